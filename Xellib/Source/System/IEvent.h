@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Xellib/Source/System/HashWrap.h"
+
+#include <cstddef>
+#include <set>
+#include <vector>
+
+class CEventHandle;
+
+// An event object: a hub whose table holds handlers per name, or attached to a parent whose table it
+// uses. Adding and removing handlers is queued and applied before the next send.
+// Not thread safe: everything touching one table runs on one thread at a time.
+class IEvent {
+public:
+    IEvent();
+    IEvent(const IEvent&) = delete;
+    IEvent& operator=(const IEvent&) = delete;
+    virtual ~IEvent();
+
+    virtual void RemoveHandler(CEventHandle* handle, const CHashWrap& name);
+    virtual void AddChild(IEvent* child);
+    virtual void RemoveChild(IEvent* child);
+
+    void Send(const CHashWrap& name, void* data);
+    void ApplyRequests();
+    void QueueRequest(const CHashWrap& name, CEventHandle* handle, bool add);
+
+    // Senders go through this: the object itself for a hub, else the object it is attached to.
+    IEvent* GetParent() const { return _parent; }
+    bool IsChild(IEvent* child) const { return _children.count(child) != 0; }
+
+private:
+    struct Request {
+        CHashWrap name;
+        CEventHandle* handle;
+        bool add;
+    };
+    using HandleList = std::vector<CEventHandle*>;
+
+    void purgeRemoved(HandleList& list);
+    void purgeAll();
+
+    HashTable<HandleList> _handlers;
+    std::vector<Request> _requests;
+    std::set<IEvent*> _children;
+    IEvent* _parent;
+    // While a send walks a list, removed handles are only marked so nested sends cannot free the
+    // handle or the list the outer walk stands on.
+    int _walkDepth = 0;
+    bool _purgePending = false;
+
+    friend class CEvent;
+};

@@ -1,0 +1,205 @@
+#include "Xellib/Source/System/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each bound handler keeps a share of `token`; the share goes when the handle is deleted.
+struct Recorder {
+    std::vector<std::string> calls;
+    std::shared_ptr<int> token = std::make_shared<int>(0);
+    long liveHandles() const { return token.use_count() - 1; }
+
+    auto handler(std::string label, bool remove = false) {
+        return [this, label, remove, keep = token](void*) {
+            calls.push_back(label);
+            return remove;
+        };
+    }
+};
+
+const CHashWrap kPing("Ping");
+const CHashWrap kOther("Other");
+
+TEST(Event, HandlersRunInRegistrationOrderAndSeeEarlierAnswers) {
+    CEvent hub;
+    int block = 0;
+    int seenBySecond = -1;
+    hub.Bind(kPing, [](void* data) {
+        *static_cast<int*>(data) = 42;
+        return false;
+    });
+    hub.Bind(kPing, [&](void* data) {
+        seenBySecond = *static_cast<int*>(data);
+        return false;
+    });
+    hub.Send(kPing, &block);
+    EXPECT_EQ(seenBySecond, 42);
+}
+
+TEST(Event, RegistrationDuringASendWaitsForTheNextSend) {
+    CEvent hub;
+    Recorder r;
+    hub.Bind(kPing, [&](void*) {
+        r.calls.push_back("outer");
+        if (r.calls.size() == 1) {
+            hub.Bind(kPing, r.handler("late"));
+        }
+        return false;
+    });
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"outer"}));
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"outer", "outer", "late"}));
+}
+
+TEST(Event, AHandlerReturningTrueIsDeletedAtTheNextSend) {
+    CEvent hub;
+    Recorder r;
+    hub.Bind(kPing, r.handler("once", true));
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.liveHandles(), 1);
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"once"}));
+    EXPECT_EQ(r.liveHandles(), 0);
+}
+
+TEST(Event, NameHashZeroIsIgnoredWithoutApplyingRequests) {
+    CEvent hub;
+    Recorder r;
+    CEventHandle* h = hub.Bind(kPing, r.handler("x"));
+    hub.RemoveHandler(h, kPing);
+    hub.Send(CHashWrap(), nullptr);
+    EXPECT_EQ(r.liveHandles(), 1);
+    // Any real name applies the queue, even one nobody listens to.
+    hub.Send(kOther, nullptr);
+    EXPECT_EQ(r.liveHandles(), 0);
+    EXPECT_TRUE(r.calls.empty());
+}
+
+TEST(Event, RemovingSelfOrAnotherDuringASendIsSafe) {
+    CEvent hub;
+    Recorder r;
+    CEventHandle* second = nullptr;
+    CEventHandle* first = hub.Bind(kPing, [&](void*) {
+        r.calls.push_back("first");
+        hub.RemoveHandler(second, kPing);
+        return true;
+    });
+    (void)first;
+    second = hub.Bind(kPing, r.handler("second"));
+    hub.Bind(kPing, r.handler("third"));
+    hub.Send(kPing, nullptr);
+    // A removal only queues: the current walk still reaches the second handler.
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "second", "third"}));
+    r.calls.clear();
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"third"}));
+    EXPECT_EQ(r.liveHandles(), 1);
+}
+
+TEST(Event, NestedSendThatDeletesTheRunningHandlerKeepsTheOuterWalkValid) {
+    CEvent hub;
+    Recorder r;
+    hub.Bind(kPing, [&, keep = r.token](void*) {
+        r.calls.push_back("ping");
+        // Queue our own removal, then let a nested send apply it while we are still running.
+        hub.Send(kOther, nullptr);
+        return true;
+    });
+    hub.Bind(kOther, r.handler("other"));
+    hub.Bind(kPing, r.handler("after"));
+    hub.Send(kPing, nullptr);
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"ping", "other", "after", "after"}));
+    EXPECT_EQ(r.liveHandles(), 2);
+}
+
+TEST(Event, DestroyingAnAttachedEventRemovesOnlyItsHandlersAtOnce) {
+    CEvent hub;
+    Recorder mine;
+    Recorder theirs;
+    hub.Bind(kPing, theirs.handler("hub"));
+    {
+        CEvent attached;
+        hub.AddChild(&attached);
+        ASSERT_EQ(attached.GetParent(), &hub);
+        attached.Bind(kPing, mine.handler("attached"));
+        attached.Bind(kOther, mine.handler("attached-other"));
+        EXPECT_EQ(attached.OwnedHandleCount(), 2u);
+        attached.GetParent()->Send(kPing, nullptr);
+        EXPECT_EQ(mine.calls, (std::vector<std::string>{"attached"}));
+    }
+    EXPECT_EQ(mine.liveHandles(), 0);
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(theirs.calls, (std::vector<std::string>{"hub", "hub"}));
+    EXPECT_FALSE(hub.IsChild(nullptr));
+}
+
+TEST(Event, DestroyingAnAttachedEventDuringASendToItsParentIsSafe) {
+    CEvent hub;
+    Recorder r;
+    auto attached = std::make_unique<CEvent>();
+    hub.AddChild(attached.get());
+    attached->Bind(kPing, [&](void*) {
+        r.calls.push_back("dies");
+        attached.reset();
+        return true;
+    });
+    attached->Bind(kPing, r.handler("gone-with-it"));
+    hub.Bind(kPing, r.handler("stays"));
+    hub.Send(kPing, nullptr);
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"dies", "stays", "stays"}));
+    EXPECT_EQ(r.liveHandles(), 1);
+}
+
+TEST(Event, DestroyingAHubTurnsItsChildrenIntoHubs) {
+    Recorder r;
+    CEvent child;
+    {
+        CEvent hub;
+        hub.AddChild(&child);
+        child.Bind(kPing, r.handler("old"));
+        hub.Send(kPing, nullptr);
+    }
+    EXPECT_EQ(child.GetParent(), &child);
+    EXPECT_EQ(r.liveHandles(), 0);
+    child.Bind(kPing, r.handler("new"));
+    child.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"old", "new"}));
+}
+
+TEST(Event, AddChildIgnoresNullAndRepeats) {
+    IEvent hub;
+    CEvent child;
+    hub.AddChild(nullptr);
+    hub.AddChild(&child);
+    hub.AddChild(&child);
+    EXPECT_TRUE(hub.IsChild(&child));
+    // Attaching through an attached CEvent lands on the same table.
+    CEvent grandChild;
+    child.AddChild(&grandChild);
+    EXPECT_EQ(grandChild.GetParent(), &hub);
+    hub.RemoveChild(&child);
+    EXPECT_EQ(child.GetParent(), &child);
+    EXPECT_FALSE(hub.IsChild(&child));
+}
+
+TEST(Event, ARemoveForAnUnlistedHandleLeavesItAlone) {
+    CEvent hub;
+    CEvent elsewhere;
+    Recorder r;
+    CEventHandle* h = elsewhere.Bind(kPing, r.handler("x"));
+    hub.RemoveHandler(h, kPing);
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.liveHandles(), 1);
+    elsewhere.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"x"}));
+}
+
+} // namespace
