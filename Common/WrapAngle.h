@@ -1,0 +1,4 @@
+#pragma once
+
+// Maps an angle in radians into -pi..pi.
+float wrapAngle(float x);

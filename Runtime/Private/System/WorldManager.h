@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+
+namespace XelEngine {
+
+// The numbers every component of the game world shares: step limit, time scales, gravity, drag and
+// the two pause switches. Created on first use, kept until exit. Update thread.
+class WorldManager {
+public:
+    struct Params {
+        float maxTimeStep = 5.0f;
+        float worldTimeScale = 1.0f;
+        float defaultTimeScale = 1.0f;
+        float gravityStep = -0.02f;
+        float gravityDirection[4] = {0.0f, -1.0f, 0.0f, 1.0f};
+        float drag = -0.01f;
+        std::uint8_t modelPassDefault = 0;
+        std::uint8_t paused = 0;
+        std::uint8_t groupPaused = 0;
+        std::uint8_t spare = 0;
+    };
+
+    static WorldManager* getInstance();
+
+    WorldManager(const WorldManager&) = delete;
+    WorldManager& operator=(const WorldManager&) = delete;
+    virtual ~WorldManager();
+    virtual const char* getName() const;
+
+    // Records the switch; pausing the registered components belongs to the component manager.
+    void setPause(bool paused);
+    void setGroupPause(bool paused);
+
+    Params* params() { return _params; }
+
+    // Tests only: back to the initial values.
+    static void resetForTesting();
+
+private:
+    WorldManager();
+
+    Params* _params;
+};
+
+} // namespace XelEngine
