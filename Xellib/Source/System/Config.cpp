@@ -1,0 +1,175 @@
+#include "Xellib/Source/System/Config.h"
+
+#include <cctype>
+#include <charconv>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/Windows/Profile.h"
+#include "Xellib/Source/System/HashName.h"
+
+namespace Xellib::Config {
+namespace {
+
+struct NamedText {
+    std::string text;
+    std::uint32_t hash = 0;
+
+    NamedText() = default;
+    explicit NamedText(std::string_view t) : text(t), hash(hashName(t)) {}
+};
+
+struct Key {
+    std::int32_t type = 0; // 0 = integer, the only kind declared
+    NamedText name;
+    NamedText defaultText;
+    std::vector<NamedText> allowed;
+    NamedText loaded;
+    NamedText current;
+};
+
+struct Section {
+    NamedText name;
+    std::vector<Key> keys;
+};
+
+// Texts are set on the Update thread and read on the main thread.
+std::mutex storeMutex;
+std::vector<Section> sections;
+
+// Decimal text as the settings store reads it; nullopt when it is not a 32-bit number.
+std::optional<std::int32_t> parseInt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    text.remove_prefix(i);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-')
+            return std::nullopt;
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{})
+        return std::nullopt;
+    return value;
+}
+
+Key* findKey(std::uint32_t sectionHash, std::uint32_t keyHash) {
+    for (Section& section : sections) {
+        if (section.name.hash != sectionHash)
+            continue;
+        for (Key& key : section.keys)
+            if (key.name.hash == keyHash)
+                return &key;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void declare(std::string_view sectionName, std::string_view keyName, std::int32_t defaultValue,
+             std::initializer_list<std::int32_t> allowedValues) {
+    Key key;
+    key.name = NamedText(keyName);
+    key.defaultText = NamedText(std::to_string(defaultValue));
+    for (std::int32_t v : allowedValues)
+        key.allowed.emplace_back(std::to_string(v));
+    key.loaded = key.defaultText;
+    key.current = key.defaultText;
+
+    std::lock_guard lock(storeMutex);
+    for (Section& section : sections) {
+        if (section.name.text != sectionName)
+            continue;
+        for (const Key& existing : section.keys)
+            if (existing.name.hash == key.name.hash)
+                return;
+        section.keys.push_back(std::move(key));
+        return;
+    }
+    Section section;
+    section.name = NamedText(sectionName);
+    section.keys.push_back(std::move(key));
+    sections.push_back(std::move(section));
+}
+
+void load(std::string_view path) {
+    const std::string file(path);
+    std::lock_guard lock(storeMutex);
+    for (Section& section : sections) {
+        for (Key& key : section.keys) {
+            char buffer[256] = {};
+            GetPrivateProfileStringA(section.name.text.c_str(), key.name.text.c_str(),
+                                     key.defaultText.text.c_str(), buffer, sizeof buffer, file.c_str());
+            key.loaded = NamedText(buffer);
+            key.current = key.loaded;
+        }
+    }
+}
+
+void save(std::string_view path) {
+    const std::string file(path);
+    std::lock_guard lock(storeMutex);
+    for (const Section& section : sections)
+        for (const Key& key : section.keys)
+            if (key.current.text != key.loaded.text)
+                WritePrivateProfileStringA(section.name.text.c_str(), key.name.text.c_str(),
+                                           key.current.text.c_str(), file.c_str());
+}
+
+bool get(std::string_view section, std::string_view key, std::int32_t& value) {
+    return getByHash(hashName(section), hashName(key), value);
+}
+
+bool getByHash(std::uint32_t sectionHash, std::uint32_t keyHash, std::int32_t& value) {
+    std::lock_guard lock(storeMutex);
+    const Key* key = findKey(sectionHash, keyHash);
+    if (!key)
+        return false;
+    const std::optional<std::int32_t> current = parseInt(key->current.text);
+    if (current) {
+        for (const NamedText& allowed : key->allowed) {
+            if (parseInt(allowed.text) == current) {
+                value = *current;
+                return true;
+            }
+        }
+    }
+    value = parseInt(key->defaultText.text).value_or(0);
+    return true;
+}
+
+void set(std::string_view section, std::string_view key, std::int32_t value) {
+    setByHash(hashName(section), hashName(key), std::to_string(value));
+}
+
+void setByHash(std::uint32_t sectionHash, std::uint32_t keyHash, std::string_view valueText) {
+    std::lock_guard lock(storeMutex);
+    if (Key* key = findKey(sectionHash, keyHash))
+        key->current = NamedText(valueText);
+}
+
+void resetForTesting() {
+    std::lock_guard lock(storeMutex);
+    sections.clear();
+}
+
+} // namespace Xellib::Config
+
+namespace Xellib {
+
+void readIniInt(const char* section, const char* key, const char* defaultText, std::int32_t& value,
+                const char* path) {
+    char buffer[256] = {};
+    GetPrivateProfileStringA(section, key, defaultText, buffer, sizeof buffer, path);
+    if (const auto parsed = Config::parseInt(buffer))
+        value = *parsed;
+    else if (const auto fallback = Config::parseInt(defaultText ? defaultText : ""))
+        value = *fallback;
+}
+
+} // namespace Xellib
