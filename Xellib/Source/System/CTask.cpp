@@ -1,0 +1,3 @@
+#include "Xellib/Source/System/CTask.h"
+
+CTask::~CTask() = default;

@@ -1,0 +1,75 @@
+#include "Xellib/Source/System/FrameServices.h"
+
+#include "Platform/Windows/Kernel.h"
+#include "Platform/Windows/User.h"
+#include "Xellib/Source/Graphic/PostEffectManager.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
+#include "Xellib/Source/System/Graphics.h"
+#include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
+
+namespace Xellib {
+
+namespace {
+
+std::int64_t performanceCounter() {
+    LARGE_INTEGER value{};
+    QueryPerformanceCounter(&value);
+    return value.QuadPart;
+}
+
+std::int64_t performanceFrequency() {
+    LARGE_INTEGER value{};
+    QueryPerformanceFrequency(&value);
+    return value.QuadPart;
+}
+
+void pumpMessage(std::uint32_t filterMin, std::uint32_t filterMax) {
+    MSG message{};
+    if (PeekMessageA(&message, nullptr, filterMin, filterMax, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+SwapChainVideo* swapChain() {
+    return Hardware::getInstance()->getSwapChain();
+}
+
+} // namespace
+
+const FrameServices& FrameServices::platform() {
+    static const FrameServices services{
+        performanceCounter,
+        performanceFrequency,
+        [](std::uint32_t milliseconds) { Sleep(milliseconds); },
+        [](std::uint32_t milliseconds) { timeBeginPeriod(milliseconds); },
+        [](std::uint32_t milliseconds) { timeEndPeriod(milliseconds); },
+        ::Xellib::startGraphics,
+        ::Xellib::stopGraphics,
+        ::Xellib::beginDraw,
+        ::Xellib::endDraw,
+        ::Xellib::pumpMessage,
+        [] { return swapChain()->hasFocus(); },
+        overlayState,
+        [] {
+            Hardware::getInstance();
+            return Hardware::isQuitRequested();
+        },
+        [] { return swapChain() != nullptr; },
+        [] { swapChain()->flip(); },
+        [] { return swapChain()->getFrameStep(); },
+        [] { WmMouse::getInstance()->update(); },
+        [] { UnifiedPad::getInstance()->update(); },
+        [](float step) { PostEffectManager::getInstance()->update(step); },
+    };
+    return services;
+}
+
+// Here rather than beside the driver, so that only the program pulls the real
+// services in.
+FrameworkAsync::FrameworkAsync() : FrameworkAsync(FrameServices::platform()) {}
+
+} // namespace Xellib

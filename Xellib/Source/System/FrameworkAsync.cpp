@@ -1,0 +1,262 @@
+#include "Xellib/Source/System/FrameworkAsync.h"
+
+#include "Platform/Windows/Kernel.h"
+#include "Xellib/Source/DevTool/PerformanceTotal.h"
+#include "Xellib/Source/System/Task.h"
+#include "Xellib/Source/System/ThreadSignal.h"
+
+#include <atomic>
+#include <thread>
+
+namespace Xellib {
+
+namespace {
+
+constexpr double kFrameMilliseconds = 16.666666666666668;
+constexpr float kUpdateStep = 0.016666668f;
+
+std::atomic<Task*> g_root{nullptr};
+std::atomic<std::int64_t> g_lastFrameTime{0};
+std::atomic<float> g_gameClock{0.0f};
+std::atomic<bool> g_overlayState{false};
+
+} // namespace
+
+struct FrameworkAsync::Impl {
+    explicit Impl(const FrameServices& s) : services(s) {}
+
+    // Thread ids are never 0, so an id not yet written matches no thread.
+    std::atomic<std::uint32_t> mainThreadId{0};
+    std::atomic<std::uint32_t> updateThreadId{0};
+    std::atomic<std::uint32_t> drawingThreadId{0};
+    std::atomic<std::uint32_t> syncThreadId{0};
+    std::thread updateThread;
+    std::thread syncThread;
+    ThreadSignal frameSignal;
+    std::atomic<bool> running{true};
+    FrameServices services;
+
+    std::int64_t now() const {
+        const std::int64_t counter = services.counter();
+        const std::int64_t frequency = services.frequency();
+        return counter / frequency * 1000000000 + (counter % frequency) * 1000000000 / frequency;
+    }
+
+    void signalPhase(std::uint32_t phase) {
+        frameSignal.store(phase);
+        frameSignal.notify();
+    }
+
+    void stopWorkers() {
+        running.store(false, std::memory_order_relaxed);
+        signalPhase(ShutDown);
+        if (updateThread.joinable()) {
+            updateThread.join();
+        }
+        if (syncThread.joinable()) {
+            syncThread.join();
+        }
+    }
+};
+
+FrameworkAsync::FrameworkAsync(const FrameServices& services) : _impl(std::make_unique<Impl>(services)) {
+    setAsynchronousFlags(1);
+    setInstance(this);
+}
+
+FrameworkAsync::~FrameworkAsync() {
+    // Workers still waiting would end the process when their thread objects die.
+    _impl->stopWorkers();
+}
+
+void FrameworkAsync::start(Task* root) {
+    g_root.store(root, std::memory_order_release);
+    _impl->services.startGraphics();
+    PerformanceTotal::getInstance().setDoubleBuffered(true);
+    _impl->mainThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    _impl->updateThread = std::thread([this] { updateThreadMain(); });
+    _impl->syncThread = std::thread([this] { syncThreadMain(); });
+    g_lastFrameTime.store(_impl->now(), std::memory_order_relaxed);
+}
+
+void FrameworkAsync::frame() {
+    if (g_root.load(std::memory_order_acquire) == nullptr) {
+        return;
+    }
+    PerformanceTotal::getInstance().nextFrame();
+    _impl->services.pumpMessage(0x103, 0);
+    _impl->services.pumpMessage(0, 0x100);
+    if (_impl->services.hasFocus() && !_impl->services.overlayShown()) {
+        activeFrame();
+    } else {
+        inactiveFrame();
+    }
+}
+
+void FrameworkAsync::drawPass() {
+    Task* root = g_root.load(std::memory_order_acquire);
+    _impl->drawingThreadId.store(_impl->mainThreadId.load(std::memory_order_relaxed),
+                                 std::memory_order_relaxed);
+    _impl->services.beginDraw();
+    root->drawTree();
+    _impl->services.endDraw();
+    _impl->drawingThreadId.store(0, std::memory_order_relaxed);
+}
+
+namespace {
+
+// A finished root is deleted by the reap walk; the driver must then forget it.
+void reapRoot() {
+    Task* root = g_root.load(std::memory_order_acquire);
+    const bool rootFinished = root->state() == Task::Finished;
+    root->reapTree();
+    if (rootFinished) {
+        g_root.store(nullptr, std::memory_order_release);
+    }
+}
+
+} // namespace
+
+void FrameworkAsync::activeFrame() {
+    Impl& impl = *_impl;
+    PerformanceTotal& meter = PerformanceTotal::getInstance();
+    meter.startFrame();
+
+    impl.signalPhase(UpdatePhase);
+    drawPass();
+    impl.frameSignal.wait(PhaseDone);
+
+    impl.signalPhase(SyncPhase);
+    if (impl.services.hasSwapChain()) {
+        impl.services.flip();
+    }
+    g_gameClock.store(g_gameClock.load(std::memory_order_relaxed) + impl.services.frameStep() / 60.0f,
+                      std::memory_order_relaxed);
+    impl.frameSignal.wait(PhaseDone);
+
+    // A frame that sleeps keeps its reference, so the next frame's measured time includes the sleep.
+    const std::int64_t now = impl.now();
+    const double elapsed =
+        static_cast<double>(now - g_lastFrameTime.load(std::memory_order_relaxed)) / 1e9 * 1000.0;
+    const std::uint32_t sleepMilliseconds =
+        elapsed < kFrameMilliseconds ? static_cast<std::uint32_t>(kFrameMilliseconds - elapsed) : 0;
+    if (sleepMilliseconds != 0) {
+        impl.services.beginTimerPeriod(1);
+        impl.services.sleep(sleepMilliseconds);
+        impl.services.endTimerPeriod(1);
+    } else {
+        g_lastFrameTime.store(now, std::memory_order_relaxed);
+    }
+
+    meter.stop();
+    reapRoot();
+}
+
+void FrameworkAsync::inactiveFrame() {
+    drawPass();
+    if (_impl->services.hasSwapChain()) {
+        _impl->services.flip();
+    }
+    reapRoot();
+}
+
+void FrameworkAsync::updateThreadMain() {
+    Impl& impl = *_impl;
+    impl.updateThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    setCurrentThreadName("FrameworkAsync_Update");
+    while (impl.running.load(std::memory_order_relaxed)) {
+        impl.frameSignal.wait(UpdatePhase);
+        if (!impl.running.load(std::memory_order_relaxed)) {
+            break;
+        }
+        PerformanceBase& section = PerformanceTotal::getInstance().cpu();
+        section.start();
+        impl.services.updateMouse();
+        impl.services.updatePads();
+        impl.services.updatePostEffects(kUpdateStep);
+        g_root.load(std::memory_order_acquire)->updateTree();
+        section.stop();
+        impl.signalPhase(PhaseDone);
+    }
+}
+
+void FrameworkAsync::syncThreadMain() {
+    Impl& impl = *_impl;
+    impl.syncThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    setCurrentThreadName("FrameworkAsync_Sync");
+    while (impl.running.load(std::memory_order_relaxed)) {
+        impl.frameSignal.wait(SyncPhase);
+        if (!impl.running.load(std::memory_order_relaxed)) {
+            break;
+        }
+        PerformanceBase& section = PerformanceTotal::getInstance().sync();
+        section.start();
+        g_root.load(std::memory_order_acquire)->syncTree();
+        section.stop();
+        impl.signalPhase(PhaseDone);
+    }
+}
+
+void FrameworkAsync::finish() {
+    _impl->stopWorkers();
+    if (Task* root = g_root.load(std::memory_order_acquire)) {
+        root->setState(Task::Finished);
+        if (Task* child = root->firstChild()) {
+            child->reapTree();
+        }
+        if (Task* sibling = root->nextSibling()) {
+            sibling->reapTree();
+        }
+        root->destroyChildren();
+        delete root;
+        g_root.store(nullptr, std::memory_order_release);
+    }
+    _impl->services.stopGraphics();
+}
+
+bool FrameworkAsync::isQuitRequested() {
+    return _impl->services.quitRequested();
+}
+
+int FrameworkAsync::currentThreadKind() const {
+    const std::uint32_t id = GetCurrentThreadId();
+    if (id == _impl->updateThreadId.load(std::memory_order_relaxed)) {
+        return 1;
+    }
+    if (id == _impl->drawingThreadId.load(std::memory_order_relaxed)) {
+        return 2;
+    }
+    if (id == _impl->syncThreadId.load(std::memory_order_relaxed)) {
+        return 3;
+    }
+    if (id == _impl->mainThreadId.load(std::memory_order_relaxed)) {
+        return 0;
+    }
+    return -1;
+}
+
+void setCurrentThreadName(const char* name) {
+    Platform::Windows::setCurrentThreadName(name);
+}
+
+float gameClock() {
+    return g_gameClock.load(std::memory_order_relaxed);
+}
+
+std::int64_t lastFrameTime() {
+    return g_lastFrameTime.load(std::memory_order_relaxed);
+}
+
+Task* rootTask() {
+    return g_root.load(std::memory_order_acquire);
+}
+
+bool overlayState() {
+    return g_overlayState.load(std::memory_order_relaxed);
+}
+
+void setOverlayState(bool shown) {
+    g_overlayState.store(shown, std::memory_order_relaxed);
+}
+
+} // namespace Xellib

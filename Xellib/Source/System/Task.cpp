@@ -1,0 +1,206 @@
+#include "Xellib/Source/System/Task.h"
+
+#include "Xellib/Source/System/Framework.h"
+
+#include <vector>
+
+namespace Xellib {
+
+namespace {
+
+// Reaping and deleting run later siblings before earlier ones; the chain is gathered first so the
+// order holds without recursing once per sibling.
+std::vector<Task*> collectChain(Task* head, bool onlyFinished) {
+    std::vector<Task*> chain;
+    for (Task* t = head; t != nullptr; t = t->nextSibling()) {
+        if (!onlyFinished || t->state() == Task::Finished) {
+            chain.push_back(t);
+        }
+    }
+    return chain;
+}
+
+} // namespace
+
+Task::~Task() = default;
+
+std::int32_t Task::first() {
+    setState(FirstPending);
+    return FirstPending;
+}
+
+std::int32_t Task::update() {
+    return state();
+}
+
+void Task::sync() {}
+
+void Task::draw() {}
+
+std::int32_t Task::event(std::int32_t) {
+    return state();
+}
+
+void Task::postEvent(std::int32_t argument) {
+    _eventArgument.store(argument, std::memory_order_relaxed);
+    _eventPending.store(true, std::memory_order_relaxed);
+}
+
+void Task::appendChild(Task* child) {
+    child->_parent = this;
+    child->_priority = 16;
+    Task* last = firstChild();
+    if (last == nullptr) {
+        _firstChild.store(child, std::memory_order_release);
+        return;
+    }
+    while (Task* next = last->nextSibling()) {
+        last = next;
+    }
+    last->_nextSibling.store(child, std::memory_order_release);
+}
+
+void Task::updateOne() {
+    std::int32_t s = state();
+    if (s == New) {
+        const Framework* framework = Framework::getInstance();
+        _asynchronous = (framework != nullptr && (framework->asynchronousFlags() & 1u) != 0) ? 1 : 0;
+        s = FirstPending;
+        setState(s);
+    }
+    if (s == FirstPending) {
+        s = first();
+        setState(s);
+    } else if (s == Running) {
+        s = update();
+        setState(s);
+    }
+    if (s == Running || s == Idle) {
+        if (Task* child = firstChild()) {
+            child->updateTree();
+        }
+        if (eventPending()) {
+            // Cleared after the call: an event the task posts to itself from event() is dropped.
+            setState(event(eventArgument()));
+            _eventPending.store(false, std::memory_order_relaxed);
+        }
+    }
+    if (_asynchronous == 0) {
+        _syncedState = state();
+    }
+}
+
+void Task::updateTree() {
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        t->updateOne();
+    }
+}
+
+void Task::drawTree() {
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        const std::int32_t synced = t->_syncedState;
+        if (synced == Running) {
+            t->draw();
+        }
+        if (synced == Running || synced == Idle) {
+            if (Task* child = t->firstChild()) {
+                child->drawTree();
+            }
+        }
+    }
+}
+
+void Task::syncTree() {
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        t->sync();
+        t->_syncedState = t->state();
+        if (Task* child = t->firstChild()) {
+            child->syncTree();
+        }
+    }
+}
+
+void Task::reapTree() {
+    bool anyFinished = false;
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        if (Task* child = t->firstChild()) {
+            child->reapTree();
+        }
+        anyFinished = anyFinished || t->state() == Finished;
+    }
+    if (!anyFinished) {
+        return;
+    }
+    const std::vector<Task*> finished = collectChain(this, true);
+    for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
+        (*it)->destroyChildren();
+        delete *it;
+    }
+}
+
+void Task::setStateBits(std::int32_t set, std::int32_t clear) {
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        t->setState((t->state() & ~clear) | set);
+        if (Task* child = t->firstChild()) {
+            child->setStateBits(set, clear);
+        }
+    }
+}
+
+void Task::killTree() {
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        t->setState(Finished);
+        if (Task* child = t->firstChild()) {
+            child->killTree();
+        }
+    }
+}
+
+void Task::suspendTree() {
+    setStateBits(Suspended, 0);
+}
+
+void Task::resumeTree() {
+    setStateBits(0, Suspended);
+}
+
+void Task::destroyChildren() {
+    if (Task* child = firstChild()) {
+        if (Task* grandChild = child->firstChild()) {
+            grandChild->deleteSubtree();
+        }
+        if (Task* sibling = child->nextSibling()) {
+            sibling->deleteSubtree();
+        }
+        delete child;
+        // Keeps a task that lives on from pointing at freed children.
+        _firstChild.store(nullptr, std::memory_order_release);
+    }
+    if (_parent != nullptr) {
+        Task* next = nextSibling();
+        if (_parent->firstChild() == this) {
+            _parent->_firstChild.store(next, std::memory_order_release);
+        } else {
+            for (Task* t = _parent->firstChild(); t != nullptr; t = t->nextSibling()) {
+                if (t->nextSibling() == this) {
+                    t->_nextSibling.store(next, std::memory_order_release);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Task::deleteSubtree() {
+    const std::vector<Task*> chain = collectChain(this, false);
+    for (Task* t : chain) {
+        if (Task* child = t->firstChild()) {
+            child->deleteSubtree();
+        }
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        delete *it;
+    }
+}
+
+} // namespace Xellib

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Xellib {
+
+// A node of the task tree. State map: 0 new -> 1 first pending -> 2 running / 3 idle -> 4 finished;
+// bit 0x10 freezes a task and its subtree.
+//
+// Threads: updateTree, killTree, suspendTree, resumeTree and appendChild on the Update thread (or
+// whichever single thread drives the tree); drawTree on the main thread beside the update walk;
+// syncTree on the Sync thread alone; reapTree, destroyChildren and deleteSubtree on the main thread
+// while no walk runs. postEvent from any thread.
+class Task {
+public:
+    enum State : std::int32_t {
+        New = 0,
+        FirstPending = 1,
+        Running = 2,
+        Idle = 3,
+        Finished = 4,
+        Suspended = 0x10,
+    };
+
+    Task() = default;
+    Task(const Task&) = delete;
+    Task& operator=(const Task&) = delete;
+    // Neither unlinks the task nor touches its children: the tree walks own that.
+    virtual ~Task();
+
+    virtual std::int32_t first();
+    virtual std::int32_t update();
+    virtual void sync();
+    virtual void draw();
+    virtual std::int32_t event(std::int32_t argument);
+    // Only the last event posted before the next update visit is delivered.
+    virtual void postEvent(std::int32_t argument);
+
+    // Takes ownership of child and appends it to the end of the child list.
+    void appendChild(Task* child);
+
+    void updateTree();
+    void drawTree();
+    void syncTree();
+    void reapTree();
+    void killTree();
+    void suspendTree();
+    void resumeTree();
+    void destroyChildren();
+    void deleteSubtree();
+
+    std::int32_t state() const { return _state.load(std::memory_order_relaxed); }
+    void setState(std::int32_t state) { _state.store(state, std::memory_order_relaxed); }
+    std::int32_t syncedState() const { return _syncedState; }
+    bool eventPending() const { return _eventPending.load(std::memory_order_relaxed); }
+    std::int32_t eventArgument() const { return _eventArgument.load(std::memory_order_relaxed); }
+    std::int32_t priority() const { return _priority; }
+    std::int32_t asynchronous() const { return _asynchronous; }
+    Task* firstChild() const { return _firstChild.load(std::memory_order_acquire); }
+    Task* nextSibling() const { return _nextSibling.load(std::memory_order_acquire); }
+    Task* parent() const { return _parent; }
+
+private:
+    void updateOne();
+    void setStateBits(std::int32_t set, std::int32_t clear);
+
+    std::atomic<std::int32_t> _state{New};
+    std::int32_t _syncedState = New;
+    std::atomic<bool> _eventPending{false};
+    std::atomic<std::int32_t> _eventArgument{0};
+    std::int32_t _priority = 0;
+    // Links change only by appending (published with release) and in the reap walk, so the draw
+    // walk can follow them while the update walk appends.
+    std::atomic<Task*> _firstChild{nullptr};
+    std::atomic<Task*> _nextSibling{nullptr};
+    Task* _parent = nullptr;
+    std::int32_t _asynchronous = 0;
+};
+
+} // namespace Xellib

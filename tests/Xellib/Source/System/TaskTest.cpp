@@ -1,0 +1,300 @@
+#include "Xellib/Source/System/Task.h"
+#include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/Framework.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Xellib::Task;
+
+// Stands in for the asynchronous frame driver so the update walk leaves the synced state to the sync walk.
+class AsyncFramework final : public Xellib::Framework {
+public:
+    AsyncFramework() {
+        setAsynchronousFlags(1);
+        setInstance(this);
+    }
+    void start(Task*) override {}
+    void finish() override {}
+    void frame() override {}
+    bool isQuitRequested() override { return false; }
+    int currentThreadKind() const override { return -1; }
+};
+
+// Records every call into a shared log; behaviour per operation is set by the test.
+class Probe : public CTask {
+public:
+    Probe(std::string name, std::vector<std::string>& log) : _name(std::move(name)), _log(log) {}
+    ~Probe() override { _log.push_back("~" + _name); }
+
+    std::int32_t first() override {
+        _log.push_back(_name + ".first");
+        return onFirst ? onFirst(*this) : Running;
+    }
+    std::int32_t update() override {
+        _log.push_back(_name + ".update");
+        return onUpdate ? onUpdate(*this) : state();
+    }
+    void sync() override { _log.push_back(_name + ".sync"); }
+    void draw() override { _log.push_back(_name + ".draw"); }
+    std::int32_t event(std::int32_t argument) override {
+        _log.push_back(_name + ".event(" + std::to_string(argument) + ")");
+        return onEvent ? onEvent(*this, argument) : state();
+    }
+
+    std::function<std::int32_t(Probe&)> onFirst;
+    std::function<std::int32_t(Probe&)> onUpdate;
+    std::function<std::int32_t(Probe&, std::int32_t)> onEvent;
+
+private:
+    std::string _name;
+    std::vector<std::string>& _log;
+};
+
+class TaskTree : public ::testing::Test {
+protected:
+    ~TaskTree() override {
+        if (root != nullptr) {
+            root->deleteSubtree();
+        }
+    }
+
+    Probe* add(Task* parent, const char* name) {
+        auto* task = new Probe(name, log);
+        parent->appendChild(task);
+        return task;
+    }
+
+    // One frame in the driver's order, on one thread.
+    void frame() {
+        root->updateTree();
+        root->drawTree();
+        root->syncTree();
+        root->reapTree();
+    }
+
+    std::vector<std::string> take() { return std::exchange(log, {}); }
+
+    std::vector<std::string> log;
+    Probe* root = new Probe("root", log);
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(TaskTree, NewTaskRunsFirstThenUpdateFromTheNextWalk) {
+    Probe* a = add(root, "a");
+    EXPECT_EQ(a->state(), Task::New);
+    EXPECT_EQ(a->priority(), 16);
+    EXPECT_EQ(a->parent(), root);
+
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.first", "a.first"}));
+    EXPECT_EQ(a->state(), Task::Running);
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update"}));
+}
+
+TEST_F(TaskTree, BaseFirstKeepsTheTaskPendingAndItsChildrenAsleep) {
+    auto* plain = new Task();
+    root->appendChild(plain);
+    Probe* below = add(plain, "below");
+    root->updateTree();
+    root->updateTree();
+    EXPECT_EQ(plain->state(), Task::FirstPending);
+    EXPECT_EQ(below->state(), Task::New);
+}
+
+TEST_F(TaskTree, ChildAttachedDuringFirstOrUpdateStartsInTheSameWalk) {
+    Probe* a = add(root, "a");
+    a->onFirst = [&](Probe& self) {
+        add(&self, "made-in-first");
+        return Task::Running;
+    };
+    a->onUpdate = [&](Probe& self) {
+        add(&self, "made-in-update");
+        return Task::Running;
+    };
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.first", "a.first", "made-in-first.first"}));
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update", "made-in-first.update", "made-in-update.first"}));
+}
+
+TEST_F(TaskTree, IdleTaskSkipsUpdateButRunsChildrenAndEvents) {
+    Probe* a = add(root, "a");
+    add(a, "child");
+    a->onFirst = [](Probe&) { return Task::Idle; };
+    root->updateTree();
+    take();
+    a->postEvent(7);
+    frame();
+    EXPECT_EQ(take(), (Log{"root.update", "child.update", "a.event(7)", "root.draw", "child.draw",
+                           "root.sync", "a.sync", "child.sync"}));
+}
+
+TEST_F(TaskTree, SuspendedAndFinishedSubtreesNeitherUpdateNorDraw) {
+    Probe* a = add(root, "a");
+    add(a, "a1");
+    Probe* b = add(root, "b");
+    add(b, "b1");
+    frame();
+    take();
+
+    a->suspendTree(); // also suspends b, a following sibling
+    EXPECT_EQ(b->state(), Task::Running | Task::Suspended);
+    b->resumeTree();
+    root->updateTree();
+    root->syncTree();
+    take();
+    root->drawTree();
+    EXPECT_EQ(take(), (Log{"root.draw", "b.draw", "b1.draw"}));
+
+    a->resumeTree();
+    b->setState(Task::Finished);
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update", "a1.update"}));
+}
+
+TEST_F(TaskTree, EventDeliveryRules) {
+    Probe* a = add(root, "a");
+    a->postEvent(1); // waits while the task is new and while first runs
+    a->onFirst = [](Probe&) { return Task::FirstPending; };
+    root->updateTree();
+    EXPECT_TRUE(a->eventPending());
+    a->onFirst = nullptr;
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.first", "a.first", "root.update", "a.first", "a.event(1)"}));
+
+    a->postEvent(2);
+    a->postEvent(3);
+    root->updateTree();
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update", "a.event(3)", "root.update", "a.update"}));
+
+    a->onEvent = [](Probe& self, std::int32_t argument) {
+        self.postEvent(argument + 1);
+        return Task::Running;
+    };
+    a->postEvent(10);
+    root->updateTree();
+    EXPECT_FALSE(a->eventPending());
+
+    a->suspendTree();
+    a->postEvent(20);
+    root->updateTree();
+    EXPECT_TRUE(a->eventPending());
+    a->resumeTree();
+    take();
+    root->updateTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update", "a.event(20)"}));
+}
+
+TEST_F(TaskTree, EventResultBecomesTheState) {
+    Probe* a = add(root, "a");
+    a->onEvent = [](Probe&, std::int32_t argument) { return argument; };
+    root->updateTree();
+    a->postEvent(Task::Finished);
+    root->updateTree();
+    EXPECT_EQ(a->state(), Task::Finished);
+}
+
+TEST_F(TaskTree, DrawFollowsTheSyncedStateNotTheLiveOne) {
+    AsyncFramework framework;
+    Probe* a = add(root, "a");
+    add(a, "a1");
+    frame();
+    take();
+
+    a->onUpdate = [](Probe&) { return Task::Finished; };
+    root->updateTree();
+    root->drawTree(); // still drawn: the sync walk has not copied the 4 yet
+    root->syncTree();
+    EXPECT_EQ(take(), (Log{"root.update", "a.update", "root.draw", "a.draw", "a1.draw", "root.sync", "a.sync",
+                           "a1.sync"}));
+    root->drawTree();
+    EXPECT_EQ(take(), (Log{"root.draw"}));
+    root->reapTree();
+    EXPECT_EQ(take(), (Log{"~a1", "~a"}));
+    EXPECT_EQ(root->firstChild(), nullptr);
+}
+
+TEST_F(TaskTree, NewTaskIsNotDrawnBeforeItsFirstSync) {
+    AsyncFramework framework;
+    frame();
+    take();
+    add(root, "late");
+    root->updateTree();
+    root->drawTree();
+    EXPECT_EQ(take(), (Log{"root.update", "late.first", "root.draw"}));
+    EXPECT_EQ(root->firstChild()->asynchronous(), 1);
+}
+
+TEST_F(TaskTree, ReapDeletesChildrenBeforeParentsAndLaterSiblingsFirst) {
+    Probe* a = add(root, "a");
+    add(a, "a1");
+    Probe* a2 = add(a, "a2");
+    Probe* b = add(root, "b");
+    Probe* c = add(root, "c");
+    add(c, "c1");
+    frame();
+    take();
+
+    a2->setState(Task::Finished);
+    b->setState(Task::Finished);
+    c->setState(Task::Finished);
+    a2->appendChild(new Probe("a2-running-child", log));
+    root->reapTree();
+    EXPECT_EQ(take(), (Log{"~a2-running-child", "~a2", "~c1", "~c", "~b"}));
+    EXPECT_EQ(root->firstChild(), a);
+    EXPECT_EQ(a->nextSibling(), nullptr);
+    EXPECT_EQ(a->firstChild()->nextSibling(), nullptr);
+}
+
+TEST_F(TaskTree, KillTreeFinishesTheTaskItsSubtreeAndLaterSiblings) {
+    Probe* a = add(root, "a");
+    Probe* b = add(root, "b");
+    Probe* b1 = add(b, "b1");
+    Probe* c = add(root, "c");
+    frame();
+
+    b->killTree();
+    EXPECT_EQ(a->state(), Task::Running);
+    for (Task* t : {static_cast<Task*>(b), static_cast<Task*>(b1), static_cast<Task*>(c)}) {
+        EXPECT_EQ(t->state(), Task::Finished);
+    }
+    take();
+    root->firstChild()->killTree();
+    frame();
+    EXPECT_EQ(root->firstChild(), nullptr);
+    EXPECT_EQ(take(), (Log{"root.update", "root.draw", "root.sync", "a.sync", "b.sync", "b1.sync", "c.sync",
+                           "~b1", "~c", "~b", "~a"}));
+}
+
+TEST_F(TaskTree, DestroyChildrenDeletesTheChildListAndUnlinksTheTask) {
+    Probe* a = add(root, "a");
+    Probe* b = add(root, "b");
+    add(b, "b1");
+    Probe* b2 = add(b, "b2");
+    add(b2, "b2x");
+    Probe* c = add(root, "c");
+
+    b->destroyChildren();
+    EXPECT_EQ(take(), (Log{"~b2x", "~b2", "~b1"}));
+    EXPECT_EQ(b->firstChild(), nullptr);
+    EXPECT_EQ(a->nextSibling(), c);
+    delete b;
+
+    a->destroyChildren(); // the first child leaves the list too
+    EXPECT_EQ(root->firstChild(), c);
+    delete a;
+    take();
+    root->destroyChildren();
+    EXPECT_EQ(take(), (Log{"~c"}));
+}
+
+} // namespace
