@@ -1,0 +1,14 @@
+#pragma once
+// The cursor of the headless Windows stand-in: one screen position, an optional confinement rectangle
+// and the display counter. Client coordinates come from the window records and their styles.
+
+#include "Platform/Windows/WinTypes.h"
+
+// nullptr releases the confinement.
+BOOL ClipCursor(const RECT* rect);
+BOOL GetCursorPos(LPPOINT point);
+BOOL ScreenToClient(HWND window, LPPOINT point);
+BOOL ClientToScreen(HWND window, LPPOINT point);
+BOOL GetClientRect(HWND window, LPRECT rect);
+// Returns the new display counter; the cursor shows while it is 0 or more.
+int ShowCursor(BOOL show);

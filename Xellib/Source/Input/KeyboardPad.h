@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct IDirectInput8A;
+struct IDirectInputDevice8A;
+
+namespace Xellib {
+
+// The system keyboard through DirectInput; key state indexed by DirectInput key code, bit 7 = down.
+// Update thread, except device creation and release at graphics start-up and shut-down.
+class KeyboardPad {
+public:
+    static KeyboardPad* getInstance();
+
+    virtual ~KeyboardPad();
+    virtual const char* getClassName() const;
+
+    void createDevice(IDirectInput8A* directInput);
+    void update();
+    // Unacquire and release the device, when one exists.
+    void releaseDevice();
+
+    IDirectInputDevice8A* getDevice() const;
+    const std::array<std::uint8_t, 256>& getKeyState() const;
+    bool isKeyDown(std::uint8_t key) const { return (getKeyState()[key] & 0x80) != 0; }
+
+    static void resetForTesting();
+
+private:
+    KeyboardPad();
+    struct Impl;
+    Impl* impl_;
+};
+
+} // namespace Xellib

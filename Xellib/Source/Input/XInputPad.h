@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+
+#include "Xellib/Source/Input/PadSlot.h"
+
+namespace Xellib {
+
+struct XInputSlot : PadSlot {
+    std::uint16_t leftMotorSpeed = 0;
+    std::uint16_t rightMotorSpeed = 0;
+};
+
+// XInput users 0-3. Update thread.
+class XInputPad {
+public:
+    static constexpr int kSlotCount = 4;
+    static constexpr std::uint16_t kLeftDeadZone = 7849;
+    static constexpr std::uint16_t kRightDeadZone = 8689;
+    static constexpr std::uint8_t kTriggerThreshold = 30;
+
+    static XInputPad* getInstance();
+
+    virtual ~XInputPad();
+    virtual const char* getClassName() const;
+
+    void initialize();
+    void update();
+    void stepVibration(float frameStep);
+    void outputVibration(int user);
+
+    XInputSlot& getSlot(int user);
+
+    static void resetForTesting();
+
+private:
+    XInputPad();
+    struct Impl;
+    Impl* impl_;
+};
+
+} // namespace Xellib
