@@ -1,0 +1,29 @@
+#pragma once
+// The process entry: start-up, main loop and shut-down, and the languages chosen at start.
+
+#include <string>
+
+struct HINSTANCE__;
+
+// Arguments are not read; 0 after a normal shut-down.
+int WinMain(HINSTANCE__* instance, HINSTANCE__* previous, char* commandLine, int showCommand);
+
+// Code of the language table for the store's game language (store started) or the user's locale;
+// -1 when no table knows it.
+int GetSystemLanguageCode(bool storeStarted);
+// Japanese 0, English 1, Korean 9, Traditional 10 and Simplified Chinese 11 stay; anything else is English.
+int KeepSupportedLanguage(int code);
+
+// Language codes chosen at start; text and voice are changed later by the options (Update thread).
+// Any thread.
+int GetSystemLanguage();
+int GetTextLanguage();
+int GetVoiceLanguage();
+void SetTextLanguageCode(int code);
+void SetVoiceLanguageCode(int code);
+
+// The current directory followed by "\GameData\Config.ini", as kept by the start-up.
+std::string GetSettingsPath();
+
+// Declares the eleven keys of section "System" with their defaults and allowed values.
+void DeclareSystemSettings();

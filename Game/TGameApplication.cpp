@@ -1,0 +1,42 @@
+#include "Game/TGameApplication.h"
+
+#include "Platform/Store/SteamApi.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/XInputPad.h"
+#include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/NetworkSub.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
+
+namespace {
+
+constexpr std::uint64_t kCatalogArenaBytes = 0x1800000; // 24 MiB
+
+} // namespace
+
+TGameApplication::TGameApplication() = default;
+
+// Children are deleted by the tree walks, never here.
+TGameApplication::~TGameApplication() = default;
+
+std::int32_t TGameApplication::first() {
+    _catalog.Initialize(kCatalogArenaBytes);
+    NetworkSub::Initialize();
+    return Running;
+}
+
+std::int32_t TGameApplication::update() {
+    const float step = Xellib::Hardware::getInstance()->getSwapChain()->getFrameStep();
+    if (Xellib::UnifiedPad::padMode != Xellib::UnifiedPad::kModeXInput)
+        Xellib::DirectInput::getInstance()->stepVibration(step);
+    else
+        Xellib::XInputPad::getInstance()->stepVibration(step);
+    SteamAPI_RunCallbacks();
+    return Running;
+}
+
+void TGameApplication::draw() {}
+
+std::int32_t TGameApplication::event(std::int32_t) {
+    return Running;
+}

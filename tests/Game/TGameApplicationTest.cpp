@@ -1,0 +1,39 @@
+#include "Game/TGameApplication.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Store/SteamApi.h"
+#include "Platform/Store/Testing.h"
+#include "Xellib/Source/System/NetworkSub.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace Store = Platform::Store::Testing;
+
+TEST(TGameApplication, FirstSetsUpTheCatalogueAndUpdatePumpsTheStore) {
+    TestSupport::TempDir dir(true);
+    Store::reset();
+    ASSERT_TRUE(SteamAPI_Init());
+    TGameApplication app;
+    EXPECT_EQ(app.GetEngine(), nullptr);
+    EXPECT_EQ(app.GetGameFlow(), nullptr);
+
+    EXPECT_EQ(app.first(), Xellib::Task::Running);
+    EXPECT_EQ(app.GetCatalog().GetSize(), 0x1800000u);
+
+    // Any non-zero active byte means the overlay is open.
+    const GameOverlayActivated_t open{5};
+    Store::queueNotification(GameOverlayActivated_t::k_iCallback, &open, sizeof open);
+    EXPECT_EQ(app.update(), Xellib::Task::Running);
+    EXPECT_TRUE(NetworkSub::IsOverlayActive());
+    Store::setOverlay(false);
+    EXPECT_EQ(app.update(), Xellib::Task::Running);
+    EXPECT_FALSE(NetworkSub::IsOverlayActive());
+
+    EXPECT_EQ(app.event(0), Xellib::Task::Running);
+    SteamAPI_Shutdown();
+    Store::reset();
+}
+
+} // namespace
