@@ -1,0 +1,15 @@
+#include "Runtime/Private/Obj/GameObject.h"
+
+namespace XelEngine {
+
+GameObject::GameObject() {
+    setActive(false);
+}
+
+GameObject::~GameObject() = default;
+
+const char* GameObject::getClassName() const {
+    return "GameObject";
+}
+
+} // namespace XelEngine
