@@ -1,0 +1,75 @@
+#include "Xellib/Source/DevTool/DebugLog.h"
+
+#include <chrono>
+#include <iomanip>
+#include <iostream>
+
+namespace Xellib {
+
+std::int64_t DebugLog::systemTicks() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+DebugLog& DebugLog::getInstance() {
+    static DebugLog instance(std::cout);
+    return instance;
+}
+
+namespace {
+// Builds the log before the entry point runs, as other start-up objects expect.
+[[maybe_unused]] const DebugLog& gStartUpLog = DebugLog::getInstance();
+} // namespace
+
+DebugLog::DebugLog(std::ostream& out, TickSource clock) : out_(&out), clock_(clock), startTime_(clock()) {}
+
+void DebugLog::setChannels(std::uint32_t channels) {
+    channels_.store(channels, std::memory_order_relaxed);
+}
+
+std::uint32_t DebugLog::channels() const {
+    return channels_.load(std::memory_order_relaxed);
+}
+
+void DebugLog::printPerformance(const tsd::string& text) {
+    printLine(kChannelPerformance, {text.data(), text.size()});
+}
+void DebugLog::printInfo(const tsd::string& text) {
+    printLine(kChannelInfo, {text.data(), text.size()});
+}
+void DebugLog::printError(const tsd::string& text) {
+    printLine(kChannelError, {text.data(), text.size()});
+}
+void DebugLog::print(const tsd::string& text) {
+    printLine(kChannelDebug, {text.data(), text.size()});
+}
+
+void DebugLog::printLine(std::uint32_t channel, std::string_view text) {
+    if ((channels() & channel) == 0) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    writePrefix();
+    *out_ << text << std::endl;
+}
+
+// "hhh:mm:ss : " with the hours at least three digits wide.
+void DebugLog::writePrefix() {
+    if (timePrefix_ == 0) {
+        return;
+    }
+    const std::int64_t t = clock_() - startTime_;
+    const std::int64_t hours = t / 36000000000LL;
+    const std::int64_t minutes = (t / 10000000 - hours * 3600) / 60;
+    const std::int64_t seconds = t / 10000000 - (t / 600000000) * 60;
+    const char previousFill = out_->fill('0');
+    *out_ << std::setw(3) << hours << ':' << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
+    out_->fill(previousFill);
+    *out_ << " : " << std::flush;
+}
+
+void logMissingParentModel() {
+    DebugLog::getInstance().print("In function ParticlePhysics::UpdateCharacter. Missing parent model.");
+}
+
+} // namespace Xellib

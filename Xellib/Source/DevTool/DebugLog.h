@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Xellib/Source/System/BasicString.h"
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <mutex>
+#include <string_view>
+
+namespace Xellib {
+
+// Time-stamped text lines on four channels, all off until switched on. Any thread; whole lines never
+// interleave.
+class DebugLog {
+public:
+    enum Channel : std::uint32_t {
+        kChannelPerformance = 0x1,
+        kChannelInfo = 0x2,
+        kChannelError = 0x4,
+        kChannelDebug = 0x8,
+    };
+
+    // 100-nanosecond ticks.
+    using TickSource = std::int64_t (*)();
+    static std::int64_t systemTicks();
+
+    // The process's log: built during static initialisation, writing to the standard output.
+    static DebugLog& getInstance();
+
+    explicit DebugLog(std::ostream& out, TickSource clock = systemTicks);
+
+    void setChannels(std::uint32_t channels);
+    std::uint32_t channels() const;
+
+    void printPerformance(const tsd::string& text);
+    void printInfo(const tsd::string& text);
+    void printError(const tsd::string& text);
+    void print(const tsd::string& text);
+
+private:
+    void printLine(std::uint32_t channel, std::string_view text);
+    void writePrefix();
+
+    std::atomic<std::uint32_t> channels_{0};
+    std::ostream* out_;
+    TickSource clock_;
+    std::int64_t startTime_;
+    std::mutex mutex_;
+    std::uint8_t timePrefix_ = 1;
+};
+
+// The character physics reports a character without a parent model.
+void logMissingParentModel();
+
+} // namespace Xellib

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/System/BasicString.h"
+#include "Xellib/Source/System/FixedString.h"
+
+#include <cstdint>
+#include <mutex>
+
+namespace Xellib {
+
+namespace Font {
+class FontSet;
+}
+
+// The last 40 messages drawn over the frame, each for 3.5 s. push from any thread; draw on the main thread.
+class DebugScreenLog {
+public:
+    static constexpr int kLineCount = 40;
+    static constexpr std::uint32_t kExpiryMilliseconds = 3500;
+    // Longer texts are cut to the fixed capacities.
+    using Line = tsd::fixed_string<284>;
+    using FontSetName = tsd::fixed_string<32>;
+
+    // Null until the engine's alert set-up creates it.
+    static DebugScreenLog* getInstance();
+    // Creates the process's screen log when there is none yet; kept until exit.
+    static DebugScreenLog* create();
+
+    explicit DebugScreenLog(DebugLog::TickSource clock = DebugLog::systemTicks);
+
+    void push(const tsd::string& text);
+    void draw();
+
+    void setFontSetName(const char* name);
+    bool isEmpty() const;
+
+private:
+    struct Cursor {
+        std::uint64_t current = 0;
+        std::uint64_t first = 0;
+        std::uint64_t last = kLineCount - 1;
+        void advance() { current = current == last ? first : current + 1; }
+    };
+
+    void drawLines(const Font::FontSet& fontSet);
+    void expire();
+
+    mutable std::mutex mutex_;
+    DebugLog::TickSource clock_;
+    Line lines_[kLineCount];
+    std::int64_t stamps_[kLineCount] = {};
+    FontSetName fontSetName_;
+    std::uint32_t color_ = 0xFFFFFFFFu; // alpha, red, green, blue from the top byte down
+    float scale_ = 1.0f;
+    Cursor read_;
+    Cursor write_;
+    std::uint32_t expiry_ = kExpiryMilliseconds;
+    std::uint8_t empty_ = 1;
+};
+
+// Shows the text on screen and in the debug channel, only once the screen log exists.
+void debugPrint(const char* text);
+
+} // namespace Xellib

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "Xellib/Source/Font/DrawParam.h"
+
+#include <string>
+#include <string_view>
+
+namespace Xellib::Font {
+
+// A loaded font set as the text drawing sees it: its name and its pixel size.
+class FontSet {
+public:
+    FontSet(std::string_view name, float pixelSize) : name_(name), pixelSize_(pixelSize) {}
+    const std::string& name() const { return name_; }
+    float pixelSize() const { return pixelSize_; }
+
+private:
+    std::string name_;
+    float pixelSize_;
+};
+
+// The font loader files each set it has loaded here and withdraws it when unloading. Any thread.
+void addLoadedFontSet(std::string_view name, float pixelSize);
+void removeLoadedFontSet(std::string_view name);
+bool isAnyFontSetLoaded();
+// Stores the loaded set of that name in the parameters, null when there is none.
+void findFontSet(DrawParam& param, const char* name);
+
+} // namespace Xellib::Font

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Xellib {
+
+// A memory manager over a caller's block. No locks: owners serialise access.
+class Allocator {
+public:
+    virtual ~Allocator() = default;
+    virtual const char* className() const { return "Allocator"; }
+    virtual void init(void* base, std::uint64_t capacity) {
+        base_ = base;
+        capacity_ = capacity;
+    }
+    virtual void* allocate(std::uint64_t size) { return nullptr; }
+    virtual void* allocateAligned(std::uint64_t alignment, std::uint64_t size) { return nullptr; }
+    virtual void release(void* block) {}
+    virtual void* reset() { return nullptr; }
+    virtual std::uint64_t capacity() const { return capacity_; }
+    virtual std::uint64_t used() const { return 0; }
+    virtual std::uint64_t remaining() const { return capacity_; }
+
+    void* base() const { return base_; }
+
+protected:
+    void* base_ = nullptr;
+    std::uint64_t capacity_ = 0;
+};
+
+} // namespace Xellib

@@ -1,0 +1,325 @@
+#include "Xellib/Source/System/Memory.h"
+
+#include "Platform/Windows/Kernel.h"
+#include "Xellib/Source/System/DebugPrintf.h"
+#include "Xellib/Source/System/NumberFormat.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+namespace Xellib {
+
+namespace {
+
+constexpr std::size_t kTableGranule = 16 * 1024;
+constexpr std::size_t kCpuAlignment = 16 * 1024;
+
+struct Marker {
+    Marker* next = nullptr;
+    Marker* previous = nullptr;
+    char name[16] = {};
+};
+
+// Rounds up to a multiple of step; false when the result does not fit.
+bool roundUp(std::size_t size, std::size_t step, std::size_t& out) {
+    const std::size_t rest = size % step;
+    if (rest == 0) {
+        out = size;
+        return true;
+    }
+    if (size > std::numeric_limits<std::size_t>::max() - (step - rest)) {
+        return false;
+    }
+    out = size + (step - rest);
+    return true;
+}
+
+void copyCut(char* destination, std::size_t capacity, const char* source) {
+    std::memset(destination, 0, capacity);
+    if (source != nullptr) {
+        std::strncpy(destination, source, capacity - 1);
+    }
+}
+
+void* alignedAllocate(std::size_t alignment, std::size_t size) {
+    // The system wants at least pointer alignment; a larger one still meets the caller's.
+    const std::size_t used = std::max(alignment, sizeof(void*));
+    void* block = nullptr;
+    if (posix_memalign(&block, used, size) != 0) {
+        return nullptr;
+    }
+    return block;
+}
+
+std::string hex8(std::uint64_t value) {
+    std::ostringstream out;
+    out << parseFormatSpec("0x08") << value;
+    return out.str();
+}
+
+} // namespace
+
+struct Memory::Impl {
+    MemoryRecord* table = nullptr;
+    std::uint32_t capacity = kCapacity;
+    std::uint64_t counters[2] = {0, 0};
+    std::size_t tableBytes = 0;
+    Marker markers[kMarkerCount];
+    Marker* current = nullptr;
+    mutable std::mutex mutex;
+
+    void createTable() {
+        std::size_t bytes = 0;
+        roundUp(std::size_t{capacity} * sizeof(MemoryRecord), kTableGranule, bytes);
+        tableBytes = bytes;
+        table = static_cast<MemoryRecord*>(std::calloc(1, tableBytes));
+    }
+
+    void linkMarkers() {
+        for (int i = 0; i < kMarkerCount; ++i) {
+            Marker& marker = markers[i];
+            marker.previous = i > 0 ? &markers[i - 1] : nullptr;
+            marker.next = i + 1 < kMarkerCount ? &markers[i + 1] : nullptr;
+            std::memset(marker.name, 0, sizeof marker.name);
+            if (i == 0) {
+                std::strcpy(marker.name, "Default");
+            } else {
+                std::snprintf(marker.name, sizeof marker.name, "%d", i);
+            }
+        }
+        current = &markers[0];
+    }
+
+    int findFree() const {
+        if (table == nullptr) {
+            return -1;
+        }
+        for (std::uint32_t i = 0; i < capacity; ++i) {
+            if (table[i].base == nullptr) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    int find(const void* block) const {
+        if (table == nullptr || block == nullptr) {
+            return -1;
+        }
+        for (std::uint32_t i = 0; i < capacity; ++i) {
+            if (table[i].base == block) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Search, allocate and fill under one lock so two threads never take the same record.
+    void* allocate(std::uint32_t kind, std::size_t alignment, std::size_t size, const char* sourceFile,
+                   const char* function, std::int32_t line, const char* fullMessage) {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int index = findFree();
+        if (index < 0) {
+            if (fullMessage != nullptr) {
+                DebugPrintf("%s", fullMessage);
+            }
+            return nullptr;
+        }
+        MemoryRecord record;
+        record.base = alignedAllocate(alignment, size);
+        record.size = size;
+        record.kind = kind;
+        copyCut(record.sourceFile, sizeof record.sourceFile, sourceFile);
+        copyCut(record.function, sizeof record.function, function);
+        copyCut(record.marker, sizeof record.marker, current->name);
+        record.line = line;
+        table[index] = record;
+        return record.base;
+    }
+
+    static void clear(MemoryRecord& record) {
+        record.base = nullptr;
+        record.reserved = 0;
+        record.size = 0;
+        record.kind = 0;
+    }
+};
+
+Memory::Memory() : impl_(new Impl) {
+    impl_->createTable();
+    impl_->linkMarkers();
+}
+
+Memory::~Memory() {
+    std::free(impl_->table);
+    delete impl_;
+}
+
+const char* Memory::className() const {
+    return "Memory";
+}
+
+Memory* Memory::getInstance() {
+    static Memory* instance = new Memory;
+    return instance;
+}
+
+int Memory::removeRecord(const void* block) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const int index = impl_->find(block);
+    if (index >= 0) {
+        Impl::clear(impl_->table[index]);
+    }
+    return index;
+}
+
+void Memory::setRecord(int index, const MemoryRecord& record) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (index < 0 || impl_->table == nullptr || static_cast<std::uint32_t>(index) >= impl_->capacity) {
+        return;
+    }
+    impl_->table[index] = record;
+}
+
+bool Memory::getRecord(int index, MemoryRecord& out) const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (index < 0 || impl_->table == nullptr || static_cast<std::uint32_t>(index) >= impl_->capacity) {
+        return false;
+    }
+    out = impl_->table[index];
+    return true;
+}
+
+void Memory::nextMarker() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    if (impl_->current->next != nullptr) {
+        impl_->current = impl_->current->next;
+    }
+}
+
+const char* Memory::currentMarkerName() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->current->name;
+}
+
+void Memory::dumpInfo() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const MemoryRecord* table = impl_->table;
+    if (table == nullptr) {
+        return;
+    }
+    std::uint64_t totals[3] = {0, 0, 0};
+    std::uint32_t counts[3] = {0, 0, 0};
+    const char* headings[3] = {" [Heap]\n", " [Cpu]\n", " [Gpu]\n"};
+    const char* endings[3] = {"", "\n", "\n"};
+
+    OutputDebugStringA("[MemoryInfo]\n");
+    for (std::uint32_t kind = 0; kind < 3; ++kind) {
+        OutputDebugStringA(headings[kind]);
+        for (std::uint32_t i = 0; i < impl_->capacity; ++i) {
+            const MemoryRecord& record = table[i];
+            if (record.base == nullptr || record.kind != kind) {
+                continue;
+            }
+            totals[kind] += record.size;
+            ++counts[kind];
+            std::ostringstream text;
+            text << "  " << record.sourceFile << "(" << record.line << "): [func:" << record.function
+                 << "()][" << i << "][adr:0x" << hex8(reinterpret_cast<std::uintptr_t>(record.base))
+                 << "][size:0x" << hex8(record.size) << "][Marker:" << record.marker << "]" << endings[kind];
+            OutputDebugStringA(text.str().c_str());
+        }
+    }
+    OutputDebugStringA(" [Total]\n");
+    const char* labels[3] = {"  [Heap Size:0x", "  [Cpu Size:0x", "  [Gpu Size:0x"};
+    for (int kind = 0; kind < 3; ++kind) {
+        std::ostringstream text;
+        text << labels[kind] << hex8(totals[kind]) << "Cnt:" << counts[kind] << "]";
+        OutputDebugStringA(text.str().c_str());
+    }
+}
+
+void Memory::releaseTable() {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    std::free(impl_->table);
+    impl_->table = nullptr;
+}
+
+void Memory::resetForTesting() {
+    Memory* memory = getInstance();
+    std::lock_guard<std::mutex> lock(memory->impl_->mutex);
+    Impl& impl = *memory->impl_;
+    std::free(impl.table);
+    impl.createTable();
+    impl.current = &impl.markers[0];
+}
+
+void* Memory::allocate(std::uint32_t kind, std::size_t alignment, std::size_t size, const char* sourceFile,
+                       const char* function, std::int32_t line, const char* fullMessage) {
+    return impl_->allocate(kind, alignment, size, sourceFile, function, line, fullMessage);
+}
+
+void Memory::release(void* block) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    const int index = impl_->find(block);
+    if (index < 0) {
+        return;
+    }
+    std::free(block);
+    Impl::clear(impl_->table[index]);
+}
+
+namespace {
+
+// The large-block calls round to at least 16 KiB and refuse empty requests (the GPU one excepted).
+void* pageAllocate(std::uint32_t kind, std::size_t alignment, std::size_t size, const char* sourceFile,
+                   const char* function, std::int32_t line, bool allowEmpty, const char* fullMessage) {
+    if (size == 0 && !allowEmpty) {
+        return nullptr;
+    }
+    const std::size_t used = alignment <= kCpuAlignment ? kCpuAlignment : alignment;
+    std::size_t rounded = 0;
+    if (!roundUp(size, used, rounded)) {
+        return nullptr;
+    }
+    return Memory::getInstance()->allocate(kind, used, rounded, sourceFile, function, line, fullMessage);
+}
+
+} // namespace
+
+void* MemAlign(std::size_t alignment, std::size_t size, const char* sourceFile, const char* function,
+               std::int32_t line) {
+    return Memory::getInstance()->allocate(kMemoryHeap, alignment, size, sourceFile, function, line,
+                                           "\nMemAlign there is no Handle\n");
+}
+
+void* CpuMemAlloc(std::size_t size, const char* sourceFile, const char* function, std::int32_t line) {
+    return pageAllocate(kMemoryCpu, kCpuAlignment, size, sourceFile, function, line, false,
+                        "\nCpuMemAlloc there is no Handle\n");
+}
+
+void* CpuMemAlign(std::size_t alignment, std::size_t size, const char* sourceFile, const char* function,
+                  std::int32_t line) {
+    return pageAllocate(kMemoryCpu, alignment, size, sourceFile, function, line, false, nullptr);
+}
+
+void* GpuMemAlign(std::size_t alignment, std::size_t size, const char* sourceFile, const char* function,
+                  std::int32_t line) {
+    return pageAllocate(kMemoryGpu, alignment, size, sourceFile, function, line, true, nullptr);
+}
+
+void* GpuMemAlignForPostEffect(std::size_t size) {
+    return pageAllocate(kMemoryGpu, kCpuAlignment, size, "Yebis", "Yebis::initialize", 1022, false, nullptr);
+}
+
+void MemFree(void* block) {
+    Memory::getInstance()->release(block);
+}
+
+} // namespace Xellib

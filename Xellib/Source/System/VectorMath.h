@@ -1,0 +1,41 @@
+#pragma once
+
+namespace Xellib {
+
+struct alignas(16) Vector4 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
+
+// Row by row (m[row][column]); matrices act on column vectors, so a product A * B applies B first.
+struct alignas(16) Matrix44 {
+    float m[4][4] = {};
+
+    static Matrix44 identity() {
+        Matrix44 result;
+        for (int i = 0; i < 4; ++i) {
+            result.m[i][i] = 1.0f;
+        }
+        return result;
+    }
+};
+
+void normalizeVector3(Vector4& out, const Vector4& in);
+// No test for a zero determinant: a singular matrix gives infinities or NaNs. out may be in.
+void invertMatrix(Matrix44& out, const Matrix44& in);
+// out may be a or b.
+void multiplyMatrix(Matrix44& out, const Matrix44& a, const Matrix44& b);
+void transformDirection(Vector4& out, const Matrix44& m, const Vector4& v);
+void transformVector4(Vector4& out, const Matrix44& m, const Vector4& v);
+// Rz * Ry * Rx: x is applied first, then y, then z.
+void eulerToMatrix(Matrix44& out, const Vector4& angles);
+void scaleMatrix(Matrix44& out, const Matrix44& m, const Vector4& scale);
+void getMatrixScale(Vector4& out, const Matrix44& m);
+bool isVectorNaN(const Vector4& v);
+
+} // namespace Xellib
+
+// printf-style output to the standard output; returns the character count.
+int printToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
