@@ -13,6 +13,7 @@
 
 #include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/Testing.h"
+#include "Platform/Windows/WindowMetrics.h"
 
 namespace {
 
@@ -259,8 +260,11 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
-LRESULT DefWindowProcA(HWND, UINT, WPARAM, LPARAM) {
-    // Nothing has a default effect headless; the program's procedure destroys its window itself.
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+    // Closing is the only default with an effect headless: no frame, menu or painting exists.
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+    }
     return 0;
 }
 

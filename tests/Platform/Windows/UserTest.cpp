@@ -13,10 +13,13 @@ namespace T = Platform::Windows::Testing;
 
 std::vector<UINT> received;
 
+// Answers WM_USER with wParam + 1 and, like the game, keeps WM_CLOSE from the default handling.
 LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     received.push_back(message);
-    return message == WM_USER ? static_cast<LRESULT>(wParam + 1)
-                              : DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_USER) {
+        return static_cast<LRESULT>(wParam + 1);
+    }
+    return message == WM_CLOSE ? 0 : DefWindowProcA(window, message, wParam, lParam);
 }
 
 class User : public ::testing::Test {
@@ -60,6 +63,10 @@ TEST_F(User, ClassesAndWindowsFollowTheRegistrationRules) {
     EXPECT_EQ(CreateWindowExA(0, "Unknown", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(GetWindowLongPtrA(window, GWL_STYLE), static_cast<LONG_PTR>(WS_POPUP | WS_VISIBLE));
     EXPECT_EQ(SendMessageA(window, WM_USER, 41, 0), 42);
+    received.clear();
+    DefWindowProcA(window, WM_CLOSE, 0, 0); // the default for closing destroys the window
+    EXPECT_EQ(received, (std::vector<UINT>{WM_DESTROY, WM_NCDESTROY}));
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(User, PeekHonoursRangeWindowAndRemoval) {
