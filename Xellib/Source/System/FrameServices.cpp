@@ -52,7 +52,10 @@ const FrameServices& FrameServices::platform() {
         ::Xellib::beginDraw,
         ::Xellib::endDraw,
         ::Xellib::pumpMessage,
-        [] { return swapChain()->hasFocus(); },
+        [] {
+            const SwapChainVideo* chain = swapChain();
+            return chain != nullptr && chain->hasFocus();
+        },
         overlayState,
         [] {
             Hardware::getInstance();
