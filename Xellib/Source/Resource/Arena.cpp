@@ -1,0 +1,317 @@
+#include "Xellib/Source/Resource/Arena.h"
+
+#include "Xellib/Source/Resource/ArenaAllocator.h"
+#include "Xellib/Source/System/File.h"
+#include "Xellib/Source/System/TlsfHeap.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
+namespace Xellib::Resource {
+
+namespace {
+
+constexpr std::string_view kRoot = "GameData/";
+// Every resident file sits behind a 16-byte header holding its size.
+constexpr std::size_t kDataHeader = 16;
+
+// Queued -> Loading -> Loaded; a release while Loading marks Cancelled and the loader drops it.
+enum class EntryState : std::uint8_t { Queued, Loading, Cancelled, Loaded, Failed };
+
+struct Entry {
+    std::uint64_t id = 0;
+    Policy policy;
+    std::atomic<void*> object{nullptr};
+    void* data = nullptr;
+    EntryState state = EntryState::Queued;
+};
+
+using ArenaString = std::basic_string<char, std::char_traits<char>, ArenaAllocator<char>>;
+
+struct QueuedRequest {
+    Entry* entry;
+    ArenaString path;
+};
+
+using EntryTable =
+    std::unordered_map<std::uint64_t, Entry, std::hash<std::uint64_t>, std::equal_to<std::uint64_t>,
+                       ArenaAllocator<std::pair<const std::uint64_t, Entry>>>;
+using RequestQueue = std::deque<QueuedRequest, ArenaAllocator<QueuedRequest>>;
+
+} // namespace
+
+struct Arena::Impl {
+    void* block = nullptr;
+    Xellib::TlsfHeap* heap = nullptr;
+    std::optional<EntryTable> entries;
+    std::optional<RequestQueue> queue;
+    mutable std::recursive_mutex mutex;
+    // Wakes the idle loader when work arrives; it still looks every 5 ms on its own.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+    bool pending = false;
+    std::thread loader;
+    std::atomic<bool> stop{false};
+    std::size_t liveBlocks = 0;
+
+    void run(Arena& arena);
+    bool loadOne(Arena& arena);
+    void freeData(void* data) noexcept;
+    void notify();
+};
+
+Arena::Arena(void* block, std::uint32_t size) : _impl(new Impl) {
+    _impl->block = block;
+    // A block too small for the heap leaves it null, and every allocation then fails.
+    if (block != nullptr) {
+        _impl->heap = Xellib::TlsfHeap::create(Xellib::TlsfHeap::heapAddress(block), size, block);
+    }
+    try {
+        ArenaAllocator<char> allocator(*this);
+        _impl->entries.emplace(256, std::hash<std::uint64_t>{}, std::equal_to<std::uint64_t>{}, allocator);
+        _impl->entries->max_load_factor(1.0f);
+        _impl->queue.emplace(allocator);
+        _impl->loader = std::thread([this] { _impl->run(*this); });
+    } catch (...) {
+        _impl->queue.reset();
+        _impl->entries.reset();
+        delete _impl;
+        throw;
+    }
+}
+
+Arena::~Arena() {
+    _impl->stop.store(true);
+    _impl->notify();
+    if (_impl->loader.joinable()) {
+        _impl->loader.join();
+    }
+    _impl->queue.reset();
+    _impl->entries.reset();
+    delete _impl;
+}
+
+void* Arena::allocate(std::size_t size) {
+    std::lock_guard lock(_impl->mutex);
+    if (_impl->heap == nullptr || size > std::numeric_limits<std::uint32_t>::max()) {
+        return nullptr;
+    }
+    void* block = Xellib::TlsfHeap::allocate(_impl->heap, size);
+    if (block != nullptr) {
+        ++_impl->liveBlocks;
+    }
+    return block;
+}
+
+void Arena::deallocate(void* block) noexcept {
+    if (block == nullptr) {
+        return;
+    }
+    std::lock_guard lock(_impl->mutex);
+    Xellib::TlsfHeap::deallocate(_impl->heap, block);
+    --_impl->liveBlocks;
+}
+
+std::recursive_mutex& Arena::mutex() const noexcept {
+    return _impl->mutex;
+}
+
+void Arena::Impl::freeData(void* data) noexcept {
+    if (data != nullptr) {
+        std::lock_guard lock(mutex);
+        Xellib::TlsfHeap::deallocate(heap, static_cast<char*>(data) - kDataHeader);
+        --liveBlocks;
+    }
+}
+
+std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
+    std::lock_guard lock(_impl->mutex);
+    std::string path(kRoot);
+    path.append(name);
+    if (!Xellib::File::canOpen(path)) {
+        return 0;
+    }
+    const std::uint64_t id = hashPath(name);
+    if (id == 0) {
+        return 0;
+    }
+    EntryTable& entries = *_impl->entries;
+    if (auto found = entries.find(id); found != entries.end()) {
+        // A release raced the loader; the resource is wanted again, so the loader keeps it.
+        if (found->second.state == EntryState::Cancelled) {
+            found->second.state = EntryState::Loading;
+        }
+        return id;
+    }
+    // A full heap fails the request rather than queueing something the loader cannot hold.
+    try {
+        auto [it, inserted] = entries.try_emplace(id);
+        it->second.id = id;
+        it->second.policy = policy;
+        try {
+            _impl->queue->push_back(
+                QueuedRequest{&it->second, ArenaString(path, ArenaAllocator<char>(*this))});
+        } catch (...) {
+            entries.erase(it);
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    _impl->notify();
+    return id;
+}
+
+void Arena::release(std::uint64_t id) {
+    std::lock_guard lock(_impl->mutex);
+    EntryTable& entries = *_impl->entries;
+    auto found = entries.find(id);
+    if (found == entries.end()) {
+        return;
+    }
+    Entry& entry = found->second;
+    switch (entry.state) {
+    case EntryState::Queued: {
+        RequestQueue& queue = *_impl->queue;
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (it->entry == &entry) {
+                queue.erase(it);
+                break;
+            }
+        }
+        entries.erase(found);
+        return;
+    }
+    case EntryState::Loading:
+        entry.state = EntryState::Cancelled;
+        return;
+    case EntryState::Cancelled:
+        return;
+    case EntryState::Loaded:
+    case EntryState::Failed:
+        break;
+    }
+    if (void* object = entry.object.load(); object != nullptr && entry.policy.destroy != nullptr) {
+        entry.policy.destroy(object, *this);
+    }
+    _impl->freeData(entry.data);
+    entries.erase(found);
+}
+
+std::optional<Arena::EntryInfo> Arena::lookup(std::uint64_t id) const {
+    std::lock_guard lock(_impl->mutex);
+    const auto found = _impl->entries->find(id);
+    if (found == _impl->entries->end() || found->second.state == EntryState::Cancelled) {
+        return std::nullopt;
+    }
+    return EntryInfo{found->second.policy.typeTag, found->second.object.load(std::memory_order_acquire)};
+}
+
+bool Arena::isReady(std::uint64_t id) const {
+    const auto info = lookup(id);
+    return info && info->object != nullptr;
+}
+
+std::size_t Arena::queuedCount() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->queue->size();
+}
+
+const void* Arena::residentData(std::uint64_t id) const {
+    std::lock_guard lock(_impl->mutex);
+    const auto found = _impl->entries->find(id);
+    return found == _impl->entries->end() ? nullptr : found->second.data;
+}
+
+std::size_t Arena::liveBlockCount() const {
+    std::lock_guard lock(_impl->mutex);
+    return _impl->liveBlocks;
+}
+
+void Arena::Impl::run(Arena& arena) {
+    while (!stop.load()) {
+        if (!loadOne(arena)) {
+            std::unique_lock lock(wakeMutex);
+            wake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(5),
+                            [this] { return pending || stop.load(); });
+            pending = false;
+        }
+    }
+}
+
+void Arena::Impl::notify() {
+    {
+        std::lock_guard lock(wakeMutex);
+        pending = true;
+    }
+    wake.notify_one();
+}
+
+// Serves the front request; false when the queue was empty.
+bool Arena::Impl::loadOne(Arena& arena) {
+    Entry* entry = nullptr;
+    std::string path;
+    {
+        std::lock_guard lock(mutex);
+        if (queue->empty()) {
+            return false;
+        }
+        entry = queue->front().entry;
+        path.assign(queue->front().path.data(), queue->front().path.size());
+        queue->pop_front();
+        entry->state = EntryState::Loading;
+    }
+
+    Xellib::File file;
+    file.open(path);
+    const std::uint32_t size = file.getSize();
+    char* block = static_cast<char*>(arena.allocate(static_cast<std::size_t>(size) + kDataHeader));
+    void* object = nullptr;
+    void* data = nullptr;
+    bool discard = false;
+    if (block != nullptr) {
+        const std::uint64_t size64 = size;
+        std::memcpy(block, &size64, sizeof size64);
+        std::memset(block + sizeof size64, 0, kDataHeader - sizeof size64);
+        data = block + kDataHeader;
+        // A file that shrank since it was measured reads as zeros rather than stale heap bytes.
+        if (file.read(data, size) != 0) {
+            std::memset(data, 0, size);
+        }
+        if (entry->policy.create != nullptr) {
+            const CreateResult result = entry->policy.create(data, size, arena);
+            object = result.object;
+            discard = result.discardData;
+        }
+    }
+    file.close();
+
+    std::lock_guard lock(mutex);
+    if (entry->state == EntryState::Cancelled) {
+        if (object != nullptr && entry->policy.destroy != nullptr) {
+            entry->policy.destroy(object, arena);
+        }
+        freeData(data);
+        entries->erase(entry->id);
+        return true;
+    }
+    if (discard) {
+        freeData(data);
+        data = nullptr;
+    }
+    entry->data = data;
+    entry->state = block != nullptr ? EntryState::Loaded : EntryState::Failed;
+    entry->object.exchange(object, std::memory_order_acq_rel);
+    return true;
+}
+
+} // namespace Xellib::Resource

@@ -1,0 +1,124 @@
+#include "Xellib/Source/System/File.h"
+
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Xellib {
+
+File::~File() {
+    close();
+}
+
+std::optional<std::string> File::nativePath(std::string_view path) {
+    std::string native(path);
+    for (char& c : native) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    // A leading separator means the game's folder, which is the current directory.
+    const std::size_t start = native.find_first_not_of('/');
+    if (start == std::string::npos) {
+        return std::nullopt;
+    }
+    native.erase(0, start);
+    if (native.size() >= 2 && native[1] == ':') {
+        return std::nullopt;
+    }
+    std::size_t begin = 0;
+    while (begin <= native.size()) {
+        std::size_t end = native.find('/', begin);
+        if (end == std::string::npos) {
+            end = native.size();
+        }
+        if (std::string_view(native).substr(begin, end - begin) == "..") {
+            return std::nullopt;
+        }
+        begin = end + 1;
+    }
+    return native;
+}
+
+bool File::open(std::string_view path) {
+    close();
+    const auto native = nativePath(path);
+    if (!native) {
+        return false;
+    }
+    _block.handle = std::fopen(native->c_str(), "rb");
+    if (_block.handle == nullptr) {
+        return false;
+    }
+    // Folders open fine with fopen here but cannot be read.
+    struct stat info {};
+    if (::fstat(::fileno(_block.handle), &info) != 0 || !S_ISREG(info.st_mode)) {
+        close();
+        return false;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
+        close();
+        return false;
+    }
+    _block.size = static_cast<std::uint32_t>(info.st_size);
+    return true;
+}
+
+bool File::canOpen(std::string_view path) {
+    const auto native = nativePath(path);
+    if (!native) {
+        return false;
+    }
+    const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                        static_cast<std::uint64_t>(info.st_size) <= std::numeric_limits<std::uint32_t>::max();
+    ::close(fd);
+    return usable;
+}
+
+void File::close() noexcept {
+    if (_block.handle != nullptr) {
+        std::fclose(_block.handle);
+    }
+    _block = Block{};
+}
+
+std::uint32_t File::getSize() {
+    if (_block.handle == nullptr) {
+        return 0;
+    }
+    if (_block.size != 0) {
+        return _block.size;
+    }
+    const auto position = ftello(_block.handle);
+    std::fseek(_block.handle, 0, SEEK_SET);
+    const auto start = ftello(_block.handle);
+    std::fseek(_block.handle, 0, SEEK_END);
+    const auto end = ftello(_block.handle);
+    std::fseek(_block.handle, position, SEEK_SET);
+    if (position < 0 || start < 0 || end < start) {
+        return 0;
+    }
+    _block.size = static_cast<std::uint32_t>(end - start);
+    return _block.size;
+}
+
+int File::read(void* buffer, std::uint32_t length) {
+    if (_block.handle == nullptr) {
+        return -1;
+    }
+    if (std::fseek(_block.handle, 0, SEEK_SET) != 0) {
+        return -1;
+    }
+    if (length == 0) {
+        return 0;
+    }
+    return std::fread(buffer, 1, length, _block.handle) == length ? 0 : -1;
+}
+
+} // namespace Xellib

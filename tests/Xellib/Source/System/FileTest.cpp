@@ -1,0 +1,69 @@
+#include "Xellib/Source/System/File.h"
+
+#include "tests/support/FilesAdfWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace {
+
+TEST(File, NativePathStaysInsideTheGameFolder) {
+    struct Case {
+        const char* in;
+        std::optional<std::string> out;
+    };
+    const Case cases[] = {
+        {"\\GameData\\Config.ini", "GameData/Config.ini"},
+        {"GameData/Sound\\x.acb", "GameData/Sound/x.acb"},
+        {"/GameData/a", "GameData/a"},
+        {"GameData/..name", "GameData/..name"},
+        {"", std::nullopt},
+        {"\\", std::nullopt},
+        {"..", std::nullopt},
+        {"../secret", std::nullopt},
+        {"GameData/../../secret", std::nullopt},
+        {"GameData\\..\\..\\secret", std::nullopt},
+        {"C:\\Windows\\x", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Xellib::File::nativePath(c.in), c.out) << c.in;
+    }
+}
+
+TEST(File, ReadsFromTheStartEveryTime) {
+    TestSupport::TempDir dir(true);
+    TestSupport::writeBytes("GameData/data.bin", "abcdef");
+    Xellib::File file;
+    EXPECT_STREQ(file.className(), "File");
+    ASSERT_TRUE(file.open("\\GameData\\data.bin"));
+    EXPECT_EQ(file.getSize(), 6u);
+
+    char first[4] = {};
+    ASSERT_EQ(file.read(first, 3), 0);
+    char again[7] = {};
+    ASSERT_EQ(file.read(again, 6), 0);
+    EXPECT_STREQ(first, "abc");
+    EXPECT_STREQ(again, "abcdef");
+
+    char tooMuch[8] = {};
+    EXPECT_EQ(file.read(tooMuch, 7), -1);
+}
+
+TEST(File, WithoutAFileNothingIsRead) {
+    TestSupport::TempDir dir(true);
+    std::filesystem::create_directories("GameData/folder");
+    char buffer[4];
+    for (const char* path : {"GameData/missing.bin", "GameData/folder", "../outside.bin"}) {
+        Xellib::File file;
+        EXPECT_FALSE(file.open(path)) << path;
+        EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.getSize(), 0u);
+        EXPECT_EQ(file.read(buffer, 1), -1);
+    }
+}
+
+} // namespace
