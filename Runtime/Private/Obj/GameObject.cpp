@@ -8,6 +8,11 @@ GameObject::GameObject() {
 
 GameObject::~GameObject() = default;
 
+void GameObject::registerClassNames() {
+    ComponentBase::registerClassNames();
+    registerClassName("GameObject");
+}
+
 const char* GameObject::getClassName() const {
     return "GameObject";
 }

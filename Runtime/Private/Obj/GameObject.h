@@ -10,6 +10,7 @@ class GameObject : public Component::ComponentBase {
 public:
     GameObject();
     ~GameObject() override;
+    void registerClassNames() override;
     const char* getClassName() const override;
 };
 

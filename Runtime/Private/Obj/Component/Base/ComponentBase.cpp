@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/System/HashName.h"
 
 #include <algorithm>
 
@@ -37,7 +38,18 @@ void ComponentBase::onInitialize() {}
 
 void ComponentBase::update(float) {}
 
-void ComponentBase::registerClassNames() {}
+void ComponentBase::registerClassNames() {
+    _impl->classNames.clear();
+    _impl->classHashes.clear();
+    registerClassName("ComponentBase");
+}
+
+void ComponentBase::registerClassName(const char* name) {
+    _className = name;
+    _classHash = Xellib::hashName(name);
+    _impl->classNames.push_back(_className);
+    _impl->classHashes.push_back(_classHash);
+}
 
 void ComponentBase::onParentDestroy() {
     _parent = nullptr;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace XelEngine::Component {
 
-// A node of a component tree. Least form: activity, the child list, delete-with-parent and the
-// set-up and update hooks; transforms, names and drawing belong to the full engine.
+// A node of a component tree. Least form: activity, the child list, delete-with-parent, class names
+// and the set-up and update hooks; transforms, names and drawing belong to the full engine.
 // Update thread.
 class ComponentBase {
 public:
@@ -15,6 +17,9 @@ public:
         bool initialised = false;
         bool destroyedByParent = false;
         bool dying = false;
+        // The class-name chain as registered, base first, with the name hashes in the same order.
+        std::vector<std::string> classNames;
+        std::vector<std::uint32_t> classHashes;
     };
 
     // Registers the component with the component manager.
@@ -35,6 +40,10 @@ public:
     // Attaches child at the end of this component's children, taking it from its old parent.
     ComponentBase* attachChild(ComponentBase* child);
     bool detachChild(ComponentBase* child);
+    // Appends name to the class-name list and makes it the component's class name.
+    void registerClassName(const char* name);
+    // The last registered class name; empty before registration.
+    const std::string& className() const { return _className; }
     // Runs registerClassNames and onInitialize the first time only.
     void initializeOnce();
 
@@ -45,6 +54,8 @@ public:
     const Impl& impl() const { return *_impl; }
 
 private:
+    std::string _className;
+    std::uint32_t _classHash = 0;
     bool _active = true;
     ComponentBase* _parent = nullptr;
     std::vector<ComponentBase*> _children;
