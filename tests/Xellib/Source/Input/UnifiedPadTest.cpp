@@ -1,5 +1,6 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
@@ -155,6 +156,18 @@ TEST_F(UnifiedPadTest, PadModeComesFromDefaultIni) {
         EXPECT_EQ(UnifiedPad::padMode, mode);
         EXPECT_TRUE(pad()->state().keyLists[0].empty());
     }
+}
+
+TEST_F(UnifiedPadTest, DefaultIniIsFoundUnderAFolderDeeperThanItsPathBuffer) {
+    TestSupport::TempDir dir(/*enter=*/true);
+    std::filesystem::path deep = dir.path();
+    while (deep.string().size() <= 300)
+        deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    std::filesystem::current_path(deep);
+    std::ofstream("Default.ini") << "[System]\nInput=1\n";
+    pad()->loadSettings();
+    EXPECT_EQ(UnifiedPad::padMode, 1);
 }
 
 TEST_F(UnifiedPadTest, PadModeFollowsTheDeviceInThePrimarySlot) {
