@@ -15,7 +15,8 @@ bool CTimer::Update(float step) {
         step = maxStep;
     }
     const float total = step + elapsed;
-    fired = std::min(maxFires, static_cast<int>(std::floor(total / interval)));
+    // Capped before the conversion so a tiny interval cannot overflow the count.
+    fired = static_cast<int>(std::min(static_cast<float>(maxFires), std::floor(total / interval)));
     elapsed = std::fmod(total, interval);
     return false;
 }
