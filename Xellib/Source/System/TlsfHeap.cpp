@@ -212,19 +212,21 @@ void TlsfHeap::deallocate(TlsfHeap* heap, void* data) {
         return;
     }
     Header* header = at<Header>(address(data) - kHeaderSize);
+    // Both neighbours are read before either merge so the two loads overlap.
     Header* previous = previousPhysical(header);
-    if ((previous->flags & kFlagFree) != 0) {
+    Header* next = nextPhysical(header);
+    const bool joinPrevious = (previous->flags & kFlagFree) != 0;
+    const bool joinNext = (next->flags & (kFlagFree | kFlagEnd)) == kFlagFree;
+    if (joinPrevious) {
         heap->remove(asFree(previous));
         previous->size += header->size;
-        nextPhysical(previous)->previousOffset = previous->size;
         header = previous;
     }
-    Header* next = nextPhysical(header);
-    if ((next->flags & kFlagFree) != 0 && (next->flags & kFlagEnd) == 0) {
+    if (joinNext) {
         heap->remove(asFree(next));
         header->size += next->size;
-        nextPhysical(header)->previousOffset = header->size;
     }
+    nextPhysical(header)->previousOffset = header->size;
     FreeBlock* block = asFree(header);
     block->previous = nullptr;
     block->next = nullptr;
