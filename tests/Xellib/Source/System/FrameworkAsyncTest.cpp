@@ -1,6 +1,8 @@
 #include "Xellib/Source/System/FrameworkAsync.h"
 
 #include "Platform/Windows/Kernel.h"
+#include "Platform/Windows/Testing.h"
+#include "Platform/Windows/User.h"
 #include "Xellib/Source/System/Task.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,47 @@ TEST_F(FrameworkAsyncFrames, ForgetsARootThatFinishedItself) {
     EXPECT_EQ(Xellib::rootTask(), nullptr);
     driver.frame();
     EXPECT_TRUE(world.take().empty());
+}
+
+// The real message pump: two filtered single removals, so keyboard messages 0x101-0x102 wait and at most
+// two messages run per frame, on the main thread outside the draw pass.
+TEST(FrameworkAsync, TakesAtMostTwoWindowMessagesPerFrame) {
+    World world;
+    g_world = &world;
+    static std::vector<std::string>* dispatched = nullptr;
+    std::vector<std::string> seen;
+    dispatched = &seen;
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message >= WM_KEYDOWN) {
+            dispatched->push_back(std::to_string(message) + "@" + std::to_string(threadKind()));
+        }
+        return DefWindowProcA(window, message, wParam, lParam);
+    };
+    windowClass.lpszClassName = "FramePumpTest";
+    ASSERT_NE(RegisterClassExA(&windowClass), 0);
+    HWND window =
+        CreateWindowExA(0, "FramePumpTest", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+
+    Xellib::FrameServices services = kFakeServices;
+    services.pumpMessage = Xellib::FrameServices::platform().pumpMessage;
+    FrameworkAsync realPump(services);
+    realPump.start(new Probe("root"));
+    for (UINT message : {WM_USER, WM_KEYDOWN, WM_CHAR, WM_USER + 1}) {
+        PostMessageA(window, message, 0, 0);
+    }
+    realPump.frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1024@0", "256@0"}));
+    realPump.frame();
+    realPump.frame();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1024@0", "256@0", "1025@0"}));
+    EXPECT_EQ(Platform::Windows::Testing::pendingMessageCount(), 1u);
+    realPump.finish();
+    Platform::Windows::Testing::resetUser();
+    dispatched = nullptr;
+    g_world = nullptr;
 }
 
 } // namespace
