@@ -43,7 +43,8 @@ std::int32_t Task::event(std::int32_t) {
 
 void Task::postEvent(std::int32_t argument) {
     _eventArgument.store(argument, std::memory_order_relaxed);
-    _eventPending.store(true, std::memory_order_relaxed);
+    // Released after the argument, so a poster on another thread never exposes a stale argument.
+    _eventPending.store(true, std::memory_order_release);
 }
 
 void Task::appendChild(Task* child) {

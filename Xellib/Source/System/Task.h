@@ -53,7 +53,7 @@ public:
     std::int32_t state() const { return _state.load(std::memory_order_relaxed); }
     void setState(std::int32_t state) { _state.store(state, std::memory_order_relaxed); }
     std::int32_t syncedState() const { return _syncedState; }
-    bool eventPending() const { return _eventPending.load(std::memory_order_relaxed); }
+    bool eventPending() const { return _eventPending.load(std::memory_order_acquire); }
     std::int32_t eventArgument() const { return _eventArgument.load(std::memory_order_relaxed); }
     std::int32_t priority() const { return _priority; }
     std::int32_t asynchronous() const { return _asynchronous; }
