@@ -1,0 +1,190 @@
+#include "Platform/D3D11/DXGI.h"
+
+#include "Platform/D3D11/D3D11.h"
+#include "Platform/D3D11/StandIn.h"
+#include "Platform/Windows/User.h"
+
+IDXGIObject::IDXGIObject(IUnknown* parent) : parent_(parent) {
+    if (parent_ != nullptr) {
+        parent_->AddRef();
+    }
+}
+
+IDXGIObject::~IDXGIObject() {
+    if (parent_ != nullptr) {
+        parent_->Release();
+    }
+}
+
+bool IDXGIObject::implements(REFIID iid) const {
+    return iid == IID_IDXGIObject || IUnknown::implements(iid);
+}
+
+HRESULT IDXGIObject::GetParent(REFIID iid, void** parent) {
+    if (parent == nullptr) {
+        return E_POINTER;
+    }
+    if (parent_ == nullptr) {
+        *parent = nullptr;
+        return E_NOINTERFACE;
+    }
+    return parent_->QueryInterface(iid, parent);
+}
+
+IDXGIFactory::IDXGIFactory() : IDXGIObject(nullptr) {}
+
+bool IDXGIFactory::implements(REFIID iid) const {
+    return iid == IID_IDXGIFactory || IDXGIObject::implements(iid);
+}
+
+HRESULT IDXGIFactory::MakeWindowAssociation(HWND window, UINT flags) {
+    if ((flags & ~(DXGI_MWA_NO_WINDOW_CHANGES | DXGI_MWA_NO_ALT_ENTER | DXGI_MWA_NO_PRINT_SCREEN)) != 0) {
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    if (window != nullptr && !IsWindow(window)) {
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    associatedWindow_ = window;
+    associationFlags_ = flags;
+    return S_OK;
+}
+
+HRESULT IDXGIFactory::GetWindowAssociation(HWND* window) {
+    if (window == nullptr) {
+        return E_INVALIDARG;
+    }
+    *window = associatedWindow_;
+    return S_OK;
+}
+
+HRESULT createStandInFactory(IDXGIFactory** out) {
+    *out = new IDXGIFactory();
+    return S_OK;
+}
+
+IDXGISwapChain::IDXGISwapChain(ID3D11Device* device, IDXGIFactory* factory, const DXGI_SWAP_CHAIN_DESC& desc)
+    : IDXGIObject(factory), device_(device), desc_(desc) {
+    device_->AddRef();
+}
+
+IDXGISwapChain::~IDXGISwapChain() {
+    if (backBuffer_ != nullptr) {
+        backBuffer_->Release();
+    }
+    device_->Release();
+}
+
+bool IDXGISwapChain::implements(REFIID iid) const {
+    return iid == IID_IDXGISwapChain || IDXGIObject::implements(iid);
+}
+
+HRESULT IDXGISwapChain::makeBackBuffer() {
+    D3D11_TEXTURE2D_DESC d{};
+    d.Width = desc_.BufferDesc.Width;
+    d.Height = desc_.BufferDesc.Height;
+    d.MipLevels = 1;
+    d.ArraySize = 1;
+    d.Format = desc_.BufferDesc.Format;
+    d.SampleDesc = desc_.SampleDesc;
+    d.Usage = D3D11_USAGE_DEFAULT;
+    d.BindFlags =
+        ((desc_.BufferUsage & DXGI_USAGE_RENDER_TARGET_OUTPUT) != 0 ? D3D11_BIND_RENDER_TARGET : 0u) |
+        ((desc_.BufferUsage & DXGI_USAGE_SHADER_INPUT) != 0 ? D3D11_BIND_SHADER_RESOURCE : 0u);
+    return device_->CreateTexture2D(&d, nullptr, &backBuffer_);
+}
+
+HRESULT createStandInSwapChain(ID3D11Device* device, IDXGIFactory* factory, const DXGI_SWAP_CHAIN_DESC& desc,
+                               IDXGISwapChain** out) {
+    DXGI_SWAP_CHAIN_DESC d = desc;
+    // A zero size takes the window's size.
+    if (d.BufferDesc.Width == 0 || d.BufferDesc.Height == 0) {
+        Platform::Windows::withWindow(d.OutputWindow, [&](Platform::Windows::WindowRecord& r) {
+            if (d.BufferDesc.Width == 0) {
+                d.BufferDesc.Width = r.width > 0 ? static_cast<UINT>(r.width) : 8;
+            }
+            if (d.BufferDesc.Height == 0) {
+                d.BufferDesc.Height = r.height > 0 ? static_cast<UINT>(r.height) : 8;
+            }
+        });
+    }
+    if (d.BufferCount == 0 || d.SampleDesc.Count == 0) {
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    auto* chain = new IDXGISwapChain(device, factory, d);
+    const HRESULT hr = chain->makeBackBuffer();
+    if (hr < 0) {
+        chain->Release();
+        return hr;
+    }
+    *out = chain;
+    return S_OK;
+}
+
+HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT flags) {
+    if (syncInterval > 4) {
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    ++presentCount_;
+    presentedIntervals_.push_back(syncInterval);
+    return S_OK;
+}
+
+HRESULT IDXGISwapChain::GetBuffer(UINT buffer, REFIID iid, void** surface) {
+    if (surface == nullptr) {
+        return E_POINTER;
+    }
+    *surface = nullptr;
+    // With the discard effect only buffer 0 can be reached.
+    if (buffer != 0 || backBuffer_ == nullptr) {
+        return DXGI_ERROR_INVALID_CALL;
+    }
+    return backBuffer_->QueryInterface(iid, surface);
+}
+
+HRESULT IDXGISwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DXGI_FORMAT format,
+                                      UINT flags) {
+    // Every outside reference to the back buffer (views included) must be gone first.
+    if (backBuffer_ != nullptr) {
+        backBuffer_->AddRef();
+        const ULONG references = backBuffer_->Release();
+        if (references > 1) {
+            return DXGI_ERROR_INVALID_CALL;
+        }
+    }
+    DXGI_SWAP_CHAIN_DESC next = desc_;
+    if (bufferCount != 0) {
+        next.BufferCount = bufferCount;
+    }
+    if (width != 0) {
+        next.BufferDesc.Width = width;
+    }
+    if (height != 0) {
+        next.BufferDesc.Height = height;
+    }
+    if (format != DXGI_FORMAT_UNKNOWN) {
+        next.BufferDesc.Format = format;
+    }
+    next.Flags = flags;
+    ID3D11Texture2D* old = backBuffer_;
+    backBuffer_ = nullptr;
+    const DXGI_SWAP_CHAIN_DESC previous = desc_;
+    desc_ = next;
+    const HRESULT hr = makeBackBuffer();
+    if (hr < 0) {
+        desc_ = previous;
+        backBuffer_ = old;
+        return hr;
+    }
+    if (old != nullptr) {
+        old->Release();
+    }
+    return S_OK;
+}
+
+HRESULT IDXGISwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* desc) {
+    if (desc == nullptr) {
+        return E_INVALIDARG;
+    }
+    *desc = desc_;
+    return S_OK;
+}

@@ -1,0 +1,143 @@
+#pragma once
+// DXGI part of the headless Direct3D 11 stand-in: formats, the swap chain and its factory.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/D3D11/Unknown.h"
+
+enum DXGI_FORMAT : std::uint32_t {
+    DXGI_FORMAT_UNKNOWN = 0,
+    DXGI_FORMAT_R32G32B32A32_FLOAT = 2,
+    DXGI_FORMAT_R32G32B32_FLOAT = 6,
+    DXGI_FORMAT_R16G16B16A16_TYPELESS = 9,
+    DXGI_FORMAT_R16G16B16A16_FLOAT = 10,
+    DXGI_FORMAT_R16G16B16A16_UNORM = 11,
+    DXGI_FORMAT_R16G16B16A16_UINT = 12,
+    DXGI_FORMAT_R16G16B16A16_SNORM = 13,
+    DXGI_FORMAT_R16G16B16A16_SINT = 14,
+    DXGI_FORMAT_R32G32_FLOAT = 16,
+    DXGI_FORMAT_R10G10B10A2_UNORM = 24,
+    DXGI_FORMAT_R11G11B10_FLOAT = 26,
+    DXGI_FORMAT_R8G8B8A8_TYPELESS = 27,
+    DXGI_FORMAT_R8G8B8A8_UNORM = 28,
+    DXGI_FORMAT_R8G8B8A8_UNORM_SRGB = 29,
+    DXGI_FORMAT_R16G16_FLOAT = 34,
+    DXGI_FORMAT_R16G16_UNORM = 35,
+    DXGI_FORMAT_R32_TYPELESS = 39,
+    DXGI_FORMAT_D32_FLOAT = 40,
+    DXGI_FORMAT_R32_FLOAT = 41,
+    DXGI_FORMAT_R24G8_TYPELESS = 44,
+    DXGI_FORMAT_D24_UNORM_S8_UINT = 45,
+    DXGI_FORMAT_R24_UNORM_X8_TYPELESS = 46,
+    DXGI_FORMAT_R8G8_UNORM = 49,
+    DXGI_FORMAT_R16_FLOAT = 54,
+    DXGI_FORMAT_R16_UNORM = 56,
+    DXGI_FORMAT_R8_UNORM = 61,
+    DXGI_FORMAT_A8_UNORM = 65,
+    DXGI_FORMAT_B8G8R8A8_UNORM = 87,
+};
+
+constexpr HRESULT DXGI_ERROR_INVALID_CALL = static_cast<HRESULT>(0x887A0001u);
+constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004u);
+
+using DXGI_USAGE = UINT;
+constexpr DXGI_USAGE DXGI_USAGE_SHADER_INPUT = 0x10;
+constexpr DXGI_USAGE DXGI_USAGE_RENDER_TARGET_OUTPUT = 0x20;
+
+constexpr UINT DXGI_SWAP_EFFECT_DISCARD = 0;
+constexpr UINT DXGI_SWAP_CHAIN_FLAG_ALLOW_MODE_SWITCH = 2;
+constexpr UINT DXGI_MWA_NO_WINDOW_CHANGES = 1;
+constexpr UINT DXGI_MWA_NO_ALT_ENTER = 2;
+constexpr UINT DXGI_MWA_NO_PRINT_SCREEN = 4;
+
+struct DXGI_RATIONAL {
+    UINT Numerator;
+    UINT Denominator;
+};
+
+struct DXGI_MODE_DESC {
+    UINT Width;
+    UINT Height;
+    DXGI_RATIONAL RefreshRate;
+    DXGI_FORMAT Format;
+    UINT ScanlineOrdering;
+    UINT Scaling;
+};
+
+struct DXGI_SAMPLE_DESC {
+    UINT Count;
+    UINT Quality;
+};
+
+struct DXGI_SWAP_CHAIN_DESC {
+    DXGI_MODE_DESC BufferDesc;
+    DXGI_SAMPLE_DESC SampleDesc;
+    DXGI_USAGE BufferUsage;
+    UINT BufferCount;
+    HWND OutputWindow;
+    BOOL Windowed;
+    UINT SwapEffect;
+    UINT Flags;
+};
+
+class ID3D11Device;
+class ID3D11Texture2D;
+
+class IDXGIObject : public IUnknown {
+public:
+    HRESULT GetParent(REFIID iid, void** parent);
+
+protected:
+    explicit IDXGIObject(IUnknown* parent);
+    ~IDXGIObject() override;
+    bool implements(REFIID iid) const override;
+
+private:
+    IUnknown* parent_; // holds a reference
+};
+
+class IDXGIFactory : public IDXGIObject {
+public:
+    HRESULT MakeWindowAssociation(HWND window, UINT flags);
+    HRESULT GetWindowAssociation(HWND* window);
+
+    // Stand-in state.
+    UINT associationFlags() const { return associationFlags_; }
+
+private:
+    friend HRESULT createStandInFactory(IDXGIFactory** out);
+    IDXGIFactory();
+    bool implements(REFIID iid) const override;
+
+    HWND associatedWindow_ = nullptr;
+    UINT associationFlags_ = 0;
+};
+
+// Headless: presenting only counts; Alt+Enter never reaches it, so association flags are only kept.
+class IDXGISwapChain : public IDXGIObject {
+public:
+    HRESULT Present(UINT syncInterval, UINT flags);
+    HRESULT GetBuffer(UINT buffer, REFIID iid, void** surface);
+    HRESULT ResizeBuffers(UINT bufferCount, UINT width, UINT height, DXGI_FORMAT format, UINT flags);
+    HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC* desc);
+
+    // Stand-in state.
+    std::uint64_t presentCount() const { return presentCount_; }
+    const std::vector<UINT>& presentedIntervals() const { return presentedIntervals_; }
+    ID3D11Device* device() const { return device_; }
+
+private:
+    friend HRESULT createStandInSwapChain(ID3D11Device* device, IDXGIFactory* factory,
+                                          const DXGI_SWAP_CHAIN_DESC& desc, IDXGISwapChain** out);
+    IDXGISwapChain(ID3D11Device* device, IDXGIFactory* factory, const DXGI_SWAP_CHAIN_DESC& desc);
+    ~IDXGISwapChain() override;
+    bool implements(REFIID iid) const override;
+    HRESULT makeBackBuffer();
+
+    ID3D11Device* device_; // holds a reference
+    DXGI_SWAP_CHAIN_DESC desc_;
+    ID3D11Texture2D* backBuffer_ = nullptr; // holds a reference
+    std::uint64_t presentCount_ = 0;
+    std::vector<UINT> presentedIntervals_;
+};

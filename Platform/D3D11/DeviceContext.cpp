@@ -1,0 +1,170 @@
+#include "Platform/D3D11/D3D11.h"
+#include "Platform/D3D11/Format.h"
+
+namespace {
+
+ID3D11Texture2D::Subresource* targetOf(ID3D11View* view, UINT mipSlice, DXGI_FORMAT* format) {
+    ID3D11Texture2D* texture = nullptr;
+    if (view->resource()->QueryInterface(IID_ID3D11Texture2D, reinterpret_cast<void**>(&texture)) < 0) {
+        return nullptr;
+    }
+    texture->Release(); // the view keeps it alive
+    *format = texture->desc().Format;
+    auto& subresources = texture->subresources();
+    return mipSlice < subresources.size() ? &subresources[mipSlice] : nullptr;
+}
+
+} // namespace
+
+ID3D11DeviceContext::ID3D11DeviceContext(ID3D11Device* device) : ID3D11DeviceChild(device) {}
+
+ID3D11DeviceContext::~ID3D11DeviceContext() {
+    unbindTargets();
+}
+
+bool ID3D11DeviceContext::implements(REFIID iid) const {
+    return iid == IID_ID3D11DeviceContext || ID3D11DeviceChild::implements(iid);
+}
+
+void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) {
+    if (view == nullptr || color == nullptr) {
+        return;
+    }
+    DXGI_FORMAT textureFormat = DXGI_FORMAT_UNKNOWN;
+    auto* s = targetOf(view, view->desc().Texture2D.MipSlice, &textureFormat);
+    if (s == nullptr) {
+        return;
+    }
+    std::uint8_t texel[16] = {};
+    if (!Platform::D3D11::encodeColor(view->desc().Format, color, texel)) {
+        return;
+    }
+    const std::uint32_t size = Platform::D3D11::bytesPerTexel(view->desc().Format);
+    for (std::size_t at = 0; at + size <= s->bytes.size(); at += size) {
+        std::copy(texel, texel + size, s->bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+}
+
+void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth,
+                                                std::uint8_t stencil) {
+    if (view == nullptr) {
+        return;
+    }
+    DXGI_FORMAT textureFormat = DXGI_FORMAT_UNKNOWN;
+    auto* s = targetOf(view, view->desc().Texture2D.MipSlice, &textureFormat);
+    if (s == nullptr) {
+        return;
+    }
+    const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
+    const bool clearStencil =
+        (flags & D3D11_CLEAR_STENCIL) != 0 && view->desc().Format == DXGI_FORMAT_D24_UNORM_S8_UINT;
+    for (std::size_t at = 0; at + 4 <= s->bytes.size(); at += 4) {
+        Platform::D3D11::encodeDepthStencil(view->desc().Format, clearDepth, depth, clearStencil, stencil,
+                                            s->bytes.data() + at);
+    }
+}
+
+void ID3D11DeviceContext::unbindTargets() {
+    for (auto* view : renderTargets_) {
+        if (view != nullptr) {
+            view->Release();
+        }
+    }
+    renderTargets_.clear();
+    if (depthStencil_ != nullptr) {
+        depthStencil_->Release();
+        depthStencil_ = nullptr;
+    }
+}
+
+void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView* const* views,
+                                             ID3D11DepthStencilView* depth) {
+    if (count > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT) {
+        return;
+    }
+    // Take the new references first: the same view may be bound again.
+    std::vector<ID3D11RenderTargetView*> next;
+    for (UINT i = 0; i < count; ++i) {
+        ID3D11RenderTargetView* view = views != nullptr ? views[i] : nullptr;
+        if (view != nullptr) {
+            view->AddRef();
+        }
+        next.push_back(view);
+    }
+    if (depth != nullptr) {
+        depth->AddRef();
+    }
+    unbindTargets();
+    renderTargets_ = std::move(next);
+    depthStencil_ = depth;
+}
+
+void ID3D11DeviceContext::OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views,
+                                             ID3D11DepthStencilView** depth) {
+    if (views != nullptr) {
+        for (UINT i = 0; i < count; ++i) {
+            views[i] = i < renderTargets_.size() ? renderTargets_[i] : nullptr;
+            if (views[i] != nullptr) {
+                views[i]->AddRef();
+            }
+        }
+    }
+    if (depth != nullptr) {
+        *depth = depthStencil_;
+        if (depthStencil_ != nullptr) {
+            depthStencil_->AddRef();
+        }
+    }
+}
+
+void ID3D11DeviceContext::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports) {
+    if (count > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE ||
+        (count > 0 && viewports == nullptr)) {
+        return;
+    }
+    viewports_.assign(viewports, viewports + count);
+}
+
+void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) {
+    if (count == nullptr) {
+        return;
+    }
+    if (viewports == nullptr) {
+        *count = static_cast<UINT>(viewports_.size());
+        return;
+    }
+    const UINT n = std::min<UINT>(*count, static_cast<UINT>(viewports_.size()));
+    std::copy(viewports_.begin(), viewports_.begin() + n, viewports);
+    *count = n;
+}
+
+void ID3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
+    topology_ = topology;
+}
+
+void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
+                                 INT baseVertex, UINT startInstance) {
+    draws_.push_back(D3D11DrawRecord{kind, count, instances, start, baseVertex, startInstance, topology_,
+                                     renderTargets_, depthStencil_});
+}
+
+void ID3D11DeviceContext::Draw(UINT vertexCount, UINT startVertex) {
+    record(D3D11DrawRecord::Kind::Draw, vertexCount, 1, startVertex, 0, 0);
+}
+
+void ID3D11DeviceContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
+    record(D3D11DrawRecord::Kind::DrawIndexed, indexCount, 1, startIndex, baseVertex, 0);
+}
+
+void ID3D11DeviceContext::DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex,
+                                               INT baseVertex, UINT startInstance) {
+    record(D3D11DrawRecord::Kind::DrawIndexedInstanced, indexCount, instanceCount, startIndex, baseVertex,
+           startInstance);
+}
+
+void ID3D11DeviceContext::ClearState() {
+    unbindTargets();
+    viewports_.clear();
+    topology_ = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    ++clearStateCount_;
+}

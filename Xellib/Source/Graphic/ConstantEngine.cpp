@@ -1,0 +1,71 @@
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace Xellib {
+
+namespace {
+
+std::uint32_t floatsPerElement(std::int32_t kind) {
+    switch (kind) {
+    case ConstantEngine::kMatrix:
+    case ConstantEngine::kMatrixArray:
+        return 16;
+    case ConstantEngine::kFloat4:
+    case ConstantEngine::kFloat4Array:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+ConstantEngine* ConstantEngine::getInstance() {
+    static std::once_flag once;
+    static ConstantEngine* instance = nullptr;
+    std::call_once(once, [] { instance = new ConstantEngine(); });
+    return instance;
+}
+
+ConstantEngine::~ConstantEngine() = default;
+
+void ConstantEngine::set(std::int32_t kind, std::uint32_t nameHash, const void* data, std::uint32_t count) {
+    if (data == nullptr) {
+        return;
+    }
+    std::vector<float> values(static_cast<std::size_t>(floatsPerElement(kind)) * count);
+    std::memcpy(values.data(), data, values.size() * sizeof(float));
+    Constant& c = constants_[nameHash];
+    if (c.kind != kind || c.values != values) {
+        c.kind = kind;
+        c.values = std::move(values);
+        c.dirty = true;
+    }
+}
+
+void ConstantEngine::markAllDirty() {
+    for (auto& [hash, constant] : constants_) {
+        constant.dirty = true;
+    }
+}
+
+void ConstantEngine::commit() {
+    for (auto& [hash, constant] : constants_) {
+        constant.dirty = false;
+    }
+}
+
+void ConstantEngine::release() {
+    for (ConstantBuffer& b : buffers_) {
+        b.release();
+    }
+}
+
+const ConstantEngine::Constant* ConstantEngine::find(std::uint32_t nameHash) const {
+    const auto it = constants_.find(nameHash);
+    return it != constants_.end() ? &it->second : nullptr;
+}
+
+} // namespace Xellib

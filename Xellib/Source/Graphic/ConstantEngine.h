@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "Xellib/Source/Graphic/ConstantBuffer.h"
+
+namespace Xellib {
+
+// Named shader constants, kept by name hash until the next commit. Main thread only.
+class ConstantEngine {
+public:
+    static constexpr int kBufferCount = 8;
+
+    enum Kind : std::int32_t {
+        kMatrix = 0,
+        kMatrixArray = 1,
+        kFloat4 = 2,
+        kFloat4Array = 3,
+        kFloat = 4,
+        kFloatArray = 5,
+    };
+
+    struct Constant {
+        std::int32_t kind = 0;
+        std::vector<float> values;
+        bool dirty = true;
+    };
+
+    static ConstantEngine* getInstance();
+
+    virtual ~ConstantEngine();
+    virtual const char* getClassName() const { return "ConstantEngine"; }
+
+    ConstantBuffer& buffer(int slot) { return buffers_.at(static_cast<std::size_t>(slot)); }
+
+    // Stores a constant for the next commit; marks it dirty only when its value changed.
+    void set(std::int32_t kind, std::uint32_t nameHash, const void* data, std::uint32_t count);
+    // Start of each draw pass: every constant dirty.
+    void markAllDirty();
+    void commit();
+    void release();
+
+    const Constant* find(std::uint32_t nameHash) const;
+
+private:
+    ConstantEngine() = default;
+
+    std::array<ConstantBuffer, kBufferCount> buffers_;
+    std::unordered_map<std::uint32_t, Constant> constants_;
+};
+
+} // namespace Xellib

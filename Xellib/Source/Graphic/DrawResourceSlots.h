@@ -1,0 +1,31 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace Xellib {
+
+// Eight fixed slots, each holding one device resource and the routine that releases it.
+// Main thread only.
+class DrawResourceSlots {
+public:
+    static constexpr int kSlotCount = 8;
+
+    struct Slot {
+        void (*release)(void* handle) = nullptr;
+        void* handle = nullptr;
+    };
+
+    static DrawResourceSlots* getInstance();
+
+    Slot& slot(int index) { return slots_.at(static_cast<std::size_t>(index)); }
+    // Releases and clears every slot that holds a handle.
+    void releaseAll();
+
+private:
+    DrawResourceSlots() = default;
+
+    std::array<Slot, kSlotCount> slots_{};
+};
+
+} // namespace Xellib

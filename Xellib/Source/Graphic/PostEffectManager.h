@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Xellib {
+
+// The post-processing chain. The chain's effects and layers are not built yet: frames pass through.
+// Main thread, except update (Update thread).
+class PostEffectManager {
+public:
+    // Four option bytes of finishFrame; the second and fourth are read.
+    struct FinishOptions {
+        std::uint8_t finalCopy = 0;
+        std::uint8_t presentToBackBuffer = 0;
+        std::uint8_t sceneCapture = 0;
+        std::uint8_t restoreDepth = 0;
+    };
+
+    static PostEffectManager* getInstance();
+
+    virtual ~PostEffectManager();
+    virtual const char* getClassName() const { return "PostEffectManager"; }
+
+    void build();
+    void shutdown();
+    void update(float step);
+    void beginFrame();
+    void finishFrame(const FinishOptions& options);
+    // The next beginFrame applies the new size.
+    void requestResize(std::int32_t width, std::int32_t height);
+
+    bool isBuilt() const { return built_; }
+    bool isFrameOpen() const { return frameOpen_; }
+    std::int32_t requestedWidth() const { return requestedWidth_.load(std::memory_order_relaxed); }
+    std::int32_t requestedHeight() const { return requestedHeight_.load(std::memory_order_relaxed); }
+
+private:
+    PostEffectManager() = default;
+
+    bool built_ = false;
+    bool frameOpen_ = false;
+    std::atomic<std::int32_t> requestedWidth_{1920};
+    std::atomic<std::int32_t> requestedHeight_{1080};
+};
+
+} // namespace Xellib

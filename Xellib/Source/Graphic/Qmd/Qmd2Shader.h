@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Xellib {
+
+// A model shader set: what the model draw asks, per mesh, to bind one family of model shaders.
+// Every set is a single static object; its record's word is 1 once the set is registered.
+// Render side (main thread) only after start-up.
+class CQmd2Shader {
+public:
+    struct Impl {
+        void* vertexShader = nullptr;
+        void* pixelShader = nullptr;
+        std::uint32_t inUse = 0;
+    };
+
+    CQmd2Shader();
+    CQmd2Shader(const CQmd2Shader&) = delete;
+    CQmd2Shader& operator=(const CQmd2Shader&) = delete;
+
+    virtual ~CQmd2Shader();
+    virtual const char* getClassName() const;
+    // False when the set refuses the material; a set not in use makes no shader current.
+    virtual bool bind(const void* material, std::uint32_t code, bool applyStates);
+    virtual void setMeshConstants(const void* mesh);
+    virtual std::uint32_t mapShaderId(std::uint32_t code);
+    virtual void setupState(std::uint32_t code);
+    virtual void setupMaterial(std::uint32_t code);
+    virtual void setupDrawState(std::uint32_t code);
+    virtual void setupSampler(std::uint32_t slot);
+
+    Impl* impl() const { return impl_; }
+    bool isInUse() const { return impl_->inUse != 0; }
+    void setInUse(bool inUse) { impl_->inUse = inUse ? 1u : 0u; }
+
+private:
+    Impl* impl_;
+};
+
+// Four characters as a shader code: the first character in the low byte.
+constexpr std::uint32_t shaderCode(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
+}
+
+} // namespace Xellib

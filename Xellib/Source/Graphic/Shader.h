@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Xellib {
+
+// The shader registry. Main thread only. Loading the shader catalogues is not built yet: the
+// registry starts empty.
+class Shader {
+public:
+    static Shader* getInstance();
+
+    virtual ~Shader();
+    virtual const char* getClassName() const { return "Shader"; }
+
+    void initialize();
+    void release();
+    // Start of each draw pass: forgets which constant buffers the bound shaders use.
+    void clearCurrentIndexLists();
+
+    bool isInitialized() const { return initialized_; }
+    const std::uint8_t* currentIndexLists() const { return currentIndexLists_; }
+
+private:
+    Shader() = default;
+
+    bool initialized_ = false;
+    std::uint8_t currentIndexLists_[64] = {};
+};
+
+} // namespace Xellib

@@ -1,0 +1,166 @@
+#include "Xellib/Source/System/Dx11Window.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+
+#include "Platform/Windows/Kernel.h"
+#include "Platform/Windows/User.h"
+#include "Platform/Windows/WindowMetrics.h"
+
+namespace Xellib {
+
+namespace {
+
+constexpr DWORD kWindowedStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+constexpr DWORD kPopupStyle = WS_POPUP | WS_VISIBLE;
+constexpr WORD kIconResource = 101;
+constexpr const char* kClassName = "Application";
+constexpr const char* kTitle = "Sabrelune";
+
+Dx11Window* g_instance = nullptr;
+
+} // namespace
+
+Dx11Window::Dx11Window() {
+    block_.style = kWindowedStyle;
+}
+
+Dx11Window::~Dx11Window() = default;
+
+Dx11Window* Dx11Window::getInstance() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_instance = new Dx11Window(); });
+    return g_instance;
+}
+
+const char* Dx11Window::getClassName() const {
+    return "Dx11Window";
+}
+
+void Dx11Window::resetForTesting() {
+    Dx11Window* window = getInstance();
+    window->block_ = Block{};
+    window->block_.style = kWindowedStyle;
+}
+
+void Dx11Window::setMode(std::int32_t mode) {
+    block_.mode = mode;
+    if (mode == 0) {
+        block_.style = kWindowedStyle;
+    } else if (mode == 1 || mode == 2) {
+        block_.style = kPopupStyle;
+    }
+}
+
+void Dx11Window::setClientSize(std::int32_t width, std::int32_t height) {
+    block_.clientWidth = width;
+    block_.clientHeight = height;
+}
+
+void Dx11Window::initPlacement(std::int32_t mode, std::int32_t width, std::int32_t height) {
+    block_.requestedWidth = width;
+    block_.requestedHeight = height;
+    block_.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    block_.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    Rect monitor;
+    if (getMonitorRect(monitor)) {
+        block_.monitorWidth = monitor.right - monitor.left;
+        block_.monitorHeight = monitor.bottom - monitor.top;
+    }
+    setMode(mode);
+    if (mode == 2) {
+        setClientSize(block_.monitorWidth, block_.monitorHeight);
+    } else {
+        setClientSize(width, height);
+    }
+    block_.windowWidth = block_.clientWidth;
+    block_.windowHeight = block_.clientHeight;
+}
+
+bool Dx11Window::getMonitorRect(Rect& out) const {
+    RECT window{0, 0, 0, 0};
+    GetWindowRect(block_.window, &window);
+    const POINT centre{(window.left + window.right) / 2, (window.top + window.bottom) / 2};
+    HMONITOR monitor = MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY);
+    if (monitor == nullptr) {
+        return false;
+    }
+    MONITORINFO info{};
+    info.cbSize = sizeof(MONITORINFO);
+    if (!GetMonitorInfoA(monitor, &info)) {
+        return false;
+    }
+    out = Rect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+    return true;
+}
+
+void Dx11Window::create() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof(WNDCLASSEXA);
+    windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+    windowClass.lpfnWndProc = block_.procedure;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::uintptr_t>(COLOR_WINDOW + 1));
+    windowClass.lpszMenuName = nullptr;
+    windowClass.lpszClassName = kClassName;
+    // Without the class there can be no window, and nothing later could draw or close it.
+    if (RegisterClassExA(&windowClass) == 0) {
+        throw std::runtime_error("The window class \"Application\" could not be registered; the game cannot "
+                                 "open its window.");
+    }
+
+    RECT rect{0, 0, block_.windowWidth, block_.windowHeight};
+    AdjustWindowRect(&rect, block_.style, FALSE);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HWND window = CreateWindowExA(0, kClassName, kTitle, block_.style, (block_.screenWidth - width) / 2,
+                                  (block_.screenHeight - height) / 2, width, height, nullptr, nullptr,
+                                  instance, nullptr);
+    if (window == nullptr) {
+        throw std::runtime_error("The game window could not be created.");
+    }
+    block_.instance = instance;
+    block_.window = window;
+}
+
+void Dx11Window::apply() {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = block_.screenWidth;
+    std::int32_t height = block_.screenHeight;
+    Rect monitor;
+    if (getMonitorRect(monitor)) {
+        const std::int32_t monitorWidth = std::abs(monitor.right - monitor.left);
+        const std::int32_t monitorHeight = std::abs(monitor.bottom - monitor.top);
+        if (block_.mode == 0 || block_.mode == 1) {
+            RECT rect{0, 0, block_.clientWidth, block_.clientHeight};
+            AdjustWindowRect(&rect, block_.style, FALSE);
+            block_.requestedWidth = block_.clientWidth;
+            block_.requestedHeight = block_.clientHeight;
+            width = rect.right - rect.left;
+            height = rect.bottom - rect.top;
+            x = monitor.left + monitorWidth / 2 - width / 2;
+            y = monitor.top + monitorHeight / 2 - height / 2;
+            x = x < 0 ? 0 : x;
+            y = y < 0 ? 0 : y;
+        } else if (block_.mode == 2) {
+            x = monitor.left;
+            y = monitor.top;
+            width = monitorWidth;
+            height = monitorHeight;
+        }
+    }
+    SetWindowLongA(block_.window, GWL_STYLE, static_cast<LONG>(block_.style));
+    SetWindowPos(block_.window, HWND_NOTOPMOST, x, y, width, height, 0);
+    ShowWindow(block_.window, SW_SHOW);
+    UpdateWindow(block_.window);
+    block_.windowWidth = block_.clientWidth;
+    block_.windowHeight = block_.clientHeight;
+}
+
+} // namespace Xellib

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+
+struct HWND__;
+struct HINSTANCE__;
+
+namespace Xellib {
+
+// The application window: class registration, creation, placement on the monitor, style per mode.
+// Main thread only, except that setWindowMode writes the mode and sizes from the Update thread too.
+class Dx11Window {
+public:
+    struct Rect {
+        std::int32_t left = 0;
+        std::int32_t top = 0;
+        std::int32_t right = 0;
+        std::int32_t bottom = 0;
+    };
+    using WindowProcedure = std::intptr_t (*)(HWND__*, std::uint32_t, std::uintptr_t, std::intptr_t);
+
+    static Dx11Window* getInstance();
+
+    Dx11Window(const Dx11Window&) = delete;
+    Dx11Window& operator=(const Dx11Window&) = delete;
+    virtual ~Dx11Window();
+    virtual const char* getClassName() const;
+
+    void initPlacement(std::int32_t mode, std::int32_t width, std::int32_t height);
+    // Registers the class and creates the window; throws std::runtime_error when either fails.
+    void create();
+    void apply();
+    bool getMonitorRect(Rect& out) const;
+
+    // Mode, style and client size for a mode change; apply() carries them to the window.
+    void setMode(std::int32_t mode);
+    void setClientSize(std::int32_t width, std::int32_t height);
+
+    void setWindowProcedure(WindowProcedure procedure) { block_.procedure = procedure; }
+    HWND__* getWindowHandle() const { return block_.window; }
+    HINSTANCE__* getInstanceHandle() const { return block_.instance; }
+    std::uint32_t getStyle() const { return block_.style; }
+    std::int32_t getMode() const { return block_.mode; }
+    std::int32_t getWindowWidth() const { return block_.windowWidth; }
+    std::int32_t getWindowHeight() const { return block_.windowHeight; }
+    std::int32_t getClientWidth() const { return block_.clientWidth; }
+    std::int32_t getClientHeight() const { return block_.clientHeight; }
+    std::int32_t getRequestedWidth() const { return block_.requestedWidth; }
+    std::int32_t getRequestedHeight() const { return block_.requestedHeight; }
+    std::int32_t getMonitorWidth() const { return block_.monitorWidth; }
+    std::int32_t getMonitorHeight() const { return block_.monitorHeight; }
+
+    // Tests only: back to the construction state (the window itself is left to the platform).
+    static void resetForTesting();
+
+private:
+    Dx11Window();
+
+    struct Block {
+        HINSTANCE__* instance = nullptr;
+        HWND__* window = nullptr;
+        WindowProcedure procedure = nullptr;
+        std::uint32_t style = 0;
+        std::int32_t windowWidth = 1920;
+        std::int32_t windowHeight = 1080;
+        std::int32_t clientWidth = 1920;
+        std::int32_t clientHeight = 1080;
+        std::int32_t requestedWidth = 1920;
+        std::int32_t requestedHeight = 1080;
+        std::int32_t screenWidth = 0;
+        std::int32_t screenHeight = 0;
+        std::int32_t monitorWidth = 1920;
+        std::int32_t monitorHeight = 1080;
+        std::int32_t mode = 0;
+    };
+    Block block_;
+};
+
+} // namespace Xellib

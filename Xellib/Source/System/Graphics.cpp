@@ -1,0 +1,214 @@
+#include "Xellib/Source/System/Graphics.h"
+
+#include <array>
+#include <atomic>
+
+#include "Xellib/Source/DevTool/DebugScreenLog.h"
+#include "Xellib/Source/DevTool/PerformanceTotal.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/DrawResourceSlots.h"
+#include "Xellib/Source/Graphic/PostEffectManager.h"
+#include "Xellib/Source/Graphic/PostEffectRenderer.h"
+#include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
+#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
+#include "Xellib/Source/Graphic/Render2D.h"
+#include "Xellib/Source/Graphic/Render3D.h"
+#include "Xellib/Source/Graphic/RenderParameters.h"
+#include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/Input/KeyboardPad.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/Input/XInputPad.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
+#include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
+
+namespace Xellib {
+
+namespace {
+
+constexpr std::array<std::uint32_t, ConstantEngine::kBufferCount> kConstantBufferSizes{
+    576, 32768, 384, 1024, 512, 384, 256, 16384};
+
+std::atomic<void (*)(const char*)> g_observer{nullptr};
+
+void step(const char* name) {
+    if (auto* observer = g_observer.load(std::memory_order_relaxed)) {
+        observer(name);
+    }
+}
+
+void startDirectInput() {
+    DirectInput* directInput = DirectInput::getInstance();
+    directInput->initialize();
+    directInput->enumerateDevices();
+}
+
+void registerRow(const BuiltInShaderRow& row, const std::array<std::int32_t, 4>& passVariants) {
+    row.set->setInUse(true);
+    registerModelShader(row.set, row.code, row.codeMask, row.attributeMask, row.blendState, passVariants);
+}
+
+} // namespace
+
+void setGraphicsStepObserver(void (*observer)(const char* step)) {
+    g_observer.store(observer, std::memory_order_relaxed);
+}
+
+void startGraphics() {
+    step("Memory::reset");
+    // The registry offers its table reset only under this name; it is exactly the fresh table wanted here.
+    Memory::resetForTesting();
+
+    step("SwapChainVideo::initialize");
+    Hardware::getInstance()->getSwapChain()->initialize();
+
+    step("RenderState::initialize");
+    RenderState::getInstance()->initialize();
+
+    step("ConstantBuffer::initialize");
+    ConstantEngine* constants = ConstantEngine::getInstance();
+    for (int i = 0; i < ConstantEngine::kBufferCount; ++i) {
+        constants->buffer(i).initialize(kConstantBufferSizes[static_cast<std::size_t>(i)]);
+    }
+
+    step("Shader::initialize");
+    Shader::getInstance()->initialize();
+
+    step("Render2D::initialize");
+    Render2D::getInstance()->initialize();
+    step("Render3D::initialize");
+    Render3D::getInstance()->initialize();
+
+    step("RenderParameters::reset");
+    RenderParameters::getInstance()->reset();
+    step("PostEffectManager::build");
+    PostEffectManager::getInstance()->build();
+    step("PostEffectRenderer::createBuffers");
+    PostEffectRenderer::getInstance()->createBuffers();
+
+    step("WmMouse::getInstance");
+    WmMouse::getInstance();
+
+    step("DirectInput::initialize");
+    startDirectInput();
+
+    step("UnifiedPad::getInstance");
+    UnifiedPad::getInstance();
+    step("KeyboardPad::createDevice");
+    KeyboardPad::getInstance()->createDevice(DirectInput::getInstance()->getInterface());
+    step("XInputPad::initialize");
+    XInputPad::getInstance()->initialize();
+
+    step("DirectInput::initialize");
+    startDirectInput();
+
+    step("UnifiedPad::loadSettings");
+    UnifiedPad::getInstance()->loadSettings();
+
+    step("registerModelShader");
+    clearModelShaderTable();
+    defaultShaderSet().setInUse(true);
+    for (const BuiltInShaderRow& row : builtInShaderTableA()) {
+        registerRow(row, {-1, -1, -1, -1});
+    }
+    step("registerBuiltInShaderSets");
+    registerBuiltInShaderSets();
+}
+
+void registerBuiltInShaderSets() {
+    for (const BuiltInShaderRow& row : builtInShaderTableB()) {
+        std::array<std::int32_t, 4> passVariants{-1, -1, -1, -1};
+        for (std::size_t i = 0; i < row.links.size(); ++i) {
+            passVariants[i] = findPassVariant(row.links[i].code, row.links[i].attributeMask);
+        }
+        registerRow(row, passVariants);
+    }
+}
+
+void stopGraphics() {
+    step("DirectInput::release");
+    UnifiedPad::getInstance();
+    XInputPad::getInstance();
+    DirectInput::getInstance()->release();
+
+    step("KeyboardPad::releaseDevice");
+    KeyboardPad::getInstance()->releaseDevice();
+
+    step("DirectInput::release");
+    DirectInput::getInstance()->release();
+    WmMouse::getInstance();
+
+    step("PostEffectManager::shutdown");
+    PostEffectManager::getInstance()->shutdown();
+    step("ConstantEngine::release");
+    ConstantEngine::getInstance()->release();
+
+    step("DrawResourceSlots::releaseAll");
+    DrawResourceSlots::getInstance()->releaseAll();
+
+    step("Render3D::release");
+    Render3D::getInstance()->release();
+    step("Render2D::release");
+    Render2D::getInstance()->release();
+    step("Shader::release");
+    Shader::getInstance()->release();
+
+    step("RenderState::release");
+    RenderState::getInstance()->release();
+
+    step("SwapChainVideo::shutdown");
+    Hardware::getInstance()->getSwapChain()->shutdown();
+
+    step("Memory::dumpInfo");
+    Memory* memory = Memory::getInstance();
+    memory->dumpInfo();
+    memory->releaseTable();
+}
+
+void beginDraw() {
+    ConstantEngine* constants = ConstantEngine::getInstance();
+    constants->markAllDirty();
+    const float timer[4] = {gameClock(), 0.0f, 0.0f, 0.0f};
+    constants->set(ConstantEngine::kFloatArray, hashName("Timer"), timer, 4);
+
+    Shader::getInstance()->clearCurrentIndexLists();
+
+    if (Hardware::getInstance()->getSwapChain() != nullptr) {
+        if (SwapChain* current = getCurrentSwapChain()) {
+            current->beginFrame();
+        }
+    }
+
+    PostEffectManager::getInstance()->beginFrame();
+    RenderState::getInstance()->resetFrame();
+    Render2D::getInstance();
+    Render3D::getInstance();
+
+    PerformanceTotal::getInstance().cmd().start();
+}
+
+void endDraw() {
+    PostEffectManager::FinishOptions options;
+    options.finalCopy = 1;
+    options.presentToBackBuffer = 1;
+    options.sceneCapture = 1;
+    options.restoreDepth = 1;
+    PostEffectManager::getInstance()->finishFrame(options);
+
+    if (DebugScreenLog* log = DebugScreenLog::getInstance()) {
+        log->draw();
+    }
+
+    PerformanceTotal& meter = PerformanceTotal::getInstance();
+    meter.cmd().stop();
+    meter.draw();
+}
+
+} // namespace Xellib

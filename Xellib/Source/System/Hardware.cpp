@@ -1,0 +1,229 @@
+#include "Xellib/Source/System/Hardware.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "Platform/Windows/User.h"
+#include "Platform/Windows/WindowMetrics.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/System/Dx11Window.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
+
+namespace Xellib {
+
+namespace {
+
+struct CloseBox {
+    std::mutex mutex;
+    std::u16string text;
+    std::u16string caption;
+    std::function<void()> onShow;
+    std::function<void()> onCancel;
+};
+
+std::atomic<bool> g_quitRequested{false};
+
+CloseBox& closeBox() {
+    static CloseBox box;
+    return box;
+}
+
+std::wstring widen(const std::u16string& text) {
+    // The close-box texts are UCS-2; surrogate pairs are joined for the 32-bit wide type.
+    std::wstring out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
+            out.push_back(static_cast<wchar_t>(0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00)));
+            ++i;
+        } else {
+            out.push_back(static_cast<wchar_t>(c));
+        }
+    }
+    return out;
+}
+
+bool isForwardedMouseMessage(UINT message) {
+    return (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK) ||
+           (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
+}
+
+Hardware* g_instance = nullptr;
+
+} // namespace
+
+Hardware::Hardware() : swapChain_(new SwapChainVideo()) {}
+
+Hardware::~Hardware() {
+    delete swapChain_;
+}
+
+Hardware* Hardware::getInstance() {
+    static std::once_flag once;
+    std::call_once(once, [] { g_instance = new Hardware(); });
+    return g_instance;
+}
+
+const char* Hardware::getClassName() const {
+    return "Hardware";
+}
+
+void Hardware::setWindowMode(std::int32_t mode) {
+    Dx11Window* window = Dx11Window::getInstance();
+    swapChain_->requestResize();
+    window->setMode(mode);
+    if (mode == 2) {
+        window->setClientSize(window->getMonitorWidth(), window->getMonitorHeight());
+    } else {
+        window->setClientSize(window->getRequestedWidth(), window->getRequestedHeight());
+    }
+    swapChain_->setWindowSize(window->getClientWidth(), window->getClientHeight());
+}
+
+void Hardware::gainFocus() {
+    if (swapChain_->isDemoted()) {
+        Dx11Window* window = Dx11Window::getInstance();
+        swapChain_->requestResize();
+        window->setMode(2);
+        window->setClientSize(window->getMonitorWidth(), window->getMonitorHeight());
+        swapChain_->setWindowSize(window->getMonitorWidth(), window->getMonitorHeight());
+        swapChain_->setDemoted(false);
+    }
+    swapChain_->setFocus(true);
+}
+
+void Hardware::loseFocus() {
+    Dx11Window* window = Dx11Window::getInstance();
+    if (window->getMode() == 2) {
+        swapChain_->requestResize();
+        window->setMode(1);
+        window->setClientSize(window->getRequestedWidth(), window->getRequestedHeight());
+        swapChain_->setWindowSize(window->getRequestedWidth(), window->getRequestedHeight());
+        swapChain_->setDemoted(true);
+    }
+    swapChain_->setFocus(false);
+}
+
+Hardware::Size Hardware::getWindowSize() const {
+    return Size{swapChain_->getWindowWidth(), swapChain_->getWindowHeight()};
+}
+
+void Hardware::setCloseConfirmation(std::u16string text, std::u16string caption) {
+    CloseBox& box = closeBox();
+    std::lock_guard lock(box.mutex);
+    box.text = std::move(text);
+    box.caption = std::move(caption);
+}
+
+void Hardware::setCloseCallbacks(std::function<void()> onShow, std::function<void()> onCancel) {
+    CloseBox& box = closeBox();
+    std::lock_guard lock(box.mutex);
+    box.onShow = std::move(onShow);
+    box.onCancel = std::move(onCancel);
+}
+
+void Hardware::setResizeCallbacks(std::function<void()> before, std::function<void()> after) {
+    swapChain_->setResizeCallbacks(std::move(before), std::move(after));
+}
+
+bool Hardware::isQuitRequested() {
+    return g_quitRequested.load(std::memory_order_relaxed);
+}
+
+void Hardware::resetForTesting() {
+    Hardware* hardware = getInstance();
+    if (getCurrentSwapChain() == hardware->swapChain_) {
+        setCurrentSwapChain(nullptr);
+    }
+    delete hardware->swapChain_;
+    hardware->swapChain_ = new SwapChainVideo();
+    g_quitRequested.store(false, std::memory_order_relaxed);
+    CloseBox& box = closeBox();
+    std::lock_guard lock(box.mutex);
+    box.text.clear();
+    box.caption.clear();
+    box.onShow = nullptr;
+    box.onCancel = nullptr;
+}
+
+std::intptr_t Hardware::windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,
+                                        std::intptr_t lParam) {
+    WmMouse* mouse = WmMouse::getInstance();
+    switch (message) {
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            getInstance()->loseFocus();
+            // The program never hides the cursor, so it needs no ShowCursor here.
+            mouse->deactivate();
+        } else if (LOWORD(wParam) == WA_CLICKACTIVE) {
+            getInstance()->gainFocus();
+            mouse->activate();
+        }
+        break;
+    case WM_SETFOCUS:
+    case WM_SETCURSOR:
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        break;
+    }
+    case WM_CLOSE: {
+        std::function<void()> onShow;
+        std::function<void()> onCancel;
+        std::wstring text;
+        std::wstring caption;
+        {
+            CloseBox& box = closeBox();
+            std::lock_guard lock(box.mutex);
+            onShow = box.onShow;
+            onCancel = box.onCancel;
+            text = widen(box.text);
+            caption = widen(box.caption);
+        }
+        if (onShow) {
+            onShow();
+        }
+        if (MessageBoxW(window, text.c_str(), caption.c_str(), MB_YESNO) == IDYES) {
+            DestroyWindow(window);
+            g_quitRequested.store(true, std::memory_order_relaxed);
+            break;
+        }
+        if (onCancel) {
+            onCancel();
+        }
+        return 0;
+    }
+    case WM_DEVICECHANGE: {
+        DirectInput* directInput = DirectInput::getInstance();
+        if (directInput->getInterface() != nullptr) {
+            directInput->enumerateDevices(DirectInput::kEnumAttachedOnly);
+        }
+        break;
+    }
+    default:
+        if ((message == WM_LBUTTONUP || message == WM_NCLBUTTONUP) && wParam == 0) {
+            getInstance()->gainFocus();
+            mouse->activate();
+        }
+        if (isForwardedMouseMessage(message)) {
+            mouse->onMessage(message, wParam, lParam);
+        }
+        break;
+    }
+    mouse->updateClipRect(message);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void RequestWindowClose() {
+    PostMessageA(Dx11Window::getInstance()->getWindowHandle(), WM_CLOSE, 0, 0);
+}
+
+} // namespace Xellib

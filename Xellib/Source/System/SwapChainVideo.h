@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Xellib/Source/Graphic/SwapChain.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace Xellib {
+
+// The video swap chain: the device-level swap chain plus the window size, focus, resize requests and
+// the frame step of the display hardware.
+// Main thread: construction, initialize, flip, shutdown and the device operations. The plain values
+// (focus, frame step, window size, resize pending) are read by any thread and written by the main
+// thread, except setWindowSize/requestResize, which the options screen also calls on the Update thread.
+class SwapChainVideo final : public SwapChain {
+public:
+    SwapChainVideo();
+    ~SwapChainVideo() override;
+
+    const char* getClassName() const override;
+    void setup(std::uint32_t bufferCount, std::uint32_t width, std::uint32_t height, HWND__* window) override;
+    void release() override;
+    void create(IncrementAllocator* allocator, IncrementAllocator* secondAllocator) override;
+    void beginFrame() override;
+    void endFrame() override;
+    void present() override;
+    void deactivate() override;
+    void activate() override;
+    void resize(std::uint32_t width, std::uint32_t height) override;
+    ID3D11Device* getDevice() const override;
+    ID3D11DeviceContext* getContext() const override;
+    IDXGISwapChain* getSwapChain() const override;
+    FrameBufferPair* getFrameBuffers() const override;
+    DepthTarget* getDepthTarget() const override;
+    Size getSize() const override;
+    void setSyncInterval(std::uint32_t interval) override;
+    std::uint32_t getSyncInterval() const override;
+    std::int32_t reservedQuery0() const override { return 0; }
+    std::int32_t reservedQuery1() const override { return -1; }
+    std::int32_t reservedQuery2() const override { return 0; }
+    std::int32_t reservedQuery3() const override { return -1; }
+
+    // Graphics start-up: memory blocks, window, device and swap chain.
+    void initialize();
+    // Graphics shut-down: releases the device-level objects and frees both memory blocks.
+    void shutdown();
+    // End of every frame: present, flip interval, pending resize, frame step.
+    void flip();
+
+    // Duration of the last frame in 1/60 s units.
+    float getFrameStep() const { return frameStep_.load(std::memory_order_relaxed); }
+    bool hasFocus() const { return focus_.load(std::memory_order_relaxed); }
+    void setFocus(bool focus) { focus_.store(focus, std::memory_order_relaxed); }
+    bool isDemoted() const { return demoted_.load(std::memory_order_relaxed); }
+    void setDemoted(bool demoted) { demoted_.store(demoted, std::memory_order_relaxed); }
+
+    // The requested back-buffer size; the change is carried out at the next flip once requested.
+    std::int32_t getWindowWidth() const { return windowWidth_.load(std::memory_order_relaxed); }
+    std::int32_t getWindowHeight() const { return windowHeight_.load(std::memory_order_relaxed); }
+    void setWindowSize(std::int32_t width, std::int32_t height);
+    void requestResize() { resizePending_.store(true, std::memory_order_relaxed); }
+    bool isResizePending() const { return resizePending_.load(std::memory_order_relaxed); }
+    // True while the after-resize callable has not run yet.
+    bool isResizing() const { return afterResizeCountdown_ > 0; }
+
+    // 0, 1 or 4 as chosen from "VSync" and "FPS" at the last flip.
+    std::int32_t getPresentSelector() const { return presentSelector_; }
+
+    void setResizeCallbacks(std::function<void()> before, std::function<void()> after);
+
+private:
+    struct DeviceBlock;
+    struct Memory;
+
+    DeviceBlock* block_;
+    Memory* memory_;
+    std::int64_t lastFlipTime_ = 0;
+    std::atomic<float> frameStep_{1.0f};
+    std::int32_t presentSelector_ = 0;
+    std::atomic<std::int32_t> windowWidth_{1920};
+    std::atomic<std::int32_t> windowHeight_{1080};
+    std::atomic<bool> resizePending_{false};
+    std::atomic<bool> focus_{false};
+    std::atomic<bool> demoted_{false};
+    std::function<void()> beforeResize_;
+    std::function<void()> afterResize_;
+    std::atomic<std::int32_t> afterResizeCountdown_{0};
+};
+
+} // namespace Xellib
