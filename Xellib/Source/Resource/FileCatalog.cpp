@@ -1,0 +1,200 @@
+#include "Xellib/Source/Resource/FileCatalog.h"
+
+#include "Xellib/Source/Resource/Arena.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/Database.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/Resource/System.h"
+#include "Xellib/Source/Resource/TypePolicies.h"
+#include "Xellib/Source/System/Memory.h"
+
+#include <new>
+#include <stdexcept>
+
+// Members go in reverse order: sound data, then the data-pack handle, then the cat handle.
+CFileCatalogEntry::~CFileCatalogEntry() = default;
+
+const DataPack::Head& CFileCatalogEntry::GetDataPack() const {
+    return *dataPackHandle.getDataPack();
+}
+
+CHashWrap CFileCatalogEntry::GetFirstModelHash() const {
+    const auto& models = GetDataPack().GetModels();
+    return models.empty() ? CHashWrap() : models.begin()->first;
+}
+
+Xellib::DataTexture* CFileCatalogEntry::GetPackItem(CHashWrap name) const {
+    const CTextureLoadData& record = hashTableAt(GetDataPack().GetTexturePacks(), name);
+    return const_cast<Xellib::DataTexture*>(&record.texture);
+}
+
+bool CFileCatalogEntry::HasTouchBoss() const {
+    return GetDataPack().GetQchEntries().count(CHashWrap("touch_boss")) != 0;
+}
+
+const std::uint8_t* CFileCatalogEntry::GetPngAddress(CHashWrap name) const {
+    return hashTableAt(GetDataPack().GetPngEntries(), name).address;
+}
+
+std::uint32_t CFileCatalogEntry::GetPngSize(CHashWrap name) const {
+    return hashTableAt(GetDataPack().GetPngEntries(), name).size;
+}
+
+bool CFileCatalogEntry::HasArrived() const {
+    return dataPackHandle.isLoaded() || catHandle.isLoaded() || soundData.IsConstructed();
+}
+
+bool CFileCatalogEntry::HasFailed() const {
+    if (failed || soundData.HasFailed()) {
+        return true;
+    }
+    return dataPackHandle.isLoaded() && dataPackHandle.getDataPack()->HasFailed();
+}
+
+CFileCatalog::CFileCatalog() {
+    _entries.rehash(8);
+}
+
+CFileCatalog::~CFileCatalog() {
+    _name.clear();
+    destroyEntries();
+    destroySystem();
+    if (_buffer != nullptr) {
+        Xellib::MemFree(_buffer);
+    }
+}
+
+void CFileCatalog::destroyEntries() {
+    _entries.clear();
+    _entries.rehash(8);
+}
+
+void CFileCatalog::destroySystem() {
+    if (!_system) {
+        return;
+    }
+    if (_system->database != nullptr) {
+        Xellib::Resource::destroyDatabase(_system->database);
+        _system->database = nullptr;
+    }
+    // Joins the loader thread before anyone frees the block under it.
+    delete _system->arena;
+    _system.reset();
+}
+
+void CFileCatalog::Initialize(std::uint64_t size) {
+    destroyEntries();
+    destroySystem();
+    if (size > 0xFFFFFFFFu) {
+        throw std::length_error("file catalogue larger than an arena can address");
+    }
+    _size = size;
+    _name = "files.adf";
+    void* block = Xellib::CpuMemAlloc(static_cast<std::size_t>(size), "Pomlib\\Memory\\CMemory",
+                                      "CMemory::newCpu", 134);
+    if (_buffer != nullptr) {
+        Xellib::MemFree(_buffer);
+    }
+    _buffer = block;
+    if (_buffer == nullptr) {
+        _size = 0;
+        throw std::bad_alloc();
+    }
+    Rebuild();
+}
+
+void CFileCatalog::Rebuild() {
+    destroyEntries();
+    destroySystem();
+    if (_buffer == nullptr) {
+        return;
+    }
+    _system = std::make_unique<Xellib::Resource::System>();
+    _system->arena = new Xellib::Resource::Arena(_buffer, static_cast<std::uint32_t>(_size));
+    _system->database = Xellib::Resource::Database::create(*_system, _name);
+    if (_system->database == nullptr) {
+        destroySystem();
+        throw std::bad_alloc();
+    }
+    _system->addDefaultPolicies();
+    _system->database->addPolicy("DataPack", Xellib::Resource::dataPackPolicy());
+    _system->database->addPolicy("Cat", Xellib::Resource::catPolicy());
+}
+
+void CFileCatalog::Unload() {
+    destroyEntries();
+    destroySystem();
+    if (_buffer != nullptr) {
+        Xellib::MemFree(_buffer);
+        _buffer = nullptr;
+    }
+    _name.clear();
+    _size = 0;
+}
+
+CFileCatalog::Entry* CFileCatalog::Find(CHashWrap fileHash) const {
+    const auto found = _entries.find(fileHash);
+    return found != _entries.end() ? found->second.get() : nullptr;
+}
+
+CFileCatalog::Entry* CFileCatalog::Request(CHashWrap fileHash, CHashWrap kindHash, const char* fileName,
+                                           bool asDataPack) {
+    if (Entry* existing = Find(fileHash)) {
+        return existing;
+    }
+    auto created = std::make_unique<Entry>();
+    Entry* entry = created.get();
+    _entries.emplace(fileHash, std::move(created));
+    entry->owner = _system.get();
+    const char* name = fileName != nullptr ? fileName : "";
+    if (kindHash == CHashWrap("acb")) {
+        LoadSoundData(entry->soundData, name);
+    } else if (kindHash == CHashWrap("cat")) {
+        if (entry->owner == nullptr) {
+            entry->failed = true;
+            Xellib::Resource::logResourceError(
+                std::string("file requested before the catalogue was initialised: ") + name);
+        } else if (asDataPack) {
+            entry->dataPackHandle = entry->owner->loadDataPack(name);
+            entry->failed = entry->dataPackHandle.empty();
+        } else {
+            entry->catHandle = entry->owner->loadCat(name);
+            entry->failed = entry->catHandle.empty();
+        }
+        if (entry->failed && entry->owner != nullptr) {
+            Xellib::Resource::logResourceError(std::string("file not found or of another type: ") + name);
+        }
+    }
+    return entry;
+}
+
+void CFileCatalog::Release(CHashWrap fileHash) {
+    _entries.erase(fileHash);
+}
+
+bool CFileCatalog::IsLoaded() const {
+    for (const auto& [hash, entry] : _entries) {
+        if (entry->done || entry->failed || entry->soundData.HasFailed()) {
+            continue;
+        }
+        if (!entry->HasArrived()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CFileCatalog::MarkAllDone() {
+    for (auto& [hash, entry] : _entries) {
+        entry->done = true;
+    }
+}
+
+bool CFileCatalog::HasFailed() const {
+    for (const auto& [hash, entry] : _entries) {
+        if (entry->HasFailed()) {
+            return true;
+        }
+    }
+    return false;
+}

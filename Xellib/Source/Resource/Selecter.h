@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Xellib/Source/Resource/StringListMap.h"
+#include "Xellib/Source/System/HashWrap.h"
+
+class CSelecterScript;
+
+// A selection context: parameter values over one script and the entries last chosen. Update thread.
+class CSelecter {
+public:
+    // Takes the script's declared parameters (all 0) and selects once from its root.
+    void Setup(const CSelecterScript* script);
+    // Undeclared parameters change nothing; the current selection is answered.
+    const StringListTable* SetParam(CHashWrap name, CHashWrap value);
+    // std::out_of_range("invalid unordered_map<K, T> key") for an undeclared name.
+    CHashWrap GetParam(CHashWrap name) const;
+    const StringListTable* GetSelection() const noexcept { return _selection; }
+    const HashTable<CHashWrap>& GetParams() const noexcept { return _params; }
+
+private:
+    HashTable<CHashWrap> _params;
+    const CSelecterScript* _script = nullptr;
+    const StringListTable* _selection = nullptr;
+};

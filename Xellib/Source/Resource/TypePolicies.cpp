@@ -1,0 +1,363 @@
+#include "Xellib/Source/Resource/TypePolicies.h"
+
+#include "Xellib/Source/Font/FontBinary.h"
+#include "Xellib/Source/Graphic/DataTexture.h"
+#include "Xellib/Source/Graphic/Material.h"
+#include "Xellib/Source/Graphic/Qmd/Qcm.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/Qmd/Qmo.h"
+#include "Xellib/Source/Graphic/XelTexture.h"
+#include "Xellib/Source/Resource/Arena.h"
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/Database.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/Resource/System.h"
+#include "Xellib/Source/System/LittleEndian.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace Xellib::Resource {
+
+namespace {
+
+constexpr std::uint64_t kTextureRecordSize = 120;
+
+const std::uint8_t* bytes(void* data) {
+    return static_cast<const std::uint8_t*>(data);
+}
+
+// A working block too large for the arena to address cannot be real.
+void* allocateBlock(Arena& arena, std::uint64_t size) {
+    if (size > 0xFFFFFFFFu) {
+        return nullptr;
+    }
+    return arena.allocate(static_cast<std::size_t>(size));
+}
+
+void refuse(const char* type, const std::string& why) {
+    logResourceError(std::string(type) + " not built: " + why);
+}
+
+template <typename T> T* takeRecord(Arena& arena) {
+    void* record = arena.allocate(sizeof(T));
+    return record != nullptr ? new (record) T() : nullptr;
+}
+
+template <typename T> void dropRecord(T* object, Arena& arena) {
+    object->~T();
+    arena.deallocate(object);
+}
+
+// The model keeps its working block; it goes back with the record.
+CreateResult createQmd2(void* data, std::uint32_t size, Arena& arena) {
+    CQmd2* model = takeRecord<CQmd2>(arena);
+    if (model == nullptr) {
+        return {};
+    }
+    void* block = allocateBlock(arena, CQmd2::computeImageSize(bytes(data), size));
+    if (block == nullptr) {
+        dropRecord(model, arena);
+        refuse("Qmd2", "no room for the working block");
+        return {};
+    }
+    model->construct(bytes(data), size, block, 0);
+    return {model, true};
+}
+
+void destroyQmd2(void* object, Arena& arena) {
+    auto* model = static_cast<CQmd2*>(object);
+    void* block = model->impl().block;
+    dropRecord(model, arena);
+    arena.deallocate(block);
+}
+
+template <typename T>
+CreateResult createMotion(void* data, std::uint32_t size, Arena& arena, std::uint64_t blockSize,
+                          const char* type) {
+    T* motion = takeRecord<T>(arena);
+    if (motion == nullptr) {
+        return {};
+    }
+    void* block = allocateBlock(arena, blockSize);
+    if (block == nullptr) {
+        dropRecord(motion, arena);
+        refuse(type, "no room for the working block");
+        return {};
+    }
+    motion->construct(bytes(data), size, block);
+    return {motion, true};
+}
+
+CreateResult createQmo(void* data, std::uint32_t size, Arena& arena) {
+    return createMotion<CQmo>(data, size, arena, CQmo::computeImageSize(bytes(data), size), "Qmo");
+}
+
+CreateResult createQmoExpand(void* data, std::uint32_t size, Arena& arena) {
+    try {
+        return createMotion<QmoExpand>(data, size, arena, qmoExpandBlockSize(bytes(data), size), "QmoExpand");
+    } catch (const CorruptImage& error) {
+        refuse("QmoExpand", error.what());
+        return {};
+    }
+}
+
+template <typename T> void destroyMotion(void* object, Arena& arena) {
+    auto* motion = static_cast<T*>(object);
+    void* block = motion->block();
+    dropRecord(motion, arena);
+    arena.deallocate(block);
+}
+
+CreateResult createQcm(void* data, std::uint32_t size, Arena& arena) {
+    return createMotion<CQcm>(data, size, arena, CQcm::computeImageSize(bytes(data), size), "Qcm");
+}
+
+CreateResult createQmv(void* data, std::uint32_t size, Arena& arena) {
+    try {
+        const std::uint64_t blockSize = qmvBlockSize(bytes(data), size);
+        QmvRecord* record = takeRecord<QmvRecord>(arena);
+        if (record == nullptr) {
+            return {};
+        }
+        void* block = allocateBlock(arena, blockSize);
+        if (block == nullptr && blockSize != 0) {
+            dropRecord(record, arena);
+            refuse("Qmv", "no room for the working block");
+            return {};
+        }
+        try {
+            constructQmv(*record, bytes(data), size, block);
+        } catch (const CorruptImage&) {
+            dropRecord(record, arena);
+            arena.deallocate(block);
+            throw;
+        }
+        return {record, true};
+    } catch (const CorruptImage& error) {
+        refuse("Qmv", error.what());
+        return {};
+    }
+}
+
+void destroyQmv(void* object, Arena& arena) {
+    auto* record = static_cast<QmvRecord*>(object);
+    void* block = record->block;
+    arena.deallocate(record);
+    arena.deallocate(block);
+}
+
+template <typename T>
+CreateResult buildTexture(void* data, std::uint32_t size, Arena& arena, std::uint32_t countOffset) {
+    if (size < countOffset + 4) {
+        refuse("Texture", "header cut short");
+        return {};
+    }
+    T* texture = takeRecord<T>(arena);
+    if (texture == nullptr) {
+        return {};
+    }
+    const std::uint64_t count = loadU32(bytes(data) + countOffset);
+    void* records = allocateBlock(arena, kTextureRecordSize * count);
+    if (records == nullptr && count != 0) {
+        dropRecord(texture, arena);
+        refuse("Texture", "no room for the texture records");
+        return {};
+    }
+    if (records != nullptr) {
+        std::memset(records, 0, static_cast<std::size_t>(kTextureRecordSize * count));
+    }
+    try {
+        texture->construct(bytes(data), size, records);
+    } catch (const CorruptImage& error) {
+        dropRecord(texture, arena);
+        arena.deallocate(records);
+        refuse("Texture", error.what());
+        return {};
+    }
+    return {texture, true};
+}
+
+CreateResult createTexture(void* data, std::uint32_t size, Arena& arena) {
+    if (size >= 4 && std::memcmp(data, "QTEX", 4) == 0) {
+        return buildTexture<XelTexture>(data, size, arena, 8);
+    }
+    return buildTexture<DataTexture>(data, size, arena, 4);
+}
+
+// The texture never frees a records block it was given, so it goes back here.
+void destroyTexture(void* object, Arena& arena) {
+    auto* texture = static_cast<Texture*>(object);
+    const void* records = texture->getCount() > 0 ? texture->getRecord(0) : nullptr;
+    texture->~Texture();
+    arena.deallocate(texture);
+    arena.deallocate(const_cast<void*>(records));
+}
+
+CreateResult createBinary(void* data, std::uint32_t, Arena&) {
+    return {data, false};
+}
+
+void destroyNothing(void*, Arena&) {}
+
+CreateResult createBox(void* data, std::uint32_t, Arena& arena) {
+    ImageBox* box = takeRecord<ImageBox>(arena);
+    if (box == nullptr) {
+        return {};
+    }
+    box->image = data;
+    return {box, false};
+}
+
+void destroyBox(void* object, Arena& arena) {
+    arena.deallocate(object);
+}
+
+CreateResult createFontBinary(void* data, std::uint32_t size, Arena& arena) {
+    Font::FontBinary* font = Font::FontBinary::create(bytes(data), size, arena);
+    if (font == nullptr) {
+        refuse("FontBinary", "image cut short or no room for the record");
+        return {};
+    }
+    return {font, false};
+}
+
+void destroyFontBinary(void* object, Arena& arena) {
+    auto* font = static_cast<Font::FontBinary*>(object);
+    font->~FontBinary();
+    arena.deallocate(font);
+}
+
+CreateResult createTextData(void* data, std::uint32_t, Arena& arena) {
+    ImageBox* box = takeRecord<ImageBox>(arena);
+    if (box == nullptr) {
+        return {};
+    }
+    box->image = new TextData{data, 0};
+    return {box, false};
+}
+
+void destroyTextData(void* object, Arena& arena) {
+    auto* box = static_cast<ImageBox*>(object);
+    delete static_cast<TextData*>(box->image);
+    arena.deallocate(box);
+}
+
+using MaterialSet = std::vector<Material>;
+
+CreateResult createMaterial(void* data, std::uint32_t size, Arena& arena) {
+    MaterialSet* set = takeRecord<MaterialSet>(arena);
+    if (set == nullptr) {
+        return {};
+    }
+    Material::setup(*set, bytes(data), size);
+    return {set, false};
+}
+
+void destroyMaterial(void* object, Arena& arena) {
+    dropRecord(static_cast<MaterialSet*>(object), arena);
+}
+
+CreateResult createDataPack(void* data, std::uint32_t size, Arena& arena) {
+    void* record = arena.allocate(sizeof(DataPack::Head));
+    if (record == nullptr) {
+        return {};
+    }
+    auto* head = new (record) DataPack::Head();
+    const bool discard = head->load(bytes(data), size);
+    return {head, discard};
+}
+
+void destroyDataPack(void* object, Arena& arena) {
+    dropRecord(static_cast<DataPack::Head*>(object), arena);
+}
+
+} // namespace
+
+std::uint64_t qmoExpandBlockSize(const std::uint8_t* image, std::uint32_t size) {
+    if (image == nullptr || size < 8) {
+        throw CorruptImage("corrupt motion: header cut short");
+    }
+    const std::uint64_t c = loadU32(image + 4);
+    if (c + 8 > size) {
+        throw CorruptImage("corrupt motion: node table outside the image");
+    }
+    const std::uint64_t g = loadU32(image + c);
+    const std::int32_t e = loadI32(image + c + 4);
+    if (e < 0 || std::uint64_t(e) + 4 > size) {
+        throw CorruptImage("corrupt motion: frame header outside the image");
+    }
+    const std::int16_t h = loadI16(image + e);
+    const std::int16_t f = loadI16(image + e + 2);
+    if (h < 0 || f < 0) {
+        throw CorruptImage("corrupt motion: negative node or frame count");
+    }
+    const std::uint64_t keys = (4 * std::uint64_t(f) + 64 + 15) / 16 * 16;
+    return keys + 16 * g + 64 * std::uint64_t(h) * std::uint64_t(f);
+}
+
+std::uint64_t qmvBlockSize(const std::uint8_t* image, std::uint32_t size) {
+    if (image == nullptr || size < 8) {
+        throw CorruptImage("corrupt motion variant: header cut short");
+    }
+    const std::int32_t n = loadI32(image + 4);
+    const float width = loadF32(image);
+    if (n < 0 || !(width >= 0.0f) || width > 0xFFFFFFFFu) {
+        throw CorruptImage("corrupt motion variant: bad count or record size");
+    }
+    const auto r = static_cast<std::uint64_t>(std::trunc(width));
+    return 8 * std::uint64_t(n) + std::uint64_t(n) * r;
+}
+
+void constructQmv(QmvRecord& record, const std::uint8_t* image, std::uint32_t size, void* block) {
+    const std::int32_t n = loadI32(image + 4);
+    const auto r = static_cast<std::uint64_t>(std::trunc(loadF32(image)));
+    if (8 + std::uint64_t(n) * r > size) {
+        throw CorruptImage("corrupt motion variant: records outside the image");
+    }
+    auto* table = static_cast<std::uint8_t**>(block);
+    std::uint8_t* records = static_cast<std::uint8_t*>(block) + 8 * std::size_t(n);
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::uint8_t* target = records + std::size_t(i) * r;
+        std::memcpy(target, image + 8 + std::size_t(i) * r, static_cast<std::size_t>(r));
+        table[i] = target;
+    }
+    record.block = block;
+    record.count = n;
+}
+
+Policy dataPackPolicy() {
+    return {&TypeTags::DataPack, createDataPack, destroyDataPack, hashName("DataPack")};
+}
+
+Policy catPolicy() {
+    return {&TypeTags::Cat, createBox, destroyBox, hashName("Cat")};
+}
+
+void System::addDefaultPolicies() {
+    struct Entry {
+        const char* name;
+        Policy policy;
+    };
+    const Entry entries[] = {
+        {"Binary", {&TypeTags::Binary, createBinary, destroyNothing, 0}},
+        {"Qmd2", {&TypeTags::Qmd2, createQmd2, destroyQmd2, 0}},
+        {"Qmo", {&TypeTags::Qmo, createQmo, destroyMotion<CQmo>, 0}},
+        {"QmoExpand", {&TypeTags::QmoExpand, createQmoExpand, destroyMotion<QmoExpand>, 0}},
+        {"Qmv", {&TypeTags::Qmv, createQmv, destroyQmv, 0}},
+        {"Qcm", {&TypeTags::Qcm, createQcm, destroyMotion<CQcm>, 0}},
+        {"Texture", {&TypeTags::Texture, createTexture, destroyTexture, 0}},
+        {"Lipsync", {&TypeTags::Lipsync, createBox, destroyBox, 0}},
+        {"FontBinary", {&TypeTags::FontBinary, createFontBinary, destroyFontBinary, 0}},
+        {"TextData", {&TypeTags::TextData, createTextData, destroyTextData, 0}},
+        {"Material", {&TypeTags::Material, createMaterial, destroyMaterial, 0}},
+    };
+    for (const Entry& entry : entries) {
+        database->addPolicy(entry.name, entry.policy);
+    }
+}
+
+} // namespace Xellib::Resource

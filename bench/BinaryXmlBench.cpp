@@ -1,0 +1,112 @@
+// Walking a large binary XML document, every element and every attribute, against copying the same
+// bytes with memcpy: the cost of the checked views over the raw bytes.
+#include "Xellib/Source/Resource/XmlReader.h"
+#include "tests/support/BinaryXmlWriter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+double g_walkNanoseconds = 0.0;
+double g_copyNanoseconds = 0.0;
+std::size_t g_documentBytes = 0;
+
+// About 4 MB: groups of file-list-like entries, each with a hash, a text and two numbers.
+const std::vector<std::uint8_t>& document() {
+    static const std::vector<std::uint8_t> image = [] {
+        TestSupport::BinaryXmlWriter doc;
+        for (int group = 0; group < 8000; ++group) {
+            const auto node = doc.element(doc.root(), 1);
+            doc.integer(node, 0, group);
+            for (int item = 0; item < 10; ++item) {
+                const auto entry = doc.element(node, 0);
+                doc.value(entry, 0, static_cast<std::uint32_t>(group * 16 + item))
+                    .string(entry, 1, "Stage/stage" + std::to_string(item) + ".cat")
+                    .integer(entry, 2, item)
+                    .real(entry, 3, 0.5f * static_cast<float>(item));
+            }
+        }
+        return doc.build();
+    }();
+    return image;
+}
+
+// Visits every record and reads every attribute, as the program's readers do.
+class CountingReader : public CXmlReader {
+public:
+    void OnNode(CXmlNode node) override { visit(node); }
+    std::uint64_t sum = 0;
+
+private:
+    void visit(CXmlNode node) {
+        for (; !node.IsEnd(); node = node.NextSibling()) {
+            sum += node.GetTag();
+            const std::uint32_t count = node.GetAttributeCount();
+            for (std::uint32_t key = 0; key < count; ++key) {
+                std::uint32_t value = 0;
+                if (node.FindAttribute(key, value)) {
+                    sum += value;
+                }
+            }
+            visit(node.FirstChild());
+        }
+    }
+};
+
+template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
+    const auto begin = std::chrono::steady_clock::now();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        body();
+        ++count;
+    }
+    const auto total =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    perIteration = count > 0 ? total / static_cast<double>(count) : 0.0;
+    state.SetBytesProcessed(count * static_cast<std::int64_t>(document().size()));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const auto& image = document();
+    std::vector<std::uint8_t> target(image.size());
+    timeIterations(state, g_copyNanoseconds, [&] {
+        std::memcpy(target.data(), image.data(), image.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    });
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_WalkDocument(benchmark::State& state) {
+    const auto& image = document();
+    g_documentBytes = image.size();
+    timeIterations(state, g_walkNanoseconds, [&] {
+        CountingReader reader;
+        reader.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+        benchmark::DoNotOptimize(reader.sum);
+    });
+}
+BENCHMARK(BM_WalkDocument);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_walkNanoseconds > 0.0 && g_copyNanoseconds > 0.0) {
+        const double megabytes = static_cast<double>(g_documentBytes) / 1e6;
+        std::printf("walk: %.0f MB/s; memcpy: %.0f MB/s; walk time / memcpy time = %.2f\n",
+                    megabytes / (g_walkNanoseconds * 1e-9), megabytes / (g_copyNanoseconds * 1e-9),
+                    g_walkNanoseconds / g_copyNanoseconds);
+    }
+    return 0;
+}

@@ -1,0 +1,201 @@
+#include "Xellib/Source/Resource/TypePolicies.h"
+
+#include "Xellib/Source/Font/FontBinary.h"
+#include "Xellib/Source/Graphic/DataTexture.h"
+#include "Xellib/Source/Graphic/XelTexture.h"
+#include "Xellib/Source/Resource/Arena.h"
+#include "Xellib/Source/Resource/Database.h"
+#include "Xellib/Source/Resource/System.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TextureImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tags = Xellib::Resource::TypeTags;
+using Xellib::Resource::Policy;
+
+namespace {
+
+// A system with only the default policies, whose create and destroy the tests call as the loader would.
+struct TypePolicies : ::testing::Test {
+    TestSupport::TempDir dir{true};
+    std::vector<std::max_align_t> block = std::vector<std::max_align_t>((1 << 20) / sizeof(std::max_align_t));
+    std::optional<Xellib::Resource::Arena> arena;
+    Xellib::Resource::System system;
+
+    void SetUp() override {
+        arena.emplace(block.data(), static_cast<std::uint32_t>(block.size() * sizeof(std::max_align_t)));
+        system.arena = &*arena;
+        system.database = Xellib::Resource::Database::create(system, "files.adf");
+        ASSERT_NE(system.database, nullptr);
+        system.addDefaultPolicies();
+    }
+    void TearDown() override { Xellib::Resource::destroyDatabase(system.database); }
+
+    const Policy& policy(Xellib::Resource::TypeTag tag) const {
+        const Policy* found = system.database->policyByTag(tag);
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    // Copies the image into the arena as the loader does, so destroy may leave it to the arena.
+    Xellib::Resource::CreateResult create(Xellib::Resource::TypeTag tag, std::vector<std::uint8_t> image) {
+        images.push_back(std::move(image));
+        auto& held = images.back();
+        return policy(tag).create(held.data(), static_cast<std::uint32_t>(held.size()), *arena);
+    }
+    std::vector<std::vector<std::uint8_t>> images;
+};
+
+std::vector<std::uint8_t> word(std::uint32_t value) {
+    TestSupport::ByteWriter out;
+    out.u32(value);
+    out.u32(0);
+    return out.bytes();
+}
+
+} // namespace
+
+TEST_F(TypePolicies, DefaultPoliciesAreRegisteredUnderTheirNames) {
+    const Xellib::Resource::TypeTag tags[] = {
+        &Tags::Binary,  &Tags::Qmd2,    &Tags::Qmo,        &Tags::QmoExpand, &Tags::Qmv,     &Tags::Qcm,
+        &Tags::Texture, &Tags::Lipsync, &Tags::FontBinary, &Tags::TextData,  &Tags::Material};
+    for (Xellib::Resource::TypeTag tag : tags) {
+        SCOPED_TRACE(tag->name);
+        EXPECT_EQ(policy(tag).nameHash, Xellib::hashName(tag->name));
+    }
+}
+
+TEST_F(TypePolicies, TextureKindFollowsTheMagic) {
+    const auto qtex = create(&Tags::Texture, TestSupport::qtexImage(3));
+    const auto data = create(&Tags::Texture, TestSupport::dataTextureImage(2));
+    ASSERT_NE(qtex.object, nullptr);
+    ASSERT_NE(data.object, nullptr);
+    EXPECT_TRUE(qtex.discardData);
+    auto* xel = static_cast<Xellib::Texture*>(qtex.object);
+    auto* dds = static_cast<Xellib::Texture*>(data.object);
+    EXPECT_STREQ(xel->getClassName(), "XelTexture");
+    EXPECT_EQ(xel->getCount(), 3);
+    EXPECT_STREQ(dds->getClassName(), "DataTexture");
+    EXPECT_EQ(dds->getCount(), 2);
+    const std::size_t before = arena->liveBlockCount();
+    policy(&Tags::Texture).destroy(qtex.object, *arena);
+    policy(&Tags::Texture).destroy(data.object, *arena);
+    EXPECT_EQ(arena->liveBlockCount(), before - 4);
+}
+
+TEST_F(TypePolicies, BinaryIsTheResidentBytesAndFontsChooseByFirstWord) {
+    const auto binary = create(&Tags::Binary, word(7));
+    EXPECT_EQ(binary.object, images.back().data());
+    EXPECT_FALSE(binary.discardData);
+
+    const auto modern = create(&Tags::FontBinary, word(0xFFFFFFFFu));
+    const auto compatible = create(&Tags::FontBinary, word(0));
+    EXPECT_STREQ(static_cast<Xellib::Font::FontBinary*>(modern.object)->getClassName(), "FontBinary");
+    EXPECT_STREQ(static_cast<Xellib::Font::FontBinary*>(compatible.object)->getClassName(),
+                 "CompatibleFontBinary");
+    EXPECT_FALSE(modern.discardData);
+    policy(&Tags::FontBinary).destroy(modern.object, *arena);
+    policy(&Tags::FontBinary).destroy(compatible.object, *arena);
+
+    const auto text = create(&Tags::TextData, word(1));
+    const auto* box = static_cast<const Xellib::Resource::ImageBox*>(text.object);
+    EXPECT_EQ(static_cast<const Xellib::Resource::TextData*>(box->image)->image, images.back().data());
+    policy(&Tags::TextData).destroy(text.object, *arena);
+}
+
+TEST(TypePolicySizes, HeaderDerivedBlockSizesUseSixtyFourBits) {
+    // QmoExpand: c at 4 -> {g, e}; at e: h nodes, f frames.
+    TestSupport::ByteWriter expand;
+    expand.u32(0);
+    expand.u32(8);
+    expand.u32(3);  // g
+    expand.u32(16); // e
+    expand.i16(0x7FFF);
+    expand.i16(0x7FFF);
+    const std::uint64_t f = 0x7FFF;
+    EXPECT_EQ(Xellib::Resource::qmoExpandBlockSize(expand.bytes().data(),
+                                                   static_cast<std::uint32_t>(expand.size())),
+              (4 * f + 64 + 15) / 16 * 16 + 16 * 3 + 64 * f * f);
+
+    TestSupport::ByteWriter variant;
+    variant.f32(24.9f);
+    variant.i32(5);
+    EXPECT_EQ(Xellib::Resource::qmvBlockSize(variant.bytes().data(), 8), 8u * 5 + 5u * 24);
+}
+
+TEST_F(TypePolicies, MalformedImagesBuildNothing) {
+    const auto expandCut = [] {
+        TestSupport::ByteWriter out;
+        out.u32(0);
+        out.u32(0x7FFFFFF0); // node table far past the end
+        return out.bytes();
+    }();
+    const auto expandNegative = [] {
+        TestSupport::ByteWriter out;
+        out.u32(0);
+        out.u32(8);
+        out.u32(1);
+        out.u32(16);
+        out.i16(-1);
+        out.i16(4);
+        return out.bytes();
+    }();
+    const auto variantTooMany = [] {
+        TestSupport::ByteWriter out;
+        out.f32(16.0f);
+        out.i32(1000);
+        return out.bytes();
+    }();
+    const auto variantNegative = [] {
+        TestSupport::ByteWriter out;
+        out.f32(-4.0f);
+        out.i32(1);
+        return out.bytes();
+    }();
+    auto textureTooMany = TestSupport::dataTextureImage(2);
+    textureTooMany[4] = 0xFF;
+    auto qtexOffsetOut = TestSupport::qtexImage(1);
+    qtexOffsetOut[16] = 0xFF;
+    qtexOffsetOut[17] = 0xFF;
+    const struct {
+        const char* name;
+        Xellib::Resource::TypeTag tag;
+        std::vector<std::uint8_t> image;
+    } cases[] = {
+        {"expansion with its table outside", &Tags::QmoExpand, expandCut},
+        {"expansion with negative nodes", &Tags::QmoExpand, expandNegative},
+        {"expansion of two bytes", &Tags::QmoExpand, {1, 2}},
+        {"variant with records outside", &Tags::Qmv, variantTooMany},
+        {"variant with a negative record size", &Tags::Qmv, variantNegative},
+        {"texture counting past its end", &Tags::Texture, textureTooMany},
+        {"texture of two bytes", &Tags::Texture, {1, 2}},
+        {"QTEX with an image outside", &Tags::Texture, qtexOffsetOut},
+        {"font of two bytes", &Tags::FontBinary, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = arena->liveBlockCount();
+        EXPECT_EQ(create(c.tag, c.image).object, nullptr);
+        EXPECT_EQ(arena->liveBlockCount(), before);
+    }
+}
+
+TEST_F(TypePolicies, VariantLaysItsRecordsOutInTheBlock) {
+    TestSupport::ByteWriter out;
+    out.f32(4.0f);
+    out.i32(2);
+    out.raw(std::string_view("AAAABBBB"));
+    const auto result = create(&Tags::Qmv, out.bytes());
+    ASSERT_NE(result.object, nullptr);
+    const auto* record = static_cast<const Xellib::Resource::QmvRecord*>(result.object);
+    ASSERT_EQ(record->count, 2);
+    const auto* const* table = static_cast<const std::uint8_t* const*>(record->block);
+    EXPECT_EQ(std::memcmp(table[1], "BBBB", 4), 0);
+    policy(&Tags::Qmv).destroy(result.object, *arena);
+}
