@@ -295,13 +295,16 @@ bool Arena::Impl::loadOne(Arena& arena) {
     }
     file.close();
 
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     if (entry->state == EntryState::Cancelled) {
-        if (object != nullptr && entry->policy.destroy != nullptr) {
-            entry->policy.destroy(object, arena);
+        // Destroy runs unlocked here: it may drop handles, whose database lock is taken before this one.
+        const DestroyFunction destroy = entry->policy.destroy;
+        entries->erase(entry->id);
+        lock.unlock();
+        if (object != nullptr && destroy != nullptr) {
+            destroy(object, arena);
         }
         freeData(data);
-        entries->erase(entry->id);
         return true;
     }
     if (discard) {

@@ -16,7 +16,8 @@ namespace Xellib::Resource {
 class Database;
 class System;
 
-// A counted reference to one resource of a system; empty when the id is 0.
+// A counted reference to one resource of a system; empty when the id is 0. Any thread may copy or drop
+// its own handles; one handle object is not shared between threads without a lock.
 class Handle {
 public:
     Handle() noexcept = default;
