@@ -1,6 +1,7 @@
 #pragma once
 // What tests use to drive the platform stand-ins; each area adds its own Testing.h here.
 
+#include "Platform/D3D11/Testing.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/CursorTesting.h"

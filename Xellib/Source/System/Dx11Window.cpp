@@ -23,7 +23,26 @@ Dx11Window* g_instance = nullptr;
 } // namespace
 
 Dx11Window::Dx11Window() {
-    block_.style = kWindowedStyle;
+    resetBlock();
+}
+
+void Dx11Window::resetBlock() {
+    Block& b = block_;
+    b.instance = nullptr;
+    b.window = nullptr;
+    b.procedure = nullptr;
+    b.style = kWindowedStyle;
+    b.windowWidth = 1920;
+    b.windowHeight = 1080;
+    b.clientWidth = 1920;
+    b.clientHeight = 1080;
+    b.requestedWidth = 1920;
+    b.requestedHeight = 1080;
+    b.screenWidth = 0;
+    b.screenHeight = 0;
+    b.monitorWidth = 1920;
+    b.monitorHeight = 1080;
+    b.mode = 0;
 }
 
 Dx11Window::~Dx11Window() = default;
@@ -39,9 +58,7 @@ const char* Dx11Window::getClassName() const {
 }
 
 void Dx11Window::resetForTesting() {
-    Dx11Window* window = getInstance();
-    window->block_ = Block{};
-    window->block_.style = kWindowedStyle;
+    getInstance()->resetBlock();
 }
 
 void Dx11Window::setMode(std::int32_t mode) {
@@ -133,34 +150,39 @@ void Dx11Window::apply() {
     std::int32_t y = 0;
     std::int32_t width = block_.screenWidth;
     std::int32_t height = block_.screenHeight;
+    // One consistent view of what a mode change on the Update thread may be writing.
+    const std::int32_t mode = block_.mode;
+    const DWORD style = block_.style;
+    const std::int32_t clientWidth = block_.clientWidth;
+    const std::int32_t clientHeight = block_.clientHeight;
     Rect monitor;
     if (getMonitorRect(monitor)) {
         const std::int32_t monitorWidth = std::abs(monitor.right - monitor.left);
         const std::int32_t monitorHeight = std::abs(monitor.bottom - monitor.top);
-        if (block_.mode == 0 || block_.mode == 1) {
-            RECT rect{0, 0, block_.clientWidth, block_.clientHeight};
-            AdjustWindowRect(&rect, block_.style, FALSE);
-            block_.requestedWidth = block_.clientWidth;
-            block_.requestedHeight = block_.clientHeight;
+        if (mode == 0 || mode == 1) {
+            RECT rect{0, 0, clientWidth, clientHeight};
+            AdjustWindowRect(&rect, style, FALSE);
+            block_.requestedWidth = clientWidth;
+            block_.requestedHeight = clientHeight;
             width = rect.right - rect.left;
             height = rect.bottom - rect.top;
             x = monitor.left + monitorWidth / 2 - width / 2;
             y = monitor.top + monitorHeight / 2 - height / 2;
             x = x < 0 ? 0 : x;
             y = y < 0 ? 0 : y;
-        } else if (block_.mode == 2) {
+        } else if (mode == 2) {
             x = monitor.left;
             y = monitor.top;
             width = monitorWidth;
             height = monitorHeight;
         }
     }
-    SetWindowLongA(block_.window, GWL_STYLE, static_cast<LONG>(block_.style));
+    SetWindowLongA(block_.window, GWL_STYLE, static_cast<LONG>(style));
     SetWindowPos(block_.window, HWND_NOTOPMOST, x, y, width, height, 0);
     ShowWindow(block_.window, SW_SHOW);
     UpdateWindow(block_.window);
-    block_.windowWidth = block_.clientWidth;
-    block_.windowHeight = block_.clientHeight;
+    block_.windowWidth = clientWidth;
+    block_.windowHeight = clientHeight;
 }
 
 } // namespace Xellib

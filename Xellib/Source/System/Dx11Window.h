@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct HWND__;
@@ -39,12 +40,12 @@ public:
     void setWindowProcedure(WindowProcedure procedure) { block_.procedure = procedure; }
     HWND__* getWindowHandle() const { return block_.window; }
     HINSTANCE__* getInstanceHandle() const { return block_.instance; }
-    std::uint32_t getStyle() const { return block_.style; }
-    std::int32_t getMode() const { return block_.mode; }
+    std::uint32_t getStyle() const { return block_.style.load(std::memory_order_relaxed); }
+    std::int32_t getMode() const { return block_.mode.load(std::memory_order_relaxed); }
     std::int32_t getWindowWidth() const { return block_.windowWidth; }
     std::int32_t getWindowHeight() const { return block_.windowHeight; }
-    std::int32_t getClientWidth() const { return block_.clientWidth; }
-    std::int32_t getClientHeight() const { return block_.clientHeight; }
+    std::int32_t getClientWidth() const { return block_.clientWidth.load(std::memory_order_relaxed); }
+    std::int32_t getClientHeight() const { return block_.clientHeight.load(std::memory_order_relaxed); }
     std::int32_t getRequestedWidth() const { return block_.requestedWidth; }
     std::int32_t getRequestedHeight() const { return block_.requestedHeight; }
     std::int32_t getMonitorWidth() const { return block_.monitorWidth; }
@@ -55,23 +56,25 @@ public:
 
 private:
     Dx11Window();
+    void resetBlock();
 
+    // Style, mode and client size are also written by mode changes on the Update thread.
     struct Block {
         HINSTANCE__* instance = nullptr;
         HWND__* window = nullptr;
         WindowProcedure procedure = nullptr;
-        std::uint32_t style = 0;
+        std::atomic<std::uint32_t> style{0};
         std::int32_t windowWidth = 1920;
         std::int32_t windowHeight = 1080;
-        std::int32_t clientWidth = 1920;
-        std::int32_t clientHeight = 1080;
+        std::atomic<std::int32_t> clientWidth{1920};
+        std::atomic<std::int32_t> clientHeight{1080};
         std::int32_t requestedWidth = 1920;
         std::int32_t requestedHeight = 1080;
         std::int32_t screenWidth = 0;
         std::int32_t screenHeight = 0;
         std::int32_t monitorWidth = 1920;
         std::int32_t monitorHeight = 1080;
-        std::int32_t mode = 0;
+        std::atomic<std::int32_t> mode{0};
     };
     Block block_;
 };

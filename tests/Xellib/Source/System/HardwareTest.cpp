@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
@@ -288,7 +289,11 @@ TEST_P(FlipIntervalTest, SettingsChooseThePresentInterval) {
 
 INSTANTIATE_TEST_SUITE_P(VSyncAndFps, FlipIntervalTest,
                          ::testing::Values(IntervalCase{1, 60, 0, 1}, IntervalCase{1, 30, 1, 2},
-                                           IntervalCase{0, 60, 4, 0}, IntervalCase{0, 30, 4, 0}));
+                                           IntervalCase{0, 60, 4, 0}, IntervalCase{0, 30, 4, 0}),
+                         [](const ::testing::TestParamInfo<IntervalCase>& info) {
+                             return "VSync" + std::to_string(info.param.vsync) + "Fps" +
+                                    std::to_string(info.param.fps);
+                         });
 
 TEST(HardwareStartUp, AWindowClassThatCannotBeRegisteredStopsStartUp) {
     TestSupport::DisplayEnvironment env;

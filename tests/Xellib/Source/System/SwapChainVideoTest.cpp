@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
