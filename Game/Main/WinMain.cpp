@@ -84,6 +84,8 @@ bool isActive() {
     return Xellib::Hardware::getInstance()->getSwapChain()->hasFocus() && !Xellib::overlayState();
 }
 
+// The movie pause and the post-effect resize event join here once the movie player and the game
+// context exist; until then the tracks are all there is to pause.
 void onActivityChanged(bool active) {
     if (active)
         SoundManager::ResumeAllTracks();
