@@ -316,6 +316,22 @@ TEST_F(ResourceSystem, PathsFromTheCatalogueStayInTheGameFolder) {
     EXPECT_EQ(arena->queuedCount(), 0u);
 }
 
+TEST_F(ResourceSystem, DestroyingTheDatabaseGivesItsArenaMemoryBack) {
+    arena.emplace(block.data(), block.size32());
+    system.arena = &*arena;
+    const std::size_t before = arena->liveBlockCount();
+    system.database = Database::create(system, "files.adf");
+    system.database->addPolicy("Binary", keepPolicy(&Tags::Binary));
+    EXPECT_GT(arena->liveBlockCount(), before);
+    {
+        Handle hero = system.load("hero", &Tags::Binary);
+        ASSERT_TRUE(waitLoaded(hero));
+    }
+    Xellib::Resource::destroyDatabase(system.database);
+    system.database = nullptr;
+    EXPECT_EQ(arena->liveBlockCount(), before);
+}
+
 TEST_F(ResourceSystem, ThreadsShareTheTables) {
     build();
     std::vector<std::string> names;
