@@ -222,8 +222,8 @@ std::intptr_t Hardware::windowProcedure(HWND__* window, std::uint32_t message, s
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void RequestWindowClose() {
-    PostMessageA(Dx11Window::getInstance()->getWindowHandle(), WM_CLOSE, 0, 0);
-}
-
 } // namespace Xellib
+
+void RequestWindowClose() {
+    PostMessageA(Xellib::Dx11Window::getInstance()->getWindowHandle(), WM_CLOSE, 0, 0);
+}

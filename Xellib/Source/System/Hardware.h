@@ -55,7 +55,7 @@ private:
     SwapChainVideo* swapChain_;
 };
 
+} // namespace Xellib
+
 // Posts WM_CLOSE to the window, the same path as the user closing it.
 void RequestWindowClose();
-
-} // namespace Xellib

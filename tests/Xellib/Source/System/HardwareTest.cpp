@@ -83,7 +83,7 @@ TEST_F(HardwareTest, ConfirmedCloseSetsTheQuitFlagAndDestroysTheWindow) {
     Hardware::getInstance()->setCloseCallbacks([&] { ++shown; }, [&] { ++cancelled; });
     W::setMessageBoxPolicy([](const W::MessageBoxCall&) { return IDYES; });
 
-    Xellib::RequestWindowClose();
+    RequestWindowClose();
     MSG msg{};
     ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
     EXPECT_EQ(msg.message, WM_CLOSE);
