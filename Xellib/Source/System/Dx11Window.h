@@ -46,8 +46,8 @@ public:
     std::int32_t getWindowHeight() const { return block_.windowHeight; }
     std::int32_t getClientWidth() const { return block_.clientWidth.load(std::memory_order_relaxed); }
     std::int32_t getClientHeight() const { return block_.clientHeight.load(std::memory_order_relaxed); }
-    std::int32_t getRequestedWidth() const { return block_.requestedWidth; }
-    std::int32_t getRequestedHeight() const { return block_.requestedHeight; }
+    std::int32_t getRequestedWidth() const { return block_.requestedWidth.load(std::memory_order_relaxed); }
+    std::int32_t getRequestedHeight() const { return block_.requestedHeight.load(std::memory_order_relaxed); }
     std::int32_t getMonitorWidth() const { return block_.monitorWidth; }
     std::int32_t getMonitorHeight() const { return block_.monitorHeight; }
 
@@ -58,7 +58,7 @@ private:
     Dx11Window();
     void resetBlock();
 
-    // Style, mode and client size are also written by mode changes on the Update thread.
+    // Mode changes on the Update thread touch style, mode, client and requested size too.
     struct Block {
         HINSTANCE__* instance = nullptr;
         HWND__* window = nullptr;
@@ -68,8 +68,8 @@ private:
         std::int32_t windowHeight = 1080;
         std::atomic<std::int32_t> clientWidth{1920};
         std::atomic<std::int32_t> clientHeight{1080};
-        std::int32_t requestedWidth = 1920;
-        std::int32_t requestedHeight = 1080;
+        std::atomic<std::int32_t> requestedWidth{1920};
+        std::atomic<std::int32_t> requestedHeight{1080};
         std::int32_t screenWidth = 0;
         std::int32_t screenHeight = 0;
         std::int32_t monitorWidth = 1920;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
+#include "Platform/Input/Testing.h"
+#include "Platform/Windows/User.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/FrameBufferPair.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
@@ -16,6 +18,8 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/HashName.h"
@@ -212,6 +216,24 @@ TEST_F(GraphicsTest, DrawFramingClearsTheBackBufferAndCarriesTheGameClock) {
     Xellib::endDraw();
     EXPECT_FALSE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
     Xellib::stopGraphics();
+}
+
+TEST_F(GraphicsTest, ControllersAreListedOnceAndReenumeratedOnDeviceChange) {
+    namespace I = Platform::Input::Testing;
+    I::resetInput();
+    Xellib::DirectInput::resetForTesting();
+    I::addJoystick({});
+    Xellib::startGraphics(); // initialises and enumerates DirectInput twice
+    EXPECT_EQ(Xellib::DirectInput::getInstance()->getDeviceCount(), 1u);
+
+    I::JoystickConfig second;
+    second.product = I::productGuid(0x1111, 0x2222);
+    I::addJoystick(second);
+    SendMessageA(Xellib::Dx11Window::getInstance()->getWindowHandle(), WM_DEVICECHANGE, 0, 0);
+    EXPECT_EQ(Xellib::DirectInput::getInstance()->getDeviceCount(), 2u);
+    Xellib::stopGraphics();
+    Xellib::DirectInput::resetForTesting();
+    I::resetInput();
 }
 
 } // namespace
