@@ -115,13 +115,11 @@ Head::Head() {
 Head::~Head() {
     {
         std::lock_guard lock(dataPackMutex());
-        if (g_hooks.retire != nullptr) {
-            if (_actCombo != nullptr) {
-                g_hooks.retire(_actCombo);
-            }
-            if (_actManager != nullptr) {
-                g_hooks.retire(_actManager);
-            }
+        if (_actCombo != nullptr && g_hooks.retireActCombo != nullptr) {
+            g_hooks.retireActCombo(_actCombo);
+        }
+        if (_actManager != nullptr && g_hooks.retireActManager != nullptr) {
+            g_hooks.retireActManager(_actManager);
         }
     }
     _actCombo = nullptr;
@@ -312,8 +310,8 @@ void Head::createComponents() {
     if (!_actionPackages.empty() && g_hooks.createActManager != nullptr) {
         XelEngine::Component::Action::ActManager* previous = _actManager;
         _actManager = g_hooks.createActManager();
-        if (previous != nullptr && g_hooks.retire != nullptr) {
-            g_hooks.retire(previous);
+        if (previous != nullptr && g_hooks.retireActManager != nullptr) {
+            g_hooks.retireActManager(previous);
         }
         if (_actManager != nullptr && g_hooks.registActData != nullptr) {
             for (const auto& [name, package] : _actionPackages) {
@@ -330,8 +328,8 @@ void Head::createComponents() {
     if (!_comboPackages.empty() && g_hooks.createActCombo != nullptr) {
         XelEngine::Component::Action::ActCombo* previous = _actCombo;
         _actCombo = g_hooks.createActCombo();
-        if (previous != nullptr && g_hooks.retire != nullptr) {
-            g_hooks.retire(previous);
+        if (previous != nullptr && g_hooks.retireActCombo != nullptr) {
+            g_hooks.retireActCombo(previous);
         }
         if (_actCombo != nullptr && g_hooks.registCombo != nullptr) {
             for (const auto& [name, package] : _comboPackages) {

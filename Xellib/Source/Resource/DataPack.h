@@ -43,8 +43,9 @@ struct EngineHooks {
                           const std::uint8_t* block) = nullptr;
     XelEngine::Component::Action::ActCombo* (*createActCombo)() = nullptr;
     void (*registCombo)(XelEngine::Component::Action::ActCombo* combo, const std::uint8_t* block) = nullptr;
-    // Deactivates the component and queues it for deletion.
-    void (*retire)(void* component) = nullptr;
+    // Each deactivates the component and queues it for deletion.
+    void (*retireActManager)(XelEngine::Component::Action::ActManager* manager) = nullptr;
+    void (*retireActCombo)(XelEngine::Component::Action::ActCombo* combo) = nullptr;
 };
 void setEngineHooks(const EngineHooks& hooks);
 const EngineHooks& engineHooks();

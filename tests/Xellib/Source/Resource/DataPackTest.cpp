@@ -157,7 +157,12 @@ protected:
         hooks.registCombo = [](XelEngine::Component::Action::ActCombo*, const std::uint8_t* block) {
             g_log->calls.push_back("cmb:" + std::string(reinterpret_cast<const char*>(block), 3));
         };
-        hooks.retire = [](void*) { g_log->calls.push_back("retire"); };
+        hooks.retireActManager = [](XelEngine::Component::Action::ActManager*) {
+            g_log->calls.push_back("retire");
+        };
+        hooks.retireActCombo = [](XelEngine::Component::Action::ActCombo*) {
+            g_log->calls.push_back("retire");
+        };
         DataPack::setEngineHooks(hooks);
     }
     void TearDown() override {
