@@ -1,9 +1,13 @@
 #include "Xellib/Source/Resource/FileManager.h"
+
+#include "Xellib/Source/Resource/CorruptImage.h"
 #include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
+#include <vector>
 
 using TestSupport::BinaryXmlWriter;
 
@@ -105,4 +109,21 @@ TEST(FileManager, UnknownNameIsOutOfRange) {
     }
     CFileManager::SetGlobal(nullptr);
     EXPECT_THROW(CFileManager::GetEntry("script_variable"), std::out_of_range);
+}
+
+TEST(FileManager, SharedLinksAreRefusedInsteadOfWalkedForEver) {
+    // Thirty nested elements; each one's sibling word is pointed at its own child, so a walk that
+    // followed every link would visit 2^30 records.
+    BinaryXmlWriter doc;
+    std::vector<BinaryXmlWriter::NodeId> chain{doc.element(doc.root(), 5)};
+    for (int i = 1; i < 30; ++i) {
+        chain.push_back(doc.element(chain.back(), 5));
+    }
+    auto image = doc.build();
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
+        const std::uint32_t child = doc.offsetOf(chain[i + 1]);
+        std::memcpy(image.data() + doc.offsetOf(chain[i]), &child, 4);
+    }
+    CFileManager list;
+    EXPECT_THROW(parse(list, image), Xellib::Resource::CorruptImage);
 }
