@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace Xellib {
 
@@ -17,12 +18,31 @@ public:
 
     bool isInitialized() const { return initialized_; }
     const float* color() const { return color_; }
+    void setColor(const float color[4]);
+
+    // What the last draw handed over; the draw is recorded until the GPU buffers and shaders arrive.
+    struct DrawRecord {
+        std::vector<unsigned char> vertices;
+        std::int32_t count = 0;
+        std::int32_t kind = 0;
+        std::int32_t topology = 0;
+        std::uint32_t shaderCode = 0;
+        float color[4] = {};
+    };
+    // Applies the pending render state and draws the vertices at once; nothing below one vertex.
+    // Kinds: 0 position (12 bytes), 1 position and colour (28), 2 with a texture coordinate (36).
+    void draw(const void* vertices, std::int32_t count, std::int32_t kind, std::int32_t topology,
+              std::uint32_t shaderCode);
+    const DrawRecord& lastDraw() const { return lastDraw_; }
+    std::int32_t drawCount() const { return drawCount_; }
 
 private:
     Render2D() = default;
 
     bool initialized_ = false;
     float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    DrawRecord lastDraw_;
+    std::int32_t drawCount_ = 0;
 };
 
 } // namespace Xellib
