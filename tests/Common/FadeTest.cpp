@@ -4,6 +4,8 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
+#include "tests/support/RecordingTask.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,16 +18,7 @@ float fakeStep() {
     return g_step;
 }
 
-class Scene : public CTask {
-public:
-    std::int32_t first() override { return Running; }
-    std::int32_t update() override { return Running; }
-    std::int32_t event(std::int32_t argument) override {
-        events.push_back(argument);
-        return Running;
-    }
-    std::vector<std::int32_t> events;
-};
+using Scene = TestSupport::RecordingTask;
 
 class FadeTest : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include "tests/support/RecordingTask.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,16 +13,7 @@ float fakeStep() {
     return g_step;
 }
 
-class Recipient : public CTask {
-public:
-    std::int32_t first() override { return Running; }
-    std::int32_t update() override { return Running; }
-    std::int32_t event(std::int32_t argument) override {
-        events.push_back(argument);
-        return state();
-    }
-    std::vector<std::int32_t> events;
-};
+using Recipient = TestSupport::RecordingTask;
 
 class TTimerEventTest : public ::testing::Test {
 protected:
