@@ -4,7 +4,7 @@
 
 namespace {
 
-// Digits are taken by their code offset without a check, as the stored specs expect.
+// Digits are taken by their code offset without a check, as the stored format texts expect.
 int readNumber(std::string_view text, std::size_t& pos, bool stopAtDot) {
     int value = 0;
     while (pos < text.size() && !(stopAtDot && text[pos] == '.')) {
