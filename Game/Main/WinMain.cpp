@@ -10,6 +10,7 @@
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Windows/Kernel.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "Xellib/Source/Resource/SoundData.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
@@ -192,6 +193,8 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     systemLanguage.store(language, std::memory_order_relaxed);
     textLanguage.store(language, std::memory_order_relaxed);
     voiceLanguage.store(language, std::memory_order_relaxed);
+    // The framework's cue-sheet loader picks its folder by voice language, which this layer owns.
+    CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();

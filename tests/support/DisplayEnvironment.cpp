@@ -35,7 +35,7 @@ DisplayEnvironment::DisplayEnvironment(const DisplaySettings& settings) {
     Platform::D3D11::Testing::reset();
     Platform::Windows::Testing::setPerformanceCounterSource([this] { return now_; });
     declareDisplaySettings(settings);
-    Xellib::Memory::resetForTesting();
+    Xellib::Memory::reset();
     Xellib::WmMouse::resetForTesting();
     Xellib::Dx11Window::resetForTesting();
     Xellib::Hardware::resetForTesting();

@@ -63,8 +63,7 @@ void setGraphicsStepObserver(void (*observer)(const char* step)) {
 
 void startGraphics() {
     step("Memory::reset");
-    // The registry offers its table reset only under this name; it is exactly the fresh table wanted here.
-    Memory::resetForTesting();
+    Memory::reset();
 
     step("SwapChainVideo::initialize");
     Hardware::getInstance()->getSwapChain()->initialize();

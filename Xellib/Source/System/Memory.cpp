@@ -251,7 +251,7 @@ void Memory::releaseTable() {
     impl_->table = nullptr;
 }
 
-void Memory::resetForTesting() {
+void Memory::reset() {
     Memory* memory = getInstance();
     std::lock_guard<std::mutex> lock(memory->impl_->mutex);
     Impl& impl = *memory->impl_;

@@ -52,8 +52,9 @@ public:
                    const char* function, std::int32_t line, const char* fullMessage);
     void release(void* block);
 
-    // Tests only: forgets every record (their owners still free them), rewinds the marker.
-    static void resetForTesting();
+    // A fresh zero-filled record table with marker 0 current; blocks still listed are forgotten, not
+    // freed (their owners free them). Graphics start-up begins with this.
+    static void reset();
 
     struct Impl;
 

@@ -16,12 +16,12 @@ using Xellib::MemoryRecord;
 
 class MemoryRegistry : public ::testing::Test {
 protected:
-    void SetUp() override { Memory::resetForTesting(); }
+    void SetUp() override { Memory::reset(); }
     void TearDown() override {
         for (void* block : taken_) {
             Xellib::MemFree(block);
         }
-        Memory::resetForTesting();
+        Memory::reset();
     }
 
     void* keep(void* block) {
