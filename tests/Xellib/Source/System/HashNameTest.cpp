@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -14,7 +16,8 @@ struct WorkedValue {
 
 TEST(HashName, ReproducesWorkedValues) {
     const WorkedValue cases[] = {
-        {"", 0x00000000u}, {"a", 0x4DB26158u}, {"abc", 0xC8232689u}, {"None", 0x7184E7BAu}, {"Default", 0x7428D8B3u},
+        {"", 0x00000000u},     {"a", 0x4DB26158u},       {"abc", 0xC8232689u},
+        {"None", 0x7184E7BAu}, {"Default", 0x7428D8B3u},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Xellib::hashName(c.text), c.hash) << c.text;
@@ -32,6 +35,23 @@ TEST(HashName, HashesRawBytesWithoutFolding) {
     const char high[] = {'\xE3', '\x81', '\x82', '\0'};
     EXPECT_EQ(Xellib::hashName(high), Xellib::hashContinue(3, std::string_view(high, 3)));
     EXPECT_NE(Xellib::hashName(high), 0u);
+}
+
+TEST(HashName, RunTimeMatchesCompileTimeAtEveryLength) {
+    // The run-time path takes eight bytes a step; every tail length must agree with the byte loop.
+    static constexpr char text[] = "GameData/xel_sys/Shader/vshader.cat\x80\xFF";
+    constexpr std::size_t length = sizeof(text) - 1;
+    constexpr auto expected = [] {
+        std::array<std::uint32_t, length + 1> values{};
+        for (std::size_t n = 0; n <= length; ++n) {
+            values[n] = Xellib::hashName(std::string_view(text, n));
+        }
+        return values;
+    }();
+    for (std::size_t n = 0; n <= length; ++n) {
+        const std::string copy(text, n);
+        EXPECT_EQ(Xellib::hashName(copy.c_str()), expected[n]) << n;
+    }
 }
 
 TEST(CHashWrap, NullAndEmptyAreNone) {
