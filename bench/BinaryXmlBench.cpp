@@ -3,6 +3,8 @@
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "tests/support/BinaryXmlWriter.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,17 +98,12 @@ BENCHMARK(BM_WalkDocument);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_walkNanoseconds > 0.0 && g_copyNanoseconds > 0.0) {
-        const double megabytes = static_cast<double>(g_documentBytes) / 1e6;
-        std::printf("walk: %.0f MB/s; memcpy: %.0f MB/s; walk time / memcpy time = %.2f\n",
-                    megabytes / (g_walkNanoseconds * 1e-9), megabytes / (g_copyNanoseconds * 1e-9),
-                    g_walkNanoseconds / g_copyNanoseconds);
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        if (g_walkNanoseconds > 0.0 && g_copyNanoseconds > 0.0) {
+            const double megabytes = static_cast<double>(g_documentBytes) / 1e6;
+            std::printf("walk: %.0f MB/s; memcpy: %.0f MB/s; walk time / memcpy time = %.2f\n",
+                        megabytes / (g_walkNanoseconds * 1e-9), megabytes / (g_copyNanoseconds * 1e-9),
+                        g_walkNanoseconds / g_copyNanoseconds);
+        }
+    });
 }

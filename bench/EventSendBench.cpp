@@ -2,6 +2,8 @@
 // straight from a vector: the cost of the table look-up and the deferred-request check.
 #include "Xellib/Source/System/Event.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -67,15 +69,11 @@ BENCHMARK(BM_EventSend);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_sendNanoseconds > 0.0 && g_baselineNanoseconds > 0.0) {
-        std::printf("send to %d handlers: %.1f ns; direct calls: %.1f ns; send / direct = %.2f\n", kHandlers,
-                    g_sendNanoseconds, g_baselineNanoseconds, g_sendNanoseconds / g_baselineNanoseconds);
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        if (g_sendNanoseconds > 0.0 && g_baselineNanoseconds > 0.0) {
+            std::printf("send to %d handlers: %.1f ns; direct calls: %.1f ns; send / direct = %.2f\n",
+                        kHandlers, g_sendNanoseconds, g_baselineNanoseconds,
+                        g_sendNanoseconds / g_baselineNanoseconds);
+        }
+    });
 }

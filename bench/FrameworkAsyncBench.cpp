@@ -3,6 +3,8 @@
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Task.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -96,17 +98,12 @@ BENCHMARK(BM_FrameworkAsyncFrame)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_frameNanoseconds > 0.0 && g_walksNanoseconds > 0.0) {
-        std::printf("frame with %d idle tasks: %.1f us = %.3f%% of the 16.67 ms budget (target < 1%%)\n",
-                    kTasks, g_frameNanoseconds / 1000.0, g_frameNanoseconds / kBudgetNanoseconds * 100.0);
-        std::printf("baseline, the four walks on one thread: %.1f us; frame / baseline = %.2f\n",
-                    g_walksNanoseconds / 1000.0, g_frameNanoseconds / g_walksNanoseconds);
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        if (g_frameNanoseconds > 0.0 && g_walksNanoseconds > 0.0) {
+            std::printf("frame with %d idle tasks: %.1f us = %.3f%% of the 16.67 ms budget (target < 1%%)\n",
+                        kTasks, g_frameNanoseconds / 1000.0, g_frameNanoseconds / kBudgetNanoseconds * 100.0);
+            std::printf("baseline, the four walks on one thread: %.1f us; frame / baseline = %.2f\n",
+                        g_walksNanoseconds / 1000.0, g_frameNanoseconds / g_walksNanoseconds);
+        }
+    });
 }

@@ -2,6 +2,8 @@
 // the same names: ns per name and the ratio.
 #include "Xellib/Source/System/HashName.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -72,15 +74,10 @@ BENCHMARK(BM_HashName);
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (g_hashNanoseconds > 0.0 && g_baselineNanoseconds > 0.0) {
-        std::printf("hashName: %.1f ns per name; std::hash: %.1f ns per name; ratio %.2f\n",
-                    g_hashNanoseconds, g_baselineNanoseconds, g_hashNanoseconds / g_baselineNanoseconds);
-    }
-    return 0;
+    return runBenchmarks(argc, argv, [] {
+        if (g_hashNanoseconds > 0.0 && g_baselineNanoseconds > 0.0) {
+            std::printf("hashName: %.1f ns per name; std::hash: %.1f ns per name; ratio %.2f\n",
+                        g_hashNanoseconds, g_baselineNanoseconds, g_hashNanoseconds / g_baselineNanoseconds);
+        }
+    });
 }
