@@ -22,17 +22,30 @@ int floorLog2(std::size_t value) {
     return static_cast<int>(std::bit_width(value)) - 1;
 }
 
+// For a value of at least 16; the low bit set tells the compiler the scan never sees zero.
+int floorLog2NonZero(std::size_t value) {
+    return 63 - std::countl_zero(value | 1);
+}
+
 using Header = TlsfHeap::BlockHeader;
 using FreeBlock = TlsfHeap::FreeBlock;
 
 Header* nextPhysical(Header* header) {
     return at<Header>(address(header) + header->size);
 }
-Header* previousPhysical(Header* header) {
-    return at<Header>(address(header) - header->previousOffset);
-}
 FreeBlock* asFree(Header* header) {
     return reinterpret_cast<FreeBlock*>(header);
+}
+
+// The class of a block payload, which is a multiple of 16 and at least 16. Scaling by 32 before the shift
+// makes the single 16-byte class (first level 4) come out as second level 0 without a branch.
+struct Class {
+    int first;
+    int second;
+};
+Class classOf(std::size_t payload) {
+    const int fl = floorLog2NonZero(payload);
+    return {fl, static_cast<int>(((payload << 5) >> fl) ^ 32)};
 }
 
 void writeHeader(Header* header, std::uint32_t previousOffset, std::uint32_t size, std::uint32_t flags) {
@@ -116,86 +129,86 @@ TlsfHeap* TlsfHeap::create(void* heapMemory, std::size_t size, void* base) {
     return heap;
 }
 
-void TlsfHeap::insert(FreeBlock* block) {
-    int fl = 0;
-    int sl = 0;
-    sizeClass(block->header.size - kHeaderSize, fl, sl);
-    Level* level = levelAt(fl);
-    firstBitmap_ |= 1u << fl;
-    level->secondBitmap |= std::uint64_t{1} << sl;
-    FreeBlock* head = &level->heads[sl];
+// Files the block at the front of its list; the caller has already marked it free. With an empty list the
+// successor's back link lands on the block itself and is overwritten next, which spares a branch.
+inline void TlsfHeap::insert(FreeBlock* block) {
+    const Class c = classOf(block->header.size - kHeaderSize);
+    Level* level = levelAt(c.first);
+    FreeBlock* head = &level->heads[c.second];
+    FreeBlock* first = head->next;
+    (first != nullptr ? first : block)->previous = block;
     block->previous = head;
-    block->next = head->next;
-    if (head->next != nullptr) {
-        head->next->previous = block;
-    }
+    block->next = first;
     head->next = block;
-    block->header.flags |= kFlagFree;
+    level->secondBitmap |= std::uint64_t{1} << c.second;
+    firstBitmap_ |= 1u << c.first;
 }
 
-void TlsfHeap::remove(FreeBlock* block) {
-    int fl = 0;
-    int sl = 0;
-    sizeClass(block->header.size - kHeaderSize, fl, sl);
-    block->previous->next = block->next;
-    if (block->next != nullptr) {
-        block->next->previous = block->previous;
-    }
-    Level* level = levelAt(fl);
-    if (level->heads[sl].next == nullptr) {
-        level->secondBitmap &= ~(std::uint64_t{1} << sl);
-        if (level->secondBitmap == 0) {
-            firstBitmap_ &= ~(1u << fl);
-        }
-    }
-    block->header.flags &= ~kFlagFree;
+// Unlinks a block found by its physical neighbour. Without a successor the back link is written to the block
+// itself, unchanged. The list empties only when the block follows the head and has no successor, so the
+// head itself need not be read.
+inline void TlsfHeap::remove(FreeBlock* block) {
+    FreeBlock* previous = block->previous;
+    FreeBlock* next = block->next;
+    previous->next = next;
+    (next != nullptr ? next : block)->previous = previous;
+    const Class c = classOf(block->header.size - kHeaderSize);
+    Level* level = levelAt(c.first);
+    const bool emptied = next == nullptr && previous == &level->heads[c.second];
+    const std::uint64_t second = level->secondBitmap & ~(std::uint64_t{emptied} << c.second);
+    level->secondBitmap = second;
+    firstBitmap_ &= ~(std::uint32_t{second == 0} << c.first);
 }
 
-// Only levels whose first-level bit is set are read, so a class beyond the pool's levels is never touched.
-TlsfHeap::FreeBlock* TlsfHeap::findSuitable(int fl, int sl) {
-    if (fl < 32 && (firstBitmap_ >> fl & 1u) != 0) {
-        Level* level = levelAt(fl);
-        const std::uint64_t above = sl + 1 < 64 ? level->secondBitmap & (~std::uint64_t{0} << (sl + 1)) : 0;
-        if (above != 0) {
-            return level->heads[std::countr_zero(above)].next;
-        }
-    }
-    const std::uint32_t higher = fl + 1 < 32 ? firstBitmap_ & (~0u << (fl + 1)) : 0;
-    if (higher == 0) {
-        return nullptr;
-    }
-    Level* level = levelAt(std::countr_zero(higher));
-    return level->heads[std::countr_zero(level->secondBitmap)].next;
-}
-
+// The search is one pass over the bitmaps: the class itself (an exact hit, never split), a larger class on
+// the same level, then the lowest non-empty level above. Only levels whose first-level bit is set are read,
+// so a class beyond the pool's levels is never touched.
 void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
-    if (heap == nullptr || size == 0 || size > kLargestBlock - 64) {
+    // One compare also turns away a zero size, which wraps to the top.
+    if (heap == nullptr || size - 1 >= kLargestBlock - 64) {
         return nullptr;
     }
-    const std::size_t request = size < kMinimumBlock ? kMinimumBlock : (size + 15) & ~std::size_t{15};
-    const std::size_t search =
-        request <= kSmallLimit ? request : request + (std::size_t{1} << (floorLog2(request) - 5)) - 1;
-    int fl = 0;
-    int sl = 0;
-    sizeClass(search, fl, sl);
+    const std::size_t rounded = (size + 15) & ~std::size_t{15};
+    const std::size_t request = rounded < kMinimumBlock ? kMinimumBlock : rounded;
+    // Above the exact lists the search rounds up to the next class, so every block there fits.
+    const std::size_t roundUp = (std::size_t{1} << (floorLog2NonZero(request) - 5)) - 1;
+    const std::size_t search = request + (request > kSmallLimit ? roundUp : 0);
+    const int fl = floorLog2NonZero(search);
+    const int sl = static_cast<int>(((search << 5) >> fl) ^ 32);
 
-    if (fl < 32 && (heap->firstBitmap_ >> fl & 1u) != 0) {
-        FreeBlock* exact = heap->levelAt(fl)->heads[sl].next;
-        if (exact != nullptr) {
-            heap->remove(exact);
-            writeHeader(&exact->header, exact->header.previousOffset, exact->header.size, 0);
-            return reinterpret_cast<char*>(exact) + kHeaderSize;
+    // 64-bit shifts: the first level of a search reaches 32.
+    const std::uint64_t firstBitmap = heap->firstBitmap_;
+    int foundFirst = fl;
+    std::uint64_t secondBits = 0;
+    if ((firstBitmap >> fl & 1u) != 0) {
+        secondBits = heap->levelAt(fl)->secondBitmap >> sl;
+    }
+    const bool exact = (secondBits & 1u) != 0;
+    int foundSecond = sl + std::countr_zero(secondBits);
+    if (secondBits == 0) {
+        const std::uint64_t higher = firstBitmap & (~std::uint64_t{0} << (fl + 1));
+        if (higher == 0) {
+            return nullptr;
         }
+        foundFirst = std::countr_zero(higher);
+        foundSecond = std::countr_zero(heap->levelAt(foundFirst)->secondBitmap);
     }
 
-    FreeBlock* block = heap->findSuitable(fl, sl);
-    if (block == nullptr) {
-        return nullptr;
-    }
-    heap->remove(block);
+    // The block is the front of its list: unlink it without a class computation. Its own back link already
+    // names the head, so rewriting it when the list empties changes nothing.
+    Level* level = heap->levelAt(foundFirst);
+    FreeBlock* head = &level->heads[foundSecond];
+    FreeBlock* block = head->next;
+    FreeBlock* next = block->next;
+    head->next = next;
+    (next != nullptr ? next : block)->previous = head;
+    const std::uint64_t second = level->secondBitmap & ~(std::uint64_t{next == nullptr} << foundSecond);
+    level->secondBitmap = second;
+    heap->firstBitmap_ &= ~(std::uint32_t{second == 0} << foundFirst);
+
     Header* header = &block->header;
     const std::size_t taken = request + kHeaderSize;
-    if (header->size >= taken + kMinimumBlock) {
+    if (!exact && header->size >= taken + kMinimumBlock) {
         const auto rest = static_cast<std::uint32_t>(header->size - taken);
         header->size = static_cast<std::uint32_t>(taken);
         Header* remainder = nextPhysical(header);
@@ -203,7 +216,8 @@ void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
         nextPhysical(remainder)->previousOffset = rest;
         heap->insert(asFree(remainder));
     }
-    writeHeader(header, header->previousOffset, header->size, 0);
+    header->flags = 0;
+    header->guard = kGuard;
     return reinterpret_cast<char*>(header) + kHeaderSize;
 }
 
@@ -213,24 +227,27 @@ void TlsfHeap::deallocate(TlsfHeap* heap, void* data) {
     }
     Header* header = at<Header>(address(data) - kHeaderSize);
     // Both neighbours are read before either merge so the two loads overlap.
-    Header* previous = previousPhysical(header);
-    Header* next = nextPhysical(header);
+    std::uint32_t size = header->size;
+    Header* previous = at<Header>(address(header) - header->previousOffset);
+    Header* next = at<Header>(address(header) + size);
     const bool joinPrevious = (previous->flags & kFlagFree) != 0;
     const bool joinNext = (next->flags & (kFlagFree | kFlagEnd)) == kFlagFree;
     if (joinPrevious) {
         heap->remove(asFree(previous));
-        previous->size += header->size;
+        size += previous->size;
         header = previous;
+    } else {
+        header->flags |= kFlagFree;
     }
     if (joinNext) {
         heap->remove(asFree(next));
-        header->size += next->size;
+        next->flags &= ~kFlagFree; // the absorbed header no longer names a free block
+        size += next->size;
+        next = at<Header>(address(next) + next->size);
     }
-    nextPhysical(header)->previousOffset = header->size;
-    FreeBlock* block = asFree(header);
-    block->previous = nullptr;
-    block->next = nullptr;
-    heap->insert(block);
+    header->size = size;
+    next->previousOffset = size;
+    heap->insert(asFree(header));
 }
 
 } // namespace Xellib

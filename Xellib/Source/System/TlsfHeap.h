@@ -59,7 +59,6 @@ private:
     Level* levelAt(int index);
     void insert(FreeBlock* block);
     void remove(FreeBlock* block);
-    FreeBlock* findSuitable(int firstLevel, int secondLevel);
 
     std::uint32_t poolCount_;
     std::uint32_t firstBitmap_;
