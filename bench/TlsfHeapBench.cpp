@@ -2,6 +2,8 @@
 // Prints the ratio of the median time per allocate/free pair and the worst single call of each.
 #include "Xellib/Source/System/TlsfHeap.h"
 
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -66,6 +68,9 @@ Figures run(Allocate allocate, Release release, bool timeCalls) {
     Figures figures;
     std::vector<void*> slots(kLiveSlots, nullptr);
     const std::vector<Step>& steps = workload();
+    // Growing the record mid-run would land in some call's time.
+    figures.pairNanoseconds.reserve(steps.size() / kBatch);
+    figures.callNanoseconds.reserve(timeCalls ? 2 * steps.size() : 0);
     for (std::size_t first = 0; first + kBatch <= steps.size(); first += kBatch) {
         const std::int64_t start = now();
         for (std::size_t i = first; i < first + kBatch; ++i) {
@@ -126,7 +131,9 @@ std::int64_t worstCall(Figures (*runner)(bool), int runs, std::int64_t& rawWorst
             rawWorst = std::max(rawWorst, figures.callNanoseconds[i]);
         }
     }
-    return *std::max_element(least.begin(), least.end());
+    // The first batch runs on caches the previous run left cold, for both allocators alike.
+    const auto warm = least.begin() + std::min<std::ptrdiff_t>(2 * kBatch, std::ssize(least));
+    return warm == least.end() ? 0 : *std::max_element(warm, least.end());
 }
 
 void BM_TlsfHeapPairs(benchmark::State& state) {
@@ -188,12 +195,5 @@ void reportPerCall() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    reportPerCall();
-    return 0;
+    return runBenchmarks(argc, argv, reportPerCall);
 }
