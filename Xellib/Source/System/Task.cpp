@@ -86,14 +86,18 @@ void Task::updateOne() {
             _eventPending.store(false, std::memory_order_relaxed);
         }
     }
-    if (_asynchronous == 0) {
-        _syncedState = state();
-    }
 }
 
 void Task::updateTree() {
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
         t->updateOne();
+    }
+    // Copied only after every later sibling has run, so a change a later sibling makes to an
+    // earlier one is what the draw walk sees.
+    for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        if (t->_asynchronous == 0) {
+            t->_syncedState = t->state();
+        }
     }
 }
 

@@ -223,6 +223,24 @@ TEST_F(TaskTree, DrawFollowsTheSyncedStateNotTheLiveOne) {
     EXPECT_EQ(root->firstChild(), nullptr);
 }
 
+TEST_F(TaskTree, WithoutDriverTheUpdateWalkCopiesStatesAfterLaterSiblingsRan) {
+    Probe* a = add(root, "a");
+    Probe* b = add(root, "b");
+    frame();
+    take();
+
+    b->onUpdate = [a](Probe& self) {
+        a->setState(Task::Finished);
+        return self.state();
+    };
+    root->updateTree();
+    EXPECT_EQ(a->asynchronous(), 0);
+    EXPECT_EQ(a->syncedState(), Task::Finished);
+    take();
+    root->drawTree();
+    EXPECT_EQ(take(), (Log{"root.draw", "b.draw"}));
+}
+
 TEST_F(TaskTree, NewTaskIsNotDrawnBeforeItsFirstSync) {
     AsyncFramework framework;
     frame();
