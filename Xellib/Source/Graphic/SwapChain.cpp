@@ -49,12 +49,13 @@ SwapChain* getCurrentSwapChain() {
 }
 
 void setCurrentSwapChain(SwapChain* swapChain) {
+    // Every install hands over, even the first one and a repeated one of the same swap chain.
     SwapChain* previous = g_current.load(std::memory_order_acquire);
-    if (previous != nullptr && previous != swapChain) {
+    if (previous != nullptr) {
         previous->deactivate();
-        if (swapChain != nullptr) {
-            swapChain->activate();
-        }
+    }
+    if (swapChain != nullptr) {
+        swapChain->activate();
     }
     g_current.store(swapChain, std::memory_order_release);
 }
