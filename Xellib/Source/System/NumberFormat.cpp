@@ -1,17 +1,19 @@
 #include "Xellib/Source/System/NumberFormat.h"
 
+#include <cstdint>
 #include <ios>
 
 namespace {
 
-// Digits are taken by their code offset without a check, as the stored format texts expect.
+// Digits are taken by their code offset without a check, as the stored format texts expect; any
+// text is accepted, so an over-long number wraps like 32-bit arithmetic instead of overflowing.
 int readNumber(std::string_view text, std::size_t& pos, bool stopAtDot) {
-    int value = 0;
+    std::uint32_t value = 0;
     while (pos < text.size() && !(stopAtDot && text[pos] == '.')) {
-        value = value * 10 + (text[pos] - '0');
+        value = value * 10u + static_cast<std::uint32_t>(text[pos] - '0');
         ++pos;
     }
-    return value;
+    return static_cast<int>(value);
 }
 
 } // namespace

@@ -22,6 +22,7 @@ TEST(NumberFormat, ParsesBaseFillWidthAndPrecision) {
         {"0o17.0", 8, ' ', 17, 0},
         {"05", 10, '0', 5, -1},
         {"1a", 10, ' ', 10 + ('a' - '0'), -1},
+        {"99999999999.4294967297", 10, ' ', 1215752191, 1},
     };
     for (const Case& c : cases) {
         const FormatSpec spec = parseFormatSpec(c.text);
