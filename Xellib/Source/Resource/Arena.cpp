@@ -1,6 +1,7 @@
 #include "Xellib/Source/Resource/Arena.h"
 
 #include "Xellib/Source/Resource/ArenaAllocator.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/System/File.h"
 #include "Xellib/Source/System/TlsfHeap.h"
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -278,6 +280,7 @@ bool Arena::Impl::loadOne(Arena& arena) {
     void* object = nullptr;
     void* data = nullptr;
     bool discard = false;
+    bool threw = false;
     if (block != nullptr) {
         const std::uint64_t size64 = size;
         std::memcpy(block, &size64, sizeof size64);
@@ -288,9 +291,19 @@ bool Arena::Impl::loadOne(Arena& arena) {
             std::memset(data, 0, size);
         }
         if (entry->policy.create != nullptr) {
-            const CreateResult result = entry->policy.create(data, size, arena);
-            object = result.object;
-            discard = result.discardData;
+            // An exception leaving the loader thread would end the process: the resource just never gets
+            // ready.
+            try {
+                const CreateResult result = entry->policy.create(data, size, arena);
+                object = result.object;
+                discard = result.discardData;
+            } catch (const std::exception& error) {
+                logResourceError(std::string("resource not built: ") + error.what() + ": " + path);
+                threw = true;
+            } catch (...) {
+                logResourceError("resource not built: " + path);
+                threw = true;
+            }
         }
     }
     file.close();
@@ -307,12 +320,12 @@ bool Arena::Impl::loadOne(Arena& arena) {
         freeData(data);
         return true;
     }
-    if (discard) {
+    if (discard || threw) {
         freeData(data);
         data = nullptr;
     }
     entry->data = data;
-    entry->state = block != nullptr ? EntryState::Loaded : EntryState::Failed;
+    entry->state = block != nullptr && !threw ? EntryState::Loaded : EntryState::Failed;
     entry->object.exchange(object, std::memory_order_acq_rel);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -215,6 +216,30 @@ TEST_F(ArenaTest, FileLargerThanTheHeapNeverBecomesReady) {
     tight.release(big);
     tight.release(fits);
     EXPECT_EQ(tight.liveBlockCount(), before);
+}
+
+TEST_F(ArenaTest, CreateThatThrowsLeavesTheLoaderServing) {
+    file("bad.bin", std::string(300, 'x'));
+    file("good.bin", "g");
+    const std::size_t before = arena->liveBlockCount();
+    const Xellib::Resource::Policy throwing{
+        &Xellib::Resource::TypeTags::Cat,
+        [](void*, std::uint32_t, Arena&) -> Xellib::Resource::CreateResult {
+            ++Calls::creates;
+            throw std::runtime_error("bad image");
+        },
+        destroyRecord, 0};
+    const std::uint64_t bad = arena->request("bad.bin", throwing);
+    const std::uint64_t good = arena->request("good.bin", keepPolicy());
+    // Served in order, so the failed create has run once the second file is ready.
+    ASSERT_TRUE(eventually([&] { return arena->isReady(good); }));
+    EXPECT_EQ(Calls::creates, 2);
+    EXPECT_FALSE(arena->isReady(bad));
+    EXPECT_EQ(arena->residentData(bad), nullptr);
+    arena->release(bad);
+    arena->release(good);
+    EXPECT_EQ(Calls::destroys, 1);
+    EXPECT_EQ(arena->liveBlockCount(), before);
 }
 
 TEST(ArenaBlock, TooSmallBlockRefusesToBuild) {
