@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -15,6 +16,15 @@ float asFloat(std::uint32_t bits) {
     float value = 0.0f;
     std::memcpy(&value, &bits, sizeof(value));
     return value;
+}
+
+// Truncation toward zero as the x86 conversion does it: values outside the int range and NaN give
+// INT_MIN instead of undefined behaviour, so far-away or degenerate positions still share one cell.
+std::int32_t truncateToInt(float value) {
+    if (!(value > -2147483904.0f && value < 2147483648.0f)) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(value);
 }
 
 const int kReleasedAtExit = (std::atexit(&CEffectGrid::Release), 0);
@@ -59,8 +69,7 @@ bool CEffectGrid::TryPlace(const CHashWrap& name, float x, float y, float z) {
     Cells& cells = GetCells(name);
     const float k = 1.0f / asFloat(entry->second);
     // Truncation toward zero makes the cells beside 0 twice as wide; stored data relies on it.
-    const Cell placed{k, static_cast<std::int32_t>(k * x), static_cast<std::int32_t>(k * y),
-                      static_cast<std::int32_t>(k * z), 5.0f};
+    const Cell placed{k, truncateToInt(k * x), truncateToInt(k * y), truncateToInt(k * z), 5.0f};
     const bool taken = std::any_of(cells.begin(), cells.end(), [&](const Cell& c) {
         return c.x == placed.x && c.y == placed.y && c.z == placed.z;
     });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -53,6 +54,20 @@ TEST_F(EffectGridTest, CellsBesideZeroAreTwiceAsWide) {
     const CHashWrap spark("hit_spark");
     EXPECT_TRUE(CEffectGrid::TryPlace(spark, -0.5f, 0.0f, 0.0f));
     EXPECT_FALSE(CEffectGrid::TryPlace(spark, 0.5f, 0.0f, 0.0f));
+}
+
+TEST_F(EffectGridTest, CoordinatesOutsideTheIntRangeAllFallInOneCell) {
+    // As the x86 conversion gives it: every out-of-range or NaN coordinate becomes the lowest int.
+    const CHashWrap spark("hit_spark");
+    ASSERT_TRUE(CEffectGrid::TryPlace(spark, 3.0e9f, 0.0f, 0.0f));
+    const float others[] = {-3.0e9f, 1.0e30f, -std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::quiet_NaN()};
+    for (float x : others) {
+        EXPECT_FALSE(CEffectGrid::TryPlace(spark, x, 0.0f, 0.0f)) << x;
+    }
+    EXPECT_TRUE(CEffectGrid::TryPlace(spark, 2.0e9f, 0.0f, 0.0f));
+    ASSERT_EQ(CEffectGrid::GetCells(spark).size(), 2u);
+    EXPECT_EQ(CEffectGrid::GetCells(spark)[0].x, std::numeric_limits<std::int32_t>::min());
 }
 
 TEST_F(EffectGridTest, AnEffectWithoutACellSizeIsNeverLimitedAndLeavesNoTrace) {
