@@ -2,6 +2,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/SafeRelease.h"
 
 namespace Xellib {
 
@@ -18,18 +19,9 @@ void DepthTarget::setSize(std::uint32_t width, std::uint32_t height) {
 }
 
 void DepthTarget::release() {
-    if (view_ != nullptr) {
-        view_->Release();
-        view_ = nullptr;
-    }
-    if (shaderView_ != nullptr) {
-        shaderView_->Release();
-        shaderView_ = nullptr;
-    }
-    if (texture_ != nullptr) {
-        texture_->Release();
-        texture_ = nullptr;
-    }
+    safeRelease(view_);
+    safeRelease(shaderView_);
+    safeRelease(texture_);
 }
 
 std::int32_t DepthTarget::create() {

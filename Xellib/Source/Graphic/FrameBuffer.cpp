@@ -2,6 +2,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/SafeRelease.h"
 
 namespace Xellib {
 
@@ -18,14 +19,8 @@ void FrameBuffer::setSize(std::uint32_t width, std::uint32_t height) {
 }
 
 void FrameBuffer::release() {
-    if (view_ != nullptr) {
-        view_->Release();
-        view_ = nullptr;
-    }
-    if (shaderView_ != nullptr) {
-        shaderView_->Release();
-        shaderView_ = nullptr;
-    }
+    safeRelease(view_);
+    safeRelease(shaderView_);
     texture_ = nullptr; // borrowed from the swap chain
 }
 

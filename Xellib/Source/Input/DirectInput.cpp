@@ -7,6 +7,7 @@
 #include "Platform/Input/DirectInput8.h"
 #include "Platform/Windows/User.h"
 #include "Xellib/Source/System/Dx11Window.h"
+#include "Xellib/Source/System/SafeRelease.h"
 
 namespace Xellib {
 
@@ -133,10 +134,7 @@ struct DirectInput::Impl {
     }
     void releaseAll() {
         releaseDevices();
-        if (directInput != nullptr) {
-            directInput->Release();
-            directInput = nullptr;
-        }
+        safeRelease(directInput);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/IncrementAllocator.h"
 #include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/SafeRelease.h"
 
 namespace Xellib {
 
@@ -166,18 +167,9 @@ void SwapChainVideo::release() {
     if (b.context != nullptr) {
         b.context->ClearState();
     }
-    if (b.swapChain != nullptr) {
-        b.swapChain->Release();
-        b.swapChain = nullptr;
-    }
-    if (b.context != nullptr) {
-        b.context->Release();
-        b.context = nullptr;
-    }
-    if (b.device != nullptr) {
-        b.device->Release();
-        b.device = nullptr;
-    }
+    safeRelease(b.swapChain);
+    safeRelease(b.context);
+    safeRelease(b.device);
 }
 
 void SwapChainVideo::beginFrame() {
