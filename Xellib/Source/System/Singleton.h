@@ -1,0 +1,53 @@
+#pragma once
+
+#include <atomic>
+#include <mutex>
+
+namespace Xellib {
+
+// Test-only: every singleton registers its reset here when it is first created.
+void registerSingletonReset(void (*reset)());
+// Test-only: destroys every registered singleton, newest first; each is created afresh on next use.
+void resetSingletonsForTesting();
+std::mutex& singletonCreationMutex();
+
+// Holder for the system's "created on first use, kept until exit" objects. The object is never
+// destroyed at exit (threads may still reach it while the process ends); only tests reset it.
+// Usage: `Foo* Foo::getInstance() { return &Singleton<Foo>::instance(); }` with
+// `friend class Xellib::Singleton<Foo>;` when the constructor is private.
+// Threads: instance() from any thread; resetForTesting() only while no other thread uses T.
+template <class T>
+class Singleton {
+public:
+    static T& instance() {
+        if (T* object = s_object.load(std::memory_order_acquire)) {
+            return *object;
+        }
+        return create();
+    }
+
+    // The live object or null, without creating it.
+    static T* peek() { return s_object.load(std::memory_order_acquire); }
+
+    static void resetForTesting() { delete s_object.exchange(nullptr, std::memory_order_acq_rel); }
+
+private:
+    static T& create() {
+        std::lock_guard<std::mutex> lock(singletonCreationMutex());
+        T* object = s_object.load(std::memory_order_relaxed);
+        if (object == nullptr) {
+            object = new T();
+            s_object.store(object, std::memory_order_release);
+            if (!s_registered) {
+                s_registered = true;
+                registerSingletonReset(&Singleton::resetForTesting);
+            }
+        }
+        return *object;
+    }
+
+    static inline std::atomic<T*> s_object{nullptr};
+    static inline bool s_registered = false;
+};
+
+} // namespace Xellib
