@@ -1,0 +1,399 @@
+#include "Xellib/Source/Resource/Hockey.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace hockey {
+
+namespace {
+
+class default_allocator final : public allocator {
+public:
+    void* allocate(std::size_t size) override { return std::malloc(size); }
+    void deallocate(void* pointer) override { std::free(pointer); }
+};
+
+// Deeper containers are skipped as empty values, so no document can exhaust the stack.
+constexpr int kMaxDepth = 256;
+
+// The C runtime's space test in the "C" locale.
+constexpr bool isSpace(char c) noexcept {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+constexpr bool isDigit(char c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
+// Character classes of the element count walk.
+enum CountClass : std::uint8_t { kOther, kIgnored, kQuote, kOpen, kClose, kComma, kEnd };
+
+constexpr std::array<std::uint8_t, 256> makeCountClasses() noexcept {
+    std::array<std::uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        classes[c] = isSpace(static_cast<char>(c)) ? kIgnored : kOther;
+    }
+    classes['"'] = kQuote;
+    classes['['] = kOpen;
+    classes['{'] = kOpen;
+    classes[']'] = kClose;
+    classes['}'] = kClose;
+    classes[','] = kComma;
+    classes[0] = kEnd;
+    return classes;
+}
+
+constexpr std::array<std::uint8_t, 256> kCountClasses = makeCountClasses();
+
+// Steps over one string's bytes a UTF-8 sequence at a time; stops on the closing quote, on a byte that
+// starts no sequence of one to three bytes, and before a sequence cut short by the end of the text.
+const char* scanString(const char* p) noexcept {
+    for (;;) {
+        const auto c = static_cast<std::uint8_t>(*p);
+        if (c == '"' || c == 0) {
+            return p;
+        }
+        if (c < 0x80) {
+            ++p;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            if (p[1] == 0) {
+                return p;
+            }
+            p += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (p[1] == 0 || p[2] == 0) {
+                return p;
+            }
+            p += 3;
+        } else {
+            return p;
+        }
+    }
+}
+
+} // namespace
+
+allocator& defaultAllocator() {
+    static default_allocator instance;
+    return instance;
+}
+
+// The reading half of a document; one per parse.
+class Reader {
+public:
+    explicit Reader(allocator& alloc) noexcept : _alloc(alloc) {}
+
+    void readValue(const char*& p, char end, value& out, int depth) {
+        out = value();
+        const std::int32_t kind = classify(p, end);
+        switch (kind) {
+        case kind_empty:
+            advance(p);
+            return;
+        case kind_null:
+            if (matchWord(p, "null")) {
+                out._kind = kind_null;
+            }
+            return;
+        case kind_bool:
+            if (*p == 'f') {
+                if (matchWord(p, "false")) {
+                    out._kind = kind_bool;
+                    out._payload.b = false;
+                }
+            } else if (matchWord(p, "true")) {
+                out._kind = kind_bool;
+                out._payload.b = true;
+            }
+            return;
+        case kind_integer:
+            readInteger(p, out);
+            return;
+        case kind_number: {
+            char* stop = nullptr;
+            out._payload.d = std::strtod(p, &stop);
+            out._kind = kind_number;
+            p = stop;
+            return;
+        }
+        case kind_string:
+            readString(p, out);
+            return;
+        case kind_array:
+        case kind_object:
+            readContainer(p, kind, out, depth);
+            return;
+        default:
+            return;
+        }
+    }
+
+private:
+    static void advance(const char*& p) noexcept {
+        if (*p != 0) {
+            ++p;
+        }
+    }
+
+    static std::int32_t classify(const char*& p, char end) noexcept {
+        if (*p == end) {
+            return kind_empty;
+        }
+        while (isSpace(*p)) {
+            ++p;
+            if (*p == end) {
+                return kind_empty;
+            }
+        }
+        const char c = *p;
+        switch (c) {
+        case '"':
+            ++p;
+            return kind_string;
+        case '[':
+            ++p;
+            return kind_array;
+        case '{':
+            ++p;
+            return kind_object;
+        case 'f':
+        case 't':
+            return kind_bool;
+        case 'n':
+            return kind_null;
+        default:
+            break;
+        }
+        if (isDigit(c) || c == '+' || c == '-') {
+            const char* q = p + 1;
+            while (isDigit(*q)) {
+                ++q;
+            }
+            return *q == '.' ? kind_number : kind_integer;
+        }
+        return kind_empty;
+    }
+
+    // Advances over each matching character; true when the whole word matched.
+    static bool matchWord(const char*& p, const char* word) noexcept {
+        for (; *word != 0; ++word) {
+            if (*p != *word) {
+                return false;
+            }
+            ++p;
+        }
+        return true;
+    }
+
+    // The original runtime's long is 32 bits: out-of-range values saturate there.
+    static void readInteger(const char*& p, value& out) noexcept {
+        char* stop = nullptr;
+        const int savedErrno = errno;
+        long long v = std::strtoll(p, &stop, 10);
+        errno = savedErrno;
+        if (v > INT32_MAX) {
+            v = INT32_MAX;
+        } else if (v < INT32_MIN) {
+            v = INT32_MIN;
+        }
+        out._payload.i = static_cast<std::int64_t>(static_cast<std::int32_t>(v));
+        out._kind = kind_integer;
+        p = stop;
+    }
+
+    void readString(const char*& p, value& out) {
+        const char* stop = scanString(p);
+        const auto length = static_cast<std::size_t>(stop - p);
+        auto* bytes = static_cast<char*>(_alloc.allocate(length + 1));
+        if (bytes != nullptr) {
+            std::memcpy(bytes, p, length);
+            bytes[length] = 0;
+            out._payload.s = bytes;
+            out._kind = kind_string;
+        }
+        p = stop;
+        advance(p);
+    }
+
+    // Walks to the container's closing character at nesting depth 0 (or the end of the text) and
+    // answers its element count. Strings are skipped; white space is not an element.
+    static std::uint32_t countElements(const char* p, char close, const char** stop) noexcept {
+        std::uint32_t commas = 0;
+        bool other = false;
+        std::int64_t depth = 0;
+        for (;; ++p) {
+            const char c = *p;
+            switch (kCountClasses[static_cast<std::uint8_t>(c)]) {
+            case kIgnored:
+                break;
+            case kOther:
+                other = true;
+                break;
+            case kQuote:
+                other = true;
+                ++p;
+                while (*p != '"' && *p != 0) {
+                    ++p;
+                }
+                if (*p == 0) {
+                    *stop = p;
+                    return commas + 1;
+                }
+                break;
+            case kOpen:
+                other = true;
+                ++depth;
+                break;
+            case kClose:
+                if (depth == 0 && c == close) {
+                    *stop = p;
+                    return commas + (other ? 1u : 0u);
+                }
+                other = true;
+                --depth;
+                break;
+            case kComma:
+                if (depth == 0) {
+                    ++commas;
+                }
+                break;
+            case kEnd:
+            default:
+                *stop = p;
+                return commas + (other ? 1u : 0u);
+            }
+        }
+    }
+
+    void readContainer(const char*& p, std::int32_t kind, value& out, int depth) {
+        const char close = kind == kind_array ? ']' : '}';
+        const char* stop = nullptr;
+        const std::uint32_t count = countElements(p, close, &stop);
+        const std::uint64_t slots = static_cast<std::uint64_t>(count) + 1;
+        value* elements = nullptr;
+        if (depth < kMaxDepth && slots <= SIZE_MAX / sizeof(value)) {
+            elements = static_cast<value*>(_alloc.allocate(static_cast<std::size_t>(slots) * sizeof(value)));
+        }
+        if (elements == nullptr) {
+            // Too deep or no memory: the whole container reads as one empty value.
+            p = stop;
+            advance(p);
+            return;
+        }
+        for (std::uint64_t i = 0; i < slots; ++i) {
+            new (&elements[i]) value();
+        }
+        out._payload.elements = elements;
+        out._kind = kind;
+        out._slots = static_cast<std::uint32_t>(slots);
+        if (kind == kind_array) {
+            for (std::uint32_t i = 0; i <= count; ++i) {
+                while (isSpace(*p)) {
+                    ++p;
+                }
+                while (*p == ',') {
+                    ++p;
+                }
+                readValue(p, ']', elements[i], depth + 1);
+            }
+        } else {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                while (*p != '"' && *p != 0) {
+                    ++p;
+                }
+                advance(p);
+                const char* nameStart = p;
+                p = scanString(p);
+                const std::uint64_t hash = nameHash(nameStart, static_cast<std::size_t>(p - nameStart));
+                while (*p != ':' && *p != 0) {
+                    ++p;
+                }
+                advance(p);
+                readValue(p, '}', elements[i], depth + 1);
+                elements[i]._keyHash = hash;
+            }
+            readValue(p, '}', elements[count], depth + 1);
+        }
+        // The last slot always ends the array, whatever the text put there.
+        if (!elements[count].isEmpty()) {
+            elements[count].clear(_alloc);
+        }
+        elements[count]._keyHash = 0;
+    }
+
+    static std::uint64_t nameHash(const char* name, std::size_t length) noexcept {
+        return fnv1a64(std::string_view(name, length < kNameCapacity ? length : kNameCapacity));
+    }
+
+    allocator& _alloc;
+};
+
+std::size_t value::size() const noexcept {
+    if (_kind != kind_array && _kind != kind_object) {
+        return 0;
+    }
+    std::size_t n = 0;
+    while (n + 1 < _slots && !_payload.elements[n].isEmpty()) {
+        ++n;
+    }
+    return n;
+}
+
+const value& value::operator[](std::size_t index) const noexcept {
+    if (index >= size()) {
+        return emptyValue();
+    }
+    return _payload.elements[index];
+}
+
+const value& value::get(std::string_view name) const noexcept {
+    if (_kind != kind_array && _kind != kind_object) {
+        return emptyValue();
+    }
+    const std::uint64_t h = fnv1a64(name.substr(0, kNameCapacity));
+    for (const value* e = _payload.elements; !e->isEmpty(); ++e) {
+        if (e->_keyHash == h) {
+            return *e;
+        }
+    }
+    return emptyValue();
+}
+
+void value::clear(allocator& alloc) noexcept {
+    if (_kind == kind_string) {
+        alloc.deallocate(_payload.s);
+    } else if (_kind == kind_array || _kind == kind_object) {
+        for (std::uint32_t i = 0; i < _slots; ++i) {
+            _payload.elements[i].clear(alloc);
+        }
+        alloc.deallocate(_payload.elements);
+    }
+    *this = value();
+}
+
+const value& value::emptyValue() noexcept {
+    static const value empty;
+    return empty;
+}
+
+document::~document() {
+    if (_allocator != nullptr) {
+        _root.clear(*_allocator);
+    }
+    _allocator = nullptr;
+}
+
+void document::parse(const char* text) {
+    if (text == nullptr || !_root.isEmpty()) {
+        return;
+    }
+    Reader reader(*_allocator);
+    const char* p = text;
+    reader.readValue(p, '\0', _root, 0);
+}
+
+} // namespace hockey
