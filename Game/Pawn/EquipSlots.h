@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Xellib/Source/System/HashWrap.h"
+
+#include <array>
+#include <cstddef>
+#include <memory>
+
+class CPawnScript;
+namespace DataPack {
+class Head;
+}
+
+// Part-slot names of the costume (by costume index 0-53) and of the weapons (by weapon index 0-11; the
+// same table serves main and sub weapons).
+extern const std::array<CHashWrap, 54> CostumeSlotNames;
+extern const std::array<CHashWrap, 12> WeaponSlotNames;
+
+// The pawn scripts of the drop items and orbs, slot i holding the script named ItemPawnScriptNames[i].
+inline constexpr std::size_t kItemPawnScriptCount = 10;
+extern const std::array<const char*, kItemPawnScriptCount> ItemPawnScriptNames;
+extern std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnScripts;
+
+// Loads the ten scripts in slot order, each replacing (and deleting) the one before; from the system
+// document pack or the given pack. Threads: Update thread.
+void LoadItemPawnScripts();
+void LoadItemPawnScripts(const DataPack::Head& pack);
+// Deletes every slot's script. Threads: Update thread.
+void ReleaseItemPawnScripts();
+// The script of slot 0-9; another index throws "invalid array<T, N> subscript".
+CPawnScript* GetItemPawnScript(std::size_t slot);
