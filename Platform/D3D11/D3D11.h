@@ -172,12 +172,32 @@ class ID3D11Texture2D : public ID3D11Resource {
 public:
     void GetDesc(D3D11_TEXTURE2D_DESC* desc);
 
-    // Stand-in storage: one byte block per subresource (mip + slice * mip count), rows packed.
-    struct Subresource {
+    // Stand-in storage: one byte block per subresource (mip + slice * mip count), rows packed. A clear
+    // only records its texel; the bytes are written when someone asks for them, so a frame's clears of
+    // large targets that nobody reads cost nothing.
+    class Subresource {
+    public:
+        Subresource(UINT width, UINT height, UINT texelSize);
+
         UINT width;
         UINT height;
         UINT rowPitch;
-        std::vector<std::uint8_t> bytes;
+
+        // The bytes, with a pending clear written out first.
+        std::vector<std::uint8_t>& bytes();
+        const std::vector<std::uint8_t>& bytes() const;
+        // Makes every texel equal to the given one (at most 16 bytes).
+        void fill(const std::uint8_t* texel);
+        // The texel every byte repeats while a clear is pending, else null.
+        const std::uint8_t* pendingTexel() const { return pending_ ? texel_ : nullptr; }
+
+    private:
+        void materialise() const;
+
+        UINT texelSize_;
+        mutable std::vector<std::uint8_t> bytes_;
+        mutable bool pending_ = true; // a new texture is cleared to zero
+        std::uint8_t texel_[16] = {};
     };
     const D3D11_TEXTURE2D_DESC& desc() const { return desc_; }
     std::vector<Subresource>& subresources() { return subresources_; }

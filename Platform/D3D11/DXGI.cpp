@@ -2,6 +2,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/StandIn.h"
+#include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/User.h"
 
 IDXGIObject::IDXGIObject(IUnknown* parent) : parent_(parent) {
@@ -120,9 +121,35 @@ HRESULT createStandInSwapChain(ID3D11Device* device, IDXGIFactory* factory, cons
     return S_OK;
 }
 
+namespace {
+
+constexpr std::int64_t kRefreshRate = 60;
+
+// Counter value of the interval-th vertical blank after now; blanks fall on whole multiples of
+// 1/60 s of the counter, so every frame of the program shares one grid.
+std::int64_t blankAfter(std::int64_t now, std::int64_t frequency, UINT interval) {
+    const std::int64_t current = now / frequency * kRefreshRate + now % frequency * kRefreshRate / frequency;
+    const std::int64_t blank = current + interval;
+    // Rounded up so that the counter has truly passed the blank.
+    return blank / kRefreshRate * frequency +
+           (blank % kRefreshRate * frequency + kRefreshRate - 1) / kRefreshRate;
+}
+
+} // namespace
+
 HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT flags) {
     if (syncInterval > 4) {
         return DXGI_ERROR_INVALID_CALL;
+    }
+    if (syncInterval > 0) {
+        LARGE_INTEGER now{};
+        LARGE_INTEGER frequency{};
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        if (now.QuadPart >= 0) {
+            Platform::Windows::waitForPerformanceCounter(
+                blankAfter(now.QuadPart, frequency.QuadPart, syncInterval));
+        }
     }
     ++presentCount_;
     presentedIntervals_.push_back(syncInterval);

@@ -114,7 +114,8 @@ private:
     UINT associationFlags_ = 0;
 };
 
-// Headless: presenting only counts; Alt+Enter never reaches it, so association flags are only kept.
+// Headless: presenting counts and, with a sync interval of N, waits for the N-th next blank of a 60 Hz
+// display on the performance counter; Alt+Enter never reaches it, so association flags are only kept.
 class IDXGISwapChain : public IDXGIObject {
 public:
     HRESULT Present(UINT syncInterval, UINT flags);

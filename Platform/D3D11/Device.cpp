@@ -79,14 +79,49 @@ ID3D11Texture2D::ID3D11Texture2D(ID3D11Device* device, const D3D11_TEXTURE2D_DES
     const std::uint32_t texel = Platform::D3D11::bytesPerTexel(desc.Format);
     for (UINT slice = 0; slice < desc.ArraySize; ++slice) {
         for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
-            Subresource s;
-            s.width = std::max(1u, desc.Width >> mip);
-            s.height = std::max(1u, desc.Height >> mip);
-            s.rowPitch = s.width * texel;
-            s.bytes.assign(static_cast<std::size_t>(s.rowPitch) * s.height, 0);
-            subresources_.push_back(std::move(s));
+            subresources_.emplace_back(std::max(1u, desc.Width >> mip), std::max(1u, desc.Height >> mip),
+                                       texel);
         }
     }
+}
+
+ID3D11Texture2D::Subresource::Subresource(UINT width, UINT height, UINT texelSize)
+    : width(width), height(height), rowPitch(width * texelSize), texelSize_(texelSize) {}
+
+std::vector<std::uint8_t>& ID3D11Texture2D::Subresource::bytes() {
+    materialise();
+    return bytes_;
+}
+
+const std::vector<std::uint8_t>& ID3D11Texture2D::Subresource::bytes() const {
+    materialise();
+    return bytes_;
+}
+
+void ID3D11Texture2D::Subresource::fill(const std::uint8_t* texel) {
+    std::memcpy(texel_, texel, texelSize_);
+    pending_ = true;
+}
+
+void ID3D11Texture2D::Subresource::materialise() const {
+    if (!pending_) {
+        return;
+    }
+    const std::size_t size = static_cast<std::size_t>(rowPitch) * height;
+    bytes_.resize(size);
+    if (std::all_of(texel_, texel_ + texelSize_, [](std::uint8_t b) { return b == 0; })) {
+        std::memset(bytes_.data(), 0, size);
+    } else {
+        // One texel, then doubling copies: a fill at memory speed whatever the texel size.
+        std::size_t done = std::min<std::size_t>(texelSize_, size);
+        std::memcpy(bytes_.data(), texel_, done);
+        while (done < size) {
+            const std::size_t step = std::min(done, size - done);
+            std::memcpy(bytes_.data() + done, bytes_.data(), step);
+            done += step;
+        }
+    }
+    pending_ = false;
 }
 
 void ID3D11Texture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
@@ -207,7 +242,7 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                 return E_INVALIDARG;
             }
             for (UINT row = 0; row < s.height; ++row) {
-                std::memcpy(s.bytes.data() + static_cast<std::size_t>(row) * s.rowPitch,
+                std::memcpy(s.bytes().data() + static_cast<std::size_t>(row) * s.rowPitch,
                             src + static_cast<std::size_t>(row) * initialData[i].SysMemPitch, s.rowPitch);
             }
         }

@@ -1,4 +1,7 @@
 #include "Platform/D3D11/D3D11.h"
+
+#include <cstring>
+
 #include "Platform/D3D11/Format.h"
 
 namespace {
@@ -39,10 +42,7 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
     if (!Platform::D3D11::encodeColor(view->desc().Format, color, texel)) {
         return;
     }
-    const std::uint32_t size = Platform::D3D11::bytesPerTexel(view->desc().Format);
-    for (std::size_t at = 0; at + size <= s->bytes.size(); at += size) {
-        std::copy(texel, texel + size, s->bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    }
+    s->fill(texel);
 }
 
 void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth,
@@ -58,9 +58,22 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
     const bool clearDepth = (flags & D3D11_CLEAR_DEPTH) != 0;
     const bool clearStencil =
         (flags & D3D11_CLEAR_STENCIL) != 0 && view->desc().Format == DXGI_FORMAT_D24_UNORM_S8_UINT;
-    for (std::size_t at = 0; at + 4 <= s->bytes.size(); at += 4) {
-        Platform::D3D11::encodeDepthStencil(view->desc().Format, clearDepth, depth, clearStencil, stencil,
-                                            s->bytes.data() + at);
+    const DXGI_FORMAT format = view->desc().Format;
+    const bool whole = format == DXGI_FORMAT_D32_FLOAT ? clearDepth : clearDepth && clearStencil;
+    if (whole || s->pendingTexel() != nullptr) {
+        // Every texel ends up alike: record one.
+        std::uint8_t texel[4] = {};
+        if (!whole) {
+            std::memcpy(texel, s->pendingTexel(), sizeof texel);
+        }
+        Platform::D3D11::encodeDepthStencil(format, clearDepth, depth, clearStencil, stencil, texel);
+        s->fill(texel);
+        return;
+    }
+    auto& bytes = s->bytes();
+    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        Platform::D3D11::encodeDepthStencil(format, clearDepth, depth, clearStencil, stencil,
+                                            bytes.data() + at);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,7 @@ namespace {
 std::mutex hooksMutex;
 std::function<std::int64_t()> counterSource;
 std::function<void(DWORD)> sleepHook;
+std::function<void(std::int64_t)> waitHook;
 std::atomic<int> timerPeriods{0};
 thread_local std::string threadName;
 
@@ -203,6 +205,29 @@ std::string currentThreadName() {
     return threadName;
 }
 
+void waitForPerformanceCounter(std::int64_t count) {
+    std::function<void(std::int64_t)> hook;
+    bool replaced = false;
+    {
+        std::lock_guard lock(hooksMutex);
+        hook = waitHook;
+        replaced = static_cast<bool>(counterSource);
+    }
+    if (hook) {
+        return hook(count);
+    }
+    if (replaced || count <= 0) {
+        return;
+    }
+    // The counter is steady_clock, which is CLOCK_MONOTONIC here: an absolute sleep wakes on the
+    // count itself, not a rounded millisecond later.
+    timespec until{};
+    until.tv_sec = static_cast<decltype(until.tv_sec)>(count / 1'000'000'000);
+    until.tv_nsec = static_cast<decltype(until.tv_nsec)>(count % 1'000'000'000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 namespace Testing {
 
 void setPerformanceCounterSource(std::function<std::int64_t()> source) {
@@ -215,6 +240,11 @@ void setSleepHook(std::function<void(DWORD)> sleeper) {
     sleepHook = std::move(sleeper);
 }
 
+void setWaitHook(std::function<void(std::int64_t)> waiter) {
+    std::lock_guard lock(hooksMutex);
+    waitHook = std::move(waiter);
+}
+
 int activeTimerPeriods() {
     return timerPeriods.load(std::memory_order_relaxed);
 }
@@ -222,6 +252,7 @@ int activeTimerPeriods() {
 void resetKernel() {
     setPerformanceCounterSource(nullptr);
     setSleepHook(nullptr);
+    setWaitHook(nullptr);
     timerPeriods.store(0, std::memory_order_relaxed);
 }
 

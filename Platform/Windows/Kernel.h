@@ -2,6 +2,7 @@
 // Kernel calls of the headless Windows stand-in.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "Platform/Windows/WinTypes.h"
@@ -41,5 +42,8 @@ namespace Platform::Windows {
 void setCurrentThreadName(const char* name);
 // Full name given to the calling thread, empty when never named.
 std::string currentThreadName();
+// Blocks until QueryPerformanceCounter reaches the given count; returns at once when it already has.
+// On a replaced counter only the test's wait hook can move time, so without one nothing waits.
+void waitForPerformanceCounter(std::int64_t count);
 
 } // namespace Platform::Windows

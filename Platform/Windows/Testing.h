@@ -41,6 +41,8 @@ void resetUser();
 // Replaceable time: QueryPerformanceCounter answers source() (ticks of 1 ns) and Sleep calls sleeper.
 void setPerformanceCounterSource(std::function<std::int64_t()> source);
 void setSleepHook(std::function<void(DWORD)> sleeper);
+// Called by waitForPerformanceCounter with the count to wait for, in place of a real wait.
+void setWaitHook(std::function<void(std::int64_t)> waiter);
 // Number of timeBeginPeriod calls not yet matched by timeEndPeriod.
 int activeTimerPeriods();
 void resetKernel();

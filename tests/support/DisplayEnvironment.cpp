@@ -1,5 +1,7 @@
 #include "tests/support/DisplayEnvironment.h"
 
+#include <algorithm>
+
 #include "Platform/D3D11/Testing.h"
 #include "Platform/Windows/CursorTesting.h"
 #include "Platform/Windows/Testing.h"
@@ -34,6 +36,7 @@ DisplayEnvironment::DisplayEnvironment(const DisplaySettings& settings) {
     Platform::Windows::Testing::resetCursor();
     Platform::D3D11::Testing::reset();
     Platform::Windows::Testing::setPerformanceCounterSource([this] { return now_; });
+    Platform::Windows::Testing::setWaitHook([this](std::int64_t count) { now_ = std::max(now_, count); });
     declareDisplaySettings(settings);
     Xellib::Memory::reset();
     Xellib::WmMouse::resetForTesting();

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh headless display for window and swap-chain tests: Windows and Direct3D stand-ins reset,
-// the "System" settings declared with the values given, a clock the test advances.
+// the "System" settings declared with the values given, a clock the test advances (a present that waits
+// for a blank moves it to that blank).
 
 #include <cstdint>
 

@@ -108,7 +108,7 @@ TEST_F(D3D11Test, ClearRenderTargetViewWritesEveryTexel) {
         ID3D11RenderTargetView* view = nullptr;
         ASSERT_EQ(device->CreateRenderTargetView(t, nullptr, &view), S_OK);
         context->ClearRenderTargetView(view, c.color);
-        const auto& bytes = t->subresources()[0].bytes;
+        const auto& bytes = t->subresources()[0].bytes();
         ASSERT_EQ(bytes.size(), 8 * c.texel.size());
         for (std::size_t at = 0; at < bytes.size(); at += c.texel.size()) {
             EXPECT_TRUE(
@@ -128,7 +128,7 @@ TEST_F(D3D11Test, ClearDepthStencilViewHonoursItsFlags) {
     ASSERT_EQ(device->CreateDepthStencilView(t, &desc, &view), S_OK);
     const auto texel = [&] {
         std::uint32_t v = 0;
-        std::memcpy(&v, t->subresources()[0].bytes.data() + 4, 4);
+        std::memcpy(&v, t->subresources()[0].bytes().data() + 4, 4);
         return v;
     };
     context->ClearDepthStencilView(view, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x7F);
@@ -137,6 +137,36 @@ TEST_F(D3D11Test, ClearDepthStencilViewHonoursItsFlags) {
     EXPECT_EQ(texel(), 0x7F000000u);
     context->ClearDepthStencilView(view, D3D11_CLEAR_STENCIL, 1.0f, 0x02);
     EXPECT_EQ(texel(), 0x02000000u);
+    view->Release();
+    t->Release();
+}
+
+TEST_F(D3D11Test, ClearsAreWrittenOutWhenTheBytesAreAskedFor) {
+    ASSERT_EQ(create(), S_OK);
+    ID3D11Texture2D* t = texture(DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_BIND_DEPTH_STENCIL);
+    ID3D11DepthStencilView* view = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilView(t, nullptr, &view), S_OK);
+    auto& s = t->subresources()[0];
+    const auto texels = [&] {
+        std::vector<std::uint32_t> v(s.bytes().size() / 4);
+        std::memcpy(v.data(), s.bytes().data(), s.bytes().size());
+        return v;
+    };
+    EXPECT_EQ(texels(), std::vector<std::uint32_t>(8, 0u)); // a new texture reads as zeros
+
+    // Partial clears over a recorded clear keep the other part, without writing anything out.
+    context->ClearDepthStencilView(view, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x7F);
+    context->ClearDepthStencilView(view, D3D11_CLEAR_DEPTH, 0.0f, 0x01);
+    ASSERT_NE(s.pendingTexel(), nullptr);
+    EXPECT_EQ(texels(), std::vector<std::uint32_t>(8, 0x7F000000u));
+
+    // A texel written by hand survives a partial clear; a whole clear replaces it.
+    s.bytes()[0] = 0x12;
+    context->ClearDepthStencilView(view, D3D11_CLEAR_STENCIL, 1.0f, 0x02);
+    EXPECT_EQ(texels()[0], 0x02000012u);
+    EXPECT_EQ(texels()[7], 0x02000000u);
+    context->ClearDepthStencilView(view, D3D11_CLEAR_DEPTH | D3D11_CLEAR_STENCIL, 1.0f, 0x03);
+    EXPECT_EQ(texels(), std::vector<std::uint32_t>(8, 0x03FFFFFFu));
     view->Release();
     t->Release();
 }
@@ -163,6 +193,34 @@ TEST_F(D3D11Test, ResizeBuffersWaitsUntilEveryBackBufferReferenceIsGone) {
     chain->GetDesc(&desc);
     EXPECT_EQ(desc.BufferDesc.Width, 16u);
     EXPECT_EQ(desc.BufferDesc.Format, DXGI_FORMAT_R8G8B8A8_UNORM);
+}
+
+TEST_F(D3D11Test, PresentWaitsForTheNthNextBlankOfASixtyHertzDisplay) {
+    ASSERT_EQ(create(), S_OK);
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    struct Case {
+        std::int64_t now;
+        UINT interval;
+        std::int64_t until; // -1: no wait
+    } cases[] = {
+        {kSecond, 0, -1},                       // interval 0 never waits
+        {kSecond, 1, kSecond + 16'666'667},     // on a blank: the next one, rounded up to a whole tick
+        {kSecond + 1, 1, kSecond + 16'666'667}, // just after one
+        {kSecond + 16'666'666, 1, kSecond + 16'666'667},
+        {kSecond + 16'666'667, 1, kSecond + 33'333'334},
+        {kSecond + 5'000'000, 2, kSecond + 33'333'334},
+        {kSecond + 5'000'000, 4, kSecond + 66'666'667},
+        {3'600 * kSecond + 20'000'000, 1, 3'600 * kSecond + 33'333'334},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        std::int64_t waitedFor = -1;
+        Platform::Windows::Testing::setPerformanceCounterSource([&] { return c.now; });
+        Platform::Windows::Testing::setWaitHook([&](std::int64_t count) { waitedFor = count; });
+        EXPECT_EQ(chain->Present(c.interval, 0), S_OK);
+        EXPECT_EQ(waitedFor, c.until);
+    }
+    Platform::Windows::Testing::resetKernel();
 }
 
 TEST_F(D3D11Test, PresentCountsAndRefusesIntervalsAboveFour) {

@@ -242,16 +242,36 @@ TEST_F(HardwareTest, AfterResizeCallableRunsOnceTwoFlipsLater) {
     EXPECT_FALSE(chain()->isResizing());
 }
 
-TEST_F(HardwareTest, FrameStepMeasuresTheLastFrame) {
+TEST(HardwareFrameStep, MeasuresTheLastFrame) {
+    TestSupport::DisplaySettings settings;
+    settings.vsync = 0; // presents after the first do not wait
+    TestSupport::DisplayEnvironment env(settings);
+    SwapChainVideo* chain = Hardware::getInstance()->getSwapChain();
+    chain->initialize();
+    chain->flip();
     env.advance(kFrame);
-    chain()->flip();
-    EXPECT_NEAR(chain()->getFrameStep(), 1.0f, 1e-4f);
+    chain->flip();
+    EXPECT_NEAR(chain->getFrameStep(), 1.0f, 1e-4f);
     env.advance(2 * kFrame);
-    chain()->flip();
-    EXPECT_NEAR(chain()->getFrameStep(), 2.0f, 1e-4f);
+    chain->flip();
+    EXPECT_NEAR(chain->getFrameStep(), 2.0f, 1e-4f);
     env.advance(kFrame / 2);
-    chain()->flip();
-    EXPECT_NEAR(chain()->getFrameStep(), 0.5f, 1e-4f);
+    chain->flip();
+    EXPECT_NEAR(chain->getFrameStep(), 0.5f, 1e-4f);
+}
+
+TEST_F(HardwareTest, WithVSyncFramesLastWholeBlanks) {
+    // The clock starts on a blank. Short frames wait for the next blank; one that overruns a blank
+    // waits for the one after.
+    const struct {
+        std::int64_t work;
+        float step;
+    } frames[] = {{kFrame / 4, 1.0f}, {kFrame - 1'000'000, 1.0f}, {kFrame + 3'000'000, 2.0f}, {0, 1.0f}};
+    for (const auto& f : frames) {
+        env.advance(f.work);
+        chain()->flip();
+        EXPECT_NEAR(chain()->getFrameStep(), f.step, 1e-4f) << f.work;
+    }
 }
 
 TEST_F(HardwareTest, DeviceChangeWithoutDirectInputIsHarmless) {

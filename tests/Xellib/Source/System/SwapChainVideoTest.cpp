@@ -109,11 +109,12 @@ TEST(SwapChainVideo, CreationDescribesOneWindowedBuffer) {
 TEST(SwapChainVideo, BeginFrameClearsColourAndDepth) {
     TestSupport::DisplayEnvironment env;
     chain()->initialize();
-    auto& colour = backBuffer()->subresources()[0].bytes;
-    std::fill(colour.begin(), colour.end(), std::uint8_t{0xAB});
+    auto& written = backBuffer()->subresources()[0].bytes();
+    std::fill(written.begin(), written.end(), std::uint8_t{0xAB});
     chain()->beginFrame();
+    const auto& colour = backBuffer()->subresources()[0].bytes();
     EXPECT_TRUE(std::all_of(colour.begin(), colour.end(), [](std::uint8_t b) { return b == 0; }));
-    const auto& depth = chain()->getDepthTarget()->getTexture()->subresources()[0].bytes;
+    const auto& depth = chain()->getDepthTarget()->getTexture()->subresources()[0].bytes();
     std::uint32_t texel = 0;
     std::memcpy(&texel, depth.data() + depth.size() - 4, 4);
     EXPECT_EQ(texel, 0x00FFFFFFu); // depth 1.0, stencil 0
