@@ -1,0 +1,40 @@
+#include "Game/Presentation/BloodSettings.h"
+
+#include "Platform/Rand.h"
+#include "Xellib/Source/System/HashName.h"
+
+void RandRange::roll() {
+    current = minimum + (maximum - minimum) * (static_cast<float>(Crt::rand() % 1000) * 0.001f);
+}
+
+CScreenBloodSetting::CScreenBloodSetting() = default;
+
+CDewBloodSetting::CDewBloodSetting() {
+    range.maximum = 1.0f;
+    direction = {0.0f, -1.0f, 0.0f, 0.0f};
+}
+
+CStickerBloodSetting::CStickerBloodSetting() {
+    range.minimum = -3.1415927f;
+    range.maximum = 3.1415927f;
+    range.roll();
+}
+
+namespace {
+CDewBloodSetting g_dewBloodSetting;
+CStickerBloodSetting g_stickerBloodSetting;
+} // namespace
+
+CDewBloodSetting& DewBloodSetting() {
+    return g_dewBloodSetting;
+}
+
+CStickerBloodSetting& StickerBloodSetting() {
+    return g_stickerBloodSetting;
+}
+
+namespace ScreenMeshConstants {
+const std::uint32_t ViewProject = Xellib::hashName("ViewProject");
+const std::uint32_t Local = Xellib::hashName("Local");
+const std::uint32_t Color = Xellib::hashName("Color");
+} // namespace ScreenMeshConstants

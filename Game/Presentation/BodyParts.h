@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Xellib/Source/System/HashWrap.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A character keeps one value per body part; the name finds the index ("invalid unordered_map<K, T> key"
+// for a name that is no part).
+extern const HashTable<std::int32_t> BodyPartIndex;
+// The parts a cutscene switches together, by its part-group number 0-2.
+extern const std::array<std::vector<CHashWrap>, 3> BodyPartGroups;

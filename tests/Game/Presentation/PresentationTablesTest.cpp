@@ -1,0 +1,102 @@
+#include "Game/Presentation/BloodSettings.h"
+#include "Game/Presentation/BodyParts.h"
+#include "Game/Presentation/EffectNameVariants.h"
+#include "Game/Presentation/RimSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "Platform/Rand.h"
+
+#include <cmath>
+
+namespace {
+
+TEST(BodyPartIndex, TwelvePartsWithTheirIndices) {
+    const std::pair<const char*, std::int32_t> rows[] = {
+        {"RHead", 0}, {"LHead", 1}, {"RBody", 2}, {"LBody", 3}, {"RArm", 4},  {"LArm", 5},
+        {"RLeg", 6},  {"LLeg", 7},  {"Heart", 8}, {"Pad0", 9},  {"Pad1", 10}, {"Pad2", 11}};
+    EXPECT_EQ(BodyPartIndex.size(), 12u);
+    for (const auto& [name, index] : rows) {
+        EXPECT_EQ(hashTableAt(BodyPartIndex, CHashWrap(name)), index) << name;
+    }
+    EXPECT_THROW(hashTableAt(BodyPartIndex, CHashWrap("Tail")), std::out_of_range);
+}
+
+TEST(BodyPartGroups, ThreeGroupsAndTheRightHeadInTwo) {
+    const std::vector<CHashWrap> expected[] = {{"RHead", "LHead"},
+                                               {"RHead", "RBody", "RArm", "RLeg"},
+                                               {"LHead", "LBody", "LArm", "LLeg"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(BodyPartGroups[i], expected[i]) << i;
+    }
+}
+
+TEST(BloodSettings, StartValues) {
+    const CDewBloodSetting& dew = DewBloodSetting();
+    EXPECT_EQ(dew.range.maximum, 1.0f);
+    EXPECT_EQ(dew.direction, (std::array<float, 4>{0.0f, -1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(dew.scale, (std::array<float, 2>{1.0f, 1.0f}));
+    EXPECT_EQ(dew.referenceScreen, (std::array<float, 2>{1920.0f, 1080.0f}));
+    EXPECT_FLOAT_EQ(dew.aspect[0], 16.0f / 9.0f);
+    EXPECT_FLOAT_EQ(dew.aspect[1], 9.0f / 16.0f);
+
+    const CStickerBloodSetting& sticker = StickerBloodSetting();
+    EXPECT_EQ(sticker.range.minimum, -3.1415927f);
+    EXPECT_EQ(sticker.range.maximum, 3.1415927f);
+    // Drawn once at start-up: minimum + range x k / 1000 for some k below 1000.
+    const float steps = (sticker.range.current - sticker.range.minimum) / (2.0f * 3.1415927f) * 1000.0f;
+    EXPECT_GE(steps, -0.01f);
+    EXPECT_LT(steps, 999.5f);
+    EXPECT_NEAR(steps, std::round(steps), 0.01f);
+}
+
+TEST(BloodSettings, RollDrawsFromTheRuntimeGenerator) {
+    Crt::srand(1);
+    RandRange range{-2.0f, 2.0f, 0.0f};
+    range.roll();
+    EXPECT_FLOAT_EQ(range.current, -2.0f + 4.0f * 0.041f); // first value from seed 1 is 41
+    range.roll();
+    EXPECT_FLOAT_EQ(range.current, -2.0f + 4.0f * 0.467f); // 18467 % 1000
+}
+
+TEST(ModelRimSettings, ThreeSettings) {
+    using namespace ModelRimSettings;
+    EXPECT_EQ(BlueAura.colour, (std::array<float, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(BlueAura.periodScale, 1.0f);
+    EXPECT_EQ(BlueAura.wave, 0);
+    EXPECT_EQ(BlueAura.joinEvent, CHashWrap("StartAuraBlue"));
+    EXPECT_TRUE(BlueAura.leaveEvent.IsNone());
+    EXPECT_EQ(BalanceBreak.colour, (std::array<float, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(BalanceBreak.periodScale, 0.5f);
+    EXPECT_EQ(BalanceBreak.joinEvent, CHashWrap("BreakBalance"));
+    EXPECT_EQ(BalanceBreak.leaveEvent, CHashWrap("RecoveryBalance"));
+    EXPECT_EQ(Stun.colour, (std::array<float, 4>{1, 1, 1, 0}));
+    EXPECT_EQ(Stun.wave, 1);
+    EXPECT_EQ(Stun.joinEvent, CHashWrap("StartStun"));
+    EXPECT_EQ(Stun.leaveEvent, CHashWrap("EndStun"));
+    for (const CModelRimSetting* s : {&BlueAura, &BalanceBreak, &Stun}) {
+        EXPECT_EQ(s->priority, 0);
+    }
+}
+
+TEST(EffectNameVariants, BlackBloodAndWaterLanding) {
+    EXPECT_TRUE(EffectNameVariants::BloodMark == "Bld_");
+    EXPECT_TRUE(EffectNameVariants::WaterSuffix == "wtr");
+    SetBloodColor(0);
+    EXPECT_EQ(ApplyEffectNameVariants("fx_Bld_spray0", 0), "fx_Bld_spray0");
+    SetBloodColor(1);
+    EXPECT_EQ(ApplyEffectNameVariants("fx_Bld_spray0", 0), "fx_Bld_spray1");
+    EXPECT_EQ(ApplyEffectNameVariants("fx_hit0", 0), "fx_hit0");
+    SetBloodColor(0);
+    EXPECT_EQ(ApplyEffectNameVariants("fx_Land_dst", 4), "fx_Land_wtr");
+    EXPECT_EQ(ApplyEffectNameVariants("Land_smoke_big", 4), "Land_smoke_wtr");
+    EXPECT_EQ(ApplyEffectNameVariants("fx_Land_dst", 3), "fx_Land_dst");
+}
+
+TEST(ScreenMeshConstants, HashTheirNames) {
+    EXPECT_EQ(ScreenMeshConstants::ViewProject, Xellib::hashName("ViewProject"));
+    EXPECT_EQ(ScreenMeshConstants::Local, Xellib::hashName("Local"));
+    EXPECT_EQ(ScreenMeshConstants::Color, Xellib::hashName("Color"));
+}
+
+} // namespace
