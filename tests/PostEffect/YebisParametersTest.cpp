@@ -332,3 +332,15 @@ TEST(PostEffectSettings, ApplyWritesBoundRowsOnlyAndSendsTheColourGrading) {
 }
 
 } // namespace
+
+#include "PostEffect/YebisAllocators.h"
+
+namespace {
+
+TEST(YebisAllocators, TwoEmptyArenas) {
+    EXPECT_NE(&Yebis::firstArena(), &Yebis::secondArena());
+    EXPECT_EQ(Yebis::firstArena().capacity(), 0u);
+    EXPECT_EQ(Yebis::secondArena().used(), 0u);
+}
+
+} // namespace

@@ -1,0 +1,46 @@
+#include "Runtime/Private/Effect/FxShaderConstants.h"
+
+#include "Xellib/Source/System/HashName.h"
+
+namespace Fx::ShaderConstants {
+using Xellib::hashName;
+const std::uint32_t ViewProject = hashName("ViewProject");
+const std::uint32_t Local = hashName("Local");
+const std::uint32_t LocalInv = hashName("LocalInv");
+const std::uint32_t View = hashName("View");
+const std::uint32_t ViewInv = hashName("ViewInv");
+const std::uint32_t Project = hashName("Project");
+const std::uint32_t NodeInv = hashName("NodeInv");
+const std::uint32_t LightDirection = hashName("LightDirection");
+const std::uint32_t LightColor = hashName("LightColor");
+const std::uint32_t AmbientColor = hashName("AmbientColor");
+const std::uint32_t GlobalColor = hashName("GlobalColor");
+const std::uint32_t Param = hashName("Param");
+const std::uint32_t TextureMatrix = hashName("TextureMatrix");
+const std::uint32_t Color = hashName("Color");
+} // namespace Fx::ShaderConstants
+
+namespace Fx {
+
+namespace {
+
+template <std::size_t N> std::array<std::array<float, 4>, N> unitW() {
+    std::array<std::array<float, 4>, N> vectors;
+    vectors.fill({0.0f, 0.0f, 0.0f, 1.0f});
+    return vectors;
+}
+
+std::array<std::array<float, 4>, 32> g_emitterVectors = unitW<32>();
+std::array<std::array<float, 4>, 2> g_shaderVectors = unitW<2>();
+
+} // namespace
+
+std::array<std::array<float, 4>, 32>& emitterVectors() {
+    return g_emitterVectors;
+}
+
+std::array<std::array<float, 4>, 2>& shaderVectors() {
+    return g_shaderVectors;
+}
+
+} // namespace Fx

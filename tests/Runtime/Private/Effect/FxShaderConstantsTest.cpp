@@ -1,0 +1,45 @@
+#include "Runtime/Private/Effect/FxShaderConstants.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Private/Obj/CollisionSizeLimit.h"
+#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
+#include "Xellib/Source/System/HashName.h"
+
+namespace {
+
+TEST(FxShaderConstants, FourteenNamesHashed) {
+    using namespace Fx::ShaderConstants;
+    const std::pair<std::uint32_t, const char*> rows[] = {
+        {ViewProject, "ViewProject"}, {Local, "Local"},           {LocalInv, "LocalInv"},
+        {View, "View"},               {ViewInv, "ViewInv"},       {Project, "Project"},
+        {NodeInv, "NodeInv"},         {LightDirection, "LightDirection"}, {LightColor, "LightColor"},
+        {AmbientColor, "AmbientColor"}, {GlobalColor, "GlobalColor"}, {Param, "Param"},
+        {TextureMatrix, "TextureMatrix"}, {Color, "Color"}};
+    for (const auto& [value, name] : rows) {
+        EXPECT_EQ(value, Xellib::hashName(name)) << name;
+    }
+    EXPECT_EQ(Local, Xellib::Qmd2InstanceConstants::Local);
+}
+
+TEST(FxVectors, StartAsUnitW) {
+    EXPECT_EQ(Fx::emitterVectors().size(), 32u);
+    EXPECT_EQ(Fx::shaderVectors().size(), 2u);
+    for (const auto& v : Fx::emitterVectors()) {
+        EXPECT_EQ(v, (std::array<float, 4>{0, 0, 0, 1}));
+    }
+    for (const auto& v : Fx::shaderVectors()) {
+        EXPECT_EQ(v, (std::array<float, 4>{0, 0, 0, 1}));
+    }
+}
+
+TEST(CollisionSizeLimit, FiveUntilTheEngineTurnsItOff) {
+    EXPECT_EQ(XelEngine::collisionSizeLimit(), 5.0f);
+    EXPECT_NEAR(XelEngine::collisionSizeLimitQuotient(), 3.5355339f, 1e-6f);
+    XelEngine::setCollisionSizeLimit(0.0f);
+    EXPECT_EQ(XelEngine::collisionSizeLimit(), 0.0f);
+    EXPECT_EQ(XelEngine::collisionSizeLimitQuotient(), 0.0f);
+    XelEngine::setCollisionSizeLimit(5.0f);
+}
+
+} // namespace
