@@ -68,4 +68,10 @@ const ConstantEngine::Constant* ConstantEngine::find(std::uint32_t nameHash) con
     return it != constants_.end() ? &it->second : nullptr;
 }
 
+void* ConstantEngine::swapMaterialBlock(void* block) {
+    void* previous = _materialBlock;
+    _materialBlock = block;
+    return previous;
+}
+
 } // namespace Xellib

@@ -45,11 +45,16 @@ public:
 
     const Constant* find(std::uint32_t nameHash) const;
 
+    // Least form: keeps the block; the material lists arrive with the material format.
+    // Installs a new material block and answers the previous one, which the caller frees with MemFree.
+    void* swapMaterialBlock(void* block);
+
 private:
     ConstantEngine() = default;
 
     std::array<ConstantBuffer, kBufferCount> buffers_;
     std::unordered_map<std::uint32_t, Constant> constants_;
+    void* _materialBlock = nullptr;
 };
 
 } // namespace Xellib

@@ -1,6 +1,7 @@
 #include "Xellib/Source/Resource/TypePolicies.h"
 
 #include "Xellib/Source/Font/FontBinary.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Material.h"
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
@@ -14,6 +15,7 @@
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/Memory.h"
 
 #include <cmath>
 #include <cstring>
@@ -150,17 +152,23 @@ void destroyQmv(void* object, Arena& arena) {
     arena.deallocate(block);
 }
 
+// The offset table is checked before anything is reserved: a header may claim any number of images.
 template <typename T>
-CreateResult buildTexture(void* data, std::uint32_t size, Arena& arena, std::uint32_t countOffset) {
+CreateResult buildTexture(void* data, std::uint32_t size, Arena& arena, std::uint32_t countOffset,
+                          std::uint32_t tableOffset) {
     if (size < countOffset + 4) {
         refuse("Texture", "header cut short");
+        return {};
+    }
+    const std::uint64_t count = loadU32(bytes(data) + countOffset);
+    if (tableOffset + 4 * count > size) {
+        refuse("Texture", "offset table outside the image");
         return {};
     }
     T* texture = takeRecord<T>(arena);
     if (texture == nullptr) {
         return {};
     }
-    const std::uint64_t count = loadU32(bytes(data) + countOffset);
     void* records = allocateBlock(arena, kTextureRecordSize * count);
     if (records == nullptr && count != 0) {
         dropRecord(texture, arena);
@@ -183,9 +191,9 @@ CreateResult buildTexture(void* data, std::uint32_t size, Arena& arena, std::uin
 
 CreateResult createTexture(void* data, std::uint32_t size, Arena& arena) {
     if (size >= 4 && std::memcmp(data, "QTEX", 4) == 0) {
-        return buildTexture<XelTexture>(data, size, arena, 8);
+        return buildTexture<XelTexture>(data, size, arena, 8, 16);
     }
-    return buildTexture<DataTexture>(data, size, arena, 4);
+    return buildTexture<DataTexture>(data, size, arena, 4, 12);
 }
 
 // The texture never frees a records block it was given, so it goes back here.
@@ -257,18 +265,31 @@ CreateResult createMaterial(void* data, std::uint32_t size, Arena& arena) {
     return {set, false};
 }
 
+// The engine may still point at material data of this set, so its block goes first.
 void destroyMaterial(void* object, Arena& arena) {
+    Xellib::MemFree(ConstantEngine::getInstance()->swapMaterialBlock(nullptr));
     dropRecord(static_cast<MaterialSet*>(object), arena);
 }
 
 CreateResult createDataPack(void* data, std::uint32_t size, Arena& arena) {
     void* record = arena.allocate(sizeof(DataPack::Head));
     if (record == nullptr) {
+        refuse("DataPack", "no room in the arena for the head record");
         return {};
     }
-    auto* head = new (record) DataPack::Head();
-    const bool discard = head->load(bytes(data), size);
-    return {head, discard};
+    DataPack::Head* head = nullptr;
+    try {
+        head = new (record) DataPack::Head();
+        const bool discard = head->load(bytes(data), size);
+        return {head, discard};
+    } catch (...) {
+        // A head that could not be built gives its record back; the loader logs the error.
+        if (head != nullptr) {
+            head->~Head();
+        }
+        arena.deallocate(record);
+        throw;
+    }
 }
 
 void destroyDataPack(void* object, Arena& arena) {

@@ -1,11 +1,14 @@
 #include "Xellib/Source/Resource/TypePolicies.h"
 
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Font/FontBinary.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/XelTexture.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Database.h"
 #include "Xellib/Source/Resource/System.h"
+#include "Xellib/Source/System/Memory.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TextureImageWriter.h"
@@ -116,12 +119,14 @@ TEST(TypePolicySizes, HeaderDerivedBlockSizesUseSixtyFourBits) {
     expand.u32(8);
     expand.u32(3);  // g
     expand.u32(16); // e
-    expand.i16(0x7FFF);
-    expand.i16(0x7FFF);
-    const std::uint64_t f = 0x7FFF;
+    expand.i16(0x7FFF); // h nodes
+    expand.i16(0x1235); // f frames
+    const std::uint64_t h = 0x7FFF;
+    const std::uint64_t f = 0x1235;
+    // 4f + 64 = 0x4914 rounds up to 0x4920; swapping h and f would give 0x20040 instead.
     EXPECT_EQ(Xellib::Resource::qmoExpandBlockSize(expand.bytes().data(),
                                                    static_cast<std::uint32_t>(expand.size())),
-              (4 * f + 64 + 15) / 16 * 16 + 16 * 3 + 64 * f * f);
+              0x4920u + 16 * 3 + 64 * h * f);
 
     TestSupport::ByteWriter variant;
     variant.f32(24.9f);
@@ -198,4 +203,37 @@ TEST_F(TypePolicies, VariantLaysItsRecordsOutInTheBlock) {
     const auto* const* table = static_cast<const std::uint8_t* const*>(record->block);
     EXPECT_EQ(std::memcmp(table[1], "BBBB", 4), 0);
     policy(&Tags::Qmv).destroy(result.object, *arena);
+}
+
+TEST_F(TypePolicies, MaterialDestroyDetachesAndFreesTheEngineBlock) {
+    void* block = Xellib::CpuMemAlloc(64, "test", "test", 1);
+    ASSERT_NE(block, nullptr);
+    Xellib::MemFree(Xellib::ConstantEngine::getInstance()->swapMaterialBlock(block));
+    const auto result = create(&Tags::Material, word(0));
+    ASSERT_NE(result.object, nullptr);
+    policy(&Tags::Material).destroy(result.object, *arena);
+    EXPECT_EQ(Xellib::ConstantEngine::getInstance()->swapMaterialBlock(nullptr), nullptr);
+    Xellib::MemoryRecord record;
+    for (int i = 0; Xellib::Memory::getInstance()->getRecord(i, record); ++i) {
+        EXPECT_NE(record.base, block);
+    }
+}
+
+// A header claiming millions of images must not reserve and zero their records before the table is
+// found to be missing.
+TEST_F(TypePolicies, TextureChecksTheOffsetTableBeforeReserving) {
+    Xellib::DebugLog& log = Xellib::DebugLog::getInstance();
+    const std::uint32_t channels = log.channels();
+    log.setChannels(Xellib::DebugLog::kChannelError);
+    for (auto image : {TestSupport::qtexImage(1), TestSupport::dataTextureImage(1)}) {
+        const std::size_t countAt = image[0] == 'Q' ? 8 : 4;
+        image[countAt + 3] = 0x01; // 16.7 million images
+        const std::size_t before = arena->liveBlockCount();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(create(&Tags::Texture, image).object, nullptr);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_NE(logged.find("offset table outside the image"), std::string::npos) << logged;
+        EXPECT_EQ(arena->liveBlockCount(), before);
+    }
+    log.setChannels(channels);
 }
