@@ -26,7 +26,7 @@ constexpr std::string_view kRoot = "GameData/";
 // Every resident file sits behind a 16-byte header holding its size.
 constexpr std::size_t kDataHeader = 16;
 
-// Queued -> Loading -> Loaded; a release while Loading marks Cancelled and the loader drops it.
+// Queued -> Loading -> Loaded or Failed; a release while Loading marks Cancelled and the loader drops it.
 enum class EntryState : std::uint8_t { Queued, Loading, Cancelled, Loaded, Failed };
 
 struct Entry {
@@ -223,6 +223,12 @@ bool Arena::isReady(std::uint64_t id) const {
     return info && info->object != nullptr;
 }
 
+bool Arena::hasFailed(std::uint64_t id) const {
+    std::lock_guard lock(_impl->mutex);
+    const auto found = _impl->entries->find(id);
+    return found != _impl->entries->end() && found->second.state == EntryState::Failed;
+}
+
 std::size_t Arena::queuedCount() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->queue->size();
@@ -277,10 +283,12 @@ bool Arena::Impl::loadOne(Arena& arena) {
     file.open(path);
     const std::uint32_t size = file.getSize();
     char* block = static_cast<char*>(arena.allocate(static_cast<std::size_t>(size) + kDataHeader));
+    if (block == nullptr) {
+        logResourceError("no room in the arena for " + path + " (" + std::to_string(size) + " bytes)");
+    }
     void* object = nullptr;
     void* data = nullptr;
     bool discard = false;
-    bool threw = false;
     if (block != nullptr) {
         const std::uint64_t size64 = size;
         std::memcpy(block, &size64, sizeof size64);
@@ -299,10 +307,8 @@ bool Arena::Impl::loadOne(Arena& arena) {
                 discard = result.discardData;
             } catch (const std::exception& error) {
                 logResourceError(std::string("resource not built: ") + error.what() + ": " + path);
-                threw = true;
             } catch (...) {
                 logResourceError("resource not built: " + path);
-                threw = true;
             }
         }
     }
@@ -320,12 +326,13 @@ bool Arena::Impl::loadOne(Arena& arena) {
         freeData(data);
         return true;
     }
-    if (discard || threw) {
+    if (discard || object == nullptr) {
         freeData(data);
         data = nullptr;
     }
     entry->data = data;
-    entry->state = block != nullptr && !threw ? EntryState::Loaded : EntryState::Failed;
+    // Without an object nobody can use it: failed, so that whoever waits for it stops waiting.
+    entry->state = object != nullptr ? EntryState::Loaded : EntryState::Failed;
     entry->object.exchange(object, std::memory_order_acq_rel);
     return true;
 }

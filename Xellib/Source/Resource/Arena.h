@@ -44,6 +44,8 @@ public:
     void release(std::uint64_t id);
     std::optional<EntryInfo> lookup(std::uint64_t id) const;
     bool isReady(std::uint64_t id) const;
+    // The loader gave up on it (no room in the heap, or no object built); it will never be ready.
+    bool hasFailed(std::uint64_t id) const;
 
     // Heap calls for type policies and the database; each takes the arena mutex. Null when full.
     void* allocate(std::size_t size);

@@ -45,7 +45,7 @@ bool CFileCatalogEntry::HasArrived() const {
 }
 
 bool CFileCatalogEntry::HasFailed() const {
-    if (failed || soundData.HasFailed()) {
+    if (failed || soundData.HasFailed() || dataPackHandle.hasFailed() || catHandle.hasFailed()) {
         return true;
     }
     return dataPackHandle.isLoaded() && dataPackHandle.getDataPack()->HasFailed();
@@ -174,10 +174,7 @@ void CFileCatalog::Release(CHashWrap fileHash) {
 
 bool CFileCatalog::IsLoaded() const {
     for (const auto& [hash, entry] : _entries) {
-        if (entry->done || entry->failed || entry->soundData.HasFailed()) {
-            continue;
-        }
-        if (!entry->HasArrived()) {
+        if (!entry->done && !entry->HasArrived() && !entry->HasFailed()) {
             return false;
         }
     }

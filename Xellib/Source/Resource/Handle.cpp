@@ -75,6 +75,10 @@ bool Handle::isLoaded() const {
     return false;
 }
 
+bool Handle::hasFailed() const {
+    return _id != 0 && _system != nullptr && _system->arena != nullptr && _system->arena->hasFailed(_id);
+}
+
 void* Handle::getObject(TypeTag tag) const {
     if (_id != 0 && _system != nullptr && _system->arena != nullptr && _system->arena->isReady(_id)) {
         if (void* object = _system->get(_id, tag)) {

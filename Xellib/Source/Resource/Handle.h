@@ -32,6 +32,8 @@ public:
     void release() noexcept;
     // Yields the time slice when not ready yet, since callers poll it once per frame.
     bool isLoaded() const;
+    // The resource will never be ready (the loader had no room for it or could not build it).
+    bool hasFailed() const;
 
     // Throw std::domain_error("Null pointer access. I am unavailable.") unless the object is ready.
     void* getObject(TypeTag tag) const;

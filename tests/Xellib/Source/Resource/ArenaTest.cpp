@@ -1,5 +1,6 @@
 #include "Xellib/Source/Resource/Arena.h"
 
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "tests/Xellib/Source/Resource/ResourceTestPolicies.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
@@ -200,18 +201,27 @@ TEST_F(ArenaTest, RequestAfterCancelledLoadKeepsTheResource) {
     EXPECT_EQ(Calls::destroys, 1);
 }
 
-TEST_F(ArenaTest, FileLargerThanTheHeapNeverBecomesReady) {
+TEST_F(ArenaTest, FileLargerThanTheHeapFailsAndSaysSo) {
     Block small(64 * 1024);
     Arena tight(small.data(), small.size32());
     file("big.bin", std::string(128 * 1024, 'b'));
     file("fits.bin", "f");
     const std::size_t before = tight.liveBlockCount();
+    Xellib::DebugLog& log = Xellib::DebugLog::getInstance();
+    const std::uint32_t channels = log.channels();
+    log.setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
     const std::uint64_t big = tight.request("big.bin", keepPolicy());
     const std::uint64_t fits = tight.request("fits.bin", keepPolicy());
     ASSERT_NE(big, 0u);
     // Requests are served in order, so once the second is ready the first has been tried.
     ASSERT_TRUE(eventually([&] { return tight.isReady(fits); }));
+    const std::string logged = testing::internal::GetCapturedStdout();
+    log.setChannels(channels);
+    EXPECT_NE(logged.find("no room in the arena for GameData/big.bin"), std::string::npos) << logged;
     EXPECT_FALSE(tight.isReady(big));
+    EXPECT_TRUE(tight.hasFailed(big));
+    EXPECT_FALSE(tight.hasFailed(fits));
     EXPECT_EQ(Calls::creates, 1);
     tight.release(big);
     tight.release(fits);
@@ -235,6 +245,7 @@ TEST_F(ArenaTest, CreateThatThrowsLeavesTheLoaderServing) {
     ASSERT_TRUE(eventually([&] { return arena->isReady(good); }));
     EXPECT_EQ(Calls::creates, 2);
     EXPECT_FALSE(arena->isReady(bad));
+    EXPECT_TRUE(arena->hasFailed(bad));
     EXPECT_EQ(arena->residentData(bad), nullptr);
     arena->release(bad);
     arena->release(good);

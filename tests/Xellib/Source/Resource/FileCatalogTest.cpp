@@ -156,6 +156,33 @@ TEST_F(FileCatalogTest, CorruptPackArrivesFailedAndEmpty) {
     EXPECT_TRUE(entry->GetDataPack().GetBinaries().empty());
 }
 
+TEST_F(FileCatalogTest, PackLargerThanTheArenaFailsInsteadOfWaiting) {
+    DataPackWriter huge;
+    huge.add("filler", "bin", std::vector<std::uint8_t>(kCatalogueSize + 4096, 0x5A));
+    TestSupport::writeBytes("GameData/Stage/huge.cat", huge.build());
+    CFileCatalog catalog;
+    catalog.Initialize(kCatalogueSize);
+    Xellib::DebugLog& log = Xellib::DebugLog::getInstance();
+    const std::uint32_t channels = log.channels();
+    log.setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    CFileCatalog::Entry* entry = catalog.Request("huge", "cat", "Stage/huge.cat", true);
+    const bool loaded = pollUntilLoaded(catalog);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    log.setChannels(channels);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(entry->HasFailed());
+    EXPECT_TRUE(catalog.HasFailed());
+    EXPECT_FALSE(entry->HasArrived());
+    EXPECT_TRUE(entry->dataPackHandle.hasFailed());
+    EXPECT_THROW(entry->GetDataPack(), std::domain_error);
+    EXPECT_NE(logged.find("Stage/huge.cat"), std::string::npos) << logged;
+    // The arena still serves what fits.
+    CFileCatalog::Entry* stage = catalog.Request("stage01", "cat", "Stage/stage01.cat", true);
+    ASSERT_TRUE(pollUntilLoaded(catalog));
+    EXPECT_TRUE(stage->HasArrived());
+}
+
 TEST_F(FileCatalogTest, OtherKindsWaitUntilMarkedDone) {
     CFileCatalog catalog;
     catalog.Initialize(kCatalogueSize);
