@@ -4,6 +4,7 @@
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/System/LittleEndian.h"
 
+#include <exception>
 #include <string>
 
 namespace DataPack {
@@ -162,9 +163,13 @@ bool Head::load(const std::uint8_t* image, std::uint32_t size) {
         }
         finishLoadRecords();
         buildRestructuredSets();
-    } catch (const CorruptImage& error) {
+    } catch (const std::exception& error) {
+        // Whatever stopped the build (a corrupt image, or no memory left for the restructured sets), the
+        // head gives back all it took, so one pack cannot starve the memory registry for every other.
         clearTables();
-        _failure = error.what();
+        _failure = dynamic_cast<const CorruptImage*>(&error) != nullptr
+                       ? std::string(error.what())
+                       : std::string("data pack not built: ") + error.what();
         Xellib::Resource::logResourceError(_failure);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/System/Memory.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DataPackWriter.h"
@@ -299,4 +300,56 @@ TEST(DataPack, EntryCountRefusesBrokenTables) {
     putI32(image, writer.headOffset() + 4, 0x0FFFFFFF);
     EXPECT_THROW(DataPack::entryCount(image.data(), static_cast<std::uint32_t>(image.size())),
                  Xellib::Resource::CorruptImage);
+}
+
+namespace {
+
+int freeRegistryRecords() {
+    int count = 0;
+    Xellib::MemoryRecord record;
+    for (int i = 0; Xellib::Memory::getInstance()->getRecord(i, record); ++i) {
+        count += record.base == nullptr ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+// Found by fuzzing: 64 shared textures x 65 models ask for more restructured sets than the registry
+// has records.
+TEST(DataPack, PackExhaustingTheRegistryFailsAndGivesEverythingBack) {
+    const int freeBefore = freeRegistryRecords();
+    DataPackWriter writer;
+    for (int k = 0; k < 64; ++k) {
+        const std::string name = k == 0 ? "share_texture" : "share_texture" + std::to_string(k) + "_var";
+        writer.add(name.c_str(), "qmt2", TestSupport::dataTextureImage(1));
+    }
+    for (int m = 0; m < 65; ++m) {
+        // The letter keeps "model1" + "11_var" apart from "model11" + "1_var".
+        const std::string name = "model" + std::to_string(m) + "x";
+        writer.add(name.c_str(), "qmd2", bytesOf("m")).add(name.c_str(), "bin", indexList({0}));
+    }
+    const auto greedy = writer.build();
+    ASSERT_GT(64 * 65, freeBefore);
+    {
+        DataPack::Head head;
+        load(head, greedy);
+        EXPECT_TRUE(head.HasFailed());
+        EXPECT_TRUE(head.GetRestructuredSets().empty());
+        EXPECT_TRUE(head.GetTextures().empty());
+        EXPECT_EQ(freeRegistryRecords(), freeBefore);
+    }
+
+    DataPackWriter normal;
+    normal.add("share_texture", "qmt2", TestSupport::dataTextureImage(2));
+    normal.add("body", "qmd2", bytesOf("m")).add("body", "bin", indexList({1}));
+    const auto image = normal.build();
+    {
+        DataPack::Head head;
+        load(head, image);
+        ASSERT_FALSE(head.HasFailed()) << head.GetFailure();
+        EXPECT_EQ(head.GetTextures().at(CHashWrap("body"))->getCount(), 1);
+        EXPECT_EQ(freeRegistryRecords(), freeBefore - 1);
+    }
+    EXPECT_EQ(freeRegistryRecords(), freeBefore);
 }
