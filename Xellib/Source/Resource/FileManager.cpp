@@ -34,16 +34,22 @@ const CFileManager::Entry& CFileManager::GetEntry(CHashWrap name) {
     return hashTableAt(list->_entries, name);
 }
 
+// A refused document leaves no entries behind: a list cut at the defect would send look-ups astray.
 void CFileManager::OnNode(CXmlNode node) {
-    VisitTree(
-        node,
-        [this](const CXmlNode& visited) {
-            if (visited.IsElement() && visited.GetTag() == 0) {
-                readEntry(visited);
-            }
-            return true;
-        },
-        [](const CXmlNode&) {});
+    try {
+        VisitTree(
+            node,
+            [this](const CXmlNode& visited) {
+                if (visited.IsElement() && visited.GetTag() == 0) {
+                    readEntry(visited);
+                }
+                return true;
+            },
+            [](const CXmlNode&) {});
+    } catch (...) {
+        _entries.clear();
+        throw;
+    }
 }
 
 void CFileManager::readEntry(const CXmlNode& node) {

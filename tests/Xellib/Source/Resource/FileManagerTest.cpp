@@ -127,3 +127,16 @@ TEST(FileManager, SharedLinksAreRefusedInsteadOfWalkedForEver) {
     CFileManager list;
     EXPECT_THROW(parse(list, image), Xellib::Resource::CorruptImage);
 }
+
+TEST(FileManager, DamagedListKeepsNoEntries) {
+    BinaryXmlWriter doc;
+    addEntry(doc, doc.root(), kFiles[0]);
+    addEntry(doc, doc.root(), kFiles[1]);
+    // The third entry's path points far outside the document.
+    const auto broken = doc.element(doc.root(), 0);
+    doc.hashOf(broken, 0, "broken").value(broken, 1, 0x00FFFFFF).hashOf(broken, 2, "cat");
+    const auto image = doc.build();
+    CFileManager list;
+    EXPECT_THROW(parse(list, image), Xellib::Resource::CorruptImage);
+    EXPECT_TRUE(list.GetEntries().empty());
+}
