@@ -7,7 +7,8 @@
 
 // Value-to-text converters with one shape, so tables can hold them as plain function pointers.
 // Each writes into a buffer of kValueTextSize bytes through a stream with the default formatting and
-// the classic locale; the text is cut to leave room for the terminator, which is always written.
+// the classic locale; the text is cut to leave room for the terminator, which is always written. Widths
+// and precisions larger than the buffer can show are cut to it before formatting.
 inline constexpr std::size_t kValueTextSize = 32;
 
 struct UIntFormatted {

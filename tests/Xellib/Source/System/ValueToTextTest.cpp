@@ -61,4 +61,44 @@ TEST(ValueToText, AlwaysTerminatesWithinTheBuffer) {
     EXPECT_EQ(b.guard, 'G');
 }
 
+// Found by fuzzing: a width of millions overflowed the stack while padding, a precision of a billion asked
+// for gigabytes.
+TEST(ValueToText, HugeWidthsAndPrecisionsStayInTheBuffer) {
+    const struct {
+        const char* spec;
+        std::string expected;
+    } uints[] = {
+        {"9999999", std::string(31, ' ')},
+        {"02147483647", std::string(31, '0')},
+        {"0x030", std::string(28, '0') + "ff"},
+        {"0o30", std::string(27, ' ') + "377"},
+        {".999999999", "255"},
+    };
+    for (const auto& c : uints) {
+        Buffer b;
+        const std::uint32_t value = 255;
+        const UIntFormatted record{&value, parseFormatSpec(c.spec)};
+        UIntToTextFormatted(b.text, nullptr, &record);
+        EXPECT_EQ(std::string(b.text), c.expected) << c.spec;
+        EXPECT_EQ(b.guard, 'G');
+    }
+    const struct {
+        const char* spec;
+        std::string expected;
+    } floats[] = {
+        {".999999999", "0.5" + std::string(28, '0')},
+        {"9999999.2", std::string(31, ' ')},
+        {"034.1", std::string(31, '0')},
+        {"4294967295.4294967295", "0.5"},
+    };
+    for (const auto& c : floats) {
+        Buffer b;
+        const float value = 0.5f;
+        const FloatFormatted record{&value, parseFormatSpec(c.spec)};
+        FloatToTextFormatted(b.text, nullptr, &record);
+        EXPECT_EQ(std::string(b.text), c.expected) << c.spec;
+        EXPECT_EQ(b.guard, 'G');
+    }
+}
+
 } // namespace
