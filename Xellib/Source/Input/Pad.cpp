@@ -22,6 +22,8 @@ Pad::~Pad() {
 
 std::int32_t Pad::getDeviceType() const {
     const int row = UnifiedPad::getInstance()->rowOf(index);
+    if (row < 0)
+        return -1;
     if (XInputPad::getInstance()->getSlot(row).connected != 0)
         return 0;
     if (DirectInput::getInstance()->getSlot(row).connected != 0)

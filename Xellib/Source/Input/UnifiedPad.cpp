@@ -281,12 +281,17 @@ float UnifiedPad::mixAxis(const PadSlot& slot, std::uint32_t first, std::uint32_
 }
 
 const UnifiedPadRow& UnifiedPad::getRow(std::int32_t pad) const {
-    return state_->rows[rowOf(pad)];
+    static const UnifiedPadRow nothingHeld{};
+    const int row = rowOf(pad);
+    return row >= 0 ? state_->rows[static_cast<std::size_t>(row)] : nothingHeld;
 }
 
 int UnifiedPad::rowOf(std::int32_t pad) const {
-    const std::int32_t mapped = state_->remap[pad];
-    return mapped >= 0 ? mapped : pad;
+    if (pad < 0 || pad >= kRowCount) {
+        return -1;
+    }
+    const std::int32_t mapped = state_->remap[static_cast<std::size_t>(pad)];
+    return mapped >= 0 && mapped < kRowCount ? mapped : pad;
 }
 
 // The connected slot of the active device kind behind a logical pad, or null.

@@ -83,8 +83,9 @@ public:
     // 0 Xbox-style, 1 PlayStation layout, -1 keyboard or mouse.
     static std::int32_t getLastDeviceKind();
 
-    // The row read for a logical pad: remap[pad] when chosen, else pad itself.
+    // The row read for a logical pad: remap[pad] when chosen, else pad itself; -1 for a pad outside 0-3.
     int rowOf(std::int32_t pad) const;
+    // A pad outside 0-3 reads as a row with nothing held.
     const UnifiedPadRow& getRow(std::int32_t pad) const;
 
     UnifiedPadState& state();

@@ -69,6 +69,25 @@ TEST_F(PadTest, ViewsReadTheRowOfTheRemappedPad) {
     EXPECT_FLOAT_EQ(AnalogPad(3).getLeftX(), 0.75f);
 }
 
+TEST_F(PadTest, IndexOutsideTheFourPadsReadsNothingHeld) {
+    connectXInput(0, XINPUT_GAMEPAD_START);
+    connectXInput(3, XINPUT_GAMEPAD_START);
+    frame();
+    auto& rows = UnifiedPad::getInstance()->state().rows;
+    for (auto& row : rows) {
+        row.leftX = 0.5f;
+    }
+    for (const std::int32_t index : {-1, 4, -2147483647 - 1, 2147483647}) {
+        SCOPED_TRACE(index);
+        const Pad view(index);
+        EXPECT_EQ(view.index, index);
+        EXPECT_EQ(view.pressed | view.held | view.repeated | view.released, 0u);
+        EXPECT_EQ(view.getDeviceType(), -1);
+        EXPECT_FLOAT_EQ(AnalogPad(index).getLeftX(), 0.0f);
+        EXPECT_EQ(UnifiedPad::getInstance()->rowOf(index), -1);
+    }
+}
+
 TEST_F(PadTest, SticksComeFromTheLogicalAxes) {
     connectXInput(0);
     XINPUT_GAMEPAD sticks{};
