@@ -51,27 +51,30 @@ sso_string& sso_string::operator=(const char* text) {
     return *this;
 }
 
+// A long string stays long, also when the new text is short: assignment grows like every other store.
 sso_string& sso_string::operator=(const basic_string& other) {
-    if (this == &other) {
-        return *this;
+    if (this != &other) {
+        assign(other.data(), other.size());
     }
-    releaseHeap();
-    std::memset(_raw, 0, sizeof(_raw));
-    const std::size_t length = other.size();
-    if (length + 1 > kInlineCapacity) {
-        reserve(std::max<std::size_t>(length, 2 * kInlineCapacity));
-    }
-    std::memcpy(mutableData(), other.data(), length + 1);
-    setLength(length);
     return *this;
 }
 
+// A heap buffer is taken over; a short text is copied so that a long string keeps its buffer.
 sso_string& sso_string::operator=(basic_string&& other) noexcept {
-    if (this != &other) {
+    if (this == &other) {
+        return *this;
+    }
+    if (other.isLong()) {
         releaseHeap();
         std::memcpy(_raw, other._raw, sizeof(_raw));
-        std::memset(other._raw, 0, sizeof(other._raw));
+    } else if (isLong()) {
+        // A short text fits any long buffer (capacity 23 or more), so nothing is allocated.
+        std::memcpy(mutableData(), other.data(), other.size() + 1);
+        setLength(other.size());
+    } else {
+        std::memcpy(_raw, other._raw, sizeof(_raw));
     }
+    std::memset(other._raw, 0, sizeof(other._raw));
     return *this;
 }
 

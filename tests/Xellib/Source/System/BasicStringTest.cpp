@@ -146,11 +146,8 @@ TEST(BasicString, CopyAssignAndMoveKeepTextsApart) {
     c = a;
     EXPECT_EQ(c.capacity(), 47u);
     EXPECT_TRUE(c == a.c_str());
-    c = tsd::string("tiny");
-    EXPECT_FALSE(c.isLong());
-    EXPECT_TRUE(c == "tiny");
     c = c;
-    EXPECT_TRUE(c == "tiny");
+    EXPECT_TRUE(c == a.c_str());
 
     const char* heap = a.data();
     tsd::string moved(std::move(a));
@@ -162,6 +159,39 @@ TEST(BasicString, CopyAssignAndMoveKeepTextsApart) {
     tsd::string movedInline(std::move(inlineSource));
     EXPECT_TRUE(movedInline == "inline");
     EXPECT_EQ(inlineSource.size(), 0u);
+}
+
+TEST(BasicString, AssignedStringsStayLongAndGrowByTheRule) {
+    tsd::string target(std::string(30, 'a').c_str());
+    ASSERT_EQ(target.capacity(), 47u);
+    const tsd::string tiny("tiny");
+    target = tiny;
+    EXPECT_TRUE(target.isLong());
+    EXPECT_EQ(target.capacity(), 47u);
+    EXPECT_TRUE(target == "tiny");
+
+    const tsd::string hundred(std::string(100, 'h').c_str());
+    target = hundred;
+    EXPECT_EQ(target.capacity(), 101u);
+    EXPECT_TRUE(target == hundred.c_str());
+
+    target = tsd::string("moved");
+    EXPECT_TRUE(target.isLong());
+    EXPECT_EQ(target.capacity(), 101u);
+    EXPECT_TRUE(target == "moved");
+
+    tsd::string source(std::string(60, 's').c_str());
+    const char* heap = source.data();
+    target = std::move(source);
+    EXPECT_EQ(target.data(), heap);
+    EXPECT_TRUE(target == std::string(60, 's').c_str());
+    EXPECT_EQ(source.size(), 0u);
+    EXPECT_FALSE(source.isLong());
+
+    tsd::string shortTarget("x");
+    shortTarget = tsd::string("y");
+    EXPECT_FALSE(shortTarget.isLong());
+    EXPECT_TRUE(shortTarget == "y");
 }
 
 TEST(BasicString, EqualityComparesLengthAndBytes) {
