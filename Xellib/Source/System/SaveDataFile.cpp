@@ -3,7 +3,9 @@
 #include "Xellib/Source/System/File.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
 #include <string>
@@ -14,6 +16,22 @@
 namespace {
 
 constexpr const char* kRoot = "savedata";
+
+std::atomic<SaveDataFile::SyncFunction> g_sync{&::fsync};
+
+int syncDescriptor(int descriptor) {
+    return g_sync.load()(descriptor);
+}
+
+// A rename lives in the folder: until the folder itself is on the disk, a power loss can undo it.
+// Best effort: the save is in place already, and some file systems cannot sync a folder.
+void syncFolder(const std::string& folder) {
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        syncDescriptor(descriptor);
+        ::close(descriptor);
+    }
+}
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -140,13 +158,18 @@ std::int32_t SaveDataFile::Write(const Request& request) {
     }
     bool ok = copyPrefix(*path, stream, p.offset) && writeAll(stream, p.data, p.size);
     ok = std::fflush(stream) == 0 && ok;
-    ok = ::fsync(::fileno(stream)) == 0 && ok;
+    ok = syncDescriptor(::fileno(stream)) == 0 && ok;
     ok = std::fclose(stream) == 0 && ok;
     if (!ok || std::rename(temporary.c_str(), path->c_str()) != 0) {
         std::remove(temporary.c_str());
         return Failed;
     }
+    syncFolder(*folder);
     return Done;
+}
+
+void SaveDataFile::SetSyncForTesting(SyncFunction sync) noexcept {
+    g_sync.store(sync != nullptr ? sync : &::fsync);
 }
 
 std::int32_t SaveDataFile::Read(const Request& request) {

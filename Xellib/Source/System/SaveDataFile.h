@@ -74,4 +74,8 @@ public:
     static std::int32_t Remove(const Request& request);
     // 0, or -1 when "savedata" is missing and cannot be created.
     static std::int32_t EnsureRoot();
+
+    // Test-only: what flushes a file or folder to the disk (nullptr: fsync).
+    using SyncFunction = int (*)(int descriptor);
+    static void SetSyncForTesting(SyncFunction sync) noexcept;
 };

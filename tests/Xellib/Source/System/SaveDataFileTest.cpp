@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -134,6 +137,28 @@ TEST(SaveDataFile, FailedWriteKeepsThePreviousSave) {
     p.size = 8;
     SaveDataFile::SetRequest(request, SaveDataFile::OpWriteAgain, p);
     EXPECT_EQ(SaveDataFile::Write(request), SaveDataFile::Failed);
+}
+
+namespace SyncLog {
+// What each sync saw: a folder, and whether the final save name existed at that moment.
+std::vector<std::pair<bool, bool>> calls;
+int record(int descriptor) {
+    struct stat info {};
+    ::fstat(descriptor, &info);
+    calls.emplace_back(S_ISDIR(info.st_mode), std::filesystem::exists("savedata/slot/save.bin"));
+    return 0;
+}
+} // namespace SyncLog
+
+TEST(SaveDataFile, FolderIsSyncedAfterTheRename) {
+    TestSupport::TempDir dir(true);
+    SyncLog::calls.clear();
+    SaveDataFile::SetSyncForTesting(&SyncLog::record);
+    const std::int32_t result = write("slot", "save.bin", "data");
+    SaveDataFile::SetSyncForTesting(nullptr);
+    ASSERT_EQ(result, SaveDataFile::Done);
+    const std::vector<std::pair<bool, bool>> expected{{false, false}, {true, true}};
+    EXPECT_EQ(SyncLog::calls, expected);
 }
 
 TEST(SaveDataFile, UncreatableFolderFails) {
