@@ -34,6 +34,8 @@ struct FrameworkAsync::Impl {
     std::thread syncThread;
     ThreadSignal frameSignal;
     std::atomic<bool> running{true};
+    // Set when the root finished itself: nothing runs any more, so the program must be let go.
+    std::atomic<bool> rootLost{false};
     FrameServices services;
 
     std::int64_t now() const {
@@ -71,6 +73,7 @@ FrameworkAsync::~FrameworkAsync() {
 
 void FrameworkAsync::start(Task* root) {
     g_root.store(root, std::memory_order_release);
+    _impl->rootLost.store(false, std::memory_order_relaxed);
     _impl->services.startGraphics();
     PerformanceTotal::getInstance().setDoubleBuffered(true);
     _impl->mainThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
@@ -105,14 +108,15 @@ void FrameworkAsync::drawPass() {
 
 namespace {
 
-// A finished root is deleted by the reap walk; the driver must then forget it.
-void reapRoot() {
+// A finished root is deleted by the reap walk; the driver must then forget it. True when it did.
+bool reapRoot() {
     Task* root = g_root.load(std::memory_order_acquire);
     const bool rootFinished = root->state() == Task::Finished;
     root->reapTree();
     if (rootFinished) {
         g_root.store(nullptr, std::memory_order_release);
     }
+    return rootFinished;
 }
 
 } // namespace
@@ -149,7 +153,9 @@ void FrameworkAsync::activeFrame() {
     }
 
     meter.stop();
-    reapRoot();
+    if (reapRoot()) {
+        impl.rootLost.store(true, std::memory_order_relaxed);
+    }
 }
 
 void FrameworkAsync::inactiveFrame() {
@@ -157,7 +163,9 @@ void FrameworkAsync::inactiveFrame() {
     if (_impl->services.hasSwapChain()) {
         _impl->services.flip();
     }
-    reapRoot();
+    if (reapRoot()) {
+        _impl->rootLost.store(true, std::memory_order_relaxed);
+    }
 }
 
 void FrameworkAsync::updateThreadMain() {
@@ -214,8 +222,10 @@ void FrameworkAsync::finish() {
     _impl->services.stopGraphics();
 }
 
+// Frames without a root pump no messages, so a close request could never arrive: losing the root
+// after start counts as one.
 bool FrameworkAsync::isQuitRequested() {
-    return _impl->services.quitRequested();
+    return _impl->rootLost.load(std::memory_order_relaxed) || _impl->services.quitRequested();
 }
 
 int FrameworkAsync::currentThreadKind() const {

@@ -296,13 +296,17 @@ TEST_F(FrameworkAsyncFrames, FinishStopsTheWorkersDeletesTheTreeThenShutsGraphic
     EXPECT_TRUE(world.take().empty());
 }
 
-TEST_F(FrameworkAsyncFrames, ForgetsARootThatFinishedItself) {
+TEST_F(FrameworkAsyncFrames, ForgetsARootThatFinishedItselfAndLetsTheProgramQuit) {
+    EXPECT_FALSE(driver.isQuitRequested());
     startWith(new Probe("root"));
     driver.frame();
+    EXPECT_FALSE(driver.isQuitRequested());
     root->finishOnUpdate = true;
     driver.frame();
     EXPECT_TRUE(contains(world.take(), "~root"));
     EXPECT_EQ(Xellib::rootTask(), nullptr);
+    // No frame pumps messages any more, so the close message could never arrive.
+    EXPECT_TRUE(driver.isQuitRequested());
     driver.frame();
     EXPECT_TRUE(world.take().empty());
 }
