@@ -1,6 +1,7 @@
 #include "Game/TGameApplication.h"
 
 #include "Platform/Store/SteamApi.h"
+#include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/XInputPad.h"
@@ -21,6 +22,8 @@ TGameApplication::~TGameApplication() = default;
 
 std::int32_t TGameApplication::first() {
     _catalog.Initialize(kCatalogArenaBytes);
+    // The engine created in this step brings the screen log up; its font set is always "Dummy".
+    Xellib::DebugScreenLog::create()->setFontSetName("Dummy");
     NetworkSub::Initialize();
     return Running;
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/TempDir.h"
 
@@ -21,6 +22,8 @@ TEST(TGameApplication, FirstSetsUpTheCatalogueAndUpdatePumpsTheStore) {
 
     EXPECT_EQ(app.first(), Xellib::Task::Running);
     EXPECT_EQ(app.GetCatalog().GetSize(), 0x1800000u);
+    ASSERT_NE(Xellib::DebugScreenLog::getInstance(), nullptr);
+    EXPECT_EQ(Xellib::DebugScreenLog::getInstance()->fontSetName(), "Dummy");
 
     // Any non-zero active byte means the overlay is open.
     const GameOverlayActivated_t open{5};

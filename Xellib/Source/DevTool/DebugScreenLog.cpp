@@ -37,6 +37,11 @@ void DebugScreenLog::setFontSetName(const char* name) {
     fontSetName_ = name;
 }
 
+std::string DebugScreenLog::fontSetName() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return fontSetName_.c_str();
+}
+
 bool DebugScreenLog::isEmpty() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return empty_ != 0;

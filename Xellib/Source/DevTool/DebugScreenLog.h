@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace Xellib {
 
@@ -33,6 +34,7 @@ public:
     void draw();
 
     void setFontSetName(const char* name);
+    std::string fontSetName() const;
     bool isEmpty() const;
 
 private:

@@ -14,7 +14,9 @@
 #include "Platform/Windows/Testing.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Xellib/Source/System/Config.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/Task.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -131,6 +133,34 @@ TEST_F(WinMainRun, EndsOnlyAfterTheCloseBoxIsConfirmed) {
     EXPECT_EQ(SoundManager::TrackLogForTesting().size(), 11u);
     EXPECT_EQ(Store::shutdownCount(), 1);
     EXPECT_FALSE(Store::isRunning());
+}
+
+// A task whose teardown still asks for a track operation, as tasks deleted by finish do.
+class StopsATrackWhenDeleted : public Xellib::Task {
+public:
+    explicit StopsATrackWhenDeleted(bool& sawExitFlag) : _sawExitFlag(sawExitFlag) {}
+    ~StopsATrackWhenDeleted() override {
+        _sawExitFlag = SoundManager::IsAudioExitFlagSet();
+        SoundManager::StopTrack(5);
+    }
+
+private:
+    bool& _sawExitFlag;
+};
+
+TEST_F(WinMainRun, TracksAreSilencedBeforeTheTreeIsDeleted) {
+    TestSupport::TempDir dir(true);
+    bool sawExitFlag = false;
+    script = [&](int pass) {
+        // Between frames the workers wait, so the main thread may hang a task under the root.
+        if (pass == 1)
+            Xellib::rootTask()->appendChild(new StopsATrackWhenDeleted(sawExitFlag));
+        if (pass == 2)
+            Win::simulateCloseSignal();
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    EXPECT_TRUE(sawExitFlag);
+    EXPECT_EQ(SoundManager::TrackLogForTesting(), allTracks('s'));
 }
 
 TEST_F(WinMainRun, OverlayPausesAndResumesTheTracks) {
