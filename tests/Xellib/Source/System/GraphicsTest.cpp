@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,65 @@ TEST_F(GraphicsTest, BuiltInShaderSetsAreSwitchedOnAndRegistered) {
     // SSO0 103E7, SHO0 10327, SFO0 10327 and SFO0 1033F of the second table repeat the first.
     EXPECT_EQ(Xellib::modelShaderCount(), 18 + 129 - 4);
     Xellib::stopGraphics();
+}
+
+// Row order decides which entry each link resolves to; the codes row by row, written from the tables.
+TEST(BuiltInShaderTables, RowsKeepTheirOrder) {
+    const auto codesOf = [](std::span<const Xellib::BuiltInShaderRow> rows) {
+        std::vector<std::string> codes;
+        for (const auto& row : rows) {
+            std::string text;
+            for (int shift = 0; shift < 32; shift += 8) {
+                text.push_back(static_cast<char>((row.code >> shift) & 0xFFu));
+            }
+            codes.push_back(text);
+        }
+        return codes;
+    };
+    const std::vector<std::string> first = {"ZPP0", "ZPP0", "ZPP0", "ZPP0", "ZPP0", "OLN0",
+                                            "OLN0", "OCW0", "SSO0", "SSO0", "SHO0", "SFO0",
+                                            "SFO0", "QMRT", "QMRT", "QMRT", "QMRT", "QMRT"};
+    const std::vector<std::string> second = {
+        "QMD0", "QMD0", "QMD0", "QMD0", "QMD0", "QMD0", "UI00", "UI01", "UI02", "UI03", "UIB0", "UIM0",
+        "SM00", "SM00", "SM00", "QMD0", "QMD0", "QMD0", "QMD0", "QMD0", "HMN0", "HMC0", "HMH0", "HML0",
+        "INO0", "INC0", "INL0", "INN0", "CW00", "BGC0", "BDA0", "BDM0", "BGD0", "BGL0", "BGN0", "BGS0",
+        "GRL0", "WAT0", "WAP0", "SKY0", "BGB0", "FAKW", "BGD0", "BGN0", "BGL0", "SS00", "SS00", "SSO0",
+        "SS00", "SS10", "SS10", "SC00", "SC10", "SO00", "SO10", "SO00", "SO10", "SUN0", "SH00", "SH02",
+        "SHG0", "SHO0", "SF03", "SF03", "SF04", "SF04", "SF00", "SF00", "SFO0", "SFO0", "SF02", "SFN0",
+        "SF00", "SF00", "AUD0", "AU00", "SSM0", "SB00", "SB00", "SB00", "SBE0", "SBT0", "SNO0", "SFA0",
+        "SFD0", "SNI0", "SSK0", "SCM0", "SVA0", "STA0", "SA00", "SBF0", "SOP0", "SAE0", "SAA0", "SMF0",
+        "SMO0", "STO0", "LB00", "LB00", "LB00", "LBE0", "LBT0", "LVA0", "LTA0", "LA00", "LAE0", "LAA0",
+        "LBS0", "LBF0", "NB00", "NB00", "NB00", "NBE0", "NBT0", "NVA0", "NTA0", "NA00", "NAE0", "NAA0",
+        "NBS0", "NBF0", "NSM0", "SCS0", "SCS0", "SBL0", "SUB0", "SSDC", "SHDC"};
+    const auto firstCodes = codesOf(Xellib::builtInShaderTableA());
+    const auto secondCodes = codesOf(Xellib::builtInShaderTableB());
+    EXPECT_EQ(firstCodes, first);
+    EXPECT_EQ(secondCodes, second);
+
+    // A few owners by index: first and last rows, and where the second table changes class.
+    const auto ownerOf = [](const Xellib::BuiltInShaderRow& row) {
+        for (const auto& s : Xellib::builtInShaderSets()) {
+            if (s.set == row.set) {
+                return std::string(s.className);
+            }
+        }
+        return std::string("?");
+    };
+    const auto tableA = Xellib::builtInShaderTableA();
+    const auto tableB = Xellib::builtInShaderTableB();
+    ASSERT_EQ(tableA.size(), 18u);
+    ASSERT_EQ(tableB.size(), 129u);
+    EXPECT_EQ(ownerOf(tableA[0]), "CZPP");
+    EXPECT_EQ(ownerOf(tableA[7]), "COLN");
+    EXPECT_EQ(ownerOf(tableA[8]), "CSKYOLN");
+    EXPECT_EQ(ownerOf(tableA[17]), "CQMD");
+    EXPECT_EQ(ownerOf(tableB[0]), "CQMD");
+    EXPECT_EQ(ownerOf(tableB[6]), "CUI");
+    EXPECT_EQ(ownerOf(tableB[11]), "CUIX");
+    EXPECT_EQ(ownerOf(tableB[20]), "CHMKC");
+    EXPECT_EQ(ownerOf(tableB[125]), "CSkyChara");
+    EXPECT_EQ(ownerOf(tableB[126]), "CSkyUi");
+    EXPECT_EQ(ownerOf(tableB[128]), "CQMD");
 }
 
 TEST_F(GraphicsTest, RegistrationsPerSetMatchTheSetTable) {
