@@ -28,8 +28,9 @@ public:
     virtual ~WorldManager();
     virtual const char* getName() const;
 
-    // Records the switch; pausing the registered components belongs to the component manager.
+    // Pauses every registered component not exempt (pause-group bit 0), each alone, then records it.
     void setPause(bool paused);
+    // Pauses the group-pause components (pause-group bit 1) with their subtrees, then records it.
     void setGroupPause(bool paused);
 
     Params* params() { return _params; }

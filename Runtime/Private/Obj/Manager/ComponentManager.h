@@ -1,52 +1,145 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
+namespace Xellib {
+class Camera;
+}
+
 namespace XelEngine {
+
+class GameObject;
+class ThreadPool;
 
 namespace Component {
 class ComponentBase;
-}
+class DirectionalLightComponent;
+} // namespace Component
 
-// The engine's single component manager. Least form: the registry of live components and the
-// deferred deletion; the frame phases and worker threads belong to the full engine.
+// The engine's one registry of live components and root game objects. Registration, activation and
+// removal requests are queued and applied at fixed flush points so the frame phases walk stable
+// lists; deletion is deferred to the sync phase. Also keeps the eight shared root locks, the
+// per-layer cameras, the layer draw callbacks, the directional light and the field object.
+// Threads: components are created and destroyed on the Update thread in the update phase or the Sync
+// thread in the sync phase; every list edit and query takes the manager lock, so either may call.
+// lockObject/unlockObject from any engine thread.
 class ComponentManager {
 public:
+    using DrawCallback = void (*)(Xellib::Camera* camera, void* data);
+
     ComponentManager();
     ComponentManager(const ComponentManager&) = delete;
     ComponentManager& operator=(const ComponentManager&) = delete;
     virtual ~ComponentManager();
 
-    virtual void setDeleteWithParent(Component::ComponentBase* component, bool flag);
+    virtual const char* getName() const;
+    // Least form of the frame phases: flushes and deferred deletion at their points (update thread,
+    // sync thread, main thread); the walks, workers and layer drawing come with the frame phases.
+    virtual void update(float timeStep);
+    virtual void draw(int layer);
+    virtual void sync();
+    virtual void endDraw();
+    virtual void registerObject(GameObject* root);
+    virtual void registerComponent(Component::ComponentBase* component);
+    virtual void requestActive(GameObject* root, bool add);
+    virtual void releaseObject(GameObject* root);
+    virtual void unregisterComponent(Component::ComponentBase* component);
+    virtual void setDeleteWithParent(Component::ComponentBase* component, int deleteWithParent);
 
-    void registerComponent(Component::ComponentBase* component);
-    // Also takes the component out of the deletion queue, so it may be destroyed directly.
-    void unregisterComponent(Component::ComponentBase* component);
-    // Deactivates and queues the component for deletion at the end of the frame. Any thread.
+    // Removals, then (withActive) activation requests.
+    void flushRequests(bool withActive);
+
+    // Deactivates and queues; true also for components already queued, dying or unknown.
     bool deleteComponent(Component::ComponentBase* component);
     bool isDeleted(Component::ComponentBase* component) const;
-    // Deletes the queued components (the frame's deletion point).
+    // Deletes the queued components (sync phase).
     void deleteQueued();
+    // Registered and not yet destroyed.
     bool isRegistered(Component::ComponentBase* component) const;
 
+    // Recursive per-root locks shared among eight slots; a ninth root waits for a free slot.
+    void lockObject(Component::ComponentBase* root);
+    void unlockObject(Component::ComponentBase* root);
+    // How many holds the root has on its slot (0 without a slot); tests and tools.
+    int rootLockUseCount(Component::ComponentBase* root) const;
+    // The manager lock, for edits of what the queries read (names, class chains). Any thread.
+    std::unique_lock<std::recursive_mutex> lockRegistry() const;
+
+    // Queries; each flushes removals first.
+    std::vector<Component::ComponentBase*> getComponents(const char* className);
+    std::vector<Component::ComponentBase*> getAllComponents();
+    std::vector<GameObject*> getAllRoots();
+    std::vector<GameObject*> getWaitingRoots();
+    std::vector<GameObject*> getActiveRoots();
+    Component::ComponentBase* findUniqueName(const char* name);
+    std::vector<Component::ComponentBase*> searchUserName(const char* text);
+    std::vector<Component::ComponentBase*> getAmbienceComponents();
+    std::vector<Component::ComponentBase*> getGroupPauseComponents();
+    // Least form: the "Camera" class query and no main camera until the camera component exists.
+    std::vector<Component::ComponentBase*> getCameras();
+    Component::ComponentBase* getMainCameraComponent();
+
+    // Layer cameras. Paired: layer 1 also sets 2, layer 3 also sets 4.
+    void setLayerCamera(Xellib::Camera* camera, int layer, bool paired);
+    bool removeLayerCamera(Xellib::Camera* camera, int layer, bool paired);
+    void clearLayerCamera(int layer);
+    // On the drawing thread inside a draw the layer's synchronised copy, else the registered camera.
+    Xellib::Camera* getLayerCamera(int layer);
+
+    void addDrawCallback(DrawCallback function, int layer, void* data);
+    void removeDrawCallback(DrawCallback function, int layer, void* data);
+    void addEffectDraw(int layer, void* data);
+    void removeEffectDraw(int layer, void* data);
+    // Runs a layer's before-draw or after-draw callbacks with its camera (frame phases).
+    void runDrawCallbacks(int layer, bool after);
+
+    void setDirectionalLight(Component::DirectionalLightComponent* light);
+    Component::DirectionalLightComponent* getDirectionalLight() const;
+    std::vector<int> getDrawLayers() const;
+    void setDrawLayers(std::vector<int> layers);
+
+    void setFieldObject(GameObject* root);
+    GameObject* getFieldObject() const;
+
+    // True inside draw on the framework's drawing thread: getters read draw-side copies.
+    bool isDrawSide() const;
+    bool isInDraw() const { return _inDraw.load(std::memory_order_acquire); }
+
 private:
-    mutable std::recursive_mutex _lock;
-    std::vector<Component::ComponentBase*> _components;
-    std::vector<Component::ComponentBase*> _deletionQueue;
+    struct Impl;
+
+    void flushLocked(bool withActive);
+
+    std::unique_ptr<Impl> _impl;
+    std::vector<GameObject*> _allRoots;
+    std::vector<GameObject*> _waitingRoots;
+    std::vector<GameObject*> _activeRoots;
+    std::vector<Component::ComponentBase*> _allComponents;
+    std::atomic<bool> _inDraw{false};
 };
 
-// The global manager; throws std::logic_error("useManager") while there is none.
-ComponentManager* getComponentManager();
-void setComponentManager(ComponentManager* manager);
-
 // The creation shape every engine component follows: construct, set up once, delete-with-parent.
+// Update thread (or Sync thread in the sync phase).
+template <typename T, typename... Args> T* createComponent(bool deleteWithParent, Args&&... args);
+
+} // namespace XelEngine
+
+#include "Runtime/Private/XelEngine.h"
+
+namespace XelEngine {
+
 template <typename T, typename... Args> T* createComponent(bool deleteWithParent, Args&&... args) {
-    ComponentManager* manager = getComponentManager();
     T* component = new T(std::forward<Args>(args)...);
     component->initializeOnce();
-    manager->setDeleteWithParent(component, deleteWithParent);
+    if (ComponentManager* manager = getComponentManager()) {
+        manager->setDeleteWithParent(component, deleteWithParent ? 1 : 0);
+    }
     return component;
 }
 

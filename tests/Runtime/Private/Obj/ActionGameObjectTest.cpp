@@ -17,8 +17,8 @@ TEST(ActionGameObject, RegistersItsNameAfterTheGameObjectChain) {
     EXPECT_STREQ(object->getClassName(), "ActionGameObject");
     EXPECT_EQ(object->className(), "ActionGameObject");
     EXPECT_EQ(object->impl().classNames,
-              (std::vector<std::string>{"ComponentBase", "GameObject", "ActionGameObject"}));
-    EXPECT_EQ(object->impl().classHashes.back(), Xellib::hashName("ActionGameObject"));
+              (std::vector<std::string>{"ActionGameObject", "GameObject", "ComponentBase"}));
+    EXPECT_EQ(object->impl().classHashes.front(), Xellib::hashName("ActionGameObject"));
     // Registering again starts the list over rather than growing it.
     object->registerClassNames();
     EXPECT_EQ(object->impl().classNames.size(), 3u);

@@ -1,42 +1,413 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineAssert.h"
+#include "Runtime/Private/System/WorldManager.h"
+#include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/System/HashName.h"
 
 #include <algorithm>
+#include <cstdio>
 
-namespace XelEngine::Component {
+namespace XelEngine {
 
-ComponentBase::ComponentBase() : _impl(std::make_unique<Impl>()) {
-    getComponentManager()->registerComponent(this);
+WeakComponentRef makeWeakComponent(Component::ComponentBase* component) {
+    if (component == nullptr) {
+        return {};
+    }
+    return WeakComponentRef{component->impl().selfCell, component};
+}
+
+Component::ComponentBase* getWeakComponent(const WeakComponentRef& reference) {
+    if (std::shared_ptr<Component::ComponentBase*> cell = reference.cell.lock()) {
+        return *cell;
+    }
+    return nullptr;
+}
+
+namespace Component {
+
+namespace {
+
+constexpr const char* kPath = "Runtime\\Private\\Obj\\Component\\Base\\ComponentBase";
+constexpr float kWorldTimeScale = 239.0f;
+
+// Holds the root lock of a tree for a scope; a tree without a manager has nobody to race with.
+class RootLock {
+public:
+    explicit RootLock(ComponentBase* root) : _manager(findComponentManager()), _root(root) {
+        if (_manager != nullptr) {
+            _manager->lockObject(_root);
+        }
+    }
+    ~RootLock() {
+        if (_manager != nullptr) {
+            _manager->unlockObject(_root);
+        }
+    }
+    RootLock(const RootLock&) = delete;
+    RootLock& operator=(const RootLock&) = delete;
+
+private:
+    ComponentManager* _manager;
+    ComponentBase* _root;
+};
+
+// Holds the manager lock while names or class chains change under the manager's queries.
+class RegistryLock {
+public:
+    RegistryLock() {
+        if (ComponentManager* manager = findComponentManager()) {
+            _lock = manager->lockRegistry();
+        }
+    }
+
+private:
+    std::unique_lock<std::recursive_mutex> _lock;
+};
+
+} // namespace
+
+ComponentBase::ComponentBase() : _root(this), _impl(std::make_unique<Impl>()) {
+    _impl->selfCell = std::make_shared<ComponentBase*>(this);
+    if (ComponentManager* manager = getComponentManager()) {
+        manager->registerComponent(this);
+    }
 }
 
 ComponentBase::~ComponentBase() {
     _impl->dying = true;
+    // Callbacks may drop their own entries; walk a copy.
+    const std::vector<ReleaseCallback> callbacks = _impl->releaseCallbacks;
+    const std::vector<WeakComponentRef> targets = _impl->releaseTargets;
+    for (std::size_t i = 0; i < callbacks.size(); ++i) {
+        callbacks[i](this, getWeakComponent(targets[i]));
+    }
     if (!_impl->destroyedByParent && _parent != nullptr) {
-        _parent->detachChild(this);
+        _parent->detachChild(this, {});
     }
     std::vector<ComponentBase*> children;
     children.swap(_children);
     for (ComponentBase* child : children) {
         child->onParentDestroy();
     }
-    _active = false;
-    getComponentManager()->unregisterComponent(this);
+    if (_active) {
+        _active = false;
+        refreshSyncEnabled();
+    }
+    if (ComponentManager* manager = getComponentManager()) {
+        manager->unregisterComponent(this);
+    }
+    // The self cell goes with the record: weak references resolve to none from here on.
+    _impl.reset();
 }
 
-void ComponentBase::setActive(bool active) {
-    _active = active;
-    if (!active) {
-        for (ComponentBase* child : _children) {
-            child->setActive(false);
+// ---- Tree -------------------------------------------------------------------------------------
+
+bool ComponentBase::isHaveComponent(const ComponentBase* component) const {
+    for (const ComponentBase* up = component; up != nullptr; up = up->_parent) {
+        if (up == this) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ComponentBase::initializeOnce() {
+    if (_impl->initialised) {
+        return;
+    }
+    _impl->initialised = true;
+    {
+        // The manager's class queries may read the chain from the other frame thread.
+        RegistryLock lock;
+        registerClassNames();
+    }
+    onInitialize();
+}
+
+ComponentBase* ComponentBase::attachChild(ComponentBase* child, TransferModes modes) {
+    // Either would make a component its own ancestor: report and refuse.
+    if (child == this) {
+        assertReport("*this != Add", kPath, 210);
+        return child;
+    }
+    if (child->isHaveComponent(this)) {
+        assertReport("!Add.isHaveComponent( this )", kPath, 211);
+        return child;
+    }
+    child->initializeOnce();
+    if (child->_parent != nullptr) {
+        child->_parent->detachChild(child, {});
+    }
+    ComponentBase* root = _root;
+    RootLock lock(root);
+    _children.push_back(child);
+    updateSubtreeFlags(this);
+
+    Vector4 position, rotation, scale;
+    child->readKeptWorldValues(modes, position, rotation, scale);
+    setRoot(child, root);
+    child->_parent = this;
+    markDirty(child);
+    child->applyModes(modes, position, rotation, scale);
+
+    if (auto* object = dynamic_cast<GameObject*>(this)) {
+        child->setOwnerObject(object);
+    } else {
+        child->setOwnerObject(_owner);
+    }
+    child->setTimeScale(_impl->timeScale);
+    if (!_active) {
+        child->setActive(false);
+    }
+    child->onAttach();
+    onAddChild(child);
+    onAddDescendant(child);
+    for (ComponentBase* up = _parent; up != nullptr; up = up->_parent) {
+        up->onAddDescendant(child);
+    }
+    notifyTreeChanged(root);
+    addLayerCounts(this, child->getLayerCounts());
+    for (const NameRecord& record : child->_impl->nameTable) {
+        addNameEntry(this, record);
+    }
+    return child;
+}
+
+bool ComponentBase::detachChild(ComponentBase* child, TransferModes modes) {
+    auto it = std::find(_children.begin(), _children.end(), child);
+    if (it == _children.end()) {
+        return false;
+    }
+    ComponentBase* root = _root;
+    RootLock lock(root);
+    // A walk over these children visits the next child next.
+    const auto index = static_cast<std::int32_t>(it - _children.begin());
+    if (index <= _impl->walkIndex) {
+        --_impl->walkIndex;
+    }
+    _children.erase(it);
+    updateSubtreeFlags(this);
+    child->onDetach();
+    if (!_impl->dying && !_impl->destroyedByParent) {
+        onRemoveChild(child);
+        onRemoveDescendant(child);
+    }
+    for (ComponentBase* up = _parent; up != nullptr; up = up->_parent) {
+        up->onRemoveDescendant(child);
+    }
+    Vector4 position, rotation, scale;
+    child->readKeptWorldValues(modes, position, rotation, scale);
+    setRoot(child, child);
+    child->_parent = nullptr;
+    child->setOwnerObject(nullptr);
+    markDirty(child);
+    child->applyModes(modes, position, rotation, scale);
+    notifyTreeChanged(root);
+    _impl->walkSkipList.push_back(child);
+    removeLayerCounts(this, child->getLayerCounts());
+    for (const NameRecord& record : child->_impl->nameTable) {
+        removeNameEntry(this, record);
+    }
+    return true;
+}
+
+void ComponentBase::readKeptWorldValues(const TransferModes& modes, Vector4& position, Vector4& rotation,
+                                        Vector4& scale) {
+    if (modes.position == KeepWorld) {
+        getWorldPosition(position);
+    }
+    if (modes.rotation == KeepWorld) {
+        getWorldRotation(rotation);
+    }
+    if (modes.scale == KeepWorld) {
+        getWorldScale(scale);
+    }
+}
+
+void ComponentBase::applyModes(const TransferModes& modes, const Vector4& position, const Vector4& rotation,
+                               const Vector4& scale) {
+    if (modes.position == KeepWorld) {
+        setWorldPosition(position);
+    } else if (modes.position == ResetLocal) {
+        setLocalPosition({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    if (modes.rotation == KeepWorld) {
+        setWorldRotation(rotation);
+    } else if (modes.rotation == ResetLocal) {
+        setLocalRotation({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+    if (modes.scale == KeepWorld) {
+        setWorldScale(scale);
+    } else if (modes.scale == ResetLocal) {
+        setLocalScale({1.0f, 1.0f, 1.0f, 1.0f});
+    }
+}
+
+void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
+    component->_root = root;
+    for (ComponentBase* child : component->_children) {
+        setRoot(child, root);
+    }
+}
+
+namespace {
+
+void notifyTree(ComponentBase* component) {
+    component->onTreeChanged();
+    for (ComponentBase* child : component->getChildren()) {
+        notifyTree(child);
+    }
+}
+
+} // namespace
+
+void ComponentBase::notifyTreeChanged(ComponentBase* root) {
+    root->_treeChanged = true;
+    notifyTree(root);
+}
+
+void ComponentBase::updateSubtreeFlags(ComponentBase* component) {
+    for (ComponentBase* node = component; node != nullptr; node = node->_parent) {
+        std::uint32_t bits = node->_featureBits;
+        for (const ComponentBase* child : node->_children) {
+            bits |= child->_subtreeFeatureBits;
+        }
+        node->_subtreeFeatureBits = bits;
+    }
+}
+
+void ComponentBase::setOwnerObject(GameObject* owner) {
+    _owner = owner;
+    static const std::uint32_t kGameObjectHash = Xellib::hashName("GameObject");
+    // A game object passes itself down; while it is being destroyed it is no game object any more.
+    GameObject* passed = hasClassHash(kGameObjectHash) ? dynamic_cast<GameObject*>(this) : owner;
+    for (ComponentBase* child : _children) {
+        child->setOwnerObject(passed);
+    }
+}
+
+void ComponentBase::onParentDestroy() {
+    if (_impl->deleteWithParent != 0) {
+        _impl->destroyedByParent = true;
+        _parent = nullptr;
+        delete this;
+        return;
+    }
+    setRoot(this, this);
+    _parent = nullptr;
+    setOwnerObject(nullptr);
+    notifyTreeChanged(this);
+}
+
+// ---- Names and classes ------------------------------------------------------------------------
+
+void ComponentBase::addNameEntry(ComponentBase* component, const NameRecord& entry) {
+    for (ComponentBase* node = component; node != nullptr; node = node->_parent) {
+        std::vector<NameRecord>& table = node->_impl->nameTable;
+        auto record = std::find_if(table.begin(), table.end(),
+                                   [&](const NameRecord& r) { return r.hash == entry.hash; });
+        if (record == table.end()) {
+            table.push_back(entry);
+            continue;
+        }
+        for (ComponentBase* c : entry.components) {
+            if (std::find(record->components.begin(), record->components.end(), c) ==
+                record->components.end()) {
+                record->components.push_back(c);
+            }
         }
     }
 }
 
-void ComponentBase::onInitialize() {}
+void ComponentBase::removeNameEntry(ComponentBase* component, const NameRecord& entry) {
+    for (ComponentBase* node = component; node != nullptr; node = node->_parent) {
+        std::vector<NameRecord>& table = node->_impl->nameTable;
+        auto record = std::find_if(table.begin(), table.end(),
+                                   [&](const NameRecord& r) { return r.hash == entry.hash; });
+        if (record == table.end()) {
+            continue;
+        }
+        for (ComponentBase* c : entry.components) {
+            auto found = std::find(record->components.begin(), record->components.end(), c);
+            if (found != record->components.end()) {
+                record->components.erase(found);
+            }
+        }
+        if (record->components.empty()) {
+            table.erase(record);
+        }
+    }
+}
 
-void ComponentBase::update(float) {}
+void ComponentBase::setUserName(const std::string& name) {
+    if (name == _userName) {
+        return;
+    }
+    if (!_userName.empty()) {
+        removeNameEntry(this, NameRecord{_userNameHash, {this}});
+    }
+    {
+        RegistryLock lock;
+        _userName = name;
+        _userNameHash = Xellib::hashName(name);
+    }
+    if (!name.empty()) {
+        addNameEntry(this, NameRecord{_userNameHash, {this}});
+    }
+}
+
+bool ComponentBase::setUniqueName(const std::string& name, bool conflictAssert) {
+    ComponentManager* manager = getComponentManager();
+    ComponentBase* holder = manager != nullptr ? manager->findUniqueName(name.c_str()) : nullptr;
+    if (holder == this) {
+        return true;
+    }
+    if (holder != nullptr) {
+        if (conflictAssert) {
+            assertReport("!ConflictAssert", kPath, 479);
+        }
+        holder->setUniqueName("", true);
+    }
+    // The caller takes the name over, so at most one component holds it afterwards.
+    RegistryLock lock;
+    _uniqueName = name;
+    _uniqueNameHash = Xellib::hashName(name);
+    return true;
+}
+
+std::vector<ComponentBase*> ComponentBase::getComponentsByName(const tsd::string& name) const {
+    const std::uint32_t hash = Xellib::hashName(std::string_view(name.data(), name.size()));
+    for (const NameRecord& record : _impl->nameTable) {
+        if (record.hash == hash) {
+            return record.components;
+        }
+    }
+    return {};
+}
+
+namespace {
+
+void collectByClass(ComponentBase* component, std::uint32_t hash, std::vector<ComponentBase*>& out) {
+    if (component->hasClassHash(hash)) {
+        out.push_back(component);
+    }
+    for (ComponentBase* child : component->getChildren()) {
+        collectByClass(child, hash, out);
+    }
+}
+
+} // namespace
+
+std::vector<ComponentBase*> ComponentBase::getComponentsByClass(const tsd::string& className) {
+    const std::uint32_t hash = Xellib::hashName(std::string_view(className.data(), className.size()));
+    std::vector<ComponentBase*> result;
+    result.reserve(10);
+    collectByClass(this, hash, result);
+    return result;
+}
 
 void ComponentBase::registerClassNames() {
     _impl->classNames.clear();
@@ -47,57 +418,166 @@ void ComponentBase::registerClassNames() {
 void ComponentBase::registerClassName(const char* name) {
     _className = name;
     _classHash = Xellib::hashName(name);
-    _impl->classNames.push_back(_className);
-    _impl->classHashes.push_back(_classHash);
+    _impl->classNames.insert(_impl->classNames.begin(), _className);
+    _impl->classHashes.insert(_impl->classHashes.begin(), _classHash);
 }
 
-void ComponentBase::onParentDestroy() {
-    _parent = nullptr;
-    if (_impl->deleteWithParent) {
-        _impl->destroyedByParent = true;
-        delete this;
-    }
+bool ComponentBase::hasClassHash(std::uint32_t hash) const {
+    const std::vector<std::uint32_t>& hashes = _impl->classHashes;
+    return std::find(hashes.begin(), hashes.end(), hash) != hashes.end();
 }
 
 const char* ComponentBase::getClassName() const {
     return "ComponentBase";
 }
 
-ComponentBase* ComponentBase::attachChild(ComponentBase* child) {
-    // A component never goes under itself or its own descendants.
-    for (ComponentBase* up = this; up != nullptr; up = up->_parent) {
-        if (up == child) {
-            return child;
+// ---- Flags and time ---------------------------------------------------------------------------
+
+void ComponentBase::refreshSyncEnabled() {
+    _impl->syncVariable.enabled = _active && _render;
+}
+
+void ComponentBase::setActive(bool active) {
+    _active = active;
+    refreshSyncEnabled();
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->setActive(active);
+    }
+}
+
+void ComponentBase::setPause(bool pause, bool recursive) {
+    _pause = pause;
+    if (recursive) {
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            _children[i]->setPause(pause, true);
         }
     }
-    if (child->_parent != nullptr) {
-        child->_parent->detachChild(child);
+}
+
+void ComponentBase::setRender(bool render, bool recursive) {
+    _render = render;
+    refreshSyncEnabled();
+    if (recursive) {
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            _children[i]->setRender(render, true);
+        }
     }
-    child->_parent = this;
-    _children.push_back(child);
+}
+
+void ComponentBase::setTimeScale(float scale) {
+    _impl->timeScale = scale;
+    for (ComponentBase* child : _children) {
+        child->setTimeScale(scale);
+    }
+}
+
+float ComponentBase::getTimeScale() {
+    if (_impl->timeScale == kWorldTimeScale) {
+        return WorldManager::getInstance()->params()->defaultTimeScale;
+    }
+    return _impl->timeScale;
+}
+
+void ComponentBase::walkUpdate(float frameStep) {
     if (!_active) {
-        child->setActive(false);
-    }
-    return child;
-}
-
-bool ComponentBase::detachChild(ComponentBase* child) {
-    auto it = std::find(_children.begin(), _children.end(), child);
-    if (it == _children.end()) {
-        return false;
-    }
-    _children.erase(it);
-    child->_parent = nullptr;
-    return true;
-}
-
-void ComponentBase::initializeOnce() {
-    if (_impl->initialised) {
         return;
     }
-    _impl->initialised = true;
-    registerClassNames();
-    onInitialize();
+    if (!_pause) {
+        const float step = getTimeScale() * frameStep;
+        _impl->lastStep = step;
+        update(step);
+        _elapsedTime += step;
+    }
+    _impl->walkSkipList.clear();
+    _impl->walkIndex = 0;
+    // The index is a member: detachChild moves it back when an earlier child leaves.
+    while (_impl->walkIndex < static_cast<std::int32_t>(_children.size())) {
+        ComponentBase* child = _children[static_cast<std::size_t>(_impl->walkIndex)];
+        const std::vector<ComponentBase*>& skip = _impl->walkSkipList;
+        if (skip.empty() || std::find(skip.begin(), skip.end(), child) == skip.end()) {
+            child->walkUpdate(frameStep);
+        }
+        ++_impl->walkIndex;
+    }
 }
 
-} // namespace XelEngine::Component
+// ---- Debug print ------------------------------------------------------------------------------
+
+void ComponentBase::debugPrint() {
+    printTree(0);
+}
+
+void ComponentBase::printTree(int depth) {
+    if (depth == 0) {
+        printToStdout("==DEBUG_PRINT_START===================================\n");
+    }
+    std::string line;
+    for (int i = 0; i < depth; ++i) {
+        line += "  ";
+    }
+    line += _children.empty() ? " |-" : "[+]- ";
+    line += "class[";
+    line += getClassName();
+    line += "]  user[" + _userName + "]  unique[" + _uniqueName + "]  engine[";
+    line.append(_engineName.data(), _engineName.size());
+    char flags[64];
+    std::snprintf(flags, sizeof(flags), "] active[%d] render[%d]", _active ? 1 : 0, _render ? 1 : 0);
+    line += flags;
+    printToStdout("%s\n", line.c_str());
+    for (ComponentBase* child : _children) {
+        child->printTree(depth + 1);
+    }
+    if (depth == 0) {
+        printToStdout("==DEBUG_PRINT_END=====================================\n");
+    }
+}
+
+// ---- Hooks with no base behaviour ---------------------------------------------------------------
+
+bool ComponentBase::reservedQuery() {
+    return false;
+}
+void ComponentBase::setDebugAxis(bool enable, float length) {
+    _impl->debugAxis = enable;
+    _impl->debugAxisLength = length;
+}
+void ComponentBase::setAltDraw(bool enable) {
+    _impl->altDraw = enable;
+    for (ComponentBase* child : _children) {
+        child->setAltDraw(enable);
+    }
+}
+void ComponentBase::setDebugDraw(bool enable) {
+    _impl->debugDraw = enable;
+    for (ComponentBase* child : _children) {
+        child->setDebugDraw(enable);
+    }
+}
+void ComponentBase::setDebugDraw2(bool enable) {
+    _impl->debugDraw2 = enable;
+    for (ComponentBase* child : _children) {
+        child->setDebugDraw2(enable);
+    }
+}
+void ComponentBase::onInitialize() {}
+void ComponentBase::update(float) {
+    if (_parent != nullptr && _impl->jointBound != 0) {
+        markDirty(this);
+    }
+}
+void ComponentBase::sync() {}
+void ComponentBase::draw(Xellib::Camera*, int, bool) {}
+void ComponentBase::onAddChild(ComponentBase*) {}
+void ComponentBase::onRemoveChild(ComponentBase*) {}
+void ComponentBase::onAddDescendant(ComponentBase*) {}
+void ComponentBase::onRemoveDescendant(ComponentBase*) {}
+void ComponentBase::onAttach() {}
+void ComponentBase::onDetach() {}
+void ComponentBase::onTreeChanged() {}
+void ComponentBase::onMessage(tsd::string, void*) {}
+void ComponentBase::altDraw(Xellib::Camera*, int, bool) {}
+void ComponentBase::drawDebug(Xellib::Camera*, int) {}
+void ComponentBase::drawDebug2(Xellib::Camera*, int) {}
+
+} // namespace Component
+} // namespace XelEngine

@@ -1,65 +1,299 @@
 #pragma once
 
+#include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
+#include "Xellib/Source/System/BasicString.h"
+#include "Xellib/Source/System/VectorMath.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace XelEngine::Component {
+namespace Xellib {
+class Camera;
+}
 
-// A node of a component tree. Least form: activity, the child list, delete-with-parent, class names
-// and the set-up and update hooks; transforms, names and drawing belong to the full engine.
-// Update thread.
+namespace XelEngine {
+
+class GameObject;
+
+namespace Component {
+
+// Transfer modes of attach and detach for position, rotation and scale: 0 keeps the local value,
+// 1 keeps the world value, 2 resets the local value to its default.
+struct TransferModes {
+    int position = 0;
+    int rotation = 0;
+    int scale = 0;
+};
+
+// A node of a component tree: parent, ordered children, root and owning game object, names and the
+// class-name chain, the frame flags, a local transform and the virtual operations every engine
+// component overrides. Components register with the component manager when constructed and are
+// deleted through it (deferred) or by their parent.
+// Threads: created, attached, detached and destroyed on the Update thread in the update phase or on
+// the Sync thread in the sync phase; a tree is changed under its root lock (ComponentManager).
 class ComponentBase {
 public:
+    using Vector4 = Xellib::Vector4;
+    using Matrix44 = Xellib::Matrix44;
+    // Called when the component holding it is destroyed: (destroyed component, registered component).
+    using ReleaseCallback = void (*)(ComponentBase* destroyed, ComponentBase* registered);
+
+    enum RotateOrder : std::uint32_t {
+        rotateXYZ = 0,
+        rotateXZY = 1,
+        rotateYXZ = 2,
+        rotateYZX = 3,
+        rotateZXY = 4,
+        rotateZYX = 5,
+    };
+
+    enum TransferMode : int { KeepLocal = 0, KeepWorld = 1, ResetLocal = 2 };
+    using TransferModes = Component::TransferModes;
+
+    struct NameRecord {
+        std::uint32_t hash;
+        std::vector<ComponentBase*> components;
+    };
+
+    // Least form: the cached world values and own draw layers; the copy to a draw-side shadow comes
+    // with the synchronised variables.
+    struct SyncVariable {
+        bool enabled = true;
+        SyncVariable* shadow = nullptr;
+        Vector4 worldPosition{0.0f, 0.0f, 0.0f, 1.0f};
+        Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
+        Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
+        Matrix44 worldMatrix = Matrix44::identity();
+        std::vector<int> ownLayers{1};
+    };
+
     struct Impl {
-        bool deleteWithParent = false;
+        std::shared_ptr<ComponentBase*> selfCell;
+        std::uint32_t inheritanceMask = 7;
+        float timeScale = 239.0f;
+        float lastStep = 0.0f;
+        std::uint8_t deleteWithParent = 0;
+        std::uint8_t jointBound = 0;
+        std::int32_t serial = -1;
+        std::vector<std::string> classNames;    // most derived first
+        std::vector<std::uint32_t> classHashes; // same order
+        std::vector<int> subtreeLayerCounts;
+        std::string cachedJointName;
+        Matrix44 cachedJointMatrix = Matrix44::identity();
+        bool movePending = false;
+        Vector4 worldAxes[3] = {{0, 0, 1, 1}, {0, 1, 0, 1}, {-1, 0, 0, 1}};
+        std::vector<ReleaseCallback> releaseCallbacks;
+        std::vector<WeakComponentRef> releaseTargets;
+        std::vector<ComponentBase*> walkSkipList;
         bool initialised = false;
         bool destroyedByParent = false;
         bool dying = false;
-        // The class-name chain as registered, base first, with the name hashes in the same order.
-        std::vector<std::string> classNames;
-        std::vector<std::uint32_t> classHashes;
+        bool matrixStale = true;
+        bool positionStale = true;
+        bool rotationStale = true;
+        bool scaleStale = true;
+        bool debugAxis = false;
+        bool altDraw = false;
+        bool debugDraw = false;
+        bool debugDraw2 = false;
+        float debugAxisLength = 1.0f;
+        std::int32_t walkIndex = 0;
+        std::vector<NameRecord> nameTable;
+        std::vector<int> subtreeLayers;
+        SyncVariable syncVariable;
+        std::vector<WeakComponentRef> childSnapshot;
+        std::vector<std::vector<int>> childLayerSnapshot;
+        std::vector<int> subtreeLayerSnapshot;
+        std::vector<int> pendingOwnLayers;
+        std::vector<int> pendingSubtreeLayers;
     };
 
-    // Registers the component with the component manager.
     ComponentBase();
     ComponentBase(const ComponentBase&) = delete;
     ComponentBase& operator=(const ComponentBase&) = delete;
 
-    // False deactivates the component and its subtree.
-    virtual void setActive(bool active);
-    virtual void onInitialize();
-    // Per frame, with the step scaled by the component's time scale, in 60 Hz frames.
-    virtual void update(float step);
-    virtual void registerClassNames();
-    virtual void onParentDestroy();
-    virtual ~ComponentBase();
-    virtual const char* getClassName() const;
+    // The 47 virtual operations, in slot order.
+    virtual void setLocalPosition(const Vector4& position);                   // 0
+    virtual void setLocalRotation(const Vector4& rotation);                   // 1
+    virtual void setLocalScale(const Vector4& scale);                         // 2
+    virtual void setWorldPosition(const Vector4& position);                   // 3
+    virtual void setWorldRotation(const Vector4& rotation);                   // 4
+    virtual void setWorldRotDir(const Vector4& direction, const Vector4& up); // 5
+    virtual void lookAt(const Vector4& target, const Vector4& up);            // 6
+    virtual void setWorldScale(const Vector4& scale);                         // 7
+    virtual void setWorldMatrix(const Matrix44& matrix);                      // 8
+    virtual void getWorldMatrix(Matrix44& out);                               // 9
+    virtual void setParentJoint(const std::string& jointName);                // 10
+    virtual void addMove(const Vector4& move, bool flag);                     // 11
+    virtual void moveFromPoint(const Vector4& point, bool flag);              // 12
+    virtual void setActive(bool active);                                      // 13
+    virtual void setPause(bool pause, bool recursive);                        // 14
+    virtual void setRender(bool render, bool recursive);                      // 15
+    virtual void setDrawLayer(int layer, bool add);                           // 16
+    virtual bool reservedQuery();                                             // 17
+    virtual void debugPrint();                                                // 18
+    virtual void setDebugAxis(bool enable, float length);                     // 19
+    virtual void setAltDraw(bool enable);                                     // 20
+    virtual void setDebugDraw(bool enable);                                   // 21
+    virtual void setDebugDraw2(bool enable);                                  // 22
+    virtual void onInitialize();                                              // 23
+    // The step is the frame step scaled by the component's time scale, in 60 Hz frames.
+    virtual void update(float step);                                         // 24
+    virtual void applyMove();                                                // 25
+    virtual void updateTransform();                                          // 26
+    virtual void sync();                                                     // 27
+    virtual void draw(Xellib::Camera* camera, int layer, bool useSynced);    // 28
+    virtual void onAddChild(ComponentBase* child);                           // 29
+    virtual void onRemoveChild(ComponentBase* child);                        // 30
+    virtual void onAddDescendant(ComponentBase* descendant);                 // 31
+    virtual void onRemoveDescendant(ComponentBase* descendant);              // 32
+    virtual void onAttach();                                                 // 33
+    virtual void onDetach();                                                 // 34
+    virtual void onTreeChanged();                                            // 35
+    virtual void getJointMatrix(Matrix44& out, const char* jointName);       // 36
+    virtual void onMessage(tsd::string message, void* data);                 // 37
+    virtual float getTimeScale();                                            // 38
+    virtual void registerClassNames();                                       // 39
+    virtual void setOwnerObject(GameObject* owner);                          // 40
+    virtual void onParentDestroy();                                          // 41
+    virtual void altDraw(Xellib::Camera* camera, int layer, bool useSynced); // 42
+    virtual void drawDebug(Xellib::Camera* camera, int layer);               // 43
+    virtual void drawDebug2(Xellib::Camera* camera, int layer);              // 44
+    virtual ~ComponentBase();                                                // 45
+    virtual const char* getClassName() const;                                // 46
 
-    // Attaches child at the end of this component's children, taking it from its old parent.
-    ComponentBase* attachChild(ComponentBase* child);
-    bool detachChild(ComponentBase* child);
-    // Appends name to the class-name list and makes it the component's class name.
-    void registerClassName(const char* name);
-    // The last registered class name; empty before registration.
-    const std::string& className() const { return _className; }
-    // Runs registerClassNames and onInitialize the first time only.
+    // Tree. attachChild refuses (after the report) a component under itself or its own descendant.
+    ComponentBase* attachChild(ComponentBase* child, TransferModes modes = {});
+    bool detachChild(ComponentBase* child, TransferModes modes = {});
+    bool isHaveComponent(const ComponentBase* component) const;
+    // Runs registerClassNames and then onInitialize, the first time only.
     void initializeOnce();
+    static void setRoot(ComponentBase* component, ComponentBase* root);
+    static void notifyTreeChanged(ComponentBase* root);
+    static void updateSubtreeFlags(ComponentBase* component);
 
+    // Names and classes.
+    void setUserName(const std::string& name);
+    const char* getUserName() const { return _userName.c_str(); }
+    bool setUniqueName(const std::string& name, bool conflictAssert);
+    const std::string& getUniqueName() const { return _uniqueName; }
+    std::vector<ComponentBase*> getComponentsByName(const tsd::string& name) const;
+    std::vector<ComponentBase*> getComponentsByClass(const tsd::string& className);
+    void registerClassName(const char* name);
+    bool hasClassHash(std::uint32_t hash) const;
+    // Every descendant (the component included) whose class chain holds T's class name, as T.
+    template <typename T> std::vector<T*> collectComponents(const char* className) {
+        std::vector<T*> result;
+        for (ComponentBase* component : getComponentsByClass(className)) {
+            if (T* typed = dynamic_cast<T*>(component)) {
+                result.push_back(typed);
+            }
+        }
+        return result;
+    }
+    const std::string& className() const { return _className; }
+    std::uint32_t getClassHash() const { return _classHash; }
+    std::uint32_t getUserNameHash() const { return _userNameHash; }
+    std::uint32_t getUniqueNameHash() const { return _uniqueNameHash; }
+    const tsd::string& getEngineName() const { return _engineName; }
+    void setTimeScale(float scale);
+
+    // Flags.
     bool isActive() const { return _active; }
+    bool isPaused() const { return _pause; }
+    bool isRendered() const { return _render; }
+    std::uint32_t getPauseGroupBits() const { return _pauseGroupBits; }
+    void setPauseGroupBits(std::uint32_t bits) { _pauseGroupBits = bits; }
+    std::uint32_t getFeatureBits() const { return _featureBits; }
+    std::uint32_t getSubtreeFeatureBits() const { return _subtreeFeatureBits; }
+    std::uint32_t getPhaseBits() const { return _phaseBits; }
+    void setPhaseBits(std::uint32_t bits) { _phaseBits = bits; }
+    float getElapsedTime() const { return _elapsedTime; }
+    bool isTreeChanged() const { return _treeChanged; }
+
+    // Links.
     ComponentBase* getParent() const { return _parent; }
+    ComponentBase* getRoot() const { return _root; }
+    GameObject* getOwnerObject() const { return _owner; }
     const std::vector<ComponentBase*>& getChildren() const { return _children; }
+    std::int32_t getSerial() const { return _impl->serial; }
     Impl& impl() { return *_impl; }
     const Impl& impl() const { return *_impl; }
 
+    // Transforms. Least form: composition through the tree with the inheritance mask and the
+    // world-space setters the attach modes need; joint binding reads the parent's getJointMatrix.
+    const Vector4& getLocalPosition() const { return _localPosition; }
+    const Vector4& getLocalRotation() const { return _localRotation; }
+    const Vector4& getLocalScale() const { return _localScale; }
+    std::uint32_t getRotateOrder() const { return _rotateOrder; }
+    void setRotateOrder(std::uint32_t order);
+    void readWorldMatrix(Matrix44& out);
+    void getWorldPosition(Vector4& out);
+    void getWorldRotation(Vector4& out);
+    void getWorldScale(Vector4& out);
+    Vector4 getMove();
+    static void markDirty(ComponentBase* component);
+    void updateWorldMatrix(bool lockRoot);
+    bool isTransformStale();
+    Matrix44 eulerToMatrix(const Vector4& angles) const;
+    Vector4 axesToEuler(const Vector4& zAxis, const Vector4& yAxis, const Vector4& negXAxis) const;
+    tsd::string getParentJointName() const { return tsd::string(_parentJointName.c_str()); }
+
+    // Draw layers.
+    std::vector<int> getDrawLayers() const;
+    std::vector<std::pair<int, int>> getLayerCounts() const;
+    static void addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
+    static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
+    static void refSubtreeLayer(ComponentBase* parent, int layer, bool add);
+
+    // The update walk over this subtree (frame step in 60 Hz frames, unscaled). Update thread.
+    void walkUpdate(float frameStep);
+
+protected:
+    // Engine code writes its own label here (a collision component its shape's name).
+    tsd::string _engineName;
+    std::uint32_t _featureBits = 0;
+
 private:
+    static void addNameEntry(ComponentBase* component, const NameRecord& entry);
+    static void removeNameEntry(ComponentBase* component, const NameRecord& entry);
+    void printTree(int depth);
+    Matrix44 localMatrix() const;
+    void readKeptWorldValues(const TransferModes& modes, Vector4& position, Vector4& rotation,
+                             Vector4& scale);
+    void applyModes(const TransferModes& modes, const Vector4& position, const Vector4& rotation,
+                    const Vector4& scale);
+    void refreshSyncEnabled();
+
     std::string _className;
+    std::string _userName;
+    std::string _uniqueName;
+    std::string _parentJointName;
     std::uint32_t _classHash = 0;
+    std::uint32_t _userNameHash = 0;
+    std::uint32_t _uniqueNameHash = 0;
+    bool _treeChanged = true;
     bool _active = true;
+    bool _pause = false;
+    bool _render = true;
+    Vector4 _localPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 _localRotation{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 _localScale{1.0f, 1.0f, 1.0f, 1.0f};
+    Vector4 _move{0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint32_t _pauseGroupBits = 0;
+    std::uint32_t _phaseBits = 0;
+    std::uint32_t _subtreeFeatureBits = 0;
+    ComponentBase* _root;
     ComponentBase* _parent = nullptr;
+    GameObject* _owner = nullptr;
     std::vector<ComponentBase*> _children;
+    std::uint32_t _rotateOrder = rotateXZY;
+    float _elapsedTime = 0.0f;
     std::unique_ptr<Impl> _impl;
 };
 
-} // namespace XelEngine::Component
+} // namespace Component
+} // namespace XelEngine

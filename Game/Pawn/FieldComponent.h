@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Runtime/Private/Obj/FieldMapObject.h"
+
+// The game's field object. Least form: on start it becomes the component manager's field object;
+// the field's map and collision data come with the pawn module.
+class CFieldComponent : public XelEngine::FieldMapObject {
+public:
+    void onStart() override;
+};

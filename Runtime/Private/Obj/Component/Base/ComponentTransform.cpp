@@ -1,0 +1,501 @@
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
+
+#include <cmath>
+#include <cstring>
+
+// Least form of the component transforms: local and world matrices through the tree with the
+// inheritance mask, cached world values with stale flags, and the world-space setters. The
+// direction-based orientation and the draw-side reads come with the full transform code.
+
+namespace XelEngine::Component {
+
+namespace {
+
+using Matrix44 = Xellib::Matrix44;
+using Vector4 = Xellib::Vector4;
+
+Matrix44 rotationX(float a) {
+    Matrix44 m = Matrix44::identity();
+    m.m[1][1] = std::cos(a);
+    m.m[1][2] = -std::sin(a);
+    m.m[2][1] = std::sin(a);
+    m.m[2][2] = std::cos(a);
+    return m;
+}
+
+Matrix44 rotationY(float a) {
+    Matrix44 m = Matrix44::identity();
+    m.m[0][0] = std::cos(a);
+    m.m[0][2] = std::sin(a);
+    m.m[2][0] = -std::sin(a);
+    m.m[2][2] = std::cos(a);
+    return m;
+}
+
+Matrix44 rotationZ(float a) {
+    Matrix44 m = Matrix44::identity();
+    m.m[0][0] = std::cos(a);
+    m.m[0][1] = -std::sin(a);
+    m.m[1][0] = std::sin(a);
+    m.m[1][1] = std::cos(a);
+    return m;
+}
+
+Matrix44 product(const Matrix44& a, const Matrix44& b, const Matrix44& c) {
+    Matrix44 out;
+    Xellib::multiplyMatrix(out, a, b);
+    Xellib::multiplyMatrix(out, out, c);
+    return out;
+}
+
+Vector4 column(const Matrix44& m, int j) {
+    return {m.m[0][j], m.m[1][j], m.m[2][j], m.m[3][j]};
+}
+
+float length3(const Vector4& v) {
+    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+}
+
+Vector4 transform(const Matrix44& m, const Vector4& v) {
+    Vector4 out;
+    Xellib::transformVector4(out, m, v);
+    return out;
+}
+
+Vector4 normalized(const Vector4& v) {
+    const float length = length3(v);
+    return {v.x / length, v.y / length, v.z / length, v.w};
+}
+
+bool sameBytes(const Vector4& a, const Vector4& b) {
+    return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
+}
+
+bool useSyncedValues() {
+    ComponentManager* manager = findComponentManager();
+    return manager != nullptr && manager->isDrawSide();
+}
+
+} // namespace
+
+Xellib::Matrix44 ComponentBase::eulerToMatrix(const Vector4& e) const {
+    if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f) {
+        return Matrix44::identity();
+    }
+    const Matrix44 x = rotationX(e.x);
+    const Matrix44 y = rotationY(e.y);
+    const Matrix44 z = rotationZ(e.z);
+    switch (_rotateOrder) {
+    case rotateXYZ:
+        return product(z, y, x);
+    case rotateYXZ:
+        return product(z, x, y);
+    case rotateYZX:
+        return product(x, z, y);
+    case rotateZXY:
+        return product(y, x, z);
+    case rotateZYX:
+        return product(x, y, z);
+    case rotateXZY:
+    default:
+        return product(y, z, x);
+    }
+}
+
+Xellib::Vector4 ComponentBase::axesToEuler(const Vector4& zAxis, const Vector4& yAxis,
+                                           const Vector4& negXAxis) const {
+    Vector4 X{-negXAxis.x, -negXAxis.y, -negXAxis.z, 0.0f};
+    Vector4 Y = yAxis;
+    Vector4 Z = zAxis;
+    float ax = 0.0f, ay = 0.0f, az = 0.0f;
+    auto undo = [&](const Matrix44& inverse) {
+        X = transform(inverse, {X.x, X.y, X.z, 0.0f});
+        Y = transform(inverse, {Y.x, Y.y, Y.z, 0.0f});
+        Z = transform(inverse, {Z.x, Z.y, Z.z, 0.0f});
+    };
+    switch (_rotateOrder) {
+    case rotateXYZ:
+        az = std::atan2(X.y, X.x);
+        undo(rotationZ(-az));
+        ay = -std::atan2(X.z, X.x);
+        undo(rotationY(-ay));
+        ax = std::atan2(Y.z, Y.y);
+        break;
+    case rotateYXZ:
+        az = -std::atan2(Y.x, Y.y);
+        undo(rotationZ(-az));
+        ax = std::atan2(Y.z, Y.y);
+        undo(rotationX(-ax));
+        ay = -std::atan2(X.z, X.x);
+        break;
+    case rotateYZX:
+        ax = std::atan2(Y.z, Y.y);
+        undo(rotationX(-ax));
+        az = -std::atan2(Y.x, Y.y);
+        undo(rotationZ(-az));
+        ay = std::atan2(Z.x, Z.z);
+        break;
+    case rotateZXY:
+        ay = std::atan2(Z.x, Z.z);
+        undo(rotationY(-ay));
+        ax = -std::atan2(Z.y, Z.z);
+        undo(rotationX(-ax));
+        az = std::atan2(X.y, X.x);
+        break;
+    case rotateZYX:
+        ax = -std::atan2(Z.y, Z.z);
+        undo(rotationX(-ax));
+        ay = std::atan2(Z.x, Z.z);
+        undo(rotationY(-ay));
+        az = std::atan2(X.y, X.x);
+        break;
+    case rotateXZY:
+    default:
+        ay = -std::atan2(X.z, X.x);
+        undo(rotationY(-ay));
+        az = std::atan2(X.y, X.x);
+        undo(rotationZ(-az));
+        ax = -std::atan2(Z.y, Z.z);
+        break;
+    }
+    return {ax, ay, az, 1.0f};
+}
+
+void ComponentBase::setRotateOrder(std::uint32_t order) {
+    if (order != _rotateOrder) {
+        _rotateOrder = order;
+        markDirty(this);
+    }
+}
+
+Xellib::Matrix44 ComponentBase::localMatrix() const {
+    Matrix44 l = eulerToMatrix(_localRotation);
+    Xellib::scaleMatrix(l, l, _localScale);
+    l.m[0][3] = _localPosition.x;
+    l.m[1][3] = _localPosition.y;
+    l.m[2][3] = _localPosition.z;
+    l.m[3][3] = _localPosition.w;
+    return l;
+}
+
+void ComponentBase::markDirty(ComponentBase* component) {
+    component->_root->_treeChanged = true;
+    Impl& impl = *component->_impl;
+    impl.matrixStale = impl.positionStale = impl.rotationStale = impl.scaleStale = true;
+    for (ComponentBase* child : component->_children) {
+        markDirty(child);
+    }
+}
+
+bool ComponentBase::isTransformStale() {
+    if (_impl->matrixStale) {
+        return true;
+    }
+    if (_impl->jointBound != 0 && _parent != nullptr && _parent->_active) {
+        Matrix44 joint;
+        _parent->getJointMatrix(joint, _parentJointName.c_str());
+        return _impl->cachedJointName != _parentJointName ||
+               std::memcmp(&joint, &_impl->cachedJointMatrix, sizeof(Matrix44)) != 0;
+    }
+    return false;
+}
+
+void ComponentBase::updateWorldMatrix(bool lockRoot) {
+    if (!isTransformStale()) {
+        return;
+    }
+    ComponentManager* manager = lockRoot ? findComponentManager() : nullptr;
+    ComponentBase* root = _root;
+    if (manager != nullptr) {
+        manager->lockObject(root);
+    }
+    const Matrix44 local = localMatrix();
+    Matrix44& world = _impl->syncVariable.worldMatrix;
+    world = local;
+    if (_parent != nullptr) {
+        if (_parent->isTransformStale()) {
+            std::vector<ComponentBase*> stale;
+            for (ComponentBase* up = _parent; up != nullptr && up->isTransformStale(); up = up->_parent) {
+                stale.push_back(up);
+            }
+            for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
+                (*it)->updateWorldMatrix(false);
+            }
+        }
+        Matrix44 joint;
+        const bool bound = _impl->jointBound != 0;
+        _parent->getJointMatrix(joint, bound ? _parentJointName.c_str() : nullptr);
+        if (bound) {
+            _impl->cachedJointName = _parentJointName;
+            _impl->cachedJointMatrix = joint;
+        }
+        const std::uint32_t mask = _impl->inheritanceMask;
+        if (mask == 7) {
+            Xellib::multiplyMatrix(world, joint, local);
+        } else if (mask != 0) {
+            Matrix44 base = Matrix44::identity();
+            if ((mask & 2u) != 0) {
+                // The parent's rotation without its translation (and without its scale when bit 2 is clear).
+                for (int j = 0; j < 3; ++j) {
+                    const Vector4 axis = column(joint, j);
+                    const float length = (mask & 4u) != 0 ? 1.0f : length3(axis);
+                    for (int i = 0; i < 3; ++i) {
+                        base.m[i][j] = joint.m[i][j] / length;
+                    }
+                }
+            } else if ((mask & 4u) != 0) {
+                for (int j = 0; j < 3; ++j) {
+                    base.m[j][j] = length3(column(joint, j));
+                }
+            }
+            if ((mask & 1u) != 0) {
+                for (int i = 0; i < 4; ++i) {
+                    base.m[i][3] = joint.m[i][3];
+                }
+            }
+            Xellib::multiplyMatrix(world, base, local);
+        }
+    }
+    const Vector4 axes[3] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const Vector4 d = transform(world, axes[i]);
+        const float length = length3(d);
+        _impl->worldAxes[i] = {d.x / length, d.y / length, d.z / length, d.w};
+    }
+    _impl->matrixStale = false;
+    if (manager != nullptr) {
+        manager->unlockObject(root);
+    }
+}
+
+void ComponentBase::readWorldMatrix(Matrix44& out) {
+    if (useSyncedValues()) {
+        const SyncVariable& record = _impl->syncVariable;
+        out = record.shadow != nullptr ? record.shadow->worldMatrix : record.worldMatrix;
+        return;
+    }
+    updateWorldMatrix(true);
+    out = _impl->syncVariable.worldMatrix;
+}
+
+void ComponentBase::getWorldMatrix(Matrix44& out) {
+    readWorldMatrix(out);
+}
+
+void ComponentBase::getJointMatrix(Matrix44& out, const char*) {
+    readWorldMatrix(out);
+}
+
+void ComponentBase::getWorldPosition(Vector4& out) {
+    SyncVariable& record = _impl->syncVariable;
+    if (useSyncedValues()) {
+        out = record.shadow != nullptr ? record.shadow->worldPosition : record.worldPosition;
+        return;
+    }
+    if (_impl->positionStale) {
+        if ((_impl->inheritanceMask & 1u) != 0 && _parent != nullptr) {
+            updateWorldMatrix(true);
+            record.worldPosition = column(record.worldMatrix, 3);
+        } else {
+            record.worldPosition = _localPosition;
+        }
+        _impl->positionStale = false;
+    }
+    out = record.worldPosition;
+}
+
+void ComponentBase::getWorldRotation(Vector4& out) {
+    SyncVariable& record = _impl->syncVariable;
+    if (useSyncedValues()) {
+        out = record.shadow != nullptr ? record.shadow->worldRotation : record.worldRotation;
+        return;
+    }
+    if (_impl->rotationStale) {
+        if ((_impl->inheritanceMask & 2u) != 0 && _parent != nullptr) {
+            updateWorldMatrix(true);
+            record.worldRotation = axesToEuler(_impl->worldAxes[0], _impl->worldAxes[1], _impl->worldAxes[2]);
+        } else {
+            record.worldRotation = _localRotation;
+        }
+        _impl->rotationStale = false;
+    }
+    out = record.worldRotation;
+}
+
+void ComponentBase::getWorldScale(Vector4& out) {
+    SyncVariable& record = _impl->syncVariable;
+    if (useSyncedValues()) {
+        out = record.shadow != nullptr ? record.shadow->worldScale : record.worldScale;
+        return;
+    }
+    if (_impl->scaleStale) {
+        if ((_impl->inheritanceMask & 4u) != 0 && _parent != nullptr) {
+            updateWorldMatrix(true);
+            const Matrix44& w = record.worldMatrix;
+            record.worldScale = {length3(column(w, 0)), length3(column(w, 1)), length3(column(w, 2)), 1.0f};
+        } else {
+            record.worldScale = _localScale;
+        }
+        _impl->scaleStale = false;
+    }
+    out = record.worldScale;
+}
+
+void ComponentBase::setLocalPosition(const Vector4& position) {
+    Vector4 v = position;
+    v.w = 1.0f;
+    if (!sameBytes(v, _localPosition)) {
+        _localPosition = v;
+        markDirty(this);
+    }
+}
+
+void ComponentBase::setLocalRotation(const Vector4& rotation) {
+    if (!sameBytes(rotation, _localRotation)) {
+        _localRotation = rotation;
+        markDirty(this);
+    }
+}
+
+void ComponentBase::setLocalScale(const Vector4& scale) {
+    if (!sameBytes(scale, _localScale)) {
+        _localScale = scale;
+        markDirty(this);
+    }
+}
+
+void ComponentBase::setWorldPosition(const Vector4& position) {
+    Vector4 current;
+    getWorldPosition(current);
+    if (sameBytes(position, current)) {
+        return;
+    }
+    if ((_impl->inheritanceMask & 1u) != 0 && _parent != nullptr) {
+        Matrix44 parent;
+        _parent->readWorldMatrix(parent);
+        Xellib::invertMatrix(parent, parent);
+        setLocalPosition(transform(parent, position));
+    } else {
+        setLocalPosition(position);
+    }
+}
+
+void ComponentBase::setWorldRotation(const Vector4& rotation) {
+    if ((_impl->inheritanceMask & 2u) == 0 || _parent == nullptr) {
+        setLocalRotation(rotation);
+        return;
+    }
+    const Matrix44 target = eulerToMatrix(rotation);
+    Matrix44 joint;
+    _parent->getJointMatrix(joint, _impl->jointBound != 0 ? _parentJointName.c_str() : nullptr);
+    for (int i = 0; i < 3; ++i) {
+        joint.m[i][3] = 0.0f;
+    }
+    joint.m[3][3] = 1.0f;
+    Matrix44 m;
+    Xellib::invertMatrix(m, joint);
+    Xellib::multiplyMatrix(m, m, target);
+    setLocalRotation(axesToEuler(normalized(transform(m, {0, 0, 1, 0})),
+                                 normalized(transform(m, {0, 1, 0, 0})),
+                                 normalized(transform(m, {-1, 0, 0, 0}))));
+}
+
+void ComponentBase::setWorldScale(const Vector4& scale) {
+    Vector4 current;
+    getWorldScale(current);
+    if (sameBytes(scale, current)) {
+        return;
+    }
+    if ((_impl->inheritanceMask & 4u) != 0 && _parent != nullptr) {
+        // Per axis against the parent's world scale: exact for parents without rotation.
+        Vector4 parent;
+        _parent->getWorldScale(parent);
+        setLocalScale({scale.x / parent.x, scale.y / parent.y, scale.z / parent.z, scale.w});
+    } else {
+        setLocalScale(scale);
+    }
+}
+
+void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
+    _impl->syncVariable.worldMatrix = matrix;
+    setWorldScale({length3(column(matrix, 0)), length3(column(matrix, 1)), length3(column(matrix, 2)), 1.0f});
+    const Vector4 position = column(matrix, 3);
+    setWorldPosition(position);
+    const Vector4 f = transform(matrix, {0, 0, 1, 0});
+    const Vector4 u = transform(matrix, {0, 1, 0, 0});
+    lookAt({position.x + f.x, position.y + f.y, position.z + f.z, f.w}, u);
+}
+
+void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4&) {
+    // Least form: turns a root's +Z toward the direction about Y only.
+    setLocalRotation({0.0f, std::atan2(direction.x, direction.z), 0.0f, 1.0f});
+}
+
+void ComponentBase::lookAt(const Vector4& target, const Vector4& up) {
+    Vector4 position;
+    getWorldPosition(position);
+    Vector4 d{target.x - position.x, target.y - position.y, target.z - position.z, target.w - position.w};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > 0.0f) {
+        setWorldRotDir(normalized(d), up);
+    } else {
+        setWorldRotation({0.0f, 0.0f, 0.0f, 1.0f});
+    }
+}
+
+void ComponentBase::setParentJoint(const std::string& jointName) {
+    if (jointName == _parentJointName) {
+        return;
+    }
+    markDirty(this);
+    _parentJointName = jointName;
+    _impl->jointBound = jointName.empty() ? 0 : 1;
+}
+
+void ComponentBase::addMove(const Vector4& move, bool) {
+    if (_parent != nullptr && (_parent->_featureBits & 1u) == 0 && (_impl->inheritanceMask & 1u) != 0) {
+        _parent->addMove(move, false);
+        return;
+    }
+    _move.x += move.x;
+    _move.y += move.y;
+    _move.z += move.z;
+    _impl->movePending = true;
+}
+
+void ComponentBase::moveFromPoint(const Vector4& point, bool flag) {
+    Vector4 position;
+    getWorldPosition(position);
+    addMove({position.x - point.x, position.y - point.y, position.z - point.z, position.w}, flag);
+}
+
+void ComponentBase::applyMove() {
+    if (_impl->movePending) {
+        if (_parent == nullptr) {
+            setLocalPosition({_localPosition.x + _move.x, _localPosition.y + _move.y,
+                              _localPosition.z + _move.z, _localPosition.w});
+        } else {
+            Vector4 position;
+            getWorldPosition(position);
+            setWorldPosition({position.x + _move.x, position.y + _move.y, position.z + _move.z, position.w});
+        }
+    }
+    _move = {0.0f, 0.0f, 0.0f, 1.0f};
+    _impl->movePending = false;
+}
+
+Xellib::Vector4 ComponentBase::getMove() {
+    if (_parent != nullptr && (_parent->_featureBits & 1u) == 0 && (_impl->inheritanceMask & 1u) != 0) {
+        const Vector4 up = _parent->getMove();
+        return {_move.x + up.x, _move.y + up.y, _move.z + up.z, _move.w};
+    }
+    return _move;
+}
+
+void ComponentBase::updateTransform() {
+    updateWorldMatrix(true);
+}
+
+} // namespace XelEngine::Component

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineAssert.h"
+#include "Runtime/Private/System/WorldManager.h"
+#include "Runtime/Private/XelEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace EngineTest {
+
+// The engine's assertion reports of the running case, as "expression@line".
+inline std::vector<std::string>& reports() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+inline void recordReport(const char* expression, const char*, int line) {
+    reports().push_back(std::string(expression) + "@" + std::to_string(line));
+}
+
+// Deletes components in the order given (children before parents keeps every delete direct).
+template <typename... T> void destroy(T*... components) {
+    (delete components, ...);
+}
+
+// A component manager installed as the engine's one manager, with assertion reports recorded.
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reports().clear();
+        _previous = XelEngine::setAssertReportHandler(&recordReport);
+        manager = std::make_unique<XelEngine::ComponentManager>();
+        XelEngine::setComponentManager(manager.get());
+        XelEngine::WorldManager::resetForTesting();
+    }
+    void TearDown() override {
+        manager->deleteQueued();
+        XelEngine::setComponentManager(nullptr);
+        manager.reset();
+        XelEngine::setAssertReportHandler(_previous);
+        XelEngine::WorldManager::resetForTesting();
+    }
+
+    std::unique_ptr<XelEngine::ComponentManager> manager;
+
+private:
+    XelEngine::AssertReportHandler _previous = nullptr;
+};
+
+} // namespace EngineTest

@@ -1,0 +1,288 @@
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+
+#include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "tests/Runtime/Private/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using XelEngine::createComponent;
+using XelEngine::GameObject;
+using XelEngine::Component::ComponentBase;
+
+int g_destroyed = 0;
+
+class Counted : public ComponentBase {
+public:
+    ~Counted() override { ++g_destroyed; }
+};
+
+template <typename T> bool holds(const std::vector<T*>& list, const void* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+GameObject* startedObject() {
+    auto* object = createComponent<GameObject>(false);
+    object->requestStart(true);
+    return object;
+}
+
+using ComponentManagerTest = EngineTest::EngineFixture;
+
+TEST_F(ComponentManagerTest, RegistrationGivesSerialsInOrder) {
+    auto* a = createComponent<ComponentBase>(false);
+    auto* b = createComponent<ComponentBase>(false);
+    EXPECT_EQ(b->getSerial(), a->getSerial() + 1);
+    EXPECT_EQ(manager->getAllComponents(), (std::vector<ComponentBase*>{a, b}));
+    EXPECT_STREQ(manager->getName(), "ComponentManager");
+    delete a;
+    EXPECT_TRUE(manager->isDeleted(a));
+    EXPECT_EQ(manager->getAllComponents(), std::vector<ComponentBase*>{b});
+    delete b;
+}
+
+TEST_F(ComponentManagerTest, DeletionHappensInTheSyncPhaseAndAtTheFirstUpdateEnd) {
+    auto* first = createComponent<ComponentBase>(false);
+    const auto firstRef = XelEngine::makeWeakComponent(first);
+    EXPECT_TRUE(manager->deleteComponent(first));
+    EXPECT_FALSE(first->isActive());
+    EXPECT_TRUE(manager->isDeleted(first));
+    manager->update(1.0f); // the very first frame: no sync worker yet
+    EXPECT_EQ(XelEngine::getWeakComponent(firstRef), nullptr);
+    manager->sync();
+
+    auto* second = createComponent<ComponentBase>(false);
+    const auto secondRef = XelEngine::makeWeakComponent(second);
+    manager->deleteComponent(second);
+    manager->update(1.0f);
+    EXPECT_EQ(XelEngine::getWeakComponent(secondRef), second);
+    manager->sync();
+    EXPECT_EQ(XelEngine::getWeakComponent(secondRef), nullptr);
+}
+
+TEST_F(ComponentManagerTest, QueuedParentAndChildAreEachDestroyedOnce) {
+    g_destroyed = 0;
+    auto* parent = createComponent<Counted>(false);
+    auto* child = createComponent<Counted>(true);
+    parent->attachChild(child);
+    manager->deleteComponent(parent);
+    manager->deleteComponent(child);
+    EXPECT_TRUE(manager->deleteComponent(child)); // already queued: unchanged
+    manager->deleteQueued();
+    EXPECT_EQ(g_destroyed, 2);
+    EXPECT_TRUE(manager->getAllComponents().empty());
+}
+
+TEST_F(ComponentManagerTest, ReleasedRootsLeaveTheListsAtTheirFlushes) {
+    GameObject* waiting = createComponent<GameObject>(false);
+    GameObject* active = startedObject();
+    manager->flushRequests(true);
+    EXPECT_EQ(manager->getWaitingRoots(), (std::vector<GameObject*>{waiting, active}));
+    EXPECT_EQ(manager->getActiveRoots(), std::vector<GameObject*>{active});
+
+    delete waiting;
+    delete active;
+    manager->flushRequests(false);
+    EXPECT_TRUE(manager->getAllRoots().empty());
+    EXPECT_TRUE(manager->getWaitingRoots().empty());
+    EXPECT_TRUE(holds(manager->getActiveRoots(), active)); // only a full flush takes it out
+    manager->flushRequests(false);
+    manager->flushRequests(true);
+    EXPECT_TRUE(manager->getActiveRoots().empty());
+}
+
+TEST_F(ComponentManagerTest, ARootReleasedWithAPendingActivationStaysOut) {
+    GameObject* object = startedObject(); // queues its activation
+    delete object;
+    manager->flushRequests(true);
+    EXPECT_TRUE(manager->getActiveRoots().empty());
+
+    GameObject* kept = startedObject();
+    kept->setActive(false);
+    kept->setActive(true);
+    manager->flushRequests(true);
+    EXPECT_EQ(manager->getActiveRoots(), std::vector<GameObject*>{kept});
+    delete kept;
+}
+
+TEST_F(ComponentManagerTest, RootLocksShareSlotsPerRoot) {
+    auto* root = createComponent<ComponentBase>(false);
+    manager->lockObject(root);
+    manager->lockObject(root);
+    EXPECT_EQ(manager->rootLockUseCount(root), 2);
+    manager->unlockObject(root);
+    manager->unlockObject(root);
+    EXPECT_EQ(manager->rootLockUseCount(root), 0);
+    manager->unlockObject(root);
+    EXPECT_EQ(EngineTest::reports(), std::vector<std::string>{"false@788"});
+    delete root;
+}
+
+TEST_F(ComponentManagerTest, ANinthRootWaitsForAFreeLockSlot) {
+    std::vector<ComponentBase*> roots;
+    for (int i = 0; i < 9; ++i) {
+        roots.push_back(createComponent<ComponentBase>(false));
+    }
+    for (int i = 0; i < 8; ++i) {
+        manager->lockObject(roots[static_cast<std::size_t>(i)]);
+    }
+    std::atomic<bool> locked{false};
+    std::thread ninth([&] {
+        manager->lockObject(roots[8]);
+        locked = true;
+        manager->unlockObject(roots[8]);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(locked.load());
+    manager->unlockObject(roots[3]);
+    ninth.join();
+    EXPECT_TRUE(locked.load());
+    EXPECT_TRUE(EngineTest::reports().empty());
+    for (int i = 0; i < 8; ++i) {
+        if (i != 3) {
+            manager->unlockObject(roots[static_cast<std::size_t>(i)]);
+        }
+    }
+    for (ComponentBase* root : roots) {
+        delete root;
+    }
+}
+
+TEST_F(ComponentManagerTest, QueriesByClassAndName) {
+    GameObject* first = createComponent<GameObject>(false);
+    auto* collision = createComponent<XelEngine::CollisionBase>(false);
+    GameObject* second = createComponent<GameObject>(false);
+    first->attachChild(collision);
+    collision->setUserName("ambience");
+    collision->setPauseGroupBits(2);
+    auto* voice = createComponent<ComponentBase>(false);
+    voice->setUserName("voice_ambience_2");
+    auto* uninitialised = new ComponentBase();
+
+    EXPECT_EQ(manager->getComponents("GameObject"), (std::vector<ComponentBase*>{first, second}));
+    EXPECT_EQ(manager->getComponents("CollisionBase"), std::vector<ComponentBase*>{collision});
+    EXPECT_EQ(manager->getComponents("ComponentBase"),
+              (std::vector<ComponentBase*>{first, collision, second, voice}));
+    EXPECT_TRUE(manager->getComponents(nullptr).empty());
+    EXPECT_EQ(manager->searchUserName("ambience"), (std::vector<ComponentBase*>{collision, voice}));
+    EXPECT_EQ(manager->getAmbienceComponents(), std::vector<ComponentBase*>{collision});
+    EXPECT_EQ(manager->getGroupPauseComponents(), std::vector<ComponentBase*>{collision});
+    EXPECT_TRUE(manager->getCameras().empty());
+    EXPECT_EQ(manager->getMainCameraComponent(), nullptr);
+    delete first;
+    EngineTest::destroy(second, voice, uninitialised, collision);
+}
+
+TEST_F(ComponentManagerTest, LayerCamerasArePairedAndRemovable) {
+    int a = 0, b = 0;
+    auto* camera = reinterpret_cast<Xellib::Camera*>(&a);
+    auto* other = reinterpret_cast<Xellib::Camera*>(&b);
+    EXPECT_EQ(manager->getLayerCamera(1), nullptr);
+    manager->setLayerCamera(camera, 1, true);
+    EXPECT_EQ(manager->getLayerCamera(1), camera);
+    EXPECT_EQ(manager->getLayerCamera(2), camera);
+    EXPECT_EQ(manager->getLayerCamera(3), nullptr);
+    manager->setLayerCamera(other, 3, true);
+    EXPECT_EQ(manager->getLayerCamera(4), other);
+    manager->setLayerCamera(other, -1, true); // nothing
+
+    EXPECT_FALSE(manager->removeLayerCamera(other, 1, true));
+    EXPECT_TRUE(manager->removeLayerCamera(camera, 1, true));
+    EXPECT_EQ(manager->getLayerCamera(2), nullptr);
+    EXPECT_FALSE(manager->removeLayerCamera(camera, 9, false));
+    EXPECT_TRUE(manager->removeLayerCamera(other, -1, false));
+    EXPECT_EQ(manager->getLayerCamera(4), nullptr);
+    manager->setLayerCamera(camera, 6, false);
+    manager->clearLayerCamera(-1);
+    EXPECT_EQ(manager->getLayerCamera(6), nullptr);
+}
+
+void countDraw(Xellib::Camera*, void* data) {
+    ++*static_cast<int*>(data);
+}
+
+TEST_F(ComponentManagerTest, DrawCallbacksAndEffectDraws) {
+    int before = 0;
+    manager->addDrawCallback(&countDraw, 5, &before);
+    manager->runDrawCallbacks(5, false);
+    manager->runDrawCallbacks(5, true);
+    manager->runDrawCallbacks(12, false);
+    EXPECT_EQ(before, 1);
+    manager->removeDrawCallback(&countDraw, 5, &before);
+    manager->runDrawCallbacks(5, false);
+    EXPECT_EQ(before, 1);
+    {
+        XelEngine::EffectManager effects;
+        for (int layer = 0; layer < 6; ++layer) {
+            manager->runDrawCallbacks(layer, true);
+        }
+        EXPECT_EQ(effects.drawCount(), 2); // layers 2 and 4
+    }
+    manager->runDrawCallbacks(2, true); // unregistered with the effect manager
+}
+
+TEST_F(ComponentManagerTest, DirectionalLightPutsLayerZeroFirst) {
+    int light = 0;
+    auto* component = reinterpret_cast<XelEngine::Component::DirectionalLightComponent*>(&light);
+    manager->setDirectionalLight(component);
+    manager->setDirectionalLight(component);
+    EXPECT_EQ(manager->getDrawLayers(), (std::vector<int>{0, 1, 2, 3, 4}));
+    manager->setDirectionalLight(nullptr);
+    EXPECT_EQ(manager->getDrawLayers(), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(manager->getDirectionalLight(), nullptr);
+}
+
+TEST_F(ComponentManagerTest, AReleasedFieldObjectIsForgotten) {
+    GameObject* field = createComponent<GameObject>(false);
+    manager->setFieldObject(field);
+    EXPECT_EQ(manager->getFieldObject(), field);
+    delete field;
+    manager->flushRequests(false);
+    EXPECT_EQ(manager->getFieldObject(), nullptr);
+}
+
+// Registration and deletion requests on an "update" thread while a "sync" thread flushes and
+// queries, as the frame phases do; the sanitizers watch the lists.
+TEST_F(ComponentManagerTest, RegistrationRacesQueriesSafely) {
+    std::atomic<bool> done{false};
+    std::thread sync([&] {
+        while (!done.load()) {
+            manager->flushRequests(true);
+            (void)manager->getComponents("GameObject");
+            (void)manager->getActiveRoots();
+            (void)manager->findUniqueName("nobody");
+        }
+    });
+    std::vector<GameObject*> kept;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* object = startedObject();
+        auto* child = createComponent<ComponentBase>(true);
+        object->attachChild(child);
+        if (i % 2 == 0) {
+            manager->deleteComponent(object);
+        } else {
+            kept.push_back(object);
+        }
+    }
+    done = true;
+    sync.join();
+    manager->deleteQueued();
+    manager->flushRequests(true);
+    EXPECT_EQ(manager->getAllRoots().size(), kept.size());
+    EXPECT_EQ(manager->getAllComponents().size(), kept.size() * 2);
+    for (GameObject* object : kept) {
+        delete object;
+    }
+}
+
+} // namespace
