@@ -2,7 +2,7 @@
 
 #include "Runtime/Private/Obj/FieldMapObject.h"
 
-// The game's field object. Least form: on start it becomes the component manager's field object;
+// Least form: the game's field object; on start it becomes the component manager's field object;
 // the field's map and collision data come with the pawn module.
 class CFieldComponent : public XelEngine::FieldMapObject {
 public:

@@ -15,9 +15,9 @@ struct HitRecord {
     CollisionBase* other = nullptr;
 };
 
-// The collision component: group and mask bits for filtering and two shape records of which one is
-// current. Least form: keeps the shape as set and reports no overlap; shape mathematics, field
-// response and hit callbacks come with the collision system.
+// Least form: the collision component keeps its group and mask bits and two shape records of which
+// one is current, and reports no overlap; shape mathematics, field response and hit callbacks come
+// with the collision system.
 // Threads: as ComponentBase; the collision phase reads it on the Update thread.
 class CollisionBase : public Component::ComponentBase {
 public:

@@ -6,7 +6,7 @@ namespace XelEngine {
 
 class FieldCollisionBlockTop;
 
-// The field (map) object. Least form: a game object whose collision record holds no block; the
+// Least form: the field (map) object as a game object whose collision record holds no block; the
 // field collision blocks come with the collision system.
 class FieldMapObject : public GameObject {
 public:

@@ -9,10 +9,10 @@ namespace XelEngine {
 
 class CollisionBase;
 
-// The root of a component tree, registered with the component manager as a root. It is created
-// inactive and starts once; before the start setActive only records the wanted state.
 // Least form: the start gate is always open (no resource coordinator yet) and the collision list
 // with its bounding sphere is not kept.
+// The root of a component tree, registered with the component manager as a root. It is created
+// inactive and starts once; before the start setActive only records the wanted state.
 // Threads: as ComponentBase.
 class GameObject : public Component::ComponentBase {
 public:

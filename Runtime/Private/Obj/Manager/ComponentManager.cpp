@@ -81,7 +81,7 @@ struct ComponentManager::Impl {
     std::vector<CallbackList> beforeDraw;
     std::vector<CallbackList> afterDraw;
     std::unique_ptr<ThreadPool> pool;
-    // Least form of the ObjectSync worker's existence: set by the first sync.
+    // Least form: stands for the ObjectSync worker's existence; set by the first sync.
     bool syncStarted = false;
 };
 
@@ -633,6 +633,11 @@ void ComponentManager::setFieldObject(GameObject* root) {
 GameObject* ComponentManager::getFieldObject() const {
     std::lock_guard lock(_impl->managerLock);
     return _impl->fieldObject;
+}
+
+bool useSyncedValues() {
+    ComponentManager* manager = findComponentManager();
+    return manager != nullptr && manager->isDrawSide();
 }
 
 bool ComponentManager::isDrawSide() const {

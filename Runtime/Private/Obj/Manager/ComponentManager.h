@@ -39,7 +39,7 @@ public:
     virtual ~ComponentManager();
 
     virtual const char* getName() const;
-    // Least form of the frame phases: flushes and deferred deletion at their points (update thread,
+    // Least form: the frame phases do only their flushes and deferred deletion (update thread,
     // sync thread, main thread); the walks, workers and layer drawing come with the frame phases.
     virtual void update(float timeStep);
     virtual void draw(int layer);
@@ -123,6 +123,10 @@ private:
     std::vector<Component::ComponentBase*> _allComponents;
     std::atomic<bool> _inDraw{false};
 };
+
+// True when the manager is inside its draw and the caller is the framework's drawing thread: transform
+// getters then read the draw-side copies. Any thread.
+bool useSyncedValues();
 
 // The creation shape every engine component follows: construct, set up once, delete-with-parent.
 // Update thread (or Sync thread in the sync phase).

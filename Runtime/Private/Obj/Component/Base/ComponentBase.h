@@ -223,7 +223,7 @@ public:
     Impl& impl() { return *_impl; }
     const Impl& impl() const { return *_impl; }
 
-    // Transforms. Least form: composition through the tree with the inheritance mask and the
+    // Least form: transforms by composition through the tree with the inheritance mask and the
     // world-space setters the attach modes need; joint binding reads the parent's getJointMatrix.
     const Vector4& getLocalPosition() const { return _localPosition; }
     const Vector4& getLocalRotation() const { return _localRotation; }

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-// Least form of the component transforms: local and world matrices through the tree with the
+// Least form: component transforms as local and world matrices through the tree with the
 // inheritance mask, cached world values with stale flags, and the world-space setters. The
 // direction-based orientation and the draw-side reads come with the full transform code.
 
@@ -72,11 +72,6 @@ Vector4 normalized(const Vector4& v) {
 
 bool sameBytes(const Vector4& a, const Vector4& b) {
     return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
-}
-
-bool useSyncedValues() {
-    ComponentManager* manager = findComponentManager();
-    return manager != nullptr && manager->isDrawSide();
 }
 
 } // namespace
