@@ -90,6 +90,7 @@ ComponentManager::ComponentManager() : _impl(std::make_unique<Impl>()) {
     _waitingRoots.reserve(200);
     _activeRoots.reserve(1000);
     _allComponents.reserve(20000);
+    _impl->liveCount.reserve(20000);
     _impl->workerCount = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     _impl->pool = std::make_unique<ThreadPool>(_impl->workerCount);
 }

@@ -70,6 +70,45 @@ TEST_F(ComponentManagerTest, DeletionHappensInTheSyncPhaseAndAtTheFirstUpdateEnd
     EXPECT_EQ(XelEngine::getWeakComponent(secondRef), nullptr);
 }
 
+// Starts another object from its update, as game code does mid-frame.
+class Starter : public ComponentBase {
+public:
+    void update(float) override {
+        ++updates;
+        if (target != nullptr) {
+            target->requestStart(true);
+            target = nullptr;
+        }
+    }
+    GameObject* target = nullptr;
+    int updates = 0;
+};
+
+TEST_F(ComponentManagerTest, UpdateAppliesRequestsAroundItsWalk) {
+    GameObject* first = createComponent<GameObject>(false);
+    auto* starter = createComponent<Starter>(false);
+    first->attachChild(starter);
+    GameObject* second = createComponent<GameObject>(false);
+    auto* late = createComponent<Starter>(false);
+    second->attachChild(late);
+    first->requestStart(true);
+    starter->target = second;
+
+    manager->update(1.0f); // first joins before the walk, second after it
+    EXPECT_EQ(starter->updates, 1);
+    EXPECT_EQ(late->updates, 0);
+    EXPECT_EQ(manager->getActiveRoots(), (std::vector<GameObject*>{first, second}));
+    manager->sync();
+    manager->update(1.0f);
+    EXPECT_EQ(late->updates, 1);
+
+    first->setActive(false); // leaves the active roots at the next full flush
+    manager->update(1.0f);
+    EXPECT_EQ(starter->updates, 2);
+    EXPECT_EQ(manager->getActiveRoots(), std::vector<GameObject*>{second});
+    EngineTest::destroy(first, second, starter, late);
+}
+
 TEST_F(ComponentManagerTest, QueuedParentAndChildAreEachDestroyedOnce) {
     g_destroyed = 0;
     auto* parent = createComponent<Counted>(false);
