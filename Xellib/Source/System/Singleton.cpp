@@ -6,6 +6,12 @@ namespace Xellib {
 
 namespace {
 
+// Leaked on purpose: singletons may be reached while the process ends.
+std::mutex& resetListMutex() {
+    static std::mutex* mutex = new std::mutex();
+    return *mutex;
+}
+
 std::vector<void (*)()>& resets() {
     static std::vector<void (*)()>* list = new std::vector<void (*)()>();
     return *list;
@@ -13,20 +19,20 @@ std::vector<void (*)()>& resets() {
 
 } // namespace
 
-std::mutex& singletonCreationMutex() {
-    static std::mutex* mutex = new std::mutex();
+std::recursive_mutex& singletonCreationMutex() {
+    static std::recursive_mutex* mutex = new std::recursive_mutex();
     return *mutex;
 }
 
 void registerSingletonReset(void (*reset)()) {
-    // Called with the creation mutex held.
+    std::lock_guard<std::mutex> lock(resetListMutex());
     resets().push_back(reset);
 }
 
 void resetSingletonsForTesting() {
     std::vector<void (*)()> list;
     {
-        std::lock_guard<std::mutex> lock(singletonCreationMutex());
+        std::lock_guard<std::mutex> lock(resetListMutex());
         list = resets();
     }
     for (auto it = list.rbegin(); it != list.rend(); ++it) {

@@ -5,11 +5,20 @@
 
 namespace Xellib {
 
-// Test-only: every singleton registers its reset here when it is first created.
+// Test-only: every singleton registers its reset here when it is first created; module state that is
+// not an object (a stand-in's log, a flag) registers its own reset once.
 void registerSingletonReset(void (*reset)());
-// Test-only: destroys every registered singleton, newest first; each is created afresh on next use.
+// Test-only: runs every registered reset, newest first; each singleton is created afresh on next use.
 void resetSingletonsForTesting();
-std::mutex& singletonCreationMutex();
+// Registers a reset of module state during static initialisation, as a file-scope object:
+//     const Xellib::SingletonResetRegistration g_reset(&resetFlags);
+// Registered before any singleton is created, such resets run after the singletons are destroyed.
+struct SingletonResetRegistration {
+    explicit SingletonResetRegistration(void (*reset)()) { registerSingletonReset(reset); }
+};
+
+// Recursive: a singleton's constructor may reach other singletons.
+std::recursive_mutex& singletonCreationMutex();
 
 // Holder for the system's "created on first use, kept until exit" objects. The object is never
 // destroyed at exit (threads may still reach it while the process ends); only tests reset it.
@@ -33,7 +42,7 @@ public:
 
 private:
     static T& create() {
-        std::lock_guard<std::mutex> lock(singletonCreationMutex());
+        std::lock_guard<std::recursive_mutex> lock(singletonCreationMutex());
         T* object = s_object.load(std::memory_order_relaxed);
         if (object == nullptr) {
             object = new T();
