@@ -1,7 +1,6 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 
 #include <cstring>
-#include <mutex>
 
 namespace Xellib {
 
@@ -23,10 +22,7 @@ std::uint32_t floatsPerElement(std::int32_t kind) {
 } // namespace
 
 ConstantEngine* ConstantEngine::getInstance() {
-    static std::once_flag once;
-    static ConstantEngine* instance = nullptr;
-    std::call_once(once, [] { instance = new ConstantEngine(); });
-    return instance;
+    return &Xellib::Singleton<ConstantEngine>::instance();
 }
 
 ConstantEngine::~ConstantEngine() = default;

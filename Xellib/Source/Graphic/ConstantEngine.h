@@ -5,11 +5,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Xellib/Source/System/Singleton.h"
+
 #include "Xellib/Source/Graphic/ConstantBuffer.h"
 
 namespace Xellib {
 
 // Named shader constants, kept by name hash until the next commit. Main thread only.
+// Least form: keeps the constants and their dirty marks; commit uploads nothing to the buffers yet.
 class ConstantEngine {
 public:
     static constexpr int kBufferCount = 8;
@@ -30,6 +33,8 @@ public:
     };
 
     static ConstantEngine* getInstance();
+    ConstantEngine(const ConstantEngine&) = delete;
+    ConstantEngine& operator=(const ConstantEngine&) = delete;
 
     virtual ~ConstantEngine();
     virtual const char* getClassName() const { return "ConstantEngine"; }
@@ -50,6 +55,7 @@ public:
     void* swapMaterialBlock(void* block);
 
 private:
+    friend class Xellib::Singleton<ConstantEngine>;
     ConstantEngine() = default;
 
     std::array<ConstantBuffer, kBufferCount> buffers_;

@@ -1,14 +1,9 @@
 #include "Xellib/Source/Graphic/DrawResourceSlots.h"
 
-#include <mutex>
-
 namespace Xellib {
 
 DrawResourceSlots* DrawResourceSlots::getInstance() {
-    static std::once_flag once;
-    static DrawResourceSlots* instance = nullptr;
-    std::call_once(once, [] { instance = new DrawResourceSlots(); });
-    return instance;
+    return &Xellib::Singleton<DrawResourceSlots>::instance();
 }
 
 void DrawResourceSlots::releaseAll() {

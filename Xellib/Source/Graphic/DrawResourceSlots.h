@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // Eight fixed slots, each holding one device resource and the routine that releases it.
@@ -17,12 +19,15 @@ public:
     };
 
     static DrawResourceSlots* getInstance();
+    DrawResourceSlots(const DrawResourceSlots&) = delete;
+    DrawResourceSlots& operator=(const DrawResourceSlots&) = delete;
 
     Slot& slot(int index) { return slots_.at(static_cast<std::size_t>(index)); }
     // Releases and clears every slot that holds a handle.
     void releaseAll();
 
 private:
+    friend class Xellib::Singleton<DrawResourceSlots>;
     DrawResourceSlots() = default;
 
     std::array<Slot, kSlotCount> slots_{};

@@ -1,14 +1,9 @@
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 
-#include <mutex>
-
 namespace Xellib {
 
 PostEffectManager* PostEffectManager::getInstance() {
-    static std::once_flag once;
-    static PostEffectManager* instance = nullptr;
-    std::call_once(once, [] { instance = new PostEffectManager(); });
-    return instance;
+    return &Xellib::Singleton<PostEffectManager>::instance();
 }
 
 PostEffectManager::~PostEffectManager() = default;

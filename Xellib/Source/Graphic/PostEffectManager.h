@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // The post-processing chain. The chain's effects and layers are not built yet: frames pass through.
@@ -18,6 +20,8 @@ public:
     };
 
     static PostEffectManager* getInstance();
+    PostEffectManager(const PostEffectManager&) = delete;
+    PostEffectManager& operator=(const PostEffectManager&) = delete;
 
     virtual ~PostEffectManager();
     virtual const char* getClassName() const { return "PostEffectManager"; }
@@ -36,6 +40,7 @@ public:
     std::int32_t requestedHeight() const { return requestedHeight_.load(std::memory_order_relaxed); }
 
 private:
+    friend class Xellib::Singleton<PostEffectManager>;
     PostEffectManager() = default;
 
     bool built_ = false;

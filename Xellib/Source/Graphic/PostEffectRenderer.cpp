@@ -1,14 +1,9 @@
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 
-#include <mutex>
-
 namespace Xellib {
 
 PostEffectRenderer* PostEffectRenderer::getInstance() {
-    static std::once_flag once;
-    static PostEffectRenderer* instance = nullptr;
-    std::call_once(once, [] { instance = new PostEffectRenderer(); });
-    return instance;
+    return &Xellib::Singleton<PostEffectRenderer>::instance();
 }
 
 PostEffectRenderer::~PostEffectRenderer() = default;

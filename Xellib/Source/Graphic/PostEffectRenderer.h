@@ -2,12 +2,17 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // Draws the post-effect layers. Main thread only.
+// Least form: records whether its buffers exist; it draws nothing yet.
 class PostEffectRenderer {
 public:
     static PostEffectRenderer* getInstance();
+    PostEffectRenderer(const PostEffectRenderer&) = delete;
+    PostEffectRenderer& operator=(const PostEffectRenderer&) = delete;
 
     virtual ~PostEffectRenderer();
     virtual const char* getClassName() const { return "PostEffectRenderer"; }
@@ -18,6 +23,7 @@ public:
     bool hasBuffers() const { return hasBuffers_; }
 
 private:
+    friend class Xellib::Singleton<PostEffectRenderer>;
     PostEffectRenderer() = default;
 
     bool hasBuffers_ = false;

@@ -3,15 +3,11 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 
 #include <algorithm>
-#include <mutex>
 
 namespace Xellib {
 
 Render2D* Render2D::getInstance() {
-    static std::once_flag once;
-    static Render2D* instance = nullptr;
-    std::call_once(once, [] { instance = new Render2D(); });
-    return instance;
+    return &Xellib::Singleton<Render2D>::instance();
 }
 
 Render2D::~Render2D() = default;

@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // The immediate 2D batcher. Main thread only. Its vertex buffers arrive with the GPU buffers.
 class Render2D {
 public:
     static Render2D* getInstance();
+    Render2D(const Render2D&) = delete;
+    Render2D& operator=(const Render2D&) = delete;
 
     virtual ~Render2D();
     virtual const char* getClassName() const { return "Render2D"; }
@@ -37,6 +41,7 @@ public:
     std::int32_t drawCount() const { return drawCount_; }
 
 private:
+    friend class Xellib::Singleton<Render2D>;
     Render2D() = default;
 
     bool initialized_ = false;

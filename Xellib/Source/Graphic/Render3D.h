@@ -2,12 +2,16 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // The immediate 3D batcher. Main thread only. Its vertex buffers arrive with the GPU buffers.
 class Render3D {
 public:
     static Render3D* getInstance();
+    Render3D(const Render3D&) = delete;
+    Render3D& operator=(const Render3D&) = delete;
 
     virtual ~Render3D();
     virtual const char* getClassName() const { return "Render3D"; }
@@ -18,6 +22,7 @@ public:
     bool isInitialized() const { return initialized_; }
 
 private:
+    friend class Xellib::Singleton<Render3D>;
     Render3D() = default;
 
     bool initialized_ = false;

@@ -2,12 +2,16 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // Post-effect and lighting parameters shared by the drawing code. Main thread only.
 class RenderParameters {
 public:
     static RenderParameters* getInstance();
+    RenderParameters(const RenderParameters&) = delete;
+    RenderParameters& operator=(const RenderParameters&) = delete;
 
     virtual ~RenderParameters();
     virtual const char* getClassName() const { return "RenderParameters"; }
@@ -18,6 +22,7 @@ public:
     std::uint32_t resetCount() const { return resetCount_; }
 
 private:
+    friend class Xellib::Singleton<RenderParameters>;
     RenderParameters() = default;
 
     std::uint32_t resetCount_ = 0;

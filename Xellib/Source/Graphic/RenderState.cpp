@@ -1,14 +1,9 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 
-#include <mutex>
-
 namespace Xellib {
 
 RenderState* RenderState::getInstance() {
-    static std::once_flag once;
-    static RenderState* instance = nullptr;
-    std::call_once(once, [] { instance = new RenderState(); });
-    return instance;
+    return &Xellib::Singleton<RenderState>::instance();
 }
 
 RenderState::~RenderState() = default;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // Cached render state: callers edit the pending description, apply sets only what changed.
@@ -17,6 +19,8 @@ public:
     };
 
     static RenderState* getInstance();
+    RenderState(const RenderState&) = delete;
+    RenderState& operator=(const RenderState&) = delete;
 
     virtual ~RenderState();
     virtual const char* getClassName() const { return "RenderState"; }
@@ -33,6 +37,7 @@ public:
     bool isInitialized() const { return initialized_; }
 
 private:
+    friend class Xellib::Singleton<RenderState>;
     RenderState() = default;
 
     Description pending_;

@@ -1,14 +1,9 @@
 #include "Xellib/Source/Graphic/Shader.h"
 
-#include <mutex>
-
 namespace Xellib {
 
 Shader* Shader::getInstance() {
-    static std::once_flag once;
-    static Shader* instance = nullptr;
-    std::call_once(once, [] { instance = new Shader(); });
-    return instance;
+    return &Xellib::Singleton<Shader>::instance();
 }
 
 Shader::~Shader() = default;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib {
 
 // The shader registry. Main thread only. Loading the shader catalogues is not built yet: the
@@ -9,6 +11,8 @@ namespace Xellib {
 class Shader {
 public:
     static Shader* getInstance();
+    Shader(const Shader&) = delete;
+    Shader& operator=(const Shader&) = delete;
 
     virtual ~Shader();
     virtual const char* getClassName() const { return "Shader"; }
@@ -22,6 +26,7 @@ public:
     const std::uint8_t* currentIndexLists() const { return currentIndexLists_; }
 
 private:
+    friend class Xellib::Singleton<Shader>;
     Shader() = default;
 
     bool initialized_ = false;
