@@ -116,7 +116,6 @@ void releaseRecord(DeviceRecord& record) {
     }
 }
 
-DirectInput* g_instance = nullptr;
 
 } // namespace
 
@@ -138,7 +137,7 @@ struct DirectInput::Impl {
     }
 };
 
-DirectInput::DirectInput() : impl_(new Impl) {
+DirectInput::DirectInput() : impl_(std::make_unique<Impl>()) {
     for (DirectInputSlot& slot : impl_->slots) {
         slot.reset(impl_->repeatDelay);
         slot.recordIndex = -1;
@@ -147,18 +146,14 @@ DirectInput::DirectInput() : impl_(new Impl) {
 
 DirectInput::~DirectInput() {
     impl_->releaseAll();
-    delete impl_;
 }
 
 DirectInput* DirectInput::getInstance() {
-    if (g_instance == nullptr)
-        g_instance = new DirectInput();
-    return g_instance;
+    return &Singleton<DirectInput>::instance();
 }
 
 void DirectInput::resetForTesting() {
-    delete g_instance;
-    g_instance = nullptr;
+    Singleton<DirectInput>::resetForTesting();
 }
 
 const char* DirectInput::getClassName() const {

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Xellib/Source/Input/PadSlot.h"
+#include "Xellib/Source/System/Singleton.h"
 
 struct IDirectInput8A;
 struct IDirectInputDevice8A;
@@ -29,6 +31,8 @@ public:
     static constexpr int kMaxAcquireAttempts = 16;
 
     static DirectInput* getInstance();
+    DirectInput(const DirectInput&) = delete;
+    DirectInput& operator=(const DirectInput&) = delete;
 
     virtual ~DirectInput();
     virtual const char* getClassName() const;
@@ -60,9 +64,10 @@ public:
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<DirectInput>;
     DirectInput();
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace Xellib

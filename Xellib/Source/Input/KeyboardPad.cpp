@@ -7,7 +7,6 @@
 namespace Xellib {
 
 namespace {
-KeyboardPad* g_instance = nullptr;
 } // namespace
 
 struct KeyboardPad::Impl {
@@ -15,22 +14,18 @@ struct KeyboardPad::Impl {
     std::array<std::uint8_t, 256> keys{};
 };
 
-KeyboardPad::KeyboardPad() : impl_(new Impl) {}
+KeyboardPad::KeyboardPad() : impl_(std::make_unique<Impl>()) {}
 
 KeyboardPad::~KeyboardPad() {
     releaseDevice();
-    delete impl_;
 }
 
 KeyboardPad* KeyboardPad::getInstance() {
-    if (g_instance == nullptr)
-        g_instance = new KeyboardPad();
-    return g_instance;
+    return &Singleton<KeyboardPad>::instance();
 }
 
 void KeyboardPad::resetForTesting() {
-    delete g_instance;
-    g_instance = nullptr;
+    Singleton<KeyboardPad>::resetForTesting();
 }
 
 const char* KeyboardPad::getClassName() const {

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "Xellib/Source/System/Singleton.h"
 
 struct IDirectInput8A;
 struct IDirectInputDevice8A;
@@ -13,6 +16,8 @@ namespace Xellib {
 class KeyboardPad {
 public:
     static KeyboardPad* getInstance();
+    KeyboardPad(const KeyboardPad&) = delete;
+    KeyboardPad& operator=(const KeyboardPad&) = delete;
 
     virtual ~KeyboardPad();
     virtual const char* getClassName() const;
@@ -29,9 +34,10 @@ public:
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<KeyboardPad>;
     KeyboardPad();
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace Xellib

@@ -19,8 +19,9 @@ std::int32_t UnifiedPad::lastDeviceKind = UnifiedPad::kDeviceKeyboardMouse;
 
 namespace {
 
-UnifiedPad* g_instance = nullptr;
 UnifiedPad::FrameStepSource g_frameStepSource = nullptr;
+
+const SingletonResetRegistration g_reset(&UnifiedPad::resetForTesting);
 
 float frameStep() {
     if (g_frameStepSource != nullptr)
@@ -52,23 +53,18 @@ void resetRows(UnifiedPadState& s) {
 
 } // namespace
 
-UnifiedPad::UnifiedPad() : state_(new UnifiedPadState) {
+UnifiedPad::UnifiedPad() : state_(std::make_unique<UnifiedPadState>()) {
     resetRows(*state_);
 }
 
-UnifiedPad::~UnifiedPad() {
-    delete state_;
-}
+UnifiedPad::~UnifiedPad() = default;
 
 UnifiedPad* UnifiedPad::getInstance() {
-    if (g_instance == nullptr)
-        g_instance = new UnifiedPad();
-    return g_instance;
+    return &Singleton<UnifiedPad>::instance();
 }
 
 void UnifiedPad::resetForTesting() {
-    delete g_instance;
-    g_instance = nullptr;
+    Singleton<UnifiedPad>::resetForTesting();
     padMode = kModeXInput;
     lastDeviceKind = kDeviceKeyboardMouse;
     g_frameStepSource = nullptr;

@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "Xellib/Source/Input/PadSlot.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib {
 
@@ -58,6 +60,8 @@ public:
     static std::int32_t lastDeviceKind;
 
     static UnifiedPad* getInstance();
+    UnifiedPad(const UnifiedPad&) = delete;
+    UnifiedPad& operator=(const UnifiedPad&) = delete;
 
     virtual ~UnifiedPad();
     virtual const char* getClassName() const;
@@ -97,9 +101,10 @@ public:
     static void setFrameStepSourceForTesting(FrameStepSource source);
 
 private:
+    friend class Xellib::Singleton<UnifiedPad>;
     UnifiedPad();
     PadSlot* vibrationTarget(std::int32_t pad) const;
-    UnifiedPadState* state_;
+    std::unique_ptr<UnifiedPadState> state_;
 };
 
 } // namespace Xellib

@@ -11,8 +11,6 @@ namespace Xellib {
 
 namespace {
 
-WmMouse* g_instance = nullptr;
-
 // Keeps the caption reachable while the cursor is confined to a captioned window.
 constexpr LONG kCaptionAllowance = 30;
 
@@ -76,21 +74,16 @@ bool validButton(std::int32_t button) {
 
 } // namespace
 
-WmMouse::WmMouse() : state_(new WmMouseState) {}
+WmMouse::WmMouse() : state_(std::make_unique<WmMouseState>()) {}
 
-WmMouse::~WmMouse() {
-    delete state_;
-}
+WmMouse::~WmMouse() = default;
 
 WmMouse* WmMouse::getInstance() {
-    if (g_instance == nullptr)
-        g_instance = new WmMouse();
-    return g_instance;
+    return &Singleton<WmMouse>::instance();
 }
 
 void WmMouse::resetForTesting() {
-    delete g_instance;
-    g_instance = nullptr;
+    Singleton<WmMouse>::resetForTesting();
 }
 
 const char* WmMouse::getClassName() const {

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib {
 
@@ -70,6 +73,8 @@ struct WmMouseState {
 class WmMouse {
 public:
     static WmMouse* getInstance();
+    WmMouse(const WmMouse&) = delete;
+    WmMouse& operator=(const WmMouse&) = delete;
 
     virtual ~WmMouse();
     virtual const char* getClassName() const;
@@ -92,8 +97,9 @@ public:
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<WmMouse>;
     WmMouse();
-    WmMouseState* state_;
+    std::unique_ptr<WmMouseState> state_;
 };
 
 // Menu queries; the button index is a mouse button bit number 0-8.

@@ -39,7 +39,6 @@ float thumbValue(std::int32_t v, std::int32_t deadZone) {
     return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
 }
 
-XInputPad* g_instance = nullptr;
 
 } // namespace
 
@@ -49,24 +48,19 @@ struct XInputPad::Impl {
     std::int32_t repeatInterval = 4;
 };
 
-XInputPad::XInputPad() : impl_(new Impl) {
+XInputPad::XInputPad() : impl_(std::make_unique<Impl>()) {
     for (XInputSlot& slot : impl_->slots)
         slot.reset(impl_->repeatDelay);
 }
 
-XInputPad::~XInputPad() {
-    delete impl_;
-}
+XInputPad::~XInputPad() = default;
 
 XInputPad* XInputPad::getInstance() {
-    if (g_instance == nullptr)
-        g_instance = new XInputPad();
-    return g_instance;
+    return &Singleton<XInputPad>::instance();
 }
 
 void XInputPad::resetForTesting() {
-    delete g_instance;
-    g_instance = nullptr;
+    Singleton<XInputPad>::resetForTesting();
 }
 
 const char* XInputPad::getClassName() const {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "Xellib/Source/Input/PadSlot.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib {
 
@@ -20,6 +22,8 @@ public:
     static constexpr std::uint8_t kTriggerThreshold = 30;
 
     static XInputPad* getInstance();
+    XInputPad(const XInputPad&) = delete;
+    XInputPad& operator=(const XInputPad&) = delete;
 
     virtual ~XInputPad();
     virtual const char* getClassName() const;
@@ -34,9 +38,10 @@ public:
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<XInputPad>;
     XInputPad();
     struct Impl;
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 } // namespace Xellib
