@@ -9,6 +9,7 @@
 
 #include "Platform/Windows/Profile.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib::Config {
 namespace {
@@ -38,6 +39,8 @@ struct Section {
 // Texts are set on the Update thread and read on the main thread.
 std::mutex storeMutex;
 std::vector<Section> sections;
+
+const SingletonResetRegistration g_reset(&resetForTesting);
 
 // Decimal text as the settings store reads it; nullopt when it is not a 32-bit number.
 std::optional<std::int32_t> parseInt(std::string_view text) {

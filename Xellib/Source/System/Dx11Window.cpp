@@ -1,7 +1,6 @@
 #include "Xellib/Source/System/Dx11Window.h"
 
 #include <cstdlib>
-#include <mutex>
 #include <stdexcept>
 
 #include "Platform/Windows/Kernel.h"
@@ -17,8 +16,6 @@ constexpr DWORD kPopupStyle = WS_POPUP | WS_VISIBLE;
 constexpr WORD kIconResource = 101;
 constexpr const char* kClassName = "Application";
 constexpr const char* kTitle = "Sabrelune";
-
-Dx11Window* g_instance = nullptr;
 
 } // namespace
 
@@ -48,9 +45,7 @@ void Dx11Window::resetBlock() {
 Dx11Window::~Dx11Window() = default;
 
 Dx11Window* Dx11Window::getInstance() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_instance = new Dx11Window(); });
-    return g_instance;
+    return &Singleton<Dx11Window>::instance();
 }
 
 const char* Dx11Window::getClassName() const {
@@ -58,7 +53,7 @@ const char* Dx11Window::getClassName() const {
 }
 
 void Dx11Window::resetForTesting() {
-    getInstance()->resetBlock();
+    Singleton<Dx11Window>::resetForTesting();
 }
 
 void Dx11Window::setMode(std::int32_t mode) {

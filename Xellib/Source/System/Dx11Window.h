@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Xellib/Source/System/Singleton.h"
+
 struct HWND__;
 struct HINSTANCE__;
 
@@ -55,6 +57,7 @@ public:
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<Dx11Window>;
     Dx11Window();
     void resetBlock();
 

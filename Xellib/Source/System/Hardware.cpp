@@ -26,8 +26,7 @@ struct CloseBox {
 std::atomic<bool> g_quitRequested{false};
 
 CloseBox& closeBox() {
-    static CloseBox box;
-    return box;
+    return Singleton<CloseBox>::instance();
 }
 
 std::wstring widen(const std::u16string& text) {
@@ -51,20 +50,20 @@ bool isForwardedMouseMessage(UINT message) {
            (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
 }
 
-Hardware* g_instance = nullptr;
+const SingletonResetRegistration g_reset(&Hardware::resetForTesting);
 
 } // namespace
 
-Hardware::Hardware() : swapChain_(new SwapChainVideo()) {}
+Hardware::Hardware() : swapChain_(std::make_unique<SwapChainVideo>()) {}
 
 Hardware::~Hardware() {
-    delete swapChain_;
+    if (getCurrentSwapChain() == swapChain_.get()) {
+        setCurrentSwapChain(nullptr);
+    }
 }
 
 Hardware* Hardware::getInstance() {
-    static std::once_flag once;
-    std::call_once(once, [] { g_instance = new Hardware(); });
-    return g_instance;
+    return &Singleton<Hardware>::instance();
 }
 
 const char* Hardware::getClassName() const {
@@ -134,19 +133,9 @@ bool Hardware::isQuitRequested() {
 }
 
 void Hardware::resetForTesting() {
-    Hardware* hardware = getInstance();
-    if (getCurrentSwapChain() == hardware->swapChain_) {
-        setCurrentSwapChain(nullptr);
-    }
-    delete hardware->swapChain_;
-    hardware->swapChain_ = new SwapChainVideo();
+    Singleton<Hardware>::resetForTesting();
+    Singleton<CloseBox>::resetForTesting();
     g_quitRequested.store(false, std::memory_order_relaxed);
-    CloseBox& box = closeBox();
-    std::lock_guard lock(box.mutex);
-    box.text.clear();
-    box.caption.clear();
-    box.onShow = nullptr;
-    box.onCancel = nullptr;
 }
 
 std::intptr_t Hardware::windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,

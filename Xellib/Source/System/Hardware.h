@@ -2,7 +2,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "Xellib/Source/System/Singleton.h"
 
 struct HWND__;
 
@@ -27,7 +30,7 @@ public:
     virtual ~Hardware();
     virtual const char* getClassName() const;
 
-    SwapChainVideo* getSwapChain() const { return swapChain_; }
+    SwapChainVideo* getSwapChain() const { return swapChain_.get(); }
 
     // 0 windowed, 1 popup, 2 borderless at monitor size; the window changes at the next flip.
     void setWindowMode(std::int32_t mode);
@@ -46,13 +49,14 @@ public:
     static std::intptr_t windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,
                                          std::intptr_t lParam);
 
-    // Tests only: forget the singleton's swap chain state, the quit flag and the close-box settings.
+    // Tests only: a fresh singleton with a fresh swap chain, the quit flag and the close-box settings cleared.
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<Hardware>;
     Hardware();
 
-    SwapChainVideo* swapChain_;
+    std::unique_ptr<SwapChainVideo> swapChain_;
 };
 
 } // namespace Xellib

@@ -151,14 +151,13 @@ struct Memory::Impl {
     }
 };
 
-Memory::Memory() : impl_(new Impl) {
+Memory::Memory() : impl_(std::make_unique<Impl>()) {
     impl_->createTable();
     impl_->linkMarkers();
 }
 
 Memory::~Memory() {
     std::free(impl_->table);
-    delete impl_;
 }
 
 const char* Memory::className() const {
@@ -166,9 +165,15 @@ const char* Memory::className() const {
 }
 
 Memory* Memory::getInstance() {
-    static Memory* instance = new Memory;
-    return instance;
+    return &Singleton<Memory>::instance();
 }
+
+namespace {
+// Created at start-up, before the singletons that allocate through it, so a test reset (newest first)
+// destroys it after them:
+// they free their blocks through it while they are destroyed.
+[[maybe_unused]] const Memory* g_createdFirst = Memory::getInstance();
+} // namespace
 
 int Memory::removeRecord(const void* block) {
     std::lock_guard<std::mutex> lock(impl_->mutex);

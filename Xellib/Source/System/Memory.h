@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib {
 
@@ -34,6 +37,8 @@ public:
     virtual const char* className() const;
 
     static Memory* getInstance();
+    Memory(const Memory&) = delete;
+    Memory& operator=(const Memory&) = delete;
 
     // Clears the record of the block without freeing it; -1 when it is not registered.
     int removeRecord(const void* block);
@@ -59,8 +64,9 @@ public:
     struct Impl;
 
 private:
+    friend class Xellib::Singleton<Memory>;
     Memory();
-    Impl* impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 void* MemAlign(std::size_t alignment, std::size_t size, const char* sourceFile, const char* function,

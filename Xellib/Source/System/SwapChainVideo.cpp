@@ -76,15 +76,13 @@ std::uint32_t pairCount(const FrameBufferPair* pairs) {
 
 } // namespace
 
-SwapChainVideo::SwapChainVideo() : block_(new DeviceBlock()), memory_(new Memory()) {
+SwapChainVideo::SwapChainVideo() : block_(std::make_unique<DeviceBlock>()), memory_(std::make_unique<Memory>()) {
     windowWidth_.store(readSetting("WindowWidth", 1920), std::memory_order_relaxed);
     windowHeight_.store(readSetting("WindowHeight", 1080), std::memory_order_relaxed);
 }
 
 SwapChainVideo::~SwapChainVideo() {
     release();
-    delete memory_;
-    delete block_;
 }
 
 const char* SwapChainVideo::getClassName() const {

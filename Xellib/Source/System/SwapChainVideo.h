@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Xellib {
 
@@ -17,6 +18,8 @@ class SwapChainVideo final : public SwapChain {
 public:
     SwapChainVideo();
     ~SwapChainVideo() override;
+    SwapChainVideo(const SwapChainVideo&) = delete;
+    SwapChainVideo& operator=(const SwapChainVideo&) = delete;
 
     const char* getClassName() const override;
     void setup(std::uint32_t bufferCount, std::uint32_t width, std::uint32_t height, HWND__* window) override;
@@ -73,8 +76,8 @@ private:
     struct DeviceBlock;
     struct Memory;
 
-    DeviceBlock* block_;
-    Memory* memory_;
+    std::unique_ptr<DeviceBlock> block_;
+    std::unique_ptr<Memory> memory_;
     std::int64_t lastFlipTime_ = 0;
     std::atomic<float> frameStep_{1.0f};
     std::int32_t presentSelector_ = 0;

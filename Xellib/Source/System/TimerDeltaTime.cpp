@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 
 #include <atomic>
@@ -9,6 +10,8 @@
 namespace {
 
 std::atomic<float (*)()> g_testSource{nullptr};
+
+const Xellib::SingletonResetRegistration g_reset([] { g_testSource.store(nullptr, std::memory_order_relaxed); });
 
 } // namespace
 
