@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace SoundManager {
 namespace {
 
@@ -11,6 +13,8 @@ constexpr int kTrackCount = 11;
 std::atomic<bool> audioExit{false};
 std::mutex logMutex;
 std::vector<TrackOperation> trackLog;
+
+const Xellib::SingletonResetRegistration g_reset(&ResetForTesting);
 
 void record(char kind, int index) {
     if (audioExit.load(std::memory_order_relaxed))

@@ -7,15 +7,12 @@
 namespace XelEngine {
 
 WorldManager* WorldManager::getInstance() {
-    static WorldManager* instance = new WorldManager();
-    return instance;
+    return &Xellib::Singleton<WorldManager>::instance();
 }
 
-WorldManager::WorldManager() : _params(new Params()) {}
+WorldManager::WorldManager() : _params(std::make_unique<Params>()) {}
 
-WorldManager::~WorldManager() {
-    delete _params;
-}
+WorldManager::~WorldManager() = default;
 
 const char* WorldManager::getName() const {
     return "WorldManager";
@@ -43,7 +40,7 @@ void WorldManager::setGroupPause(bool paused) {
 }
 
 void WorldManager::resetForTesting() {
-    *getInstance()->_params = Params();
+    Xellib::Singleton<WorldManager>::resetForTesting();
 }
 
 } // namespace XelEngine

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "Xellib/Source/System/Singleton.h"
 
 namespace XelEngine {
 
 // The numbers every component of the game world shares: step limit, time scales, gravity, drag and
 // the two pause switches. Created on first use, kept until exit. Update thread.
+// Least form: the shared numbers and the two switches; the world's update comes with the engine.
 class WorldManager {
 public:
     struct Params {
@@ -33,15 +37,16 @@ public:
     // Pauses the group-pause components (pause-group bit 1) with their subtrees, then records it.
     void setGroupPause(bool paused);
 
-    Params* params() { return _params; }
+    Params* params() { return _params.get(); }
 
     // Tests only: back to the initial values.
     static void resetForTesting();
 
 private:
+    friend class Xellib::Singleton<WorldManager>;
     WorldManager();
 
-    Params* _params;
+    std::unique_ptr<Params> _params;
 };
 
 } // namespace XelEngine

@@ -12,14 +12,15 @@ std::int64_t DebugLog::systemTicks() {
 }
 
 DebugLog& DebugLog::getInstance() {
-    static DebugLog instance(std::cout);
-    return instance;
+    return Singleton<DebugLog>::instance();
 }
 
 namespace {
 // Builds the log before the entry point runs, as other start-up objects expect.
-[[maybe_unused]] const DebugLog& gStartUpLog = DebugLog::getInstance();
+[[maybe_unused]] const bool gStartUpLogBuilt = (DebugLog::getInstance(), true);
 } // namespace
+
+DebugLog::DebugLog() : DebugLog(std::cout) {}
 
 DebugLog::DebugLog(std::ostream& out, TickSource clock) : out_(&out), clock_(clock), startTime_(clock()) {}
 

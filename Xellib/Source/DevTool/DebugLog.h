@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Xellib/Source/System/BasicString.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     static DebugLog& getInstance();
 
     explicit DebugLog(std::ostream& out, TickSource clock = systemTicks);
+    DebugLog(const DebugLog&) = delete;
+    DebugLog& operator=(const DebugLog&) = delete;
 
     void setChannels(std::uint32_t channels);
     std::uint32_t channels() const;
@@ -39,6 +42,10 @@ public:
     void print(const tsd::string& text);
 
 private:
+    friend class Xellib::Singleton<DebugLog>;
+    // The process's log on the standard output.
+    DebugLog();
+
     void printLine(std::uint32_t channel, std::string_view text);
     void writePrefix();
 

@@ -11,23 +11,14 @@ namespace {
 
 constexpr float kLineHeight = 27.0f;
 
-std::atomic<DebugScreenLog*> gScreenLog{nullptr};
-std::mutex gCreateMutex;
-
 } // namespace
 
 DebugScreenLog* DebugScreenLog::getInstance() {
-    return gScreenLog.load(std::memory_order_acquire);
+    return Singleton<DebugScreenLog>::peek();
 }
 
 DebugScreenLog* DebugScreenLog::create() {
-    std::lock_guard<std::mutex> lock(gCreateMutex);
-    DebugScreenLog* log = gScreenLog.load(std::memory_order_acquire);
-    if (log == nullptr) {
-        log = new DebugScreenLog;
-        gScreenLog.store(log, std::memory_order_release);
-    }
-    return log;
+    return &Singleton<DebugScreenLog>::instance();
 }
 
 DebugScreenLog::DebugScreenLog(DebugLog::TickSource clock) : clock_(clock) {}

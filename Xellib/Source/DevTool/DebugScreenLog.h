@@ -29,6 +29,8 @@ public:
     static DebugScreenLog* create();
 
     explicit DebugScreenLog(DebugLog::TickSource clock = DebugLog::systemTicks);
+    DebugScreenLog(const DebugScreenLog&) = delete;
+    DebugScreenLog& operator=(const DebugScreenLog&) = delete;
 
     void push(const tsd::string& text);
     void draw();

@@ -1,8 +1,7 @@
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
 
 PerformanceTotal& PerformanceTotal::getInstance() {
-    static PerformanceTotal* meter = new PerformanceTotal();
-    return *meter;
+    return Xellib::Singleton<PerformanceTotal>::instance();
 }
 
 void PerformanceTotal::advance() {

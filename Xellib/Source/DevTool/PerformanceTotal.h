@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/DevTool/PerformanceBase.h"
 #include "Xellib/Source/DevTool/PerformanceCpu.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
 #include <cstdint>
@@ -13,6 +14,8 @@
 class PerformanceTotal : public PerformanceBase {
 public:
     static PerformanceTotal& getInstance();
+    PerformanceTotal(const PerformanceTotal&) = delete;
+    PerformanceTotal& operator=(const PerformanceTotal&) = delete;
 
     // The frame timer: advance moves to the other slot, getMilliseconds answers the previous one.
     void advance() override;
@@ -39,6 +42,7 @@ public:
     void draw();
 
 private:
+    friend class Xellib::Singleton<PerformanceTotal>;
     PerformanceTotal() = default;
     int current() const { return _current.load(std::memory_order_relaxed); }
     int completed() const { return isDoubleBuffered() ? 1 - current() : 0; }

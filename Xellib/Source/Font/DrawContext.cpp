@@ -3,6 +3,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib::Font {
 
 namespace {
@@ -16,8 +18,7 @@ struct DrawLog {
 };
 
 DrawLog& drawLog() {
-    static DrawLog instance;
-    return instance;
+    return Singleton<DrawLog>::instance();
 }
 
 } // namespace

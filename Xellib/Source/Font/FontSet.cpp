@@ -4,6 +4,8 @@
 #include <list>
 #include <mutex>
 
+#include "Xellib/Source/System/Singleton.h"
+
 namespace Xellib::Font {
 
 namespace {
@@ -15,8 +17,7 @@ struct LoadedSets {
 };
 
 LoadedSets& loaded() {
-    static LoadedSets instance;
-    return instance;
+    return Singleton<LoadedSets>::instance();
 }
 
 } // namespace
