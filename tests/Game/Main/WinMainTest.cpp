@@ -78,8 +78,9 @@ TEST(WinMain, StartUpKeepsOnlyTheFiveGameLanguages) {
         EXPECT_EQ(KeepSupportedLanguage(c.code), c.kept) << c.code;
 }
 
-// Drives a whole run of the program from inside its main loop: the loop sleeps once per pass.
-class WinMainRun : public ::testing::Test {
+// Drives a whole run of the program from inside its main loop: the loop sleeps once per pass. One
+// process per case: a run leaves process-wide state behind that the program keeps until exit.
+class WinMainRunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         Store::reset();
@@ -105,7 +106,7 @@ std::vector<TrackOperation> allTracks(char kind) {
     return ops;
 }
 
-TEST_F(WinMainRun, EndsOnlyAfterTheCloseBoxIsConfirmed) {
+TEST_F(WinMainRunProcess, EndsOnlyAfterTheCloseBoxIsConfirmed) {
     TestSupport::TempDir dir(true);
     int boxes = 0;
     Win::setMessageBoxPolicy([&](const Win::MessageBoxCall& call) {
@@ -148,7 +149,7 @@ private:
     bool& _sawExitFlag;
 };
 
-TEST_F(WinMainRun, TracksAreSilencedBeforeTheTreeIsDeleted) {
+TEST_F(WinMainRunProcess, TracksAreSilencedBeforeTheTreeIsDeleted) {
     TestSupport::TempDir dir(true);
     bool sawExitFlag = false;
     script = [&](int pass) {
@@ -163,7 +164,7 @@ TEST_F(WinMainRun, TracksAreSilencedBeforeTheTreeIsDeleted) {
     EXPECT_EQ(SoundManager::TrackLogForTesting(), allTracks('s'));
 }
 
-TEST_F(WinMainRun, OverlayPausesAndResumesTheTracks) {
+TEST_F(WinMainRunProcess, OverlayPausesAndResumesTheTracks) {
     TestSupport::TempDir dir(true);
     Store::setGameLanguage("koreana");
     script = [](int pass) {
@@ -184,7 +185,7 @@ TEST_F(WinMainRun, OverlayPausesAndResumesTheTracks) {
     EXPECT_EQ(GetSystemLanguage(), 9);
 }
 
-TEST_F(WinMainRun, ReadsSettingsUnderAGameFolderDeeperThan256Bytes) {
+TEST_F(WinMainRunProcess, ReadsSettingsUnderAGameFolderDeeperThan256Bytes) {
     TestSupport::TempDir dir(false);
     std::filesystem::path deep = dir.path();
     while (deep.string().size() <= 300)
