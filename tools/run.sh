@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$(nproc)"
+cmake --build build --target sabrelune -j "$(nproc)"
 mkdir -p build/game/GameData
 cd build/game
 exec ../sabrelune "$@"
