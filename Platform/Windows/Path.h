@@ -1,5 +1,6 @@
 #pragma once
-// The one place where the system's Windows paths become native ones.
+// The one place where the system's Windows paths become native ones: every file the system opens
+// (data, saves, ini profiles) goes through toNativePath.
 
 #include <optional>
 #include <string>
@@ -7,8 +8,9 @@
 
 namespace Platform::Windows {
 
-// "\GameData\Config.ini", "GameData/x" or "<current dir>\GameData\x" -> "<current dir>/GameData/x".
-// The current directory is the game folder; a path that would leave it answers nullopt.
+// "\GameData\Config.ini", "GameData/x" or "<game folder>\GameData\x" -> "GameData/x", relative to the
+// game folder, which is the current directory. Refused (nullopt): an empty name, a drive letter, a
+// ".." component, anything that names no file inside the game folder.
 std::optional<std::string> toNativePath(std::string_view windowsPath);
 
 } // namespace Platform::Windows

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Platform/Windows/Path.h"
+
 namespace Xellib {
 
 File::~File() {
@@ -12,33 +14,7 @@ File::~File() {
 }
 
 std::optional<std::string> File::nativePath(std::string_view path) {
-    std::string native(path);
-    for (char& c : native) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    // A leading separator means the game's folder, which is the current directory.
-    const std::size_t start = native.find_first_not_of('/');
-    if (start == std::string::npos) {
-        return std::nullopt;
-    }
-    native.erase(0, start);
-    if (native.size() >= 2 && native[1] == ':') {
-        return std::nullopt;
-    }
-    std::size_t begin = 0;
-    while (begin <= native.size()) {
-        std::size_t end = native.find('/', begin);
-        if (end == std::string::npos) {
-            end = native.size();
-        }
-        if (std::string_view(native).substr(begin, end - begin) == "..") {
-            return std::nullopt;
-        }
-        begin = end + 1;
-    }
-    return native;
+    return Platform::Windows::toNativePath(path);
 }
 
 bool File::open(std::string_view path) {

@@ -33,8 +33,8 @@ public:
     // Reads length bytes from the start of the file: 0 when all arrived, -1 otherwise.
     int read(void* buffer, std::uint32_t length);
 
-    // Turns a game path ("\GameData\x", "GameData/x") into a native relative one; nullopt when it
-    // would leave the game's folder (absolute, drive-qualified or with a ".." component) or is empty.
+    // The system's one path rule (Platform::Windows::toNativePath): "\GameData\x" -> "GameData/x",
+    // relative to the game folder; nullopt for an empty name, a drive letter or a ".." component.
     static std::optional<std::string> nativePath(std::string_view path);
 
 private:

@@ -50,11 +50,12 @@ std::optional<std::string> fullPath(const tsd::string& folder, const tsd::string
     if (folder.size() == 0 || file.size() == 0) {
         return std::nullopt;
     }
-    auto path = Xellib::File::nativePath(std::string(kRoot) + "/" + folder.c_str() + "/" + file.c_str());
-    if (path && path->back() == '/') {
+    // A name ending in a separator names a folder, not a file.
+    const char last = file.c_str()[file.size() - 1];
+    if (last == '/' || last == '\\') {
         return std::nullopt;
     }
-    return path;
+    return Xellib::File::nativePath(std::string(kRoot) + "/" + folder.c_str() + "/" + file.c_str());
 }
 
 bool ensureFolder(const std::string& path) {

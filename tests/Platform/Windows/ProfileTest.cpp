@@ -98,13 +98,16 @@ TEST(Path, MapsWindowsPathsIntoTheGameFolder) {
         std::string in;
         std::optional<std::string> out;
     } cases[] = {
-        {"\\GameData\\Config.ini", root + "/GameData/Config.ini"},
-        {"GameData/Sound\\x.acb", root + "/GameData/Sound/x.acb"},
-        {root + "\\GameData\\Config.ini", root + "/GameData/Config.ini"},
-        {"C:\\GameData\\a", root + "/GameData/a"},
-        {"/etc/passwd", root + "/etc/passwd"},
-        {"a/../b/./c", root + "/b/c"},
-        {"", root},
+        {"\\GameData\\Config.ini", "GameData/Config.ini"},
+        {"GameData/Sound\\x.acb", "GameData/Sound/x.acb"},
+        {root + "\\GameData\\Config.ini", "GameData/Config.ini"},
+        {"/etc/passwd", "etc/passwd"},
+        {"a/./b//c", "a/b/c"},
+        {"GameData/..name", "GameData/..name"},
+        {"C:\\GameData\\a", std::nullopt},
+        {"a/../b", std::nullopt},
+        {"", std::nullopt},
+        {root, std::nullopt},
         {"..\\x", std::nullopt},
         {"a/../../x", std::nullopt},
     };
