@@ -1,7 +1,7 @@
 #include "Common/EffectGrid.h"
 
 #include "Common/WorldFrameStep.h"
-#include "Game/StartSettingsReader.h"
+#include "Common/StartSettingsReader.h"
 
 #include <algorithm>
 #include <cstdlib>

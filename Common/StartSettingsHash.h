@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/StartSettingsReader.h"
+#include "Common/StartSettingsReader.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 // The name hash stored under key in a start-settings group's names (the root group's by default).

@@ -1,6 +1,6 @@
 #include "Common/EffectGrid.h"
 
-#include "Game/StartSettingsReader.h"
+#include "Common/StartSettingsReader.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 

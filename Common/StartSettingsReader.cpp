@@ -1,4 +1,4 @@
-#include "Game/StartSettingsReader.h"
+#include "Common/StartSettingsReader.h"
 
 namespace {
 

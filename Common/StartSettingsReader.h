@@ -7,6 +7,7 @@
 #include <vector>
 
 // The game's fixed tuning table: named groups of named entries, read once at boot.
+// Least form: the groups and their lookups; nothing reads the settings document into it yet.
 // Filled on the Update thread by the boot loader, read-only afterwards.
 class CStartSettingsReader {
 public:
