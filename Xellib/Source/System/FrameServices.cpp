@@ -42,31 +42,31 @@ SwapChainVideo* swapChain() {
 
 const FrameServices& FrameServices::platform() {
     static const FrameServices services{
-        performanceCounter,
-        performanceFrequency,
-        [](std::uint32_t milliseconds) { Sleep(milliseconds); },
-        [](std::uint32_t milliseconds) { timeBeginPeriod(milliseconds); },
-        [](std::uint32_t milliseconds) { timeEndPeriod(milliseconds); },
-        ::Xellib::startGraphics,
-        ::Xellib::stopGraphics,
-        ::Xellib::beginDraw,
-        ::Xellib::endDraw,
-        ::Xellib::pumpMessage,
-        [] {
+        .counter = performanceCounter,
+        .frequency = performanceFrequency,
+        .sleep = [](std::uint32_t milliseconds) { Sleep(milliseconds); },
+        .beginTimerPeriod = [](std::uint32_t milliseconds) { timeBeginPeriod(milliseconds); },
+        .endTimerPeriod = [](std::uint32_t milliseconds) { timeEndPeriod(milliseconds); },
+        .startGraphics = ::Xellib::startGraphics,
+        .stopGraphics = ::Xellib::stopGraphics,
+        .beginDraw = ::Xellib::beginDraw,
+        .endDraw = ::Xellib::endDraw,
+        .pumpMessage = ::Xellib::pumpMessage,
+        .hasFocus = [] {
             const SwapChainVideo* chain = swapChain();
             return chain != nullptr && chain->hasFocus();
         },
-        overlayState,
-        [] {
+        .overlayShown = overlayState,
+        .quitRequested = [] {
             Hardware::getInstance();
             return Hardware::isQuitRequested();
         },
-        [] { return swapChain() != nullptr; },
-        [] { swapChain()->flip(); },
-        [] { return swapChain()->getFrameStep(); },
-        [] { WmMouse::getInstance()->update(); },
-        [] { UnifiedPad::getInstance()->update(); },
-        [](float step) { PostEffectManager::getInstance()->update(step); },
+        .hasSwapChain = [] { return swapChain() != nullptr; },
+        .flip = [] { swapChain()->flip(); },
+        .frameStep = [] { return swapChain()->getFrameStep(); },
+        .updateMouse = [] { WmMouse::getInstance()->update(); },
+        .updatePads = [] { UnifiedPad::getInstance()->update(); },
+        .updatePostEffects = [](float step) { PostEffectManager::getInstance()->update(step); },
     };
     return services;
 }

@@ -56,31 +56,31 @@ std::string withKind(const char* name) {
 }
 
 const Xellib::FrameServices kFakeServices{
-    [] { return g_world->ticks.load(); },
-    [] { return kTicksPerSecond; },
-    [](std::uint32_t ms) {
+    .counter = [] { return g_world->ticks.load(); },
+    .frequency = [] { return kTicksPerSecond; },
+    .sleep = [](std::uint32_t ms) {
         g_world->record("Sleep(" + std::to_string(ms) + ")");
         g_world->sleeps.push_back(ms);
         g_world->advanceMilliseconds(ms);
     },
-    [](std::uint32_t ms) { g_world->record("timeBeginPeriod(" + std::to_string(ms) + ")"); },
-    [](std::uint32_t ms) { g_world->record("timeEndPeriod(" + std::to_string(ms) + ")"); },
-    [] { g_world->record(withKind("startGraphics")); },
-    [] { g_world->record(withKind("stopGraphics")); },
-    [] { g_world->record(withKind("beginDraw")); },
-    [] { g_world->record(withKind("endDraw")); },
-    [](std::uint32_t low, std::uint32_t high) {
+    .beginTimerPeriod = [](std::uint32_t ms) { g_world->record("timeBeginPeriod(" + std::to_string(ms) + ")"); },
+    .endTimerPeriod = [](std::uint32_t ms) { g_world->record("timeEndPeriod(" + std::to_string(ms) + ")"); },
+    .startGraphics = [] { g_world->record(withKind("startGraphics")); },
+    .stopGraphics = [] { g_world->record(withKind("stopGraphics")); },
+    .beginDraw = [] { g_world->record(withKind("beginDraw")); },
+    .endDraw = [] { g_world->record(withKind("endDraw")); },
+    .pumpMessage = [](std::uint32_t low, std::uint32_t high) {
         g_world->record(withKind("pump") + "(" + std::to_string(low) + "," + std::to_string(high) + ")");
     },
-    [] { return g_world->focus.load(); },
-    [] { return g_world->overlay.load(); },
-    [] { return false; },
-    [] { return true; },
-    [] { g_world->record(withKind("flip")); },
-    [] { return g_world->frameStep.load(); },
-    [] { g_world->record(withKind("mouse")); },
-    [] { g_world->record(withKind("pads")); },
-    [](float step) {
+    .hasFocus = [] { return g_world->focus.load(); },
+    .overlayShown = [] { return g_world->overlay.load(); },
+    .quitRequested = [] { return false; },
+    .hasSwapChain = [] { return true; },
+    .flip = [] { g_world->record(withKind("flip")); },
+    .frameStep = [] { return g_world->frameStep.load(); },
+    .updateMouse = [] { g_world->record(withKind("mouse")); },
+    .updatePads = [] { g_world->record(withKind("pads")); },
+    .updatePostEffects = [](float step) {
         g_world->record(step == 0.016666668f ? withKind("postEffects") : "postEffects(bad step)");
     },
 };
