@@ -1,5 +1,5 @@
 #pragma once
-// Track operations of the application audio. Placeholder: the tracks and the audio task come with
+// Track operations of the application audio. Least form: the tracks and the audio task come with
 // the application audio; until then the operations only keep the log below.
 
 #include <vector>

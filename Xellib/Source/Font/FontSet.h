@@ -8,6 +8,7 @@
 namespace Xellib::Font {
 
 // A loaded font set as the text drawing sees it: its name and its pixel size.
+// Least form: no glyphs or pages; the font loader and the glyph drawing come with the font system.
 class FontSet {
 public:
     FontSet(std::string_view name, float pixelSize) : name_(name), pixelSize_(pixelSize) {}

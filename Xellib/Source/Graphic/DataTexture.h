@@ -9,6 +9,7 @@
 namespace Xellib {
 
 // A pack of DDS images: header size, count, one word, then one offset per image from the header's end.
+// Least form: finds its images; no device texture is made from them yet.
 class DataTexture : public Texture {
 public:
     struct Impl : TextureRecordArray {

@@ -7,6 +7,7 @@
 namespace Xellib {
 
 // A set of texture records addressed by index.
+// Least form: the records only say where the image bytes are; binding creates no device texture yet.
 class Texture {
 public:
     virtual const char* getClassName() const { return "Texture"; }

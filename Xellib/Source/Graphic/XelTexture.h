@@ -9,6 +9,7 @@
 namespace Xellib {
 
 // A "QTEX" container: magic, count at offset 8, image offsets from offset 16.
+// Least form: finds its images; no device texture is made from them yet.
 class XelTexture : public Texture {
 public:
     struct Impl : TextureRecordArray {

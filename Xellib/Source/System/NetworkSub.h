@@ -1,5 +1,5 @@
 #pragma once
-// The program's side of the store. Placeholder: statistics and achievements come later; the overlay
+// The program's side of the store. Least form: statistics and achievements come later; the overlay
 // flag is already live.
 
 struct GameOverlayActivated_t;

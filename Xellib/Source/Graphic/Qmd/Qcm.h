@@ -4,7 +4,7 @@
 
 namespace Xellib {
 
-// A qcm camera motion. Placeholder until the camera-motion format is built.
+// A qcm camera motion. Least form: until the camera-motion format is built.
 class CQcm {
 public:
     CQcm() = default;

@@ -5,7 +5,7 @@
 
 namespace Xellib {
 
-// A qmd2 model. Placeholder until the model format is built: it records where its image and working
+// A qmd2 model. Least form: until the model format is built, it records where its image and working
 // block are and answers sizes that hold no sections.
 class CQmd2 {
 public:

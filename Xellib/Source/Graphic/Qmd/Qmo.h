@@ -4,7 +4,7 @@
 
 namespace Xellib {
 
-// A qmo motion. Placeholder until the motion format is built: it records its image and working block.
+// A qmo motion. Least form: until the motion format is built, it records its image and working block.
 class CQmo {
 public:
     CQmo() = default;
@@ -21,7 +21,7 @@ private:
     void* _block = nullptr;
 };
 
-// Expands every key into one matrix per node per frame. Placeholder like its base.
+// Expands every key into one matrix per node per frame. Least form like its base.
 class QmoExpand : public CQmo {
 public:
     ~QmoExpand() override;
