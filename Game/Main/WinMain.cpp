@@ -7,9 +7,12 @@
 #include <string_view>
 
 #include "Game/TGameApplication.h"
+#include "Platform/Sound/MovieKit.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Windows/Kernel.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "Pomlib/Audio/MoviePlayer.h"
+#include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Resource/SoundData.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -85,13 +88,23 @@ bool isActive() {
     return Xellib::Hardware::getInstance()->getSwapChain()->hasFocus() && !Xellib::overlayState();
 }
 
-// The movie pause and the post-effect resize event join here once the movie player and the game
-// context exist; until then the tracks are all there is to pause.
+// The post-effect resize event joins here once the game context exists.
 void onActivityChanged(bool active) {
-    if (active)
+    CMoviePlayer* movie = SoundManager::GetMoviePlayer();
+    perid::movie::player* entry = movie != nullptr ? movie->CurrentEntry() : nullptr;
+    if (active) {
         SoundManager::ResumeAllTracks();
-    else
+        if (entry != nullptr) {
+            if (MovieKit::isPaused(entry->handle))
+                MovieKit::pause(entry->handle, false);
+            else
+                MovieKit::start(entry->handle);
+        }
+    } else {
         SoundManager::PauseAllTracks();
+        if (entry != nullptr)
+            MovieKit::pause(entry->handle, true);
+    }
 }
 
 } // namespace

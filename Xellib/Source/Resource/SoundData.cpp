@@ -1,5 +1,6 @@
 #include "Xellib/Source/Resource/SoundData.h"
 
+#include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/System/Framework.h"
 
@@ -10,13 +11,7 @@
 namespace {
 
 std::mutex g_hooksMutex;
-CSoundData::AudioRootHooks g_hooks;
 std::int32_t (*g_voiceLanguage)() = nullptr;
-
-CSoundData::AudioRootHooks hooks() {
-    std::lock_guard lock(g_hooksMutex);
-    return g_hooks;
-}
 
 std::size_t slotForLanguage(std::int32_t code) {
     switch (code) {
@@ -34,11 +29,6 @@ std::size_t slotForLanguage(std::int32_t code) {
 
 } // namespace
 
-void CSoundData::SetAudioRootHooks(const AudioRootHooks& newHooks) {
-    std::lock_guard lock(g_hooksMutex);
-    g_hooks = newHooks;
-}
-
 void CSoundData::SetVoiceLanguageSource(std::int32_t (*source)()) {
     std::lock_guard lock(g_hooksMutex);
     g_voiceLanguage = source;
@@ -49,12 +39,12 @@ CSoundData::~CSoundData() {
     if (framework != nullptr && framework->isQuitRequested()) {
         return;
     }
-    const AudioRootHooks current = hooks();
-    if (current.releaseCueSheet == nullptr) {
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
+    if (root == nullptr) {
         return;
     }
     for (const auto& path : _paths) {
-        current.releaseCueSheet(path.c_str());
+        root->releaseCueSheet(path.c_str());
     }
 }
 
@@ -83,10 +73,9 @@ bool LoadSoundData(CSoundData& data, const char* fileName) {
     }
     const std::size_t slot =
         std::strstr(fileName, "bgm") != nullptr ? 0 : slotForLanguage(language ? language() : 0);
-    const CSoundData::AudioRootHooks current = hooks();
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
     const std::string fullPath = std::string("GameData/") + data._paths[slot].c_str();
-    if (current.registerCueSheet == nullptr ||
-        !current.registerCueSheet(fullPath.c_str(), data._paths[slot].c_str(), &data)) {
+    if (root == nullptr || !root->registerCueSheet(fullPath.c_str(), data._paths[slot].c_str(), &data)) {
         data._failed = true;
         Xellib::Resource::logResourceError("cue sheet not loaded: " + fullPath);
         return false;

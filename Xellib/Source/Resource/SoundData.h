@@ -14,14 +14,6 @@ public:
     static constexpr const char* kFolders[kFolderCount] = {"Sound/acb", "Sound_us/acb", "Sound_asia/acb",
                                                            "Sound_ko/acb"};
 
-    // The engine's audio root, reached downwards; installed by the engine when its audio root exists.
-    struct AudioRootHooks {
-        // Answers false when the cue sheet file does not exist; else reports construction later.
-        bool (*registerCueSheet)(const char* path, const char* name,
-                                 XelEngine::IConstructedAudioSourceListener* listener) = nullptr;
-        void (*releaseCueSheet)(const char* name) = nullptr;
-    };
-    static void SetAudioRootHooks(const AudioRootHooks& hooks);
     // The voice language code kept by the program entry (0 Japanese, 1 English, 9 Korean, 10 and 11
     // Chinese); installed by the game at start-up, 0 until then.
     static void SetVoiceLanguageSource(std::int32_t (*source)());
@@ -51,6 +43,7 @@ private:
     int _chosen = -1;
 };
 
-// Registers the cue sheet with the engine's audio root; false (and an error-log line) when the name has no
-// folder part, a path does not fit its slot, or the audio root refuses it.
+// Registers the cue sheet with the engine's audio root (XelEngine::getAudioRoot); false (and an error-log
+// line) when the name has no folder part, a path does not fit its slot, there is no audio root or it
+// refuses the file.
 bool LoadSoundData(CSoundData& data, const char* fileName);

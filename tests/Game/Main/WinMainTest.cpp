@@ -9,21 +9,27 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Sound/Testing.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Testing.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "Pomlib/Audio/MoviePlayer.h"
+#include "Xellib/Source/Audio/AudioDevice.h"
+#include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/Task.h"
+#include "tests/support/AppAudioEnvironment.h"
+#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 namespace Win = Platform::Windows::Testing;
 namespace Store = Platform::Store::Testing;
-using SoundManager::TrackOperation;
+namespace Kit = SoundKit::Testing;
 
 class ScopedLang {
 public:
@@ -84,7 +90,6 @@ class WinMainRunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         Store::reset();
-        SoundManager::ResetForTesting();
         Win::setSleepHook([this](DWORD ms) {
             if (ms == 1 && Win::activeTimerPeriods() == 0 && script)
                 script(++passes);
@@ -99,15 +104,19 @@ protected:
     int passes = 0;
 };
 
-std::vector<TrackOperation> allTracks(char kind) {
-    std::vector<TrackOperation> ops;
-    for (int i = 0; i < 11; ++i)
-        ops.push_back({kind, i});
-    return ops;
+// One long cue playing on every application track.
+std::vector<SoundKit::PlaybackId> playOnEveryTrack(TestSupport::AppAudioEnvironment& audio) {
+    std::vector<SoundKit::PlaybackId> ids;
+    for (int i = 0; i < SoundManager::kTrackCount; ++i)
+        ids.push_back(audio.track(i)->play("long")->param->playbackId.load());
+    return ids;
 }
 
 TEST_F(WinMainRunProcess, EndsOnlyAfterTheCloseBoxIsConfirmed) {
     TestSupport::TempDir dir(true);
+    TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
+                                           TestSupport::AppAudioEnvironment::Mode::TracksOnly);
+    const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
     int boxes = 0;
     Win::setMessageBoxPolicy([&](const Win::MessageBoxCall& call) {
         EXPECT_EQ(call.type & MB_TYPEMASK, MB_YESNO);
@@ -127,61 +136,92 @@ TEST_F(WinMainRunProcess, EndsOnlyAfterTheCloseBoxIsConfirmed) {
     EXPECT_EQ(GetSystemLanguage(), 1);  // the store's language has no table row: English
     EXPECT_EQ(GetTextLanguage(), 1);
     EXPECT_EQ(GetVoiceLanguage(), 1);
-    // Every track stopped once, then the exit flag silences what the tree's teardown asks.
-    EXPECT_EQ(SoundManager::TrackLogForTesting(), allTracks('s'));
+    // Every track stopped, then the exit flag silences what the tree's teardown asks.
+    for (SoundKit::PlaybackId id : ids)
+        EXPECT_EQ(Kit::playback(id).status, SoundKit::Stop);
     EXPECT_TRUE(SoundManager::IsAudioExitFlagSet());
-    SoundManager::StopTrack(3);
-    EXPECT_EQ(SoundManager::TrackLogForTesting().size(), 11u);
+    const SoundKit::PlaybackId late = audio.track(1)->play("long")->param->playbackId.load();
+    SoundManager::StopTrack(1);
+    EXPECT_NE(Kit::playback(late).status, SoundKit::Stop);
     EXPECT_EQ(Store::shutdownCount(), 1);
     EXPECT_FALSE(Store::isRunning());
 }
 
-// A task whose teardown still asks for a track operation, as tasks deleted by finish do.
+// A task whose teardown still asks for a track operation, as tasks deleted by finish do: it starts a
+// sound on track 1 and asks to stop that track.
 class StopsATrackWhenDeleted : public Xellib::Task {
 public:
-    explicit StopsATrackWhenDeleted(bool& sawExitFlag) : _sawExitFlag(sawExitFlag) {}
+    StopsATrackWhenDeleted(bool& sawExitFlag, TestSupport::AppAudioEnvironment& audio, SoundKit::PlaybackId& late)
+        : _sawExitFlag(sawExitFlag), _audio(audio), _late(late) {}
     ~StopsATrackWhenDeleted() override {
         _sawExitFlag = SoundManager::IsAudioExitFlagSet();
-        SoundManager::StopTrack(5);
+        _late = _audio.track(1)->play("long")->param->playbackId.load();
+        SoundManager::StopTrack(1);
     }
 
 private:
     bool& _sawExitFlag;
+    TestSupport::AppAudioEnvironment& _audio;
+    SoundKit::PlaybackId& _late;
 };
 
 TEST_F(WinMainRunProcess, TracksAreSilencedBeforeTheTreeIsDeleted) {
     TestSupport::TempDir dir(true);
+    TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
+                                           TestSupport::AppAudioEnvironment::Mode::TracksOnly);
+    const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
     bool sawExitFlag = false;
+    SoundKit::PlaybackId late = -1;
     script = [&](int pass) {
         // Between frames the workers wait, so the main thread may hang a task under the root.
         if (pass == 1)
-            Xellib::rootTask()->appendChild(new StopsATrackWhenDeleted(sawExitFlag));
+            Xellib::rootTask()->appendChild(new StopsATrackWhenDeleted(sawExitFlag, audio, late));
         if (pass == 2)
             Win::simulateCloseSignal();
     };
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
     EXPECT_TRUE(sawExitFlag);
-    EXPECT_EQ(SoundManager::TrackLogForTesting(), allTracks('s'));
+    for (SoundKit::PlaybackId id : ids)
+        EXPECT_EQ(Kit::playback(id).status, SoundKit::Stop);
+    ASSERT_NE(late, -1);
+    EXPECT_NE(Kit::playback(late).status, SoundKit::Stop) << "the teardown's stop came after the exit flag";
 }
 
 TEST_F(WinMainRunProcess, OverlayPausesAndResumesTheTracks) {
     TestSupport::TempDir dir(true);
+    TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
+                                           TestSupport::AppAudioEnvironment::Mode::TracksOnly);
+    const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
+    TestSupport::writeMovie("GameData/Movie/m.usm", 8, 4, 600, 30.0f);
+    CMoviePlayer* movie = SoundManager::GetMoviePlayer();
+    movie->Play("GameData/Movie/m.usm", 1.0f);
+    const MovieKit::Player* moviePlayer = movie->CurrentEntry()->handle;
     Store::setGameLanguage("koreana");
-    script = [](int pass) {
+    std::vector<bool> pausedAt5, pausedAt9;
+    script = [&](int pass) {
         if (pass == 2)
             Store::setOverlay(true);
+        if (pass == 5) {
+            for (SoundKit::PlaybackId id : ids)
+                pausedAt5.push_back(Kit::playback(id).paused);
+            pausedAt5.push_back(MovieKit::Testing::paused(moviePlayer));
+        }
         if (pass == 6)
             Store::setOverlay(false);
+        if (pass == 9) {
+            for (SoundKit::PlaybackId id : ids)
+                pausedAt9.push_back(Kit::playback(id).paused);
+            pausedAt9.push_back(MovieKit::Testing::paused(moviePlayer));
+        }
         if (pass == 10)
             Win::simulateCloseSignal();
     };
     EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
-    std::vector<TrackOperation> expected = allTracks('p');
-    for (const TrackOperation& op : allTracks('r'))
-        expected.push_back(op);
-    for (const TrackOperation& op : allTracks('s'))
-        expected.push_back(op);
-    EXPECT_EQ(SoundManager::TrackLogForTesting(), expected);
+    // Eleven tracks, then the movie.
+    EXPECT_EQ(pausedAt5, std::vector<bool>(12, true));
+    EXPECT_EQ(pausedAt9, std::vector<bool>(12, false));
+    for (SoundKit::PlaybackId id : ids)
+        EXPECT_EQ(Kit::playback(id).status, SoundKit::Stop);
     EXPECT_EQ(GetSystemLanguage(), 9);
 }
 

@@ -1,5 +1,6 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 
+#include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
 #include "Xellib/Source/Resource/DataPack.h"
@@ -238,25 +239,36 @@ TEST_F(FileCatalogTest, DocumentsParseFromTheSystemDocumentPack) {
 namespace {
 
 std::vector<std::string> g_registered;
+std::vector<std::string> g_released;
 std::int32_t g_voice = 0;
 bool g_fileExists = true;
+
+// Records what the cue-sheet loader asks of the engine's audio root.
+class RecordingAudioRoot : public XelEngine::IAudioRoot {
+public:
+    perid::audio::device* getDevice() override { return nullptr; }
+    bool registerCueSheet(const char* path, const char*,
+                          XelEngine::IConstructedAudioSourceListener*) override {
+        g_registered.push_back(path);
+        return g_fileExists;
+    }
+    void releaseCueSheet(const char* name) override { g_released.push_back(name); }
+    void addReference() override {}
+    void releaseReference() override {}
+};
+RecordingAudioRoot g_audioRoot;
 
 struct SoundData : FileCatalogTest {
     void SetUp() override {
         FileCatalogTest::SetUp();
         g_registered.clear();
+        g_released.clear();
         g_fileExists = true;
-        CSoundData::AudioRootHooks hooks;
-        hooks.registerCueSheet = [](const char* path, const char*,
-                                    XelEngine::IConstructedAudioSourceListener*) {
-            g_registered.push_back(path);
-            return g_fileExists;
-        };
-        CSoundData::SetAudioRootHooks(hooks);
+        XelEngine::setAudioRoot(&g_audioRoot);
         CSoundData::SetVoiceLanguageSource([] { return g_voice; });
     }
     void TearDown() override {
-        CSoundData::SetAudioRootHooks({});
+        XelEngine::setAudioRoot(nullptr);
         CSoundData::SetVoiceLanguageSource(nullptr);
         FileCatalogTest::TearDown();
     }

@@ -1,0 +1,185 @@
+#include "Pomlib/Audio/MoviePlayer.h"
+
+#include "Platform/Sound/MovieKit.h"
+#include "Xellib/Source/Audio/Allocator.h"
+#include "Xellib/Source/Audio/MoviePlayerPool.h"
+#include "Xellib/Source/Graphic/Render2D.h"
+#include "Xellib/Source/System/Config.h"
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_hooksMutex;
+CMoviePlayer::GameHooks g_hooks;
+
+CMoviePlayer::GameHooks hooks() {
+    std::lock_guard lock(g_hooksMutex);
+    return g_hooks;
+}
+
+// The VSync value a movie overrides, put back when it ends.
+std::atomic<std::int32_t> g_savedVSync{1};
+
+constexpr std::uint32_t fourCc(const char (&code)[5]) {
+    return static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
+           static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
+}
+
+} // namespace
+
+void CMoviePlayer::SetGameHooks(const GameHooks& newHooks) {
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks = newHooks;
+}
+
+CMoviePlayer::CMoviePlayer() = default;
+
+CMoviePlayer::~CMoviePlayer() {
+    _texture.destroy();
+    perid::movie::player* entry = _current.exchange(nullptr);
+    perid::movie::player::reset(entry);
+}
+
+void CMoviePlayer::CreateTexture(std::uint32_t width, std::uint32_t height) {
+    _texture.create(width, height);
+}
+
+void CMoviePlayer::CreatePool() {
+    _pool = std::make_unique<perid::movie::player_pool>(2, perid::default_allocator());
+    _ready.store(_pool != nullptr, std::memory_order_relaxed);
+}
+
+void CMoviePlayer::Shutdown() {
+    _ready.store(false, std::memory_order_relaxed);
+    perid::movie::player* entry = _current.exchange(nullptr);
+    perid::movie::player::reset(entry);
+    _pool.reset();
+    _stopped.store(true, std::memory_order_relaxed);
+}
+
+void CMoviePlayer::Clear() {
+    _ready.store(false, std::memory_order_relaxed);
+    _stopped.store(false, std::memory_order_relaxed);
+}
+
+void CMoviePlayer::clearTexture() {
+    std::uint32_t pitch = 0;
+    if (std::uint8_t* pixels = _texture.lock(&pitch)) {
+        std::memset(pixels, 0, static_cast<std::size_t>(_texture.getHeight(0)) * pitch);
+        _texture.unmap();
+        _texture.bind(0, 0);
+    }
+}
+
+void CMoviePlayer::Play(const char* path, float volume) {
+    std::int32_t vsync = 1;
+    Xellib::Config::get("System", "VSync", vsync);
+    g_savedVSync.store(vsync);
+    // Outside the allowed list: readers get the default 1, so presentation waits for the sync.
+    Xellib::Config::set("System", "VSync", 30);
+
+    clearTexture();
+    perid::movie::player* previous = _current.load(std::memory_order_acquire);
+    if (previous != nullptr) {
+        MovieKit::stop(previous->handle);
+    }
+    perid::movie::player* next = _pool ? _pool->acquire(path) : nullptr;
+    perid::movie::player::release(previous);
+    _current.store(next, std::memory_order_release);
+
+    float demo = 1.0f;
+    float master = 1.0f;
+    const GameHooks current = hooks();
+    if (current.volumeScales != nullptr && current.volumeScales(demo, master)) {
+        volume = volume * demo * master;
+    }
+    if (next != nullptr) {
+        MovieKit::setVolume(next->handle, volume);
+    }
+    _stopped.store(false, std::memory_order_relaxed);
+}
+
+void CMoviePlayer::PlayLogoMovie() {
+    const GameHooks current = hooks();
+    const float volume = current.logoVolume != nullptr ? current.logoVolume() : 1.0f;
+    Play("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", volume);
+}
+
+void CMoviePlayer::RestoreVSync() {
+    Xellib::Config::set("System", "VSync", g_savedVSync.load());
+}
+
+void CMoviePlayer::Update() {
+    if (!_ready.load(std::memory_order_relaxed)) {
+        return;
+    }
+    std::uint32_t pitch = 0;
+    std::uint8_t* pixels = _texture.lock(&pitch);
+    const std::uint32_t rows = _texture.getHeight(0);
+    perid::movie::player* entry = _current.load(std::memory_order_acquire);
+    if (_stopped.load(std::memory_order_relaxed)) {
+        if (pixels != nullptr) {
+            std::memset(pixels, 0, static_cast<std::size_t>(rows) * pitch);
+        }
+    } else if (entry != nullptr) {
+        entry->destination = pixels;
+        entry->destinationSize = rows * pitch;
+        entry->destinationPitch = pitch;
+    }
+    MovieKit::executeMain();
+    MovieKit::syncMasterTimer();
+    if (_pool && !_stopped.load(std::memory_order_relaxed)) {
+        for (perid::movie::player* poolEntry : _pool->entries()) {
+            perid::movie::player::update(poolEntry);
+        }
+    }
+    _texture.unmap();
+    _texture.bind(0, 0);
+}
+
+bool CMoviePlayer::IsPlaying() {
+    perid::movie::player* entry = _current.load(std::memory_order_acquire);
+    if (entry == nullptr) {
+        return false;
+    }
+    const MovieKit::Status status = MovieKit::getStatus(entry->handle);
+    if (status >= MovieKit::DecodeHeader && status <= MovieKit::Playing) {
+        return !_stopped.load(std::memory_order_relaxed);
+    }
+    if (_current.compare_exchange_strong(entry, nullptr)) {
+        perid::movie::player::release(entry);
+    }
+    return false;
+}
+
+void CMoviePlayer::Draw() {
+    const bool playing = IsPlaying();
+    if (!playing) {
+        clearTexture();
+        return;
+    }
+    if (!_ready.load(std::memory_order_relaxed)) {
+        return;
+    }
+    struct Vertex {
+        float x, y, z;
+        float r, g, b, a;
+        float u, v;
+    };
+    const Vertex strip[4] = {
+        {-1.0f, 1.0f, 0.0f, 1, 1, 1, 1, 0.0f, 0.0f},
+        {1.0f, 1.0f, 0.0f, 1, 1, 1, 1, 1.0f, 0.0f},
+        {-1.0f, -1.0f, 0.0f, 1, 1, 1, 1, 0.0f, 1.0f},
+        {1.0f, -1.0f, 0.0f, 1, 1, 1, 1, 1.0f, 1.0f},
+    };
+    Xellib::Render2D::getInstance()->draw(strip, 4, 2, 5, fourCc("2D00"));
+}
+
+void CMoviePlayer::Stop() {
+    if (perid::movie::player* entry = _current.load(std::memory_order_acquire)) {
+        MovieKit::stop(entry->handle);
+    }
+    _stopped.store(true, std::memory_order_relaxed);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The engine root's side of the application audio: the "ConstructAppAudio" handler and the engine
+// audio categories. Update thread.
+
+#include "Pomlib/Audio/AppAudio.h"
+
+#include <array>
+
+namespace Xellib {
+class Task;
+}
+
+namespace XelEngine {
+
+// Creates the application audio under the engine root and publishes its audio root, or a root over a
+// default device when it builds none; a second request only prints a line. Returns the task.
+SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* engineHub,
+                                           const SoundManager::ConstructAppAudioArgs& args);
+// Installs the engine's side of the application audio (audio root and sound components).
+void installAppAudioHooks();
+
+// The four engine audio categories, in order: "engine_se", "engine_se_2d", "engine_voice",
+// "engine_voice_2d"; found by name on the device (null when missing).
+const std::array<perid::audio::track*, 4>& setupAudioCategories(perid::audio::device* device);
+const char* getAudioCategory(int index);
+
+} // namespace XelEngine

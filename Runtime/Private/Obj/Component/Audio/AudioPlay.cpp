@@ -1,0 +1,55 @@
+#include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
+
+#include "Platform/Sound/SoundKit.h"
+#include "Runtime/Private/Obj/AudioRootObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/Audio/AudioDevice.h"
+
+namespace XelEngine::Component {
+
+AudioPlay::Impl::~Impl() {
+    perid::audio::stop(sound);
+}
+
+AudioPlay::AudioPlay(const char* cueName, const char* trackName, IAudioEndListener* listener)
+    : _audio(std::make_unique<Impl>()) {
+    _audio->cueName = cueName;
+    _audio->trackName = trackName;
+    _audio->owner = this;
+    _audio->listener = listener;
+    AudioRootObject* root = getAudioRootObject();
+    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+    if (device != nullptr) {
+        if (perid::audio::track* track = device->find_track(_audio->trackName.c_str())) {
+            _audio->sound = track->play(_audio->cueName.c_str());
+        }
+    }
+    if (root != nullptr) {
+        root->attachChild(this);
+    }
+}
+
+AudioPlay::~AudioPlay() {
+    _audio.reset();
+}
+
+void AudioPlay::update(float) {
+    perid::audio::waver* sound = _audio->sound;
+    if (perid::audio::is_playing(sound)) {
+        return;
+    }
+    if (sound != nullptr && SoundKit::isPaused(sound->param->playbackId.load())) {
+        return;
+    }
+    if (_audio->listener != nullptr && !_audio->listener->onAudioEnd(this)) {
+        return;
+    }
+    getComponentManager()->deleteComponent(this);
+}
+
+void AudioPlay::registerClassNames() {
+    ComponentBase::registerClassNames();
+    registerClassName("AudioPlay");
+}
+
+} // namespace XelEngine::Component

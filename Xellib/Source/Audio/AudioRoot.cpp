@@ -1,0 +1,20 @@
+#include "Xellib/Source/Audio/AudioRoot.h"
+
+#include <atomic>
+
+namespace XelEngine {
+namespace {
+
+std::atomic<IAudioRoot*> g_audioRoot{nullptr};
+
+} // namespace
+
+IAudioRoot* getAudioRoot() {
+    return g_audioRoot.load(std::memory_order_acquire);
+}
+
+void setAudioRoot(IAudioRoot* root) {
+    g_audioRoot.store(root, std::memory_order_release);
+}
+
+} // namespace XelEngine
