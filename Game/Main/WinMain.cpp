@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "Game/Movie/PlayMovie.h"
 #include "Game/TGameApplication.h"
 #include "Platform/Sound/MovieKit.h"
 #include "Platform/Store/SteamApi.h"
@@ -208,6 +209,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     voiceLanguage.store(language, std::memory_order_relaxed);
     // The framework's cue-sheet loader picks its folder by voice language, which this layer owns.
     CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
+    InstallMovieGameHooks();
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();

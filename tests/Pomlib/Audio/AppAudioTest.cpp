@@ -139,7 +139,8 @@ TEST_F(AppAudio, UnknownTrackNameWarns) {
     AppAudioEnvironment env;
     ::testing::internal::CaptureStdout();
     SoundManager::SetTrackVolume("BGM", 0.5f);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[perid warning] : track name [BGM] was not found...\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "[perid warning] : track name [BGM] was not found...\n");
     EXPECT_FLOAT_EQ(env.track(2)->get_volume(), 1.0f);
 }
 
