@@ -151,7 +151,8 @@ TEST_F(WinMainRunProcess, EndsOnlyAfterTheCloseBoxIsConfirmed) {
 // sound on track 1 and asks to stop that track.
 class StopsATrackWhenDeleted : public Xellib::Task {
 public:
-    StopsATrackWhenDeleted(bool& sawExitFlag, TestSupport::AppAudioEnvironment& audio, SoundKit::PlaybackId& late)
+    StopsATrackWhenDeleted(bool& sawExitFlag, TestSupport::AppAudioEnvironment& audio,
+                           SoundKit::PlaybackId& late)
         : _sawExitFlag(sawExitFlag), _audio(audio), _late(late) {}
     ~StopsATrackWhenDeleted() override {
         _sawExitFlag = SoundManager::IsAudioExitFlagSet();
