@@ -21,10 +21,10 @@ IAudioRoot* createRoot(perid::audio::device* device) {
 
 Component::ComponentBase* createPlay(const char* cue, const char* track, Component::IAudioEndListener* listener,
                                      bool positional) {
-    if (positional) {
-        return createComponent<Component::Audio3dPlay>(true, cue, track, listener);
-    }
-    return createComponent<Component::AudioPlay>(true, cue, track, listener);
+    Component::AudioPlay* play = positional ? createComponent<Component::Audio3dPlay>(true, cue, track, listener)
+                                            : createComponent<Component::AudioPlay>(true, cue, track, listener);
+    play->setUserName(cue);
+    return play;
 }
 
 } // namespace

@@ -88,8 +88,9 @@ TEST_F(AppAudioSetup, SoundComponentsFollowTheirTrackKind) {
     EXPECT_NE(dynamic_cast<XelEngine::Component::Audio3dPlay*>(positional), nullptr);
     EXPECT_EQ(dynamic_cast<XelEngine::Component::Audio3dPlay*>(flat), nullptr);
     EXPECT_STREQ(positional->getClassName(), "AudioPlay");
-    EXPECT_EQ(positional->impl().classNames, (std::vector<std::string>{"ComponentBase", "AudioPlay"}));
+    EXPECT_EQ(positional->impl().classNames, (std::vector<std::string>{"AudioPlay", "ComponentBase"}));
     EXPECT_STREQ(static_cast<AudioPlay*>(flat)->trackName(), "engine_se_2d");
+    EXPECT_STREQ(flat->getUserName(), "long") << "named after its cue";
     EXPECT_EQ(positional->getParent(), XelEngine::getAudioRootObject());
 
     // Deleting a component whose cue still plays stops the cue first.
