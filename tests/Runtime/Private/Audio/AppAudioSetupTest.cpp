@@ -29,7 +29,7 @@ struct AppAudioSetup : ::testing::Test {
         MovieKit::Testing::reset();
         SoundManager::ResetForTesting();
         XelEngine::setComponentManager(&manager);
-        TestSupport::writeCueSheet("GameData/Sound/acb/se.acb", {{"short", 0.5}, {"long", 100.0}});
+        TestSupport::writeCueSheet("GameData/Sound/acb/se.acb", {{"short", 5.0}, {"long", 1000.0}});
         ::testing::internal::CaptureStdout();
         task = XelEngine::constructAppAudio(&root, &hub, {"GameData/Sound/ps4_QK7.acf", 50, 32, 16});
         ::testing::internal::GetCapturedStdout();
@@ -96,7 +96,7 @@ TEST_F(AppAudioSetup, SoundComponentsFollowTheirTrackKind) {
     // Deleting a component whose cue still plays stops the cue first.
     auto* play = static_cast<AudioPlay*>(flat);
     const SoundKit::PlaybackId id = play->soundHandle()->param->playbackId;
-    EXPECT_EQ(Kit::playback(id).status, SoundKit::Prep);
+    EXPECT_TRUE(perid::audio::is_playing(play->soundHandle()));
     delete play;
     EXPECT_EQ(Kit::playback(id).status, SoundKit::Stop);
 }
@@ -108,11 +108,11 @@ TEST_F(AppAudioSetup, FinishedSoundsAskTheirListenerBeforeDeletion) {
     play->update(1.0f);
     EXPECT_EQ(listener.asked, 0) << "still playing";
     SoundManager::PauseTrack(5);
-    Kit::advance(1.0);
+    Kit::advance(10.0);
     play->update(1.0f);
     EXPECT_EQ(listener.asked, 0) << "paused sounds are not over";
     SoundManager::ResumeTrack(5);
-    Kit::advance(1.0);
+    Kit::advance(10.0);
     play->update(1.0f);
     play->update(1.0f);
     EXPECT_EQ(listener.asked, 2);
