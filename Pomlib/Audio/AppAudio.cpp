@@ -309,6 +309,9 @@ void SetMoviePlayerForTesting(CMoviePlayer* player) {
 
 void ResetForTesting() {
     g_audioExit.store(false, std::memory_order_release);
+    g_audioRootSlot.store(nullptr, std::memory_order_release);
+    g_moviePlayer.store(nullptr, std::memory_order_release);
+    SetEngineAudioHooks({});
 }
 
 } // namespace SoundManager

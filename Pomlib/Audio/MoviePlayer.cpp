@@ -5,6 +5,7 @@
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Config.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <cstring>
 #include <mutex>
@@ -18,6 +19,12 @@ CMoviePlayer::GameHooks hooks() {
     std::lock_guard lock(g_hooksMutex);
     return g_hooks;
 }
+
+void resetHooks() {
+    std::lock_guard lock(g_hooksMutex);
+    g_hooks = {};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetHooks);
 
 // The VSync value a movie overrides, put back when it ends.
 std::atomic<std::int32_t> g_savedVSync{1};

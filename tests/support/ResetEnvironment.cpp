@@ -23,6 +23,8 @@ void ResetEnvironment::reset() const {
     Platform::Input::Testing::resetInput();
     Platform::D3D11::Testing::reset();
     Platform::Store::Testing::reset();
+    SoundKit::Testing::reset();
+    MovieKit::Testing::reset();
     Xellib::setAssertHandler(nullptr);
     std::error_code error;
     std::filesystem::current_path(_startDirectory, error);

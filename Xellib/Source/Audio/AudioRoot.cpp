@@ -1,11 +1,18 @@
 #include "Xellib/Source/Audio/AudioRoot.h"
 
+#include "Xellib/Source/System/Singleton.h"
+
 #include <atomic>
 
 namespace XelEngine {
 namespace {
 
 std::atomic<IAudioRoot*> g_audioRoot{nullptr};
+
+void forgetAudioRoot() {
+    g_audioRoot.store(nullptr, std::memory_order_release);
+}
+const Xellib::SingletonResetRegistration g_reset(&forgetAudioRoot);
 
 } // namespace
 
