@@ -1,5 +1,5 @@
-// Walking a large binary XML document, every element and every attribute, against copying the same
-// bytes with memcpy: the cost of the checked views over the raw bytes.
+// Walking a large binary XML document, every record and every attribute, against copying the same
+// bytes with memcpy in the same run: the cost of the checked views over the raw bytes.
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "tests/support/BinaryXmlWriter.h"
 
@@ -17,6 +17,7 @@ namespace {
 double g_walkNanoseconds = 0.0;
 double g_copyNanoseconds = 0.0;
 std::size_t g_documentBytes = 0;
+std::uint64_t g_records = 0;
 
 // About 4 MB: groups of file-list-like entries, each with a hash, a text and two numbers.
 const std::vector<std::uint8_t>& document() {
@@ -38,26 +39,33 @@ const std::vector<std::uint8_t>& document() {
     return image;
 }
 
-// Visits every record and reads every attribute, as the program's readers do.
+// Visits every record as the program's readers do (the checked iterative walk), takes each attribute
+// pair once and resolves the text attributes to their checked pointers.
 class CountingReader : public CXmlReader {
 public:
-    void OnNode(CXmlNode node) override { visit(node); }
-    std::uint64_t sum = 0;
-
-private:
-    void visit(CXmlNode node) {
-        for (; !node.IsEnd(); node = node.NextSibling()) {
-            sum += node.GetTag();
-            const std::uint32_t count = node.GetAttributeCount();
-            for (std::uint32_t key = 0; key < count; ++key) {
-                std::uint32_t value = 0;
-                if (node.FindAttribute(key, value)) {
-                    sum += value;
+    void OnNode(CXmlNode node) override {
+        std::uint64_t total = 0;
+        std::uint64_t count = 0;
+        VisitTree(
+            node,
+            [&](const CXmlNode& visited) {
+                ++count;
+                total += visited.GetTag();
+                for (const CXmlAttribute attribute : visited.GetAttributes()) {
+                    if (attribute.GetKey() == 1) {
+                        total += static_cast<unsigned char>(*attribute.ToString(""));
+                    } else {
+                        total += attribute.GetValue();
+                    }
                 }
-            }
-            visit(node.FirstChild());
-        }
+                return true;
+            },
+            [](const CXmlNode&) {});
+        sum = total;
+        records = count;
     }
+    std::uint64_t sum = 0;
+    std::uint64_t records = 0;
 };
 
 template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
@@ -91,6 +99,7 @@ void BM_WalkDocument(benchmark::State& state) {
         CountingReader reader;
         reader.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
         benchmark::DoNotOptimize(reader.sum);
+        g_records = reader.records;
     });
 }
 BENCHMARK(BM_WalkDocument);
@@ -101,8 +110,11 @@ int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
         if (g_walkNanoseconds > 0.0 && g_copyNanoseconds > 0.0) {
             const double megabytes = static_cast<double>(g_documentBytes) / 1e6;
-            std::printf("walk: %.0f MB/s; memcpy: %.0f MB/s; walk time / memcpy time = %.2f\n",
-                        megabytes / (g_walkNanoseconds * 1e-9), megabytes / (g_copyNanoseconds * 1e-9),
+            std::printf("walk: %.0f MB/s, %.2f ns per record (%llu records); memcpy: %.0f MB/s; "
+                        "walk time / memcpy time = %.2f (goal <= 6)\n",
+                        megabytes / (g_walkNanoseconds * 1e-9),
+                        g_walkNanoseconds / static_cast<double>(g_records),
+                        static_cast<unsigned long long>(g_records), megabytes / (g_copyNanoseconds * 1e-9),
                         g_walkNanoseconds / g_copyNanoseconds);
         }
     });

@@ -52,6 +52,6 @@ void CXmlReader::Parse(const DataPack::Head& pack, const CStringHash& category, 
 }
 
 void CXmlReader::Walk(const std::uint8_t* base, std::uint32_t size) {
-    const CXmlNode root = CXmlNode::Root(base, size);
-    OnNode(root.FirstChild());
+    const CXmlDocument document(base, size);
+    OnNode(CXmlNode::Root(document).FirstChild());
 }

@@ -67,10 +67,15 @@ void CXmlReader::VisitTree(CXmlNode first, Enter&& enter, Leave&& leave) {
             throw Xellib::Resource::CorruptImage("corrupt binary XML document: records are shared");
         }
         if (enter(node)) {
-            open.push_back(node);
-            node = node.FirstChild();
-        } else {
-            node = node.NextSibling();
+            const CXmlNode child = node.FirstChild();
+            if (!child.IsEnd()) {
+                open.push_back(node);
+                node = child;
+                continue;
+            }
+            // A leaf leaves at once, without a trip through the stack.
+            leave(node);
         }
+        node = node.NextSibling();
     }
 }

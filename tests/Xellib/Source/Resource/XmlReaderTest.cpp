@@ -134,6 +134,53 @@ TEST(XmlReader, AttributesReadByKeyFirstOccurrenceWins) {
     walk(reader, image);
 }
 
+TEST(XmlReader, AttributePairsIterateOnceInStoredOrder) {
+    BinaryXmlWriter doc;
+    const auto node = doc.element(doc.root(), 3);
+    doc.integer(node, 80, -7).string(node, 1, "first").string(node, 1, "second").value(node, 0, 42);
+    doc.text(node, "inner");
+    const auto image = doc.build();
+
+    FirstNodeReader reader([](const CXmlNode& first) {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+        std::vector<std::string> texts;
+        for (const CXmlAttribute attribute : first.GetAttributes()) {
+            pairs.emplace_back(attribute.GetKey(), attribute.GetValue());
+            if (attribute.GetKey() == 1) {
+                texts.emplace_back(attribute.ToString(""));
+            }
+        }
+        ASSERT_EQ(pairs.size(), 4u);
+        EXPECT_EQ(first.GetAttributes().size(), 4u);
+        EXPECT_EQ(pairs[0], std::make_pair(80u, static_cast<std::uint32_t>(-7)));
+        EXPECT_EQ(pairs[3], std::make_pair(0u, 42u));
+        EXPECT_EQ(texts, (std::vector<std::string>{"first", "second"}));
+        // Text and end views have no pairs.
+        const CXmlNode text = first.FirstChild();
+        ASSERT_TRUE(text.IsText());
+        EXPECT_EQ(text.GetAttributes().begin(), text.GetAttributes().end());
+        EXPECT_EQ(text.FirstChild().GetAttributes().size(), 0u);
+    });
+    walk(reader, image);
+}
+
+TEST(XmlReader, TextRecordEndingTheDocumentIsRead) {
+    // The last record is a text whose empty text is the document's last byte.
+    BinaryXmlWriter doc;
+    doc.text(doc.root(), "");
+    const auto image = doc.build();
+    ASSERT_EQ(image.size(), 12u + 8u + 1u);
+    TraceReader reader;
+    walk(reader, image);
+    EXPECT_EQ(reader.lines, std::vector<std::string>{"text:"});
+
+    auto cut = image;
+    cut.resize(12 + 6);
+    cut.back() = 0;
+    TraceReader cutReader;
+    EXPECT_THROW(walk(cutReader, cut), Xellib::Resource::CorruptImage);
+}
+
 TEST(XmlReader, LastSiblingBitEndsChainWhateverTheOffset) {
     BinaryXmlWriter doc;
     const auto first = doc.element(doc.root(), 1);
@@ -212,6 +259,7 @@ TEST(XmlReader, RefusesMalformedDocuments) {
         {"negative text offset",
          [](auto& image, const auto& doc) { putU32(image, doc.offsetOf(3) + 4, 0xFFFFFFF0u); }},
         {"text without terminator", [](auto& image, const auto&) { image.back() = 'x'; }},
+
         {"string attribute past the end",
          [](auto& image, const auto& doc) { putU32(image, doc.offsetOf(1) + 16, 0x00100000u); }},
     };
