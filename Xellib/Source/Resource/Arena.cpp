@@ -136,9 +136,9 @@ void Arena::Impl::freeData(void* data) noexcept {
 }
 
 std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
-    std::lock_guard lock(_impl->mutex);
     std::string path(kRoot);
     path.append(name);
+    // The file system is not guarded by the arena: checking it outside the lock keeps the loader running.
     if (!Xellib::File::canOpen(path)) {
         return 0;
     }
@@ -146,30 +146,39 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
     if (id == 0) {
         return 0;
     }
-    EntryTable& entries = *_impl->entries;
-    if (auto found = entries.find(id); found != entries.end()) {
-        // A release raced the loader; the resource is wanted again, so the loader keeps it.
-        if (found->second.state == EntryState::Cancelled) {
-            found->second.state = EntryState::Loading;
+    bool firstInQueue = false;
+    {
+        std::lock_guard lock(_impl->mutex);
+        EntryTable& entries = *_impl->entries;
+        if (auto found = entries.find(id); found != entries.end()) {
+            // A release raced the loader; the resource is wanted again, so the loader keeps it.
+            if (found->second.state == EntryState::Cancelled) {
+                found->second.state = EntryState::Loading;
+            }
+            return id;
         }
-        return id;
-    }
-    // A full heap fails the request rather than queueing something the loader cannot hold.
-    try {
-        auto [it, inserted] = entries.try_emplace(id);
-        it->second.id = id;
-        it->second.policy = policy;
+        // A full heap fails the request rather than queueing something the loader cannot hold.
         try {
-            _impl->queue->push_back(
-                QueuedRequest{&it->second, ArenaString(path, ArenaAllocator<char>(*this))});
-        } catch (...) {
-            entries.erase(it);
-            throw;
+            auto [it, inserted] = entries.try_emplace(id);
+            it->second.id = id;
+            it->second.policy = policy;
+            try {
+                firstInQueue = _impl->queue->empty();
+                _impl->queue->push_back(
+                    QueuedRequest{&it->second, ArenaString(path, ArenaAllocator<char>(*this))});
+            } catch (...) {
+                entries.erase(it);
+                throw;
+            }
+        } catch (const std::bad_alloc&) {
+            return 0;
         }
-    } catch (const std::bad_alloc&) {
-        return 0;
     }
-    _impl->notify();
+    // The loader sleeps only after finding the queue empty under the lock, so a request behind others
+    // needs no wake-up; waking it after the unlock spares it blocking on the lock at once.
+    if (firstInQueue) {
+        _impl->notify();
+    }
     return id;
 }
 

@@ -38,6 +38,10 @@ bool File::open(std::string_view path) {
         return false;
     }
     _block.size = static_cast<std::uint32_t>(info.st_size);
+    // Reads always take whole ranges from the start: a stdio buffer would only add a copy, an allocation
+    // and the library's own fstat.
+    std::setvbuf(_block.handle, nullptr, _IONBF, 0);
+    _block.atStart = true;
     return true;
 }
 
@@ -88,12 +92,13 @@ int File::read(void* buffer, std::uint32_t length) {
     if (_block.handle == nullptr) {
         return -1;
     }
-    if (std::fseek(_block.handle, 0, SEEK_SET) != 0) {
+    if (!_block.atStart && std::fseek(_block.handle, 0, SEEK_SET) != 0) {
         return -1;
     }
     if (length == 0) {
         return 0;
     }
+    _block.atStart = false;
     return std::fread(buffer, 1, length, _block.handle) == length ? 0 : -1;
 }
 

@@ -41,6 +41,7 @@ private:
     struct Block {
         std::FILE* handle = nullptr;
         std::uint32_t size = 0;
+        bool atStart = false; // nothing read since open: a read needs no seek
     };
     Block _block;
 };
