@@ -1,5 +1,10 @@
-// TlsfHeap against the system malloc/free on one mixed workload: sizes 16 B to 64 KiB, random frees.
-// Prints the ratio of the median time per allocate/free pair and the worst single call of each.
+// TlsfHeap against the system malloc/free on one fragmenting workload: sizes 16 B to 64 KiB, a live set
+// near the pool's size, random lifetimes (each step frees a random live block and allocates another).
+// Every single call is timed with the clock's own cost taken off; the report gives the median single call
+// of each allocator and the worst single call against that median.
+//
+// Both allocators run the same warm-up steps before the timed steps, on a live set they keep, so each has
+// touched its pages the same way; nothing is pre-touched for one and not the other.
 #include "Xellib/Source/System/TlsfHeap.h"
 
 #include "bench/BenchMain.h"
@@ -11,28 +16,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
 
-constexpr std::size_t kHeapBytes = 128u << 20;
-constexpr int kLiveSlots = 1024;
-constexpr int kSteps = 200000;
+constexpr std::size_t kHeapBytes = 16u << 20;
+constexpr int kLiveSlots = 8192;
+constexpr int kWarmSteps = 100000;
+constexpr int kTimedSteps = 200000;
+constexpr int kRuns = 5;
 
 struct Step {
     std::size_t size;
     int slot;
 };
 
-// The same sequence for both allocators: each step frees what a random slot holds, then refills it.
 const std::vector<Step>& workload() {
     static const std::vector<Step> steps = [] {
         std::mt19937 random(2024);
         std::vector<Step> result;
-        result.reserve(kSteps);
-        for (int i = 0; i < kSteps; ++i) {
+        result.reserve(kWarmSteps + kTimedSteps);
+        for (int i = 0; i < kWarmSteps + kTimedSteps; ++i) {
             // Mostly small blocks, now and then a large one, as a resource arena sees them.
             const int exponent = 4 + static_cast<int>(random() % (random() % 8 == 0 ? 13 : 7));
             const std::size_t size = (std::size_t{1} << exponent) + random() % (std::size_t{1} << exponent);
@@ -44,152 +49,167 @@ const std::vector<Step>& workload() {
     return steps;
 }
 
-std::int64_t now() {
+// Bytes the workload holds live at the end of the warm-up, requested sizes only.
+std::size_t liveBytesAfterWarmUp() {
+    std::vector<std::size_t> sizes(kLiveSlots, 0);
+    for (int i = 0; i < kWarmSteps; ++i) {
+        const Step& step = workload()[static_cast<std::size_t>(i)];
+        sizes[static_cast<std::size_t>(step.slot)] = step.size;
+    }
+    std::size_t total = 0;
+    for (std::size_t size : sizes) {
+        total += size;
+    }
+    return total;
+}
+
+inline std::int64_t now() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-std::int64_t median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
-    return static_cast<std::int64_t>(values[values.size() / 2]);
+// What one empty timed section measures: the median of many back-to-back clock reads.
+std::int64_t clockCost() {
+    std::vector<std::int64_t> samples(100000);
+    for (auto& sample : samples) {
+        const std::int64_t t0 = now();
+        const std::int64_t t1 = now();
+        sample = t1 - t0;
+    }
+    std::nth_element(samples.begin(), samples.begin() + std::ssize(samples) / 2, samples.end());
+    return samples[samples.size() / 2];
+}
+
+struct Tlsf {
+    Tlsf() : block(static_cast<char*>(std::aligned_alloc(16, kHeapBytes))) {}
+    ~Tlsf() { std::free(block); }
+    void reset() { heap = Xellib::TlsfHeap::create(Xellib::TlsfHeap::heapAddress(block), kHeapBytes, block); }
+    void* allocate(std::size_t size) { return Xellib::TlsfHeap::allocate(heap, size); }
+    void release(void* data) { Xellib::TlsfHeap::deallocate(heap, data); }
+    char* block;
+    Xellib::TlsfHeap* heap = nullptr;
+};
+
+struct Malloc {
+    void reset() {}
+    void* allocate(std::size_t size) { return std::malloc(size); }
+    void release(void* data) { std::free(data); }
+};
+
+struct Run {
+    std::vector<std::int64_t> calls; // each release and each allocate of the timed steps, clock included
+    std::int64_t failures = 0;       // allocations answered with null (the pool was too fragmented)
+};
+
+// One run from an empty allocator: warm-up steps untimed, then every call of the timed steps timed.
+template <typename Allocator> Run run(Allocator& allocator, bool timeCalls) {
+    Run result;
+    result.calls.reserve(timeCalls ? 2 * kTimedSteps : 0); // no growth inside the timed steps
+    allocator.reset();
+    std::vector<void*> slots(kLiveSlots, nullptr);
+    const std::vector<Step>& steps = workload();
+    for (int i = 0; i < kWarmSteps + kTimedSteps; ++i) {
+        const Step& step = steps[static_cast<std::size_t>(i)];
+        void*& slot = slots[static_cast<std::size_t>(step.slot)];
+        if (!timeCalls || i < kWarmSteps) {
+            allocator.release(slot);
+            slot = allocator.allocate(step.size);
+        } else {
+            const std::int64_t t0 = now();
+            allocator.release(slot);
+            const std::int64_t t1 = now();
+            slot = allocator.allocate(step.size);
+            const std::int64_t t2 = now();
+            result.calls.push_back(t1 - t0);
+            result.calls.push_back(t2 - t1);
+            result.failures += slot == nullptr ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(slot);
+    }
+    for (void* block : slots) {
+        allocator.release(block);
+    }
+    return result;
 }
 
 struct Figures {
-    std::vector<double> pairNanoseconds;       // per pair, from batches of kBatch pairs
-    std::vector<std::int64_t> callNanoseconds; // each free and each allocate on its own
+    std::int64_t median = 0;   // single call, clock cost removed
+    std::int64_t worst = 0;    // single call, median of the runs for each call, clock cost removed
+    std::int64_t worstAny = 0; // worst call of any run, scheduler included, clock cost removed
+    std::int64_t failures = 0;
 };
 
-constexpr int kBatch = 16;
-
-// Batches keep the clock's own cost out of the per-pair time; single calls are timed for the worst case.
-template <typename Allocate, typename Release>
-Figures run(Allocate allocate, Release release, bool timeCalls) {
+template <typename Allocator> Figures measure(Allocator& allocator, std::int64_t clock) {
+    std::vector<Run> runs;
+    for (int r = 0; r < kRuns; ++r) {
+        runs.push_back(run(allocator, true));
+    }
     Figures figures;
-    std::vector<void*> slots(kLiveSlots, nullptr);
-    const std::vector<Step>& steps = workload();
-    // Growing the record mid-run would land in some call's time.
-    figures.pairNanoseconds.reserve(steps.size() / kBatch);
-    figures.callNanoseconds.reserve(timeCalls ? 2 * steps.size() : 0);
-    for (std::size_t first = 0; first + kBatch <= steps.size(); first += kBatch) {
-        const std::int64_t start = now();
-        for (std::size_t i = first; i < first + kBatch; ++i) {
-            if (timeCalls) {
-                const std::int64_t t0 = now();
-                release(slots[steps[i].slot]);
-                const std::int64_t t1 = now();
-                slots[steps[i].slot] = allocate(steps[i].size);
-                const std::int64_t t2 = now();
-                figures.callNanoseconds.push_back(t1 - t0);
-                figures.callNanoseconds.push_back(t2 - t1);
-            } else {
-                release(slots[steps[i].slot]);
-                slots[steps[i].slot] = allocate(steps[i].size);
-            }
-            benchmark::DoNotOptimize(slots[steps[i].slot]);
+    figures.failures = runs.front().failures;
+    std::vector<std::int64_t> perCall(runs.front().calls.size());
+    std::vector<std::int64_t> all;
+    all.reserve(perCall.size() * kRuns);
+    for (std::size_t i = 0; i < perCall.size(); ++i) {
+        std::int64_t samples[kRuns];
+        for (int r = 0; r < kRuns; ++r) {
+            samples[r] = std::max<std::int64_t>(runs[static_cast<std::size_t>(r)].calls[i] - clock, 0);
+            all.push_back(samples[r]);
+            figures.worstAny = std::max(figures.worstAny, samples[r]);
         }
-        figures.pairNanoseconds.push_back(static_cast<double>(now() - start) / kBatch);
+        // A call slow in one run only was preempted; a call slow in most runs is the allocator's.
+        std::sort(samples, samples + kRuns);
+        perCall[i] = samples[kRuns / 2];
     }
-    for (void* block : slots) {
-        release(block);
-    }
+    std::nth_element(all.begin(), all.begin() + std::ssize(all) / 2, all.end());
+    figures.median = all[all.size() / 2];
+    figures.worst = *std::max_element(perCall.begin(), perCall.end());
     return figures;
 }
 
-struct Pool {
-    Pool() : block(static_cast<char*>(std::aligned_alloc(16, kHeapBytes))) {
-        std::memset(block, 0, kHeapBytes); // touch every page before timing
-        heap = Xellib::TlsfHeap::create(Xellib::TlsfHeap::heapAddress(block), kHeapBytes, block);
-    }
-    ~Pool() { std::free(block); }
-    char* block;
-    Xellib::TlsfHeap* heap;
-};
-
-Figures runTlsf(bool timeCalls) {
-    static Pool pool;
-    return run([&](std::size_t size) { return Xellib::TlsfHeap::allocate(pool.heap, size); },
-               [&](void* block) { Xellib::TlsfHeap::deallocate(pool.heap, block); }, timeCalls);
-}
-
-Figures runMalloc(bool timeCalls) {
-    return run([](std::size_t size) { return std::malloc(size); }, [](void* block) { std::free(block); },
-               timeCalls);
-}
-
-// The worst call of one run is mostly the scheduler; the least of several runs per call shows the allocator.
-std::int64_t worstCall(Figures (*runner)(bool), int runs, std::int64_t& rawWorst) {
-    std::vector<std::int64_t> least;
-    rawWorst = 0;
-    for (int r = 0; r < runs; ++r) {
-        const Figures figures = runner(true);
-        if (least.empty()) {
-            least = figures.callNanoseconds;
-        }
-        for (std::size_t i = 0; i < least.size(); ++i) {
-            least[i] = std::min(least[i], figures.callNanoseconds[i]);
-            rawWorst = std::max(rawWorst, figures.callNanoseconds[i]);
-        }
-    }
-    // The first batch runs on caches the previous run left cold, for both allocators alike.
-    const auto warm = least.begin() + std::min<std::ptrdiff_t>(2 * kBatch, std::ssize(least));
-    return warm == least.end() ? 0 : *std::max_element(warm, least.end());
-}
-
-void BM_TlsfHeapPairs(benchmark::State& state) {
-    static Pool pool;
-    std::vector<void*> slots(kLiveSlots, nullptr);
+void BM_TlsfHeapSteps(benchmark::State& state) {
+    static Tlsf tlsf;
     for (auto _ : state) {
-        for (const Step& step : workload()) {
-            Xellib::TlsfHeap::deallocate(pool.heap, slots[step.slot]);
-            slots[step.slot] = Xellib::TlsfHeap::allocate(pool.heap, step.size);
-            benchmark::DoNotOptimize(slots[step.slot]);
-        }
+        benchmark::DoNotOptimize(run(tlsf, false).failures);
     }
-    for (void* block : slots) {
-        Xellib::TlsfHeap::deallocate(pool.heap, block);
-    }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * (kWarmSteps + kTimedSteps));
 }
-BENCHMARK(BM_TlsfHeapPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TlsfHeapSteps)->Unit(benchmark::kMillisecond);
 
-void BM_MallocPairs(benchmark::State& state) {
-    std::vector<void*> slots(kLiveSlots, nullptr);
+void BM_MallocSteps(benchmark::State& state) {
+    Malloc system;
     for (auto _ : state) {
-        for (const Step& step : workload()) {
-            std::free(slots[step.slot]);
-            slots[step.slot] = std::malloc(step.size);
-            benchmark::DoNotOptimize(slots[step.slot]);
-        }
+        benchmark::DoNotOptimize(run(system, false).failures);
     }
-    for (void* block : slots) {
-        std::free(block);
-    }
-    state.SetItemsProcessed(state.iterations() * kSteps);
+    state.SetItemsProcessed(state.iterations() * (kWarmSteps + kTimedSteps));
 }
-BENCHMARK(BM_MallocPairs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MallocSteps)->Unit(benchmark::kMillisecond);
 
 void reportPerCall() {
-    runTlsf(false); // warm both once
-    runMalloc(false);
-    const std::int64_t tlsfMedian = median(runTlsf(false).pairNanoseconds);
-    const std::int64_t systemMedian = median(runMalloc(false).pairNanoseconds);
-    std::int64_t tlsfRaw = 0;
-    std::int64_t systemRaw = 0;
-    const std::int64_t tlsfWorst = worstCall(runTlsf, 5, tlsfRaw);
-    const std::int64_t systemWorst = worstCall(runMalloc, 5, systemRaw);
+    Tlsf tlsf;
+    Malloc system;
+    const std::int64_t clock = clockCost();
+    const Figures t = measure(tlsf, clock);
+    const Figures m = measure(system, clock);
     const auto ratio = [](std::int64_t a, std::int64_t b) {
         return static_cast<double>(a) / static_cast<double>(std::max<std::int64_t>(b, 1));
     };
-    std::printf("median per allocate/free pair: TlsfHeap %lld ns, malloc %lld ns, ratio %.2f (goal <= 1.0)\n",
-                static_cast<long long>(tlsfMedian), static_cast<long long>(systemMedian),
-                ratio(tlsfMedian, systemMedian));
-    std::printf("worst single call (least of 5 runs per call): TlsfHeap %lld ns = %.1fx its median pair "
-                "(goal <= 20x), malloc %lld ns\n",
-                static_cast<long long>(tlsfWorst), ratio(tlsfWorst, tlsfMedian),
-                static_cast<long long>(systemWorst));
+    std::printf("pool %zu MiB, live after warm-up %.1f MiB requested (%.0f%% of the pool)\n",
+                kHeapBytes >> 20, static_cast<double>(liveBytesAfterWarmUp()) / (1 << 20),
+                100.0 * static_cast<double>(liveBytesAfterWarmUp()) / kHeapBytes);
+    std::printf("clock cost taken off each call: %lld ns\n", static_cast<long long>(clock));
+    std::printf("median single call: TlsfHeap %lld ns, malloc %lld ns, ratio %.2f (goal <= 1.0)\n",
+                static_cast<long long>(t.median), static_cast<long long>(m.median),
+                ratio(t.median, m.median));
+    std::printf(
+        "worst single call (median of %d runs per call): TlsfHeap %lld ns = %.1fx its median (goal <= "
+        "20x), malloc %lld ns = %.1fx its median\n",
+        kRuns, static_cast<long long>(t.worst), ratio(t.worst, t.median), static_cast<long long>(m.worst),
+        ratio(m.worst, m.median));
     std::printf("worst single call of any run, scheduler included: TlsfHeap %lld ns, malloc %lld ns\n",
-                static_cast<long long>(tlsfRaw), static_cast<long long>(systemRaw));
+                static_cast<long long>(t.worstAny), static_cast<long long>(m.worstAny));
+    std::printf("allocations refused in %d timed steps: TlsfHeap %lld, malloc %lld\n", kTimedSteps,
+                static_cast<long long>(t.failures), static_cast<long long>(m.failures));
 }
 
 } // namespace
