@@ -2,7 +2,7 @@
 
 #include "Game/GameCom.h"
 #include "Game/ScriptVariable.h"
-#include "Game/StartSettingsReader.h"
+#include "Common/StartSettingsReader.h"
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
