@@ -1,5 +1,6 @@
 #pragma once
-// The store client as the program uses it: start, callback pump, shut-down, apps interface.
+// The store client as the program uses it: start, callback pump, shut-down, the apps, utilities and
+// user-statistics interfaces.
 
 #include <cstdint>
 
@@ -38,6 +39,57 @@ protected:
 
 // Null until SteamAPI_Init succeeded.
 ISteamApps* SteamApps();
+
+using AppId_t = std::uint32_t;
+
+enum EResult : std::int32_t { k_EResultOK = 1, k_EResultFail = 2 };
+
+inline constexpr const char* STEAMUTILS_INTERFACE_VERSION = "SteamUtils009";
+inline constexpr const char* STEAMUSERSTATS_INTERFACE_VERSION = "STEAMUSERSTATS_INTERFACE_VERSION011";
+
+class ISteamUtils {
+public:
+    virtual AppId_t GetAppID() = 0;
+
+protected:
+    ~ISteamUtils() = default;
+};
+
+// The current user's statistics and achievements. Answers arrive as notifications through the pump.
+class ISteamUserStats {
+public:
+    virtual bool RequestCurrentStats() = 0;
+    virtual std::uint32_t GetNumAchievements() = 0;
+    // Null for an index outside the list.
+    virtual const char* GetAchievementName(std::uint32_t index) = 0;
+    // False when the name is unknown.
+    virtual bool GetAchievement(const char* name, bool* achieved) = 0;
+    virtual bool SetAchievement(const char* name) = 0;
+    virtual bool StoreStats() = 0;
+
+protected:
+    ~ISteamUserStats() = default;
+};
+
+// Null until SteamAPI_Init succeeded.
+ISteamUtils* SteamUtils();
+ISteamUserStats* SteamUserStats();
+
+// The statistics of the current user arrived (or failed to).
+struct UserStatsReceived_t {
+    enum { k_iCallback = 1101 };
+    std::uint64_t m_nGameID;
+    EResult m_eResult;
+    std::uint64_t m_steamIDUser;
+};
+static_assert(sizeof(UserStatsReceived_t) == 24);
+
+// A StoreStats request finished.
+struct UserStatsStored_t {
+    enum { k_iCallback = 1102 };
+    std::uint64_t m_nGameID;
+    EResult m_eResult;
+};
 
 // Overlay shown or hidden.
 struct GameOverlayActivated_t {
