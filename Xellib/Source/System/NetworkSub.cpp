@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace NetworkSub {
 
@@ -72,6 +73,8 @@ struct RuntimeCallbacks {
 std::unique_ptr<RuntimeCallbacks> g_runtimeCallbacks;
 
 void ignoreOverlay(GameOverlayActivated_t*) {}
+
+const Xellib::SingletonResetRegistration g_reset(&ResetForTesting);
 
 // The overlay notification's callback objects, registered before the entry point runs.
 struct StaticOverlayCallbacks {
