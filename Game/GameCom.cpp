@@ -1,6 +1,9 @@
 #include "Game/GameCom.h"
 
+#include "Game/Main/WinMain.h"
 #include "Game/ScriptVariable.h"
+
+#include <cstdio>
 
 #include <atomic>
 
@@ -37,4 +40,40 @@ bool CGameCom::IsFinalChapterCleared() const {
         }
     }
     return false;
+}
+
+std::int32_t CGameCom::GetTextLanguageIndex() {
+    switch (GetTextLanguage()) {
+    case 0:
+        return 0;
+    case 10:
+        return 2;
+    case 11:
+        return 3;
+    case 9:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+namespace {
+
+std::int32_t readNumbered(ScriptVariable* variables, const char* format, std::int32_t action) {
+    if (variables == nullptr) {
+        return 0;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, format, action);
+    return variables->ReadInt(CHashWrap(name));
+}
+
+} // namespace
+
+std::int32_t CGameCom::GetKeyBtnConfig(std::int32_t action) const {
+    return readNumbered(variables, "KeyBtnConfig%02d", action);
+}
+
+std::int32_t CGameCom::GetKeyBoardConfig(std::int32_t action) const {
+    return readNumbered(variables, "KeyBoardConfig%02d", action) & 0xFF;
 }

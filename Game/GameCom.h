@@ -23,6 +23,14 @@ public:
     static CGameCom* GetGlobal();
     static void SetGlobal(CGameCom* context);
 
+    // Text language index from the text language code kept by the program entry: 0 Japanese,
+    // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean. Any thread.
+    static std::int32_t GetTextLanguageIndex();
+    // Pad button code (0..24) of "KeyBtnConfig%02d"; low 8 bits of "KeyBoardConfig%02d". 0 without a
+    // variable store. Update thread.
+    std::int32_t GetKeyBtnConfig(std::int32_t action) const;
+    std::int32_t GetKeyBoardConfig(std::int32_t action) const;
+
     // Writes a declared 32-bit int variable; nothing without a variable store.
     void SetVar(const char* name, std::int32_t value);
     // Least form: counts the calls; pushing the options to the systems comes with the game flow.
