@@ -11,6 +11,7 @@
 
 #include "Common/GameText.h"
 #include "Game/GameCom.h"
+#include "Game/ScriptVariable.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -68,9 +69,9 @@ const char* playerLevel() {
 
 const char* limitTime() {
     CGameCom* game = hudGameCom();
-    if (!game)
+    if (!game || !game->variables)
         return emptyText();
-    const int s = wholeSeconds(game->GetVarFloat("LimitTime"));
+    const int s = wholeSeconds(game->variables->ReadFloat(CHashWrap("LimitTime")));
     const int hours = s / 3600;
     const int minutes = s / 60 - hours * 60;
     const int seconds = s % 60;
@@ -85,7 +86,9 @@ const char* chapterId() {
 
 const char* survivalId() {
     CGameCom* game = screenGameCom();
-    return game ? formatted("SURVIVAL_ID_FORMAT", {game->GetVarInt("SelectSurvivalID") + 1}) : emptyText();
+    if (!game || !game->variables)
+        return emptyText();
+    return formatted("SURVIVAL_ID_FORMAT", {game->variables->ReadInt(CHashWrap("SelectSurvivalID")) + 1});
 }
 
 template <const char* Name, int SubIndex, bool Guarded> const char* skillTag() {
