@@ -1,5 +1,7 @@
 #include "Runtime/Private/Obj/CollisionBase.h"
 
+#include "Runtime/Private/Obj/GameObject.h"
+
 namespace XelEngine {
 
 void CollisionBase::registerClassNames() {
@@ -14,6 +16,10 @@ const char* CollisionBase::getClassName() const {
 void CollisionBase::setShape(const Shape& shape) {
     _current = static_cast<std::uint8_t>(1 - _current);
     _shapes[_current] = shape;
+    // The object's bounding sphere covers the new shape.
+    if (GameObject* owner = getOwnerObject()) {
+        owner->updateCollisionBounds();
+    }
 }
 
 void CollisionBase::updateShape() {}

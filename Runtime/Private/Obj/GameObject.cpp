@@ -1,15 +1,64 @@
 #include "Runtime/Private/Obj/GameObject.h"
 
+#include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/CollisionDistance.h"
+#include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace XelEngine {
+
+namespace {
+
+constexpr float kStillMoveSq = 9.9999997e-05f;
+
+float lengthSq(const Xellib::Vector4& v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z;
+}
+
+void collectSubtree(Component::ComponentBase* component, std::vector<Component::ComponentBase*>& out) {
+    out.push_back(component);
+    for (Component::ComponentBase* child : component->getChildren()) {
+        collectSubtree(child, out);
+    }
+}
+
+// How far a shape reaches past its centre.
+float shapeExtent(const CollisionBase::Shape& shape) {
+    const float s1 = shape.size[0], s2 = shape.size[1], s3 = shape.size[2];
+    const float kx = shape.scale[0], ky = shape.scale[1], kz = shape.scale[2];
+    switch (shape.kind) {
+    case 1:
+    case 6:
+        return s1 * kx;
+    case 2:
+        return s2 * 0.5f * ky + s1 * kx;
+    case 3:
+        return std::max(s2 * 0.5f * ky, s1 * kx);
+    case 4:
+        return std::max({s3 * kz, s2 * ky, s1 * kx}) * 0.5f * 1.414f;
+    default:
+        return -1.0f;
+    }
+}
+
+} // namespace
 
 GameObject::GameObject() : _state(std::make_unique<Impl>()) {
     ComponentBase::setActive(false);
     if (ComponentManager* manager = getComponentManager()) {
         manager->registerObject(this);
     }
+    auto* coordinator = new Component::ResourceCoordinator();
+    coordinator->initializeOnce();
+    if (ComponentManager* manager = getComponentManager()) {
+        manager->setDeleteWithParent(coordinator, 1);
+    }
+    _coordinator = coordinator;
+    attachChild(coordinator, {0, 0, 0});
 }
 
 GameObject::~GameObject() {
@@ -17,6 +66,8 @@ GameObject::~GameObject() {
         manager->releaseObject(this);
     }
     _state.reset();
+    _collisionSnapshot.clear();
+    // The coordinator is deleted with the other delete-with-parent children by the base destructor.
 }
 
 void GameObject::setActive(bool active) {
@@ -43,9 +94,16 @@ const char* GameObject::getClassName() const {
 
 void GameObject::onStart() {}
 
+bool GameObject::isStartGateOpen() const {
+    return _state->resourceMarker == nullptr ||
+           (_coordinator != nullptr && _coordinator->getState() == Component::ResourceCoordinator::kOpen);
+}
+
 bool GameObject::requestStart(bool autoStart) {
     _state->autoStart = autoStart;
     if (_state->resourceMarker != nullptr) {
+        // The component manager starts the object in its next update.
+        _coordinator->setState(Component::ResourceCoordinator::kOpen);
         return true;
     }
     if (autoStart) {
@@ -55,7 +113,7 @@ bool GameObject::requestStart(bool autoStart) {
 }
 
 bool GameObject::start() {
-    if (_state->started) {
+    if (_state->started || !isStartGateOpen()) {
         return false;
     }
     initializeOnce();
@@ -63,6 +121,145 @@ bool GameObject::start() {
     _state->started = true;
     setActive(_state->wantedActive);
     return true;
+}
+
+// ---- Collision list and bounds -------------------------------------------------------------------
+
+void GameObject::onAddDescendant(ComponentBase* descendant) {
+    if (!_state) {
+        return;
+    }
+    bool added = false;
+    for (ComponentBase* component : descendant->getComponentsByClass("CollisionBase")) {
+        if (auto* collision = dynamic_cast<CollisionBase*>(component)) {
+            _state->collisionList.push_back(collision);
+            added = true;
+        }
+    }
+    if (added) {
+        _collisionListChanged = true;
+        updateCollisionBounds();
+    }
+}
+
+void GameObject::onRemoveDescendant(ComponentBase* descendant) {
+    if (!_state) {
+        return;
+    }
+    std::vector<ComponentBase*> subtree;
+    collectSubtree(descendant, subtree);
+    std::vector<CollisionBase*>& list = _state->collisionList;
+    bool removed = false;
+    for (ComponentBase* component : subtree) {
+        auto it = std::find(list.begin(), list.end(), component);
+        if (it != list.end()) {
+            list.erase(it);
+            removed = true;
+        }
+    }
+    if (removed) {
+        _collisionListChanged = true;
+        updateCollisionBounds();
+    }
+}
+
+void GameObject::onDetach() {
+    updateCollisionBounds();
+}
+
+void GameObject::updateCollisionBounds() {
+    if (!_state) {
+        return;
+    }
+    Impl& state = *_state;
+    if (state.collisionList.empty()) {
+        state.boundsMode = 0;
+        return;
+    }
+    Vector4 origin;
+    getWorldPosition(origin);
+    std::vector<Vector4> offsets;
+    offsets.reserve(state.collisionList.size());
+    Vector4 sum{0.0f, 0.0f, 0.0f, 0.0f};
+    for (CollisionBase* collision : state.collisionList) {
+        collision->updateShape();
+        // Polygon data or a joint-bound shape: the sphere cannot follow it.
+        if (collision->currentShape().kind == 7 || collision->getParentJointName().size() != 0) {
+            state.boundsMode = 2;
+            return;
+        }
+        Vector4 position;
+        collision->getWorldPosition(position);
+        const Vector4 offset{position.x - origin.x, position.y - origin.y, position.z - origin.z, 0.0f};
+        offsets.push_back(offset);
+        sum.x += offset.x;
+        sum.y += offset.y;
+        sum.z += offset.z;
+    }
+    const auto n = static_cast<float>(state.collisionList.size());
+    const Vector4 centre{sum.x / n, sum.y / n, sum.z / n, 1.0f};
+    float radius = 0.0f;
+    for (std::size_t i = 0; i < state.collisionList.size(); ++i) {
+        CollisionBase* collision = state.collisionList[i];
+        collision->updateShape();
+        const float extent = shapeExtent(collision->currentShape());
+        if (extent < 0.0f) {
+            continue; // kinds 0 and 5 contribute nothing
+        }
+        const Vector4 d{offsets[i].x - centre.x, offsets[i].y - centre.y, offsets[i].z - centre.z, 0.0f};
+        radius = std::max(radius, std::sqrt(lengthSq(d)) + extent);
+    }
+    state.boundsMode = 1;
+    state.sphereCentreOffset = centre;
+    state.sphereRadius = radius;
+}
+
+bool GameObject::isNear(GameObject* other) {
+    const Impl& a = *_state;
+    const Impl& b = *other->_state;
+    // An object without collision is near nothing, whatever the other's mode.
+    if (a.boundsMode == 0 || b.boundsMode == 0) {
+        return false;
+    }
+    if (a.boundsMode == 2 || b.boundsMode == 2) {
+        return true;
+    }
+    const Vector4 moveA = getMove();
+    const Vector4 moveB = other->getMove();
+    const bool movingA = lengthSq(moveA) > kStillMoveSq;
+    const bool movingB = lengthSq(moveB) > kStillMoveSq;
+    auto centreOf = [](GameObject* object, const Impl& state) {
+        Vector4 position = object->getLocalPosition();
+        if (object->getRoot() != object) {
+            object->getWorldPosition(position);
+        }
+        const Vector4& offset = state.sphereCentreOffset;
+        return Vector4{position.x + offset.x, position.y + offset.y, position.z + offset.z, 1.0f};
+    };
+    const Vector4 cA = centreOf(this, a);
+    const Vector4 cB = centreOf(other, b);
+    const float reach = (a.sphereRadius + b.sphereRadius) * (a.sphereRadius + b.sphereRadius);
+    const Vector4 endA{cA.x + moveA.x, cA.y + moveA.y, cA.z + moveA.z, 1.0f};
+    const Vector4 endB{cB.x + moveB.x, cB.y + moveB.y, cB.z + moveB.z, 1.0f};
+    if (!movingA && !movingB) {
+        const Vector4 d{cA.x - cB.x, cA.y - cB.y, cA.z - cB.z, 0.0f};
+        return reach >= lengthSq(d);
+    }
+    if (movingA && movingB) {
+        return reach >= segmentSegmentDistanceSq(cA, endA, cB, endB);
+    }
+    if (movingA) {
+        return reach >= pointSegmentDistanceSq(cB, cA, endA);
+    }
+    return reach >= pointSegmentDistanceSq(cA, cB, endB);
+}
+
+const std::vector<CollisionBase*>& GameObject::refreshCollisionSnapshot() {
+    if (_collisionListChanged && _state) {
+        _collisionSnapshot = _state->collisionList;
+        _collisionListChanged = false;
+    }
+    return _collisionSnapshot;
 }
 
 } // namespace XelEngine

@@ -9,19 +9,25 @@ namespace XelEngine {
 
 class CollisionBase;
 
-// Least form: the start gate is always open (no resource coordinator yet) and the collision list
-// with its bounding sphere is not kept.
+namespace Component {
+class ResourceCoordinator;
+}
+
 // The root of a component tree, registered with the component manager as a root. It is created
-// inactive and starts once; before the start setActive only records the wanted state.
-// Threads: as ComponentBase.
+// inactive and starts once, when its resource gate is open; before the start setActive only records
+// the wanted state. It keeps every collision component of its tree and a bounding sphere over them
+// for the collision phase's broad test.
+// Threads: as ComponentBase; isNear and the bounds on the Update thread in the collision phase.
 class GameObject : public Component::ComponentBase {
 public:
     struct Impl {
         bool autoStart = true;
         bool started = false;
         bool wantedActive = true;
+        // When set, the start waits for the resource coordinator.
         void* resourceMarker = nullptr;
         std::vector<CollisionBase*> collisionList;
+        // 0 never collides, 1 the bounding sphere decides, 2 may always collide.
         std::int32_t boundsMode = 0;
         Vector4 sphereCentreOffset{0.0f, 0.0f, 0.0f, 1.0f};
         float sphereRadius = 0.0f;
@@ -31,6 +37,9 @@ public:
     ~GameObject() override;
 
     void setActive(bool active) override;
+    void onAddDescendant(ComponentBase* descendant) override;
+    void onRemoveDescendant(ComponentBase* descendant) override;
+    void onDetach() override;
     void registerClassNames() override;
     const char* getClassName() const override;
     // Slot 47: derived objects set themselves up here.
@@ -40,11 +49,25 @@ public:
     bool requestStart(bool autoStart);
     // True when the object started in this call.
     bool start();
+    // Open when no resource marker is set or the coordinator reports 1.
+    bool isStartGateOpen() const;
     bool isStarted() const { return _state->started; }
+    bool isAutoStart() const { return _state->autoStart; }
     Impl& state() { return *_state; }
+    Component::ResourceCoordinator* getResourceCoordinator() const { return _coordinator; }
+
+    // The broad-phase test of two objects' bounding spheres swept by this frame's moves.
+    bool isNear(GameObject* other);
+    void updateCollisionBounds();
+
+    // The component manager's working copy of the collision list, refreshed when the list changed.
+    // Update thread (collision phase).
+    const std::vector<CollisionBase*>& refreshCollisionSnapshot();
+    bool isCollisionListChanged() const { return _collisionListChanged; }
 
 private:
     std::unique_ptr<Impl> _state;
+    Component::ResourceCoordinator* _coordinator = nullptr;
     std::vector<CollisionBase*> _collisionSnapshot;
     bool _collisionListChanged = false;
 };

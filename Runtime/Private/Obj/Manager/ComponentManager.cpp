@@ -120,8 +120,18 @@ void ComponentManager::update(float timeStep) {
     }
 }
 
-void ComponentManager::draw(int) {
+void ComponentManager::draw(int layer) {
     _inDraw.store(true, std::memory_order_release);
+    std::vector<GameObject*> roots;
+    {
+        // A plain copy: a query would flush requests from the main thread.
+        std::lock_guard lock(_impl->managerLock);
+        roots = _activeRoots;
+    }
+    Xellib::Camera* camera = getLayerCamera(layer);
+    for (GameObject* root : roots) {
+        root->walkDraw(camera, layer, true);
+    }
     _impl->drawnThisFrame = true;
     _inDraw.store(false, std::memory_order_release);
 }

@@ -1,5 +1,6 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Runtime/Private/Obj/Component/Base/RootLock.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAssert.h"
@@ -12,47 +13,12 @@
 
 namespace XelEngine {
 
-WeakComponentRef makeWeakComponent(Component::ComponentBase* component) {
-    if (component == nullptr) {
-        return {};
-    }
-    return WeakComponentRef{component->impl().selfCell, component};
-}
-
-Component::ComponentBase* getWeakComponent(const WeakComponentRef& reference) {
-    if (std::shared_ptr<Component::ComponentBase*> cell = reference.cell.lock()) {
-        return *cell;
-    }
-    return nullptr;
-}
-
 namespace Component {
 
 namespace {
 
 constexpr const char* kPath = "Runtime\\Private\\Obj\\Component\\Base\\ComponentBase";
 constexpr float kWorldTimeScale = 239.0f;
-
-// Holds the root lock of a tree for a scope; a tree without a manager has nobody to race with.
-class RootLock {
-public:
-    explicit RootLock(ComponentBase* root) : _manager(findComponentManager()), _root(root) {
-        if (_manager != nullptr) {
-            _manager->lockObject(_root);
-        }
-    }
-    ~RootLock() {
-        if (_manager != nullptr) {
-            _manager->unlockObject(_root);
-        }
-    }
-    RootLock(const RootLock&) = delete;
-    RootLock& operator=(const RootLock&) = delete;
-
-private:
-    ComponentManager* _manager;
-    ComponentBase* _root;
-};
 
 // Holds the manager lock while names or class chains change under the manager's queries.
 class RegistryLock {
@@ -434,7 +400,7 @@ const char* ComponentBase::getClassName() const {
 // ---- Flags and time ---------------------------------------------------------------------------
 
 void ComponentBase::refreshSyncEnabled() {
-    _impl->syncVariable.enabled = _active && _render;
+    _impl->syncVariable.setSync(_active && _render);
 }
 
 void ComponentBase::setActive(bool active) {
@@ -476,29 +442,6 @@ float ComponentBase::getTimeScale() {
         return WorldManager::getInstance()->params()->defaultTimeScale;
     }
     return _impl->timeScale;
-}
-
-void ComponentBase::walkUpdate(float frameStep) {
-    if (!_active) {
-        return;
-    }
-    if (!_pause) {
-        const float step = getTimeScale() * frameStep;
-        _impl->lastStep = step;
-        update(step);
-        _elapsedTime += step;
-    }
-    _impl->walkSkipList.clear();
-    _impl->walkIndex = 0;
-    // The index is a member: detachChild moves it back when an earlier child leaves.
-    while (_impl->walkIndex < static_cast<std::int32_t>(_children.size())) {
-        ComponentBase* child = _children[static_cast<std::size_t>(_impl->walkIndex)];
-        const std::vector<ComponentBase*>& skip = _impl->walkSkipList;
-        if (skip.empty() || std::find(skip.begin(), skip.end(), child) == skip.end()) {
-            child->walkUpdate(frameStep);
-        }
-        ++_impl->walkIndex;
-    }
 }
 
 // ---- Debug print ------------------------------------------------------------------------------
@@ -565,7 +508,6 @@ void ComponentBase::update(float) {
         markDirty(this);
     }
 }
-void ComponentBase::sync() {}
 void ComponentBase::draw(Xellib::Camera*, int, bool) {}
 void ComponentBase::onAddChild(ComponentBase*) {}
 void ComponentBase::onRemoveChild(ComponentBase*) {}

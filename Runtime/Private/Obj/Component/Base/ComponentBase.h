@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
+#include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/VectorMath.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,16 +61,22 @@ public:
         std::vector<ComponentBase*> components;
     };
 
-    // Least form: the cached world values and own draw layers; the copy to a draw-side shadow comes
-    // with the synchronised variables.
-    struct SyncVariable {
-        bool enabled = true;
-        SyncVariable* shadow = nullptr;
+    // The cached world values and own draw layers; the draw side reads the shadow copy made in the
+    // sync phase (drawSide), everything else the live record.
+    struct SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
         Vector4 worldPosition{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
         Matrix44 worldMatrix = Matrix44::identity();
         std::vector<int> ownLayers{1};
+
+        void copyFrom(const SyncVariable& live) {
+            worldPosition = live.worldPosition;
+            worldRotation = live.worldRotation;
+            worldScale = live.worldScale;
+            worldMatrix = live.worldMatrix;
+            ownLayers = live.ownLayers;
+        }
     };
 
     struct Impl {
@@ -95,11 +104,11 @@ public:
         bool positionStale = true;
         bool rotationStale = true;
         bool scaleStale = true;
-        bool debugAxis = false;
-        bool altDraw = false;
-        bool debugDraw = false;
-        bool debugDraw2 = false;
-        float debugAxisLength = 1.0f;
+        std::atomic<bool> debugAxis{false}; // read by the draw walk
+        std::atomic<bool> altDraw{false}; // read by the draw walk
+        std::atomic<bool> debugDraw{false}; // read by the draw walk
+        std::atomic<bool> debugDraw2{false}; // read by the draw walk
+        std::atomic<float> debugAxisLength{1.0f};
         std::int32_t walkIndex = 0;
         std::vector<NameRecord> nameTable;
         std::vector<int> subtreeLayers;
@@ -223,8 +232,9 @@ public:
     Impl& impl() { return *_impl; }
     const Impl& impl() const { return *_impl; }
 
-    // Least form: transforms by composition through the tree with the inheritance mask and the
-    // world-space setters the attach modes need; joint binding reads the parent's getJointMatrix.
+    // Transforms. Getters read the draw-side record on the main thread inside the manager's draw
+    // (useSyncedValues), the live values, refreshed as needed, everywhere else. Setters: Update,
+    // move or Sync side.
     const Vector4& getLocalPosition() const { return _localPosition; }
     const Vector4& getLocalRotation() const { return _localRotation; }
     const Vector4& getLocalScale() const { return _localScale; }
@@ -249,8 +259,31 @@ public:
     static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
     static void refSubtreeLayer(ComponentBase* parent, int layer, bool add);
 
-    // The update walk over this subtree (frame step in 60 Hz frames, unscaled). Update thread.
+    // The frame walks over this subtree. walkUpdate (frame step in 60 Hz frames, unscaled): Update
+    // thread. walkMove: the move worker. walkSync and walkTransform: the sync worker (or the Sync
+    // thread). walkDraw: main thread; with useSynced it reads only what the sync phase copied.
     void walkUpdate(float frameStep);
+    void walkMove();
+    void walkTransform();
+    void walkSync();
+    void walkDraw(Xellib::Camera* camera, int layer, bool useSynced);
+    // The debug axes as drawn: a line list of 6 vertices, then a triangle list of 18.
+    struct DebugAxisVertex {
+        Vector4 position;
+        Vector4 colour;
+    };
+    static void debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,
+                                  std::vector<DebugAxisVertex>& triangles);
+    void drawDebugAxes(Xellib::Camera* camera);
+
+    // Release callbacks run once, in registration order, when this component is destroyed. Update or
+    // Sync thread.
+    void addReleaseCallback(ReleaseCallback callback, ComponentBase* registered);
+    bool removeReleaseCallback(ReleaseCallback callback, ComponentBase* registered);
+
+    // Engine memory owned by this component, freed with it. Update or Sync thread.
+    void* allocOwned(std::size_t size, std::size_t alignment);
+    void freeOwned(void* block);
 
 protected:
     // Engine code writes its own label here (a collision component its shape's name).
@@ -267,6 +300,8 @@ private:
     void applyModes(const TransferModes& modes, const Vector4& position, const Vector4& rotation,
                     const Vector4& scale);
     void refreshSyncEnabled();
+    static std::mutex& pendingLock();
+    template <typename Visit> void visitChildren(Visit visit);
 
     std::string _className;
     std::string _userName;
@@ -276,9 +311,10 @@ private:
     std::uint32_t _userNameHash = 0;
     std::uint32_t _uniqueNameHash = 0;
     bool _treeChanged = true;
-    bool _active = true;
-    bool _pause = false;
-    bool _render = true;
+    // Read by the draw walk on the main thread while the Update thread may change them.
+    std::atomic<bool> _active{true};
+    std::atomic<bool> _pause{false};
+    std::atomic<bool> _render{true};
     Vector4 _localPosition{0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 _localRotation{0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 _localScale{1.0f, 1.0f, 1.0f, 1.0f};
@@ -296,4 +332,8 @@ private:
 };
 
 } // namespace Component
+
+// (x, y, z) scaled to the length, w copied; a zero vector gives non-finite components. Any thread.
+Xellib::Vector4 setVectorLength(const Xellib::Vector4& v, float length);
+
 } // namespace XelEngine

@@ -1,5 +1,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+
 #include <algorithm>
 
 // Draw layers: own layers live in the synchronised record; subtree layers count, per layer, the
@@ -46,7 +48,10 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
             return;
         }
         own.push_back(layer);
-        _impl->pendingOwnLayers.push_back(layer);
+        {
+            std::lock_guard lock(pendingLock());
+            _impl->pendingOwnLayers.push_back(layer);
+        }
         if (_parent != nullptr) {
             refSubtreeLayer(_parent, layer, true);
         }
@@ -56,15 +61,21 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
         return;
     }
     std::erase(own, layer);
-    std::erase(_impl->pendingOwnLayers, layer);
+    {
+        std::lock_guard lock(pendingLock());
+        std::erase(_impl->pendingOwnLayers, layer);
+    }
     if (_parent != nullptr) {
         refSubtreeLayer(_parent, layer, false);
     }
 }
 
 std::vector<int> ComponentBase::getDrawLayers() const {
-    std::vector<int> layers = _impl->subtreeLayers;
-    for (int layer : _impl->syncVariable.ownLayers) {
+    // The draw side sees what the sync phase copied.
+    const bool synced = useSyncedValues();
+    std::vector<int> layers = synced ? _impl->subtreeLayerSnapshot : _impl->subtreeLayers;
+    const SyncVariable& record = synced ? _impl->syncVariable.drawSide() : _impl->syncVariable;
+    for (int layer : record.ownLayers) {
         if (!holds(layers, layer)) {
             layers.push_back(layer);
         }

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-// Least form: component transforms as local and world matrices through the tree with the
-// inheritance mask, cached world values with stale flags, and the world-space setters. The
-// direction-based orientation and the draw-side reads come with the full transform code.
+// Local and world transforms: composition through the tree with the inheritance mask and joint
+// binding, world values cached behind stale flags, world-space setters, orientation by direction and
+// the per-frame move.
 
 namespace XelEngine::Component {
 
@@ -69,6 +69,12 @@ Vector4 normalized(const Vector4& v) {
     const float length = length3(v);
     return {v.x / length, v.y / length, v.z / length, v.w};
 }
+
+Vector4 cross(const Vector4& a, const Vector4& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+}
+
+constexpr float kPi = 3.1415927f;
 
 bool sameBytes(const Vector4& a, const Vector4& b) {
     return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
@@ -167,8 +173,14 @@ void ComponentBase::setRotateOrder(std::uint32_t order) {
 }
 
 Xellib::Matrix44 ComponentBase::localMatrix() const {
+    // Rotation times diag(scale): the scale is applied first, so it scales the columns.
     Matrix44 l = eulerToMatrix(_localRotation);
-    Xellib::scaleMatrix(l, l, _localScale);
+    const float scale[3] = {_localScale.x, _localScale.y, _localScale.z};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            l.m[i][j] *= scale[j];
+        }
+    }
     l.m[0][3] = _localPosition.x;
     l.m[1][3] = _localPosition.y;
     l.m[2][3] = _localPosition.z;
@@ -269,7 +281,7 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
 void ComponentBase::readWorldMatrix(Matrix44& out) {
     if (useSyncedValues()) {
         const SyncVariable& record = _impl->syncVariable;
-        out = record.shadow != nullptr ? record.shadow->worldMatrix : record.worldMatrix;
+        out = record.drawSide().worldMatrix;
         return;
     }
     updateWorldMatrix(true);
@@ -287,7 +299,7 @@ void ComponentBase::getJointMatrix(Matrix44& out, const char*) {
 void ComponentBase::getWorldPosition(Vector4& out) {
     SyncVariable& record = _impl->syncVariable;
     if (useSyncedValues()) {
-        out = record.shadow != nullptr ? record.shadow->worldPosition : record.worldPosition;
+        out = record.drawSide().worldPosition;
         return;
     }
     if (_impl->positionStale) {
@@ -305,7 +317,7 @@ void ComponentBase::getWorldPosition(Vector4& out) {
 void ComponentBase::getWorldRotation(Vector4& out) {
     SyncVariable& record = _impl->syncVariable;
     if (useSyncedValues()) {
-        out = record.shadow != nullptr ? record.shadow->worldRotation : record.worldRotation;
+        out = record.drawSide().worldRotation;
         return;
     }
     if (_impl->rotationStale) {
@@ -323,7 +335,7 @@ void ComponentBase::getWorldRotation(Vector4& out) {
 void ComponentBase::getWorldScale(Vector4& out) {
     SyncVariable& record = _impl->syncVariable;
     if (useSyncedValues()) {
-        out = record.shadow != nullptr ? record.shadow->worldScale : record.worldScale;
+        out = record.drawSide().worldScale;
         return;
     }
     if (_impl->scaleStale) {
@@ -424,9 +436,39 @@ void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
     lookAt({position.x + f.x, position.y + f.y, position.z + f.z, f.w}, u);
 }
 
-void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4&) {
-    // Least form: turns a root's +Z toward the direction about Y only.
-    setLocalRotation({0.0f, std::atan2(direction.x, direction.z), 0.0f, 1.0f});
+void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4& up) {
+    // The angles are found for rotateXZY; a component in another order reads them in its own (the
+    // engine's "unimplemented" alert for that case is formed and written nowhere).
+    const Vector4 d{direction.x, direction.y, direction.z, 0.0f};
+    const Vector4 side = cross(up, d);
+    const Vector4 v = cross(side, d);
+    const float base = v.y <= 0.0f ? kPi : 0.0f;
+    const float phi = std::atan2(side.z, side.x);
+    const Vector4 d1 = transform(rotationY(phi), d);
+    const Vector4 v1 = transform(rotationY(phi), v);
+    const float z = base - std::atan2(v1.x, v1.y);
+    const Vector4 d2 = transform(rotationZ(-z), d1);
+    const float x = -std::atan2(d2.y, d2.z);
+    if ((_impl->inheritanceMask & 2u) == 0 || _parent == nullptr) {
+        setLocalRotation({x, -phi, z, 1.0f});
+        return;
+    }
+    const Matrix44 world = eulerToMatrix({x, -phi, z, 1.0f});
+    Matrix44 joint;
+    _parent->getJointMatrix(joint, _impl->jointBound != 0 ? _parentJointName.c_str() : nullptr);
+    Matrix44 inverse;
+    Xellib::invertMatrix(inverse, joint);
+    const Vector4 x1 = transform(inverse, transform(world, {1, 0, 0, 0}));
+    Vector4 y1 = transform(inverse, transform(world, {0, 1, 0, 0}));
+    Vector4 z1 = transform(inverse, transform(world, {0, 0, 1, 0}));
+    const float localBase = y1.y <= 0.0f ? kPi : 0.0f;
+    const float localPhi = std::atan2(x1.z, x1.x);
+    y1 = transform(rotationY(localPhi), y1);
+    z1 = transform(rotationY(localPhi), z1);
+    const float localZ = localBase - std::atan2(y1.x, y1.y);
+    z1 = transform(rotationZ(-localZ), z1);
+    const float localX = -std::atan2(z1.y, z1.z);
+    setLocalRotation({localX, -localPhi, localZ, 1.0f});
 }
 
 void ComponentBase::lookAt(const Vector4& target, const Vector4& up) {
@@ -461,6 +503,7 @@ void ComponentBase::addMove(const Vector4& move, bool) {
 }
 
 void ComponentBase::moveFromPoint(const Vector4& point, bool flag) {
+    // The difference counts once: addMove alone carries it (setting the move first doubled it).
     Vector4 position;
     getWorldPosition(position);
     addMove({position.x - point.x, position.y - point.y, position.z - point.z, position.w}, flag);
@@ -494,3 +537,12 @@ void ComponentBase::updateTransform() {
 }
 
 } // namespace XelEngine::Component
+
+namespace XelEngine {
+
+Xellib::Vector4 setVectorLength(const Xellib::Vector4& v, float length) {
+    const float current = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return {v.x / current * length, v.y / current * length, v.z / current * length, v.w};
+}
+
+} // namespace XelEngine

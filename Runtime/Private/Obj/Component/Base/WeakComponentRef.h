@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 namespace XelEngine {
 
@@ -13,6 +14,20 @@ class ComponentBase;
 struct WeakComponentRef {
     std::weak_ptr<Component::ComponentBase*> cell;
     Component::ComponentBase* raw = nullptr;
+
+    WeakComponentRef() = default;
+    WeakComponentRef(std::weak_ptr<Component::ComponentBase*> c, Component::ComponentBase* r)
+        : cell(std::move(c)), raw(r) {}
+    WeakComponentRef(const WeakComponentRef&) = default;
+    WeakComponentRef& operator=(const WeakComponentRef&) = default;
+    // Moving leaves the source empty.
+    WeakComponentRef(WeakComponentRef&& other) noexcept
+        : cell(std::move(other.cell)), raw(std::exchange(other.raw, nullptr)) {}
+    WeakComponentRef& operator=(WeakComponentRef&& other) noexcept {
+        cell = std::move(other.cell);
+        raw = std::exchange(other.raw, nullptr);
+        return *this;
+    }
 };
 
 WeakComponentRef makeWeakComponent(Component::ComponentBase* component);

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "tests/Runtime/Private/EngineFixture.h"
@@ -210,8 +211,10 @@ TEST_F(ComponentManagerTest, QueriesByClassAndName) {
 
     EXPECT_EQ(manager->getComponents("GameObject"), (std::vector<ComponentBase*>{first, second}));
     EXPECT_EQ(manager->getComponents("CollisionBase"), std::vector<ComponentBase*>{collision});
+    // Every game object carries its resource coordinator.
     EXPECT_EQ(manager->getComponents("ComponentBase"),
-              (std::vector<ComponentBase*>{first, collision, second, voice}));
+              (std::vector<ComponentBase*>{first, first->getResourceCoordinator(), collision, second,
+                                           second->getResourceCoordinator(), voice}));
     EXPECT_TRUE(manager->getComponents(nullptr).empty());
     EXPECT_EQ(manager->searchUserName("ambience"), (std::vector<ComponentBase*>{collision, voice}));
     EXPECT_EQ(manager->getAmbienceComponents(), std::vector<ComponentBase*>{collision});
@@ -318,7 +321,8 @@ TEST_F(ComponentManagerTest, RegistrationRacesQueriesSafely) {
     manager->deleteQueued();
     manager->flushRequests(true);
     EXPECT_EQ(manager->getAllRoots().size(), kept.size());
-    EXPECT_EQ(manager->getAllComponents().size(), kept.size() * 2);
+    // Each kept object, its resource coordinator and its child.
+    EXPECT_EQ(manager->getAllComponents().size(), kept.size() * 3);
     for (GameObject* object : kept) {
         delete object;
     }

@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
 #include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/HashName.h"
@@ -273,8 +274,9 @@ TEST_F(ComponentTree, ClassHashesAndTheClassChain) {
     object->attachChild(bare); // attaching initialises it
 
     EXPECT_EQ(object->getComponentsByClass("CollisionBase"), std::vector<ComponentBase*>{collision});
+    ComponentBase* gate = object->getResourceCoordinator();
     EXPECT_EQ(object->getComponentsByClass("ComponentBase"),
-              (std::vector<ComponentBase*>{object, plain, collision, bare}));
+              (std::vector<ComponentBase*>{object, gate, plain, collision, bare}));
     EXPECT_TRUE(object->getComponentsByClass("Camera").empty());
     EXPECT_EQ(object->collectComponents<XelEngine::CollisionBase>("CollisionBase").size(), 1u);
     delete object;
@@ -335,13 +337,13 @@ TEST_F(ComponentTree, ActiveRenderAndPauseReachTheSubtreeAsAsked) {
     grandchild->setActive(false);
     parent->setActive(false);
     EXPECT_FALSE(child->isActive());
-    EXPECT_FALSE(child->impl().syncVariable.enabled);
+    EXPECT_FALSE(child->impl().syncVariable.isSyncOn());
     parent->setActive(true);
     EXPECT_TRUE(grandchild->isActive()); // also the one that was inactive before
 
     parent->setRender(false, false);
     EXPECT_TRUE(child->isRendered());
-    EXPECT_FALSE(parent->impl().syncVariable.enabled);
+    EXPECT_FALSE(parent->impl().syncVariable.isSyncOn());
     parent->setPause(true, true);
     EXPECT_TRUE(grandchild->isPaused());
 
@@ -438,6 +440,7 @@ TEST_F(ComponentTree, DebugPrintShowsTheTree) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out, "==DEBUG_PRINT_START===================================\n"
                    "[+]- class[GameObject]  user[]  unique[]  engine[] active[0] render[1]\n"
+                   "   |-class[ResourceCoordinator]  user[]  unique[]  engine[] active[0] render[0]\n"
                    "   |-class[ComponentBase]  user[pivot]  unique[]  engine[] active[0] render[1]\n"
                    "==DEBUG_PRINT_END=====================================\n");
     delete object;

@@ -1,0 +1,230 @@
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+
+#include "Runtime/Private/Obj/Component/Base/RootLock.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/Graphic/RenderState.h"
+
+#include <algorithm>
+#include <mutex>
+
+// The five frame walks over one tree and the draw-side snapshots the sync walk takes, so the main
+// thread can draw a tree while the Update thread already changes it.
+
+namespace XelEngine::Component {
+
+namespace {
+
+bool holds(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+void eraseFirst(std::vector<int>& list, int value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+// A walk of a tree holds its root's lock; components below are walked inside it.
+ComponentBase* lockedRootOf(ComponentBase* component) {
+    return component->getRoot() == component ? component : nullptr;
+}
+
+} // namespace
+
+std::mutex& ComponentBase::pendingLock() {
+    // The pending layer lists are trimmed by the main thread's draw and grown by setDrawLayer.
+    static std::mutex lock;
+    return lock;
+}
+
+template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
+    _impl->walkSkipList.clear();
+    _impl->walkIndex = 0;
+    // The index is a member: detachChild moves it back when an earlier child leaves, and a child
+    // detached and attached again during the walk is in the skip list.
+    while (_impl->walkIndex < static_cast<std::int32_t>(_children.size())) {
+        ComponentBase* child = _children[static_cast<std::size_t>(_impl->walkIndex)];
+        const std::vector<ComponentBase*>& skip = _impl->walkSkipList;
+        if (skip.empty() || std::find(skip.begin(), skip.end(), child) == skip.end()) {
+            visit(child);
+        }
+        ++_impl->walkIndex;
+    }
+}
+
+void ComponentBase::walkUpdate(float frameStep) {
+    if (!_active) {
+        return;
+    }
+    if (!_pause) {
+        const float step = getTimeScale() * frameStep;
+        _impl->lastStep = step;
+        update(step);
+        _elapsedTime += step;
+    }
+    visitChildren([frameStep](ComponentBase* child) { child->walkUpdate(frameStep); });
+}
+
+
+void ComponentBase::walkMove() {
+    if (_active) {
+        RootLock lock(lockedRootOf(this));
+        if (!_pause) {
+            applyMove();
+        }
+        for (std::size_t i = 0; i < _children.size(); ++i) {
+            _children[i]->walkMove();
+        }
+    }
+    // An inactive component loses the move of the frame.
+    _move = {0.0f, 0.0f, 0.0f, 1.0f};
+    _impl->movePending = false;
+}
+
+void ComponentBase::walkTransform() {
+    if (_impl->dying || !_active) {
+        return;
+    }
+    const bool isRoot = _root == this;
+    if (isRoot && !_treeChanged) {
+        return;
+    }
+    _treeChanged = false;
+    updateTransform();
+    for (std::size_t i = 0; i < _children.size(); ++i) {
+        _children[i]->walkTransform();
+    }
+}
+
+void ComponentBase::walkSync() {
+    if (!_active) {
+        return;
+    }
+    RootLock lock(lockedRootOf(this));
+    sync();
+    visitChildren([](ComponentBase* child) { child->walkSync(); });
+}
+
+void ComponentBase::sync() {
+    Impl& impl = *_impl;
+    const std::size_t n = _children.size();
+    if (impl.childSnapshot.size() != n) {
+        impl.childSnapshot.resize(n);
+        impl.childLayerSnapshot.resize(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (getWeakComponent(impl.childSnapshot[i]) != _children[i]) {
+            impl.childSnapshot[i] = makeWeakComponent(_children[i]);
+        }
+        impl.childLayerSnapshot[i] = _children[i]->getDrawLayers();
+    }
+    impl.subtreeLayerSnapshot = impl.subtreeLayers;
+    if (_root == this) {
+        // The whole tree's matrices are current before any component refreshes its caches.
+        walkTransform();
+    }
+    if (impl.syncVariable.isSyncOn()) {
+        Vector4 value;
+        getWorldPosition(value);
+        getWorldRotation(value);
+        getWorldScale(value);
+    }
+}
+
+void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) {
+    if (!_active) {
+        return;
+    }
+    Impl& impl = *_impl;
+    const SyncVariable& record = useSynced ? impl.syncVariable.drawSide() : impl.syncVariable;
+    if (_render) {
+        if (holds(record.ownLayers, layer)) {
+            if (impl.altDraw && layer == 1) {
+                altDraw(camera, layer, useSynced);
+            } else {
+                draw(camera, layer, useSynced);
+            }
+            if (layer == 1 || layer == 2) {
+                if (impl.debugAxis) {
+                    drawDebugAxes(camera);
+                }
+                if (impl.debugDraw) {
+                    drawDebug(camera, layer);
+                }
+                if (impl.debugDraw2) {
+                    drawDebug2(camera, layer);
+                }
+            }
+            if (useSynced) {
+                std::lock_guard lock(pendingLock());
+                eraseFirst(impl.pendingOwnLayers, layer);
+            }
+        }
+    } else {
+        std::lock_guard lock(pendingLock());
+        impl.pendingOwnLayers.clear();
+    }
+    if (!useSynced) {
+        if (holds(impl.subtreeLayers, layer)) {
+            for (std::size_t i = 0; i < _children.size(); ++i) {
+                _children[i]->walkDraw(camera, layer, false);
+            }
+        }
+        return;
+    }
+    // Only what the sync phase wrote: the live children and layer lists may be changing.
+    if (!holds(impl.subtreeLayerSnapshot, layer)) {
+        return;
+    }
+    for (std::size_t i = 0; i < impl.childSnapshot.size(); ++i) {
+        if (!holds(impl.childLayerSnapshot[i], layer)) {
+            continue;
+        }
+        if (ComponentBase* child = getWeakComponent(impl.childSnapshot[i])) {
+            child->walkDraw(camera, layer, true);
+        }
+    }
+    std::lock_guard lock(pendingLock());
+    eraseFirst(impl.pendingSubtreeLayers, layer);
+}
+
+void ComponentBase::debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,
+                                      std::vector<DebugAxisVertex>& triangles) {
+    const Vector4 ends[3] = {{0, 0, length, 1}, {0, length, 0, 1}, {-length, 0, 0, 1}};
+    const Vector4 colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const Vector4 origin{0, 0, 0, 1};
+    lines.clear();
+    triangles.clear();
+    for (int a = 0; a < 3; ++a) {
+        lines.push_back({origin, colours[a]});
+        lines.push_back({ends[a], colours[a]});
+    }
+    for (int a = 0; a < 3; ++a) {
+        const Vector4& tip = ends[a];
+        const Vector4 base{tip.x * 0.9f, tip.y * 0.9f, tip.z * 0.9f, 1.0f};
+        // One triangle spread along each of the two other axes.
+        for (int other = 0; other < 3; ++other) {
+            if (other == a) {
+                continue;
+            }
+            const Vector4& o = ends[other];
+            const Vector4 spread{o.x * 0.05f, o.y * 0.05f, o.z * 0.05f, 0.0f};
+            triangles.push_back({tip, colours[a]});
+            triangles.push_back({{base.x + spread.x, base.y + spread.y, base.z + spread.z, 1.0f}, colours[a]});
+            triangles.push_back({{base.x - spread.x, base.y - spread.y, base.z - spread.z, 1.0f}, colours[a]});
+        }
+    }
+}
+
+void ComponentBase::drawDebugAxes(Xellib::Camera*) {
+    // Least form: prepares the state and the two vertex lists; the 3D batcher that would draw them
+    // with the camera's view-projection and the world matrix ("3D00") has no batch entry yet.
+    Xellib::RenderState::getInstance()->pending().cullMode = 0;
+    std::vector<DebugAxisVertex> lines;
+    std::vector<DebugAxisVertex> triangles;
+    debugAxisVertices(_impl->debugAxisLength, lines, triangles);
+}
+
+} // namespace XelEngine::Component

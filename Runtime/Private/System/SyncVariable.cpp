@@ -1,0 +1,229 @@
+#include "Runtime/Private/System/SyncVariable.h"
+
+#include "Runtime/Private/System/ThreadPool.h"
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+namespace XelEngine {
+
+using Private::_syncVariableRegist;
+
+namespace {
+
+constexpr std::size_t kNewCapacity = 5000;
+constexpr std::size_t kActiveCapacity = 65536;
+constexpr std::size_t kSplitThreshold = 100;
+
+int clampWorkers(int count) {
+    return count < 2 ? 1 : std::min(count, 4);
+}
+
+} // namespace
+
+struct SyncVariableManager::Impl {
+    mutable std::recursive_mutex lock;
+    std::vector<_syncVariableRegist*> newList;
+    std::vector<_syncVariableRegist*> activeList;
+    std::unique_ptr<ThreadPool> pool;
+    int workerCount = 1;
+};
+
+SyncVariableManager* SyncVariableManager::getInstance() {
+    return &Xellib::Singleton<SyncVariableManager>::instance();
+}
+
+SyncVariableManager::SyncVariableManager() : _impl(std::make_unique<Impl>()) {
+    _impl->newList.reserve(kNewCapacity);
+    _impl->activeList.reserve(kActiveCapacity);
+    setWorkerCount(static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+SyncVariableManager::~SyncVariableManager() {
+    // Variables that outlive the manager (tests reset it) must not point into freed lists.
+    for (_syncVariableRegist* variable : _impl->newList) {
+        variable->_newIndex = SIZE_MAX;
+    }
+    for (_syncVariableRegist* variable : _impl->activeList) {
+        variable->_activeIndex = SIZE_MAX;
+    }
+}
+
+const char* SyncVariableManager::getName() const {
+    return "SyncVariableManager";
+}
+
+int SyncVariableManager::workerCount() const {
+    return _impl->workerCount;
+}
+
+void SyncVariableManager::setWorkerCount(int count) {
+    _impl->pool.reset();
+    _impl->workerCount = clampWorkers(count);
+    if (_impl->workerCount > 1) {
+        _impl->pool = std::make_unique<ThreadPool>(_impl->workerCount);
+    }
+}
+
+void SyncVariableManager::registNew(_syncVariableRegist* variable) {
+    std::lock_guard lock(_impl->lock);
+    if (variable->_newIndex != SIZE_MAX) {
+        return;
+    }
+    variable->_newIndex = _impl->newList.size();
+    _impl->newList.push_back(variable);
+}
+
+void SyncVariableManager::unregistNew(_syncVariableRegist* variable) {
+    std::lock_guard lock(_impl->lock);
+    std::vector<_syncVariableRegist*>& list = _impl->newList;
+    const std::size_t index = variable->_newIndex;
+    if (index >= list.size() || list[index] != variable) {
+        variable->_newIndex = SIZE_MAX;
+        return;
+    }
+    // The new list keeps its order: shadows are made in construction order.
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < list.size(); ++i) {
+        list[i]->_newIndex = i;
+    }
+    variable->_newIndex = SIZE_MAX;
+}
+
+void SyncVariableManager::registSync(_syncVariableRegist* variable) {
+    std::lock_guard lock(_impl->lock);
+    if (variable->_activeIndex != SIZE_MAX) {
+        return;
+    }
+    variable->_activeIndex = _impl->activeList.size();
+    _impl->activeList.push_back(variable);
+}
+
+void SyncVariableManager::unregistSync(_syncVariableRegist* variable) {
+    std::lock_guard lock(_impl->lock);
+    std::vector<_syncVariableRegist*>& list = _impl->activeList;
+    const std::size_t index = variable->_activeIndex;
+    variable->_activeIndex = SIZE_MAX;
+    if (index >= list.size() || list[index] != variable) {
+        return;
+    }
+    // Copy order carries no meaning, so the last entry fills the hole and nothing is searched.
+    list[index] = list.back();
+    list[index]->_activeIndex = index;
+    list.pop_back();
+}
+
+void SyncVariableManager::unregist(_syncVariableRegist* variable) {
+    unregistNew(variable);
+    unregistSync(variable);
+}
+
+std::size_t SyncVariableManager::newCount() const {
+    std::lock_guard lock(_impl->lock);
+    return _impl->newList.size();
+}
+
+std::size_t SyncVariableManager::activeCount() const {
+    std::lock_guard lock(_impl->lock);
+    return _impl->activeList.size();
+}
+
+bool SyncVariableManager::isNew(const _syncVariableRegist* variable) const {
+    std::lock_guard lock(_impl->lock);
+    return std::find(_impl->newList.begin(), _impl->newList.end(), variable) != _impl->newList.end();
+}
+
+bool SyncVariableManager::isActive(const _syncVariableRegist* variable) const {
+    std::lock_guard lock(_impl->lock);
+    return std::find(_impl->activeList.begin(), _impl->activeList.end(), variable) !=
+           _impl->activeList.end();
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> SyncVariableManager::splitRanges(std::size_t count,
+                                                                                 int workerCount) {
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    if (count == 0) {
+        return ranges;
+    }
+    const int k = clampWorkers(workerCount) - 2;
+    if (k <= 1 || count <= kSplitThreshold) {
+        ranges.emplace_back(0, count - 1);
+        return ranges;
+    }
+    const std::size_t q = count / static_cast<std::size_t>(k);
+    const auto c = static_cast<std::size_t>(static_cast<float>(q) * 0.2f / static_cast<float>(k) +
+                                            static_cast<float>(q));
+    std::size_t d = 0;
+    for (int i = 0; i < k - 1; ++i) {
+        ranges.emplace_back(d, d + c);
+        d += c + 1;
+    }
+    ranges.emplace_back(d, count - 1);
+    return ranges;
+}
+
+void SyncVariableManager::sync() {
+    // No variable is constructed or destroyed elsewhere during the sync phase, so the lists are
+    // walked without the lock.
+    std::vector<_syncVariableRegist*>& fresh = _impl->newList;
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+        fresh[i]->createShadow();
+    }
+    for (_syncVariableRegist* variable : fresh) {
+        variable->_newIndex = SIZE_MAX;
+    }
+    fresh.clear();
+
+    std::vector<_syncVariableRegist*>& active = _impl->activeList;
+    const auto ranges = splitRanges(active.size(), _impl->workerCount);
+    for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
+        const auto [first, last] = ranges[r];
+        _syncVariableRegist* const* data = active.data();
+        _impl->pool->enqueue([data, first, last] {
+            for (std::size_t i = first; i <= last; ++i) {
+                data[i]->copyToShadow();
+            }
+        });
+    }
+    if (!ranges.empty()) {
+        for (std::size_t i = ranges.back().first; i <= ranges.back().second; ++i) {
+            active[i]->copyToShadow();
+        }
+    }
+    if (_impl->pool != nullptr) {
+        _impl->pool->waitIdle();
+    }
+}
+
+namespace Private {
+
+_syncVariableRegist::_syncVariableRegist() {
+    _syncOn = 0;
+    SyncVariableManager::getInstance()->registNew(this);
+}
+
+_syncVariableRegist::~_syncVariableRegist() {
+    if (SyncVariableManager* manager = Xellib::Singleton<SyncVariableManager>::peek()) {
+        // No list may keep a destroyed variable, whether or not it ever got its shadow.
+        manager->unregistNew(this);
+        manager->unregistSync(this);
+    }
+}
+
+void _syncVariableRegist::setSync(bool on) {
+    const std::uint8_t value = on ? 1 : 0;
+    if (value == _syncOn) {
+        return;
+    }
+    if (on) {
+        SyncVariableManager::getInstance()->registSync(this);
+    } else {
+        SyncVariableManager::getInstance()->unregistSync(this);
+    }
+    _syncOn = value;
+}
+
+} // namespace Private
+
+} // namespace XelEngine
