@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace hockey {
 
@@ -25,12 +26,16 @@ constexpr bool isSpace(char c) noexcept {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// Test-only switch: tests read each text with and without the one-walk counts and compare.
+bool g_precount = true;
+
 constexpr bool isDigit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
 
 // Character classes of the element count walk.
 enum CountClass : std::uint8_t { kOther, kIgnored, kQuote, kOpen, kClose, kComma, kEnd };
+// kOther and kIgnored are the only classes below kQuote.
 
 constexpr std::array<std::uint8_t, 256> makeCountClasses() noexcept {
     std::array<std::uint8_t, 256> classes{};
@@ -77,6 +82,12 @@ const char* scanString(const char* p) noexcept {
 
 } // namespace
 
+namespace detail {
+void setPrecountForTesting(bool enabled) {
+    g_precount = enabled;
+}
+} // namespace detail
+
 allocator& defaultAllocator() {
     static default_allocator instance;
     return instance;
@@ -85,7 +96,86 @@ allocator& defaultAllocator() {
 // The reading half of a document; one per parse.
 class Reader {
 public:
-    explicit Reader(allocator& alloc) noexcept : _alloc(alloc) {}
+    Reader(allocator& alloc, const char* end) noexcept : _alloc(alloc), _end(end) {}
+
+    // One walk over the whole text that gives every container the count its own walk would give, so
+    // nested containers are not walked again for each level above them. A close that does not match
+    // the innermost open container leaves that container to its own walk.
+    void precount(const char* text) {
+        struct Frame {
+            std::size_t entry;
+            std::uint32_t commas;
+            bool other;
+            char close;
+        };
+        std::vector<Frame> frames;
+        auto finish = [&](const Frame& frame, const char* stop) {
+            _counts[frame.entry].count = frame.commas + (frame.other ? 1u : 0u);
+            _counts[frame.entry].stop = stop;
+            _counts[frame.entry].known = true;
+        };
+        for (const char* p = text;; ++p) {
+            const char c = *p;
+            switch (kCountClasses[static_cast<std::uint8_t>(c)]) {
+            case kIgnored:
+                break;
+            case kOther:
+                if (!frames.empty()) {
+                    frames.back().other = true;
+                }
+                // A run of plain characters changes nothing more.
+                while (kCountClasses[static_cast<std::uint8_t>(p[1])] <= kIgnored) {
+                    ++p;
+                }
+                break;
+            case kQuote: {
+                if (!frames.empty()) {
+                    frames.back().other = true;
+                }
+                const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(_end - (p + 1)));
+                if (quote == nullptr) {
+                    for (const Frame& frame : frames) {
+                        _counts[frame.entry].count = frame.commas + 1;
+                        _counts[frame.entry].stop = _end;
+                        _counts[frame.entry].known = true;
+                    }
+                    return;
+                }
+                p = static_cast<const char*>(quote);
+                break;
+            }
+            case kOpen:
+                if (!frames.empty()) {
+                    frames.back().other = true;
+                }
+                frames.push_back({_counts.size(), 0, false, c == '[' ? ']' : '}'});
+                _counts.push_back({p, nullptr, 0, false});
+                break;
+            case kClose:
+                if (!frames.empty()) {
+                    if (frames.back().close == c) {
+                        finish(frames.back(), p);
+                    }
+                    frames.pop_back();
+                    if (!frames.empty()) {
+                        frames.back().other = true;
+                    }
+                }
+                break;
+            case kComma:
+                if (!frames.empty()) {
+                    ++frames.back().commas;
+                }
+                break;
+            case kEnd:
+            default:
+                for (const Frame& frame : frames) {
+                    finish(frame, p);
+                }
+                return;
+            }
+        }
+    }
 
     void readValue(const char*& p, char end, value& out, int depth) {
         out = value();
@@ -113,13 +203,9 @@ public:
         case kind_integer:
             readInteger(p, out);
             return;
-        case kind_number: {
-            char* stop = nullptr;
-            out._payload.d = std::strtod(p, &stop);
-            out._kind = kind_number;
-            p = stop;
+        case kind_number:
+            readNumber(p, out);
             return;
-        }
         case kind_string:
             readString(p, out);
             return;
@@ -189,20 +275,74 @@ private:
         return true;
     }
 
-    // The original runtime's long is 32 bits: out-of-range values saturate there.
+    // The C runtime's base-10 conversion as the original platform had it: its long is 32 bits, so
+    // out-of-range values saturate; a sign without digits converts nothing and leaves the cursor.
     static void readInteger(const char*& p, value& out) noexcept {
-        char* stop = nullptr;
-        const int savedErrno = errno;
-        long long v = std::strtoll(p, &stop, 10);
-        errno = savedErrno;
-        if (v > INT32_MAX) {
-            v = INT32_MAX;
-        } else if (v < INT32_MIN) {
-            v = INT32_MIN;
+        const char* q = p;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+') {
+            ++q;
         }
-        out._payload.i = static_cast<std::int64_t>(static_cast<std::int32_t>(v));
+        std::uint64_t magnitude = 0;
+        const char* digits = q;
+        for (; isDigit(*q); ++q) {
+            if (magnitude <= 0xFFFFFFFFull) {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*q - '0');
+            }
+        }
+        std::int64_t v = 0;
+        if (q != digits) {
+            const std::uint64_t limit = negative ? 0x80000000ull : 0x7FFFFFFFull;
+            const std::uint64_t clamped = magnitude > limit ? limit : magnitude;
+            v = negative ? -static_cast<std::int64_t>(clamped) : static_cast<std::int64_t>(clamped);
+            p = q;
+        }
+        out._payload.i = v;
         out._kind = kind_integer;
-        p = stop;
+    }
+
+    // Plain decimals with at most 15 significant digits and 22 decimals divide two exact doubles, which
+    // rounds exactly as the C runtime's conversion does; everything else goes to that conversion.
+    static void readNumber(const char*& p, value& out) noexcept {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char* q = p;
+        const bool negative = *q == '-';
+        if (*q == '-' || *q == '+') {
+            ++q;
+        }
+        std::uint64_t mantissa = 0;
+        int significant = 0;
+        int decimals = 0;
+        int digits = 0;
+        for (; isDigit(*q); ++q, ++digits) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+            significant += (mantissa != 0) ? 1 : 0;
+            if (significant > 15) {
+                break;
+            }
+        }
+        if (*q == '.' && significant <= 15) {
+            for (++q; isDigit(*q); ++q, ++digits, ++decimals) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
+                significant += (mantissa != 0) ? 1 : 0;
+                if (significant > 15) {
+                    break;
+                }
+            }
+        }
+        const bool plain = digits > 0 && significant <= 15 && decimals <= 22 && !isDigit(*q) && *q != 'e' &&
+                           *q != 'E' && *q != '.';
+        if (plain) {
+            const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+            out._payload.d = negative ? -magnitude : magnitude;
+            p = q;
+        } else {
+            char* stop = nullptr;
+            out._payload.d = std::strtod(p, &stop);
+            p = stop;
+        }
+        out._kind = kind_number;
     }
 
     void readString(const char*& p, value& out) {
@@ -221,11 +361,17 @@ private:
 
     // Walks to the container's closing character at nesting depth 0 (or the end of the text) and
     // answers its element count. Strings are skipped; white space is not an element.
-    static std::uint32_t countElements(const char* p, char close, const char** stop) noexcept {
+    std::uint32_t countElements(const char* p, char close, const char** stop) const noexcept {
         std::uint32_t commas = 0;
         bool other = false;
         std::int64_t depth = 0;
-        for (;; ++p) {
+        for (;;) {
+            // Once a value has been seen only the structural characters matter.
+            if (other) {
+                while (kCountClasses[static_cast<std::uint8_t>(*p)] <= kIgnored) {
+                    ++p;
+                }
+            }
             const char c = *p;
             switch (kCountClasses[static_cast<std::uint8_t>(c)]) {
             case kIgnored:
@@ -233,17 +379,16 @@ private:
             case kOther:
                 other = true;
                 break;
-            case kQuote:
+            case kQuote: {
                 other = true;
-                ++p;
-                while (*p != '"' && *p != 0) {
-                    ++p;
-                }
-                if (*p == 0) {
-                    *stop = p;
+                const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(_end - (p + 1)));
+                if (quote == nullptr) {
+                    *stop = _end;
                     return commas + 1;
                 }
+                p = static_cast<const char*>(quote);
                 break;
+            }
             case kOpen:
                 other = true;
                 ++depth;
@@ -266,13 +411,17 @@ private:
                 *stop = p;
                 return commas + (other ? 1u : 0u);
             }
+            ++p;
         }
     }
 
     void readContainer(const char*& p, std::int32_t kind, value& out, int depth) {
         const char close = kind == kind_array ? ']' : '}';
         const char* stop = nullptr;
-        const std::uint32_t count = countElements(p, close, &stop);
+        std::uint32_t count = 0;
+        if (!knownCount(p - 1, count, stop)) {
+            count = countElements(p, close, &stop);
+        }
         const std::uint64_t slots = static_cast<std::uint64_t>(count) + 1;
         value* elements = nullptr;
         if (depth < kMaxDepth && slots <= SIZE_MAX / sizeof(value)) {
@@ -325,11 +474,33 @@ private:
         elements[count]._keyHash = 0;
     }
 
+    // The reader only moves forward, so the entries are met in order of their opening bracket.
+    bool knownCount(const char* open, std::uint32_t& count, const char*& stop) noexcept {
+        while (_next < _counts.size() && _counts[_next].open < open) {
+            ++_next;
+        }
+        if (_next < _counts.size() && _counts[_next].open == open && _counts[_next].known) {
+            count = _counts[_next].count;
+            stop = _counts[_next].stop;
+            return true;
+        }
+        return false;
+    }
+
     static std::uint64_t nameHash(const char* name, std::size_t length) noexcept {
         return fnv1a64(std::string_view(name, length < kNameCapacity ? length : kNameCapacity));
     }
 
     allocator& _alloc;
+    const char* _end; // the text's terminator
+    struct CountEntry {
+        const char* open;
+        const char* stop;
+        std::uint32_t count;
+        bool known;
+    };
+    std::vector<CountEntry> _counts;
+    std::size_t _next = 0;
 };
 
 std::size_t value::size() const noexcept {
@@ -391,8 +562,11 @@ void document::parse(const char* text) {
     if (text == nullptr || !_root.isEmpty()) {
         return;
     }
-    Reader reader(*_allocator);
     const char* p = text;
+    Reader reader(*_allocator, text + std::strlen(text));
+    if (g_precount) {
+        reader.precount(text);
+    }
     reader.readValue(p, '\0', _root, 0);
 }
 

@@ -105,4 +105,9 @@ private:
     allocator* _allocator;
 };
 
+namespace detail {
+// Test-only: off makes every container count its elements with a walk of its own.
+void setPrecountForTesting(bool enabled);
+} // namespace detail
+
 } // namespace hockey

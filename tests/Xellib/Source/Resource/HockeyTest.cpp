@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -199,6 +202,53 @@ TEST(Hockey, DeepNestingReadsAsEmptyInsteadOfExhaustingTheStack) {
     EXPECT_LT(depth, 100000);
 }
 
+bool sameTree(const hockey::value& a, const hockey::value& b) {
+    if (a.type() != b.type() || a.keyHash() != b.keyHash() || a.size() != b.size()) {
+        return false;
+    }
+    switch (a.type()) {
+    case hockey::kind_bool:
+        return a.asBool() == b.asBool();
+    case hockey::kind_integer:
+        return a.asInteger() == b.asInteger();
+    case hockey::kind_number:
+        return std::memcmp(&a, &b, 8) == 0;
+    case hockey::kind_string:
+        return std::strcmp(a.asString(), b.asString()) == 0;
+    default:
+        break;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!sameTree(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST(Hockey, NumbersConvertAsTheRuntimeDoes) {
+    std::mt19937 random(99);
+    std::vector<std::string> texts = {"0.1", "-0.0", "123456789012345.5", "1.7976931348623157", "0.30000000000000004",
+                                      "9007199254740993.0", "1.5e3", "1.", "-.", "+.5", "00.25", "1.2.3",
+                                      "0.0000000000000000000000001", "12345678901234567890.5"};
+    for (int i = 0; i < 2000; ++i) {
+        const double v = std::ldexp(static_cast<double>(random()), -static_cast<int>(random() % 40));
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "%.*f", static_cast<int>(random() % 18), v);
+        texts.emplace_back(buffer);
+    }
+    for (const std::string& text : texts) {
+        hockey::document doc;
+        doc.parse(("[" + text + "]").c_str());
+        char* stop = nullptr;
+        const double expected = std::strtod(text.c_str(), &stop);
+        const hockey::value& v = doc.root()[0];
+        if (v.type() == hockey::kind_number) {
+            EXPECT_EQ(std::memcmp(&expected, &v, 8), 0) << text;
+        }
+    }
+}
+
 TEST(Hockey, MalformedTextsNeverReadPastTheirEnd) {
     const std::string sample =
         R"({"FontSet": [{"FontName": "b\u00e9", "Scale": -1.5e2, "List": [1, 2, [3, {"x": null}]]}],)"
@@ -232,6 +282,12 @@ TEST(Hockey, MalformedTextsNeverReadPastTheirEnd) {
         auto copy = exactCopy(text);
         hockey::document doc(alloc);
         doc.parse(copy.get());
+        // The one-walk counts give the tree that per-container walks give.
+        hockey::detail::setPrecountForTesting(false);
+        hockey::document direct(alloc);
+        direct.parse(copy.get());
+        hockey::detail::setPrecountForTesting(true);
+        EXPECT_TRUE(sameTree(doc.root(), direct.root())) << text;
         // Walking what was read must stay inside it.
         std::vector<const hockey::value*> stack{&doc.root()};
         while (!stack.empty()) {
