@@ -80,6 +80,17 @@ const char* scanString(const char* p) noexcept {
     }
 }
 
+// The next double quote at or after p, or null before the end; short strings are scanned inline.
+const char* findQuote(const char* p, const char* end) noexcept {
+    const char* inlineEnd = end - p > 32 ? p + 32 : end;
+    for (; p < inlineEnd; ++p) {
+        if (*p == '"') {
+            return p;
+        }
+    }
+    return p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p))) : nullptr;
+}
+
 } // namespace
 
 namespace detail {
@@ -132,7 +143,7 @@ public:
                 if (!frames.empty()) {
                     frames.back().other = true;
                 }
-                const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(_end - (p + 1)));
+                const char* quote = findQuote(p + 1, _end);
                 if (quote == nullptr) {
                     for (const Frame& frame : frames) {
                         _counts[frame.entry].count = frame.commas + 1;
@@ -141,7 +152,7 @@ public:
                     }
                     return;
                 }
-                p = static_cast<const char*>(quote);
+                p = quote;
                 break;
             }
             case kOpen:
@@ -381,12 +392,12 @@ private:
                 break;
             case kQuote: {
                 other = true;
-                const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(_end - (p + 1)));
+                const char* quote = findQuote(p + 1, _end);
                 if (quote == nullptr) {
                     *stop = _end;
                     return commas + 1;
                 }
-                p = static_cast<const char*>(quote);
+                p = quote;
                 break;
             }
             case kOpen:
