@@ -19,6 +19,7 @@ TEST(NothingCamera, BothMatricesAreTheIdentity) {
     }
 }
 
+// Least form: the running shake is seen through the identity of its placeholder routine.
 TEST(CameraShake, RequestsWaitForARegisteredCamera) {
     CameraShakeState& state = CameraShake();
     EXPECT_EQ(state.camera, nullptr);

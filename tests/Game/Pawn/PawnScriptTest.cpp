@@ -78,6 +78,7 @@ TEST(CollisionKindTable, TwelveKindsWithTheirGroupAndMaskBits) {
     EXPECT_EQ(CollisionOperation::Sub, Xellib::hashName("sub"));
 }
 
+// Least form: the readers record the tags they were given until the pawn parts exist.
 TEST(PawnScript, DispatchSkipsLargeTagsWithTheirSubtreeAndReadsDepthFirst) {
     BinaryXmlWriter doc;
     const auto skipped = doc.element(doc.root(), 66);
@@ -232,6 +233,7 @@ TEST(EquipSlots, SelectionKeepsOnlyTheChosenSlots) {
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(-1, 12, -1); }), "invalid array<T, N> subscript");
 }
 
+// Least form: the loaded scripts are told apart by the tags their readers recorded.
 TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
     const char* names[] = {"prop_item00_cure",   "prop_item01_pow",    "prop_item02_rapid",   "prop_item03_maga",
                            "prop_item04_recovery", "prop_item05_kakera", "prop_item06_kekkai", "prop_item07_rainbow",

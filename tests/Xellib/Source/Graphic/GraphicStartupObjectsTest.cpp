@@ -4,6 +4,7 @@
 
 namespace {
 
+// Least form: the 3D text renderers are only seen through their placeholder flag.
 TEST(GraphicStartupObjects, StartEmpty) {
     EXPECT_EQ(Xellib::shaderCatalogueAllocator().capacity(), 0u);
     EXPECT_EQ(Xellib::shaderCatalogueAllocator().used(), 0u);
