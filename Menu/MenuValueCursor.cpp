@@ -1,4 +1,5 @@
 #include "Menu/MenuValueCursor.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace {
 
@@ -35,3 +36,10 @@ void MenuValueCursor::StepBy(std::int32_t n) {
 MenuValueCursor& StoryModeCursor() {
     return g_storyModeCursor;
 }
+
+namespace {
+void resetForTesting() {
+    g_storyModeCursor = MenuValueCursor{0, 0, 2, MenuValueCursor::kWrap, &ignoreChange, nullptr};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

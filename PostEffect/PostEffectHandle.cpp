@@ -1,4 +1,5 @@
 #include "PostEffect/PostEffectHandle.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace {
 CPostEffectHandle g_demoPostEffectHandle;
@@ -7,3 +8,10 @@ CPostEffectHandle g_demoPostEffectHandle;
 CPostEffectHandle& DemoPostEffectHandle() {
     return g_demoPostEffectHandle;
 }
+
+namespace {
+void resetForTesting() {
+    g_demoPostEffectHandle = CPostEffectHandle{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

@@ -1,4 +1,5 @@
 #include "PostEffect/YebisParameters.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <cmath>
 #include <limits>
@@ -364,4 +365,13 @@ void setParameterFloat(std::uint32_t kitName, float value) {
     }
 }
 
+} // namespace Yebis
+
+namespace Yebis {
+namespace {
+void resetForTesting() {
+    g_block = ParameterBlock{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace
 } // namespace Yebis

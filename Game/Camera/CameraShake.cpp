@@ -1,4 +1,5 @@
 #include "Game/Camera/CameraShake.h"
+#include "Xellib/Source/System/Singleton.h"
 
 void IdleShakeUpdate(CameraShakeState&) {}
 
@@ -27,3 +28,10 @@ void StartCameraShake(const CameraShakeRequest& request) {
 void UpdateCameraShake() {
     g_cameraShake.update(g_cameraShake);
 }
+
+namespace {
+void resetForTesting() {
+    g_cameraShake = CameraShakeState{nullptr, &IdleShakeUpdate, {}};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

@@ -1,6 +1,7 @@
 #include "Game/Enemy/AiModeSlots.h"
 
 #include "Xellib/Source/System/CheckedIndex.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace {
 AiModeSlots g_aiModeSlots;
@@ -33,3 +34,7 @@ bool SwitchAIMode(std::int32_t& aiMode, std::int32_t to) {
     aiMode = to;
     return true;
 }
+
+namespace {
+const Xellib::SingletonResetRegistration g_reset(&ResetAiModeSlots);
+} // namespace

@@ -1,6 +1,7 @@
 #include "Game/Pawn/EquipSlots.h"
 
 #include "Game/Pawn/PawnScript.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/CheckedIndex.h"
 
 #include <utility>
@@ -81,3 +82,7 @@ void ReleaseItemPawnScripts() {
 CPawnScript* GetItemPawnScript(std::size_t slot) {
     return Xellib::checkedAt(ItemPawnScripts, slot).get();
 }
+
+namespace {
+const Xellib::SingletonResetRegistration g_reset(&ReleaseItemPawnScripts);
+} // namespace

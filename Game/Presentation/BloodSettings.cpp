@@ -1,4 +1,5 @@
 #include "Game/Presentation/BloodSettings.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include "Platform/Rand.h"
 #include "Xellib/Source/System/HashName.h"
@@ -38,3 +39,11 @@ const std::uint32_t ViewProject = Xellib::hashName("ViewProject");
 const std::uint32_t Local = Xellib::hashName("Local");
 const std::uint32_t Color = Xellib::hashName("Color");
 } // namespace ScreenMeshConstants
+
+namespace {
+// The sticker's start angle was drawn once at start-up and stays.
+void resetForTesting() {
+    g_dewBloodSetting = CDewBloodSetting{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

@@ -1,4 +1,5 @@
 #include "Game/Presentation/EffectNameVariants.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
 
@@ -39,3 +40,10 @@ std::string ApplyEffectNameVariants(const std::string& name, std::int32_t compon
     }
     return result;
 }
+
+namespace {
+void resetForTesting() {
+    SetBloodColor(0);
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

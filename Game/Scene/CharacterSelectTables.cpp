@@ -1,6 +1,7 @@
 #include "Game/Scene/CharacterSelectTables.h"
 
 #include "Xellib/Source/System/CheckedIndex.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace {
 OpenCharacterRecord g_openCharacters;
@@ -14,3 +15,10 @@ OpenCharacterRecord& OpenCharacters() {
 const std::string& PreviewCharacterName(std::size_t character) {
     return Xellib::checkedAt(g_previewCharacterNames, character);
 }
+
+namespace {
+void resetForTesting() {
+    g_openCharacters = OpenCharacterRecord{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace

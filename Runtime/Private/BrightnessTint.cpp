@@ -1,4 +1,5 @@
 #include "Runtime/Private/BrightnessTint.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace XelEngine {
 
@@ -30,4 +31,13 @@ void setBrightnessLevel(int level) {
     }
 }
 
+} // namespace XelEngine
+
+namespace XelEngine {
+namespace {
+void resetForTesting() {
+    g_brightnessTint = BrightnessTint{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace
 } // namespace XelEngine

@@ -1,4 +1,5 @@
 #include "Runtime/Private/Effect/FxShaderConstants.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include "Xellib/Source/System/HashName.h"
 
@@ -43,4 +44,14 @@ std::array<std::array<float, 4>, 2>& shaderVectors() {
     return g_shaderVectors;
 }
 
+} // namespace Fx
+
+namespace Fx {
+namespace {
+void resetForTesting() {
+    g_emitterVectors = unitW<32>();
+    g_shaderVectors = unitW<2>();
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace
 } // namespace Fx

@@ -1,4 +1,5 @@
 #include "Runtime/Private/Obj/CollisionSizeLimit.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <cmath>
 
@@ -22,4 +23,13 @@ void setCollisionSizeLimit(float limit) {
     g_quotient = limit / std::sqrt(2.0f);
 }
 
+} // namespace XelEngine
+
+namespace XelEngine {
+namespace {
+void resetForTesting() {
+    setCollisionSizeLimit(5.0f);
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace
 } // namespace XelEngine

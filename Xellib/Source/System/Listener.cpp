@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/System/Annex.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Xellib {
 
@@ -43,4 +44,14 @@ void ListenerBackground::onAnnex(Annex* annex) {
     }
 }
 
+} // namespace Xellib
+
+namespace Xellib {
+namespace {
+void resetForTesting() {
+    ListenerRegistry::clearForTesting();
+    AnnexRegistry::clearForTesting();
+}
+const SingletonResetRegistration g_reset(&resetForTesting);
+} // namespace
 } // namespace Xellib

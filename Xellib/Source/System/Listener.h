@@ -31,6 +31,8 @@ public:
     static std::size_t size() { return s_table.size(); }
     static std::size_t bucketCount() { return s_table.bucket_count(); }
     static float maxLoadFactor() { return s_table.max_load_factor(); }
+    // Test-only: forgets every registration.
+    static void clearForTesting() { s_table.clear(); }
 
 private:
     using Table = std::unordered_map<std::uint32_t, T*, HashValueHasher>;
