@@ -286,6 +286,45 @@ struct D3D11DrawRecord {
     ID3D11DepthStencilView* depthStencil;
 };
 
+enum D3D11_QUERY {
+    D3D11_QUERY_EVENT = 0,
+    D3D11_QUERY_OCCLUSION = 1,
+    D3D11_QUERY_TIMESTAMP = 2,
+    D3D11_QUERY_TIMESTAMP_DISJOINT = 3,
+};
+
+struct D3D11_QUERY_DESC {
+    D3D11_QUERY Query;
+    UINT MiscFlags;
+};
+
+struct D3D11_QUERY_DATA_TIMESTAMP_DISJOINT {
+    std::uint64_t Frequency;
+    BOOL Disjoint;
+};
+
+constexpr UINT D3D11_ASYNC_GETDATA_DONOTFLUSH = 0x1;
+
+// A GPU query. Stand-in: a timestamp query records the stand-in GPU clock at End; a disjoint query
+// records the clock frequency and the disjoint flag the tests set. Data is ready after End unless
+// tests hold it back.
+class ID3D11Query : public ID3D11DeviceChild {
+public:
+    void GetDesc(D3D11_QUERY_DESC* desc);
+
+private:
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+    ID3D11Query(ID3D11Device* device, const D3D11_QUERY_DESC& desc)
+        : ID3D11DeviceChild(device), desc_(desc) {}
+
+    D3D11_QUERY_DESC desc_;
+    bool begun_ = false;
+    bool ended_ = false;
+    std::uint64_t timestamp_ = 0;
+    D3D11_QUERY_DATA_TIMESTAMP_DISJOINT disjoint_{};
+};
+
 class ID3D11DeviceContext : public ID3D11DeviceChild {
 public:
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]);
@@ -302,6 +341,10 @@ public:
     // Unbinds everything and returns every state to its default.
     void ClearState();
     void Flush() {}
+    void Begin(ID3D11Query* query);
+    void End(ID3D11Query* query);
+    // S_OK with the data copied when ready; S_FALSE while not; E_INVALIDARG for a wrong size.
+    HRESULT GetData(ID3D11Query* query, void* data, UINT size, UINT flags);
 
     // Stand-in state.
     const std::vector<ID3D11RenderTargetView*>& boundRenderTargets() const { return renderTargets_; }
@@ -339,6 +382,7 @@ public:
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view);
     void GetImmediateContext(ID3D11DeviceContext** context);
+    HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
     D3D_FEATURE_LEVEL GetFeatureLevel() { return featureLevel_; }
 
     // Stand-in state.

@@ -436,6 +436,7 @@ void reset() {
     controls().failing.clear();
     controls().attempted.clear();
     controls().maxLevel = D3D_FEATURE_LEVEL_11_1;
+    resetGpuClock();
 }
 
 } // namespace Platform::D3D11::Testing

@@ -15,6 +15,15 @@ std::vector<D3D_DRIVER_TYPE> attemptedDriverTypes();
 void setMaxFeatureLevel(D3D_FEATURE_LEVEL level);
 // Interface objects alive right now (leak checks).
 int liveObjectCount();
+// The GPU clock timestamp queries record at End (ticks; 0 by default), its frequency (ticks per second;
+// 1 GHz by default) and whether the disjoint queries ended from now on report a disjoint interval.
+void setGpuClock(std::uint64_t ticks);
+void setGpuFrequency(std::uint64_t ticksPerSecond);
+void setGpuDisjoint(bool disjoint);
+// While false, GetData answers S_FALSE for every query (results not back yet).
+void setQueryDataReady(bool ready);
+// The four GPU clock controls back to their defaults (part of reset).
+void resetGpuClock();
 // Back to the defaults above; live objects are left alone.
 void reset();
 

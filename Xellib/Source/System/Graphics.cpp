@@ -190,7 +190,9 @@ void beginDraw() {
     Render2D::getInstance();
     Render3D::getInstance();
 
-    PerformanceTotal::getInstance().cmd().start();
+    PerformanceTotal& meter = PerformanceTotal::getInstance();
+    meter.cmd().start();
+    meter.gpu().start();
 }
 
 void endDraw() {
@@ -207,6 +209,7 @@ void endDraw() {
 
     PerformanceTotal& meter = PerformanceTotal::getInstance();
     meter.cmd().stop();
+    meter.gpu().stop();
     meter.draw();
 }
 
