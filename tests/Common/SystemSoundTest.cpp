@@ -3,12 +3,11 @@
 #include "Game/GameCom.h"
 #include "Game/ScriptVariable.h"
 #include "Platform/Sound/Testing.h"
-#include "Runtime/Private/Audio/AppAudioSetup.h"
-#include "Runtime/Private/Obj/AudioRootObject.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
-#include "Xellib/Source/System/Task.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -17,8 +16,6 @@
 namespace Kit = SoundKit::Testing;
 
 namespace {
-
-class Root : public Xellib::Task {};
 
 // Voice list: group 0 kind 2 has one variant, group 0 kind 5 two, group 1 kind 0 one (an empty name).
 struct VoiceList {
@@ -39,19 +36,17 @@ struct VoiceList {
     TestSupport::ByteWriter info;
 };
 
+std::vector<TestSupport::CueSpec> systemCues() {
+    std::vector<TestSupport::CueSpec> cues = {{"vo_hello", 100}, {"vo_win_a", 100}, {"vo_win_b", 100},
+                                              {"cursor", 100},   {"decide", 100},   {"bgm_10", 100}};
+    for (const char* bgm : BgmList()) {
+        cues.push_back({bgm, 100});
+    }
+    return cues;
+}
+
 struct SystemSound : ::testing::Test {
     void SetUp() override {
-        XelEngine::setComponentManager(&manager);
-        std::vector<TestSupport::CueSpec> cues = {{"vo_hello", 100}, {"vo_win_a", 100}, {"vo_win_b", 100},
-                                                  {"cursor", 100},   {"decide", 100},   {"bgm_10", 100}};
-        for (const char* bgm : BgmList()) {
-            cues.push_back({bgm, 100});
-        }
-        TestSupport::writeCueSheet("GameData/Sound/acb/sys.acb", cues);
-        ::testing::internal::CaptureStdout();
-        XelEngine::constructAppAudio(&root, &hub, {"none.acf", 50, 8, 8});
-        XelEngine::getAudioRootObject()->loadSource("GameData/Sound/acb/sys.acb", "sys", nullptr);
-        ::testing::internal::GetCapturedStdout();
         for (const char* name : {"FieldBGM", "EnemyBattleBGM", "BossBattleBGM"}) {
             variables.DeclareInt(name, -1);
         }
@@ -62,36 +57,14 @@ struct SystemSound : ::testing::Test {
             {voices.header.bytes().data(), static_cast<std::uint32_t>(voices.header.size())},
             {voices.info.bytes().data(), static_cast<std::uint32_t>(voices.info.size())}, &game));
     }
-    void TearDown() override {
-        ::testing::internal::CaptureStdout();
-        sound.reset();
-        manager.deleteQueued();
-        root.destroyChildren();
-        ::testing::internal::GetCapturedStdout();
-        XelEngine::setComponentManager(nullptr);
-    }
+    void TearDown() override { sound.reset(); }
 
-    // The cue the kit plays on a track now, or "" when none.
-    std::string playingOn(int track) {
-        perid::audio::device* device = XelEngine::getAudioRoot()->getDevice();
-        for (SoundKit::PlaybackId id :
-             Kit::playbacksOf(device->tracks()[static_cast<std::size_t>(track)]->native_handle())) {
-            const Kit::PlaybackInfo info = Kit::playback(id);
-            if (info.status == SoundKit::Prep || info.status == SoundKit::Playing) {
-                return info.cue;
-            }
-        }
-        return "";
-    }
-    std::size_t startsOn(int track) {
-        perid::audio::device* device = XelEngine::getAudioRoot()->getDevice();
-        return Kit::playbacksOf(device->tracks()[static_cast<std::size_t>(track)]->native_handle()).size();
-    }
+    std::string playingOn(int track) { return audio.playingOn(track); }
+    std::size_t startsOn(int track) { return audio.startsOn(track); }
 
     TestSupport::TempDir dir{true};
-    XelEngine::ComponentManager manager;
-    Root root;
-    IEvent hub;
+    TestSupport::EngineAudioEnvironment audio{systemCues()};
+    XelEngine::ComponentManager& manager = audio.manager;
     ScriptVariable variables;
     CGameCom game;
     VoiceList voices;
