@@ -77,7 +77,8 @@ TEST_F(AppAudioSetup, PublishesTheRootAndTheCategories) {
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(XelEngine::constructAppAudio(&root, &hub, {"x", 50, 1, 1}), nullptr);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Create TAppAudio, but already exist TAppAudio yet.\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Create TAppAudio, but already exist TAppAudio yet.\n");
 }
 
 TEST_F(AppAudioSetup, SoundComponentsFollowTheirTrackKind) {
@@ -126,6 +127,17 @@ TEST_F(AppAudioSetup, FinishedSoundsAskTheirListenerBeforeDeletion) {
     ASSERT_NE(missing, nullptr);
     missing->update(1.0f);
     EXPECT_TRUE(manager.isDeleted(missing));
+}
+
+TEST_F(AppAudioSetup, PositionalSoundsMoveTheirSourceWithThem) {
+    auto* play = static_cast<AudioPlay*>(SoundManager::CreateAudioPlay("long", 9));
+    ASSERT_NE(play->soundHandle(), nullptr);
+    play->setLocalPosition({4.0f, 5.0f, 6.0f, 1.0f});
+    play->update(1.0f);
+    const SoundKit::Vector at = Kit::playback(play->soundHandle()->param->playbackId).position;
+    EXPECT_FLOAT_EQ(at.x, 4.0f);
+    EXPECT_FLOAT_EQ(at.y, 5.0f);
+    EXPECT_FLOAT_EQ(at.z, 6.0f);
 }
 
 TEST_F(AppAudioSetup, LongCueNamesAreCutToTheBuffer) {

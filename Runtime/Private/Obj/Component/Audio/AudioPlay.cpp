@@ -47,6 +47,23 @@ void AudioPlay::update(float) {
     getComponentManager()->deleteComponent(this);
 }
 
+void Audio3dPlay::update(float step) {
+    if (perid::audio::waver* sound = soundHandle()) {
+        SoundKit::Source3d* source = sound->source->handle;
+        Vector4 position;
+        getWorldPosition(position);
+        SoundKit::setSourcePosition(source, {position.x, position.y, position.z});
+        SoundKit::updateSource(source);
+        Xellib::Matrix44 world;
+        getWorldMatrix(world);
+        // The world direction of local +Z: the world matrix's third column.
+        SoundKit::setSourceOrientation(source, {world.m[0][2], world.m[1][2], world.m[2][2]},
+                                       {0.0f, 1.0f, 0.0f});
+        SoundKit::updateSource(source);
+    }
+    AudioPlay::update(step);
+}
+
 void AudioPlay::registerClassNames() {
     ComponentBase::registerClassNames();
     registerClassName("AudioPlay");

@@ -1,8 +1,8 @@
 #pragma once
 // Least form: a component that plays one cue on a named track under the engine's audio root, keeps
 // the sound's handle, and hands itself to the deferred deletion once the sound ended (not paused) and
-// its end listener agrees; deleting it stops the cue. Names, transforms and the 3D source's movement
-// come with the engine's audio components.
+// its end listener agrees; deleting it stops the cue; the 3D form moves its source with it. The
+// engine's own audio components (generators, listener following) come with the engine.
 
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Xellib/Source/System/FixedString.h"
@@ -51,10 +51,11 @@ private:
     std::unique_ptr<Impl> _audio;
 };
 
-// The same sound on a positional track.
+// The same sound on a positional track; its 3D source follows the component each update.
 class Audio3dPlay : public AudioPlay {
 public:
     using AudioPlay::AudioPlay;
+    void update(float step) override;
 };
 
 } // namespace XelEngine::Component
