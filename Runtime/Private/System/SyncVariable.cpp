@@ -104,14 +104,13 @@ void SyncVariableManager::unregistSync(_syncVariableRegist* variable) {
     std::lock_guard lock(_impl->lock);
     std::vector<_syncVariableRegist*>& list = _impl->activeList;
     const std::size_t index = variable->_activeIndex;
-    variable->_activeIndex = SIZE_MAX;
-    if (index >= list.size() || list[index] != variable) {
-        return;
+    if (index < list.size() && list[index] == variable) {
+        // Copy order carries no meaning, so the last entry fills the hole and nothing is searched.
+        list[index] = list.back();
+        list[index]->_activeIndex = index;
+        list.pop_back();
     }
-    // Copy order carries no meaning, so the last entry fills the hole and nothing is searched.
-    list[index] = list.back();
-    list[index]->_activeIndex = index;
-    list.pop_back();
+    variable->_activeIndex = SIZE_MAX;
 }
 
 void SyncVariableManager::unregist(_syncVariableRegist* variable) {

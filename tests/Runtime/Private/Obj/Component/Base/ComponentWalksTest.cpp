@@ -1,0 +1,317 @@
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/SyncVariable.h"
+#include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/System/Framework.h"
+#include "tests/Runtime/Private/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using XelEngine::createComponent;
+using XelEngine::GameObject;
+using XelEngine::Component::ComponentBase;
+using Xellib::Vector4;
+
+// Answers the frame-thread kind each test thread declares for itself.
+class ThreadKindFramework : public Xellib::Framework {
+public:
+    ThreadKindFramework() { setInstance(this); }
+    void start(Xellib::Task*) override {}
+    void finish() override {}
+    void frame() override {}
+    bool isQuitRequested() override { return false; }
+    int currentThreadKind() const override { return t_kind; }
+    static inline thread_local int t_kind = 0;
+};
+
+// Records what the walks ask of it into a shared log.
+class Probe : public ComponentBase {
+public:
+    Probe(std::string name, std::vector<std::string>& log) : _name(std::move(name)), _log(&log) {}
+    void update(float) override { record(".update"); }
+    void applyMove() override {
+        record(".move");
+        ComponentBase::applyMove();
+    }
+    void sync() override {
+        record(".sync");
+        ComponentBase::sync();
+    }
+    void draw(Xellib::Camera*, int layer, bool) override {
+        record(".draw" + std::to_string(layer));
+        getWorldPosition(drawnPosition);
+    }
+    void altDraw(Xellib::Camera*, int layer, bool) override { record(".alt" + std::to_string(layer)); }
+    Vector4 drawnPosition{};
+
+private:
+    void record(const std::string& what) {
+        std::lock_guard lock(s_logLock);
+        _log->push_back(_name + what);
+    }
+    static inline std::mutex s_logLock;
+    std::string _name;
+    std::vector<std::string>* _log;
+};
+
+class ComponentWalks : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        ThreadKindFramework::t_kind = 0;
+    }
+    Probe* probe(const std::string& name) { return createComponent<Probe>(false, name, log); }
+    GameObject* startedRoot() {
+        GameObject* root = nullptr;
+        XelEngine::createGameObject(manager.get(), root);
+        manager->flushRequests(true);
+        return root;
+    }
+    // What a frame's sync phase does for one root and the copies.
+    void syncFrame(GameObject* root) {
+        root->walkSync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    }
+    std::vector<std::string> take() { return std::exchange(log, {}); }
+
+    std::vector<std::string> log;
+    ThreadKindFramework framework;
+};
+
+TEST_F(ComponentWalks, UpdateMoveAndSyncVisitInOrderAndObeyTheFlags) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* a1 = probe("a1");
+    Probe* a2 = probe("a2");
+    Probe* b = probe("b");
+    root->attachChild(a);
+    a->attachChild(a1);
+    a->attachChild(a2);
+    root->attachChild(b);
+
+    root->walkUpdate(1.0f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.update", "a1.update", "a2.update", "b.update"}));
+
+    // Paused: not updated, no move of its own, still synchronised; its children go on.
+    a->setPause(true, false);
+    b->setActive(false);
+    root->walkUpdate(1.0f);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a1.update", "a2.update"}));
+    root->walkMove();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a1.move", "a2.move"}));
+    root->walkSync();
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.sync", "a1.sync", "a2.sync"}));
+
+    // An inactive component loses its move; its subtree is not visited.
+    b->impl().movePending = true;
+    root->walkMove();
+    take();
+    EXPECT_FALSE(b->impl().movePending);
+    delete root;
+    EngineTest::destroy(a1, a2, a, b);
+}
+
+TEST_F(ComponentWalks, TheTransformWalkRunsOnlyForChangedTreesAndSyncRefreshesCaches) {
+    GameObject* root = startedRoot();
+    auto* child = createComponent<ComponentBase>(false);
+    root->attachChild(child);
+    child->setLocalPosition({1, 2, 3, 1});
+    root->setLocalPosition({10, 0, 0, 1});
+    EXPECT_TRUE(root->isTreeChanged());
+    root->walkSync();
+    EXPECT_FALSE(root->isTreeChanged());
+    EXPECT_FALSE(child->impl().matrixStale);
+    EXPECT_FALSE(child->impl().positionStale); // refreshed for the copy
+    EXPECT_EQ(child->impl().syncVariable.worldPosition.x, 11.0f);
+    delete root;
+    delete child;
+}
+
+TEST_F(ComponentWalks, DrawLayersPruneTheDrawWalk) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* b = probe("b");
+    Probe* b1 = probe("b1");
+    root->attachChild(a);
+    root->attachChild(b);
+    b->attachChild(b1);
+    b1->setDrawLayer(3, true);
+    b1->setDrawLayer(3, true); // a second add counts nothing
+    EXPECT_EQ(root->getDrawLayers(), (std::vector<int>{1, 3}));
+
+    root->walkDraw(nullptr, 3, false);
+    EXPECT_EQ(take(), std::vector<std::string>{"b1.draw3"});
+    root->walkDraw(nullptr, 1, false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b.draw1", "b1.draw1"}));
+
+    // Removing a layer a sibling lacks leaves the counts alone.
+    a->setDrawLayer(3, false);
+    EXPECT_EQ(root->getDrawLayers(), (std::vector<int>{1, 3}));
+    b1->setDrawLayer(3, false);
+    EXPECT_EQ(root->getDrawLayers(), std::vector<int>{1});
+    root->walkDraw(nullptr, 3, false);
+    EXPECT_TRUE(take().empty());
+
+    // Not rendered: no own draw, the children still draw. Alternative draw in layer 1 only.
+    b->setRender(false, false);
+    b1->setAltDraw(true);
+    b1->setDrawLayer(2, true);
+    root->walkDraw(nullptr, 1, false);
+    root->walkDraw(nullptr, 2, false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b1.alt1", "b1.draw2"}));
+    delete root;
+    EngineTest::destroy(b1, b, a);
+}
+
+TEST_F(ComponentWalks, TheSynchronisedDrawWalkReadsOnlySnapshots) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    root->attachChild(a);
+    syncFrame(root);
+    take();
+
+    // Added after the sync: not drawn until the next sync. Deleted after it: not drawn.
+    Probe* late = probe("late");
+    root->attachChild(late);
+    late->setDrawLayer(4, true);
+    root->walkDraw(nullptr, 1, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"a.draw1"});
+    root->walkDraw(nullptr, 4, true);
+    EXPECT_TRUE(take().empty());
+    syncFrame(root);
+    take();
+    root->walkDraw(nullptr, 4, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"late.draw4"});
+    delete a;
+    root->walkDraw(nullptr, 1, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"late.draw1"});
+
+    // The pending lists lose the layer a synchronised draw covered.
+    late->impl().pendingOwnLayers = {1, 4};
+    root->impl().pendingSubtreeLayers = {1, 4};
+    root->walkDraw(nullptr, 4, true);
+    EXPECT_EQ(late->impl().pendingOwnLayers, std::vector<int>{1});
+    EXPECT_EQ(root->impl().pendingSubtreeLayers, std::vector<int>{1});
+    delete root;
+    delete late;
+}
+
+TEST_F(ComponentWalks, DrawSideGettersReadTheSynchronisedCopy) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    root->attachChild(a);
+    a->setLocalPosition({1, 0, 0, 1});
+    syncFrame(root);
+
+    // The Update thread moves it between the sync and the draw.
+    std::thread update([&] {
+        ThreadKindFramework::t_kind = 1;
+        a->setLocalPosition({5, 0, 0, 1});
+        Vector4 live;
+        a->getWorldPosition(live);
+        EXPECT_EQ(live.x, 5.0f);
+    });
+    update.join();
+
+    ThreadKindFramework::t_kind = 2;
+    manager->draw(1);
+    EXPECT_EQ(a->drawnPosition.x, 1.0f);
+    // Outside the manager's draw the main thread sees the live value.
+    Vector4 live;
+    a->getWorldPosition(live);
+    EXPECT_EQ(live.x, 5.0f);
+    ThreadKindFramework::t_kind = 0;
+    a->getWorldPosition(live);
+    EXPECT_EQ(live.x, 5.0f);
+    delete root;
+    delete a;
+}
+
+TEST_F(ComponentWalks, DebugAxesAreTwoBatchesWithoutCulling) {
+    std::vector<ComponentBase::DebugAxisVertex> lines, triangles;
+    ComponentBase::debugAxisVertices(2.0f, lines, triangles);
+    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(triangles.size(), 18u);
+    EXPECT_EQ(lines[1].position.z, 2.0f);     // red along +Z
+    EXPECT_EQ(lines[3].position.y, 2.0f);     // green along +Y
+    EXPECT_EQ(lines[5].position.x, -2.0f);    // blue along -X
+    EXPECT_EQ(lines[5].colour.z, 1.0f);
+    EXPECT_EQ(triangles[0].position.z, 2.0f); // tip
+    EXPECT_FLOAT_EQ(triangles[1].position.z, 1.8f);
+    EXPECT_FLOAT_EQ(triangles[1].position.y, 0.1f);
+
+    GameObject* root = startedRoot();
+    root->setDebugAxis(true, 2.0f);
+    Xellib::RenderState::getInstance()->pending().cullMode = 2;
+    root->walkDraw(nullptr, 1, false);
+    EXPECT_EQ(Xellib::RenderState::getInstance()->pending().cullMode, 0);
+    delete root;
+}
+
+// Update and draw run side by side, then the sync phase runs alone, a few hundred times; ASan and
+// the draw's reads of shadows and snapshots only must keep this clean.
+TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
+    XelEngine::SyncVariableManager::getInstance()->setWorkerCount(4);
+    GameObject* root = startedRoot();
+    std::vector<Probe*> kept;
+    for (int i = 0; i < 120; ++i) {
+        Probe* p = probe("p");
+        (i % 3 == 0 ? root : static_cast<ComponentBase*>(kept[static_cast<std::size_t>(i / 3) * 3]))->attachChild(p);
+        kept.push_back(p);
+    }
+    constexpr int kFrames = 300;
+    std::barrier phase(3);
+    std::thread updateThread([&] {
+        ThreadKindFramework::t_kind = 1;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            manager->update(1.0f);
+            kept[static_cast<std::size_t>(frame) % kept.size()]->setLocalPosition(
+                {static_cast<float>(frame), 0, 0, 1});
+            kept[5]->setDrawLayer(2 + frame % 2, frame % 4 < 2);
+            Probe* temporary = probe("t");
+            kept[1]->attachChild(temporary);
+            manager->deleteComponent(temporary);
+            root->walkMove();
+            phase.arrive_and_wait(); // update and draw done
+            phase.arrive_and_wait(); // sync done
+        }
+    });
+    std::thread syncThread([&] {
+        ThreadKindFramework::t_kind = 3;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            phase.arrive_and_wait();
+            manager->sync();
+            root->walkSync();
+            XelEngine::SyncVariableManager::getInstance()->sync();
+            phase.arrive_and_wait();
+        }
+    });
+    ThreadKindFramework::t_kind = 2;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        manager->draw(1);
+        manager->draw(2);
+        phase.arrive_and_wait();
+        phase.arrive_and_wait();
+    }
+    updateThread.join();
+    syncThread.join();
+    ThreadKindFramework::t_kind = 0;
+    take();
+    delete root;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        delete *it;
+    }
+}
+
+} // namespace

@@ -1,0 +1,114 @@
+#include "Runtime/Private/System/SyncVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using XelEngine::SyncVariableManager;
+
+// A record that notes which thread copied it.
+struct Record : XelEngine::syncVariableBase<Record>, XelEngine::Private::_syncVariable<Record> {
+    int value = 0;
+    std::vector<int> list;
+    std::thread::id copiedBy;
+    void copyFrom(const Record& live) {
+        value = live.value;
+        list = live.list;
+        copiedBy = std::this_thread::get_id();
+    }
+};
+
+SyncVariableManager* manager() {
+    return SyncVariableManager::getInstance();
+}
+
+TEST(SyncVariable, ANewVariableHasAFilledShadowAfterTheFramesSync) {
+    EXPECT_STREQ(manager()->getName(), "SyncVariableManager");
+    Record record;
+    record.value = 7;
+    record.list = {1, 2};
+    EXPECT_TRUE(manager()->isNew(&record));
+    EXPECT_TRUE(manager()->isActive(&record));
+    EXPECT_EQ(record.drawSide().value, 7); // the live record until a shadow exists
+    manager()->sync();
+    ASSERT_NE(record.shadow(), nullptr);
+    EXPECT_EQ(record.shadow()->value, 7);
+    EXPECT_EQ(record.shadow()->list, (std::vector<int>{1, 2}));
+    EXPECT_FALSE(manager()->isNew(&record));
+    // The shadow is in no list.
+    EXPECT_FALSE(manager()->isNew(record.shadow()));
+    EXPECT_FALSE(manager()->isActive(record.shadow()));
+    EXPECT_EQ(manager()->activeCount(), 1u);
+
+    record.value = 8;
+    EXPECT_EQ(record.drawSide().value, 7);
+    manager()->sync();
+    EXPECT_EQ(record.drawSide().value, 8);
+}
+
+TEST(SyncVariable, SwitchingTheCopyOffKeepsTheLastValues) {
+    Record record;
+    record.value = 1;
+    manager()->sync();
+    record.setSync(false);
+    EXPECT_FALSE(manager()->isActive(&record));
+    record.value = 2;
+    manager()->sync();
+    EXPECT_EQ(record.shadow()->value, 1);
+    record.setSync(true);
+    record.setSync(true);
+    manager()->sync();
+    EXPECT_EQ(record.shadow()->value, 2);
+}
+
+TEST(SyncVariable, DestroyedVariablesLeaveNoEntry) {
+    {
+        Record fresh; // destroyed before any sync
+    }
+    EXPECT_EQ(manager()->newCount(), 0u);
+    EXPECT_EQ(manager()->activeCount(), 0u);
+    auto a = std::make_unique<Record>();
+    auto b = std::make_unique<Record>();
+    auto c = std::make_unique<Record>();
+    manager()->sync();
+    a.reset(); // taken out of the middle; the others go on being copied
+    EXPECT_EQ(manager()->activeCount(), 2u);
+    b->value = 5;
+    c->value = 6;
+    manager()->sync();
+    EXPECT_EQ(b->shadow()->value, 5);
+    EXPECT_EQ(c->shadow()->value, 6);
+}
+
+TEST(SyncVariable, TheCopyIsSplitOnlyWithFourWorkersAndOverAHundredVariables) {
+    using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+    EXPECT_EQ(SyncVariableManager::splitRanges(101, 4), (Ranges{{0, 55}, {56, 100}}));
+    EXPECT_EQ(SyncVariableManager::splitRanges(100, 4), (Ranges{{0, 99}}));
+    EXPECT_EQ(SyncVariableManager::splitRanges(1000, 3), (Ranges{{0, 999}}));
+    EXPECT_EQ(SyncVariableManager::splitRanges(1000, 16), (Ranges{{0, 550}, {551, 999}}));
+
+    for (int workers : {1, 2, 3, 4}) {
+        manager()->setWorkerCount(workers);
+        EXPECT_EQ(manager()->workerCount(), workers);
+        std::vector<std::unique_ptr<Record>> records;
+        for (int i = 0; i < 101; ++i) {
+            records.push_back(std::make_unique<Record>());
+            records.back()->value = i;
+        }
+        manager()->sync();
+        const std::thread::id self = std::this_thread::get_id();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const Record& shadow = *records[i]->shadow();
+            EXPECT_EQ(shadow.value, static_cast<int>(i));
+            // With four workers the first 56 go to the pool, the rest stay on the Sync thread.
+            const bool onPool = workers == 4 && i <= 55;
+            EXPECT_EQ(shadow.copiedBy != self, onPool) << workers << " workers, index " << i;
+        }
+    }
+}
+
+} // namespace
