@@ -4,9 +4,11 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Material.h"
+#include "Xellib/Source/Graphic/Qmd/LipSyncTrack.h"
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
+#include "Xellib/Source/Graphic/Qmd/QmoExpand.h"
 #include "Xellib/Source/Graphic/XelTexture.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
@@ -77,9 +79,14 @@ void destroyQmd2(void* object, Arena& arena) {
     arena.deallocate(block);
 }
 
+// Size query, block, construct; a motion that refuses its image gives its block and record back.
 template <typename T>
 CreateResult createMotion(void* data, std::uint32_t size, Arena& arena, std::uint64_t blockSize,
                           const char* type) {
+    if (blockSize == 0) {
+        refuse(type, "head cut short");
+        return {};
+    }
     T* motion = takeRecord<T>(arena);
     if (motion == nullptr) {
         return {};
@@ -90,7 +97,12 @@ CreateResult createMotion(void* data, std::uint32_t size, Arena& arena, std::uin
         refuse(type, "no room for the working block");
         return {};
     }
-    motion->construct(bytes(data), size, block);
+    if (motion->construct(bytes(data), size, block) != 0) {
+        refuse(type, motion->refusal());
+        dropRecord(motion, arena);
+        arena.deallocate(block);
+        return {};
+    }
     return {motion, true};
 }
 
@@ -99,12 +111,8 @@ CreateResult createQmo(void* data, std::uint32_t size, Arena& arena) {
 }
 
 CreateResult createQmoExpand(void* data, std::uint32_t size, Arena& arena) {
-    try {
-        return createMotion<QmoExpand>(data, size, arena, qmoExpandBlockSize(bytes(data), size), "QmoExpand");
-    } catch (const CorruptImage& error) {
-        refuse("QmoExpand", error.what());
-        return {};
-    }
+    return createMotion<QmoExpand>(data, size, arena, QmoExpand::computeBlockSize(bytes(data), size),
+                                   "QmoExpand");
 }
 
 template <typename T> void destroyMotion(void* object, Arena& arena) {
@@ -116,6 +124,21 @@ template <typename T> void destroyMotion(void* object, Arena& arena) {
 
 CreateResult createQcm(void* data, std::uint32_t size, Arena& arena) {
     return createMotion<CQcm>(data, size, arena, CQcm::computeImageSize(bytes(data), size), "Qcm");
+}
+
+// The clip tables are checked once here, so a corrupt file fails to load instead of playing.
+CreateResult createLipsync(void* data, std::uint32_t size, Arena& arena) {
+    if (const char* why = LipSyncData::check(bytes(data), size)) {
+        refuse("Lipsync", why);
+        return {};
+    }
+    LipSyncData* box = takeRecord<LipSyncData>(arena);
+    if (box == nullptr) {
+        return {};
+    }
+    box->image = bytes(data);
+    box->size = size;
+    return {box, false};
 }
 
 CreateResult createQmv(void* data, std::uint32_t size, Arena& arena) {
@@ -299,25 +322,11 @@ void destroyDataPack(void* object, Arena& arena) {
 } // namespace
 
 std::uint64_t qmoExpandBlockSize(const std::uint8_t* image, std::uint32_t size) {
-    if (image == nullptr || size < 8) {
-        throw CorruptImage("corrupt motion: header cut short");
+    const std::uint64_t blockSize = QmoExpand::computeBlockSize(image, size);
+    if (blockSize == 0) {
+        throw CorruptImage("corrupt motion: header cut short or negative counts");
     }
-    const std::uint64_t c = loadU32(image + 4);
-    if (c + 8 > size) {
-        throw CorruptImage("corrupt motion: node table outside the image");
-    }
-    const std::uint64_t g = loadU32(image + c);
-    const std::int32_t e = loadI32(image + c + 4);
-    if (e < 0 || std::uint64_t(e) + 4 > size) {
-        throw CorruptImage("corrupt motion: frame header outside the image");
-    }
-    const std::int16_t h = loadI16(image + e);
-    const std::int16_t f = loadI16(image + e + 2);
-    if (h < 0 || f < 0) {
-        throw CorruptImage("corrupt motion: negative node or frame count");
-    }
-    const std::uint64_t keys = (4 * std::uint64_t(f) + 64 + 15) / 16 * 16;
-    return keys + 16 * g + 64 * std::uint64_t(h) * std::uint64_t(f);
+    return blockSize;
 }
 
 std::uint64_t qmvBlockSize(const std::uint8_t* image, std::uint32_t size) {
@@ -371,7 +380,7 @@ void System::addDefaultPolicies() {
         {"Qmv", {&TypeTags::Qmv, createQmv, destroyQmv, 0}},
         {"Qcm", {&TypeTags::Qcm, createQcm, destroyMotion<CQcm>, 0}},
         {"Texture", {&TypeTags::Texture, createTexture, destroyTexture, 0}},
-        {"Lipsync", {&TypeTags::Lipsync, createBox, destroyBox, 0}},
+        {"Lipsync", {&TypeTags::Lipsync, createLipsync, destroyBox, 0}},
         {"FontBinary", {&TypeTags::FontBinary, createFontBinary, destroyFontBinary, 0}},
         {"TextData", {&TypeTags::TextData, createTextData, destroyTextData, 0}},
         {"Material", {&TypeTags::Material, createMaterial, destroyMaterial, 0}},

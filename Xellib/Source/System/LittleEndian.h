@@ -7,6 +7,11 @@
 // range first.
 namespace Xellib {
 
+// Whether length bytes at offset lie inside an image of size bytes; 64-bit, so nothing wraps.
+inline bool fitsInImage(std::uint64_t offset, std::uint64_t length, std::uint64_t size) noexcept {
+    return offset <= size && length <= size - offset;
+}
+
 inline std::uint8_t loadU8(const std::uint8_t* p) noexcept {
     return *p;
 }

@@ -28,6 +28,14 @@ public:
 
     const Impl& impl() const noexcept { return *_impl; }
 
+    // Joint records of 24 bytes, each beginning with the node's name hash.
+    struct NodeTable {
+        const std::uint8_t* entries = nullptr;
+        std::int32_t count = 0;
+    };
+    // Least form: no table until the model format is built.
+    NodeTable getNodeTable() const noexcept { return {}; }
+
 private:
     std::unique_ptr<Impl> _impl;
 };

@@ -1,17 +1,377 @@
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 
+#include "Xellib/Source/System/HashName.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
 namespace Xellib {
 
+using namespace QmoFormat;
+
+namespace {
+
+template <KeyKind K> using KindTag = std::integral_constant<KeyKind, K>;
+
+template <typename F> decltype(auto) withKind(KeyKind kind, F&& f) {
+    switch (kind) {
+    case kKey8:
+        return f(KindTag<kKey8>{});
+    case kKey16:
+        return f(KindTag<kKey16>{});
+    default:
+        return f(KindTag<kQuantised>{});
+    }
+}
+
+template <KeyKind Kind>
+void readGroup(const Layout& layout, const std::uint8_t* tracks, Channel channel, float frame,
+               std::uint16_t* cursors, float* out) {
+    for (int axis = 0; axis < 3; ++axis) {
+        out[axis] = readChannel<Kind>(layout, tracks + axis * kTrackSize, channel, frame, cursors[axis]);
+    }
+}
+
+template <KeyKind Kind>
+void readNodeMatrix(const Layout& layout, std::int32_t node, MotionNodeRecord& record, float frame,
+                    Matrix44& out) {
+    const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
+    float t[3];
+    float r[3];
+    float s[3];
+    readGroup<Kind>(layout, tracks, kTranslation, frame, record.translation.cursor, t);
+    readGroup<Kind>(layout, tracks + 3 * kTrackSize, kRotation, frame, record.rotation.cursor, r);
+    readGroup<Kind>(layout, tracks + 6 * kTrackSize, kScale, frame, record.scale.cursor, s);
+    composeNodeMatrix(out, t, r, s);
+}
+
+// Where node i's matrix goes, or -1 when it goes nowhere (disabled, unmapped, or a mirror partner
+// outside the records).
+inline std::int32_t destination(const MotionNodeRecord* records, std::int32_t recordCount, std::int32_t i,
+                                bool mapToModel) {
+    const MotionNodeRecord& record = records[i];
+    if (record.modelIndex < 0 || record.enabledIndex < 0) {
+        return -1;
+    }
+    if (record.mirrorIndex < 0) {
+        return mapToModel ? record.modelIndex : i;
+    }
+    if (record.mirrorIndex >= recordCount) {
+        return -1;
+    }
+    return mapToModel ? records[record.mirrorIndex].modelIndex : record.mirrorIndex;
+}
+
+template <KeyKind Kind, bool Interpolate>
+void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t recordCount,
+                   Matrix44* matrices, float frame, bool mapToModel) {
+    const std::int32_t count = std::min(layout.nodeCount, recordCount);
+    const std::int32_t whole = truncFrame(frame);
+    const float t = whole == INT32_MIN ? 0.0f : frame - static_cast<float>(whole);
+    const float next = static_cast<float>(static_cast<std::uint16_t>(whole + 1));
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t target = destination(records, recordCount, i, mapToModel);
+        if (target < 0) {
+            continue;
+        }
+        const bool mirrored = records[i].mirrorIndex >= 0;
+        Matrix44 pose;
+        readNodeMatrix<Kind>(layout, i, records[i], frame, pose);
+        if (mirrored) {
+            mirrorMatrixX(pose);
+        }
+        if constexpr (Interpolate && Kind != kKey16) {
+            if (t > 0.0f) {
+                Matrix44 second;
+                readNodeMatrix<Kind>(layout, i, records[i], next, second);
+                if (mirrored) {
+                    mirrorMatrixX(second);
+                }
+                lerpMatrix(pose, second, t);
+            }
+        }
+        matrices[target] = pose;
+    }
+}
+
+using Evaluator = void (*)(const Layout&, MotionNodeRecord*, std::int32_t, Matrix44*, float, bool);
+
+// Indexed by key kind, plus 3 when interpolating; 16-byte keys interpolate by their own modes.
+constexpr Evaluator kEvaluators[6] = {
+    evaluateNodes<kQuantised, false>, evaluateNodes<kKey8, false>, evaluateNodes<kKey16, false>,
+    evaluateNodes<kQuantised, true>,  evaluateNodes<kKey8, true>,  evaluateNodes<kKey16, false>,
+};
+
+// A key's value as stored, for the equality tests of the key queries.
+float storedValue(KeyKind kind, const std::uint8_t* key) {
+    return kind == kQuantised ? static_cast<float>(loadI16(key + 2)) : loadF32(key + 4);
+}
+
+bool sameValue(KeyKind kind, float a, float b) {
+    return kind == kQuantised ? a == b : std::fabs(a - b) < 1e-5f;
+}
+
+} // namespace
+
 CQmo::~CQmo() {
+    clearBinding();
+}
+
+int CQmo::reset() {
+    clearBinding();
+    return 0;
+}
+
+int CQmo::release() {
+    return reset();
+}
+
+void CQmo::clearBinding() {
     _image = nullptr;
+    _subHeader = nullptr;
+    _layout = Layout{};
     _block = nullptr;
 }
 
-void CQmo::construct(const std::uint8_t* image, std::uint32_t size, void* block) {
-    _image = image;
-    _block = block;
+int CQmo::refuse(const char* why) {
+    clearBinding();
+    _refusal = why;
+    return -1;
 }
 
-QmoExpand::~QmoExpand() = default;
+std::uint8_t* CQmo::takeImage(const std::uint8_t* image, void* block, std::uint64_t copySize,
+                              std::uint64_t& size) {
+    if (block == nullptr) {
+        // Bound in place: a plain motion marks the caller's (writable) image as taken.
+        return const_cast<std::uint8_t*>(image);
+    }
+    if (copySize < kHeadSize || copySize > size) {
+        return nullptr;
+    }
+    std::memcpy(block, image, static_cast<std::size_t>(copySize));
+    size = copySize;
+    return static_cast<std::uint8_t*>(block);
+}
+
+void CQmo::bind(std::uint8_t* image, std::uint64_t subOffset, const Layout& layout, void* block) {
+    _image = image;
+    _subHeader = image + subOffset;
+    _layout = layout;
+    _block = block;
+    _refusal = nullptr;
+}
+
+std::uint64_t CQmo::computeImageSize(const std::uint8_t* image, std::uint64_t size) {
+    return imageSize(image, size, kHeadSize);
+}
+
+int CQmo::construct(const std::uint8_t* image, std::uint64_t size, void* block) {
+    clearBinding();
+    if (image == nullptr || size < kHeadSize) {
+        return refuse("head cut short");
+    }
+    if (loadU32(image) != kMagic) {
+        return refuse("not a qmo1 image");
+    }
+    if (loadU16(image + 10) != 0) {
+        return refuse("image already bound, or a camera motion");
+    }
+    std::uint64_t boundSize = size;
+    std::uint8_t* bound = takeImage(image, block, computeImageSize(image, size), boundSize);
+    if (bound == nullptr) {
+        return refuse("image cut short");
+    }
+    Layout layout;
+    if (const char* why = readLayout(bound, boundSize, 16, layout)) {
+        return refuse(why);
+    }
+    bound[10] = 1;
+    bound[11] = 0;
+    bind(bound, 16, layout, block);
+    return 0;
+}
+
+void CQmo::evaluateTracks(MotionNodeRecord* records, std::int32_t recordCount, Matrix44* matrices,
+                          float frame, bool interpolate, bool mapToModel) {
+    if (_image == nullptr || records == nullptr || matrices == nullptr) {
+        return;
+    }
+    kEvaluators[_layout.kind + (interpolate ? 3 : 0)](_layout, records, recordCount, matrices, frame,
+                                                      mapToModel);
+}
+
+void CQmo::evaluate(MotionNodeRecord* records, std::int32_t recordCount, Matrix44* matrices, float frame,
+                    bool interpolate, bool mapToModel) {
+    evaluateTracks(records, recordCount, matrices, frame, interpolate, mapToModel);
+}
+
+void CQmo::evaluateAtFrame(MotionNodeRecord* records, std::int32_t recordCount, Matrix44* matrices,
+                           std::int32_t frame) {
+    evaluate(records, recordCount, matrices, static_cast<float>(frame), false, false);
+}
+
+std::int32_t CQmo::findNodeByHash(std::uint32_t hash) const {
+    for (std::int32_t i = 0; i < _layout.nodeCount; ++i) {
+        if (loadU32(_layout.hashes + 4 * std::size_t(i)) == hash) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::int32_t CQmo::findNode(std::string_view name) const {
+    return findNodeByHash(hashName(name));
+}
+
+std::uint32_t CQmo::getNodeHash(std::int32_t node) const {
+    return validNode(node) ? loadU32(_layout.hashes + 4 * std::size_t(node)) : 0;
+}
+
+const std::uint8_t* CQmo::getNodeTracks(std::int32_t node) const {
+    if (!validNode(node) || _layout.nodeTracks == nullptr) {
+        return nullptr;
+    }
+    return _layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
+}
+
+std::int32_t CQmo::getNodeKeyCount(std::int32_t node) const {
+    const std::uint8_t* tracks = getNodeTracks(node);
+    if (tracks == nullptr) {
+        return 0;
+    }
+    std::int32_t largest = 0;
+    for (int t = 0; t < 6; ++t) {
+        largest = std::max<std::int32_t>(largest, loadU16(tracks + t * kTrackSize + 4));
+    }
+    return largest;
+}
+
+void CQmo::getNodeKeyRange(std::int32_t node, std::uint16_t& first, std::uint16_t& last) const {
+    const std::uint8_t* tracks = getNodeTracks(node);
+    if (tracks == nullptr) {
+        return;
+    }
+    std::uint32_t lowest = 0xFFFFu;
+    std::uint32_t highest = 0;
+    bool any = false;
+    for (int t = 0; t < 6; ++t) {
+        const std::uint8_t* track = tracks + t * kTrackSize;
+        const std::uint32_t count = loadU16(track + 4);
+        if (count == 0) {
+            continue;
+        }
+        const std::uint8_t* keys = _layout.keys + std::size_t(loadU32(track)) * _layout.keySize;
+        lowest = std::min<std::uint32_t>(lowest, loadU16(keys));
+        highest = std::max<std::uint32_t>(highest, loadU16(keys + std::size_t(count - 1) * _layout.keySize));
+        any = true;
+    }
+    first = any ? static_cast<std::uint16_t>(lowest) : 0;
+    last = any ? static_cast<std::uint16_t>(highest) : 0;
+}
+
+std::int32_t CQmo::countRepeatedKeys(std::int32_t node, std::int32_t& rotation,
+                                     std::int32_t& translation) const {
+    const std::uint8_t* tracks = getNodeTracks(node);
+    if (tracks == nullptr) {
+        return 0;
+    }
+    std::int32_t counts[2] = {0, 0};
+    for (int t = 0; t < 6; ++t) {
+        const std::uint8_t* track = tracks + t * kTrackSize;
+        const std::uint32_t count = loadU16(track + 4);
+        const std::uint8_t* keys = _layout.keys + std::size_t(loadU32(track)) * _layout.keySize;
+        for (std::uint32_t k = 1; k < count; ++k) {
+            const float previous = storedValue(_layout.kind, keys + std::size_t(k - 1) * _layout.keySize);
+            const float current = storedValue(_layout.kind, keys + std::size_t(k) * _layout.keySize);
+            if (sameValue(_layout.kind, previous, current)) {
+                ++counts[t / 3];
+            }
+        }
+    }
+    translation = counts[0];
+    rotation = counts[1];
+    return translation;
+}
+
+void CQmo::findLastHold(std::int32_t node, std::uint16_t& from, std::uint16_t& to, bool translation) const {
+    const std::uint8_t* tracks = getNodeTracks(node);
+    if (tracks == nullptr) {
+        return;
+    }
+    const int base = translation ? 0 : 3;
+    for (int t = base; t < base + 3; ++t) {
+        const std::uint8_t* track = tracks + t * kTrackSize;
+        const std::uint32_t count = loadU16(track + 4);
+        const std::uint8_t* keys = _layout.keys + std::size_t(loadU32(track)) * _layout.keySize;
+        for (std::uint32_t k = 1; k < count; ++k) {
+            const std::uint8_t* before = keys + std::size_t(k - 1) * _layout.keySize;
+            const std::uint8_t* key = keys + std::size_t(k) * _layout.keySize;
+            if (sameValue(_layout.kind, storedValue(_layout.kind, before), storedValue(_layout.kind, key))) {
+                from = loadU16(before);
+                to = loadU16(key);
+            }
+        }
+    }
+}
+
+bool CQmo::hasTracks() const {
+    return true;
+}
+
+namespace {
+
+// A group's three channel values at the whole frame; the group gives the cursors (null: from key 0).
+void readQueryGroup(const Layout& layout, const std::uint8_t* tracks, Channel channel, ChannelGroup* group,
+                    float frame, Vector4& out) {
+    std::uint16_t local[3] = {0, 0, 0};
+    std::uint16_t* cursors = group != nullptr ? group->cursor : local;
+    const float whole = static_cast<float>(wholeFrame(frame));
+    const std::uint8_t* first = tracks + std::size_t(channel) * 3 * kTrackSize;
+    float v[3];
+    withKind(layout.kind,
+             [&](auto kind) { readGroup<decltype(kind)::value>(layout, first, channel, whole, cursors, v); });
+    out.x = v[0];
+    out.y = v[1];
+    out.z = v[2];
+}
+
+} // namespace
+
+void CQmo::getNodeTranslation(Vector4& out, ChannelGroup* group, std::int32_t node, float frame) const {
+    if (const std::uint8_t* tracks = getNodeTracks(node)) {
+        readQueryGroup(_layout, tracks, kTranslation, group, frame, out);
+    }
+}
+
+void CQmo::getNodeRotation(Vector4& out, ChannelGroup* group, std::int32_t node, float frame) const {
+    if (const std::uint8_t* tracks = getNodeTracks(node)) {
+        readQueryGroup(_layout, tracks, kRotation, group, frame, out);
+    }
+}
+
+void CQmo::getNodeScale(Vector4& out, ChannelGroup* group, std::int32_t node, float frame) const {
+    if (const std::uint8_t* tracks = getNodeTracks(node)) {
+        readQueryGroup(_layout, tracks, kScale, group, frame, out);
+    }
+}
+
+void CQmo::getNodeMatrix(Matrix44& out, ChannelGroup* translation, ChannelGroup* rotation,
+                         ChannelGroup* scale, std::int32_t node, float frame) const {
+    if (!validNode(node)) {
+        return;
+    }
+    Vector4 t{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 r{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 s{1.0f, 1.0f, 1.0f, 1.0f};
+    getNodeTranslation(t, translation, node, frame);
+    getNodeRotation(r, rotation, node, frame);
+    getNodeScale(s, scale, node, frame);
+    const float tv[3] = {t.x, t.y, t.z};
+    const float rv[3] = {r.x, r.y, r.z};
+    const float sv[3] = {s.x, s.y, s.z};
+    composeNodeMatrix(out, tv, rv, sv);
+}
 
 } // namespace Xellib
