@@ -4,6 +4,7 @@
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/QmoWriter.h"
 #include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,8 @@ TEST(DataPack, FilesEntriesByKindAndNameInWalkOrder) {
     writer.add("script", "bin", bytesOf("second"));
     writer.add("logo", "png", bytesOf("PNG!"));
     writer.add("touch_boss", "qch", bytesOf("qch"));
-    writer.add("run", "qmo2", bytesOf("motion"));
-    writer.add("pan", "qcm", bytesOf("camera"));
+    writer.add("run", "qmo2", TestSupport::QmoWriter().frames(3).node("ido").build());
+    writer.add("pan", "qcm", TestSupport::QmoWriter().frames(5).camera(1, 1, 9, 1, 35).node("eye").build());
     writer.add("menu", "json", bytesOf("{}"));
     const auto image = writer.build();
 
@@ -82,8 +83,14 @@ TEST(DataPack, FilesEntriesByKindAndNameInWalkOrder) {
     EXPECT_EQ(textOf(head.GetPngEntries().at(CHashWrap("logo"))), "PNG!");
     EXPECT_EQ(textOf(head.GetQchEntries().at(CHashWrap("touch_boss"))), "qch");
     EXPECT_EQ(textOf(head.GetJsonEntries().at(CHashWrap("menu"))), "{}");
-    EXPECT_EQ(std::memcmp(head.GetMotions().at(CHashWrap("run")).image(), "motion", 6), 0);
-    EXPECT_EQ(std::memcmp(head.GetCameraMotions().at(CHashWrap("pan")).image(), "camera", 6), 0);
+    // Motions are bound in place over the container's bytes.
+    const Xellib::CQmo& run = head.GetMotions().at(CHashWrap("run"));
+    ASSERT_TRUE(run.isBound());
+    EXPECT_EQ(run.getFrameCount(), 3);
+    EXPECT_EQ(run.findNode("ido"), 0);
+    const Xellib::CQcm& pan = head.GetCameraMotions().at(CHashWrap("pan"));
+    ASSERT_TRUE(pan.isBound());
+    EXPECT_EQ(pan.getFrameCount(), 5);
     EXPECT_EQ(head.GetJsonEntries().size(), 1u);
     EXPECT_TRUE(head.GetNavigationEntries().empty());
 }
