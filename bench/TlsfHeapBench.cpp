@@ -17,7 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 namespace {
 
@@ -63,10 +68,35 @@ std::size_t liveBytesAfterWarmUp() {
     return total;
 }
 
-inline std::int64_t now() {
+std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The time-stamp counter: a few cycles to read and one-cycle steps, where the system clock costs ~30 ns
+// and moves in coarse steps on a virtual machine. The fences keep the call inside the two reads.
+inline std::int64_t now() {
+    _mm_lfence();
+    const auto t = static_cast<std::int64_t>(__rdtsc());
+    _mm_lfence();
+    return t;
+}
+#else
+inline std::int64_t now() {
+    return steadyNanoseconds();
+}
+#endif
+
+// Nanoseconds per step of now(), measured against the steady clock.
+double nanosecondsPerTick() {
+    const std::int64_t t0 = now();
+    const std::int64_t s0 = steadyNanoseconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const std::int64_t t1 = now();
+    const std::int64_t s1 = steadyNanoseconds();
+    return static_cast<double>(s1 - s0) / static_cast<double>(std::max<std::int64_t>(t1 - t0, 1));
 }
 
 // What one empty timed section measures: the median of many back-to-back clock reads.
@@ -138,6 +168,7 @@ struct Figures {
     std::int64_t worst = 0;    // single call, median of the runs for each call, clock cost removed
     std::int64_t worstAny = 0; // worst call of any run, scheduler included, clock cost removed
     std::int64_t failures = 0;
+    double trimmedMean = 0.0; // mean of the fastest 99 % of calls: finer than the clock's step
 };
 
 template <typename Allocator> Figures measure(Allocator& allocator, std::int64_t clock) {
@@ -161,8 +192,14 @@ template <typename Allocator> Figures measure(Allocator& allocator, std::int64_t
         std::sort(samples, samples + kRuns);
         perCall[i] = samples[kRuns / 2];
     }
-    std::nth_element(all.begin(), all.begin() + std::ssize(all) / 2, all.end());
+    std::sort(all.begin(), all.end());
     figures.median = all[all.size() / 2];
+    const std::size_t kept = all.size() * 99 / 100;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < kept; ++i) {
+        sum += static_cast<double>(all[i]);
+    }
+    figures.trimmedMean = sum / static_cast<double>(std::max<std::size_t>(kept, 1));
     figures.worst = *std::max_element(perCall.begin(), perCall.end());
     return figures;
 }
@@ -188,26 +225,30 @@ BENCHMARK(BM_MallocSteps)->Unit(benchmark::kMillisecond);
 void reportPerCall() {
     Tlsf tlsf;
     Malloc system;
+    const double ns = nanosecondsPerTick();
     const std::int64_t clock = clockCost();
     const Figures t = measure(tlsf, clock);
     const Figures m = measure(system, clock);
     const auto ratio = [](std::int64_t a, std::int64_t b) {
         return static_cast<double>(a) / static_cast<double>(std::max<std::int64_t>(b, 1));
     };
+    const auto in = [ns](std::int64_t ticks) { return static_cast<double>(ticks) * ns; };
     std::printf("pool %zu MiB, live after warm-up %.1f MiB requested (%.0f%% of the pool)\n",
                 kHeapBytes >> 20, static_cast<double>(liveBytesAfterWarmUp()) / (1 << 20),
                 100.0 * static_cast<double>(liveBytesAfterWarmUp()) / kHeapBytes);
-    std::printf("clock cost taken off each call: %lld ns\n", static_cast<long long>(clock));
-    std::printf("median single call: TlsfHeap %lld ns, malloc %lld ns, ratio %.2f (goal <= 1.0)\n",
-                static_cast<long long>(t.median), static_cast<long long>(m.median),
-                ratio(t.median, m.median));
+    std::printf("clock cost taken off each call: %.1f ns\n", in(clock));
+    std::printf("median single call: TlsfHeap %.1f ns, malloc %.1f ns, ratio %.2f (goal <= 1.0)\n",
+                in(t.median), in(m.median), ratio(t.median, m.median));
     std::printf(
-        "worst single call (median of %d runs per call): TlsfHeap %lld ns = %.1fx its median (goal <= "
-        "20x), malloc %lld ns = %.1fx its median\n",
-        kRuns, static_cast<long long>(t.worst), ratio(t.worst, t.median), static_cast<long long>(m.worst),
-        ratio(m.worst, m.median));
-    std::printf("worst single call of any run, scheduler included: TlsfHeap %lld ns, malloc %lld ns\n",
-                static_cast<long long>(t.worstAny), static_cast<long long>(m.worstAny));
+        "mean of the fastest 99%% of single calls (the clock moves in steps of ~10 ns here): TlsfHeap "
+        "%.1f ns, malloc %.1f ns, ratio %.2f\n",
+        t.trimmedMean * ns, m.trimmedMean * ns, t.trimmedMean / std::max(m.trimmedMean, 1e-9));
+    std::printf(
+        "worst single call (median of %d runs per call): TlsfHeap %.0f ns = %.1fx its median (goal <= "
+        "20x), malloc %.0f ns = %.1fx its median\n",
+        kRuns, in(t.worst), ratio(t.worst, t.median), in(m.worst), ratio(m.worst, m.median));
+    std::printf("worst single call of any run, scheduler included: TlsfHeap %.0f ns, malloc %.0f ns\n",
+                in(t.worstAny), in(m.worstAny));
     std::printf("allocations refused in %d timed steps: TlsfHeap %lld, malloc %lld\n", kTimedSteps,
                 static_cast<long long>(t.failures), static_cast<long long>(m.failures));
 }
