@@ -1,0 +1,75 @@
+#include "Runtime/Private/DataBase/PackageBlock.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace XelEngine {
+namespace {
+
+std::uint32_t readU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+std::string fixedText(const std::uint8_t* p, std::size_t size) {
+    const void* nul = std::memchr(p, 0, size);
+    const std::size_t length =
+        nul == nullptr ? size : static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - p);
+    return std::string(reinterpret_cast<const char*>(p), length);
+}
+
+} // namespace
+
+std::optional<PackageBlock> PackageBlock::fromImage(const void* image, std::uint64_t size) {
+    if (image == nullptr || size < kHeaderSize) {
+        return std::nullopt;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(image);
+    PackageBlock block;
+    const std::string type = fixedText(bytes, kTypeSize);
+    std::memcpy(block.type, type.data(), type.size());
+    block.stamp = readU32(bytes + 28);
+    block.count = static_cast<std::int32_t>(readU32(bytes + 32));
+    block.image = bytes;
+    block.imageSize = size;
+    return block;
+}
+
+std::optional<PackageBlock> PackageBlock::fromEntry(const PackageEntry& entry) {
+    return fromImage(entry.data, entry.size);
+}
+
+bool PackageBlock::isType(const char* text) const {
+    return std::strcmp(type, text) == 0;
+}
+
+std::vector<PackageEntry> readPackageEntries(const PackageBlock& block) {
+    std::vector<PackageEntry> entries;
+    if (block.count <= 0 || block.image == nullptr || block.imageSize < PackageBlock::kHeaderSize) {
+        return entries;
+    }
+    const std::uint64_t room = (block.imageSize - PackageBlock::kHeaderSize) / PackageBlock::kEntrySize;
+    const std::uint64_t count = std::min<std::uint64_t>(static_cast<std::uint64_t>(block.count), room);
+    entries.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* record = block.image + PackageBlock::kHeaderSize + PackageBlock::kEntrySize * i;
+        const auto offset = static_cast<std::int32_t>(readU32(record + 64));
+        const std::uint32_t size = readU32(record + 68);
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + size > block.imageSize) {
+            continue;
+        }
+        entries.push_back({fixedText(record, PackageBlock::kNameSize), size, block.image + offset});
+    }
+    return entries;
+}
+
+const PackageEntry* findPackageEntry(const std::vector<PackageEntry>& entries, const char* name) {
+    for (const PackageEntry& entry : entries) {
+        if (entry.name == name) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace XelEngine
