@@ -1,8 +1,8 @@
 #include "Game/Camera/NothingCamera.h"
 
 CNothingCamera::CNothingCamera() {
-    view = Xellib::Matrix44::identity();
-    projection = Xellib::Matrix44::identity();
+    setViewMatrix(Xellib::Matrix44::identity());
+    setProjectionMatrix(Xellib::Matrix44::identity());
 }
 
 namespace {

@@ -13,8 +13,8 @@ TEST(NothingCamera, BothMatricesAreTheIdentity) {
     const CNothingCamera& camera = NothingCamera();
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
-            EXPECT_EQ(camera.view.m[r][c], r == c ? 1.0f : 0.0f);
-            EXPECT_EQ(camera.projection.m[r][c], r == c ? 1.0f : 0.0f);
+            EXPECT_EQ(camera.getViewMatrix().m[r][c], r == c ? 1.0f : 0.0f);
+            EXPECT_EQ(camera.getProjectionMatrix().m[r][c], r == c ? 1.0f : 0.0f);
         }
     }
 }
