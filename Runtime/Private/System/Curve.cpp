@@ -136,7 +136,9 @@ CurveRecord* Curve::findCurve(const std::string& name) {
 
 void Curve::addCurve(const std::string& name) {
     if (findCurve(name) == nullptr) {
-        _records.push_back(CurveRecord{.name = name});
+        CurveRecord record;
+        record.name = name;
+        _records.push_back(std::move(record));
     }
 }
 
