@@ -17,7 +17,7 @@ bool CQK7::bind(const void* material, std::uint32_t code, bool applyStates) {
     const bool bound = CQMD::bind(material, code, applyStates);
     // The material type digit sits in the code's top byte; characters below '0' wrap to large values.
     const auto type = static_cast<std::uint8_t>((code >> 24) - '0');
-    const bool ditherOff = dither_ != 0 && type >= 4 && type <= 7;
+    const bool ditherOff = _dither != 0 && type >= 4 && type <= 7;
     const float dither[4] = {ditherOff ? 0.0f : 1.0f, 0.0f, 0.0f, 0.0f};
     Xellib::ConstantEngine::getInstance()->set(Xellib::ConstantEngine::kFloat4, Xellib::hashName("Dither"),
                                                dither, 1);

@@ -16,11 +16,11 @@ public:
     // Binds like every set, then sets "Dither": off for material types '4'-'7' while the switch is on.
     bool bind(const void* material, std::uint32_t code, bool applyStates) override;
 
-    std::uint8_t ditherFlag() const { return dither_; }
-    void setDitherFlag(std::uint8_t on) { dither_ = on; }
+    std::uint8_t ditherFlag() const { return _dither; }
+    void setDitherFlag(std::uint8_t on) { _dither = on; }
 
 private:
-    std::uint8_t dither_ = 1;
+    std::uint8_t _dither = 1;
 };
 
 class CQK7PREZ : public CQK7 {};

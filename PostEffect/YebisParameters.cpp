@@ -334,8 +334,8 @@ std::int32_t truncateToInt(float value) {
 
 } // namespace
 
-ParameterEntry::ParameterEntry(CHashWrap updateEvent_, CHashWrap kitName_, const char* label_, std::int32_t type_)
-    : updateEvent(updateEvent_), kitName(kitName_), label(label_), type(type_) {
+ParameterEntry::ParameterEntry(CHashWrap eventName, CHashWrap kit, const char* text, std::int32_t kind)
+    : updateEvent(eventName), kitName(kit), label(text), type(kind) {
     if (label.size() < kLabelWidth) {
         label.append(kLabelWidth - label.size(), ' ');
     }

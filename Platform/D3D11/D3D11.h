@@ -149,10 +149,10 @@ public:
     void GetDevice(ID3D11Device** device);
 
 protected:
-    explicit ID3D11DeviceChild(ID3D11Device* device) : device_(device) {}
+    explicit ID3D11DeviceChild(ID3D11Device* device) : _device(device) {}
     bool implements(REFIID iid) const override;
 
-    ID3D11Device* device_; // the device outlives its children in this program; no reference held
+    ID3D11Device* _device; // the device outlives its children in this program; no reference held
 };
 
 class ID3D11Resource : public ID3D11DeviceChild {
@@ -161,11 +161,11 @@ public:
 
 protected:
     ID3D11Resource(ID3D11Device* device, D3D11_RESOURCE_DIMENSION dimension)
-        : ID3D11DeviceChild(device), dimension_(dimension) {}
+        : ID3D11DeviceChild(device), _dimension(dimension) {}
     bool implements(REFIID iid) const override;
 
 private:
-    D3D11_RESOURCE_DIMENSION dimension_;
+    D3D11_RESOURCE_DIMENSION _dimension;
 };
 
 class ID3D11Texture2D : public ID3D11Resource {
@@ -189,34 +189,34 @@ public:
         // Makes every texel equal to the given one (at most 16 bytes).
         void fill(const std::uint8_t* texel);
         // The texel every byte repeats while a clear is pending, else null.
-        const std::uint8_t* pendingTexel() const { return pending_ ? texel_ : nullptr; }
+        const std::uint8_t* pendingTexel() const { return _pending ? _texel : nullptr; }
 
     private:
         void materialise() const;
 
-        UINT texelSize_;
-        mutable std::vector<std::uint8_t> bytes_;
-        mutable bool pending_ = true; // a new texture is cleared to zero
-        std::uint8_t texel_[16] = {};
+        UINT _texelSize;
+        mutable std::vector<std::uint8_t> _bytes;
+        mutable bool _pending = true; // a new texture is cleared to zero
+        std::uint8_t _texel[16] = {};
     };
-    const D3D11_TEXTURE2D_DESC& desc() const { return desc_; }
-    std::vector<Subresource>& subresources() { return subresources_; }
-    const std::vector<Subresource>& subresources() const { return subresources_; }
+    const D3D11_TEXTURE2D_DESC& desc() const { return _desc; }
+    std::vector<Subresource>& subresources() { return _subresources; }
+    const std::vector<Subresource>& subresources() const { return _subresources; }
 
 private:
     friend class ID3D11Device;
     ID3D11Texture2D(ID3D11Device* device, const D3D11_TEXTURE2D_DESC& desc);
     bool implements(REFIID iid) const override;
 
-    D3D11_TEXTURE2D_DESC desc_;
-    std::vector<Subresource> subresources_;
+    D3D11_TEXTURE2D_DESC _desc;
+    std::vector<Subresource> _subresources;
 };
 
 class ID3D11View : public ID3D11DeviceChild {
 public:
     void GetResource(ID3D11Resource** resource);
 
-    ID3D11Resource* resource() const { return resource_; }
+    ID3D11Resource* resource() const { return _resource; }
 
 protected:
     ID3D11View(ID3D11Device* device, ID3D11Resource* resource);
@@ -224,14 +224,14 @@ protected:
     bool implements(REFIID iid) const override;
 
 private:
-    ID3D11Resource* resource_; // holds a reference
+    ID3D11Resource* _resource; // holds a reference
 };
 
 class ID3D11RenderTargetView : public ID3D11View {
 public:
     void GetDesc(D3D11_RENDER_TARGET_VIEW_DESC* desc);
 
-    const D3D11_RENDER_TARGET_VIEW_DESC& desc() const { return desc_; }
+    const D3D11_RENDER_TARGET_VIEW_DESC& desc() const { return _desc; }
 
 private:
     friend class ID3D11Device;
@@ -239,14 +239,14 @@ private:
                            const D3D11_RENDER_TARGET_VIEW_DESC& desc);
     bool implements(REFIID iid) const override;
 
-    D3D11_RENDER_TARGET_VIEW_DESC desc_;
+    D3D11_RENDER_TARGET_VIEW_DESC _desc;
 };
 
 class ID3D11DepthStencilView : public ID3D11View {
 public:
     void GetDesc(D3D11_DEPTH_STENCIL_VIEW_DESC* desc);
 
-    const D3D11_DEPTH_STENCIL_VIEW_DESC& desc() const { return desc_; }
+    const D3D11_DEPTH_STENCIL_VIEW_DESC& desc() const { return _desc; }
 
 private:
     friend class ID3D11Device;
@@ -254,14 +254,14 @@ private:
                            const D3D11_DEPTH_STENCIL_VIEW_DESC& desc);
     bool implements(REFIID iid) const override;
 
-    D3D11_DEPTH_STENCIL_VIEW_DESC desc_;
+    D3D11_DEPTH_STENCIL_VIEW_DESC _desc;
 };
 
 class ID3D11ShaderResourceView : public ID3D11View {
 public:
     void GetDesc(D3D11_SHADER_RESOURCE_VIEW_DESC* desc);
 
-    const D3D11_SHADER_RESOURCE_VIEW_DESC& desc() const { return desc_; }
+    const D3D11_SHADER_RESOURCE_VIEW_DESC& desc() const { return _desc; }
 
 private:
     friend class ID3D11Device;
@@ -269,7 +269,7 @@ private:
                              const D3D11_SHADER_RESOURCE_VIEW_DESC& desc);
     bool implements(REFIID iid) const override;
 
-    D3D11_SHADER_RESOURCE_VIEW_DESC desc_;
+    D3D11_SHADER_RESOURCE_VIEW_DESC _desc;
 };
 
 // One draw call as the immediate context saw it.
@@ -316,13 +316,13 @@ private:
     friend class ID3D11Device;
     friend class ID3D11DeviceContext;
     ID3D11Query(ID3D11Device* device, const D3D11_QUERY_DESC& desc)
-        : ID3D11DeviceChild(device), desc_(desc) {}
+        : ID3D11DeviceChild(device), _desc(desc) {}
 
-    D3D11_QUERY_DESC desc_;
-    bool begun_ = false;
-    bool ended_ = false;
-    std::uint64_t timestamp_ = 0;
-    D3D11_QUERY_DATA_TIMESTAMP_DISJOINT disjoint_{};
+    D3D11_QUERY_DESC _desc;
+    bool _begun = false;
+    bool _ended = false;
+    std::uint64_t _timestamp = 0;
+    D3D11_QUERY_DATA_TIMESTAMP_DISJOINT _disjoint{};
 };
 
 class ID3D11DeviceContext : public ID3D11DeviceChild {
@@ -347,12 +347,12 @@ public:
     HRESULT GetData(ID3D11Query* query, void* data, UINT size, UINT flags);
 
     // Stand-in state.
-    const std::vector<ID3D11RenderTargetView*>& boundRenderTargets() const { return renderTargets_; }
-    ID3D11DepthStencilView* boundDepthStencil() const { return depthStencil_; }
-    const std::vector<D3D11_VIEWPORT>& viewports() const { return viewports_; }
-    D3D11_PRIMITIVE_TOPOLOGY topology() const { return topology_; }
-    const std::vector<D3D11DrawRecord>& draws() const { return draws_; }
-    std::uint64_t clearStateCount() const { return clearStateCount_; }
+    const std::vector<ID3D11RenderTargetView*>& boundRenderTargets() const { return _renderTargets; }
+    ID3D11DepthStencilView* boundDepthStencil() const { return _depthStencil; }
+    const std::vector<D3D11_VIEWPORT>& viewports() const { return _viewports; }
+    D3D11_PRIMITIVE_TOPOLOGY topology() const { return _topology; }
+    const std::vector<D3D11DrawRecord>& draws() const { return _draws; }
+    std::uint64_t clearStateCount() const { return _clearStateCount; }
 
 private:
     friend class ID3D11Device;
@@ -363,12 +363,12 @@ private:
     void record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start, INT baseVertex,
                 UINT startInstance);
 
-    std::vector<ID3D11RenderTargetView*> renderTargets_; // each holds a reference
-    ID3D11DepthStencilView* depthStencil_ = nullptr;     // holds a reference
-    std::vector<D3D11_VIEWPORT> viewports_;
-    D3D11_PRIMITIVE_TOPOLOGY topology_ = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-    std::vector<D3D11DrawRecord> draws_;
-    std::uint64_t clearStateCount_ = 0;
+    std::vector<ID3D11RenderTargetView*> _renderTargets; // each holds a reference
+    ID3D11DepthStencilView* _depthStencil = nullptr;     // holds a reference
+    std::vector<D3D11_VIEWPORT> _viewports;
+    D3D11_PRIMITIVE_TOPOLOGY _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    std::vector<D3D11DrawRecord> _draws;
+    std::uint64_t _clearStateCount = 0;
 };
 
 class ID3D11Device : public IUnknown {
@@ -383,10 +383,10 @@ public:
                                      ID3D11ShaderResourceView** view);
     void GetImmediateContext(ID3D11DeviceContext** context);
     HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
-    D3D_FEATURE_LEVEL GetFeatureLevel() { return featureLevel_; }
+    D3D_FEATURE_LEVEL GetFeatureLevel() { return _featureLevel; }
 
     // Stand-in state.
-    D3D_DRIVER_TYPE driverType() const { return driverType_; }
+    D3D_DRIVER_TYPE driverType() const { return _driverType; }
 
 private:
     friend HRESULT createStandInDevice(D3D_DRIVER_TYPE driverType, D3D_FEATURE_LEVEL level,
@@ -395,9 +395,9 @@ private:
     ~ID3D11Device() override;
     bool implements(REFIID iid) const override;
 
-    D3D_DRIVER_TYPE driverType_;
-    D3D_FEATURE_LEVEL featureLevel_;
-    ID3D11DeviceContext* context_; // holds a reference
+    D3D_DRIVER_TYPE _driverType;
+    D3D_FEATURE_LEVEL _featureLevel;
+    ID3D11DeviceContext* _context; // holds a reference
 };
 
 // Tries nothing by itself: the caller picks the driver type. A swap-chain description and its outputs

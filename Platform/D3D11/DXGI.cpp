@@ -5,15 +5,15 @@
 #include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/User.h"
 
-IDXGIObject::IDXGIObject(IUnknown* parent) : parent_(parent) {
-    if (parent_ != nullptr) {
-        parent_->AddRef();
+IDXGIObject::IDXGIObject(IUnknown* parent) : _parent(parent) {
+    if (_parent != nullptr) {
+        _parent->AddRef();
     }
 }
 
 IDXGIObject::~IDXGIObject() {
-    if (parent_ != nullptr) {
-        parent_->Release();
+    if (_parent != nullptr) {
+        _parent->Release();
     }
 }
 
@@ -25,11 +25,11 @@ HRESULT IDXGIObject::GetParent(REFIID iid, void** parent) {
     if (parent == nullptr) {
         return E_POINTER;
     }
-    if (parent_ == nullptr) {
+    if (_parent == nullptr) {
         *parent = nullptr;
         return E_NOINTERFACE;
     }
-    return parent_->QueryInterface(iid, parent);
+    return _parent->QueryInterface(iid, parent);
 }
 
 IDXGIFactory::IDXGIFactory() : IDXGIObject(nullptr) {}
@@ -45,8 +45,8 @@ HRESULT IDXGIFactory::MakeWindowAssociation(HWND window, UINT flags) {
     if (window != nullptr && !IsWindow(window)) {
         return DXGI_ERROR_INVALID_CALL;
     }
-    associatedWindow_ = window;
-    associationFlags_ = flags;
+    _associatedWindow = window;
+    _associationFlags = flags;
     return S_OK;
 }
 
@@ -54,7 +54,7 @@ HRESULT IDXGIFactory::GetWindowAssociation(HWND* window) {
     if (window == nullptr) {
         return E_INVALIDARG;
     }
-    *window = associatedWindow_;
+    *window = _associatedWindow;
     return S_OK;
 }
 
@@ -64,15 +64,15 @@ HRESULT createStandInFactory(IDXGIFactory** out) {
 }
 
 IDXGISwapChain::IDXGISwapChain(ID3D11Device* device, IDXGIFactory* factory, const DXGI_SWAP_CHAIN_DESC& desc)
-    : IDXGIObject(factory), device_(device), desc_(desc) {
-    device_->AddRef();
+    : IDXGIObject(factory), _device(device), _desc(desc) {
+    _device->AddRef();
 }
 
 IDXGISwapChain::~IDXGISwapChain() {
-    if (backBuffer_ != nullptr) {
-        backBuffer_->Release();
+    if (_backBuffer != nullptr) {
+        _backBuffer->Release();
     }
-    device_->Release();
+    _device->Release();
 }
 
 bool IDXGISwapChain::implements(REFIID iid) const {
@@ -81,17 +81,17 @@ bool IDXGISwapChain::implements(REFIID iid) const {
 
 HRESULT IDXGISwapChain::makeBackBuffer() {
     D3D11_TEXTURE2D_DESC d{};
-    d.Width = desc_.BufferDesc.Width;
-    d.Height = desc_.BufferDesc.Height;
+    d.Width = _desc.BufferDesc.Width;
+    d.Height = _desc.BufferDesc.Height;
     d.MipLevels = 1;
     d.ArraySize = 1;
-    d.Format = desc_.BufferDesc.Format;
-    d.SampleDesc = desc_.SampleDesc;
+    d.Format = _desc.BufferDesc.Format;
+    d.SampleDesc = _desc.SampleDesc;
     d.Usage = D3D11_USAGE_DEFAULT;
     d.BindFlags =
-        ((desc_.BufferUsage & DXGI_USAGE_RENDER_TARGET_OUTPUT) != 0 ? D3D11_BIND_RENDER_TARGET : 0u) |
-        ((desc_.BufferUsage & DXGI_USAGE_SHADER_INPUT) != 0 ? D3D11_BIND_SHADER_RESOURCE : 0u);
-    return device_->CreateTexture2D(&d, nullptr, &backBuffer_);
+        ((_desc.BufferUsage & DXGI_USAGE_RENDER_TARGET_OUTPUT) != 0 ? D3D11_BIND_RENDER_TARGET : 0u) |
+        ((_desc.BufferUsage & DXGI_USAGE_SHADER_INPUT) != 0 ? D3D11_BIND_SHADER_RESOURCE : 0u);
+    return _device->CreateTexture2D(&d, nullptr, &_backBuffer);
 }
 
 HRESULT createStandInSwapChain(ID3D11Device* device, IDXGIFactory* factory, const DXGI_SWAP_CHAIN_DESC& desc,
@@ -151,8 +151,8 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT flags) {
                 blankAfter(now.QuadPart, frequency.QuadPart, syncInterval));
         }
     }
-    ++presentCount_;
-    presentedIntervals_.push_back(syncInterval);
+    ++_presentCount;
+    _presentedIntervals.push_back(syncInterval);
     return S_OK;
 }
 
@@ -162,23 +162,23 @@ HRESULT IDXGISwapChain::GetBuffer(UINT buffer, REFIID iid, void** surface) {
     }
     *surface = nullptr;
     // With the discard effect only buffer 0 can be reached.
-    if (buffer != 0 || backBuffer_ == nullptr) {
+    if (buffer != 0 || _backBuffer == nullptr) {
         return DXGI_ERROR_INVALID_CALL;
     }
-    return backBuffer_->QueryInterface(iid, surface);
+    return _backBuffer->QueryInterface(iid, surface);
 }
 
 HRESULT IDXGISwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height, DXGI_FORMAT format,
                                       UINT flags) {
     // Every outside reference to the back buffer (views included) must be gone first.
-    if (backBuffer_ != nullptr) {
-        backBuffer_->AddRef();
-        const ULONG references = backBuffer_->Release();
+    if (_backBuffer != nullptr) {
+        _backBuffer->AddRef();
+        const ULONG references = _backBuffer->Release();
         if (references > 1) {
             return DXGI_ERROR_INVALID_CALL;
         }
     }
-    DXGI_SWAP_CHAIN_DESC next = desc_;
+    DXGI_SWAP_CHAIN_DESC next = _desc;
     if (bufferCount != 0) {
         next.BufferCount = bufferCount;
     }
@@ -192,14 +192,14 @@ HRESULT IDXGISwapChain::ResizeBuffers(UINT bufferCount, UINT width, UINT height,
         next.BufferDesc.Format = format;
     }
     next.Flags = flags;
-    ID3D11Texture2D* old = backBuffer_;
-    backBuffer_ = nullptr;
-    const DXGI_SWAP_CHAIN_DESC previous = desc_;
-    desc_ = next;
+    ID3D11Texture2D* old = _backBuffer;
+    _backBuffer = nullptr;
+    const DXGI_SWAP_CHAIN_DESC previous = _desc;
+    _desc = next;
     const HRESULT hr = makeBackBuffer();
     if (hr < 0) {
-        desc_ = previous;
-        backBuffer_ = old;
+        _desc = previous;
+        _backBuffer = old;
         return hr;
     }
     if (old != nullptr) {
@@ -212,6 +212,6 @@ HRESULT IDXGISwapChain::GetDesc(DXGI_SWAP_CHAIN_DESC* desc) {
     if (desc == nullptr) {
         return E_INVALIDARG;
     }
-    *desc = desc_;
+    *desc = _desc;
     return S_OK;
 }

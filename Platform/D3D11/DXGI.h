@@ -94,7 +94,7 @@ protected:
     bool implements(REFIID iid) const override;
 
 private:
-    IUnknown* parent_; // holds a reference
+    IUnknown* _parent; // holds a reference
 };
 
 class IDXGIFactory : public IDXGIObject {
@@ -103,15 +103,15 @@ public:
     HRESULT GetWindowAssociation(HWND* window);
 
     // Stand-in state.
-    UINT associationFlags() const { return associationFlags_; }
+    UINT associationFlags() const { return _associationFlags; }
 
 private:
     friend HRESULT createStandInFactory(IDXGIFactory** out);
     IDXGIFactory();
     bool implements(REFIID iid) const override;
 
-    HWND associatedWindow_ = nullptr;
-    UINT associationFlags_ = 0;
+    HWND _associatedWindow = nullptr;
+    UINT _associationFlags = 0;
 };
 
 // Headless: presenting counts and, with a sync interval of N, waits for the N-th next blank of a 60 Hz
@@ -124,9 +124,9 @@ public:
     HRESULT GetDesc(DXGI_SWAP_CHAIN_DESC* desc);
 
     // Stand-in state.
-    std::uint64_t presentCount() const { return presentCount_; }
-    const std::vector<UINT>& presentedIntervals() const { return presentedIntervals_; }
-    ID3D11Device* device() const { return device_; }
+    std::uint64_t presentCount() const { return _presentCount; }
+    const std::vector<UINT>& presentedIntervals() const { return _presentedIntervals; }
+    ID3D11Device* device() const { return _device; }
 
 private:
     friend HRESULT createStandInSwapChain(ID3D11Device* device, IDXGIFactory* factory,
@@ -136,9 +136,9 @@ private:
     bool implements(REFIID iid) const override;
     HRESULT makeBackBuffer();
 
-    ID3D11Device* device_; // holds a reference
-    DXGI_SWAP_CHAIN_DESC desc_;
-    ID3D11Texture2D* backBuffer_ = nullptr; // holds a reference
-    std::uint64_t presentCount_ = 0;
-    std::vector<UINT> presentedIntervals_;
+    ID3D11Device* _device; // holds a reference
+    DXGI_SWAP_CHAIN_DESC _desc;
+    ID3D11Texture2D* _backBuffer = nullptr; // holds a reference
+    std::uint64_t _presentCount = 0;
+    std::vector<UINT> _presentedIntervals;
 };

@@ -55,8 +55,8 @@ template <class T> void store(T** out, T* object) {
 
 void ID3D11DeviceChild::GetDevice(ID3D11Device** device) {
     if (device != nullptr) {
-        device_->AddRef();
-        *device = device_;
+        _device->AddRef();
+        *device = _device;
     }
 }
 
@@ -66,7 +66,7 @@ bool ID3D11DeviceChild::implements(REFIID iid) const {
 
 void ID3D11Resource::GetType(D3D11_RESOURCE_DIMENSION* dimension) {
     if (dimension != nullptr) {
-        *dimension = dimension_;
+        *dimension = _dimension;
     }
 }
 
@@ -75,58 +75,58 @@ bool ID3D11Resource::implements(REFIID iid) const {
 }
 
 ID3D11Texture2D::ID3D11Texture2D(ID3D11Device* device, const D3D11_TEXTURE2D_DESC& desc)
-    : ID3D11Resource(device, D3D11_RESOURCE_DIMENSION_TEXTURE2D), desc_(desc) {
+    : ID3D11Resource(device, D3D11_RESOURCE_DIMENSION_TEXTURE2D), _desc(desc) {
     const std::uint32_t texel = Platform::D3D11::bytesPerTexel(desc.Format);
     for (UINT slice = 0; slice < desc.ArraySize; ++slice) {
         for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
-            subresources_.emplace_back(std::max(1u, desc.Width >> mip), std::max(1u, desc.Height >> mip),
+            _subresources.emplace_back(std::max(1u, desc.Width >> mip), std::max(1u, desc.Height >> mip),
                                        texel);
         }
     }
 }
 
 ID3D11Texture2D::Subresource::Subresource(UINT width, UINT height, UINT texelSize)
-    : width(width), height(height), rowPitch(width * texelSize), texelSize_(texelSize) {}
+    : width(width), height(height), rowPitch(width * texelSize), _texelSize(texelSize) {}
 
 std::vector<std::uint8_t>& ID3D11Texture2D::Subresource::bytes() {
     materialise();
-    return bytes_;
+    return _bytes;
 }
 
 const std::vector<std::uint8_t>& ID3D11Texture2D::Subresource::bytes() const {
     materialise();
-    return bytes_;
+    return _bytes;
 }
 
 void ID3D11Texture2D::Subresource::fill(const std::uint8_t* texel) {
-    std::memcpy(texel_, texel, texelSize_);
-    pending_ = true;
+    std::memcpy(_texel, texel, _texelSize);
+    _pending = true;
 }
 
 void ID3D11Texture2D::Subresource::materialise() const {
-    if (!pending_) {
+    if (!_pending) {
         return;
     }
     const std::size_t size = static_cast<std::size_t>(rowPitch) * height;
-    bytes_.resize(size);
-    if (std::all_of(texel_, texel_ + texelSize_, [](std::uint8_t b) { return b == 0; })) {
-        std::memset(bytes_.data(), 0, size);
+    _bytes.resize(size);
+    if (std::all_of(_texel, _texel + _texelSize, [](std::uint8_t b) { return b == 0; })) {
+        std::memset(_bytes.data(), 0, size);
     } else {
         // One texel, then doubling copies: a fill at memory speed whatever the texel size.
-        std::size_t done = std::min<std::size_t>(texelSize_, size);
-        std::memcpy(bytes_.data(), texel_, done);
+        std::size_t done = std::min<std::size_t>(_texelSize, size);
+        std::memcpy(_bytes.data(), _texel, done);
         while (done < size) {
             const std::size_t step = std::min(done, size - done);
-            std::memcpy(bytes_.data() + done, bytes_.data(), step);
+            std::memcpy(_bytes.data() + done, _bytes.data(), step);
             done += step;
         }
     }
-    pending_ = false;
+    _pending = false;
 }
 
 void ID3D11Texture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
     if (desc != nullptr) {
-        *desc = desc_;
+        *desc = _desc;
     }
 }
 
@@ -135,18 +135,18 @@ bool ID3D11Texture2D::implements(REFIID iid) const {
 }
 
 ID3D11View::ID3D11View(ID3D11Device* device, ID3D11Resource* resource)
-    : ID3D11DeviceChild(device), resource_(resource) {
-    resource_->AddRef();
+    : ID3D11DeviceChild(device), _resource(resource) {
+    _resource->AddRef();
 }
 
 ID3D11View::~ID3D11View() {
-    resource_->Release();
+    _resource->Release();
 }
 
 void ID3D11View::GetResource(ID3D11Resource** resource) {
     if (resource != nullptr) {
-        resource_->AddRef();
-        *resource = resource_;
+        _resource->AddRef();
+        *resource = _resource;
     }
 }
 
@@ -156,11 +156,11 @@ bool ID3D11View::implements(REFIID iid) const {
 
 ID3D11RenderTargetView::ID3D11RenderTargetView(ID3D11Device* device, ID3D11Resource* resource,
                                                const D3D11_RENDER_TARGET_VIEW_DESC& desc)
-    : ID3D11View(device, resource), desc_(desc) {}
+    : ID3D11View(device, resource), _desc(desc) {}
 
 void ID3D11RenderTargetView::GetDesc(D3D11_RENDER_TARGET_VIEW_DESC* desc) {
     if (desc != nullptr) {
-        *desc = desc_;
+        *desc = _desc;
     }
 }
 
@@ -170,11 +170,11 @@ bool ID3D11RenderTargetView::implements(REFIID iid) const {
 
 ID3D11DepthStencilView::ID3D11DepthStencilView(ID3D11Device* device, ID3D11Resource* resource,
                                                const D3D11_DEPTH_STENCIL_VIEW_DESC& desc)
-    : ID3D11View(device, resource), desc_(desc) {}
+    : ID3D11View(device, resource), _desc(desc) {}
 
 void ID3D11DepthStencilView::GetDesc(D3D11_DEPTH_STENCIL_VIEW_DESC* desc) {
     if (desc != nullptr) {
-        *desc = desc_;
+        *desc = _desc;
     }
 }
 
@@ -184,11 +184,11 @@ bool ID3D11DepthStencilView::implements(REFIID iid) const {
 
 ID3D11ShaderResourceView::ID3D11ShaderResourceView(ID3D11Device* device, ID3D11Resource* resource,
                                                    const D3D11_SHADER_RESOURCE_VIEW_DESC& desc)
-    : ID3D11View(device, resource), desc_(desc) {}
+    : ID3D11View(device, resource), _desc(desc) {}
 
 void ID3D11ShaderResourceView::GetDesc(D3D11_SHADER_RESOURCE_VIEW_DESC* desc) {
     if (desc != nullptr) {
-        *desc = desc_;
+        *desc = _desc;
     }
 }
 
@@ -199,10 +199,10 @@ bool ID3D11ShaderResourceView::implements(REFIID iid) const {
 // ---- device ----
 
 ID3D11Device::ID3D11Device(D3D_DRIVER_TYPE driverType, D3D_FEATURE_LEVEL level)
-    : driverType_(driverType), featureLevel_(level), context_(new ID3D11DeviceContext(this)) {}
+    : _driverType(driverType), _featureLevel(level), _context(new ID3D11DeviceContext(this)) {}
 
 ID3D11Device::~ID3D11Device() {
-    context_->Release();
+    _context->Release();
 }
 
 bool ID3D11Device::implements(REFIID iid) const {
@@ -334,8 +334,8 @@ HRESULT ID3D11Device::CreateShaderResourceView(ID3D11Resource* resource,
 
 void ID3D11Device::GetImmediateContext(ID3D11DeviceContext** context) {
     if (context != nullptr) {
-        context_->AddRef();
-        *context = context_;
+        _context->AddRef();
+        *context = _context;
     }
 }
 

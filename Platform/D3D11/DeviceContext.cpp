@@ -78,15 +78,15 @@ void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UI
 }
 
 void ID3D11DeviceContext::unbindTargets() {
-    for (auto* view : renderTargets_) {
+    for (auto* view : _renderTargets) {
         if (view != nullptr) {
             view->Release();
         }
     }
-    renderTargets_.clear();
-    if (depthStencil_ != nullptr) {
-        depthStencil_->Release();
-        depthStencil_ = nullptr;
+    _renderTargets.clear();
+    if (_depthStencil != nullptr) {
+        _depthStencil->Release();
+        _depthStencil = nullptr;
     }
 }
 
@@ -108,24 +108,24 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
         depth->AddRef();
     }
     unbindTargets();
-    renderTargets_ = std::move(next);
-    depthStencil_ = depth;
+    _renderTargets = std::move(next);
+    _depthStencil = depth;
 }
 
 void ID3D11DeviceContext::OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views,
                                              ID3D11DepthStencilView** depth) {
     if (views != nullptr) {
         for (UINT i = 0; i < count; ++i) {
-            views[i] = i < renderTargets_.size() ? renderTargets_[i] : nullptr;
+            views[i] = i < _renderTargets.size() ? _renderTargets[i] : nullptr;
             if (views[i] != nullptr) {
                 views[i]->AddRef();
             }
         }
     }
     if (depth != nullptr) {
-        *depth = depthStencil_;
-        if (depthStencil_ != nullptr) {
-            depthStencil_->AddRef();
+        *depth = _depthStencil;
+        if (_depthStencil != nullptr) {
+            _depthStencil->AddRef();
         }
     }
 }
@@ -135,7 +135,7 @@ void ID3D11DeviceContext::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewp
         (count > 0 && viewports == nullptr)) {
         return;
     }
-    viewports_.assign(viewports, viewports + count);
+    _viewports.assign(viewports, viewports + count);
 }
 
 void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) {
@@ -143,22 +143,22 @@ void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
         return;
     }
     if (viewports == nullptr) {
-        *count = static_cast<UINT>(viewports_.size());
+        *count = static_cast<UINT>(_viewports.size());
         return;
     }
-    const UINT n = std::min<UINT>(*count, static_cast<UINT>(viewports_.size()));
-    std::copy(viewports_.begin(), viewports_.begin() + n, viewports);
+    const UINT n = std::min<UINT>(*count, static_cast<UINT>(_viewports.size()));
+    std::copy(_viewports.begin(), _viewports.begin() + n, viewports);
     *count = n;
 }
 
 void ID3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
-    topology_ = topology;
+    _topology = topology;
 }
 
 void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
                                  INT baseVertex, UINT startInstance) {
-    draws_.push_back(D3D11DrawRecord{kind, count, instances, start, baseVertex, startInstance, topology_,
-                                     renderTargets_, depthStencil_});
+    _draws.push_back(D3D11DrawRecord{kind, count, instances, start, baseVertex, startInstance, _topology,
+                                     _renderTargets, _depthStencil});
 }
 
 void ID3D11DeviceContext::Draw(UINT vertexCount, UINT startVertex) {
@@ -177,7 +177,7 @@ void ID3D11DeviceContext::DrawIndexedInstanced(UINT indexCount, UINT instanceCou
 
 void ID3D11DeviceContext::ClearState() {
     unbindTargets();
-    viewports_.clear();
-    topology_ = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-    ++clearStateCount_;
+    _viewports.clear();
+    _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    ++_clearStateCount;
 }

@@ -22,7 +22,7 @@ GpuClock& gpuClock() {
 
 void ID3D11Query::GetDesc(D3D11_QUERY_DESC* desc) {
     if (desc != nullptr)
-        *desc = desc_;
+        *desc = _desc;
 }
 
 HRESULT ID3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query) {
@@ -35,42 +35,42 @@ HRESULT ID3D11Device::CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** qu
 
 void ID3D11DeviceContext::Begin(ID3D11Query* query) {
     // Timestamps have no Begin; only the disjoint interval opens here.
-    if (query == nullptr || query->desc_.Query == D3D11_QUERY_TIMESTAMP)
+    if (query == nullptr || query->_desc.Query == D3D11_QUERY_TIMESTAMP)
         return;
-    query->begun_ = true;
-    query->ended_ = false;
+    query->_begun = true;
+    query->_ended = false;
 }
 
 void ID3D11DeviceContext::End(ID3D11Query* query) {
     if (query == nullptr)
         return;
     GpuClock& clock = gpuClock();
-    if (query->desc_.Query == D3D11_QUERY_TIMESTAMP) {
-        query->timestamp_ = clock.ticks.load();
+    if (query->_desc.Query == D3D11_QUERY_TIMESTAMP) {
+        query->_timestamp = clock.ticks.load();
     } else {
-        if (!query->begun_)
+        if (!query->_begun)
             return;
-        query->begun_ = false;
-        query->disjoint_ = {clock.frequency.load(), clock.disjoint.load() ? 1 : 0};
+        query->_begun = false;
+        query->_disjoint = {clock.frequency.load(), clock.disjoint.load() ? 1 : 0};
     }
-    query->ended_ = true;
+    query->_ended = true;
 }
 
 HRESULT ID3D11DeviceContext::GetData(ID3D11Query* query, void* data, UINT size, UINT) {
     if (query == nullptr)
         return E_INVALIDARG;
-    if (!query->ended_ || !gpuClock().ready.load())
+    if (!query->_ended || !gpuClock().ready.load())
         return S_FALSE;
-    if (query->desc_.Query == D3D11_QUERY_TIMESTAMP) {
-        if (data != nullptr && size != sizeof query->timestamp_)
+    if (query->_desc.Query == D3D11_QUERY_TIMESTAMP) {
+        if (data != nullptr && size != sizeof query->_timestamp)
             return E_INVALIDARG;
         if (data != nullptr)
-            std::memcpy(data, &query->timestamp_, sizeof query->timestamp_);
-    } else if (query->desc_.Query == D3D11_QUERY_TIMESTAMP_DISJOINT) {
-        if (data != nullptr && size != sizeof query->disjoint_)
+            std::memcpy(data, &query->_timestamp, sizeof query->_timestamp);
+    } else if (query->_desc.Query == D3D11_QUERY_TIMESTAMP_DISJOINT) {
+        if (data != nullptr && size != sizeof query->_disjoint)
             return E_INVALIDARG;
         if (data != nullptr)
-            std::memcpy(data, &query->disjoint_, sizeof query->disjoint_);
+            std::memcpy(data, &query->_disjoint, sizeof query->_disjoint);
     }
     return S_OK;
 }

@@ -49,11 +49,11 @@ HRESULT IUnknown::QueryInterface(REFIID iid, void** object) {
 }
 
 ULONG IUnknown::AddRef() {
-    return references_.fetch_add(1, std::memory_order_relaxed) + 1;
+    return _references.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 ULONG IUnknown::Release() {
-    const ULONG left = references_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    const ULONG left = _references.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) {
         delete this;
     }

@@ -46,5 +46,5 @@ protected:
     virtual bool implements(REFIID iid) const;
 
 private:
-    std::atomic<ULONG> references_{1};
+    std::atomic<ULONG> _references{1};
 };

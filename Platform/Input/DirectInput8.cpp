@@ -82,11 +82,11 @@ Joystick* findJoystick(int id) {
 
 class JoystickEffect final : public IDirectInputEffect {
 public:
-    explicit JoystickEffect(int id) : id_(id) {}
+    explicit JoystickEffect(int id) : _id(id) {}
     ULONG Release() override {
         {
             std::lock_guard lock(world().mutex);
-            if (Joystick* j = findJoystick(id_))
+            if (Joystick* j = findJoystick(_id))
                 ++j->log.effectsReleased;
         }
         delete this;
@@ -95,24 +95,24 @@ public:
     HRESULT Start(DWORD, DWORD) override { return DI_OK; }
     HRESULT Stop() override {
         std::lock_guard lock(world().mutex);
-        if (Joystick* j = findJoystick(id_))
+        if (Joystick* j = findJoystick(_id))
             ++j->log.effectsStopped;
         return DI_OK;
     }
 
 private:
-    int id_;
+    int _id;
 };
 
 class JoystickDevice final : public IDirectInputDevice8A {
 public:
-    explicit JoystickDevice(int id) : id_(id) {}
+    explicit JoystickDevice(int id) : _id(id) {}
 
     ULONG Release() override {
         {
             std::lock_guard lock(world().mutex);
             --world().liveDevices;
-            if (Joystick* j = findJoystick(id_))
+            if (Joystick* j = findJoystick(_id))
                 ++j->log.devicesReleased;
         }
         delete this;
@@ -121,7 +121,7 @@ public:
 
     HRESULT GetCapabilities(DIDEVCAPS* caps) override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr || caps == nullptr)
             return DIERR_INVALIDPARAM;
         if (FAILED(j->config.getCapabilities))
@@ -140,7 +140,7 @@ public:
         std::vector<DIDEVICEOBJECTINSTANCEA> objects;
         {
             std::lock_guard lock(world().mutex);
-            Joystick* j = findJoystick(id_);
+            Joystick* j = findJoystick(_id);
             if (j == nullptr)
                 return DIERR_INPUTLOST;
             if (FAILED(j->config.enumObjects))
@@ -166,7 +166,7 @@ public:
 
     HRESULT SetProperty(REFGUID property, const DIPROPHEADER* header) override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr || header == nullptr)
             return DIERR_INVALIDPARAM;
         if (FAILED(j->config.setProperty))
@@ -181,7 +181,7 @@ public:
 
     HRESULT Acquire() override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr)
             return DIERR_INPUTLOST;
         ++j->log.acquireCalls;
@@ -197,14 +197,14 @@ public:
 
     HRESULT Unacquire() override {
         std::lock_guard lock(world().mutex);
-        if (Joystick* j = findJoystick(id_))
+        if (Joystick* j = findJoystick(_id))
             ++j->log.unacquireCalls;
         return DI_OK;
     }
 
     HRESULT GetDeviceState(DWORD size, LPVOID data) override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr || !j->attached)
             return DIERR_INPUTLOST;
         if (FAILED(j->config.getDeviceState))
@@ -217,7 +217,7 @@ public:
 
     HRESULT SetDataFormat(const DIDATAFORMAT* format) override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr)
             return DIERR_INPUTLOST;
         j->log.dataFormat = format;
@@ -226,7 +226,7 @@ public:
 
     HRESULT SetCooperativeLevel(HWND, DWORD flags) override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr)
             return DIERR_INPUTLOST;
         j->log.cooperativeFlags = flags;
@@ -238,7 +238,7 @@ public:
             return DIERR_INVALIDPARAM;
         *out = nullptr;
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr)
             return DIERR_INPUTLOST;
         if (FAILED(j->config.createEffect))
@@ -248,13 +248,13 @@ public:
         j->log.effectFlags = parameters->dwFlags;
         j->log.effectDuration = parameters->dwDuration;
         j->log.effectGain = parameters->dwGain;
-        *out = new JoystickEffect(id_);
+        *out = new JoystickEffect(_id);
         return DI_OK;
     }
 
     HRESULT Poll() override {
         std::lock_guard lock(world().mutex);
-        Joystick* j = findJoystick(id_);
+        Joystick* j = findJoystick(_id);
         if (j == nullptr || !j->attached)
             return DIERR_INPUTLOST;
         ++j->log.pollCalls;
@@ -262,7 +262,7 @@ public:
     }
 
 private:
-    int id_;
+    int _id;
 };
 
 class KeyboardDevice final : public IDirectInputDevice8A {

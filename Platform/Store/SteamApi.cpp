@@ -56,12 +56,12 @@ public:
     const char* GetCurrentGameLanguage() override {
         StoreState& s = state();
         std::lock_guard lock(s.mutex);
-        current_ = s.language;
-        return current_.c_str();
+        _current = s.language;
+        return _current.c_str();
     }
 
 private:
-    std::string current_;
+    std::string _current;
 };
 
 Apps apps;

@@ -35,8 +35,8 @@ DisplayEnvironment::DisplayEnvironment(const DisplaySettings& settings) {
     Platform::Windows::Testing::resetKernel();
     Platform::Windows::Testing::resetCursor();
     Platform::D3D11::Testing::reset();
-    Platform::Windows::Testing::setPerformanceCounterSource([this] { return now_; });
-    Platform::Windows::Testing::setWaitHook([this](std::int64_t count) { now_ = std::max(now_, count); });
+    Platform::Windows::Testing::setPerformanceCounterSource([this] { return _now; });
+    Platform::Windows::Testing::setWaitHook([this](std::int64_t count) { _now = std::max(_now, count); });
     declareDisplaySettings(settings);
     Xellib::Memory::reset();
     Xellib::WmMouse::resetForTesting();

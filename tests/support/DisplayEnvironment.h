@@ -23,10 +23,10 @@ public:
     DisplayEnvironment& operator=(const DisplayEnvironment&) = delete;
 
     // Moves the performance counter (1 ns ticks) forward.
-    void advance(std::int64_t nanoseconds) { now_ += nanoseconds; }
+    void advance(std::int64_t nanoseconds) { _now += nanoseconds; }
 
 private:
-    std::int64_t now_ = 1'000'000'000;
+    std::int64_t _now = 1'000'000'000;
 };
 
 // Declares the display keys of section "System" as the program does, then sets the given values.

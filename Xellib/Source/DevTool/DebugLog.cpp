@@ -22,14 +22,14 @@ namespace {
 
 DebugLog::DebugLog() : DebugLog(std::cout) {}
 
-DebugLog::DebugLog(std::ostream& out, TickSource clock) : out_(&out), clock_(clock), startTime_(clock()) {}
+DebugLog::DebugLog(std::ostream& out, TickSource clock) : _out(&out), _clock(clock), _startTime(clock()) {}
 
 void DebugLog::setChannels(std::uint32_t channels) {
-    channels_.store(channels, std::memory_order_relaxed);
+    _channels.store(channels, std::memory_order_relaxed);
 }
 
 std::uint32_t DebugLog::channels() const {
-    return channels_.load(std::memory_order_relaxed);
+    return _channels.load(std::memory_order_relaxed);
 }
 
 void DebugLog::printPerformance(const tsd::string& text) {
@@ -49,24 +49,24 @@ void DebugLog::printLine(std::uint32_t channel, std::string_view text) {
     if ((channels() & channel) == 0) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     writePrefix();
-    *out_ << text << std::endl;
+    *_out << text << std::endl;
 }
 
 // "hhh:mm:ss : " with the hours at least three digits wide.
 void DebugLog::writePrefix() {
-    if (timePrefix_ == 0) {
+    if (_timePrefix == 0) {
         return;
     }
-    const std::int64_t t = clock_() - startTime_;
+    const std::int64_t t = _clock() - _startTime;
     const std::int64_t hours = t / 36000000000LL;
     const std::int64_t minutes = (t / 10000000 - hours * 3600) / 60;
     const std::int64_t seconds = t / 10000000 - (t / 600000000) * 60;
-    const char previousFill = out_->fill('0');
-    *out_ << std::setw(3) << hours << ':' << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
-    out_->fill(previousFill);
-    *out_ << " : " << std::flush;
+    const char previousFill = _out->fill('0');
+    *_out << std::setw(3) << hours << ':' << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
+    _out->fill(previousFill);
+    *_out << " : " << std::flush;
 }
 
 void logMissingParentModel() {

@@ -49,12 +49,12 @@ private:
     void printLine(std::uint32_t channel, std::string_view text);
     void writePrefix();
 
-    std::atomic<std::uint32_t> channels_{0};
-    std::ostream* out_;
-    TickSource clock_;
-    std::int64_t startTime_;
-    std::mutex mutex_;
-    std::uint8_t timePrefix_ = 1;
+    std::atomic<std::uint32_t> _channels{0};
+    std::ostream* _out;
+    TickSource _clock;
+    std::int64_t _startTime;
+    std::mutex _mutex;
+    std::uint8_t _timePrefix = 1;
 };
 
 // The character physics reports a character without a parent model.

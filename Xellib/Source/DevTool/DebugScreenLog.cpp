@@ -21,49 +21,49 @@ DebugScreenLog* DebugScreenLog::create() {
     return &Singleton<DebugScreenLog>::instance();
 }
 
-DebugScreenLog::DebugScreenLog(DebugLog::TickSource clock) : clock_(clock) {}
+DebugScreenLog::DebugScreenLog(DebugLog::TickSource clock) : _clock(clock) {}
 
 void DebugScreenLog::setFontSetName(const char* name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    fontSetName_ = name;
+    std::lock_guard<std::mutex> lock(_mutex);
+    _fontSetName = name;
 }
 
 std::string DebugScreenLog::fontSetName() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return fontSetName_.c_str();
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _fontSetName.c_str();
 }
 
 bool DebugScreenLog::isEmpty() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return empty_ != 0;
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _empty != 0;
 }
 
 void DebugScreenLog::push(const tsd::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (empty_ == 0 && write_.current == read_.current) {
-        read_.advance();
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (_empty == 0 && _write.current == _read.current) {
+        _read.advance();
     }
-    lines_[write_.current] = text.c_str();
-    stamps_[write_.current] = clock_();
-    write_.advance();
-    empty_ = 0;
+    _lines[_write.current] = text.c_str();
+    _stamps[_write.current] = _clock();
+    _write.advance();
+    _empty = 0;
 }
 
 void DebugScreenLog::draw() {
     Font::DrawParam param;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (lines_[read_.current].size() == 0) {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_lines[_read.current].size() == 0) {
             return;
         }
         if (Font::isAnyFontSetLoaded()) {
-            Font::findFontSet(param, fontSetName_.c_str());
+            Font::findFontSet(param, _fontSetName.c_str());
         }
     }
     if (param.fontSet == nullptr) {
         return;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(_mutex);
     drawLines(*param.fontSet);
     expire();
 }
@@ -71,48 +71,48 @@ void DebugScreenLog::draw() {
 void DebugScreenLog::drawLines(const Font::FontSet& fontSet) {
     Font::DrawParam param;
     param.fontSet = &fontSet;
-    const float textScale = kLineHeight / fontSet.pixelSize() * scale_;
+    const float textScale = kLineHeight / fontSet.pixelSize() * _scale;
     param.scale[0] = textScale;
     param.scale[1] = textScale;
     const float channels[4] = {
-        static_cast<float>((color_ >> 16) & 0xFF) / 255.0f,
-        static_cast<float>((color_ >> 8) & 0xFF) / 255.0f,
-        static_cast<float>(color_ & 0xFF) / 255.0f,
-        static_cast<float>((color_ >> 24) & 0xFF) / 255.0f,
+        static_cast<float>((_color >> 16) & 0xFF) / 255.0f,
+        static_cast<float>((_color >> 8) & 0xFF) / 255.0f,
+        static_cast<float>(_color & 0xFF) / 255.0f,
+        static_cast<float>((_color >> 24) & 0xFF) / 255.0f,
     };
     for (int i = 0; i < 4; ++i) {
         param.color[i] = channels[i];
         param.secondColor[i] = channels[i];
     }
     Font::DrawContext context;
-    Cursor cursor = read_;
+    Cursor cursor = _read;
     do {
-        const Line& line = lines_[cursor.current];
+        const Line& line = _lines[cursor.current];
         if (line.size() == 0) {
             break;
         }
         context.drawText(line.c_str(), -1, param);
-        param.position[1] += kLineHeight * scale_;
+        param.position[1] += kLineHeight * _scale;
         cursor.advance();
-    } while (cursor.current != read_.current);
+    } while (cursor.current != _read.current);
 }
 
 // Lines leave oldest first: a young line waits behind an older one still shown.
 void DebugScreenLog::expire() {
-    const std::int64_t now = clock_();
+    const std::int64_t now = _clock();
     for (int visited = 0; visited < kLineCount; ++visited) {
-        Line& line = lines_[read_.current];
+        Line& line = _lines[_read.current];
         if (line.size() == 0) {
             break;
         }
-        if ((now - stamps_[read_.current]) / 10000 < static_cast<std::int64_t>(expiry_)) {
-            empty_ = 0;
+        if ((now - _stamps[_read.current]) / 10000 < static_cast<std::int64_t>(_expiry)) {
+            _empty = 0;
             return;
         }
         line = "";
-        read_.advance();
+        _read.advance();
     }
-    empty_ = 1;
+    _empty = 1;
 }
 
 void debugPrint(const char* text) {

@@ -50,17 +50,17 @@ private:
     void drawLines(const Font::FontSet& fontSet);
     void expire();
 
-    mutable std::mutex mutex_;
-    DebugLog::TickSource clock_;
-    Line lines_[kLineCount];
-    std::int64_t stamps_[kLineCount] = {};
-    FontSetName fontSetName_;
-    std::uint32_t color_ = 0xFFFFFFFFu; // alpha, red, green, blue from the top byte down
-    float scale_ = 1.0f;
-    Cursor read_;
-    Cursor write_;
-    std::uint32_t expiry_ = kExpiryMilliseconds;
-    std::uint8_t empty_ = 1;
+    mutable std::mutex _mutex;
+    DebugLog::TickSource _clock;
+    Line _lines[kLineCount];
+    std::int64_t _stamps[kLineCount] = {};
+    FontSetName _fontSetName;
+    std::uint32_t _color = 0xFFFFFFFFu; // alpha, red, green, blue from the top byte down
+    float _scale = 1.0f;
+    Cursor _read;
+    Cursor _write;
+    std::uint32_t _expiry = kExpiryMilliseconds;
+    std::uint8_t _empty = 1;
 };
 
 // Shows the text on screen and in the debug channel, only once the screen log exists.

@@ -11,13 +11,13 @@ namespace Xellib::Font {
 // Least form: no glyphs or pages; the font loader and the glyph drawing come with the font system.
 class FontSet {
 public:
-    FontSet(std::string_view name, float pixelSize) : name_(name), pixelSize_(pixelSize) {}
-    const std::string& name() const { return name_; }
-    float pixelSize() const { return pixelSize_; }
+    FontSet(std::string_view name, float pixelSize) : _name(name), _pixelSize(pixelSize) {}
+    const std::string& name() const { return _name; }
+    float pixelSize() const { return _pixelSize; }
 
 private:
-    std::string name_;
-    float pixelSize_;
+    std::string _name;
+    float _pixelSize;
 };
 
 // The font loader files each set it has loaded here and withdraws it when unloading. Any thread.

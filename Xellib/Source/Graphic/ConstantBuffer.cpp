@@ -3,12 +3,12 @@
 namespace Xellib {
 
 void ConstantBuffer::initialize(std::uint32_t size) {
-    shadow_.assign(size, 0);
+    _shadow.assign(size, 0);
 }
 
 void ConstantBuffer::release() {
-    shadow_.clear();
-    shadow_.shrink_to_fit();
+    _shadow.clear();
+    _shadow.shrink_to_fit();
 }
 
 } // namespace Xellib

@@ -11,12 +11,12 @@ public:
     void initialize(std::uint32_t size);
     void release();
 
-    std::uint32_t size() const { return static_cast<std::uint32_t>(shadow_.size()); }
-    bool isInitialized() const { return !shadow_.empty(); }
-    std::uint8_t* shadow() { return shadow_.data(); }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(_shadow.size()); }
+    bool isInitialized() const { return !_shadow.empty(); }
+    std::uint8_t* shadow() { return _shadow.data(); }
 
 private:
-    std::vector<std::uint8_t> shadow_;
+    std::vector<std::uint8_t> _shadow;
 };
 
 } // namespace Xellib

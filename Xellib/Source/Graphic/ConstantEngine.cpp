@@ -33,7 +33,7 @@ void ConstantEngine::set(std::int32_t kind, std::uint32_t nameHash, const void* 
     }
     std::vector<float> values(static_cast<std::size_t>(floatsPerElement(kind)) * count);
     std::memcpy(values.data(), data, values.size() * sizeof(float));
-    Constant& c = constants_[nameHash];
+    Constant& c = _constants[nameHash];
     if (c.kind != kind || c.values != values) {
         c.kind = kind;
         c.values = std::move(values);
@@ -42,26 +42,26 @@ void ConstantEngine::set(std::int32_t kind, std::uint32_t nameHash, const void* 
 }
 
 void ConstantEngine::markAllDirty() {
-    for (auto& [hash, constant] : constants_) {
+    for (auto& [hash, constant] : _constants) {
         constant.dirty = true;
     }
 }
 
 void ConstantEngine::commit() {
-    for (auto& [hash, constant] : constants_) {
+    for (auto& [hash, constant] : _constants) {
         constant.dirty = false;
     }
 }
 
 void ConstantEngine::release() {
-    for (ConstantBuffer& b : buffers_) {
+    for (ConstantBuffer& b : _buffers) {
         b.release();
     }
 }
 
 const ConstantEngine::Constant* ConstantEngine::find(std::uint32_t nameHash) const {
-    const auto it = constants_.find(nameHash);
-    return it != constants_.end() ? &it->second : nullptr;
+    const auto it = _constants.find(nameHash);
+    return it != _constants.end() ? &it->second : nullptr;
 }
 
 void* ConstantEngine::swapMaterialBlock(void* block) {

@@ -39,7 +39,7 @@ public:
     virtual ~ConstantEngine();
     virtual const char* getClassName() const { return "ConstantEngine"; }
 
-    ConstantBuffer& buffer(int slot) { return buffers_.at(static_cast<std::size_t>(slot)); }
+    ConstantBuffer& buffer(int slot) { return _buffers.at(static_cast<std::size_t>(slot)); }
 
     // Stores a constant for the next commit; marks it dirty only when its value changed.
     void set(std::int32_t kind, std::uint32_t nameHash, const void* data, std::uint32_t count);
@@ -58,8 +58,8 @@ private:
     friend class Xellib::Singleton<ConstantEngine>;
     ConstantEngine() = default;
 
-    std::array<ConstantBuffer, kBufferCount> buffers_;
-    std::unordered_map<std::uint32_t, Constant> constants_;
+    std::array<ConstantBuffer, kBufferCount> _buffers;
+    std::unordered_map<std::uint32_t, Constant> _constants;
     void* _materialBlock = nullptr;
 };
 

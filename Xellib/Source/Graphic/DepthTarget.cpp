@@ -11,17 +11,17 @@ DepthTarget::~DepthTarget() {
 }
 
 void DepthTarget::setSize(std::uint32_t width, std::uint32_t height) {
-    width_ = width;
-    height_ = height;
-    view_ = nullptr;
-    shaderView_ = nullptr;
-    texture_ = nullptr;
+    _width = width;
+    _height = height;
+    _view = nullptr;
+    _shaderView = nullptr;
+    _texture = nullptr;
 }
 
 void DepthTarget::release() {
-    safeRelease(view_);
-    safeRelease(shaderView_);
-    safeRelease(texture_);
+    safeRelease(_view);
+    safeRelease(_shaderView);
+    safeRelease(_texture);
 }
 
 std::int32_t DepthTarget::create() {
@@ -31,24 +31,24 @@ std::int32_t DepthTarget::create() {
         return E_FAIL;
     }
     D3D11_TEXTURE2D_DESC desc{};
-    desc.Width = width_;
-    desc.Height = height_;
+    desc.Width = _width;
+    desc.Height = _height;
     desc.MipLevels = 1;
     desc.ArraySize = 1;
     desc.Format = DXGI_FORMAT_R24G8_TYPELESS;
     desc.SampleDesc = DXGI_SAMPLE_DESC{1, 0};
     desc.Usage = D3D11_USAGE_DEFAULT;
     desc.BindFlags = D3D11_BIND_DEPTH_STENCIL | D3D11_BIND_SHADER_RESOURCE;
-    HRESULT hr = device->CreateTexture2D(&desc, nullptr, &texture_);
+    HRESULT hr = device->CreateTexture2D(&desc, nullptr, &_texture);
     if (hr < 0) {
         return hr;
     }
     D3D11_SHADER_RESOURCE_VIEW_DESC shaderDesc{
         DXGI_FORMAT_R24_UNORM_X8_TYPELESS, D3D11_SRV_DIMENSION_TEXTURE2D, {0, 1}};
-    device->CreateShaderResourceView(texture_, &shaderDesc, &shaderView_);
+    device->CreateShaderResourceView(_texture, &shaderDesc, &_shaderView);
     D3D11_DEPTH_STENCIL_VIEW_DESC viewDesc{
         DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, {0}};
-    hr = device->CreateDepthStencilView(texture_, &viewDesc, &view_);
+    hr = device->CreateDepthStencilView(_texture, &viewDesc, &_view);
     return hr;
 }
 

@@ -19,17 +19,17 @@ public:
     void release() override;
     std::int32_t create() override;
 
-    ID3D11DepthStencilView* getView() const { return view_; }
-    ID3D11Texture2D* getTexture() const { return texture_; }
-    std::uint32_t getWidth() const { return width_; }
-    std::uint32_t getHeight() const { return height_; }
+    ID3D11DepthStencilView* getView() const { return _view; }
+    ID3D11Texture2D* getTexture() const { return _texture; }
+    std::uint32_t getWidth() const { return _width; }
+    std::uint32_t getHeight() const { return _height; }
 
 private:
-    ID3D11DepthStencilView* view_ = nullptr;
-    ID3D11ShaderResourceView* shaderView_ = nullptr;
-    ID3D11Texture2D* texture_ = nullptr;
-    std::uint32_t width_ = 1920;
-    std::uint32_t height_ = 1080;
+    ID3D11DepthStencilView* _view = nullptr;
+    ID3D11ShaderResourceView* _shaderView = nullptr;
+    ID3D11Texture2D* _texture = nullptr;
+    std::uint32_t _width = 1920;
+    std::uint32_t _height = 1080;
 };
 
 } // namespace Xellib

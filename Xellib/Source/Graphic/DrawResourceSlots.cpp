@@ -7,7 +7,7 @@ DrawResourceSlots* DrawResourceSlots::getInstance() {
 }
 
 void DrawResourceSlots::releaseAll() {
-    for (Slot& s : slots_) {
+    for (Slot& s : _slots) {
         if (s.handle != nullptr) {
             if (s.release != nullptr) {
                 s.release(s.handle);

@@ -22,7 +22,7 @@ public:
     DrawResourceSlots(const DrawResourceSlots&) = delete;
     DrawResourceSlots& operator=(const DrawResourceSlots&) = delete;
 
-    Slot& slot(int index) { return slots_.at(static_cast<std::size_t>(index)); }
+    Slot& slot(int index) { return _slots.at(static_cast<std::size_t>(index)); }
     // Releases and clears every slot that holds a handle.
     void releaseAll();
 
@@ -30,7 +30,7 @@ private:
     friend class Xellib::Singleton<DrawResourceSlots>;
     DrawResourceSlots() = default;
 
-    std::array<Slot, kSlotCount> slots_{};
+    std::array<Slot, kSlotCount> _slots{};
 };
 
 } // namespace Xellib

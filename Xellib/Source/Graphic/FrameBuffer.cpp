@@ -11,17 +11,17 @@ FrameBuffer::~FrameBuffer() {
 }
 
 void FrameBuffer::setSize(std::uint32_t width, std::uint32_t height) {
-    width_ = width;
-    height_ = height;
-    view_ = nullptr;
-    shaderView_ = nullptr;
-    texture_ = nullptr;
+    _width = width;
+    _height = height;
+    _view = nullptr;
+    _shaderView = nullptr;
+    _texture = nullptr;
 }
 
 void FrameBuffer::release() {
-    safeRelease(view_);
-    safeRelease(shaderView_);
-    texture_ = nullptr; // borrowed from the swap chain
+    safeRelease(_view);
+    safeRelease(_shaderView);
+    _texture = nullptr; // borrowed from the swap chain
 }
 
 std::int32_t FrameBuffer::create() {
@@ -38,11 +38,11 @@ std::int32_t FrameBuffer::create() {
     if (hr < 0) {
         return hr;
     }
-    texture_ = buffer;
-    device->CreateShaderResourceView(buffer, nullptr, &shaderView_);
-    device->CreateRenderTargetView(buffer, nullptr, &view_);
-    width_ = desc.BufferDesc.Width;
-    height_ = desc.BufferDesc.Height;
+    _texture = buffer;
+    device->CreateShaderResourceView(buffer, nullptr, &_shaderView);
+    device->CreateRenderTargetView(buffer, nullptr, &_view);
+    _width = desc.BufferDesc.Width;
+    _height = desc.BufferDesc.Height;
     buffer->Release();
     return S_OK;
 }

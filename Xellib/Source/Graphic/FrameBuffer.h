@@ -20,19 +20,19 @@ public:
     // Takes buffer 0 of the current swap chain, sized by the chain's own description.
     std::int32_t create() override;
 
-    ID3D11RenderTargetView* getView() const { return view_; }
-    ID3D11ShaderResourceView* getShaderView() const { return shaderView_; }
-    std::uint32_t getWidth() const { return width_; }
-    std::uint32_t getHeight() const { return height_; }
-    std::uint32_t getFormat() const { return format_; }
+    ID3D11RenderTargetView* getView() const { return _view; }
+    ID3D11ShaderResourceView* getShaderView() const { return _shaderView; }
+    std::uint32_t getWidth() const { return _width; }
+    std::uint32_t getHeight() const { return _height; }
+    std::uint32_t getFormat() const { return _format; }
 
 private:
-    ID3D11RenderTargetView* view_ = nullptr;
-    ID3D11ShaderResourceView* shaderView_ = nullptr;
-    ID3D11Texture2D* texture_ = nullptr; // borrowed: no reference held
-    std::uint32_t format_ = 28;
-    std::uint32_t width_ = 1920;
-    std::uint32_t height_ = 1080;
+    ID3D11RenderTargetView* _view = nullptr;
+    ID3D11ShaderResourceView* _shaderView = nullptr;
+    ID3D11Texture2D* _texture = nullptr; // borrowed: no reference held
+    std::uint32_t _format = 28;
+    std::uint32_t _width = 1920;
+    std::uint32_t _height = 1080;
 };
 
 } // namespace Xellib

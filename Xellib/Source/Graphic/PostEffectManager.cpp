@@ -9,27 +9,27 @@ PostEffectManager* PostEffectManager::getInstance() {
 PostEffectManager::~PostEffectManager() = default;
 
 void PostEffectManager::build() {
-    built_ = true;
+    _built = true;
 }
 
 void PostEffectManager::shutdown() {
-    built_ = false;
-    frameOpen_ = false;
+    _built = false;
+    _frameOpen = false;
 }
 
 void PostEffectManager::update(float) {}
 
 void PostEffectManager::beginFrame() {
-    frameOpen_ = true;
+    _frameOpen = true;
 }
 
 void PostEffectManager::finishFrame(const FinishOptions&) {
-    frameOpen_ = false;
+    _frameOpen = false;
 }
 
 void PostEffectManager::requestResize(std::int32_t width, std::int32_t height) {
-    requestedWidth_.store(width, std::memory_order_relaxed);
-    requestedHeight_.store(height, std::memory_order_relaxed);
+    _requestedWidth.store(width, std::memory_order_relaxed);
+    _requestedHeight.store(height, std::memory_order_relaxed);
 }
 
 } // namespace Xellib

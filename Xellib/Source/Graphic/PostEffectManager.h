@@ -34,19 +34,19 @@ public:
     // The next beginFrame applies the new size.
     void requestResize(std::int32_t width, std::int32_t height);
 
-    bool isBuilt() const { return built_; }
-    bool isFrameOpen() const { return frameOpen_; }
-    std::int32_t requestedWidth() const { return requestedWidth_.load(std::memory_order_relaxed); }
-    std::int32_t requestedHeight() const { return requestedHeight_.load(std::memory_order_relaxed); }
+    bool isBuilt() const { return _built; }
+    bool isFrameOpen() const { return _frameOpen; }
+    std::int32_t requestedWidth() const { return _requestedWidth.load(std::memory_order_relaxed); }
+    std::int32_t requestedHeight() const { return _requestedHeight.load(std::memory_order_relaxed); }
 
 private:
     friend class Xellib::Singleton<PostEffectManager>;
     PostEffectManager() = default;
 
-    bool built_ = false;
-    bool frameOpen_ = false;
-    std::atomic<std::int32_t> requestedWidth_{1920};
-    std::atomic<std::int32_t> requestedHeight_{1080};
+    bool _built = false;
+    bool _frameOpen = false;
+    std::atomic<std::int32_t> _requestedWidth{1920};
+    std::atomic<std::int32_t> _requestedHeight{1080};
 };
 
 } // namespace Xellib

@@ -9,11 +9,11 @@ PostEffectRenderer* PostEffectRenderer::getInstance() {
 PostEffectRenderer::~PostEffectRenderer() = default;
 
 void PostEffectRenderer::createBuffers() {
-    hasBuffers_ = true;
+    _hasBuffers = true;
 }
 
 void PostEffectRenderer::release() {
-    hasBuffers_ = false;
+    _hasBuffers = false;
 }
 
 } // namespace Xellib

@@ -20,13 +20,13 @@ public:
     void createBuffers();
     void release();
 
-    bool hasBuffers() const { return hasBuffers_; }
+    bool hasBuffers() const { return _hasBuffers; }
 
 private:
     friend class Xellib::Singleton<PostEffectRenderer>;
     PostEffectRenderer() = default;
 
-    bool hasBuffers_ = false;
+    bool _hasBuffers = false;
 };
 
 } // namespace Xellib

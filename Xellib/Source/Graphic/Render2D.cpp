@@ -13,14 +13,16 @@ Render2D* Render2D::getInstance() {
 Render2D::~Render2D() = default;
 
 void Render2D::initialize() {
-    initialized_ = true;
+    _initialized = true;
 }
 
 void Render2D::release() {
-    initialized_ = false;
+    _initialized = false;
 }
 
-void Render2D::setColor(const float color[4]) { std::copy(color, color + 4, color_); }
+void Render2D::setColor(const float color[4]) {
+    std::copy(color, color + 4, _color);
+}
 
 void Render2D::draw(const void* vertices, std::int32_t count, std::int32_t kind, std::int32_t topology,
                     std::uint32_t shaderCode) {
@@ -30,13 +32,13 @@ void Render2D::draw(const void* vertices, std::int32_t count, std::int32_t kind,
     }
     RenderState::getInstance()->apply();
     const auto* bytes = static_cast<const unsigned char*>(vertices);
-    lastDraw_.vertices.assign(bytes, bytes + count * kVertexBytes[kind]);
-    lastDraw_.count = count;
-    lastDraw_.kind = kind;
-    lastDraw_.topology = topology;
-    lastDraw_.shaderCode = shaderCode;
-    std::copy(color_, color_ + 4, lastDraw_.color);
-    ++drawCount_;
+    _lastDraw.vertices.assign(bytes, bytes + count * kVertexBytes[kind]);
+    _lastDraw.count = count;
+    _lastDraw.kind = kind;
+    _lastDraw.topology = topology;
+    _lastDraw.shaderCode = shaderCode;
+    std::copy(_color, _color + 4, _lastDraw.color);
+    ++_drawCount;
 }
 
 } // namespace Xellib

@@ -20,8 +20,8 @@ public:
     void initialize();
     void release();
 
-    bool isInitialized() const { return initialized_; }
-    const float* color() const { return color_; }
+    bool isInitialized() const { return _initialized; }
+    const float* color() const { return _color; }
     void setColor(const float color[4]);
 
     // What the last draw handed over; the draw is recorded until the GPU buffers and shaders arrive.
@@ -37,17 +37,17 @@ public:
     // Kinds: 0 position (12 bytes), 1 position and colour (28), 2 with a texture coordinate (36).
     void draw(const void* vertices, std::int32_t count, std::int32_t kind, std::int32_t topology,
               std::uint32_t shaderCode);
-    const DrawRecord& lastDraw() const { return lastDraw_; }
-    std::int32_t drawCount() const { return drawCount_; }
+    const DrawRecord& lastDraw() const { return _lastDraw; }
+    std::int32_t drawCount() const { return _drawCount; }
 
 private:
     friend class Xellib::Singleton<Render2D>;
     Render2D() = default;
 
-    bool initialized_ = false;
-    float color_[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    DrawRecord lastDraw_;
-    std::int32_t drawCount_ = 0;
+    bool _initialized = false;
+    float _color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    DrawRecord _lastDraw;
+    std::int32_t _drawCount = 0;
 };
 
 } // namespace Xellib

@@ -9,11 +9,11 @@ Render3D* Render3D::getInstance() {
 Render3D::~Render3D() = default;
 
 void Render3D::initialize() {
-    initialized_ = true;
+    _initialized = true;
 }
 
 void Render3D::release() {
-    initialized_ = false;
+    _initialized = false;
 }
 
 } // namespace Xellib

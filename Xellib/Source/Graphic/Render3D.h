@@ -19,13 +19,13 @@ public:
     void initialize();
     void release();
 
-    bool isInitialized() const { return initialized_; }
+    bool isInitialized() const { return _initialized; }
 
 private:
     friend class Xellib::Singleton<Render3D>;
     Render3D() = default;
 
-    bool initialized_ = false;
+    bool _initialized = false;
 };
 
 } // namespace Xellib

@@ -9,7 +9,7 @@ RenderParameters* RenderParameters::getInstance() {
 RenderParameters::~RenderParameters() = default;
 
 void RenderParameters::reset() {
-    ++resetCount_;
+    ++_resetCount;
 }
 
 } // namespace Xellib

@@ -19,13 +19,13 @@ public:
     // Back to the start-up defaults.
     void reset();
 
-    std::uint32_t resetCount() const { return resetCount_; }
+    std::uint32_t resetCount() const { return _resetCount; }
 
 private:
     friend class Xellib::Singleton<RenderParameters>;
     RenderParameters() = default;
 
-    std::uint32_t resetCount_ = 0;
+    std::uint32_t _resetCount = 0;
 };
 
 } // namespace Xellib

@@ -9,22 +9,22 @@ RenderState* RenderState::getInstance() {
 RenderState::~RenderState() = default;
 
 void RenderState::initialize() {
-    pending_ = Description{};
-    applied_ = Description{};
-    initialized_ = true;
+    _pending = Description{};
+    _applied = Description{};
+    _initialized = true;
 }
 
 void RenderState::resetFrame() {
-    pending_ = Description{};
-    applied_ = Description{};
+    _pending = Description{};
+    _applied = Description{};
 }
 
 void RenderState::apply() {
-    applied_ = pending_;
+    _applied = _pending;
 }
 
 void RenderState::release() {
-    initialized_ = false;
+    _initialized = false;
 }
 
 } // namespace Xellib

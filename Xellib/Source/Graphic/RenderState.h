@@ -32,17 +32,17 @@ public:
     void apply();
     void release();
 
-    Description& pending() { return pending_; }
-    const Description& applied() const { return applied_; }
-    bool isInitialized() const { return initialized_; }
+    Description& pending() { return _pending; }
+    const Description& applied() const { return _applied; }
+    bool isInitialized() const { return _initialized; }
 
 private:
     friend class Xellib::Singleton<RenderState>;
     RenderState() = default;
 
-    Description pending_;
-    Description applied_;
-    bool initialized_ = false;
+    Description _pending;
+    Description _applied;
+    bool _initialized = false;
 };
 
 } // namespace Xellib

@@ -9,15 +9,15 @@ Shader* Shader::getInstance() {
 Shader::~Shader() = default;
 
 void Shader::initialize() {
-    initialized_ = true;
+    _initialized = true;
 }
 
 void Shader::release() {
-    initialized_ = false;
+    _initialized = false;
 }
 
 void Shader::clearCurrentIndexLists() {
-    for (std::uint8_t& b : currentIndexLists_) {
+    for (std::uint8_t& b : _currentIndexLists) {
         b = 0;
     }
 }

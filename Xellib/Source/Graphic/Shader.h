@@ -22,15 +22,15 @@ public:
     // Start of each draw pass: forgets which constant buffers the bound shaders use.
     void clearCurrentIndexLists();
 
-    bool isInitialized() const { return initialized_; }
-    const std::uint8_t* currentIndexLists() const { return currentIndexLists_; }
+    bool isInitialized() const { return _initialized; }
+    const std::uint8_t* currentIndexLists() const { return _currentIndexLists; }
 
 private:
     friend class Xellib::Singleton<Shader>;
     Shader() = default;
 
-    bool initialized_ = false;
-    std::uint8_t currentIndexLists_[64] = {};
+    bool _initialized = false;
+    std::uint8_t _currentIndexLists[64] = {};
 };
 
 } // namespace Xellib

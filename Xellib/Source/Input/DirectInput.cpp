@@ -137,15 +137,15 @@ struct DirectInput::Impl {
     }
 };
 
-DirectInput::DirectInput() : impl_(std::make_unique<Impl>()) {
-    for (DirectInputSlot& slot : impl_->slots) {
-        slot.reset(impl_->repeatDelay);
+DirectInput::DirectInput() : _impl(std::make_unique<Impl>()) {
+    for (DirectInputSlot& slot : _impl->slots) {
+        slot.reset(_impl->repeatDelay);
         slot.recordIndex = -1;
     }
 }
 
 DirectInput::~DirectInput() {
-    impl_->releaseAll();
+    _impl->releaseAll();
 }
 
 DirectInput* DirectInput::getInstance() {
@@ -161,7 +161,7 @@ const char* DirectInput::getClassName() const {
 }
 
 void DirectInput::initialize() {
-    Impl& s = *impl_;
+    Impl& s = *_impl;
     s.repeatDelay = 12;
     s.repeatInterval = 4;
     for (DirectInputSlot& slot : s.slots) {
@@ -177,7 +177,7 @@ void DirectInput::initialize() {
 }
 
 void DirectInput::enumerateDevices(std::uint32_t flags) {
-    Impl& s = *impl_;
+    Impl& s = *_impl;
     if (s.directInput == nullptr)
         return;
     s.releaseDevices();
@@ -185,11 +185,11 @@ void DirectInput::enumerateDevices(std::uint32_t flags) {
 }
 
 void DirectInput::release() {
-    impl_->releaseAll();
+    _impl->releaseAll();
 }
 
 bool DirectInput::addDevice(const DIDEVICEINSTANCEA* instance) {
-    Impl& s = *impl_;
+    Impl& s = *_impl;
     const std::size_t count = s.records.size();
     if (count < kSlotCount)
         s.slots[count].recordIndex = static_cast<std::int32_t>(count);
@@ -243,7 +243,7 @@ bool DirectInput::addDevice(const DIDEVICEINSTANCEA* instance) {
 }
 
 std::uint32_t DirectInput::readDevice(int slotIndex) {
-    Impl& s = *impl_;
+    Impl& s = *_impl;
     DirectInputSlot& slot = s.slots[slotIndex];
     const DeviceRecord& record = s.records[slot.recordIndex];
     DIJOYSTATE state{};
@@ -298,7 +298,7 @@ std::uint32_t DirectInput::readDevice(int slotIndex) {
 }
 
 void DirectInput::update() {
-    Impl& s = *impl_;
+    Impl& s = *_impl;
     for (int i = 0; i < kSlotCount; ++i) {
         DirectInputSlot& slot = s.slots[i];
         if (slot.recordIndex < 0 || static_cast<std::size_t>(slot.recordIndex) >= s.records.size() ||
@@ -315,7 +315,7 @@ void DirectInput::update() {
 }
 
 void DirectInput::stepVibration(float frameStep) {
-    for (DirectInputSlot& slot : impl_->slots)
+    for (DirectInputSlot& slot : _impl->slots)
         if (slot.connected != 0)
             slot.stepVibration(frameStep);
 }
@@ -328,25 +328,25 @@ std::int32_t DirectInput::acquireWhileLost(IDirectInputDevice8A* device) {
 }
 
 IDirectInput8A* DirectInput::getInterface() const {
-    return impl_->directInput;
+    return _impl->directInput;
 }
 std::size_t DirectInput::getDeviceCount() const {
-    return impl_->records.size();
+    return _impl->records.size();
 }
 IDirectInputDevice8A* DirectInput::getDevice(std::size_t record) const {
-    return impl_->records.at(record).device;
+    return _impl->records.at(record).device;
 }
 std::int32_t DirectInput::getForceFeedbackAxes(std::size_t record) const {
-    return impl_->records.at(record).forceFeedbackAxes;
+    return _impl->records.at(record).forceFeedbackAxes;
 }
 DirectInputSlot& DirectInput::getSlot(int slot) {
-    return impl_->slots.at(slot);
+    return _impl->slots.at(slot);
 }
 std::int32_t DirectInput::repeatDelay() const {
-    return impl_->repeatDelay;
+    return _impl->repeatDelay;
 }
 std::int32_t DirectInput::repeatInterval() const {
-    return impl_->repeatInterval;
+    return _impl->repeatInterval;
 }
 
 } // namespace Xellib

@@ -67,7 +67,7 @@ private:
     friend class Xellib::Singleton<DirectInput>;
     DirectInput();
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace Xellib

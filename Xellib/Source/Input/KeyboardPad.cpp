@@ -14,7 +14,7 @@ struct KeyboardPad::Impl {
     std::array<std::uint8_t, 256> keys{};
 };
 
-KeyboardPad::KeyboardPad() : impl_(std::make_unique<Impl>()) {}
+KeyboardPad::KeyboardPad() : _impl(std::make_unique<Impl>()) {}
 
 KeyboardPad::~KeyboardPad() {
     releaseDevice();
@@ -38,7 +38,7 @@ void KeyboardPad::createDevice(IDirectInput8A* directInput) {
     IDirectInputDevice8A* device = nullptr;
     if (FAILED(directInput->CreateDevice(GUID_SysKeyboard, &device, nullptr)) || device == nullptr)
         return;
-    impl_->device = device;
+    _impl->device = device;
     if (FAILED(device->SetDataFormat(&c_dfDIKeyboard)))
         return;
     if (FAILED(device->SetCooperativeLevel(Dx11Window::getInstance()->getWindowHandle(),
@@ -48,31 +48,31 @@ void KeyboardPad::createDevice(IDirectInput8A* directInput) {
 }
 
 void KeyboardPad::update() {
-    IDirectInputDevice8A* device = impl_->device;
+    IDirectInputDevice8A* device = _impl->device;
     if (device == nullptr)
         return;
-    impl_->keys.fill(0);
-    const HRESULT hr = device->GetDeviceState(256, impl_->keys.data());
+    _impl->keys.fill(0);
+    const HRESULT hr = device->GetDeviceState(256, _impl->keys.data());
     if (SUCCEEDED(hr))
         return;
-    impl_->keys.fill(0);
+    _impl->keys.fill(0);
     if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED)
         DirectInput::acquireWhileLost(device);
 }
 
 void KeyboardPad::releaseDevice() {
-    if (impl_->device == nullptr)
+    if (_impl->device == nullptr)
         return;
-    impl_->device->Unacquire();
-    impl_->device->Release();
-    impl_->device = nullptr;
+    _impl->device->Unacquire();
+    _impl->device->Release();
+    _impl->device = nullptr;
 }
 
 IDirectInputDevice8A* KeyboardPad::getDevice() const {
-    return impl_->device;
+    return _impl->device;
 }
 const std::array<std::uint8_t, 256>& KeyboardPad::getKeyState() const {
-    return impl_->keys;
+    return _impl->keys;
 }
 
 } // namespace Xellib

@@ -37,7 +37,7 @@ private:
     friend class Xellib::Singleton<KeyboardPad>;
     KeyboardPad();
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace Xellib

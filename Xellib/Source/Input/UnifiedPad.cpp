@@ -53,8 +53,8 @@ void resetRows(UnifiedPadState& s) {
 
 } // namespace
 
-UnifiedPad::UnifiedPad() : state_(std::make_unique<UnifiedPadState>()) {
-    resetRows(*state_);
+UnifiedPad::UnifiedPad() : _state(std::make_unique<UnifiedPadState>()) {
+    resetRows(*_state);
 }
 
 UnifiedPad::~UnifiedPad() = default;
@@ -79,10 +79,10 @@ const char* UnifiedPad::getClassName() const {
 }
 
 UnifiedPadState& UnifiedPad::state() {
-    return *state_;
+    return *_state;
 }
 const UnifiedPadState& UnifiedPad::state() const {
-    return *state_;
+    return *_state;
 }
 
 void UnifiedPad::loadSettings() {
@@ -99,7 +99,7 @@ void UnifiedPad::loadSettings() {
 }
 
 void UnifiedPad::clearBindings() {
-    UnifiedPadState& s = *state_;
+    UnifiedPadState& s = *_state;
     for (auto& list : s.keyLists)
         list.clear();
     for (auto& list : s.buttonLists)
@@ -111,12 +111,12 @@ void UnifiedPad::clearBindings() {
 
 void UnifiedPad::addKeyBinding(std::int32_t row, std::uint8_t key) {
     if (validButton(row))
-        appendUnique(state_->keyLists[row], key);
+        appendUnique(_state->keyLists[row], key);
 }
 
 void UnifiedPad::addButtonBinding(std::int32_t row, std::uint32_t mask) {
     if (validButton(row))
-        appendUnique(state_->buttonLists[row], mask);
+        appendUnique(_state->buttonLists[row], mask);
 }
 
 void UnifiedPad::update() {
@@ -124,7 +124,7 @@ void UnifiedPad::update() {
     XInputPad::getInstance()->update();
     DirectInput::getInstance()->update();
 
-    std::array<std::int32_t, 4>& remap = state_->remap;
+    std::array<std::int32_t, 4>& remap = _state->remap;
     const int primary = remap[0] >= 0 ? remap[0] : 0;
     const bool xinput = XInputPad::getInstance()->getSlot(primary).connected != 0;
     const bool directInput = DirectInput::getInstance()->getSlot(primary).connected != 0;
@@ -157,7 +157,7 @@ void UnifiedPad::mapDevices() {
 
         advanceRow(i, bits);
 
-        UnifiedPadRow& row = state_->rows[i];
+        UnifiedPadRow& row = _state->rows[i];
         row.leftX = mixAxis(slot, 0x40000, 0x100000);
         row.leftY = mixAxis(slot, 0x20000, 0x80000);
         row.rightX = mixAxis(slot, 0x400000, 0x1000000);
@@ -166,7 +166,7 @@ void UnifiedPad::mapDevices() {
 }
 
 void UnifiedPad::advanceRow(int rowIndex, std::uint32_t bits) {
-    UnifiedPadState& s = *state_;
+    UnifiedPadState& s = *_state;
     UnifiedPadRow& row = s.rows[rowIndex];
     const float step = frameStep();
     row.repeated = 0;
@@ -190,11 +190,11 @@ void UnifiedPad::advanceRow(int rowIndex, std::uint32_t bits) {
 }
 
 void UnifiedPad::choosePrimaryPad() {
-    std::array<std::int32_t, 4>& remap = state_->remap;
+    std::array<std::int32_t, 4>& remap = _state->remap;
     if (remap[0] != -1)
         return;
     for (int r = 0; r < kRowCount; ++r) {
-        if ((state_->rows[r].last & kPrimaryPadBits) == 0)
+        if ((_state->rows[r].last & kPrimaryPadBits) == 0)
             continue;
         remap[0] = r;
         int next = 1;
@@ -209,7 +209,7 @@ std::uint32_t UnifiedPad::keyBits() const {
     const auto& keys = KeyboardPad::getInstance()->getKeyState();
     std::uint32_t bits = 0;
     for (int k = 0; k < kPadButtonCount; ++k)
-        for (std::uint8_t key : state_->keyLists[k])
+        for (std::uint8_t key : _state->keyLists[k])
             if ((keys[key] & 0x80) != 0)
                 bits |= 1u << k;
     return bits;
@@ -218,7 +218,7 @@ std::uint32_t UnifiedPad::keyBits() const {
 std::uint32_t UnifiedPad::mouseBits() const {
     const WmMouseState& mouse = WmMouse::getInstance()->state();
     const std::uint32_t down = mouse.pressed | mouse.held;
-    const auto& masks = state_->mouseMasks;
+    const auto& masks = _state->mouseMasks;
     std::uint32_t bits = 0;
     if ((down & kMouseLeft) != 0)
         bits |= masks[kMouseMaskLeft];
@@ -234,7 +234,7 @@ std::uint32_t UnifiedPad::mouseBits() const {
 std::uint32_t UnifiedPad::padBits(std::uint32_t held) const {
     std::uint32_t bits = 0;
     for (int k = 0; k < kPadButtonCount; ++k)
-        for (std::uint32_t mask : state_->buttonLists[k])
+        for (std::uint32_t mask : _state->buttonLists[k])
             if ((mask & held) != 0)
                 bits |= 1u << k;
     return bits;
@@ -244,7 +244,7 @@ float UnifiedPad::mixAxis(const PadSlot& slot, std::uint32_t first, std::uint32_
     auto lastBoundTo = [&](std::uint32_t mask) {
         int found = -1;
         for (int k = 0; k < kPadButtonCount; ++k) {
-            const auto& list = state_->buttonLists[k];
+            const auto& list = _state->buttonLists[k];
             if (std::find(list.begin(), list.end(), mask) != list.end())
                 found = k;
         }
@@ -279,14 +279,14 @@ float UnifiedPad::mixAxis(const PadSlot& slot, std::uint32_t first, std::uint32_
 const UnifiedPadRow& UnifiedPad::getRow(std::int32_t pad) const {
     static const UnifiedPadRow nothingHeld{};
     const int row = rowOf(pad);
-    return row >= 0 ? state_->rows[static_cast<std::size_t>(row)] : nothingHeld;
+    return row >= 0 ? _state->rows[static_cast<std::size_t>(row)] : nothingHeld;
 }
 
 int UnifiedPad::rowOf(std::int32_t pad) const {
     if (pad < 0 || pad >= kRowCount) {
         return -1;
     }
-    const std::int32_t mapped = state_->remap[static_cast<std::size_t>(pad)];
+    const std::int32_t mapped = _state->remap[static_cast<std::size_t>(pad)];
     return mapped >= 0 && mapped < kRowCount ? mapped : pad;
 }
 

@@ -104,7 +104,7 @@ private:
     friend class Xellib::Singleton<UnifiedPad>;
     UnifiedPad();
     PadSlot* vibrationTarget(std::int32_t pad) const;
-    std::unique_ptr<UnifiedPadState> state_;
+    std::unique_ptr<UnifiedPadState> _state;
 };
 
 } // namespace Xellib

@@ -74,7 +74,7 @@ bool validButton(std::int32_t button) {
 
 } // namespace
 
-WmMouse::WmMouse() : state_(std::make_unique<WmMouseState>()) {}
+WmMouse::WmMouse() : _state(std::make_unique<WmMouseState>()) {}
 
 WmMouse::~WmMouse() = default;
 
@@ -91,14 +91,14 @@ const char* WmMouse::getClassName() const {
 }
 
 WmMouseState& WmMouse::state() {
-    return *state_;
+    return *_state;
 }
 const WmMouseState& WmMouse::state() const {
-    return *state_;
+    return *_state;
 }
 
 void WmMouse::onMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     if (s.active == 0)
         return;
     const bool clientMessage = message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL;
@@ -161,7 +161,7 @@ void WmMouse::onMessage(std::uint32_t message, std::uintptr_t wParam, std::intpt
 }
 
 void WmMouse::activate() {
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     s.active = 1;
     clipCursor(windowedWithCaption());
     POINT point{};
@@ -170,7 +170,7 @@ void WmMouse::activate() {
 }
 
 void WmMouse::deactivate() {
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     s.active = 0;
     if (s.clipping != 0)
         ClipCursor(nullptr);
@@ -179,7 +179,7 @@ void WmMouse::deactivate() {
 void WmMouse::updateClipRect(std::uint32_t message) {
     if (message != WM_CREATE && message != WM_MOVE && message != WM_SIZE)
         return;
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     HWND window = gameWindow();
     RECT client{};
     POINT origin{0, 0};
@@ -194,7 +194,7 @@ void WmMouse::updateClipRect(std::uint32_t message) {
 }
 
 void WmMouse::clipCursor(bool on) {
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     if (s.active == 0)
         return;
     s.clipping = on ? 1 : 0;
@@ -205,7 +205,7 @@ void WmMouse::clipCursor(bool on) {
 }
 
 void WmMouse::update() {
-    WmMouseState& s = *state_;
+    WmMouseState& s = *_state;
     s.held = buttonMask(s, s.left, s.right, s.middle);
     s.doubleClicked = buttonMask(s, s.leftDouble, s.rightDouble, s.middleDouble);
     // Buttons count only while the cursor was last seen over the client area.
@@ -230,15 +230,15 @@ void WmMouse::update() {
 }
 
 std::uint8_t WmMouse::getCursorPosition(float& x, float& y) const {
-    x = state_->current.x;
-    y = state_->current.y;
-    return state_->current.positionIsClient;
+    x = _state->current.x;
+    y = _state->current.y;
+    return _state->current.positionIsClient;
 }
 
 void WmMouse::getMoveDelta(float& dx, float& dy) const {
     float cx, cy, px, py;
-    toClient(state_->current, cx, cy);
-    toClient(state_->previous, px, py);
+    toClient(_state->current, cx, cy);
+    toClient(_state->previous, px, py);
     dx = cx - px;
     dy = cy - py;
 }

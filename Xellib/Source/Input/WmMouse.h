@@ -99,7 +99,7 @@ public:
 private:
     friend class Xellib::Singleton<WmMouse>;
     WmMouse();
-    std::unique_ptr<WmMouseState> state_;
+    std::unique_ptr<WmMouseState> _state;
 };
 
 // Menu queries; the button index is a mouse button bit number 0-8.

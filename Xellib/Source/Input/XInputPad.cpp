@@ -48,9 +48,9 @@ struct XInputPad::Impl {
     std::int32_t repeatInterval = 4;
 };
 
-XInputPad::XInputPad() : impl_(std::make_unique<Impl>()) {
-    for (XInputSlot& slot : impl_->slots)
-        slot.reset(impl_->repeatDelay);
+XInputPad::XInputPad() : _impl(std::make_unique<Impl>()) {
+    for (XInputSlot& slot : _impl->slots)
+        slot.reset(_impl->repeatDelay);
 }
 
 XInputPad::~XInputPad() = default;
@@ -68,17 +68,17 @@ const char* XInputPad::getClassName() const {
 }
 
 void XInputPad::initialize() {
-    impl_->repeatDelay = 12;
-    impl_->repeatInterval = 4;
-    for (XInputSlot& slot : impl_->slots) {
+    _impl->repeatDelay = 12;
+    _impl->repeatInterval = 4;
+    for (XInputSlot& slot : _impl->slots) {
         slot = XInputSlot{};
-        slot.reset(impl_->repeatDelay);
+        slot.reset(_impl->repeatDelay);
     }
 }
 
 void XInputPad::update() {
     for (int user = 0; user < kSlotCount; ++user) {
-        XInputSlot& slot = impl_->slots[user];
+        XInputSlot& slot = _impl->slots[user];
         XINPUT_STATE state{};
         std::uint32_t bits = 0;
         if (XInputGetState(static_cast<DWORD>(user), &state) != ERROR_SUCCESS) {
@@ -101,14 +101,14 @@ void XInputPad::update() {
             bits |= slot.stickDirectionBits(kStickThreshold);
             outputVibration(user);
         }
-        slot.advance(bits, impl_->repeatDelay, impl_->repeatInterval);
+        slot.advance(bits, _impl->repeatDelay, _impl->repeatInterval);
     }
 }
 
 // Keep-alive is set by each read and cleared by each vibration step: a read that finds it still set
 // means nobody steps the vibration any more, so the motors are stopped until stepping resumes.
 void XInputPad::outputVibration(int user) {
-    XInputSlot& slot = impl_->slots[user];
+    XInputSlot& slot = _impl->slots[user];
     std::uint32_t& flags = slot.vibrationFlags;
     const bool keepAlive = (flags & kVibrationKeepAlive) != 0;
     const bool suspended = (flags & kVibrationSuspended) != 0;
@@ -132,7 +132,7 @@ void XInputPad::outputVibration(int user) {
 }
 
 void XInputPad::stepVibration(float frameStep) {
-    for (XInputSlot& slot : impl_->slots) {
+    for (XInputSlot& slot : _impl->slots) {
         if (slot.connected == 0)
             continue;
         if (slot.stepVibration(frameStep)) {
@@ -143,7 +143,7 @@ void XInputPad::stepVibration(float frameStep) {
 }
 
 XInputSlot& XInputPad::getSlot(int user) {
-    return impl_->slots.at(user);
+    return _impl->slots.at(user);
 }
 
 } // namespace Xellib

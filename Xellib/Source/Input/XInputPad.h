@@ -41,7 +41,7 @@ private:
     friend class Xellib::Singleton<XInputPad>;
     XInputPad();
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace Xellib

@@ -11,22 +11,22 @@ public:
     virtual ~Allocator() = default;
     virtual const char* className() const { return "Allocator"; }
     virtual void init(void* base, std::uint64_t capacity) {
-        base_ = base;
-        capacity_ = capacity;
+        _base = base;
+        _capacity = capacity;
     }
     virtual void* allocate(std::uint64_t size) { return nullptr; }
     virtual void* allocateAligned(std::uint64_t alignment, std::uint64_t size) { return nullptr; }
     virtual void release(void* block) {}
     virtual void* reset() { return nullptr; }
-    virtual std::uint64_t capacity() const { return capacity_; }
+    virtual std::uint64_t capacity() const { return _capacity; }
     virtual std::uint64_t used() const { return 0; }
-    virtual std::uint64_t remaining() const { return capacity_; }
+    virtual std::uint64_t remaining() const { return _capacity; }
 
-    void* base() const { return base_; }
+    void* base() const { return _base; }
 
 protected:
-    void* base_ = nullptr;
-    std::uint64_t capacity_ = 0;
+    void* _base = nullptr;
+    std::uint64_t _capacity = 0;
 };
 
 } // namespace Xellib

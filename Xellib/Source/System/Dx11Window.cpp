@@ -24,7 +24,7 @@ Dx11Window::Dx11Window() {
 }
 
 void Dx11Window::resetBlock() {
-    Block& b = block_;
+    Block& b = _block;
     b.instance = nullptr;
     b.window = nullptr;
     b.procedure = nullptr;
@@ -57,42 +57,42 @@ void Dx11Window::resetForTesting() {
 }
 
 void Dx11Window::setMode(std::int32_t mode) {
-    block_.mode = mode;
+    _block.mode = mode;
     if (mode == 0) {
-        block_.style = kWindowedStyle;
+        _block.style = kWindowedStyle;
     } else if (mode == 1 || mode == 2) {
-        block_.style = kPopupStyle;
+        _block.style = kPopupStyle;
     }
 }
 
 void Dx11Window::setClientSize(std::int32_t width, std::int32_t height) {
-    block_.clientWidth = width;
-    block_.clientHeight = height;
+    _block.clientWidth = width;
+    _block.clientHeight = height;
 }
 
 void Dx11Window::initPlacement(std::int32_t mode, std::int32_t width, std::int32_t height) {
-    block_.requestedWidth = width;
-    block_.requestedHeight = height;
-    block_.screenWidth = GetSystemMetrics(SM_CXSCREEN);
-    block_.screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    _block.requestedWidth = width;
+    _block.requestedHeight = height;
+    _block.screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    _block.screenHeight = GetSystemMetrics(SM_CYSCREEN);
     Rect monitor;
     if (getMonitorRect(monitor)) {
-        block_.monitorWidth = monitor.right - monitor.left;
-        block_.monitorHeight = monitor.bottom - monitor.top;
+        _block.monitorWidth = monitor.right - monitor.left;
+        _block.monitorHeight = monitor.bottom - monitor.top;
     }
     setMode(mode);
     if (mode == 2) {
-        setClientSize(block_.monitorWidth, block_.monitorHeight);
+        setClientSize(_block.monitorWidth, _block.monitorHeight);
     } else {
         setClientSize(width, height);
     }
-    block_.windowWidth = block_.clientWidth;
-    block_.windowHeight = block_.clientHeight;
+    _block.windowWidth = _block.clientWidth;
+    _block.windowHeight = _block.clientHeight;
 }
 
 bool Dx11Window::getMonitorRect(Rect& out) const {
     RECT window{0, 0, 0, 0};
-    GetWindowRect(block_.window, &window);
+    GetWindowRect(_block.window, &window);
     const POINT centre{(window.left + window.right) / 2, (window.top + window.bottom) / 2};
     HMONITOR monitor = MonitorFromPoint(centre, MONITOR_DEFAULTTOPRIMARY);
     if (monitor == nullptr) {
@@ -112,7 +112,7 @@ void Dx11Window::create() {
     WNDCLASSEXA windowClass{};
     windowClass.cbSize = sizeof(WNDCLASSEXA);
     windowClass.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = block_.procedure;
+    windowClass.lpfnWndProc = _block.procedure;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
     windowClass.hIconSm = windowClass.hIcon;
@@ -126,30 +126,30 @@ void Dx11Window::create() {
                                  "open its window.");
     }
 
-    RECT rect{0, 0, block_.windowWidth, block_.windowHeight};
-    AdjustWindowRect(&rect, block_.style, FALSE);
+    RECT rect{0, 0, _block.windowWidth, _block.windowHeight};
+    AdjustWindowRect(&rect, _block.style, FALSE);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    HWND window = CreateWindowExA(0, kClassName, kTitle, block_.style, (block_.screenWidth - width) / 2,
-                                  (block_.screenHeight - height) / 2, width, height, nullptr, nullptr,
+    HWND window = CreateWindowExA(0, kClassName, kTitle, _block.style, (_block.screenWidth - width) / 2,
+                                  (_block.screenHeight - height) / 2, width, height, nullptr, nullptr,
                                   instance, nullptr);
     if (window == nullptr) {
         throw std::runtime_error("The game window could not be created.");
     }
-    block_.instance = instance;
-    block_.window = window;
+    _block.instance = instance;
+    _block.window = window;
 }
 
 void Dx11Window::apply() {
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t width = block_.screenWidth;
-    std::int32_t height = block_.screenHeight;
+    std::int32_t width = _block.screenWidth;
+    std::int32_t height = _block.screenHeight;
     // One consistent view of what a mode change on the Update thread may be writing.
-    const std::int32_t mode = block_.mode;
-    const DWORD style = block_.style;
-    const std::int32_t clientWidth = block_.clientWidth;
-    const std::int32_t clientHeight = block_.clientHeight;
+    const std::int32_t mode = _block.mode;
+    const DWORD style = _block.style;
+    const std::int32_t clientWidth = _block.clientWidth;
+    const std::int32_t clientHeight = _block.clientHeight;
     Rect monitor;
     if (getMonitorRect(monitor)) {
         const std::int32_t monitorWidth = std::abs(monitor.right - monitor.left);
@@ -157,8 +157,8 @@ void Dx11Window::apply() {
         if (mode == 0 || mode == 1) {
             RECT rect{0, 0, clientWidth, clientHeight};
             AdjustWindowRect(&rect, style, FALSE);
-            block_.requestedWidth = clientWidth;
-            block_.requestedHeight = clientHeight;
+            _block.requestedWidth = clientWidth;
+            _block.requestedHeight = clientHeight;
             width = rect.right - rect.left;
             height = rect.bottom - rect.top;
             x = monitor.left + monitorWidth / 2 - width / 2;
@@ -172,12 +172,12 @@ void Dx11Window::apply() {
             height = monitorHeight;
         }
     }
-    SetWindowLongA(block_.window, GWL_STYLE, static_cast<LONG>(style));
-    SetWindowPos(block_.window, HWND_NOTOPMOST, x, y, width, height, 0);
-    ShowWindow(block_.window, SW_SHOW);
-    UpdateWindow(block_.window);
-    block_.windowWidth = clientWidth;
-    block_.windowHeight = clientHeight;
+    SetWindowLongA(_block.window, GWL_STYLE, static_cast<LONG>(style));
+    SetWindowPos(_block.window, HWND_NOTOPMOST, x, y, width, height, 0);
+    ShowWindow(_block.window, SW_SHOW);
+    UpdateWindow(_block.window);
+    _block.windowWidth = clientWidth;
+    _block.windowHeight = clientHeight;
 }
 
 } // namespace Xellib

@@ -39,19 +39,19 @@ public:
     void setMode(std::int32_t mode);
     void setClientSize(std::int32_t width, std::int32_t height);
 
-    void setWindowProcedure(WindowProcedure procedure) { block_.procedure = procedure; }
-    HWND__* getWindowHandle() const { return block_.window; }
-    HINSTANCE__* getInstanceHandle() const { return block_.instance; }
-    std::uint32_t getStyle() const { return block_.style.load(std::memory_order_relaxed); }
-    std::int32_t getMode() const { return block_.mode.load(std::memory_order_relaxed); }
-    std::int32_t getWindowWidth() const { return block_.windowWidth; }
-    std::int32_t getWindowHeight() const { return block_.windowHeight; }
-    std::int32_t getClientWidth() const { return block_.clientWidth.load(std::memory_order_relaxed); }
-    std::int32_t getClientHeight() const { return block_.clientHeight.load(std::memory_order_relaxed); }
-    std::int32_t getRequestedWidth() const { return block_.requestedWidth.load(std::memory_order_relaxed); }
-    std::int32_t getRequestedHeight() const { return block_.requestedHeight.load(std::memory_order_relaxed); }
-    std::int32_t getMonitorWidth() const { return block_.monitorWidth; }
-    std::int32_t getMonitorHeight() const { return block_.monitorHeight; }
+    void setWindowProcedure(WindowProcedure procedure) { _block.procedure = procedure; }
+    HWND__* getWindowHandle() const { return _block.window; }
+    HINSTANCE__* getInstanceHandle() const { return _block.instance; }
+    std::uint32_t getStyle() const { return _block.style.load(std::memory_order_relaxed); }
+    std::int32_t getMode() const { return _block.mode.load(std::memory_order_relaxed); }
+    std::int32_t getWindowWidth() const { return _block.windowWidth; }
+    std::int32_t getWindowHeight() const { return _block.windowHeight; }
+    std::int32_t getClientWidth() const { return _block.clientWidth.load(std::memory_order_relaxed); }
+    std::int32_t getClientHeight() const { return _block.clientHeight.load(std::memory_order_relaxed); }
+    std::int32_t getRequestedWidth() const { return _block.requestedWidth.load(std::memory_order_relaxed); }
+    std::int32_t getRequestedHeight() const { return _block.requestedHeight.load(std::memory_order_relaxed); }
+    std::int32_t getMonitorWidth() const { return _block.monitorWidth; }
+    std::int32_t getMonitorHeight() const { return _block.monitorHeight; }
 
     // Tests only: back to the construction state (the window itself is left to the platform).
     static void resetForTesting();
@@ -79,7 +79,7 @@ private:
         std::int32_t monitorHeight = 1080;
         std::atomic<std::int32_t> mode{0};
     };
-    Block block_;
+    Block _block;
 };
 
 } // namespace Xellib

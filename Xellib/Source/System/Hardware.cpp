@@ -54,10 +54,10 @@ const SingletonResetRegistration g_reset(&Hardware::resetForTesting);
 
 } // namespace
 
-Hardware::Hardware() : swapChain_(std::make_unique<SwapChainVideo>()) {}
+Hardware::Hardware() : _swapChain(std::make_unique<SwapChainVideo>()) {}
 
 Hardware::~Hardware() {
-    if (getCurrentSwapChain() == swapChain_.get()) {
+    if (getCurrentSwapChain() == _swapChain.get()) {
         setCurrentSwapChain(nullptr);
     }
 }
@@ -72,42 +72,42 @@ const char* Hardware::getClassName() const {
 
 void Hardware::setWindowMode(std::int32_t mode) {
     Dx11Window* window = Dx11Window::getInstance();
-    swapChain_->requestResize();
+    _swapChain->requestResize();
     window->setMode(mode);
     if (mode == 2) {
         window->setClientSize(window->getMonitorWidth(), window->getMonitorHeight());
     } else {
         window->setClientSize(window->getRequestedWidth(), window->getRequestedHeight());
     }
-    swapChain_->setWindowSize(window->getClientWidth(), window->getClientHeight());
+    _swapChain->setWindowSize(window->getClientWidth(), window->getClientHeight());
 }
 
 void Hardware::gainFocus() {
-    if (swapChain_->isDemoted()) {
+    if (_swapChain->isDemoted()) {
         Dx11Window* window = Dx11Window::getInstance();
-        swapChain_->requestResize();
+        _swapChain->requestResize();
         window->setMode(2);
         window->setClientSize(window->getMonitorWidth(), window->getMonitorHeight());
-        swapChain_->setWindowSize(window->getMonitorWidth(), window->getMonitorHeight());
-        swapChain_->setDemoted(false);
+        _swapChain->setWindowSize(window->getMonitorWidth(), window->getMonitorHeight());
+        _swapChain->setDemoted(false);
     }
-    swapChain_->setFocus(true);
+    _swapChain->setFocus(true);
 }
 
 void Hardware::loseFocus() {
     Dx11Window* window = Dx11Window::getInstance();
     if (window->getMode() == 2) {
-        swapChain_->requestResize();
+        _swapChain->requestResize();
         window->setMode(1);
         window->setClientSize(window->getRequestedWidth(), window->getRequestedHeight());
-        swapChain_->setWindowSize(window->getRequestedWidth(), window->getRequestedHeight());
-        swapChain_->setDemoted(true);
+        _swapChain->setWindowSize(window->getRequestedWidth(), window->getRequestedHeight());
+        _swapChain->setDemoted(true);
     }
-    swapChain_->setFocus(false);
+    _swapChain->setFocus(false);
 }
 
 Hardware::Size Hardware::getWindowSize() const {
-    return Size{swapChain_->getWindowWidth(), swapChain_->getWindowHeight()};
+    return Size{_swapChain->getWindowWidth(), _swapChain->getWindowHeight()};
 }
 
 void Hardware::setCloseConfirmation(std::u16string text, std::u16string caption) {
@@ -125,7 +125,7 @@ void Hardware::setCloseCallbacks(std::function<void()> onShow, std::function<voi
 }
 
 void Hardware::setResizeCallbacks(std::function<void()> before, std::function<void()> after) {
-    swapChain_->setResizeCallbacks(std::move(before), std::move(after));
+    _swapChain->setResizeCallbacks(std::move(before), std::move(after));
 }
 
 bool Hardware::isQuitRequested() {

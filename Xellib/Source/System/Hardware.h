@@ -30,7 +30,7 @@ public:
     virtual ~Hardware();
     virtual const char* getClassName() const;
 
-    SwapChainVideo* getSwapChain() const { return swapChain_.get(); }
+    SwapChainVideo* getSwapChain() const { return _swapChain.get(); }
 
     // 0 windowed, 1 popup, 2 borderless at monitor size; the window changes at the next flip.
     void setWindowMode(std::int32_t mode);
@@ -56,7 +56,7 @@ private:
     friend class Xellib::Singleton<Hardware>;
     Hardware();
 
-    std::unique_ptr<SwapChainVideo> swapChain_;
+    std::unique_ptr<SwapChainVideo> _swapChain;
 };
 
 } // namespace Xellib

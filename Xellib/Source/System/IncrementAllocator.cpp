@@ -10,38 +10,38 @@ std::uint64_t address(const void* pointer) {
 
 } // namespace
 
-IncrementAllocator::IncrementAllocator() : position_(new std::uint64_t(0)) {}
+IncrementAllocator::IncrementAllocator() : _position(new std::uint64_t(0)) {}
 
 IncrementAllocator::~IncrementAllocator() {
-    delete position_;
+    delete _position;
 }
 
 void IncrementAllocator::init(void* base, std::uint64_t capacity) {
     Allocator::init(base, capacity);
-    *position_ = address(base);
+    *_position = address(base);
 }
 
 std::uint64_t IncrementAllocator::used() const {
-    return *position_ - address(base_);
+    return *_position - address(_base);
 }
 
 // Compared as offsets so a huge size cannot wrap past the test.
 void* IncrementAllocator::bump(std::uint64_t position, std::uint64_t size) {
-    const std::uint64_t offset = position - address(base_);
-    if (offset > capacity_ || size > capacity_ - offset) {
+    const std::uint64_t offset = position - address(_base);
+    if (offset > _capacity || size > _capacity - offset) {
         return nullptr;
     }
-    *position_ = position + size;
+    *_position = position + size;
     return reinterpret_cast<void*>(static_cast<std::uintptr_t>(position));
 }
 
 void* IncrementAllocator::allocate(std::uint64_t size) {
-    return bump(*position_, size);
+    return bump(*_position, size);
 }
 
 void* IncrementAllocator::allocateAligned(std::uint64_t alignment, std::uint64_t size) {
     const std::uint64_t mask = alignment - 1;
-    const std::uint64_t position = *position_;
+    const std::uint64_t position = *_position;
     if (position > UINT64_MAX - mask) {
         return nullptr;
     }
@@ -49,8 +49,8 @@ void* IncrementAllocator::allocateAligned(std::uint64_t alignment, std::uint64_t
 }
 
 void* IncrementAllocator::reset() {
-    *position_ = address(base_);
-    return base_;
+    *_position = address(_base);
+    return _base;
 }
 
 } // namespace Xellib

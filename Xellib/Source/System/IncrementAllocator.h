@@ -21,15 +21,15 @@ public:
     void* allocateAligned(std::uint64_t alignment, std::uint64_t size) override;
     void release(void* block) override {}
     void* reset() override;
-    std::uint64_t capacity() const override { return capacity_; }
+    std::uint64_t capacity() const override { return _capacity; }
     std::uint64_t used() const override;
-    std::uint64_t remaining() const override { return capacity_ - used(); }
+    std::uint64_t remaining() const override { return _capacity - used(); }
 
 private:
     void* bump(std::uint64_t position, std::uint64_t size);
 
     // Kept in a cell of its own, allocated at construction.
-    std::uint64_t* position_;
+    std::uint64_t* _position;
 };
 
 } // namespace Xellib

@@ -151,13 +151,13 @@ struct Memory::Impl {
     }
 };
 
-Memory::Memory() : impl_(std::make_unique<Impl>()) {
-    impl_->createTable();
-    impl_->linkMarkers();
+Memory::Memory() : _impl(std::make_unique<Impl>()) {
+    _impl->createTable();
+    _impl->linkMarkers();
 }
 
 Memory::~Memory() {
-    std::free(impl_->table);
+    std::free(_impl->table);
 }
 
 const char* Memory::className() const {
@@ -176,46 +176,46 @@ namespace {
 } // namespace
 
 int Memory::removeRecord(const void* block) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    const int index = impl_->find(block);
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    const int index = _impl->find(block);
     if (index >= 0) {
-        Impl::clear(impl_->table[index]);
+        Impl::clear(_impl->table[index]);
     }
     return index;
 }
 
 void Memory::setRecord(int index, const MemoryRecord& record) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (index < 0 || impl_->table == nullptr || static_cast<std::uint32_t>(index) >= impl_->capacity) {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    if (index < 0 || _impl->table == nullptr || static_cast<std::uint32_t>(index) >= _impl->capacity) {
         return;
     }
-    impl_->table[index] = record;
+    _impl->table[index] = record;
 }
 
 bool Memory::getRecord(int index, MemoryRecord& out) const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (index < 0 || impl_->table == nullptr || static_cast<std::uint32_t>(index) >= impl_->capacity) {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    if (index < 0 || _impl->table == nullptr || static_cast<std::uint32_t>(index) >= _impl->capacity) {
         return false;
     }
-    out = impl_->table[index];
+    out = _impl->table[index];
     return true;
 }
 
 void Memory::nextMarker() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    if (impl_->current->next != nullptr) {
-        impl_->current = impl_->current->next;
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    if (_impl->current->next != nullptr) {
+        _impl->current = _impl->current->next;
     }
 }
 
 const char* Memory::currentMarkerName() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    return impl_->current->name;
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    return _impl->current->name;
 }
 
 void Memory::dumpInfo() const {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    const MemoryRecord* table = impl_->table;
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    const MemoryRecord* table = _impl->table;
     if (table == nullptr) {
         return;
     }
@@ -227,7 +227,7 @@ void Memory::dumpInfo() const {
     OutputDebugStringA("[MemoryInfo]\n");
     for (std::uint32_t kind = 0; kind < 3; ++kind) {
         OutputDebugStringA(headings[kind]);
-        for (std::uint32_t i = 0; i < impl_->capacity; ++i) {
+        for (std::uint32_t i = 0; i < _impl->capacity; ++i) {
             const MemoryRecord& record = table[i];
             if (record.base == nullptr || record.kind != kind) {
                 continue;
@@ -251,15 +251,15 @@ void Memory::dumpInfo() const {
 }
 
 void Memory::releaseTable() {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    std::free(impl_->table);
-    impl_->table = nullptr;
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    std::free(_impl->table);
+    _impl->table = nullptr;
 }
 
 void Memory::reset() {
     Memory* memory = getInstance();
-    std::lock_guard<std::mutex> lock(memory->impl_->mutex);
-    Impl& impl = *memory->impl_;
+    std::lock_guard<std::mutex> lock(memory->_impl->mutex);
+    Impl& impl = *memory->_impl;
     std::free(impl.table);
     impl.createTable();
     impl.current = &impl.markers[0];
@@ -267,17 +267,17 @@ void Memory::reset() {
 
 void* Memory::allocate(std::uint32_t kind, std::size_t alignment, std::size_t size, const char* sourceFile,
                        const char* function, std::int32_t line, const char* fullMessage) {
-    return impl_->allocate(kind, alignment, size, sourceFile, function, line, fullMessage);
+    return _impl->allocate(kind, alignment, size, sourceFile, function, line, fullMessage);
 }
 
 void Memory::release(void* block) {
-    std::lock_guard<std::mutex> lock(impl_->mutex);
-    const int index = impl_->find(block);
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    const int index = _impl->find(block);
     if (index < 0) {
         return;
     }
     std::free(block);
-    Impl::clear(impl_->table[index]);
+    Impl::clear(_impl->table[index]);
 }
 
 namespace {

@@ -66,7 +66,7 @@ public:
 private:
     friend class Xellib::Singleton<Memory>;
     Memory();
-    std::unique_ptr<Impl> impl_;
+    std::unique_ptr<Impl> _impl;
 };
 
 void* MemAlign(std::size_t alignment, std::size_t size, const char* sourceFile, const char* function,

@@ -76,9 +76,10 @@ std::uint32_t pairCount(const FrameBufferPair* pairs) {
 
 } // namespace
 
-SwapChainVideo::SwapChainVideo() : block_(std::make_unique<DeviceBlock>()), memory_(std::make_unique<Memory>()) {
-    windowWidth_.store(readSetting("WindowWidth", 1920), std::memory_order_relaxed);
-    windowHeight_.store(readSetting("WindowHeight", 1080), std::memory_order_relaxed);
+SwapChainVideo::SwapChainVideo()
+    : _block(std::make_unique<DeviceBlock>()), _memory(std::make_unique<Memory>()) {
+    _windowWidth.store(readSetting("WindowWidth", 1920), std::memory_order_relaxed);
+    _windowHeight.store(readSetting("WindowHeight", 1080), std::memory_order_relaxed);
 }
 
 SwapChainVideo::~SwapChainVideo() {
@@ -91,14 +92,14 @@ const char* SwapChainVideo::getClassName() const {
 
 void SwapChainVideo::setup(std::uint32_t bufferCount, std::uint32_t width, std::uint32_t height,
                            HWND__* window) {
-    block_->bufferCount = bufferCount;
-    block_->width = width;
-    block_->height = height;
-    block_->window = window;
+    _block->bufferCount = bufferCount;
+    _block->width = width;
+    _block->height = height;
+    _block->window = window;
 }
 
 void SwapChainVideo::create(IncrementAllocator* allocator, IncrementAllocator*) {
-    DeviceBlock& b = *block_;
+    DeviceBlock& b = *_block;
     const std::uint64_t bytes =
         sizeof(std::uint64_t) + std::uint64_t{b.bufferCount} * sizeof(FrameBufferPair);
     void* memory = allocator != nullptr ? allocator->allocateAligned(16, bytes) : nullptr;
@@ -156,7 +157,7 @@ void SwapChainVideo::create(IncrementAllocator* allocator, IncrementAllocator*) 
 }
 
 void SwapChainVideo::release() {
-    DeviceBlock& b = *block_;
+    DeviceBlock& b = *_block;
     const std::uint32_t count = pairCount(b.frameBuffers);
     for (std::uint32_t i = 0; i < count; ++i) {
         b.frameBuffers[i].frameBuffer.release();
@@ -171,7 +172,7 @@ void SwapChainVideo::release() {
 }
 
 void SwapChainVideo::beginFrame() {
-    DeviceBlock& b = *block_;
+    DeviceBlock& b = *_block;
     // Nothing to draw into before create (or after a failed one).
     if (b.context == nullptr || b.frameBuffers == nullptr || pairCount(b.frameBuffers) == 0) {
         return;
@@ -190,8 +191,8 @@ void SwapChainVideo::beginFrame() {
 void SwapChainVideo::endFrame() {}
 
 void SwapChainVideo::present() {
-    if (block_->swapChain != nullptr) {
-        block_->swapChain->Present(block_->syncInterval, 0);
+    if (_block->swapChain != nullptr) {
+        _block->swapChain->Present(_block->syncInterval, 0);
     }
 }
 
@@ -199,7 +200,7 @@ void SwapChainVideo::deactivate() {}
 void SwapChainVideo::activate() {}
 
 void SwapChainVideo::resize(std::uint32_t width, std::uint32_t height) {
-    DeviceBlock& b = *block_;
+    DeviceBlock& b = *_block;
     if (b.context != nullptr) {
         b.context->OMSetRenderTargets(0, nullptr, nullptr);
     }
@@ -223,50 +224,50 @@ void SwapChainVideo::resize(std::uint32_t width, std::uint32_t height) {
 }
 
 ID3D11Device* SwapChainVideo::getDevice() const {
-    return block_->device;
+    return _block->device;
 }
 ID3D11DeviceContext* SwapChainVideo::getContext() const {
-    return block_->context;
+    return _block->context;
 }
 IDXGISwapChain* SwapChainVideo::getSwapChain() const {
-    return block_->swapChain;
+    return _block->swapChain;
 }
 FrameBufferPair* SwapChainVideo::getFrameBuffers() const {
-    return block_->frameBuffers;
+    return _block->frameBuffers;
 }
 
 DepthTarget* SwapChainVideo::getDepthTarget() const {
-    return pairCount(block_->frameBuffers) > 0 ? &block_->frameBuffers[0].depthTarget : nullptr;
+    return pairCount(_block->frameBuffers) > 0 ? &_block->frameBuffers[0].depthTarget : nullptr;
 }
 
 SwapChain::Size SwapChainVideo::getSize() const {
-    if (block_->swapChain == nullptr) {
+    if (_block->swapChain == nullptr) {
         return {};
     }
     DXGI_SWAP_CHAIN_DESC d{};
-    block_->swapChain->GetDesc(&d);
+    _block->swapChain->GetDesc(&d);
     return Size{d.BufferDesc.Width, d.BufferDesc.Height};
 }
 
 void SwapChainVideo::setSyncInterval(std::uint32_t interval) {
-    block_->syncInterval = interval;
+    _block->syncInterval = interval;
 }
 std::uint32_t SwapChainVideo::getSyncInterval() const {
-    return block_->syncInterval;
+    return _block->syncInterval;
 }
 
 void SwapChainVideo::setWindowSize(std::int32_t width, std::int32_t height) {
-    windowWidth_.store(width, std::memory_order_relaxed);
-    windowHeight_.store(height, std::memory_order_relaxed);
+    _windowWidth.store(width, std::memory_order_relaxed);
+    _windowHeight.store(height, std::memory_order_relaxed);
 }
 
 void SwapChainVideo::setResizeCallbacks(std::function<void()> before, std::function<void()> after) {
-    beforeResize_ = std::move(before);
-    afterResize_ = std::move(after);
+    _beforeResize = std::move(before);
+    _afterResize = std::move(after);
 }
 
 void SwapChainVideo::initialize() {
-    Memory& m = *memory_;
+    Memory& m = *_memory;
     m.cpuBlock = CpuMemAlign(16, kBlockSize, kMemorySource, kMemoryFunction, 254);
     m.gpuBlock = GpuMemAlign(0x10000, kBlockSize, kMemorySource, kMemoryFunction, 255);
     // A missing block gives an allocator that hands out nothing rather than wild pointers.
@@ -285,9 +286,9 @@ void SwapChainVideo::initialize() {
     create(&m.cpuAllocator, &m.gpuAllocator);
     setCurrentSwapChain(this);
 
-    if (block_->swapChain != nullptr) {
+    if (_block->swapChain != nullptr) {
         IDXGIFactory* factory = nullptr;
-        if (block_->swapChain->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)) >= 0) {
+        if (_block->swapChain->GetParent(IID_IDXGIFactory, reinterpret_cast<void**>(&factory)) >= 0) {
             factory->MakeWindowAssociation(window->getWindowHandle(), DXGI_MWA_NO_ALT_ENTER);
             factory->Release();
         }
@@ -296,14 +297,14 @@ void SwapChainVideo::initialize() {
     window->apply();
     setFocus(true);
     setDemoted(false);
-    lastFlipTime_ = nowNanoseconds();
+    _lastFlipTime = nowNanoseconds();
 }
 
 void SwapChainVideo::shutdown() {
     release();
-    Memory& m = *memory_;
+    Memory& m = *_memory;
     // The frame-buffer array lives in the CPU block.
-    block_->frameBuffers = nullptr;
+    _block->frameBuffers = nullptr;
     if (m.cpuBlock != nullptr) {
         MemFree(m.cpuBlock);
         m.cpuBlock = nullptr;
@@ -329,14 +330,14 @@ void SwapChainVideo::flip() {
 
     const std::int32_t vsync = readSetting("VSync", 1);
     const std::int32_t fps = readSetting("FPS", 60);
-    presentSelector_ = vsync == 1 ? (fps == 30 ? 1 : 0) : 4;
-    current->setSyncInterval(presentSelector_ == 0 ? 1u : presentSelector_ == 1 ? 2u : 0u);
+    _presentSelector = vsync == 1 ? (fps == 30 ? 1 : 0) : 4;
+    current->setSyncInterval(_presentSelector == 0 ? 1u : _presentSelector == 1 ? 2u : 0u);
 
     if (isResizePending()) {
-        if (beforeResize_) {
-            beforeResize_();
+        if (_beforeResize) {
+            _beforeResize();
         }
-        afterResizeCountdown_ = 3;
+        _afterResizeCountdown = 3;
         const std::int32_t width = getWindowWidth();
         const std::int32_t height = getWindowHeight();
         current->resize(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
@@ -349,21 +350,21 @@ void SwapChainVideo::flip() {
         const auto sceneHeight =
             static_cast<std::int32_t>(std::trunc(static_cast<double>(width) * 9.0 * 0.0625));
         PostEffectManager::getInstance()->requestResize(width, sceneHeight);
-        resizePending_.store(false, std::memory_order_relaxed);
+        _resizePending.store(false, std::memory_order_relaxed);
     }
 
     const std::int64_t now = nowNanoseconds();
-    const double seconds = static_cast<double>(now - lastFlipTime_) / 1e9;
-    frameStep_.store(static_cast<float>(seconds * 1000.0 / 16.666666666666668), std::memory_order_relaxed);
-    lastFlipTime_ = now;
+    const double seconds = static_cast<double>(now - _lastFlipTime) / 1e9;
+    _frameStep.store(static_cast<float>(seconds * 1000.0 / 16.666666666666668), std::memory_order_relaxed);
+    _lastFlipTime = now;
 
-    if (afterResizeCountdown_ == 1) {
-        if (afterResize_) {
-            afterResize_();
+    if (_afterResizeCountdown == 1) {
+        if (_afterResize) {
+            _afterResize();
         }
-        afterResizeCountdown_ = 0;
-    } else if (afterResizeCountdown_ > 0) {
-        --afterResizeCountdown_;
+        _afterResizeCountdown = 0;
+    } else if (_afterResizeCountdown > 0) {
+        --_afterResizeCountdown;
     }
 }
 

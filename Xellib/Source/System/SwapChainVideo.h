@@ -52,23 +52,23 @@ public:
     void flip();
 
     // Duration of the last frame in 1/60 s units.
-    float getFrameStep() const { return frameStep_.load(std::memory_order_relaxed); }
-    bool hasFocus() const { return focus_.load(std::memory_order_relaxed); }
-    void setFocus(bool focus) { focus_.store(focus, std::memory_order_relaxed); }
-    bool isDemoted() const { return demoted_.load(std::memory_order_relaxed); }
-    void setDemoted(bool demoted) { demoted_.store(demoted, std::memory_order_relaxed); }
+    float getFrameStep() const { return _frameStep.load(std::memory_order_relaxed); }
+    bool hasFocus() const { return _focus.load(std::memory_order_relaxed); }
+    void setFocus(bool focus) { _focus.store(focus, std::memory_order_relaxed); }
+    bool isDemoted() const { return _demoted.load(std::memory_order_relaxed); }
+    void setDemoted(bool demoted) { _demoted.store(demoted, std::memory_order_relaxed); }
 
     // The requested back-buffer size; the change is carried out at the next flip once requested.
-    std::int32_t getWindowWidth() const { return windowWidth_.load(std::memory_order_relaxed); }
-    std::int32_t getWindowHeight() const { return windowHeight_.load(std::memory_order_relaxed); }
+    std::int32_t getWindowWidth() const { return _windowWidth.load(std::memory_order_relaxed); }
+    std::int32_t getWindowHeight() const { return _windowHeight.load(std::memory_order_relaxed); }
     void setWindowSize(std::int32_t width, std::int32_t height);
-    void requestResize() { resizePending_.store(true, std::memory_order_relaxed); }
-    bool isResizePending() const { return resizePending_.load(std::memory_order_relaxed); }
+    void requestResize() { _resizePending.store(true, std::memory_order_relaxed); }
+    bool isResizePending() const { return _resizePending.load(std::memory_order_relaxed); }
     // True while the after-resize callable has not run yet.
-    bool isResizing() const { return afterResizeCountdown_ > 0; }
+    bool isResizing() const { return _afterResizeCountdown > 0; }
 
     // 0, 1 or 4 as chosen from "VSync" and "FPS" at the last flip.
-    std::int32_t getPresentSelector() const { return presentSelector_; }
+    std::int32_t getPresentSelector() const { return _presentSelector; }
 
     void setResizeCallbacks(std::function<void()> before, std::function<void()> after);
 
@@ -76,19 +76,19 @@ private:
     struct DeviceBlock;
     struct Memory;
 
-    std::unique_ptr<DeviceBlock> block_;
-    std::unique_ptr<Memory> memory_;
-    std::int64_t lastFlipTime_ = 0;
-    std::atomic<float> frameStep_{1.0f};
-    std::int32_t presentSelector_ = 0;
-    std::atomic<std::int32_t> windowWidth_{1920};
-    std::atomic<std::int32_t> windowHeight_{1080};
-    std::atomic<bool> resizePending_{false};
-    std::atomic<bool> focus_{false};
-    std::atomic<bool> demoted_{false};
-    std::function<void()> beforeResize_;
-    std::function<void()> afterResize_;
-    std::atomic<std::int32_t> afterResizeCountdown_{0};
+    std::unique_ptr<DeviceBlock> _block;
+    std::unique_ptr<Memory> _memory;
+    std::int64_t _lastFlipTime = 0;
+    std::atomic<float> _frameStep{1.0f};
+    std::int32_t _presentSelector = 0;
+    std::atomic<std::int32_t> _windowWidth{1920};
+    std::atomic<std::int32_t> _windowHeight{1080};
+    std::atomic<bool> _resizePending{false};
+    std::atomic<bool> _focus{false};
+    std::atomic<bool> _demoted{false};
+    std::function<void()> _beforeResize;
+    std::function<void()> _afterResize;
+    std::atomic<std::int32_t> _afterResizeCountdown{0};
 };
 
 } // namespace Xellib

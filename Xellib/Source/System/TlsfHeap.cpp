@@ -97,8 +97,8 @@ TlsfHeap* TlsfHeap::create(void* heapMemory, std::size_t size, void* base) {
         return nullptr;
     }
     auto* heap = static_cast<TlsfHeap*>(heapMemory);
-    heap->poolCount_ = 0;
-    heap->firstBitmap_ = 0;
+    heap->_poolCount = 0;
+    heap->_firstBitmap = 0;
     // The block sizes and the first-level bitmap are 32-bit; a larger block is used up to their limit.
     if (usable > kLargestBlock) {
         usable = kLargestBlock;
@@ -125,7 +125,7 @@ TlsfHeap* TlsfHeap::create(void* heapMemory, std::size_t size, void* base) {
     writeHeader(block, 0, blockSize, kFlagFree);
     writeHeader(nextPhysical(block), blockSize, 0, kFlagEnd);
     heap->insert(asFree(block));
-    heap->poolCount_ += 1;
+    heap->_poolCount += 1;
     return heap;
 }
 
@@ -141,7 +141,7 @@ inline void TlsfHeap::insert(FreeBlock* block) {
     block->next = first;
     head->next = block;
     level->secondBitmap |= std::uint64_t{1} << c.second;
-    firstBitmap_ |= 1u << c.first;
+    _firstBitmap |= 1u << c.first;
 }
 
 // Unlinks a block found by its physical neighbour. Without a successor the back link is written to the block
@@ -157,7 +157,7 @@ inline void TlsfHeap::remove(FreeBlock* block) {
     const bool emptied = next == nullptr && previous == &level->heads[c.second];
     const std::uint64_t second = level->secondBitmap & ~(std::uint64_t{emptied} << c.second);
     level->secondBitmap = second;
-    firstBitmap_ &= ~(std::uint32_t{second == 0} << c.first);
+    _firstBitmap &= ~(std::uint32_t{second == 0} << c.first);
 }
 
 // The search is one pass over the bitmaps: the class itself (an exact hit, never split), a larger class on
@@ -177,7 +177,7 @@ void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
     const int sl = static_cast<int>(((search << 5) >> fl) ^ 32);
 
     // 64-bit shifts: the first level of a search reaches 32.
-    const std::uint64_t firstBitmap = heap->firstBitmap_;
+    const std::uint64_t firstBitmap = heap->_firstBitmap;
     int foundFirst = fl;
     std::uint64_t secondBits = 0;
     if ((firstBitmap >> fl & 1u) != 0) {
@@ -204,7 +204,7 @@ void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
     (next != nullptr ? next : block)->previous = head;
     const std::uint64_t second = level->secondBitmap & ~(std::uint64_t{next == nullptr} << foundSecond);
     level->secondBitmap = second;
-    heap->firstBitmap_ &= ~(std::uint32_t{second == 0} << foundFirst);
+    heap->_firstBitmap &= ~(std::uint32_t{second == 0} << foundFirst);
 
     Header* header = &block->header;
     const std::size_t taken = request + kHeaderSize;

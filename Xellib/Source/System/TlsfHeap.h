@@ -49,8 +49,8 @@ public:
     static int levelCount(std::size_t usableSize);
     static void sizeClass(std::size_t payload, int& firstLevel, int& secondLevel);
 
-    std::uint32_t poolCount() const { return poolCount_; }
-    std::uint32_t firstBitmap() const { return firstBitmap_; }
+    std::uint32_t poolCount() const { return _poolCount; }
+    std::uint32_t firstBitmap() const { return _firstBitmap; }
     const Level& level(int index) const;
     // The first physical block, right after the control area.
     BlockHeader* firstBlock(std::size_t usableSize);
@@ -60,8 +60,8 @@ private:
     void insert(FreeBlock* block);
     void remove(FreeBlock* block);
 
-    std::uint32_t poolCount_;
-    std::uint32_t firstBitmap_;
+    std::uint32_t _poolCount;
+    std::uint32_t _firstBitmap;
     // The levels the pool needs follow right after these two words.
 };
 

@@ -35,13 +35,13 @@ class ScopedLang {
 public:
     explicit ScopedLang(const char* value) {
         if (const char* old = std::getenv("LANG"))
-            old_ = old;
+            _old = old;
         setenv("LANG", value, 1);
     }
-    ~ScopedLang() { old_ ? setenv("LANG", old_->c_str(), 1) : unsetenv("LANG"); }
+    ~ScopedLang() { _old ? setenv("LANG", _old->c_str(), 1) : unsetenv("LANG"); }
 
 private:
-    std::optional<std::string> old_;
+    std::optional<std::string> _old;
 };
 
 TEST(WinMain, LocaleNamesMapThroughWholeThenLanguagePart) {

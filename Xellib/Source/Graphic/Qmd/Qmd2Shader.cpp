@@ -2,10 +2,10 @@
 
 namespace Xellib {
 
-CQmd2Shader::CQmd2Shader() : impl_(new Impl()) {}
+CQmd2Shader::CQmd2Shader() : _impl(new Impl()) {}
 
 CQmd2Shader::~CQmd2Shader() {
-    delete impl_;
+    delete _impl;
 }
 
 const char* CQmd2Shader::getClassName() const {

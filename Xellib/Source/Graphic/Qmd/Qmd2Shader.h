@@ -30,12 +30,12 @@ public:
     virtual void setupDrawState(std::uint32_t code);
     virtual void setupSampler(std::uint32_t slot);
 
-    Impl* impl() const { return impl_; }
-    bool isInUse() const { return impl_->inUse != 0; }
-    void setInUse(bool inUse) { impl_->inUse = inUse ? 1u : 0u; }
+    Impl* impl() const { return _impl; }
+    bool isInUse() const { return _impl->inUse != 0; }
+    void setInUse(bool inUse) { _impl->inUse = inUse ? 1u : 0u; }
 
 private:
-    Impl* impl_;
+    Impl* _impl;
 };
 
 // Four characters as a shader code: the first character in the low byte.

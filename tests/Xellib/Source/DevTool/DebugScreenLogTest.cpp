@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         gNow = 1000 * kMillisecond;
         Xellib::Font::addLoadedFontSet("Dummy", 54.0f);
-        log_.setFontSetName("Dummy");
+        _log.setFontSetName("Dummy");
         Xellib::Font::DrawContext::takeDrawnTexts();
     }
     void TearDown() override {
@@ -39,14 +39,14 @@ protected:
         Xellib::Font::DrawContext::takeDrawnTexts();
     }
 
-    Xellib::DebugScreenLog log_{fakeTicks};
+    Xellib::DebugScreenLog _log{fakeTicks};
 };
 
 TEST_F(DebugScreenLogTest, KeepsTheLastFortyLinesInOrder) {
     for (int i = 0; i <= 40; ++i) {
-        log_.push(tsd::string(("line " + std::to_string(i)).c_str()));
+        _log.push(tsd::string(("line " + std::to_string(i)).c_str()));
     }
-    log_.draw();
+    _log.draw();
     const auto draws = Xellib::Font::DrawContext::takeDrawnTexts();
     ASSERT_EQ(draws.size(), 40u);
     for (int i = 0; i < 40; ++i) {
@@ -64,50 +64,50 @@ TEST_F(DebugScreenLogTest, KeepsTheLastFortyLinesInOrder) {
 
 TEST_F(DebugScreenLogTest, LinesExpireOldestFirstAfterThreeAndAHalfSeconds) {
     const std::int64_t start = gNow;
-    log_.push("old");
+    _log.push("old");
     gNow = start + 2000 * kMillisecond;
-    log_.push("young");
+    _log.push("young");
 
     gNow = start + 3499 * kMillisecond;
-    log_.draw();
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"old", "young"}));
     // The draw that reaches 3.5 s still shows the line, then drops it.
     gNow = start + 3500 * kMillisecond;
-    log_.draw();
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"old", "young"}));
     gNow = start + 3501 * kMillisecond;
-    log_.draw();
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"young"}));
-    EXPECT_FALSE(log_.isEmpty());
+    EXPECT_FALSE(_log.isEmpty());
 
     gNow = start + 5500 * kMillisecond;
-    log_.draw();
-    log_.draw();
+    _log.draw();
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"young"}));
-    EXPECT_TRUE(log_.isEmpty());
+    EXPECT_TRUE(_log.isEmpty());
 
     // After emptying, the ring starts again where it stopped.
-    log_.push("again");
-    log_.draw();
+    _log.push("again");
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"again"}));
 }
 
 TEST_F(DebugScreenLogTest, WithoutItsFontSetNothingIsDrawnOrAged) {
-    log_.setFontSetName("Missing");
-    log_.push("kept");
+    _log.setFontSetName("Missing");
+    _log.push("kept");
     gNow += 10000 * kMillisecond;
-    log_.draw();
+    _log.draw();
     EXPECT_TRUE(drawnTexts().empty());
-    log_.setFontSetName("Dummy");
-    log_.draw();
+    _log.setFontSetName("Dummy");
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"kept"}));
-    EXPECT_TRUE(log_.isEmpty());
+    EXPECT_TRUE(_log.isEmpty());
 }
 
 TEST_F(DebugScreenLogTest, OverlongLinesAreCut) {
     const std::string longText(400, 'x');
-    log_.push(tsd::string(longText.c_str()));
-    log_.draw();
+    _log.push(tsd::string(longText.c_str()));
+    _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{std::string(283, 'x')}));
 }
 
@@ -118,13 +118,13 @@ TEST_F(DebugScreenLogTest, PushesFromWorkersWhileTheMainThreadDraws) {
         workers.emplace_back([this, &stop, t] {
             const tsd::string text(("worker " + std::to_string(t)).c_str());
             while (!stop) {
-                log_.push(text);
+                _log.push(text);
             }
         });
     }
     for (int frame = 0; frame < 200; ++frame) {
         gNow += 20 * kMillisecond;
-        log_.draw();
+        _log.draw();
     }
     stop = true;
     for (std::thread& worker : workers) {

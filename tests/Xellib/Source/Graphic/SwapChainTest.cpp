@@ -9,17 +9,17 @@ namespace {
 // Writes "+name" on activate and "-name" on deactivate into a shared journal.
 class JournalSwapChain : public Xellib::SwapChain {
 public:
-    JournalSwapChain(std::string& journal, char name) : journal_(journal), name_(name) {}
-    void activate() override { journal_ += std::string("+") + name_; }
-    void deactivate() override { journal_ += std::string("-") + name_; }
+    JournalSwapChain(std::string& journal, char name) : _journal(journal), _name(name) {}
+    void activate() override { _journal += std::string("+") + _name; }
+    void deactivate() override { _journal += std::string("-") + _name; }
     std::int32_t reservedQuery0() const override { return 0; }
     std::int32_t reservedQuery1() const override { return -1; }
     std::int32_t reservedQuery2() const override { return 0; }
     std::int32_t reservedQuery3() const override { return -1; }
 
 private:
-    std::string& journal_;
-    char name_;
+    std::string& _journal;
+    char _name;
 };
 
 } // namespace

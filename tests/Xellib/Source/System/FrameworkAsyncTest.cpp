@@ -167,14 +167,14 @@ TEST_F(FrameworkAsyncFrames, WorkersNameThemselves) {
     std::string updateName;
     std::string syncName;
     struct Namer : Probe {
-        Namer(std::string& u, std::string& s) : Probe("namer"), update_(u), sync_(s) {}
+        Namer(std::string& u, std::string& s) : Probe("namer"), _update(u), _sync(s) {}
         std::int32_t update() override {
-            update_ = Platform::Windows::currentThreadName();
+            _update = Platform::Windows::currentThreadName();
             return Running;
         }
-        void sync() override { sync_ = Platform::Windows::currentThreadName(); }
-        std::string& update_;
-        std::string& sync_;
+        void sync() override { _sync = Platform::Windows::currentThreadName(); }
+        std::string& _update;
+        std::string& _sync;
     };
     startWith(new Namer(updateName, syncName));
     driver.frame();

@@ -18,7 +18,7 @@ class MemoryRegistry : public ::testing::Test {
 protected:
     void SetUp() override { Memory::reset(); }
     void TearDown() override {
-        for (void* block : taken_) {
+        for (void* block : _taken) {
             Xellib::MemFree(block);
         }
         Memory::reset();
@@ -26,7 +26,7 @@ protected:
 
     void* keep(void* block) {
         if (block != nullptr) {
-            taken_.push_back(block);
+            _taken.push_back(block);
         }
         return block;
     }
@@ -63,7 +63,7 @@ protected:
         return text;
     }
 
-    std::vector<void*> taken_;
+    std::vector<void*> _taken;
 };
 
 struct AllocationCase {
@@ -104,7 +104,7 @@ TEST_F(MemoryRegistry, AllocationCallsAlignRoundAndRecordTheirKind) {
         EXPECT_EQ(record.kind, c.expectedKind);
         EXPECT_STREQ(record.marker, "Default");
     }
-    const MemoryRecord yebis = recordOf(taken_.back());
+    const MemoryRecord yebis = recordOf(_taken.back());
     EXPECT_STREQ(yebis.sourceFile, "Yebis");
     EXPECT_STREQ(yebis.function, "Yebis::initialize");
     EXPECT_EQ(yebis.line, 1022);
@@ -181,7 +181,7 @@ TEST_F(MemoryRegistry, FreeAndForget) {
     void* again = keep(Xellib::MemAlign(16, 64, "f", "g", 1));
     EXPECT_EQ(indexOf(again), index);
     Xellib::MemFree(again);
-    taken_.clear();
+    _taken.clear();
     EXPECT_EQ(liveCount(), 0);
 }
 

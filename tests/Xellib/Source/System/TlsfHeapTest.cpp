@@ -26,15 +26,15 @@ Header* headerOf(void* data) {
 class HeapFixture {
 public:
     explicit HeapFixture(std::size_t size)
-        : size_(size), block_(static_cast<char*>(std::aligned_alloc(16, size))) {
-        heap_ = TlsfHeap::create(TlsfHeap::heapAddress(block_), size_, block_);
+        : _size(size), _block(static_cast<char*>(std::aligned_alloc(16, size))) {
+        _heap = TlsfHeap::create(TlsfHeap::heapAddress(_block), _size, _block);
     }
-    ~HeapFixture() { std::free(block_); }
+    ~HeapFixture() { std::free(_block); }
 
-    TlsfHeap* heap() const { return heap_; }
-    Header* first() const { return heap_->firstBlock(size_); }
-    void* allocate(std::size_t size) { return TlsfHeap::allocate(heap_, size); }
-    void release(void* data) { TlsfHeap::deallocate(heap_, data); }
+    TlsfHeap* heap() const { return _heap; }
+    Header* first() const { return _heap->firstBlock(_size); }
+    void* allocate(std::size_t size) { return TlsfHeap::allocate(_heap, size); }
+    void release(void* data) { TlsfHeap::deallocate(_heap, data); }
 
     struct Walk {
         int blocks = 0;
@@ -65,7 +65,7 @@ public:
             previousFree = isFree;
             previous = header;
             header = reinterpret_cast<Header*>(address(header) + header->size);
-            EXPECT_LT(address(header), address(block_) + size_);
+            EXPECT_LT(address(header), address(_block) + _size);
         }
         EXPECT_EQ(header->size, 0u);
         EXPECT_EQ(header->previousOffset, previous->size);
@@ -78,10 +78,10 @@ public:
         int fl = 0;
         int sl = 0;
         TlsfHeap::sizeClass(header->size - 16, fl, sl);
-        if ((heap_->firstBitmap() >> fl & 1u) == 0 || (heap_->level(fl).secondBitmap >> sl & 1u) == 0) {
+        if ((_heap->firstBitmap() >> fl & 1u) == 0 || (_heap->level(fl).secondBitmap >> sl & 1u) == 0) {
             return false;
         }
-        for (auto* node = heap_->level(fl).heads[sl].next; node != nullptr; node = node->next) {
+        for (auto* node = _heap->level(fl).heads[sl].next; node != nullptr; node = node->next) {
             if (&node->header == header) {
                 return true;
             }
@@ -90,9 +90,9 @@ public:
     }
 
 private:
-    std::size_t size_;
-    char* block_;
-    TlsfHeap* heap_ = nullptr;
+    std::size_t _size;
+    char* _block;
+    TlsfHeap* _heap = nullptr;
 };
 
 TEST(TlsfHeap, CreateLaysControlAreaAndOneFreeBlock) {
