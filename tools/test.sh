@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the sanitized test build in build-test/ and runs every test.
+# Checks the house rules, builds the sanitized test build in build-test/ and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
+bash tools/check.sh
 jobs="$(nproc)"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_SANITIZE=ON -DSABRELUNE_BENCH=OFF
 cmake --build build-test -j "$jobs"
