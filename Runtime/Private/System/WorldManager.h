@@ -9,7 +9,6 @@ namespace XelEngine {
 
 // The numbers every component of the game world shares: step limit, time scales, gravity, drag and
 // the two pause switches. Created on first use, kept until exit. Update thread.
-// Least form: the shared numbers and the two switches; the world's update comes with the engine.
 class WorldManager {
 public:
     struct Params {
@@ -39,7 +38,7 @@ public:
 
     Params* params() { return _params.get(); }
 
-    // Tests only: back to the initial values.
+    // Tests only: the next use builds a fresh one with the initial values.
     static void resetForTesting();
 
 private:
