@@ -254,6 +254,8 @@ public:
 
     // Draw layers.
     std::vector<int> getDrawLayers() const;
+    // getDrawLayers into a list whose storage is reused; synced picks the draw-side lists.
+    void fillDrawLayers(std::vector<int>& out, bool synced) const;
     std::vector<std::pair<int, int>> getLayerCounts() const;
     static void addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
     static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);

@@ -71,16 +71,20 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
 }
 
 std::vector<int> ComponentBase::getDrawLayers() const {
+    std::vector<int> layers;
+    fillDrawLayers(layers, useSyncedValues());
+    return layers;
+}
+
+void ComponentBase::fillDrawLayers(std::vector<int>& out, bool synced) const {
     // The draw side sees what the sync phase copied.
-    const bool synced = useSyncedValues();
-    std::vector<int> layers = synced ? _impl->subtreeLayerSnapshot : _impl->subtreeLayers;
+    out = synced ? _impl->subtreeLayerSnapshot : _impl->subtreeLayers;
     const SyncVariable& record = synced ? _impl->syncVariable.drawSide() : _impl->syncVariable;
     for (int layer : record.ownLayers) {
-        if (!holds(layers, layer)) {
-            layers.push_back(layer);
+        if (!holds(out, layer)) {
+            out.push_back(layer);
         }
     }
-    return layers;
 }
 
 std::vector<std::pair<int, int>> ComponentBase::getLayerCounts() const {

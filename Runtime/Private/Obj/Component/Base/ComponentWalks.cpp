@@ -114,11 +114,13 @@ void ComponentBase::sync() {
         impl.childSnapshot.resize(n);
         impl.childLayerSnapshot.resize(n);
     }
+    // The sync phase never runs inside the manager's draw: the live lists are the ones to copy.
     for (std::size_t i = 0; i < n; ++i) {
-        if (getWeakComponent(impl.childSnapshot[i]) != _children[i]) {
+        const WeakComponentRef& entry = impl.childSnapshot[i];
+        if (entry.raw != _children[i] || entry.cell.expired()) {
             impl.childSnapshot[i] = makeWeakComponent(_children[i]);
         }
-        impl.childLayerSnapshot[i] = _children[i]->getDrawLayers();
+        _children[i]->fillDrawLayers(impl.childLayerSnapshot[i], false);
     }
     impl.subtreeLayerSnapshot = impl.subtreeLayers;
     if (_root == this) {
@@ -182,8 +184,10 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         if (!holds(impl.childLayerSnapshot[i], layer)) {
             continue;
         }
-        if (ComponentBase* child = getWeakComponent(impl.childSnapshot[i])) {
-            child->walkDraw(camera, layer, true);
+        // Deletion waits for the sync phase, so a cell alive now stays alive through this draw.
+        const WeakComponentRef& entry = impl.childSnapshot[i];
+        if (!entry.cell.expired()) {
+            entry.raw->walkDraw(camera, layer, true);
         }
     }
     std::lock_guard lock(pendingLock());
