@@ -13,13 +13,36 @@ const char* CollisionBase::getClassName() const {
     return "CollisionBase";
 }
 
+namespace {
+
+// The object's bounding sphere covers the shape where it now is.
+void refreshOwnerBounds(CollisionBase* collision) {
+    if (GameObject* owner = collision->getOwnerObject()) {
+        owner->updateCollisionBounds();
+    }
+}
+
+} // namespace
+
 void CollisionBase::setShape(const Shape& shape) {
     _current = static_cast<std::uint8_t>(1 - _current);
     _shapes[_current] = shape;
-    // The object's bounding sphere covers the new shape.
-    if (GameObject* owner = getOwnerObject()) {
-        owner->updateCollisionBounds();
-    }
+    refreshOwnerBounds(this);
+}
+
+void CollisionBase::setLocalPosition(const Vector4& position) {
+    ComponentBase::setLocalPosition(position);
+    refreshOwnerBounds(this);
+}
+
+void CollisionBase::setLocalRotation(const Vector4& rotation) {
+    ComponentBase::setLocalRotation(rotation);
+    refreshOwnerBounds(this);
+}
+
+void CollisionBase::setLocalScale(const Vector4& scale) {
+    ComponentBase::setLocalScale(scale);
+    refreshOwnerBounds(this);
 }
 
 void CollisionBase::updateShape() {}

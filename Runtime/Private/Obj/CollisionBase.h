@@ -29,6 +29,10 @@ public:
 
     void registerClassNames() override;
     const char* getClassName() const override;
+    // Local changes move the shape: the owning object's bounding sphere follows.
+    void setLocalPosition(const Vector4& position) override;
+    void setLocalRotation(const Vector4& rotation) override;
+    void setLocalScale(const Vector4& scale) override;
 
     // Writes the other shape record and makes it current.
     void setShape(const Shape& shape);

@@ -137,6 +137,11 @@ TEST_F(GameObjectTest, CollisionListAndBoundingSphereFollowTheTree) {
     box->setShape({3, {1, 1, 0}, {1, 1, 1}});
     EXPECT_NEAR(object->state().sphereRadius, 2.0f + 7.0f, 1e-5f);
 
+    // Moving a shape moves the sphere's centre with it.
+    ball->setLocalPosition({4, 0, 0, 1});
+    EXPECT_NEAR(object->state().sphereCentreOffset.x, 1.0f, 1e-5f);
+    ball->setLocalPosition({2, 0, 0, 1});
+
     // A joint-bound shape makes every pair a candidate.
     ball->setParentJoint("hand");
     object->updateCollisionBounds();

@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineAlert.h"
 #include "Runtime/Private/XelEngine.h"
 
 #include <cmath>
@@ -437,8 +438,10 @@ void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
 }
 
 void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4& up) {
-    // The angles are found for rotateXZY; a component in another order reads them in its own (the
-    // engine's "unimplemented" alert for that case is formed and written nowhere).
+    // The angles are found for rotateXZY; a component in another order reads them in its own.
+    if (_rotateOrder != rotateXZY) {
+        engineAlert("unimplemented", "setWorldRotDir() supports only rotateXZY ");
+    }
     const Vector4 d{direction.x, direction.y, direction.z, 0.0f};
     const Vector4 side = cross(up, d);
     const Vector4 v = cross(side, d);

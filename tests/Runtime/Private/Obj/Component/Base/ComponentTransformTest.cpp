@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineAlert.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,28 @@ TEST_F(ComponentTransform, RotDirAndLookAtPointTheLocalZAxis) {
     root->lookAt({1, 1, 1, 1}, up);
     expectVector(root->getLocalRotation(), {0, 0, 0, 1});
     EngineTest::destroy(child, parent, root);
+}
+
+std::vector<std::string>& alerts() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+TEST_F(ComponentTransform, RotDirInAnotherOrderAlertsAndStoresTheXZYAngles) {
+    alerts().clear();
+    XelEngine::setEngineAlertObserverForTesting([](const std::string& code, const std::string& message) {
+        alerts().push_back(code + ":" + message);
+    });
+    auto* xzy = createComponent<ComponentBase>(false);
+    auto* zyx = createComponent<ComponentBase>(false);
+    zyx->setRotateOrder(ComponentBase::rotateZYX);
+    xzy->setWorldRotDir({0.6f, 0, 0.8f, 0}, {0, 1, 0, 0});
+    EXPECT_TRUE(alerts().empty());
+    zyx->setWorldRotDir({0.6f, 0, 0.8f, 0}, {0, 1, 0, 0});
+    EXPECT_EQ(alerts(), std::vector<std::string>{"unimplemented:setWorldRotDir() supports only rotateXZY "});
+    EXPECT_EQ(zyx->getLocalRotation().y, xzy->getLocalRotation().y);
+    XelEngine::setEngineAlertObserverForTesting(nullptr);
+    EngineTest::destroy(xzy, zyx);
 }
 
 TEST_F(ComponentTransform, MovesTravelToTheKeeperAndApplyOnce) {
