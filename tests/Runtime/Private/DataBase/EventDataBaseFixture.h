@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Runtime/Private/DataBase/EventDataBase.h"
+#include "Runtime/Private/DataBase/ListDataBase.h"
+#include "Runtime/Private/System/EngineMemory.h"
+#include "Runtime/Private/XelEngine.h"
+#include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/PackageWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace EngineTest {
+
+// An engine with a real CPU arena for event data blocks; records made here are freed at tear-down.
+class EventDataBaseFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        arena.resize(1 << 20);
+        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
+        XelEngine::setEngineMemory(&memory);
+    }
+    void TearDown() override {
+        XelEngine::setEngineMemory(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    void loadEvents(const std::string& text, int mode = 2, const XelEngine::ListDataBase* lists = nullptr) {
+        events.loadFromText(text.data(), text.size(), lists, mode, true);
+    }
+    void loadLists(const std::string& text) { lists.loadFromText(text.data(), text.size(), 0, true); }
+
+    // Columns of an event definition table with n variables.
+    static std::vector<std::string> definitionColumns(int n) {
+        std::vector<std::string> columns{"type", "timing", "memo"};
+        for (int j = 0; j < n; ++j) {
+            for (const char* base : {"v_name", "v_typetext", "v_type", "v_init", "v_arraynum"}) {
+                columns.push_back(base + std::to_string(j));
+            }
+        }
+        return columns;
+    }
+
+    std::vector<std::uint8_t> arena;
+    XelEngine::EngineMemory memory;
+    XelEngine::EventDataBase events;
+    XelEngine::ListDataBase lists;
+};
+
+} // namespace EngineTest
