@@ -3,7 +3,11 @@
 // Resources keep their bytes in memory, clears really write them, the context keeps its bound state
 // and records each draw. Nothing is rasterised.
 
+#include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Platform/D3D11/DXGI.h"
@@ -51,6 +55,15 @@ constexpr UINT D3D11_CLEAR_STENCIL = 0x2;
 
 constexpr UINT D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT = 8;
 constexpr UINT D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE = 16;
+constexpr UINT D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT = 14;
+constexpr UINT D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT = 16;
+constexpr UINT D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT = 32;
+// Real Direct3D has 128 resource slots; the stand-in keeps the first 32 and ignores calls beyond.
+constexpr UINT D3D11_STANDIN_SHADER_RESOURCE_SLOT_COUNT = 32;
+constexpr UINT D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT = 4096; // float4 elements
+constexpr float D3D11_FLOAT32_MAX = 3.402823466e+38f;
+constexpr UINT D3D11_DEFAULT_SAMPLE_MASK = 0xFFFFFFFFu;
+constexpr std::uint8_t D3D11_COLOR_WRITE_ENABLE_ALL = 0xF;
 
 enum D3D11_RESOURCE_DIMENSION : std::uint32_t {
     D3D11_RESOURCE_DIMENSION_UNKNOWN = 0,
@@ -272,9 +285,374 @@ private:
     D3D11_SHADER_RESOURCE_VIEW_DESC _desc;
 };
 
-// One draw call as the immediate context saw it.
+// ---- buffers, states, shaders and input layouts ----
+
+enum D3D11_MAP : std::uint32_t {
+    D3D11_MAP_READ = 1,
+    D3D11_MAP_WRITE = 2,
+    D3D11_MAP_READ_WRITE = 3,
+    D3D11_MAP_WRITE_DISCARD = 4,
+    D3D11_MAP_WRITE_NO_OVERWRITE = 5,
+};
+
+struct D3D11_MAPPED_SUBRESOURCE {
+    void* pData;
+    UINT RowPitch;
+    UINT DepthPitch;
+};
+
+struct D3D11_BOX {
+    UINT left;
+    UINT top;
+    UINT front;
+    UINT right;
+    UINT bottom;
+    UINT back;
+};
+
+struct D3D11_BUFFER_DESC {
+    UINT ByteWidth;
+    D3D11_USAGE Usage;
+    UINT BindFlags;
+    UINT CPUAccessFlags;
+    UINT MiscFlags;
+    UINT StructureByteStride;
+};
+
+enum D3D11_BLEND : std::uint32_t {
+    D3D11_BLEND_ZERO = 1,
+    D3D11_BLEND_ONE = 2,
+    D3D11_BLEND_SRC_COLOR = 3,
+    D3D11_BLEND_INV_SRC_COLOR = 4,
+    D3D11_BLEND_SRC_ALPHA = 5,
+    D3D11_BLEND_INV_SRC_ALPHA = 6,
+    D3D11_BLEND_DEST_ALPHA = 7,
+    D3D11_BLEND_INV_DEST_ALPHA = 8,
+    D3D11_BLEND_DEST_COLOR = 9,
+    D3D11_BLEND_INV_DEST_COLOR = 10,
+};
+
+enum D3D11_BLEND_OP : std::uint32_t {
+    D3D11_BLEND_OP_ADD = 1,
+    D3D11_BLEND_OP_SUBTRACT = 2,
+    D3D11_BLEND_OP_REV_SUBTRACT = 3,
+    D3D11_BLEND_OP_MIN = 4,
+    D3D11_BLEND_OP_MAX = 5,
+};
+
+struct D3D11_RENDER_TARGET_BLEND_DESC {
+    BOOL BlendEnable;
+    D3D11_BLEND SrcBlend;
+    D3D11_BLEND DestBlend;
+    D3D11_BLEND_OP BlendOp;
+    D3D11_BLEND SrcBlendAlpha;
+    D3D11_BLEND DestBlendAlpha;
+    D3D11_BLEND_OP BlendOpAlpha;
+    std::uint8_t RenderTargetWriteMask;
+};
+
+struct D3D11_BLEND_DESC {
+    BOOL AlphaToCoverageEnable;
+    BOOL IndependentBlendEnable;
+    D3D11_RENDER_TARGET_BLEND_DESC RenderTarget[8];
+};
+
+enum D3D11_COMPARISON_FUNC : std::uint32_t {
+    D3D11_COMPARISON_NEVER = 1,
+    D3D11_COMPARISON_LESS = 2,
+    D3D11_COMPARISON_EQUAL = 3,
+    D3D11_COMPARISON_LESS_EQUAL = 4,
+    D3D11_COMPARISON_GREATER = 5,
+    D3D11_COMPARISON_NOT_EQUAL = 6,
+    D3D11_COMPARISON_GREATER_EQUAL = 7,
+    D3D11_COMPARISON_ALWAYS = 8,
+};
+
+enum D3D11_DEPTH_WRITE_MASK : std::uint32_t {
+    D3D11_DEPTH_WRITE_MASK_ZERO = 0,
+    D3D11_DEPTH_WRITE_MASK_ALL = 1,
+};
+
+enum D3D11_STENCIL_OP : std::uint32_t {
+    D3D11_STENCIL_OP_KEEP = 1,
+    D3D11_STENCIL_OP_ZERO = 2,
+    D3D11_STENCIL_OP_REPLACE = 3,
+    D3D11_STENCIL_OP_INCR_SAT = 4,
+    D3D11_STENCIL_OP_DECR_SAT = 5,
+    D3D11_STENCIL_OP_INVERT = 6,
+    D3D11_STENCIL_OP_INCR = 7,
+    D3D11_STENCIL_OP_DECR = 8,
+};
+
+struct D3D11_DEPTH_STENCILOP_DESC {
+    D3D11_STENCIL_OP StencilFailOp;
+    D3D11_STENCIL_OP StencilDepthFailOp;
+    D3D11_STENCIL_OP StencilPassOp;
+    D3D11_COMPARISON_FUNC StencilFunc;
+};
+
+struct D3D11_DEPTH_STENCIL_DESC {
+    BOOL DepthEnable;
+    D3D11_DEPTH_WRITE_MASK DepthWriteMask;
+    D3D11_COMPARISON_FUNC DepthFunc;
+    BOOL StencilEnable;
+    std::uint8_t StencilReadMask;
+    std::uint8_t StencilWriteMask;
+    D3D11_DEPTH_STENCILOP_DESC FrontFace;
+    D3D11_DEPTH_STENCILOP_DESC BackFace;
+};
+
+enum D3D11_FILL_MODE : std::uint32_t {
+    D3D11_FILL_WIREFRAME = 2,
+    D3D11_FILL_SOLID = 3,
+};
+
+enum D3D11_CULL_MODE : std::uint32_t {
+    D3D11_CULL_NONE = 1,
+    D3D11_CULL_FRONT = 2,
+    D3D11_CULL_BACK = 3,
+};
+
+struct D3D11_RASTERIZER_DESC {
+    D3D11_FILL_MODE FillMode;
+    D3D11_CULL_MODE CullMode;
+    BOOL FrontCounterClockwise;
+    INT DepthBias;
+    float DepthBiasClamp;
+    float SlopeScaledDepthBias;
+    BOOL DepthClipEnable;
+    BOOL ScissorEnable;
+    BOOL MultisampleEnable;
+    BOOL AntialiasedLineEnable;
+};
+
+enum D3D11_FILTER : std::uint32_t {
+    D3D11_FILTER_MIN_MAG_MIP_POINT = 0x00,
+    D3D11_FILTER_MIN_MAG_POINT_MIP_LINEAR = 0x01,
+    D3D11_FILTER_MIN_MAG_LINEAR_MIP_POINT = 0x14,
+    D3D11_FILTER_MIN_MAG_MIP_LINEAR = 0x15,
+    D3D11_FILTER_ANISOTROPIC = 0x55,
+};
+
+enum D3D11_TEXTURE_ADDRESS_MODE : std::uint32_t {
+    D3D11_TEXTURE_ADDRESS_WRAP = 1,
+    D3D11_TEXTURE_ADDRESS_MIRROR = 2,
+    D3D11_TEXTURE_ADDRESS_CLAMP = 3,
+    D3D11_TEXTURE_ADDRESS_BORDER = 4,
+    D3D11_TEXTURE_ADDRESS_MIRROR_ONCE = 5,
+};
+
+struct D3D11_SAMPLER_DESC {
+    D3D11_FILTER Filter;
+    D3D11_TEXTURE_ADDRESS_MODE AddressU;
+    D3D11_TEXTURE_ADDRESS_MODE AddressV;
+    D3D11_TEXTURE_ADDRESS_MODE AddressW;
+    float MipLODBias;
+    UINT MaxAnisotropy;
+    D3D11_COMPARISON_FUNC ComparisonFunc;
+    float BorderColor[4];
+    float MinLOD;
+    float MaxLOD;
+};
+
+enum D3D11_INPUT_CLASSIFICATION : std::uint32_t {
+    D3D11_INPUT_PER_VERTEX_DATA = 0,
+    D3D11_INPUT_PER_INSTANCE_DATA = 1,
+};
+
+struct D3D11_INPUT_ELEMENT_DESC {
+    const char* SemanticName;
+    UINT SemanticIndex;
+    DXGI_FORMAT Format;
+    UINT InputSlot;
+    UINT AlignedByteOffset;
+    D3D11_INPUT_CLASSIFICATION InputSlotClass;
+    UINT InstanceDataStepRate;
+};
+
+class ID3D11ClassLinkage;
+class ID3D11ClassInstance;
+
+class ID3D11Buffer : public ID3D11Resource {
+public:
+    void GetDesc(D3D11_BUFFER_DESC* desc);
+
+    // Stand-in storage. A draw record shares the block it saw; the next write copies it first.
+    const D3D11_BUFFER_DESC& desc() const { return _desc; }
+    const std::vector<std::uint8_t>& bytes() const { return *_bytes; }
+    std::shared_ptr<const std::vector<std::uint8_t>> snapshot() const { return _bytes; }
+    bool isMapped() const { return _mapped; }
+
+private:
+    friend class ID3D11Device;
+    friend class ID3D11DeviceContext;
+    ID3D11Buffer(ID3D11Device* device, const D3D11_BUFFER_DESC& desc);
+    bool implements(REFIID iid) const override;
+    // A private block to write into; fresh (zero-filled) when the contents may be thrown away.
+    std::vector<std::uint8_t>& writable(bool discard);
+
+    D3D11_BUFFER_DESC _desc;
+    std::shared_ptr<std::vector<std::uint8_t>> _bytes;
+    bool _mapped = false;
+};
+
+// State objects are shared: an identical description hands back the same object with one more reference.
+struct D3D11StateCache;
+
+// Shared by the four state objects: the description and the cache the object leaves when it dies.
+template <class Desc> class D3D11SharedState : public ID3D11DeviceChild {
+public:
+    void GetDesc(Desc* desc) {
+        if (desc != nullptr) {
+            *desc = _desc;
+        }
+    }
+    const Desc& desc() const { return _desc; }
+
+protected:
+    D3D11SharedState(ID3D11Device* device, const Desc& desc, std::shared_ptr<D3D11StateCache> cache)
+        : ID3D11DeviceChild(device), _desc(desc), _cache(std::move(cache)) {}
+
+    Desc _desc;
+    std::shared_ptr<D3D11StateCache> _cache;
+};
+
+#define XEL_STANDIN_STATE_CLASS(Class, Desc)                                                                   \
+    class Class : public D3D11SharedState<Desc> {                                                             \
+        friend class ID3D11Device;                                                                            \
+        using D3D11SharedState::D3D11SharedState;                                                             \
+        ~Class() override;                                                                                    \
+        bool implements(REFIID iid) const override;                                                           \
+    };
+XEL_STANDIN_STATE_CLASS(ID3D11BlendState, D3D11_BLEND_DESC)
+XEL_STANDIN_STATE_CLASS(ID3D11DepthStencilState, D3D11_DEPTH_STENCIL_DESC)
+XEL_STANDIN_STATE_CLASS(ID3D11RasterizerState, D3D11_RASTERIZER_DESC)
+XEL_STANDIN_STATE_CLASS(ID3D11SamplerState, D3D11_SAMPLER_DESC)
+#undef XEL_STANDIN_STATE_CLASS
+
+// Shaders keep a copy of the byte code they were made from.
+class ID3D11ShaderStandIn : public ID3D11DeviceChild {
+public:
+    const std::vector<std::uint8_t>& bytecode() const { return _bytecode; }
+
+protected:
+    ID3D11ShaderStandIn(ID3D11Device* device, const void* bytecode, SIZE_T size);
+
+private:
+    std::vector<std::uint8_t> _bytecode;
+};
+
+class ID3D11VertexShader : public ID3D11ShaderStandIn {
+    friend class ID3D11Device;
+    using ID3D11ShaderStandIn::ID3D11ShaderStandIn;
+    bool implements(REFIID iid) const override;
+};
+
+class ID3D11PixelShader : public ID3D11ShaderStandIn {
+    friend class ID3D11Device;
+    using ID3D11ShaderStandIn::ID3D11ShaderStandIn;
+    bool implements(REFIID iid) const override;
+};
+
+class ID3D11ComputeShader : public ID3D11ShaderStandIn {
+    friend class ID3D11Device;
+    using ID3D11ShaderStandIn::ID3D11ShaderStandIn;
+    bool implements(REFIID iid) const override;
+};
+
+class ID3D11InputLayout : public ID3D11DeviceChild {
+public:
+    // The elements as given, with the semantic names copied.
+    struct Element {
+        std::string semanticName;
+        D3D11_INPUT_ELEMENT_DESC desc;
+    };
+    const std::vector<Element>& elements() const { return _elements; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11InputLayout(ID3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count);
+    bool implements(REFIID iid) const override;
+
+    std::vector<Element> _elements;
+};
+
+// What the immediate context has bound. Pointers are identities here; the context itself holds one
+// reference to each bound object.
+struct D3D11VertexBufferBinding {
+    ID3D11Buffer* buffer;
+    UINT stride;
+    UINT offset;
+};
+
+struct D3D11StageBindings {
+    std::array<ID3D11Buffer*, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> constantBuffers{};
+    std::array<ID3D11ShaderResourceView*, D3D11_STANDIN_SHADER_RESOURCE_SLOT_COUNT> resources{};
+    std::array<ID3D11SamplerState*, D3D11_COMMONSHADER_SAMPLER_SLOT_COUNT> samplers{};
+};
+
+struct D3D11PipelineState {
+    ID3D11InputLayout* inputLayout = nullptr;
+    std::array<D3D11VertexBufferBinding, 2> vertexBuffers{}; // the two input slots the program uses
+    ID3D11Buffer* indexBuffer = nullptr;
+    DXGI_FORMAT indexFormat = DXGI_FORMAT_UNKNOWN;
+    UINT indexOffset = 0;
+    ID3D11VertexShader* vertexShader = nullptr;
+    ID3D11PixelShader* pixelShader = nullptr;
+    ID3D11ComputeShader* computeShader = nullptr;
+    D3D11StageBindings vs;
+    D3D11StageBindings ps;
+    ID3D11BlendState* blendState = nullptr;
+    std::array<float, 4> blendFactor{1.0f, 1.0f, 1.0f, 1.0f};
+    UINT sampleMask = D3D11_DEFAULT_SAMPLE_MASK;
+    ID3D11DepthStencilState* depthStencilState = nullptr;
+    UINT stencilRef = 0;
+    ID3D11RasterizerState* rasterizerState = nullptr;
+};
+
+// One call on the immediate context, in call order. `objects` are identities; `values` the call's
+// plain arguments (slots, counts, strides, offsets, reference values) in argument order.
+struct D3D11Call {
+    enum class Kind {
+        IASetInputLayout,
+        IASetVertexBuffers,
+        IASetIndexBuffer,
+        IASetPrimitiveTopology,
+        VSSetShader,
+        PSSetShader,
+        CSSetShader,
+        VSSetConstantBuffers,
+        PSSetConstantBuffers,
+        VSSetShaderResources,
+        PSSetShaderResources,
+        VSSetSamplers,
+        PSSetSamplers,
+        OMSetBlendState,
+        OMSetDepthStencilState,
+        OMSetRenderTargets,
+        RSSetState,
+        RSSetViewports,
+        Map,
+        Unmap,
+        UpdateSubresource,
+        ClearRenderTargetView,
+        ClearDepthStencilView,
+        ClearState,
+        Draw,
+        DrawInstanced,
+        DrawIndexed,
+        DrawIndexedInstanced,
+    };
+    Kind kind;
+    std::vector<const void*> objects;
+    std::vector<std::uint32_t> values;
+};
+
+// One draw call as the immediate context saw it: its arguments, the whole bound state and the contents
+// of every bound constant buffer at that moment.
 struct D3D11DrawRecord {
-    enum class Kind { Draw, DrawIndexed, DrawIndexedInstanced };
+    enum class Kind { Draw, DrawIndexed, DrawIndexedInstanced, DrawInstanced };
+    using Contents = std::shared_ptr<const std::vector<std::uint8_t>>;
     Kind kind;
     UINT count; // vertices or indices per instance
     UINT instanceCount;
@@ -284,6 +662,9 @@ struct D3D11DrawRecord {
     D3D11_PRIMITIVE_TOPOLOGY topology;
     std::vector<ID3D11RenderTargetView*> renderTargets; // identities only, not held
     ID3D11DepthStencilView* depthStencil;
+    D3D11PipelineState state;
+    std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> vsConstants;
+    std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> psConstants;
 };
 
 enum D3D11_QUERY {
@@ -325,6 +706,7 @@ private:
     D3D11_QUERY_DATA_TIMESTAMP_DISJOINT _disjoint{};
 };
 
+// Main thread only, like the real immediate context.
 class ID3D11DeviceContext : public ID3D11DeviceChild {
 public:
     void ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]);
@@ -335,6 +717,7 @@ public:
     void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports);
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
     void Draw(UINT vertexCount, UINT startVertex);
+    void DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVertex, UINT startInstance);
     void DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex);
     void DrawIndexedInstanced(UINT indexCount, UINT instanceCount, UINT startIndex, INT baseVertex,
                               UINT startInstance);
@@ -346,13 +729,43 @@ public:
     // S_OK with the data copied when ready; S_FALSE while not; E_INVALIDARG for a wrong size.
     HRESULT GetData(ID3D11Query* query, void* data, UINT size, UINT flags);
 
+    void IASetInputLayout(ID3D11InputLayout* layout);
+    void IASetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers, const UINT* strides,
+                            const UINT* offsets);
+    void IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset);
+    void VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const* instances, UINT instanceCount);
+    void VSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers);
+    void PSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers);
+    void VSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views);
+    void PSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views);
+    void VSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers);
+    void PSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers);
+    void OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4], UINT sampleMask);
+    void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
+    void RSSetState(ID3D11RasterizerState* state);
+    // Buffers only: write-discard and no-overwrite on dynamic buffers with CPU write access.
+    HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
+                D3D11_MAPPED_SUBRESOURCE* mapped);
+    void Unmap(ID3D11Resource* resource, UINT subresource);
+    // Buffers of default usage; the box's left and right are byte offsets.
+    void UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box, const void* data,
+                           UINT rowPitch, UINT depthPitch);
+
     // Stand-in state.
     const std::vector<ID3D11RenderTargetView*>& boundRenderTargets() const { return _renderTargets; }
     ID3D11DepthStencilView* boundDepthStencil() const { return _depthStencil; }
     const std::vector<D3D11_VIEWPORT>& viewports() const { return _viewports; }
     D3D11_PRIMITIVE_TOPOLOGY topology() const { return _topology; }
-    const std::vector<D3D11DrawRecord>& draws() const { return _draws; }
+    const D3D11PipelineState& pipeline() const { return _pipeline; }
+    // The newest records; the oldest are dropped beyond a few thousand draws and tens of thousands of calls,
+    // so a long headless run stays bounded. Tests switch recording off or clear it through Testing.h.
+    const std::deque<D3D11DrawRecord>& draws() const { return _draws; }
+    const std::deque<D3D11Call>& calls() const { return _calls; }
     std::uint64_t clearStateCount() const { return _clearStateCount; }
+    void clearRecords();
+    void setRecording(bool on) { _recording = on; }
 
 private:
     friend class ID3D11Device;
@@ -360,17 +773,23 @@ private:
     ~ID3D11DeviceContext() override;
     bool implements(REFIID iid) const override;
     void unbindTargets();
+    void unbindPipeline();
     void record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start, INT baseVertex,
                 UINT startInstance);
+    void log(D3D11Call::Kind kind, std::vector<const void*> objects, std::vector<std::uint32_t> values);
 
     std::vector<ID3D11RenderTargetView*> _renderTargets; // each holds a reference
     ID3D11DepthStencilView* _depthStencil = nullptr;     // holds a reference
     std::vector<D3D11_VIEWPORT> _viewports;
     D3D11_PRIMITIVE_TOPOLOGY _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-    std::vector<D3D11DrawRecord> _draws;
+    D3D11PipelineState _pipeline; // each non-null object holds a reference
+    std::deque<D3D11DrawRecord> _draws;
+    std::deque<D3D11Call> _calls;
+    bool _recording = true;
     std::uint64_t _clearStateCount = 0;
 };
 
+// Creation calls may come from any thread (the resource loader builds textures and materials).
 class ID3D11Device : public IUnknown {
 public:
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
@@ -381,6 +800,20 @@ public:
                                    ID3D11DepthStencilView** view);
     HRESULT CreateShaderResourceView(ID3D11Resource* resource, const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                      ID3D11ShaderResourceView** view);
+    HRESULT CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                         ID3D11Buffer** buffer);
+    HRESULT CreateBlendState(const D3D11_BLEND_DESC* desc, ID3D11BlendState** state);
+    HRESULT CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* desc, ID3D11DepthStencilState** state);
+    HRESULT CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state);
+    HRESULT CreateSamplerState(const D3D11_SAMPLER_DESC* desc, ID3D11SamplerState** state);
+    HRESULT CreateVertexShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage* linkage,
+                               ID3D11VertexShader** shader);
+    HRESULT CreatePixelShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage* linkage,
+                              ID3D11PixelShader** shader);
+    HRESULT CreateComputeShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage* linkage,
+                                ID3D11ComputeShader** shader);
+    HRESULT CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode,
+                              SIZE_T size, ID3D11InputLayout** layout);
     void GetImmediateContext(ID3D11DeviceContext** context);
     HRESULT CreateQuery(const D3D11_QUERY_DESC* desc, ID3D11Query** query);
     D3D_FEATURE_LEVEL GetFeatureLevel() { return _featureLevel; }
@@ -398,6 +831,7 @@ private:
     D3D_DRIVER_TYPE _driverType;
     D3D_FEATURE_LEVEL _featureLevel;
     ID3D11DeviceContext* _context; // holds a reference
+    std::shared_ptr<D3D11StateCache> _states;
 };
 
 // Tries nothing by itself: the caller picks the driver type. A swap-chain description and its outputs

@@ -199,7 +199,8 @@ bool ID3D11ShaderResourceView::implements(REFIID iid) const {
 // ---- device ----
 
 ID3D11Device::ID3D11Device(D3D_DRIVER_TYPE driverType, D3D_FEATURE_LEVEL level)
-    : _driverType(driverType), _featureLevel(level), _context(new ID3D11DeviceContext(this)) {}
+    : _driverType(driverType), _featureLevel(level), _context(new ID3D11DeviceContext(this)),
+      _states(std::make_shared<D3D11StateCache>()) {}
 
 ID3D11Device::~ID3D11Device() {
     _context->Release();
@@ -211,6 +212,12 @@ bool ID3D11Device::implements(REFIID iid) const {
 
 HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                                       const D3D11_SUBRESOURCE_DATA* initialData, ID3D11Texture2D** texture) {
+    if (texture != nullptr) {
+        *texture = nullptr;
+    }
+    if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::Texture2D)) {
+        return E_OUTOFMEMORY;
+    }
     if (desc == nullptr || desc->Width == 0 || desc->Height == 0 || desc->ArraySize == 0 ||
         desc->SampleDesc.Count == 0 || Platform::D3D11::bytesPerTexel(desc->Format) == 0) {
         return E_INVALIDARG;
@@ -254,6 +261,12 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
 HRESULT ID3D11Device::CreateRenderTargetView(ID3D11Resource* resource,
                                              const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                              ID3D11RenderTargetView** view) {
+    if (view != nullptr) {
+        *view = nullptr;
+    }
+    if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::RenderTargetView)) {
+        return E_OUTOFMEMORY;
+    }
     D3D11_TEXTURE2D_DESC td{};
     if (!textureDesc(resource, td)) {
         return E_INVALIDARG;
@@ -281,6 +294,12 @@ HRESULT ID3D11Device::CreateRenderTargetView(ID3D11Resource* resource,
 HRESULT ID3D11Device::CreateDepthStencilView(ID3D11Resource* resource,
                                              const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,
                                              ID3D11DepthStencilView** view) {
+    if (view != nullptr) {
+        *view = nullptr;
+    }
+    if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::DepthStencilView)) {
+        return E_OUTOFMEMORY;
+    }
     D3D11_TEXTURE2D_DESC td{};
     if (!textureDesc(resource, td)) {
         return E_INVALIDARG;
@@ -311,6 +330,12 @@ HRESULT ID3D11Device::CreateDepthStencilView(ID3D11Resource* resource,
 HRESULT ID3D11Device::CreateShaderResourceView(ID3D11Resource* resource,
                                                const D3D11_SHADER_RESOURCE_VIEW_DESC* desc,
                                                ID3D11ShaderResourceView** view) {
+    if (view != nullptr) {
+        *view = nullptr;
+    }
+    if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::ShaderResourceView)) {
+        return E_OUTOFMEMORY;
+    }
     D3D11_TEXTURE2D_DESC td{};
     if (!textureDesc(resource, td)) {
         return E_INVALIDARG;
@@ -437,6 +462,7 @@ void reset() {
     controls().attempted.clear();
     controls().maxLevel = D3D_FEATURE_LEVEL_11_1;
     resetGpuClock();
+    resetCreationControls();
 }
 
 } // namespace Platform::D3D11::Testing

@@ -23,6 +23,7 @@ ID3D11DeviceContext::ID3D11DeviceContext(ID3D11Device* device) : ID3D11DeviceChi
 
 ID3D11DeviceContext::~ID3D11DeviceContext() {
     unbindTargets();
+    unbindPipeline();
 }
 
 bool ID3D11DeviceContext::implements(REFIID iid) const {
@@ -30,6 +31,9 @@ bool ID3D11DeviceContext::implements(REFIID iid) const {
 }
 
 void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, const float color[4]) {
+    if (_recording) {
+        log(D3D11Call::Kind::ClearRenderTargetView, {view}, {});
+    }
     if (view == nullptr || color == nullptr) {
         return;
     }
@@ -47,6 +51,9 @@ void ID3D11DeviceContext::ClearRenderTargetView(ID3D11RenderTargetView* view, co
 
 void ID3D11DeviceContext::ClearDepthStencilView(ID3D11DepthStencilView* view, UINT flags, float depth,
                                                 std::uint8_t stencil) {
+    if (_recording) {
+        log(D3D11Call::Kind::ClearDepthStencilView, {view}, {flags, stencil});
+    }
     if (view == nullptr) {
         return;
     }
@@ -95,6 +102,11 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
     if (count > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT) {
         return;
     }
+    if (_recording) {
+        std::vector<const void*> logged(views, views != nullptr ? views + count : nullptr);
+        logged.push_back(depth);
+        log(D3D11Call::Kind::OMSetRenderTargets, std::move(logged), {count});
+    }
     // Take the new references first: the same view may be bound again.
     std::vector<ID3D11RenderTargetView*> next;
     for (UINT i = 0; i < count; ++i) {
@@ -136,6 +148,9 @@ void ID3D11DeviceContext::RSSetViewports(UINT count, const D3D11_VIEWPORT* viewp
         return;
     }
     _viewports.assign(viewports, viewports + count);
+    if (_recording) {
+        log(D3D11Call::Kind::RSSetViewports, {}, {count});
+    }
 }
 
 void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports) {
@@ -153,16 +168,18 @@ void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
 
 void ID3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
     _topology = topology;
-}
-
-void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
-                                 INT baseVertex, UINT startInstance) {
-    _draws.push_back(D3D11DrawRecord{kind, count, instances, start, baseVertex, startInstance, _topology,
-                                     _renderTargets, _depthStencil});
+    if (_recording) {
+        log(D3D11Call::Kind::IASetPrimitiveTopology, {}, {topology});
+    }
 }
 
 void ID3D11DeviceContext::Draw(UINT vertexCount, UINT startVertex) {
     record(D3D11DrawRecord::Kind::Draw, vertexCount, 1, startVertex, 0, 0);
+}
+
+void ID3D11DeviceContext::DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVertex,
+                                        UINT startInstance) {
+    record(D3D11DrawRecord::Kind::DrawInstanced, vertexCount, instanceCount, startVertex, 0, startInstance);
 }
 
 void ID3D11DeviceContext::DrawIndexed(UINT indexCount, UINT startIndex, INT baseVertex) {
@@ -176,7 +193,11 @@ void ID3D11DeviceContext::DrawIndexedInstanced(UINT indexCount, UINT instanceCou
 }
 
 void ID3D11DeviceContext::ClearState() {
+    if (_recording) {
+        log(D3D11Call::Kind::ClearState, {}, {});
+    }
     unbindTargets();
+    unbindPipeline();
     _viewports.clear();
     _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     ++_clearStateCount;

@@ -74,6 +74,8 @@ std::uint32_t bytesPerTexel(DXGI_FORMAT format) {
     case DXGI_FORMAT_R8G8B8A8_TYPELESS:
     case DXGI_FORMAT_R8G8B8A8_UNORM:
     case DXGI_FORMAT_R8G8B8A8_UNORM_SRGB:
+    case DXGI_FORMAT_R8G8B8A8_UINT:
+    case DXGI_FORMAT_R32_UINT:
     case DXGI_FORMAT_R16G16_FLOAT:
     case DXGI_FORMAT_R16G16_UNORM:
     case DXGI_FORMAT_R32_TYPELESS:
@@ -87,6 +89,7 @@ std::uint32_t bytesPerTexel(DXGI_FORMAT format) {
     case DXGI_FORMAT_R8G8_UNORM:
     case DXGI_FORMAT_R16_FLOAT:
     case DXGI_FORMAT_R16_UNORM:
+    case DXGI_FORMAT_R16_UINT:
         return 2;
     case DXGI_FORMAT_R8_UNORM:
     case DXGI_FORMAT_A8_UNORM:

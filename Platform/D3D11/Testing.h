@@ -24,6 +24,28 @@ void setGpuDisjoint(bool disjoint);
 void setQueryDataReady(bool ready);
 // The four GPU clock controls back to their defaults (part of reset).
 void resetGpuClock();
+
+// The device's creation calls, each with its own failure switch.
+enum class Creation {
+    Texture2D,
+    RenderTargetView,
+    DepthStencilView,
+    ShaderResourceView,
+    Buffer,
+    BlendState,
+    DepthStencilState,
+    RasterizerState,
+    SamplerState,
+    VertexShader,
+    PixelShader,
+    ComputeShader,
+    InputLayout,
+};
+// While set, every call of that kind fails with E_OUTOFMEMORY and hands out null. Any thread.
+void setCreationFails(Creation call, bool fails);
+// Successful and failed calls of that kind since the last reset (a shared state counts each time).
+int creationCount(Creation call);
+
 // Back to the defaults above; live objects are left alone.
 void reset();
 

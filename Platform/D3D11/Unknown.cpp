@@ -22,6 +22,15 @@ const IID IID_ID3D11DeviceContext = makeIid(9);
 const IID IID_IDXGIObject = makeIid(10);
 const IID IID_IDXGIFactory = makeIid(11);
 const IID IID_IDXGISwapChain = makeIid(12);
+const IID IID_ID3D11Buffer = makeIid(13);
+const IID IID_ID3D11BlendState = makeIid(14);
+const IID IID_ID3D11DepthStencilState = makeIid(15);
+const IID IID_ID3D11RasterizerState = makeIid(16);
+const IID IID_ID3D11SamplerState = makeIid(17);
+const IID IID_ID3D11VertexShader = makeIid(18);
+const IID IID_ID3D11PixelShader = makeIid(19);
+const IID IID_ID3D11ComputeShader = makeIid(20);
+const IID IID_ID3D11InputLayout = makeIid(21);
 
 IUnknown::IUnknown() {
     liveObjects.fetch_add(1, std::memory_order_relaxed);
@@ -50,6 +59,16 @@ HRESULT IUnknown::QueryInterface(REFIID iid, void** object) {
 
 ULONG IUnknown::AddRef() {
     return _references.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+bool IUnknown::tryAddRef() {
+    ULONG count = _references.load(std::memory_order_relaxed);
+    while (count != 0) {
+        if (_references.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 ULONG IUnknown::Release() {

@@ -25,6 +25,15 @@ extern const IID IID_ID3D11DepthStencilView;
 extern const IID IID_ID3D11ShaderResourceView;
 extern const IID IID_ID3D11Device;
 extern const IID IID_ID3D11DeviceContext;
+extern const IID IID_ID3D11Buffer;
+extern const IID IID_ID3D11BlendState;
+extern const IID IID_ID3D11DepthStencilState;
+extern const IID IID_ID3D11RasterizerState;
+extern const IID IID_ID3D11SamplerState;
+extern const IID IID_ID3D11VertexShader;
+extern const IID IID_ID3D11PixelShader;
+extern const IID IID_ID3D11ComputeShader;
+extern const IID IID_ID3D11InputLayout;
 extern const IID IID_IDXGIObject;
 extern const IID IID_IDXGIFactory;
 extern const IID IID_IDXGISwapChain;
@@ -38,6 +47,9 @@ public:
     HRESULT QueryInterface(REFIID iid, void** object);
     ULONG AddRef();
     ULONG Release();
+    // Stand-in only: adds a reference unless the last one is already gone (the object is being
+    // destroyed); lets a cache hand out shared objects safely across threads.
+    bool tryAddRef();
 
 protected:
     IUnknown();

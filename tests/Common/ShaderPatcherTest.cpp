@@ -22,8 +22,10 @@ float ditherAfterBind(std::uint8_t flag, const char (&code)[5]) {
     ShaderPatcher::CQK7 set;
     set.setDitherFlag(flag);
     set.bind(nullptr, Xellib::shaderCode(code), true);
-    const auto* c = Xellib::ConstantEngine::getInstance()->find(Xellib::hashName("Dither"));
-    return c != nullptr ? c->values.at(0) : -1.0f;
+    const auto* engine = Xellib::ConstantEngine::getInstance();
+    const auto* value = static_cast<const float*>(
+        engine->valueOf(engine->indexOf(Xellib::hashName("Dither"), Xellib::ConstantEngine::kFloat4)));
+    return value != nullptr ? value[0] : -1.0f;
 }
 
 TEST(ShaderPatcher, DitherIsOffOnlyForTypesFourToSevenWhileSwitchedOn) {
@@ -33,10 +35,6 @@ TEST(ShaderPatcher, DitherIsOffOnlyForTypesFourToSevenWhileSwitchedOn) {
     EXPECT_EQ(ditherAfterBind(1, "MT08"), 1.0f);
     EXPECT_EQ(ditherAfterBind(1, "MT0 "), 1.0f); // below '0' wraps to a large type
     EXPECT_EQ(ditherAfterBind(0, "MT05"), 1.0f); // a cutscene switched it off
-    const auto* c = Xellib::ConstantEngine::getInstance()->find(Xellib::hashName("Dither"));
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->kind, Xellib::ConstantEngine::kFloat4);
-    EXPECT_EQ(c->values.size(), 4u);
 }
 
 } // namespace

@@ -1,36 +1,78 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-
-#include "Xellib/Source/System/Singleton.h"
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Xellib {
 
-// The shader registry. Main thread only. Loading the shader catalogues is not built yet: the
-// registry starts empty.
+template <class T> class Singleton;
+class VsBinary;
+class PsBinary;
+class CsBinary;
+struct ConstantLayout;
+
+// The shader registry: vertex, pixel and compute binaries in registration order, keyed by
+// ShaderCode x 2^32 + variant, and the constant index lists the bound vertex shader publishes.
+// Threads: the drawing thread; the create calls also run in the resource loader's create callbacks
+// (materials), so the lists are guarded.
 class Shader {
 public:
+    // Constant indices a bound vertex shader lists for one constant-buffer slot (see ConstantEngine).
+    using ConstantIndexList = std::vector<std::int32_t>;
+    static constexpr int kSlotCount = 8;
+
     static Shader* getInstance();
+
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
-
     virtual ~Shader();
     virtual const char* getClassName() const { return "Shader"; }
 
+    // Least form: marks the registry started; the shader catalogues are not read yet, so only shaders
+    // created through the create calls below exist.
     void initialize();
+    // Shutdown: destroys every binary (each releases its shader) and empties the lists.
     void release();
-    // Start of each draw pass: forgets which constant buffers the bound shaders use.
+
+    // The index of the binary with this key, an existing one when the key is known; -1 when Direct3D
+    // refuses the shader. The byte code is not copied: it must outlive the binary.
+    std::int32_t createVertexShader(std::uint32_t code, std::uint32_t variant, const void* bytecode,
+                                    std::uint64_t size, const ConstantLayout* layout);
+    std::int32_t createPixelShader(std::uint32_t code, std::uint32_t variant, const void* bytecode,
+                                   std::uint64_t size);
+    std::int32_t createComputeShader(std::uint32_t code, const void* bytecode, std::uint64_t size);
+    // Binds the first vertex and pixel binary whose key matches, or whose variant is 0 with the same code;
+    // a stage without a match keeps what it had.
+    void bind(std::uint32_t code, std::uint32_t variant);
+    // The vertex binary bind would choose, or null.
+    const VsBinary* findVertex(std::uint32_t code, std::uint32_t variant) const;
+    std::int32_t vertexCount() const;
+    std::int32_t pixelCount() const;
+
+    // Start of each draw pass: forgets which constant lists the bound shaders published.
     void clearCurrentIndexLists();
+    // Published by a bound vertex shader; the list stays owned by it. Drawing thread.
+    void setCurrentIndexList(int slot, const ConstantIndexList* list);
+    // The list the constant commit packs for this slot, or null.
+    const ConstantIndexList* currentIndexList(int slot) const {
+        return slot >= 0 && slot < kSlotCount ? _currentIndexLists[static_cast<std::size_t>(slot)] : nullptr;
+    }
 
     bool isInitialized() const { return _initialized; }
-    const std::uint8_t* currentIndexLists() const { return _currentIndexLists; }
 
 private:
-    friend class Xellib::Singleton<Shader>;
-    Shader() = default;
+    friend class Singleton<Shader>;
+    Shader();
 
+    mutable std::recursive_mutex _mutex;
+    std::vector<std::unique_ptr<VsBinary>> _vertex;
+    std::vector<std::unique_ptr<PsBinary>> _pixel;
+    std::vector<std::unique_ptr<CsBinary>> _compute;
     bool _initialized = false;
-    std::uint8_t _currentIndexLists[64] = {};
+    std::array<const ConstantIndexList*, kSlotCount> _currentIndexLists{};
 };
 
 } // namespace Xellib

@@ -290,7 +290,7 @@ CreateResult createMaterial(void* data, std::uint32_t size, Arena& arena) {
 
 // The engine may still point at material data of this set, so its block goes first.
 void destroyMaterial(void* object, Arena& arena) {
-    Xellib::MemFree(ConstantEngine::getInstance()->swapMaterialBlock(nullptr));
+    Xellib::MemFree(ConstantEngine::getInstance()->setReflectedStorage(nullptr, 0));
     dropRecord(static_cast<MaterialSet*>(object), arena);
 }
 

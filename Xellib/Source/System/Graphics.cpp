@@ -7,6 +7,7 @@
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DrawResourceSlots.h"
+#include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
@@ -32,9 +33,6 @@
 namespace Xellib {
 
 namespace {
-
-constexpr std::array<std::uint32_t, ConstantEngine::kBufferCount> kConstantBufferSizes{
-    576, 32768, 384, 1024, 512, 384, 256, 16384};
 
 std::atomic<void (*)(const char*)> g_observer{nullptr};
 
@@ -74,7 +72,7 @@ void startGraphics() {
     step("ConstantBuffer::initialize");
     ConstantEngine* constants = ConstantEngine::getInstance();
     for (int i = 0; i < ConstantEngine::kBufferCount; ++i) {
-        constants->buffer(i).initialize(kConstantBufferSizes[static_cast<std::size_t>(i)]);
+        constants->buffer(i).initialize(ConstantEngine::kBufferSizes[i]);
     }
 
     step("Shader::initialize");
@@ -158,9 +156,10 @@ void stopGraphics() {
     Render2D::getInstance()->release();
     step("Shader::release");
     Shader::getInstance()->release();
+    Dx11SemanticsManager::getInstance()->release();
 
-    step("RenderState::release");
-    RenderState::getInstance()->release();
+    step("RenderState::releaseBlendStates");
+    RenderState::getInstance()->releaseBlendStates();
 
     step("SwapChainVideo::shutdown");
     Hardware::getInstance()->getSwapChain()->shutdown();

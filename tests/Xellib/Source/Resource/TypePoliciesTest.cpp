@@ -208,11 +208,11 @@ TEST_F(TypePolicies, VariantLaysItsRecordsOutInTheBlock) {
 TEST_F(TypePolicies, MaterialDestroyDetachesAndFreesTheEngineBlock) {
     void* block = Xellib::CpuMemAlloc(64, "test", "test", 1);
     ASSERT_NE(block, nullptr);
-    Xellib::MemFree(Xellib::ConstantEngine::getInstance()->swapMaterialBlock(block));
+    Xellib::MemFree(Xellib::ConstantEngine::getInstance()->setReflectedStorage(block, 64));
     const auto result = create(&Tags::Material, word(0));
     ASSERT_NE(result.object, nullptr);
     policy(&Tags::Material).destroy(result.object, *arena);
-    EXPECT_EQ(Xellib::ConstantEngine::getInstance()->swapMaterialBlock(nullptr), nullptr);
+    EXPECT_EQ(Xellib::ConstantEngine::getInstance()->setReflectedStorage(nullptr, 0), nullptr);
     Xellib::MemoryRecord record;
     for (int i = 0; Xellib::Memory::getInstance()->getRecord(i, record); ++i) {
         EXPECT_NE(record.base, block);

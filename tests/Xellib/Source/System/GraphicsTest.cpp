@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
+#include "Platform/D3D11/Testing.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Windows/User.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -19,6 +20,7 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -64,6 +66,7 @@ protected:
 };
 
 TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
+    const int liveBefore = Platform::D3D11::Testing::liveObjectCount();
     Xellib::startGraphics();
     const std::vector<std::string> start = {"Memory::reset",
                                             "SwapChainVideo::initialize",
@@ -93,11 +96,13 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
         "DirectInput::release",        "KeyboardPad::releaseDevice", "DirectInput::release",
         "PostEffectManager::shutdown", "ConstantEngine::release",    "DrawResourceSlots::releaseAll",
         "Render3D::release",           "Render2D::release",          "Shader::release",
-        "RenderState::release",        "SwapChainVideo::shutdown",   "Memory::dumpInfo"};
+        "RenderState::releaseBlendStates", "SwapChainVideo::shutdown",   "Memory::dumpInfo"};
     EXPECT_EQ(g_steps, stop);
     // The report at exit no longer lists the swap chain's allocator blocks.
     EXPECT_EQ(g_hardwareBlocksAtReport, 0);
     EXPECT_EQ(Xellib::Hardware::getInstance()->getSwapChain()->getDevice(), nullptr);
+    // Every buffer, state and view went before the device.
+    EXPECT_EQ(Platform::D3D11::Testing::liveObjectCount(), liveBefore);
 }
 
 TEST_F(GraphicsTest, StartUpSizesTheConstantBuffersAndBringsTheServicesUp) {
@@ -105,6 +110,12 @@ TEST_F(GraphicsTest, StartUpSizesTheConstantBuffersAndBringsTheServicesUp) {
     const std::uint32_t sizes[] = {576, 32768, 384, 1024, 512, 384, 256, 16384};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(Xellib::ConstantEngine::getInstance()->buffer(i).size(), sizes[i]);
+    }
+    for (int i = 0; i < 8; ++i) {
+        ID3D11Buffer* buffer = Xellib::ConstantEngine::getInstance()->buffer(i).getBuffer();
+        ASSERT_NE(buffer, nullptr);
+        EXPECT_EQ(buffer->desc().ByteWidth, sizes[i]);
+        EXPECT_EQ(buffer->desc().BindFlags, static_cast<UINT>(D3D11_BIND_CONSTANT_BUFFER));
     }
     EXPECT_TRUE(Xellib::RenderState::getInstance()->isInitialized());
     EXPECT_TRUE(Xellib::Render2D::getInstance()->isInitialized());
@@ -258,12 +269,12 @@ TEST_F(GraphicsTest, DrawFramingClearsTheBackBufferAndCarriesTheGameClock) {
     Xellib::startGraphics();
     Xellib::SwapChainVideo* chain = Xellib::Hardware::getInstance()->getSwapChain();
     Xellib::beginDraw();
-    const auto* timer = Xellib::ConstantEngine::getInstance()->find(Xellib::hashName("Timer"));
+    const auto* engine = Xellib::ConstantEngine::getInstance();
+    const auto* timer = static_cast<const float*>(
+        engine->valueOf(engine->indexOf(Xellib::hashName("Timer"), Xellib::ConstantEngine::kFloatArray)));
     ASSERT_NE(timer, nullptr);
-    EXPECT_EQ(timer->kind, Xellib::ConstantEngine::kFloatArray);
-    ASSERT_EQ(timer->values.size(), 4u);
-    EXPECT_EQ(timer->values[0], Xellib::gameClock());
-    EXPECT_EQ(timer->values[1], 0.0f);
+    EXPECT_EQ(timer[0], Xellib::gameClock());
+    EXPECT_EQ(timer[1], 0.0f);
 
     ID3D11DeviceContext* context = chain->getContext();
     ASSERT_EQ(context->boundRenderTargets().size(), 1u);
@@ -275,6 +286,42 @@ TEST_F(GraphicsTest, DrawFramingClearsTheBackBufferAndCarriesTheGameClock) {
     EXPECT_TRUE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
     Xellib::endDraw();
     EXPECT_FALSE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
+    Xellib::stopGraphics();
+}
+
+TEST_F(GraphicsTest, EachFrameStartsWithTheTimerAndFreshStateUploadedAgain) {
+    Xellib::startGraphics();
+    ID3D11DeviceContext* context = Xellib::Hardware::getInstance()->getSwapChain()->getContext();
+    auto* engine = Xellib::ConstantEngine::getInstance();
+    const std::vector<std::int32_t> timerOnly = {5};
+    const auto uploads = [&] {
+        int n = 0;
+        for (const auto& call : context->calls()) {
+            n += call.kind == D3D11Call::Kind::UpdateSubresource ? 1 : 0;
+        }
+        return n;
+    };
+    for (int frame = 0; frame < 2; ++frame) {
+        Xellib::beginDraw();
+        context->clearRecords();
+        Xellib::Shader::getInstance()->setCurrentIndexList(6, &timerOnly);
+        engine->commit();
+        engine->commit();
+        EXPECT_EQ(uploads(), 1) << "frame " << frame << " uploads the slot once";
+        float timer[4] = {-1, -1, -1, -1};
+        std::memcpy(timer, engine->buffer(6).getBuffer()->bytes().data(), sizeof timer);
+        EXPECT_EQ(timer[0], Xellib::gameClock());
+        EXPECT_EQ(timer[3], 0.0f);
+        // The render state was forced back to its defaults on the device.
+        D3D11_RASTERIZER_DESC rs{};
+        ASSERT_NE(context->pipeline().rasterizerState, nullptr);
+        context->pipeline().rasterizerState->GetDesc(&rs);
+        EXPECT_EQ(rs.CullMode, D3D11_CULL_BACK);
+        EXPECT_NE(context->pipeline().ps.samplers[15], nullptr);
+        Xellib::RenderState::getInstance()->pending().cullMode = 0;
+        Xellib::RenderState::getInstance()->apply();
+        Xellib::endDraw();
+    }
     Xellib::stopGraphics();
 }
 

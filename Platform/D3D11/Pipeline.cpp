@@ -1,0 +1,318 @@
+// Pipeline binding, buffer writes and the call and draw records of the stand-in's immediate context.
+
+#include <algorithm>
+#include <cstring>
+
+#include "Platform/D3D11/D3D11.h"
+
+namespace {
+
+// Enough for several frames of a busy scene; older records are dropped so a long run stays bounded.
+constexpr std::size_t kMaxDraws = 4096;
+constexpr std::size_t kMaxCalls = 65536;
+
+// The context holds one reference to what it binds; binding what is bound already changes nothing.
+template <class T> void rebind(T*& slot, T* object) {
+    if (slot == object) {
+        return;
+    }
+    if (object != nullptr) {
+        object->AddRef();
+    }
+    if (slot != nullptr) {
+        slot->Release();
+    }
+    slot = object;
+}
+
+template <class T, std::size_t N>
+bool bindRange(std::array<T*, N>& slots, UINT start, UINT count, T* const* objects) {
+    if (start > N || count > N - start) {
+        return false; // the debug layer refuses it and nothing changes
+    }
+    for (UINT i = 0; i < count; ++i) {
+        rebind(slots[start + i], objects != nullptr ? objects[i] : nullptr);
+    }
+    return true;
+}
+
+template <class T, std::size_t N> void releaseAll(std::array<T*, N>& slots) {
+    for (T*& slot : slots) {
+        rebind(slot, static_cast<T*>(nullptr));
+    }
+}
+
+template <class T> std::vector<const void*> identities(T* const* objects, UINT count) {
+    std::vector<const void*> out;
+    for (UINT i = 0; i < count; ++i) {
+        out.push_back(objects != nullptr ? objects[i] : nullptr);
+    }
+    return out;
+}
+
+ID3D11Buffer* asBuffer(ID3D11Resource* resource) {
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    resource->GetType(&dimension);
+    return dimension == D3D11_RESOURCE_DIMENSION_BUFFER ? static_cast<ID3D11Buffer*>(resource) : nullptr;
+}
+
+} // namespace
+
+void ID3D11DeviceContext::log(D3D11Call::Kind kind, std::vector<const void*> objects,
+                              std::vector<std::uint32_t> values) {
+    if (!_recording) {
+        return;
+    }
+    _calls.push_back(D3D11Call{kind, std::move(objects), std::move(values)});
+    if (_calls.size() > kMaxCalls) {
+        _calls.pop_front();
+    }
+}
+
+void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
+                                 INT baseVertex, UINT startInstance) {
+    static constexpr D3D11Call::Kind kCallOf[] = {D3D11Call::Kind::Draw, D3D11Call::Kind::DrawIndexed,
+                                                  D3D11Call::Kind::DrawIndexedInstanced,
+                                                  D3D11Call::Kind::DrawInstanced};
+    if (!_recording) {
+        return;
+    }
+    log(kCallOf[static_cast<int>(kind)], {},
+        {count, instances, start, static_cast<std::uint32_t>(baseVertex), startInstance});
+    D3D11DrawRecord r{kind,    count,           instances,     start,     baseVertex, startInstance,
+                      _topology, _renderTargets, _depthStencil, _pipeline, {},         {}};
+    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i) {
+        if (_pipeline.vs.constantBuffers[i] != nullptr) {
+            r.vsConstants[i] = _pipeline.vs.constantBuffers[i]->snapshot();
+        }
+        if (_pipeline.ps.constantBuffers[i] != nullptr) {
+            r.psConstants[i] = _pipeline.ps.constantBuffers[i]->snapshot();
+        }
+    }
+    _draws.push_back(std::move(r));
+    if (_draws.size() > kMaxDraws) {
+        _draws.pop_front();
+    }
+}
+
+void ID3D11DeviceContext::clearRecords() {
+    _draws.clear();
+    _calls.clear();
+}
+
+void ID3D11DeviceContext::unbindPipeline() {
+    D3D11PipelineState& p = _pipeline;
+    rebind(p.inputLayout, static_cast<ID3D11InputLayout*>(nullptr));
+    for (auto& v : p.vertexBuffers) {
+        rebind(v.buffer, static_cast<ID3D11Buffer*>(nullptr));
+    }
+    rebind(p.indexBuffer, static_cast<ID3D11Buffer*>(nullptr));
+    rebind(p.vertexShader, static_cast<ID3D11VertexShader*>(nullptr));
+    rebind(p.pixelShader, static_cast<ID3D11PixelShader*>(nullptr));
+    rebind(p.computeShader, static_cast<ID3D11ComputeShader*>(nullptr));
+    for (D3D11StageBindings* stage : {&p.vs, &p.ps}) {
+        releaseAll(stage->constantBuffers);
+        releaseAll(stage->resources);
+        releaseAll(stage->samplers);
+    }
+    rebind(p.blendState, static_cast<ID3D11BlendState*>(nullptr));
+    rebind(p.depthStencilState, static_cast<ID3D11DepthStencilState*>(nullptr));
+    rebind(p.rasterizerState, static_cast<ID3D11RasterizerState*>(nullptr));
+    p = D3D11PipelineState{};
+}
+
+void ID3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
+    if (_recording) {
+        log(D3D11Call::Kind::IASetInputLayout, {layout}, {});
+    }
+    rebind(_pipeline.inputLayout, layout);
+}
+
+void ID3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers,
+                                             const UINT* strides, const UINT* offsets) {
+    if (_recording) {
+        std::vector<std::uint32_t> values{startSlot, count};
+        for (UINT i = 0; i < count; ++i) {
+            values.push_back(strides != nullptr ? strides[i] : 0);
+            values.push_back(offsets != nullptr ? offsets[i] : 0);
+        }
+        log(D3D11Call::Kind::IASetVertexBuffers, identities(buffers, count), std::move(values));
+    }
+    if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
+        count > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot) {
+        return;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        const UINT slot = startSlot + i;
+        if (slot >= _pipeline.vertexBuffers.size()) {
+            break; // slots the program never uses are not kept
+        }
+        D3D11VertexBufferBinding& b = _pipeline.vertexBuffers[slot];
+        rebind(b.buffer, buffers != nullptr ? buffers[i] : nullptr);
+        b.stride = strides != nullptr ? strides[i] : 0;
+        b.offset = offsets != nullptr ? offsets[i] : 0;
+    }
+}
+
+void ID3D11DeviceContext::IASetIndexBuffer(ID3D11Buffer* buffer, DXGI_FORMAT format, UINT offset) {
+    if (_recording) {
+        log(D3D11Call::Kind::IASetIndexBuffer, {buffer}, {format, offset});
+    }
+    if (buffer != nullptr && format != DXGI_FORMAT_R16_UINT && format != DXGI_FORMAT_R32_UINT) {
+        return;
+    }
+    rebind(_pipeline.indexBuffer, buffer);
+    _pipeline.indexFormat = format;
+    _pipeline.indexOffset = offset;
+}
+
+void ID3D11DeviceContext::VSSetShader(ID3D11VertexShader* shader, ID3D11ClassInstance* const*, UINT) {
+    if (_recording) {
+        log(D3D11Call::Kind::VSSetShader, {shader}, {});
+    }
+    rebind(_pipeline.vertexShader, shader);
+}
+
+void ID3D11DeviceContext::PSSetShader(ID3D11PixelShader* shader, ID3D11ClassInstance* const*, UINT) {
+    if (_recording) {
+        log(D3D11Call::Kind::PSSetShader, {shader}, {});
+    }
+    rebind(_pipeline.pixelShader, shader);
+}
+
+void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassInstance* const*, UINT) {
+    if (_recording) {
+        log(D3D11Call::Kind::CSSetShader, {shader}, {});
+    }
+    rebind(_pipeline.computeShader, shader);
+}
+
+void ID3D11DeviceContext::VSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers) {
+    if (_recording) {
+        log(D3D11Call::Kind::VSSetConstantBuffers, identities(buffers, count), {startSlot, count});
+    }
+    bindRange(_pipeline.vs.constantBuffers, startSlot, count, buffers);
+}
+
+void ID3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers) {
+    if (_recording) {
+        log(D3D11Call::Kind::PSSetConstantBuffers, identities(buffers, count), {startSlot, count});
+    }
+    bindRange(_pipeline.ps.constantBuffers, startSlot, count, buffers);
+}
+
+void ID3D11DeviceContext::VSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views) {
+    if (_recording) {
+        log(D3D11Call::Kind::VSSetShaderResources, identities(views, count), {startSlot, count});
+    }
+    bindRange(_pipeline.vs.resources, startSlot, count, views);
+}
+
+void ID3D11DeviceContext::PSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views) {
+    if (_recording) {
+        log(D3D11Call::Kind::PSSetShaderResources, identities(views, count), {startSlot, count});
+    }
+    bindRange(_pipeline.ps.resources, startSlot, count, views);
+}
+
+void ID3D11DeviceContext::VSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers) {
+    if (_recording) {
+        log(D3D11Call::Kind::VSSetSamplers, identities(samplers, count), {startSlot, count});
+    }
+    bindRange(_pipeline.vs.samplers, startSlot, count, samplers);
+}
+
+void ID3D11DeviceContext::PSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers) {
+    if (_recording) {
+        log(D3D11Call::Kind::PSSetSamplers, identities(samplers, count), {startSlot, count});
+    }
+    bindRange(_pipeline.ps.samplers, startSlot, count, samplers);
+}
+
+void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4], UINT sampleMask) {
+    if (_recording) {
+        log(D3D11Call::Kind::OMSetBlendState, {state}, {sampleMask});
+    }
+    rebind(_pipeline.blendState, state);
+    // A null factor means (1, 1, 1, 1).
+    for (int i = 0; i < 4; ++i) {
+        _pipeline.blendFactor[static_cast<std::size_t>(i)] = blendFactor != nullptr ? blendFactor[i] : 1.0f;
+    }
+    _pipeline.sampleMask = sampleMask;
+}
+
+void ID3D11DeviceContext::OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef) {
+    if (_recording) {
+        log(D3D11Call::Kind::OMSetDepthStencilState, {state}, {stencilRef});
+    }
+    rebind(_pipeline.depthStencilState, state);
+    _pipeline.stencilRef = stencilRef;
+}
+
+void ID3D11DeviceContext::RSSetState(ID3D11RasterizerState* state) {
+    if (_recording) {
+        log(D3D11Call::Kind::RSSetState, {state}, {});
+    }
+    rebind(_pipeline.rasterizerState, state);
+}
+
+HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT,
+                                 D3D11_MAPPED_SUBRESOURCE* mapped) {
+    if (_recording) {
+        log(D3D11Call::Kind::Map, {resource}, {subresource, type});
+    }
+    if (mapped != nullptr) {
+        *mapped = D3D11_MAPPED_SUBRESOURCE{};
+    }
+    ID3D11Buffer* buffer = asBuffer(resource);
+    if (buffer == nullptr || mapped == nullptr || subresource != 0 || buffer->_mapped) {
+        return E_INVALIDARG;
+    }
+    const D3D11_BUFFER_DESC& d = buffer->desc();
+    const bool dynamicWrite = d.Usage == D3D11_USAGE_DYNAMIC && (d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE) != 0;
+    if (!dynamicWrite || (type != D3D11_MAP_WRITE_DISCARD && type != D3D11_MAP_WRITE_NO_OVERWRITE)) {
+        return E_INVALIDARG;
+    }
+    std::vector<std::uint8_t>& bytes = buffer->writable(type == D3D11_MAP_WRITE_DISCARD);
+    buffer->_mapped = true;
+    mapped->pData = bytes.data();
+    mapped->RowPitch = d.ByteWidth;
+    mapped->DepthPitch = d.ByteWidth;
+    return S_OK;
+}
+
+void ID3D11DeviceContext::Unmap(ID3D11Resource* resource, UINT subresource) {
+    if (_recording) {
+        log(D3D11Call::Kind::Unmap, {resource}, {subresource});
+    }
+    if (ID3D11Buffer* buffer = asBuffer(resource)) {
+        buffer->_mapped = false;
+    }
+}
+
+void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subresource, const D3D11_BOX* box,
+                                            const void* data, UINT rowPitch, UINT depthPitch) {
+    if (_recording) {
+        log(D3D11Call::Kind::UpdateSubresource, {resource}, {subresource, rowPitch, depthPitch});
+    }
+    ID3D11Buffer* buffer = asBuffer(resource);
+    if (buffer == nullptr || data == nullptr || subresource != 0 || buffer->desc().Usage != D3D11_USAGE_DEFAULT) {
+        return;
+    }
+    const UINT width = buffer->desc().ByteWidth;
+    UINT begin = 0;
+    UINT end = width;
+    if (box != nullptr) {
+        // Constant buffers are updated whole; a box outside the buffer writes nothing.
+        if ((buffer->desc().BindFlags & D3D11_BIND_CONSTANT_BUFFER) != 0 || box->left >= box->right ||
+            box->right > width) {
+            return;
+        }
+        begin = box->left;
+        end = box->right;
+    }
+    std::memcpy(buffer->writable(false).data() + begin, data, end - begin);
+}

@@ -1,0 +1,242 @@
+#include "Platform/D3D11/D3D11.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Platform/D3D11/Testing.h"
+
+namespace {
+
+namespace D = Platform::D3D11::Testing;
+
+// A device without a swap chain; every test checks that nothing leaks.
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        D::reset();
+        baseline = D::liveObjectCount();
+        ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                                D3D11_SDK_VERSION, nullptr, nullptr, &device, nullptr, &context),
+                  S_OK);
+    }
+    void TearDown() override {
+        context->Release();
+        device->Release();
+        EXPECT_EQ(D::liveObjectCount(), baseline) << "objects leaked or released too often";
+        D::reset();
+    }
+
+    ID3D11Buffer* buffer(UINT size, D3D11_USAGE usage, UINT bind) {
+        const D3D11_BUFFER_DESC desc{size, usage, bind, usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0u,
+                                     0, 0};
+        ID3D11Buffer* b = nullptr;
+        EXPECT_EQ(device->CreateBuffer(&desc, nullptr, &b), S_OK);
+        return b;
+    }
+
+    static D3D11_SAMPLER_DESC sampler(D3D11_FILTER filter) {
+        D3D11_SAMPLER_DESC d{};
+        d.Filter = filter;
+        d.AddressU = d.AddressV = d.AddressW = D3D11_TEXTURE_ADDRESS_WRAP;
+        d.ComparisonFunc = D3D11_COMPARISON_NEVER;
+        d.MaxLOD = D3D11_FLOAT32_MAX;
+        return d;
+    }
+
+    int baseline = 0;
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+};
+
+TEST_F(PipelineTest, IdenticalStateDescriptionsShareOneObject) {
+    D3D11_SAMPLER_DESC desc = sampler(D3D11_FILTER_MIN_MAG_MIP_LINEAR);
+    ID3D11SamplerState* a = nullptr;
+    ID3D11SamplerState* b = nullptr;
+    ID3D11SamplerState* c = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(&desc, &a), S_OK);
+    ASSERT_EQ(device->CreateSamplerState(&desc, &b), S_OK);
+    EXPECT_EQ(a, b);
+    desc.MipLODBias = 0.5f;
+    ASSERT_EQ(device->CreateSamplerState(&desc, &c), S_OK);
+    EXPECT_NE(a, c);
+
+    // The context keeps its own reference: the caller may let go at once.
+    context->PSSetSamplers(3, 1, &a);
+    EXPECT_EQ(a->Release(), 2u);
+    EXPECT_EQ(b->Release(), 1u);
+    EXPECT_EQ(context->pipeline().ps.samplers[3], a);
+    c->Release();
+
+    // Once the last reference is gone the same description makes a new object.
+    context->ClearState();
+    ID3D11BlendState* blend = nullptr;
+    D3D11_BLEND_DESC blendDesc{};
+    blendDesc.RenderTarget[0] = {TRUE, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+                                 D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xF};
+    // Without independent blending the other targets' settings do not tell two descriptions apart.
+    D3D11_BLEND_DESC other = blendDesc;
+    other.RenderTarget[5].BlendEnable = TRUE;
+    ID3D11BlendState* same = nullptr;
+    ASSERT_EQ(device->CreateBlendState(&blendDesc, &blend), S_OK);
+    ASSERT_EQ(device->CreateBlendState(&other, &same), S_OK);
+    EXPECT_EQ(blend, same);
+    same->Release();
+    blend->Release();
+}
+
+TEST_F(PipelineTest, StatesAreSharedSafelyAcrossThreads) {
+    D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_BACK, TRUE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 2000; ++i) {
+                ID3D11RasterizerState* s = nullptr;
+                if (device->CreateRasterizerState(&desc, &s) != S_OK || s == nullptr) {
+                    ++failures;
+                    continue;
+                }
+                s->Release();
+            }
+        });
+    }
+    for (auto& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(PipelineTest, BuffersMapUpdateAndRefuseTheWrongUsage) {
+    ID3D11Buffer* dynamic = buffer(32, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER);
+    ID3D11Buffer* constant = buffer(64, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER);
+
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    ASSERT_EQ(context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+    D3D11_MAPPED_SUBRESOURCE again{};
+    EXPECT_EQ(context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &again), E_INVALIDARG) << "mapped twice";
+    std::memset(mapped.pData, 0xAB, 32);
+    context->Unmap(dynamic, 0);
+    EXPECT_EQ(dynamic->bytes(), std::vector<std::uint8_t>(32, 0xAB));
+
+    // Default-usage buffers are not mapped; dynamic ones are not updated.
+    EXPECT_EQ(context->Map(constant, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), E_INVALIDARG);
+    EXPECT_EQ(mapped.pData, nullptr);
+    std::vector<std::uint8_t> data(64);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        data[i] = static_cast<std::uint8_t>(i);
+    }
+    context->UpdateSubresource(constant, 0, nullptr, data.data(), 0, 0);
+    EXPECT_EQ(constant->bytes(), data);
+    const std::vector<std::uint8_t> zeros(32, 0xAB);
+    context->UpdateSubresource(dynamic, 0, nullptr, data.data(), 0, 0);
+    EXPECT_EQ(dynamic->bytes(), zeros);
+
+    // Creation checks what Direct3D checks.
+    const D3D11_BUFFER_DESC odd{20, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const D3D11_BUFFER_DESC noCpu{16, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    ID3D11Buffer* refused = reinterpret_cast<ID3D11Buffer*>(&data);
+    EXPECT_EQ(device->CreateBuffer(&odd, nullptr, &refused), E_INVALIDARG);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(device->CreateBuffer(&noCpu, nullptr, &refused), E_INVALIDARG);
+    dynamic->Release();
+    constant->Release();
+}
+
+TEST_F(PipelineTest, DrawRecordsKeepTheConstantsTheDrawSaw) {
+    ID3D11Buffer* constant = buffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER);
+    ID3D11Buffer* vertices = buffer(48, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER);
+    const float first[4] = {1, 2, 3, 4};
+    const float second[4] = {5, 6, 7, 8};
+    context->UpdateSubresource(constant, 0, nullptr, first, 0, 0);
+    context->VSSetConstantBuffers(2, 1, &constant);
+    const UINT stride = 12;
+    const UINT offset = 0;
+    context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->Draw(3, 0);
+    context->UpdateSubresource(constant, 0, nullptr, second, 0, 0);
+    context->DrawInstanced(3, 4, 0, 0);
+
+    ASSERT_EQ(context->draws().size(), 2u);
+    const auto& a = context->draws()[0];
+    const auto& b = context->draws()[1];
+    ASSERT_NE(a.vsConstants[2], nullptr);
+    EXPECT_EQ(std::memcmp(a.vsConstants[2]->data(), first, 16), 0);
+    EXPECT_EQ(std::memcmp(b.vsConstants[2]->data(), second, 16), 0);
+    EXPECT_EQ(a.psConstants[2], nullptr);
+    EXPECT_EQ(a.state.vertexBuffers[0].buffer, vertices);
+    EXPECT_EQ(a.state.vertexBuffers[0].stride, 12u);
+    EXPECT_EQ(b.kind, D3D11DrawRecord::Kind::DrawInstanced);
+    EXPECT_EQ(b.instanceCount, 4u);
+
+    // The call log holds every call in order.
+    std::vector<D3D11Call::Kind> kinds;
+    for (const auto& call : context->calls()) {
+        kinds.push_back(call.kind);
+    }
+    const std::vector<D3D11Call::Kind> expected = {
+        D3D11Call::Kind::UpdateSubresource, D3D11Call::Kind::VSSetConstantBuffers,
+        D3D11Call::Kind::IASetVertexBuffers, D3D11Call::Kind::IASetPrimitiveTopology,
+        D3D11Call::Kind::Draw,              D3D11Call::Kind::UpdateSubresource,
+        D3D11Call::Kind::DrawInstanced};
+    EXPECT_EQ(kinds, expected);
+
+    // Bound objects stay alive while bound; ClearState lets them go.
+    constant->Release();
+    vertices->Release();
+    EXPECT_EQ(context->pipeline().vs.constantBuffers[2], constant);
+    context->ClearState();
+    EXPECT_EQ(context->pipeline().vs.constantBuffers[2], nullptr);
+}
+
+TEST_F(PipelineTest, EachCreationCallHasItsOwnFailureSwitch) {
+    const D3D11_SAMPLER_DESC s = sampler(D3D11_FILTER_MIN_MAG_MIP_POINT);
+    const D3D11_BUFFER_DESC b{16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    const std::uint8_t code[4] = {1, 2, 3, 4};
+    D::setCreationFails(D::Creation::SamplerState, true);
+    ID3D11SamplerState* sampler = nullptr;
+    EXPECT_EQ(device->CreateSamplerState(&s, &sampler), E_OUTOFMEMORY);
+    EXPECT_EQ(sampler, nullptr);
+    ID3D11Buffer* buffer = nullptr;
+    ASSERT_EQ(device->CreateBuffer(&b, nullptr, &buffer), S_OK) << "other calls are not affected";
+    buffer->Release();
+    D::setCreationFails(D::Creation::VertexShader, true);
+    ID3D11VertexShader* vs = nullptr;
+    EXPECT_EQ(device->CreateVertexShader(code, sizeof code, nullptr, &vs), E_OUTOFMEMORY);
+    EXPECT_EQ(vs, nullptr);
+    EXPECT_EQ(D::creationCount(D::Creation::SamplerState), 1);
+    EXPECT_EQ(D::creationCount(D::Creation::VertexShader), 1);
+
+    // Binding the null object a failed creation leaves is harmless.
+    context->PSSetSamplers(0, 1, &sampler);
+    context->VSSetShader(vs, nullptr, 0);
+    context->Draw(3, 0);
+    EXPECT_EQ(context->draws().back().state.vertexShader, nullptr);
+}
+
+TEST_F(PipelineTest, ShadersKeepTheirByteCodeAndLayoutsTheirElements) {
+    const std::uint8_t code[5] = {9, 8, 7, 6, 5};
+    ID3D11VertexShader* vs = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(code, sizeof code, nullptr, &vs), S_OK);
+    EXPECT_EQ(vs->bytecode(), std::vector<std::uint8_t>(code, code + 5));
+    std::string name = "TEXCOORD";
+    const D3D11_INPUT_ELEMENT_DESC elements[] = {
+        {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0},
+        {name.c_str(), 1, DXGI_FORMAT_R32G32_FLOAT, 0, 12, D3D11_INPUT_PER_VERTEX_DATA, 0}};
+    ID3D11InputLayout* layout = nullptr;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, code, sizeof code, &layout), S_OK);
+    name = "CHANGED";
+    ASSERT_EQ(layout->elements().size(), 2u);
+    EXPECT_EQ(layout->elements()[1].semanticName, "TEXCOORD");
+    EXPECT_EQ(layout->elements()[1].desc.AlignedByteOffset, 12u);
+    ID3D11InputLayout* refused = nullptr;
+    EXPECT_EQ(device->CreateInputLayout(elements, 2, nullptr, 0, &refused), E_INVALIDARG);
+    layout->Release();
+    vs->Release();
+}
+
+} // namespace
