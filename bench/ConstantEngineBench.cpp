@@ -27,8 +27,8 @@ constexpr int kDrawsPerFrame = 200;
 class BenchChain final : public Xellib::SwapChain {
 public:
     BenchChain() {
-        D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                      nullptr, nullptr, &_device, nullptr, &_context);
+        D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                      D3D11_SDK_VERSION, nullptr, nullptr, &_device, nullptr, &_context);
         _context->setRecording(false);
     }
     ID3D11Device* getDevice() const override { return _device; }
@@ -50,11 +50,13 @@ struct Named {
     std::uint32_t bytes;
 };
 constexpr Named kSet[20] = {
-    {"WorldViewProject", 0, 64}, {"Local", 0, 64},         {"LocalInv", 0, 64},      {"LocalIT", 0, 64},
-    {"Color", 2, 16},            {"GlobalColor", 2, 16},   {"ColorScale", 2, 16},    {"RimParam", 2, 16},
-    {"AddRimParam", 2, 16},      {"MaskParam", 2, 16},     {"UVOffset", 2, 16},      {"UVScale", 2, 16},
-    {"CharaParameter", 2, 16},   {"AlphaParam", 2, 16},    {"OutlineColor", 2, 16},  {"InstancingParam", 2, 16},
-    {"OutlineBase", 4, 4},       {"DitherStart", 4, 4},    {"MaterialID", 4, 4},     {"AppRimPower", 4, 4},
+    {"WorldViewProject", 0, 64}, {"Local", 0, 64},      {"LocalInv", 0, 64},
+    {"LocalIT", 0, 64},          {"Color", 2, 16},      {"GlobalColor", 2, 16},
+    {"ColorScale", 2, 16},       {"RimParam", 2, 16},   {"AddRimParam", 2, 16},
+    {"MaskParam", 2, 16},        {"UVOffset", 2, 16},   {"UVScale", 2, 16},
+    {"CharaParameter", 2, 16},   {"AlphaParam", 2, 16}, {"OutlineColor", 2, 16},
+    {"InstancingParam", 2, 16},  {"OutlineBase", 4, 4}, {"DitherStart", 4, 4},
+    {"MaterialID", 4, 4},        {"AppRimPower", 4, 4},
 };
 
 struct Fixture {
@@ -76,7 +78,8 @@ struct Fixture {
     }
 
     const float* source(int draw, int constant) const {
-        return values.data() + (static_cast<std::size_t>(draw) * 20 + static_cast<std::size_t>(constant)) * 16;
+        return values.data() +
+               (static_cast<std::size_t>(draw) * 20 + static_cast<std::size_t>(constant)) * 16;
     }
 
     void gap(benchmark::State& state) {
@@ -157,9 +160,10 @@ BENCHMARK(BM_SetTwentyUnchangedAndCommit);
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
         if (g_engineNs > 0.0 && g_memcpyNs > 0.0) {
-            std::printf("20 named constants set + commit: %.1f ns per draw; memcpy of the same 464 bytes: %.1f ns; "
-                        "ratio %.2f\n",
-                        g_engineNs, g_memcpyNs, g_engineNs / g_memcpyNs);
+            std::printf(
+                "20 named constants set + commit: %.1f ns per draw; memcpy of the same 464 bytes: %.1f ns; "
+                "ratio %.2f\n",
+                g_engineNs, g_memcpyNs, g_engineNs / g_memcpyNs);
         }
         if (g_unchangedNs > 0.0 && g_memcpyNs > 0.0) {
             std::printf("unchanged values (no upload): %.1f ns per draw; ratio %.2f\n", g_unchangedNs,

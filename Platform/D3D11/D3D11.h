@@ -517,12 +517,12 @@ protected:
     std::shared_ptr<D3D11StateCache> _cache;
 };
 
-#define XEL_STANDIN_STATE_CLASS(Class, Desc)                                                                   \
-    class Class : public D3D11SharedState<Desc> {                                                             \
-        friend class ID3D11Device;                                                                            \
-        using D3D11SharedState::D3D11SharedState;                                                             \
-        ~Class() override;                                                                                    \
-        bool implements(REFIID iid) const override;                                                           \
+#define XEL_STANDIN_STATE_CLASS(Class, Desc)                                                                 \
+    class Class : public D3D11SharedState<Desc> {                                                            \
+        friend class ID3D11Device;                                                                           \
+        using D3D11SharedState::D3D11SharedState;                                                            \
+        ~Class() override;                                                                                   \
+        bool implements(REFIID iid) const override;                                                          \
     };
 XEL_STANDIN_STATE_CLASS(ID3D11BlendState, D3D11_BLEND_DESC)
 XEL_STANDIN_STATE_CLASS(ID3D11DepthStencilState, D3D11_DEPTH_STENCIL_DESC)

@@ -82,7 +82,7 @@ void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT in
     }
     log(kCallOf[static_cast<int>(kind)], {},
         {count, instances, start, static_cast<std::uint32_t>(baseVertex), startInstance});
-    D3D11DrawRecord r{kind,    count,           instances,     start,     baseVertex, startInstance,
+    D3D11DrawRecord r{kind,      count,          instances,     start,     baseVertex, startInstance,
                       _topology, _renderTargets, _depthStencil, _pipeline, {},         {}};
     for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i) {
         if (_pipeline.vs.constantBuffers[i] != nullptr) {
@@ -204,14 +204,16 @@ void ID3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT count, ID3D1
     bindRange(_pipeline.ps.constantBuffers, startSlot, count, buffers);
 }
 
-void ID3D11DeviceContext::VSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views) {
+void ID3D11DeviceContext::VSSetShaderResources(UINT startSlot, UINT count,
+                                               ID3D11ShaderResourceView* const* views) {
     if (_recording) {
         log(D3D11Call::Kind::VSSetShaderResources, identities(views, count), {startSlot, count});
     }
     bindRange(_pipeline.vs.resources, startSlot, count, views);
 }
 
-void ID3D11DeviceContext::PSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views) {
+void ID3D11DeviceContext::PSSetShaderResources(UINT startSlot, UINT count,
+                                               ID3D11ShaderResourceView* const* views) {
     if (_recording) {
         log(D3D11Call::Kind::PSSetShaderResources, identities(views, count), {startSlot, count});
     }
@@ -232,7 +234,8 @@ void ID3D11DeviceContext::PSSetSamplers(UINT startSlot, UINT count, ID3D11Sample
     bindRange(_pipeline.ps.samplers, startSlot, count, samplers);
 }
 
-void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4], UINT sampleMask) {
+void ID3D11DeviceContext::OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4],
+                                          UINT sampleMask) {
     if (_recording) {
         log(D3D11Call::Kind::OMSetBlendState, {state}, {sampleMask});
     }
@@ -272,7 +275,8 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
         return E_INVALIDARG;
     }
     const D3D11_BUFFER_DESC& d = buffer->desc();
-    const bool dynamicWrite = d.Usage == D3D11_USAGE_DYNAMIC && (d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE) != 0;
+    const bool dynamicWrite =
+        d.Usage == D3D11_USAGE_DYNAMIC && (d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE) != 0;
     if (!dynamicWrite || (type != D3D11_MAP_WRITE_DISCARD && type != D3D11_MAP_WRITE_NO_OVERWRITE)) {
         return E_INVALIDARG;
     }
@@ -299,7 +303,8 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
         log(D3D11Call::Kind::UpdateSubresource, {resource}, {subresource, rowPitch, depthPitch});
     }
     ID3D11Buffer* buffer = asBuffer(resource);
-    if (buffer == nullptr || data == nullptr || subresource != 0 || buffer->desc().Usage != D3D11_USAGE_DEFAULT) {
+    if (buffer == nullptr || data == nullptr || subresource != 0 ||
+        buffer->desc().Usage != D3D11_USAGE_DEFAULT) {
         return;
     }
     const UINT width = buffer->desc().ByteWidth;

@@ -97,9 +97,9 @@ bool validFaces(const D3D11_DEPTH_STENCILOP_DESC& f) {
 
 bool valid(const D3D11_BLEND_DESC& d) {
     for (const auto& t : d.RenderTarget) {
-        if (t.BlendEnable != 0 && (!validBlend(t.SrcBlend) || !validBlend(t.DestBlend) || !validBlendOp(t.BlendOp) ||
-                                   !validBlend(t.SrcBlendAlpha) || !validBlend(t.DestBlendAlpha) ||
-                                   !validBlendOp(t.BlendOpAlpha))) {
+        if (t.BlendEnable != 0 && (!validBlend(t.SrcBlend) || !validBlend(t.DestBlend) ||
+                                   !validBlendOp(t.BlendOp) || !validBlend(t.SrcBlendAlpha) ||
+                                   !validBlend(t.DestBlendAlpha) || !validBlendOp(t.BlendOpAlpha))) {
             return false;
         }
         if (d.IndependentBlendEnable == 0) {
@@ -155,7 +155,8 @@ HRESULT sharedState(D3D11StateCache& cache, std::map<D3D11StateCache::Key, State
 }
 
 template <class State, class Desc>
-void forget(D3D11StateCache& cache, std::map<D3D11StateCache::Key, State*>& map, const Desc& desc, State* self) {
+void forget(D3D11StateCache& cache, std::map<D3D11StateCache::Key, State*>& map, const Desc& desc,
+            State* self) {
     std::lock_guard lock(cache.mutex);
     const auto it = map.find(keyOf(desc));
     if (it != map.end() && it->second == self) {
@@ -202,8 +203,9 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
         return E_INVALIDARG;
     }
     const bool constant = (desc->BindFlags & D3D11_BIND_CONSTANT_BUFFER) != 0;
-    if (constant && (desc->ByteWidth % 16 != 0 || desc->ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16 ||
-                     desc->BindFlags != D3D11_BIND_CONSTANT_BUFFER)) {
+    if (constant &&
+        (desc->ByteWidth % 16 != 0 || desc->ByteWidth > D3D11_REQ_CONSTANT_BUFFER_ELEMENT_COUNT * 16 ||
+         desc->BindFlags != D3D11_BIND_CONSTANT_BUFFER)) {
         return E_INVALIDARG;
     }
     switch (desc->Usage) {
@@ -246,9 +248,13 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
 
 // ---- state objects ----
 
-#define XEL_STANDIN_STATE(Class, Iid, member)                                                                  \
-    Class::~Class() { forget(*_cache, _cache->member, _desc, this); }                                          \
-    bool Class::implements(REFIID iid) const { return iid == Iid || ID3D11DeviceChild::implements(iid); }
+#define XEL_STANDIN_STATE(Class, Iid, member)                                                                \
+    Class::~Class() {                                                                                        \
+        forget(*_cache, _cache->member, _desc, this);                                                        \
+    }                                                                                                        \
+    bool Class::implements(REFIID iid) const {                                                               \
+        return iid == Iid || ID3D11DeviceChild::implements(iid);                                             \
+    }
 
 XEL_STANDIN_STATE(ID3D11BlendState, IID_ID3D11BlendState, blend)
 XEL_STANDIN_STATE(ID3D11DepthStencilState, IID_ID3D11DepthStencilState, depthStencil)
@@ -267,7 +273,8 @@ HRESULT ID3D11Device::CreateDepthStencilState(const D3D11_DEPTH_STENCIL_DESC* de
                        [&] { return new ID3D11DepthStencilState(this, *desc, _states); });
 }
 
-HRESULT ID3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc, ID3D11RasterizerState** state) {
+HRESULT ID3D11Device::CreateRasterizerState(const D3D11_RASTERIZER_DESC* desc,
+                                            ID3D11RasterizerState** state) {
     return sharedState(*_states, _states->rasterizer, Creation::RasterizerState, desc, state,
                        [&] { return new ID3D11RasterizerState(this, *desc, _states); });
 }
@@ -319,29 +326,27 @@ HRESULT makeShader(ID3D11Device* device, Creation call, const void* bytecode, SI
 
 HRESULT ID3D11Device::CreateVertexShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage*,
                                          ID3D11VertexShader** shader) {
-    return makeShader<ID3D11VertexShader>(this, Creation::VertexShader, bytecode, size, shader,
-                                          [](ID3D11Device* d, const void* b, SIZE_T s) {
-                                              return new ID3D11VertexShader(d, b, s);
-                                          });
+    return makeShader<ID3D11VertexShader>(
+        this, Creation::VertexShader, bytecode, size, shader,
+        [](ID3D11Device* d, const void* b, SIZE_T s) { return new ID3D11VertexShader(d, b, s); });
 }
 
 HRESULT ID3D11Device::CreatePixelShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage*,
                                         ID3D11PixelShader** shader) {
-    return makeShader<ID3D11PixelShader>(this, Creation::PixelShader, bytecode, size, shader,
-                                         [](ID3D11Device* d, const void* b, SIZE_T s) {
-                                             return new ID3D11PixelShader(d, b, s);
-                                         });
+    return makeShader<ID3D11PixelShader>(
+        this, Creation::PixelShader, bytecode, size, shader,
+        [](ID3D11Device* d, const void* b, SIZE_T s) { return new ID3D11PixelShader(d, b, s); });
 }
 
 HRESULT ID3D11Device::CreateComputeShader(const void* bytecode, SIZE_T size, ID3D11ClassLinkage*,
                                           ID3D11ComputeShader** shader) {
-    return makeShader<ID3D11ComputeShader>(this, Creation::ComputeShader, bytecode, size, shader,
-                                           [](ID3D11Device* d, const void* b, SIZE_T s) {
-                                               return new ID3D11ComputeShader(d, b, s);
-                                           });
+    return makeShader<ID3D11ComputeShader>(
+        this, Creation::ComputeShader, bytecode, size, shader,
+        [](ID3D11Device* d, const void* b, SIZE_T s) { return new ID3D11ComputeShader(d, b, s); });
 }
 
-ID3D11InputLayout::ID3D11InputLayout(ID3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements, UINT count)
+ID3D11InputLayout::ID3D11InputLayout(ID3D11Device* device, const D3D11_INPUT_ELEMENT_DESC* elements,
+                                     UINT count)
     : ID3D11DeviceChild(device) {
     for (UINT i = 0; i < count; ++i) {
         Element e{elements[i].SemanticName, elements[i]};
@@ -354,8 +359,8 @@ bool ID3D11InputLayout::implements(REFIID iid) const {
     return iid == IID_ID3D11InputLayout || ID3D11DeviceChild::implements(iid);
 }
 
-HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count, const void* bytecode,
-                                        SIZE_T size, ID3D11InputLayout** layout) {
+HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements, UINT count,
+                                        const void* bytecode, SIZE_T size, ID3D11InputLayout** layout) {
     if (layout != nullptr) {
         *layout = nullptr;
     }
@@ -367,7 +372,8 @@ HRESULT ID3D11Device::CreateInputLayout(const D3D11_INPUT_ELEMENT_DESC* elements
         return E_INVALIDARG;
     }
     for (UINT i = 0; i < count; ++i) {
-        if (elements[i].SemanticName == nullptr || elements[i].InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
+        if (elements[i].SemanticName == nullptr ||
+            elements[i].InputSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
             Platform::D3D11::bytesPerTexel(elements[i].Format) == 0) {
             return E_INVALIDARG;
         }

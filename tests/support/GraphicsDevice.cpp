@@ -14,8 +14,8 @@ namespace TestSupport {
 class GraphicsDevice::Chain final : public Xellib::SwapChain {
 public:
     Chain() {
-        D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0, D3D11_SDK_VERSION,
-                                      nullptr, nullptr, &device, nullptr, &context);
+        D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                      D3D11_SDK_VERSION, nullptr, nullptr, &device, nullptr, &context);
     }
     ~Chain() override {
         context->Release();

@@ -27,138 +27,143 @@ struct BuiltinRow {
 };
 
 constexpr BuiltinRow kBuiltins[ConstantEngine::kBuiltinCount] = {
-    {"ViewProject", 0, 64, Default::Identity, {}, 0}, // 0
-    {"Local", 0, 64, Default::Identity, {}, 0}, // 1
-    {"Bone", 1, 16384, Default::Identity, {}, 0}, // 2
-    {"Color", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 3
-    {"Param", 5, 128, Default::Zero, {}, 0}, // 4
-    {"Timer", 5, 16, Default::Zero, {}, 0}, // 5
+    {"ViewProject", 0, 64, Default::Identity, {}, 0},                                            // 0
+    {"Local", 0, 64, Default::Identity, {}, 0},                                                  // 1
+    {"Bone", 1, 16384, Default::Identity, {}, 0},                                                // 2
+    {"Color", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                                // 3
+    {"Param", 5, 128, Default::Zero, {}, 0},                                                     // 4
+    {"Timer", 5, 16, Default::Zero, {}, 0},                                                      // 5
     {"ScreenSize", 2, 16, Default::Fill, {1920.0f, 1080.0f, 1.0f / 1920.0f, 1.0f / 1080.0f}, 4}, // 6
-    {"View", 0, 64, Default::Identity, {}, 0}, // 7
-    {"Project", 0, 64, Default::Identity, {}, 0}, // 8
-    {"LightDirection", 2, 16, Default::Fill, {0.0f, 0.0f, 1.0f, 1.0f}, 4}, // 9
-    {"LightColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 10
-    {"AmbientColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 11
-    {"GlobalColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 12
-    {"NodeInv", 0, 64, Default::Identity, {}, 0}, // 13
-    {"TextureMatrix", 1, 128, Default::Identity, {}, 0}, // 14
-    {"Weight", 3, 32, Default::Zero, {}, 0}, // 15
-    {"Focus", 2, 16, Default::Zero, {}, 0}, // 16
-    {"Projection", 2, 16, Default::Zero, {}, 0}, // 17
-    {"UvOffset", 5, 16, Default::Zero, {}, 0}, // 18
-    {"LocalInv", 0, 64, Default::Identity, {}, 0}, // 19
-    {"ViewInv", 0, 64, Default::Identity, {}, 0}, // 20
-    {"EffectLightDir", 2, 16, Default::Fill, {0.0f, 0.0f, 1.0f, 1.0f}, 4}, // 21
-    {"EffectLightColor", 2, 16, Default::Zero, {}, 0}, // 22
-    {"WindDir", 2, 16, Default::Fill, {0.0f, 0.0f, 0.0f, 1.0f}, 4}, // 23
-    {"FogColor", 5, 12, Default::Zero, {}, 0}, // 24
-    {"FogPower", 4, 4, Default::Fill, {1.0f}, 1}, // 25
-    {"FogStart", 4, 4, Default::Fill, {400.0f}, 1}, // 26
-    {"FogRange", 4, 4, Default::Fill, {200.0f}, 1}, // 27
-    {"OutlineBase", 4, 4, Default::Fill, {0.025f}, 1}, // 28
-    {"OutlineMin", 4, 4, Default::Fill, {0.0f}, 1}, // 29
-    {"OutlineMax", 4, 4, Default::Fill, {0.0035f}, 1}, // 30
-    {"PrintShadowColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3}, // 31
-    {"PrintShadowAlpha", 4, 4, Default::Fill, {1.0f}, 1}, // 32
-    {"DitherStart", 4, 4, Default::Fill, {3.0f}, 1}, // 33
-    {"DitherRange", 4, 4, Default::Fill, {3.0f}, 1}, // 34
-    {"HighlightColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3}, // 35
-    {"HighlightPower", 4, 4, Default::Fill, {2.0f}, 1}, // 36
-    {"HighlightRange", 4, 4, Default::Fill, {0.8f}, 1}, // 37
-    {"AppRimPower", 4, 4, Default::Fill, {1.0f}, 1}, // 38
-    {"AppRimRange", 4, 4, Default::Fill, {0.0f}, 1}, // 39
-    {"AppRimAlpha", 4, 4, Default::Fill, {0.0f}, 1}, // 40
-    {"AppRimColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3}, // 41
-    {"MaterialID", 4, 4, Default::Fill, {0.0f}, 1}, // 42
-    {"InstancingParam", 2, 16, Default::Zero, {}, 0}, // 43
-    {"LocalIT", 0, 64, Default::Identity, {}, 0}, // 44
-    {"ShadowMatrixArray", 1, 256, Default::Identity, {}, 0}, // 45
-    {"CascadeShadowMatrix", 1, 512, Default::Identity, {}, 0}, // 46
-    {"CastShadowColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 47
-    {"ToonShadowParam", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 48
-    {"ShadowAttenuationParam", 2, 16, Default::Fill, {1.5f, 1.0f, 0.0f, 0.0f}, 4}, // 49
-    {"ProgramRimParam", 2, 16, Default::Zero, {}, 0}, // 50
-    {"CustomBlendColor", 3, 80, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, 16}, // 51
-    {"CharaDemoLightColor", 3, 32, Default::Zero, {}, 0}, // 52
-    {"BgLight0Type", 4, 4, Default::Fill, {0.0f}, 1}, // 53
-    {"BgLight0Pos", 5, 12, Default::Zero, {}, 0}, // 54
-    {"BgLight0Color", 5, 12, Default::Zero, {}, 0}, // 55
-    {"BgLight0Intensity", 4, 4, Default::Fill, {0.0f}, 1}, // 56
-    {"BgLight0Dir", 5, 12, Default::Zero, {}, 0}, // 57
-    {"BgLight0ConeAngle", 4, 4, Default::Fill, {0.0f}, 1}, // 58
-    {"BgLight0FallOff", 4, 4, Default::Fill, {0.0f}, 1}, // 59
-    {"BgLight0AttenScale", 4, 4, Default::Fill, {0.0f}, 1}, // 60
-    {"BgLight1Type", 4, 4, Default::Fill, {0.0f}, 1}, // 61
-    {"BgLight1Pos", 5, 12, Default::Zero, {}, 0}, // 62
-    {"BgLight1Color", 5, 12, Default::Zero, {}, 0}, // 63
-    {"BgLight1Intensity", 4, 4, Default::Fill, {0.0f}, 1}, // 64
-    {"BgLight1Dir", 5, 12, Default::Zero, {}, 0}, // 65
-    {"BgLight1ConeAngle", 4, 4, Default::Fill, {0.0f}, 1}, // 66
-    {"BgLight1FallOff", 4, 4, Default::Fill, {0.0f}, 1}, // 67
-    {"BgLight1AttenScale", 4, 4, Default::Fill, {0.0f}, 1}, // 68
-    {"BgLight2Type", 4, 4, Default::Fill, {0.0f}, 1}, // 69
-    {"BgLight2Pos", 5, 12, Default::Zero, {}, 0}, // 70
-    {"BgLight2Color", 5, 12, Default::Zero, {}, 0}, // 71
-    {"BgLight2Intensity", 4, 4, Default::Fill, {0.0f}, 1}, // 72
-    {"BgLight2Dir", 5, 12, Default::Zero, {}, 0}, // 73
-    {"BgLight2ConeAngle", 4, 4, Default::Fill, {0.0f}, 1}, // 74
-    {"BgLight2FallOff", 4, 4, Default::Fill, {0.0f}, 1}, // 75
-    {"BgLight2AttenScale", 4, 4, Default::Fill, {0.0f}, 1}, // 76
-    {"DirtTextureRate", 4, 4, Default::Fill, {0.0f}, 1}, // 77
-    {"UniformNumberColor", 3, 48, Default::Zero, {}, 0}, // 78
-    {"HairGradationColor", 3, 48, Default::Zero, {}, 0}, // 79
-    {"CustomToonShadow", 2, 16, Default::Zero, {}, 0}, // 80
-    {"ProgramSkinParam", 2, 16, Default::Zero, {}, 0}, // 81
-    {"ShadowMatrix", 0, 64, Default::Identity, {}, 0}, // 82
-    {"ShadowBias", 2, 16, Default::Zero, {}, 0}, // 83
-    {"VertexColorMask", 5, 48, Default::Zero, {}, 0}, // 84
-    {"ViewProjectMatrixPre", 0, 64, Default::Identity, {}, 0}, // 85
-    {"ModelMatrixPre", 0, 64, Default::Identity, {}, 0}, // 86
-    {"ViewMatrixPre", 0, 64, Default::Identity, {}, 0}, // 87
-    {"VelocityParam", 2, 16, Default::Zero, {}, 0}, // 88
-    {"MatrixPre", 1, 16384, Default::Identity, {}, 0}, // 89
-    {"ShadowFieldMatrix", 0, 64, Default::Identity, {}, 0}, // 90
-    {"WorldViewProject", 0, 64, Default::Identity, {}, 0}, // 91
-    {"ColorScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 92
-    {"EyeDirection", 2, 16, Default::Zero, {}, 0}, // 93
-    {"EyePos", 2, 16, Default::Zero, {}, 0}, // 94
-    {"HighLightDirection", 2, 16, Default::Zero, {}, 0}, // 95
-    {"HighLightColor", 2, 16, Default::Zero, {}, 0}, // 96
-    {"CameraParam", 2, 16, Default::Zero, {}, 0}, // 97
-    {"AlphaParam", 2, 16, Default::Zero, {}, 0}, // 98
-    {"FieldShadowColor", 2, 16, Default::Zero, {}, 0}, // 99
-    {"FieldColorScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 100
-    {"CharaParameter", 2, 16, Default::Zero, {}, 0}, // 101
-    {"SasParameter", 2, 16, Default::Zero, {}, 0}, // 102
-    {"CharaPosition", 2, 16, Default::Zero, {}, 0}, // 103
-    {"RimParam", 2, 16, Default::Zero, {}, 0}, // 104
-    {"AddRimParam", 2, 16, Default::Zero, {}, 0}, // 105
-    {"GrayScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 106
-    {"SoftParticle", 2, 16, Default::Zero, {}, 0}, // 107
-    {"NeckOffset", 2, 16, Default::Zero, {}, 0}, // 108
-    {"UVOffset", 2, 16, Default::Zero, {}, 0}, // 109
-    {"UVOffset2", 2, 16, Default::Zero, {}, 0}, // 110
-    {"UVScale", 2, 16, Default::Zero, {}, 0}, // 111
-    {"UVScale2", 2, 16, Default::Zero, {}, 0}, // 112
-    {"OutlineColor", 2, 16, Default::Zero, {}, 0}, // 113
-    {"RendOffset", 2, 16, Default::Zero, {}, 0}, // 114
-    {"BendPower", 2, 16, Default::Zero, {}, 0}, // 115
-    {"MaskParam", 2, 16, Default::Zero, {}, 0}, // 116
-    {"ToonLightDir", 2, 16, Default::Zero, {}, 0}, // 117
-    {"ToonTextureParam", 2, 16, Default::Zero, {}, 0}, // 118
-    {"CascadeMatrix", 1, 256, Default::Identity, {}, 0}, // 119
-    {"CascadeBorder", 2, 32, Default::Zero, {}, 0}, // 120
-    {"CascadeValid", 2, 16, Default::Zero, {}, 0}, // 121
-    {"ShadowParam", 2, 16, Default::Zero, {}, 0}, // 122
-    {"ShadowDir", 2, 16, Default::Zero, {}, 0}, // 123
-    {"VariantPower", 2, 16, Default::Zero, {}, 0}, // 124
-    {"ExShadowParam", 2, 32, Default::Zero, {}, 0}, // 125
-    {"SpParam", 2, 16, Default::Zero, {}, 0}, // 126
+    {"View", 0, 64, Default::Identity, {}, 0},                                                   // 7
+    {"Project", 0, 64, Default::Identity, {}, 0},                                                // 8
+    {"LightDirection", 2, 16, Default::Fill, {0.0f, 0.0f, 1.0f, 1.0f}, 4},                       // 9
+    {"LightColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                           // 10
+    {"AmbientColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                         // 11
+    {"GlobalColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                          // 12
+    {"NodeInv", 0, 64, Default::Identity, {}, 0},                                                // 13
+    {"TextureMatrix", 1, 128, Default::Identity, {}, 0},                                         // 14
+    {"Weight", 3, 32, Default::Zero, {}, 0},                                                     // 15
+    {"Focus", 2, 16, Default::Zero, {}, 0},                                                      // 16
+    {"Projection", 2, 16, Default::Zero, {}, 0},                                                 // 17
+    {"UvOffset", 5, 16, Default::Zero, {}, 0},                                                   // 18
+    {"LocalInv", 0, 64, Default::Identity, {}, 0},                                               // 19
+    {"ViewInv", 0, 64, Default::Identity, {}, 0},                                                // 20
+    {"EffectLightDir", 2, 16, Default::Fill, {0.0f, 0.0f, 1.0f, 1.0f}, 4},                       // 21
+    {"EffectLightColor", 2, 16, Default::Zero, {}, 0},                                           // 22
+    {"WindDir", 2, 16, Default::Fill, {0.0f, 0.0f, 0.0f, 1.0f}, 4},                              // 23
+    {"FogColor", 5, 12, Default::Zero, {}, 0},                                                   // 24
+    {"FogPower", 4, 4, Default::Fill, {1.0f}, 1},                                                // 25
+    {"FogStart", 4, 4, Default::Fill, {400.0f}, 1},                                              // 26
+    {"FogRange", 4, 4, Default::Fill, {200.0f}, 1},                                              // 27
+    {"OutlineBase", 4, 4, Default::Fill, {0.025f}, 1},                                           // 28
+    {"OutlineMin", 4, 4, Default::Fill, {0.0f}, 1},                                              // 29
+    {"OutlineMax", 4, 4, Default::Fill, {0.0035f}, 1},                                           // 30
+    {"PrintShadowColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3},                           // 31
+    {"PrintShadowAlpha", 4, 4, Default::Fill, {1.0f}, 1},                                        // 32
+    {"DitherStart", 4, 4, Default::Fill, {3.0f}, 1},                                             // 33
+    {"DitherRange", 4, 4, Default::Fill, {3.0f}, 1},                                             // 34
+    {"HighlightColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3},                             // 35
+    {"HighlightPower", 4, 4, Default::Fill, {2.0f}, 1},                                          // 36
+    {"HighlightRange", 4, 4, Default::Fill, {0.8f}, 1},                                          // 37
+    {"AppRimPower", 4, 4, Default::Fill, {1.0f}, 1},                                             // 38
+    {"AppRimRange", 4, 4, Default::Fill, {0.0f}, 1},                                             // 39
+    {"AppRimAlpha", 4, 4, Default::Fill, {0.0f}, 1},                                             // 40
+    {"AppRimColor", 5, 12, Default::Fill, {1.0f, 1.0f, 1.0f}, 3},                                // 41
+    {"MaterialID", 4, 4, Default::Fill, {0.0f}, 1},                                              // 42
+    {"InstancingParam", 2, 16, Default::Zero, {}, 0},                                            // 43
+    {"LocalIT", 0, 64, Default::Identity, {}, 0},                                                // 44
+    {"ShadowMatrixArray", 1, 256, Default::Identity, {}, 0},                                     // 45
+    {"CascadeShadowMatrix", 1, 512, Default::Identity, {}, 0},                                   // 46
+    {"CastShadowColor", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                      // 47
+    {"ToonShadowParam", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                      // 48
+    {"ShadowAttenuationParam", 2, 16, Default::Fill, {1.5f, 1.0f, 0.0f, 0.0f}, 4},               // 49
+    {"ProgramRimParam", 2, 16, Default::Zero, {}, 0},                                            // 50
+    {"CustomBlendColor",
+     3,
+     80,
+     Default::Fill,
+     {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+     16},                                                                           // 51
+    {"CharaDemoLightColor", 3, 32, Default::Zero, {}, 0},                           // 52
+    {"BgLight0Type", 4, 4, Default::Fill, {0.0f}, 1},                               // 53
+    {"BgLight0Pos", 5, 12, Default::Zero, {}, 0},                                   // 54
+    {"BgLight0Color", 5, 12, Default::Zero, {}, 0},                                 // 55
+    {"BgLight0Intensity", 4, 4, Default::Fill, {0.0f}, 1},                          // 56
+    {"BgLight0Dir", 5, 12, Default::Zero, {}, 0},                                   // 57
+    {"BgLight0ConeAngle", 4, 4, Default::Fill, {0.0f}, 1},                          // 58
+    {"BgLight0FallOff", 4, 4, Default::Fill, {0.0f}, 1},                            // 59
+    {"BgLight0AttenScale", 4, 4, Default::Fill, {0.0f}, 1},                         // 60
+    {"BgLight1Type", 4, 4, Default::Fill, {0.0f}, 1},                               // 61
+    {"BgLight1Pos", 5, 12, Default::Zero, {}, 0},                                   // 62
+    {"BgLight1Color", 5, 12, Default::Zero, {}, 0},                                 // 63
+    {"BgLight1Intensity", 4, 4, Default::Fill, {0.0f}, 1},                          // 64
+    {"BgLight1Dir", 5, 12, Default::Zero, {}, 0},                                   // 65
+    {"BgLight1ConeAngle", 4, 4, Default::Fill, {0.0f}, 1},                          // 66
+    {"BgLight1FallOff", 4, 4, Default::Fill, {0.0f}, 1},                            // 67
+    {"BgLight1AttenScale", 4, 4, Default::Fill, {0.0f}, 1},                         // 68
+    {"BgLight2Type", 4, 4, Default::Fill, {0.0f}, 1},                               // 69
+    {"BgLight2Pos", 5, 12, Default::Zero, {}, 0},                                   // 70
+    {"BgLight2Color", 5, 12, Default::Zero, {}, 0},                                 // 71
+    {"BgLight2Intensity", 4, 4, Default::Fill, {0.0f}, 1},                          // 72
+    {"BgLight2Dir", 5, 12, Default::Zero, {}, 0},                                   // 73
+    {"BgLight2ConeAngle", 4, 4, Default::Fill, {0.0f}, 1},                          // 74
+    {"BgLight2FallOff", 4, 4, Default::Fill, {0.0f}, 1},                            // 75
+    {"BgLight2AttenScale", 4, 4, Default::Fill, {0.0f}, 1},                         // 76
+    {"DirtTextureRate", 4, 4, Default::Fill, {0.0f}, 1},                            // 77
+    {"UniformNumberColor", 3, 48, Default::Zero, {}, 0},                            // 78
+    {"HairGradationColor", 3, 48, Default::Zero, {}, 0},                            // 79
+    {"CustomToonShadow", 2, 16, Default::Zero, {}, 0},                              // 80
+    {"ProgramSkinParam", 2, 16, Default::Zero, {}, 0},                              // 81
+    {"ShadowMatrix", 0, 64, Default::Identity, {}, 0},                              // 82
+    {"ShadowBias", 2, 16, Default::Zero, {}, 0},                                    // 83
+    {"VertexColorMask", 5, 48, Default::Zero, {}, 0},                               // 84
+    {"ViewProjectMatrixPre", 0, 64, Default::Identity, {}, 0},                      // 85
+    {"ModelMatrixPre", 0, 64, Default::Identity, {}, 0},                            // 86
+    {"ViewMatrixPre", 0, 64, Default::Identity, {}, 0},                             // 87
+    {"VelocityParam", 2, 16, Default::Zero, {}, 0},                                 // 88
+    {"MatrixPre", 1, 16384, Default::Identity, {}, 0},                              // 89
+    {"ShadowFieldMatrix", 0, 64, Default::Identity, {}, 0},                         // 90
+    {"WorldViewProject", 0, 64, Default::Identity, {}, 0},                          // 91
+    {"ColorScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},              // 92
+    {"EyeDirection", 2, 16, Default::Zero, {}, 0},                                  // 93
+    {"EyePos", 2, 16, Default::Zero, {}, 0},                                        // 94
+    {"HighLightDirection", 2, 16, Default::Zero, {}, 0},                            // 95
+    {"HighLightColor", 2, 16, Default::Zero, {}, 0},                                // 96
+    {"CameraParam", 2, 16, Default::Zero, {}, 0},                                   // 97
+    {"AlphaParam", 2, 16, Default::Zero, {}, 0},                                    // 98
+    {"FieldShadowColor", 2, 16, Default::Zero, {}, 0},                              // 99
+    {"FieldColorScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},         // 100
+    {"CharaParameter", 2, 16, Default::Zero, {}, 0},                                // 101
+    {"SasParameter", 2, 16, Default::Zero, {}, 0},                                  // 102
+    {"CharaPosition", 2, 16, Default::Zero, {}, 0},                                 // 103
+    {"RimParam", 2, 16, Default::Zero, {}, 0},                                      // 104
+    {"AddRimParam", 2, 16, Default::Zero, {}, 0},                                   // 105
+    {"GrayScale", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},               // 106
+    {"SoftParticle", 2, 16, Default::Zero, {}, 0},                                  // 107
+    {"NeckOffset", 2, 16, Default::Zero, {}, 0},                                    // 108
+    {"UVOffset", 2, 16, Default::Zero, {}, 0},                                      // 109
+    {"UVOffset2", 2, 16, Default::Zero, {}, 0},                                     // 110
+    {"UVScale", 2, 16, Default::Zero, {}, 0},                                       // 111
+    {"UVScale2", 2, 16, Default::Zero, {}, 0},                                      // 112
+    {"OutlineColor", 2, 16, Default::Zero, {}, 0},                                  // 113
+    {"RendOffset", 2, 16, Default::Zero, {}, 0},                                    // 114
+    {"BendPower", 2, 16, Default::Zero, {}, 0},                                     // 115
+    {"MaskParam", 2, 16, Default::Zero, {}, 0},                                     // 116
+    {"ToonLightDir", 2, 16, Default::Zero, {}, 0},                                  // 117
+    {"ToonTextureParam", 2, 16, Default::Zero, {}, 0},                              // 118
+    {"CascadeMatrix", 1, 256, Default::Identity, {}, 0},                            // 119
+    {"CascadeBorder", 2, 32, Default::Zero, {}, 0},                                 // 120
+    {"CascadeValid", 2, 16, Default::Zero, {}, 0},                                  // 121
+    {"ShadowParam", 2, 16, Default::Zero, {}, 0},                                   // 122
+    {"ShadowDir", 2, 16, Default::Zero, {}, 0},                                     // 123
+    {"VariantPower", 2, 16, Default::Zero, {}, 0},                                  // 124
+    {"ExShadowParam", 2, 32, Default::Zero, {}, 0},                                 // 125
+    {"SpParam", 2, 16, Default::Zero, {}, 0},                                       // 126
     {"InTextureSizePercentage", 2, 16, Default::Fill, {1.0f, 1.0f, 0.0f, 0.0f}, 4}, // 127
-    {"PostEffectParam", 2, 16, Default::Zero, {}, 0}, // 128
-    {"PostEffectMask", 2, 16, Default::Zero, {}, 0}, // 129
-    {"Dither", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4}, // 130
-    {"CameraFocus", 2, 16, Default::Zero, {}, 0}, // 131
+    {"PostEffectParam", 2, 16, Default::Zero, {}, 0},                               // 128
+    {"PostEffectMask", 2, 16, Default::Zero, {}, 0},                                // 129
+    {"Dither", 2, 16, Default::Fill, {1.0f, 1.0f, 1.0f, 1.0f}, 4},                  // 130
+    {"CameraFocus", 2, 16, Default::Zero, {}, 0},                                   // 131
 };
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -389,8 +394,8 @@ void ConstantEngine::set(std::int32_t type, std::uint32_t nameHash, const void* 
         return;
     }
     std::uint64_t length = type == kFloat4 || type == kFloat4Array ? std::uint64_t{count} * 16
-                           : type == kFloat || type == kFloatArray  ? std::uint64_t{count} * 4
-                                                                    : std::uint64_t{count} * 64;
+                           : type == kFloat || type == kFloatArray ? std::uint64_t{count} * 4
+                                                                   : std::uint64_t{count} * 64;
     if (length > r->bytes()) {
         length = r->bytes();
     }
@@ -459,7 +464,8 @@ void ConstantEngine::commit() {
             const std::int32_t index = (*list)[i];
             const Source s = sourceOf(index);
             total += s.size;
-            if (!changed && (m.lastCommitted[slot][i] != index || (s.flag != nullptr && (*s.flag & 1u) != 0))) {
+            if (!changed &&
+                (m.lastCommitted[slot][i] != index || (s.flag != nullptr && (*s.flag & 1u) != 0))) {
                 changed = true;
             }
         }
@@ -471,8 +477,9 @@ void ConstantEngine::commit() {
             // Packing on would write past the shadow; the slot keeps what it had.
             if (!m.oversizeLogged[slot]) {
                 m.oversizeLogged[slot] = true;
-                DebugPrintf("ConstantEngine::commit: slot %d needs %llu bytes, its buffer has %u; not uploaded\n",
-                            slot, static_cast<unsigned long long>(total), target.size());
+                DebugPrintf(
+                    "ConstantEngine::commit: slot %d needs %llu bytes, its buffer has %u; not uploaded\n",
+                    slot, static_cast<unsigned long long>(total), target.size());
             }
             continue;
         }
@@ -576,7 +583,7 @@ const void* ConstantEngine::valueOf(std::int32_t index) const {
     std::lock_guard lock(_impl->reflectedMutex);
     const auto position = static_cast<std::size_t>(index - kBuiltinCount);
     return index >= kBuiltinCount && position < _impl->reflected.size() ? _impl->reflected[position].storage
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 std::uint32_t ConstantEngine::sizeOf(std::int32_t index) const {

@@ -20,20 +20,20 @@ struct VertexElement {
 
 // By variant bit: 0-19 per vertex in input slot 0, 20-27 per instance in input slot 1.
 constexpr VertexElement kElements[28] = {
-    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},     {"BONEWEIGHT", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 4},
-    {"BONEINDICES", 0, DXGI_FORMAT_R8G8B8A8_UINT, 4},     {"BONEWEIGHT", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 4},
-    {"BONEINDICES", 1, DXGI_FORMAT_R8G8B8A8_UINT, 4},     {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},
-    {"TANGENT", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},      {"BINORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},
-    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},     {"COLOR", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"COLOR", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},     {"COLOR", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"COLOR", 4, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},     {"COLOR", 5, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"COLOR", 6, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},     {"COLOR", 7, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 8},         {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 8},
-    {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 8},         {"NORMAL", 0, DXGI_FORMAT_B8G8R8A8_UNORM, 4},
-    {"INSTANCE", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},  {"INSTANCE", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"INSTANCE", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},  {"INSTANCE", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"INSTANCE", 4, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},  {"INSTANCE", 5, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
-    {"INSTANCE", 6, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},  {"INSTANCE", 7, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"POSITION", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},    {"BONEWEIGHT", 0, DXGI_FORMAT_R8G8B8A8_UNORM, 4},
+    {"BONEINDICES", 0, DXGI_FORMAT_R8G8B8A8_UINT, 4},    {"BONEWEIGHT", 1, DXGI_FORMAT_R8G8B8A8_UNORM, 4},
+    {"BONEINDICES", 1, DXGI_FORMAT_R8G8B8A8_UINT, 4},    {"NORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},
+    {"TANGENT", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},     {"BINORMAL", 0, DXGI_FORMAT_R32G32B32_FLOAT, 12},
+    {"COLOR", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},    {"COLOR", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"COLOR", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},    {"COLOR", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"COLOR", 4, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},    {"COLOR", 5, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"COLOR", 6, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},    {"COLOR", 7, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"TEXCOORD", 0, DXGI_FORMAT_R32G32_FLOAT, 8},        {"TEXCOORD", 1, DXGI_FORMAT_R32G32_FLOAT, 8},
+    {"TEXCOORD", 2, DXGI_FORMAT_R32G32_FLOAT, 8},        {"NORMAL", 0, DXGI_FORMAT_B8G8R8A8_UNORM, 4},
+    {"INSTANCE", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 16}, {"INSTANCE", 1, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"INSTANCE", 2, DXGI_FORMAT_R32G32B32A32_FLOAT, 16}, {"INSTANCE", 3, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"INSTANCE", 4, DXGI_FORMAT_R32G32B32A32_FLOAT, 16}, {"INSTANCE", 5, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
+    {"INSTANCE", 6, DXGI_FORMAT_R32G32B32A32_FLOAT, 16}, {"INSTANCE", 7, DXGI_FORMAT_R32G32B32A32_FLOAT, 16},
 };
 
 constexpr std::uint32_t kInstanceBit = 20;
@@ -64,7 +64,8 @@ Dx11SemanticsManager* Dx11SemanticsManager::getInstance() {
 Dx11SemanticsManager::Dx11SemanticsManager() = default;
 Dx11SemanticsManager::~Dx11SemanticsManager() = default;
 
-const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_t variant, std::uint32_t streamMask) {
+const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_t variant,
+                                                std::uint32_t streamMask) {
     std::lock_guard lock(_mutex);
     for (const auto& s : _list) {
         if (s->getVariant() == variant && s->getStreamMask() == streamMask) {
@@ -86,11 +87,17 @@ const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_
         const bool instance = c >= kInstanceBit;
         if ((variant & (1u << c)) != 0) {
             // The packed normal stands in for the full one at the full one's place.
-            const std::uint32_t entry = c == 5 && (streamMask & (1u << kPackedNormalBit)) != 0 ? kPackedNormalBit : c;
+            const std::uint32_t entry =
+                c == 5 && (streamMask & (1u << kPackedNormalBit)) != 0 ? kPackedNormalBit : c;
             const VertexElement& e = kElements[entry];
-            elements[count++] = D3D11_INPUT_ELEMENT_DESC{
-                e.semantic, e.index, e.format, instance ? 1u : 0u, instance ? instanceStride : vertexStride,
-                instance ? D3D11_INPUT_PER_INSTANCE_DATA : D3D11_INPUT_PER_VERTEX_DATA, instance ? 1u : 0u};
+            elements[count++] = D3D11_INPUT_ELEMENT_DESC{e.semantic,
+                                                         e.index,
+                                                         e.format,
+                                                         instance ? 1u : 0u,
+                                                         instance ? instanceStride : vertexStride,
+                                                         instance ? D3D11_INPUT_PER_INSTANCE_DATA
+                                                                  : D3D11_INPUT_PER_VERTEX_DATA,
+                                                         instance ? 1u : 0u};
         }
         (instance ? instanceStride : vertexStride) += kElements[c].size;
     }
@@ -99,7 +106,8 @@ const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_
     if (ID3D11Device* d = chain != nullptr ? chain->getDevice() : nullptr) {
         d->CreateInputLayout(elements, count, vs->getBytecode(), vs->getBytecodeSize(), &layout);
     }
-    _list.push_back(std::make_unique<Dx11Semantics>(layout, variant, streamMask, vertexStride, instanceStride));
+    _list.push_back(
+        std::make_unique<Dx11Semantics>(layout, variant, streamMask, vertexStride, instanceStride));
     return _list.back().get();
 }
 

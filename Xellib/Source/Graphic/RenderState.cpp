@@ -20,17 +20,22 @@ struct BlendPreset {
 // By blendMode: "Normal", "Add", "Sub", "Reverse", "HalfAdd", "None", "NoneColor", "Add_NoneA",
 // "Sub_NoneA", "Normal_NoneA", "Mul".
 constexpr BlendPreset kBlendPresets[RenderState::kBlendPresetCount] = {
-    {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
+    {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+     D3D11_COLOR_WRITE_ENABLE_ALL},
     {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
     {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_ONE, D3D11_BLEND_OP_REV_SUBTRACT, D3D11_COLOR_WRITE_ENABLE_ALL},
-    {true, D3D11_BLEND_INV_DEST_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
-    {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
+    {true, D3D11_BLEND_INV_DEST_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+     D3D11_COLOR_WRITE_ENABLE_ALL},
+    {true, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+     D3D11_COLOR_WRITE_ENABLE_ALL},
     {false, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
     {false, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0},
     {true, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ONE, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
     {true, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_ONE, D3D11_BLEND_OP_REV_SUBTRACT, D3D11_COLOR_WRITE_ENABLE_ALL},
-    {true, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
-    {true, D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_DEST_COLOR, D3D11_BLEND_OP_ADD, D3D11_COLOR_WRITE_ENABLE_ALL},
+    {true, D3D11_BLEND_SRC_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
+     D3D11_COLOR_WRITE_ENABLE_ALL},
+    {true, D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_DEST_COLOR, D3D11_BLEND_OP_ADD,
+     D3D11_COLOR_WRITE_ENABLE_ALL},
 };
 
 // Index tables. A word outside its table takes the default entry instead of reading past it.
@@ -38,16 +43,18 @@ template <class T, std::size_t N> T pick(const T (&table)[N], std::int32_t index
     return table[index >= 0 && static_cast<std::size_t>(index) < N ? index : fallback];
 }
 
-constexpr D3D11_COMPARISON_FUNC kComparison[] = {
-    D3D11_COMPARISON_NEVER,   D3D11_COMPARISON_LESS,      D3D11_COMPARISON_EQUAL,         D3D11_COMPARISON_LESS_EQUAL,
-    D3D11_COMPARISON_GREATER, D3D11_COMPARISON_NOT_EQUAL, D3D11_COMPARISON_GREATER_EQUAL, D3D11_COMPARISON_ALWAYS};
-constexpr D3D11_STENCIL_OP kStencilOp[] = {D3D11_STENCIL_OP_KEEP,     D3D11_STENCIL_OP_ZERO,     D3D11_STENCIL_OP_REPLACE,
-                                           D3D11_STENCIL_OP_INCR_SAT, D3D11_STENCIL_OP_DECR_SAT, D3D11_STENCIL_OP_INVERT,
-                                           D3D11_STENCIL_OP_INCR,     D3D11_STENCIL_OP_DECR};
+constexpr D3D11_COMPARISON_FUNC kComparison[] = {D3D11_COMPARISON_NEVER,         D3D11_COMPARISON_LESS,
+                                                 D3D11_COMPARISON_EQUAL,         D3D11_COMPARISON_LESS_EQUAL,
+                                                 D3D11_COMPARISON_GREATER,       D3D11_COMPARISON_NOT_EQUAL,
+                                                 D3D11_COMPARISON_GREATER_EQUAL, D3D11_COMPARISON_ALWAYS};
+constexpr D3D11_STENCIL_OP kStencilOp[] = {
+    D3D11_STENCIL_OP_KEEP,     D3D11_STENCIL_OP_ZERO,   D3D11_STENCIL_OP_REPLACE, D3D11_STENCIL_OP_INCR_SAT,
+    D3D11_STENCIL_OP_DECR_SAT, D3D11_STENCIL_OP_INVERT, D3D11_STENCIL_OP_INCR,    D3D11_STENCIL_OP_DECR};
 constexpr D3D11_CULL_MODE kCull[] = {D3D11_CULL_NONE, D3D11_CULL_FRONT, D3D11_CULL_BACK};
 constexpr D3D11_FILL_MODE kFill[] = {D3D11_FILL_SOLID, D3D11_FILL_WIREFRAME};
 constexpr D3D11_TEXTURE_ADDRESS_MODE kAddress[] = {D3D11_TEXTURE_ADDRESS_WRAP, D3D11_TEXTURE_ADDRESS_MIRROR,
-                                                   D3D11_TEXTURE_ADDRESS_CLAMP, D3D11_TEXTURE_ADDRESS_MIRROR_ONCE};
+                                                   D3D11_TEXTURE_ADDRESS_CLAMP,
+                                                   D3D11_TEXTURE_ADDRESS_MIRROR_ONCE};
 constexpr UINT kAnisotropy[] = {1, 2, 4, 8, 16};
 // [mipFilter][filter]
 constexpr D3D11_FILTER kFilter[3][4] = {
@@ -74,17 +81,18 @@ D3D11_BLEND_DESC blendDescription(const BlendPreset& p) {
     d.AlphaToCoverageEnable = FALSE;
     d.IndependentBlendEnable = FALSE;
     for (D3D11_RENDER_TARGET_BLEND_DESC& t : d.RenderTarget) {
-        t = D3D11_RENDER_TARGET_BLEND_DESC{p.enable ? TRUE : FALSE,    p.source,  p.destination, p.operation,
-                                           D3D11_BLEND_SRC_ALPHA,      D3D11_BLEND_INV_SRC_ALPHA, p.operation,
-                                           p.writeMask};
+        t = D3D11_RENDER_TARGET_BLEND_DESC{
+            p.enable ? TRUE : FALSE,   p.source,    p.destination, p.operation, D3D11_BLEND_SRC_ALPHA,
+            D3D11_BLEND_INV_SRC_ALPHA, p.operation, p.writeMask};
     }
     return d;
 }
 
 bool sameDepthStencil(const RenderState::Description& a, const RenderState::Description& b) {
-    return a.depthEnable == b.depthEnable && a.depthWrite == b.depthWrite && a.stencilEnable == b.stencilEnable &&
-           a.depthFunc == b.depthFunc && a.stencilFunc == b.stencilFunc && a.depthSpare == b.depthSpare &&
-           a.stencilRef == b.stencilRef && a.stencilFailOp == b.stencilFailOp && a.stencilPassOp == b.stencilPassOp &&
+    return a.depthEnable == b.depthEnable && a.depthWrite == b.depthWrite &&
+           a.stencilEnable == b.stencilEnable && a.depthFunc == b.depthFunc &&
+           a.stencilFunc == b.stencilFunc && a.depthSpare == b.depthSpare && a.stencilRef == b.stencilRef &&
+           a.stencilFailOp == b.stencilFailOp && a.stencilPassOp == b.stencilPassOp &&
            a.stencilDepthFailOp == b.stencilDepthFailOp;
 }
 
@@ -103,7 +111,8 @@ void copyDepthStencil(RenderState::Description& to, const RenderState::Descripti
 
 bool sameRasterizer(const RenderState::Description& a, const RenderState::Description& b) {
     return a.cullMode == b.cullMode && a.frontFace == b.frontFace && a.depthBiasEnable == b.depthBiasEnable &&
-           a.slopeScaledDepthBias == b.slopeScaledDepthBias && a.depthBias == b.depthBias && a.fillMode == b.fillMode;
+           a.slopeScaledDepthBias == b.slopeScaledDepthBias && a.depthBias == b.depthBias &&
+           a.fillMode == b.fillMode;
 }
 
 void copyRasterizer(RenderState::Description& to, const RenderState::Description& from) {
@@ -116,9 +125,9 @@ void copyRasterizer(RenderState::Description& to, const RenderState::Description
 }
 
 bool sameSampler(const RenderState::Sampler& a, const RenderState::Sampler& b) {
-    return a.mipFilter == b.mipFilter && a.filter == b.filter && a.spare0 == b.spare0 && a.addressU == b.addressU &&
-           a.addressV == b.addressV && a.addressW == b.addressW && a.anisotropy == b.anisotropy &&
-           a.spare1 == b.spare1 && a.mipLodBias == b.mipLodBias;
+    return a.mipFilter == b.mipFilter && a.filter == b.filter && a.spare0 == b.spare0 &&
+           a.addressU == b.addressU && a.addressV == b.addressV && a.addressW == b.addressW &&
+           a.anisotropy == b.anisotropy && a.spare1 == b.spare1 && a.mipLodBias == b.mipLodBias;
 }
 
 // Truncation toward zero; a bias beyond int range saturates instead of being undefined.
@@ -181,9 +190,9 @@ struct RenderState::Impl {
         desc.StencilEnable = d.stencilEnable != 0 ? TRUE : FALSE;
         desc.StencilReadMask = 0xFF;
         desc.StencilWriteMask = 0xFF;
-        desc.FrontFace = D3D11_DEPTH_STENCILOP_DESC{pick(kStencilOp, d.stencilFailOp, 2),
-                                                    pick(kStencilOp, d.stencilDepthFailOp, 2),
-                                                    pick(kStencilOp, d.stencilPassOp, 2), pick(kComparison, d.stencilFunc, 0)};
+        desc.FrontFace = D3D11_DEPTH_STENCILOP_DESC{
+            pick(kStencilOp, d.stencilFailOp, 2), pick(kStencilOp, d.stencilDepthFailOp, 2),
+            pick(kStencilOp, d.stencilPassOp, 2), pick(kComparison, d.stencilFunc, 0)};
         desc.BackFace = desc.FrontFace;
         ID3D11DepthStencilState* state = nullptr;
         if (dev->CreateDepthStencilState(&desc, &state) < 0 || state == nullptr) {

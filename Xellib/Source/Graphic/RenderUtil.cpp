@@ -36,7 +36,8 @@ ID3D11DeviceContext* bindInputs(const DrawDesc& desc) {
     if (c == nullptr || desc.vertex == nullptr) {
         return nullptr;
     }
-    const Dx11Semantics* semantics = Dx11SemanticsManager::getInstance()->find(desc.code, desc.variant, desc.variant);
+    const Dx11Semantics* semantics =
+        Dx11SemanticsManager::getInstance()->find(desc.code, desc.variant, desc.variant);
     if (semantics == nullptr) {
         return nullptr; // no vertex shader of that code: nothing to lay the buffers out with
     }
@@ -52,7 +53,8 @@ ID3D11DeviceContext* bindInputs(const DrawDesc& desc) {
     if (desc.bindOnly != 0) {
         return nullptr;
     }
-    c->IASetPrimitiveTopology(static_cast<D3D11_PRIMITIVE_TOPOLOGY>(std::min<std::uint32_t>(desc.topology, 5)));
+    c->IASetPrimitiveTopology(
+        static_cast<D3D11_PRIMITIVE_TOPOLOGY>(std::min<std::uint32_t>(desc.topology, 5)));
     return c;
 }
 

@@ -31,7 +31,8 @@ std::int32_t indexOfKey(const std::vector<std::unique_ptr<Binary>>& list, std::u
 
 // The first binary with the exact key, or with variant 0 and the same code, in registration order.
 template <class Binary>
-const Binary* choose(const std::vector<std::unique_ptr<Binary>>& list, std::uint32_t code, std::uint32_t variant) {
+const Binary* choose(const std::vector<std::unique_ptr<Binary>>& list, std::uint32_t code,
+                     std::uint32_t variant) {
     const std::uint64_t key = keyOf(code, variant);
     for (const auto& b : list) {
         if (b->getKey() == key || (b->getVariant() == 0 && b->getCode() == code)) {
@@ -77,7 +78,8 @@ std::int32_t Shader::createVertexShader(std::uint32_t code, std::uint32_t varian
         }
         ID3D11Device* d = device();
         ID3D11VertexShader* shader = nullptr;
-        if (d == nullptr || d->CreateVertexShader(bytecode, size, nullptr, &shader) < 0 || shader == nullptr) {
+        if (d == nullptr || d->CreateVertexShader(bytecode, size, nullptr, &shader) < 0 ||
+            shader == nullptr) {
             return -1;
         }
         auto binary = std::make_unique<VsBinary>();

@@ -20,7 +20,8 @@ protected:
         D::reset();
         baseline = D::liveObjectCount();
         ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                                D3D11_SDK_VERSION, nullptr, nullptr, &device, nullptr, &context),
+                                                D3D11_SDK_VERSION, nullptr, nullptr, &device, nullptr,
+                                                &context),
                   S_OK);
     }
     void TearDown() override {
@@ -31,8 +32,8 @@ protected:
     }
 
     ID3D11Buffer* buffer(UINT size, D3D11_USAGE usage, UINT bind) {
-        const D3D11_BUFFER_DESC desc{size, usage, bind, usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0u,
-                                     0, 0};
+        const D3D11_BUFFER_DESC desc{
+            size, usage, bind, usage == D3D11_USAGE_DYNAMIC ? D3D11_CPU_ACCESS_WRITE : 0u, 0, 0};
         ID3D11Buffer* b = nullptr;
         EXPECT_EQ(device->CreateBuffer(&desc, nullptr, &b), S_OK);
         return b;
@@ -75,8 +76,14 @@ TEST_F(PipelineTest, IdenticalStateDescriptionsShareOneObject) {
     context->ClearState();
     ID3D11BlendState* blend = nullptr;
     D3D11_BLEND_DESC blendDesc{};
-    blendDesc.RenderTarget[0] = {TRUE, D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD,
-                                 D3D11_BLEND_SRC_ALPHA, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xF};
+    blendDesc.RenderTarget[0] = {TRUE,
+                                 D3D11_BLEND_SRC_ALPHA,
+                                 D3D11_BLEND_INV_SRC_ALPHA,
+                                 D3D11_BLEND_OP_ADD,
+                                 D3D11_BLEND_SRC_ALPHA,
+                                 D3D11_BLEND_INV_SRC_ALPHA,
+                                 D3D11_BLEND_OP_ADD,
+                                 0xF};
     // Without independent blending the other targets' settings do not tell two descriptions apart.
     D3D11_BLEND_DESC other = blendDesc;
     other.RenderTarget[5].BlendEnable = TRUE;
@@ -89,7 +96,8 @@ TEST_F(PipelineTest, IdenticalStateDescriptionsShareOneObject) {
 }
 
 TEST_F(PipelineTest, StatesAreSharedSafelyAcrossThreads) {
-    D3D11_RASTERIZER_DESC desc{D3D11_FILL_SOLID, D3D11_CULL_BACK, TRUE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
+    D3D11_RASTERIZER_DESC desc{
+        D3D11_FILL_SOLID, D3D11_CULL_BACK, TRUE, 0, 0.0f, 0.0f, TRUE, FALSE, FALSE, FALSE};
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -178,11 +186,13 @@ TEST_F(PipelineTest, DrawRecordsKeepTheConstantsTheDrawSaw) {
     for (const auto& call : context->calls()) {
         kinds.push_back(call.kind);
     }
-    const std::vector<D3D11Call::Kind> expected = {
-        D3D11Call::Kind::UpdateSubresource, D3D11Call::Kind::VSSetConstantBuffers,
-        D3D11Call::Kind::IASetVertexBuffers, D3D11Call::Kind::IASetPrimitiveTopology,
-        D3D11Call::Kind::Draw,              D3D11Call::Kind::UpdateSubresource,
-        D3D11Call::Kind::DrawInstanced};
+    const std::vector<D3D11Call::Kind> expected = {D3D11Call::Kind::UpdateSubresource,
+                                                   D3D11Call::Kind::VSSetConstantBuffers,
+                                                   D3D11Call::Kind::IASetVertexBuffers,
+                                                   D3D11Call::Kind::IASetPrimitiveTopology,
+                                                   D3D11Call::Kind::Draw,
+                                                   D3D11Call::Kind::UpdateSubresource,
+                                                   D3D11Call::Kind::DrawInstanced};
     EXPECT_EQ(kinds, expected);
 
     // Bound objects stay alive while bound; ClearState lets them go.

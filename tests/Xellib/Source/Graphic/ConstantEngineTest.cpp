@@ -48,9 +48,7 @@ protected:
     }
 
     // What the slot's constant buffer holds now.
-    std::vector<std::uint8_t> uploaded(int slot) const {
-        return engine->buffer(slot).getBuffer()->bytes();
-    }
+    std::vector<std::uint8_t> uploaded(int slot) const { return engine->buffer(slot).getBuffer()->bytes(); }
 
     TestSupport::GraphicsDevice gpu;
     ConstantEngine* engine = nullptr;
@@ -64,8 +62,8 @@ TEST_F(ConstantEngineTest, IndexOfMatchesHashAndType) {
         std::int32_t type;
         std::int32_t index;
     } const cases[] = {
-        {"ViewProject", 0, 0}, {"Color", 2, 3},        {"Color", 4, -1},        {"Timer", 5, 5},
-        {"UvOffset", 5, 18},   {"UVOffset", 2, 109},   {"CascadeBorder", 2, 120}, {"CameraFocus", 2, 131},
+        {"ViewProject", 0, 0},  {"Color", 2, 3},           {"Color", 4, -1},          {"Timer", 5, 5},
+        {"UvOffset", 5, 18},    {"UVOffset", 2, 109},      {"CascadeBorder", 2, 120}, {"CameraFocus", 2, 131},
         {"CameraFocus", 0, -1}, {"NoSuchConstant", 2, -1},
     };
     for (const Case& c : cases) {

@@ -44,10 +44,14 @@ TEST_F(RenderStateTest, SamplerWordsTurnIntoTheDirect3DSampler) {
         std::int32_t mipFilter, filter;
         D3D11_FILTER expected;
     } const cases[] = {
-        {0, 0, D3D11_FILTER_MIN_MAG_MIP_POINT},  {0, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR},
-        {1, 1, D3D11_FILTER_MIN_MAG_LINEAR_MIP_POINT}, {2, 0, D3D11_FILTER_MIN_MAG_POINT_MIP_LINEAR},
-        {2, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR}, {1, 2, D3D11_FILTER_ANISOTROPIC},
-        {0, 3, D3D11_FILTER_ANISOTROPIC},        {7, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR}, // out of range: defaults
+        {0, 0, D3D11_FILTER_MIN_MAG_MIP_POINT},
+        {0, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR},
+        {1, 1, D3D11_FILTER_MIN_MAG_LINEAR_MIP_POINT},
+        {2, 0, D3D11_FILTER_MIN_MAG_POINT_MIP_LINEAR},
+        {2, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR},
+        {1, 2, D3D11_FILTER_ANISOTROPIC},
+        {0, 3, D3D11_FILTER_ANISOTROPIC},
+        {7, 1, D3D11_FILTER_MIN_MAG_MIP_LINEAR}, // out of range: defaults
     };
     for (const Case& c : cases) {
         RenderState::Sampler& s = state->pending().samplers[4];
@@ -87,7 +91,8 @@ TEST_F(RenderStateTest, BlendPresetsFollowTheModeAndBlendEnableZeroMeansNone) {
         {1, 3, TRUE, D3D11_BLEND_INV_DEST_COLOR, D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_OP_ADD, 0xF},
         {1, 6, FALSE, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0},
         {1, 10, TRUE, D3D11_BLEND_INV_SRC_COLOR, D3D11_BLEND_DEST_COLOR, D3D11_BLEND_OP_ADD, 0xF},
-        {0, 1, FALSE, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xF}, // preset 5 whatever the mode
+        {0, 1, FALSE, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD,
+         0xF}, // preset 5 whatever the mode
         {0, 10, FALSE, D3D11_BLEND_ONE, D3D11_BLEND_ZERO, D3D11_BLEND_OP_ADD, 0xF},
     };
     for (const Case& c : cases) {

@@ -30,8 +30,8 @@ constexpr std::uint32_t kVariant = 0x00F00001;
 class RenderUtilTest : public ::testing::Test {
 protected:
     RenderUtilTest() {
-        EXPECT_EQ(Xellib::Shader::getInstance()->createVertexShader(kCode, kVariant, kBytecode, sizeof kBytecode,
-                                                                    nullptr),
+        EXPECT_EQ(Xellib::Shader::getInstance()->createVertexShader(kCode, kVariant, kBytecode,
+                                                                    sizeof kBytecode, nullptr),
                   0);
         Vertex::initialize(vertex.record(), 36);
         Index::initialize(index.record(), 12);
@@ -90,7 +90,8 @@ TEST_F(RenderUtilTest, DynamicBuffersMapFillAndDraw) {
     EXPECT_EQ(r.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
     EXPECT_EQ(r.state.vertexBuffers[0].buffer, vertex.record()->buffer);
     EXPECT_EQ(r.state.vertexBuffers[0].stride, 12u);
-    EXPECT_EQ(r.state.inputLayout, Xellib::Dx11SemanticsManager::getInstance()->find(kCode, kVariant, kVariant)->getLayout());
+    EXPECT_EQ(r.state.inputLayout,
+              Xellib::Dx11SemanticsManager::getInstance()->find(kCode, kVariant, kVariant)->getLayout());
     EXPECT_EQ(std::memcmp(r.state.vertexBuffers[0].buffer->bytes().data(), triangle, sizeof triangle), 0);
 
     EXPECT_TRUE(draw(desc(true, 5)));
@@ -260,7 +261,9 @@ TEST(Dx11SemanticsManager, LayoutsFollowTheVertexElementTable) {
     struct Case {
         std::uint32_t variant, mask, vertexStride, instanceStride;
     } const cases[] = {
-        {0x10101, 0x10101, 36, 0}, {0x101E7, 0x101E7, 80, 0}, {0xFF00001, 0xFF00001, 12, 128},
+        {0x10101, 0x10101, 36, 0},
+        {0x101E7, 0x101E7, 80, 0},
+        {0xFF00001, 0xFF00001, 12, 128},
         {0x80021, 0x80021, 28, 0}, // bits 0, 5 and 19: 12 + 12 + 4
     };
     for (const Case& c : cases) {
