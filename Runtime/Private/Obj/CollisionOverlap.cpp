@@ -22,12 +22,24 @@ const Xellib::SingletonResetRegistration g_reset(&resetGridForTesting);
 constexpr float kFullCircle = 2.0f * 3.14159274f;
 constexpr float kDegenerate = 1e-8f;
 
-Vector4 add(const Vector4& a, const Vector4& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, a.w}; }
-Vector4 sub(const Vector4& a, const Vector4& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, a.w}; }
-Vector4 mul(const Vector4& a, float s) { return {a.x * s, a.y * s, a.z * s, a.w}; }
-Vector4 neg(const Vector4& a) { return {-a.x, -a.y, -a.z, a.w}; }
-float dot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float lengthSq(const Vector4& a) { return dot(a, a); }
+Vector4 add(const Vector4& a, const Vector4& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w};
+}
+Vector4 sub(const Vector4& a, const Vector4& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w};
+}
+Vector4 mul(const Vector4& a, float s) {
+    return {a.x * s, a.y * s, a.z * s, a.w};
+}
+Vector4 neg(const Vector4& a) {
+    return {-a.x, -a.y, -a.z, a.w};
+}
+float dot(const Vector4& a, const Vector4& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float lengthSq(const Vector4& a) {
+    return dot(a, a);
+}
 Vector4 cross(const Vector4& a, const Vector4& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }
@@ -47,9 +59,13 @@ void put(Vector4* out, const Vector4& value) {
         *out = value;
     }
 }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
-float sphereRadius(const CollisionShape& s) { return s.scale.x * s.size[0]; }
+float sphereRadius(const CollisionShape& s) {
+    return s.scale.x * s.size[0];
+}
 
 // A tip-to-tip height below the diameter leaves an inner segment of length 0.
 void capsuleSegment(const CollisionShape& c, Vector4& top, Vector4& bottom) {
@@ -60,8 +76,8 @@ void capsuleSegment(const CollisionShape& c, Vector4& top, Vector4& bottom) {
 }
 
 Vector4 scaledHalfExtents(const CollisionShape& box) {
-    return {box.scale.x * box.size[0] * 0.5f, box.scale.y * box.size[1] * 0.5f, box.scale.z * box.size[2] * 0.5f,
-            0.0f};
+    return {box.scale.x * box.size[0] * 0.5f, box.scale.y * box.size[1] * 0.5f,
+            box.scale.z * box.size[2] * 0.5f, 0.0f};
 }
 
 Vector4 toBoxSpace(const CollisionShape& box, const Matrix44& inverse, const Vector4& p) {
@@ -132,8 +148,9 @@ void fanAxis(const CollisionShape& fan, Vector4& top, Vector4& bottom) {
 }
 
 // A sphere P, r against the fan whose axis point nearest P is q.
-bool sphereAgainstFan(const Vector4& p, float r, const Vector4& q, const CollisionShape& fan, Vector4* pointOnSecond,
-                      Vector4* pointOnFirst, Vector4* dirSecondToFirst, Vector4* dirFirstToSecond) {
+bool sphereAgainstFan(const Vector4& p, float r, const Vector4& q, const CollisionShape& fan,
+                      Vector4* pointOnSecond, Vector4* pointOnFirst, Vector4* dirSecondToFirst,
+                      Vector4* dirFirstToSecond) {
     const float bigR = sphereRadius(fan);
     const float theta = fan.size[2];
     const Vector4 up = rotate(fan.rotationMatrix, {0.0f, 1.0f, 0.0f, 0.0f});
@@ -158,7 +175,8 @@ bool sphereAgainstFan(const Vector4& p, float r, const Vector4& q, const Collisi
             const bool inside = sMinus <= 0.0f && sPlus >= 0.0f;
             if (!inside) {
                 const bool nearMinus = sMinus > 0.0f && closestPointOnSegment(p, q, xMinus, nullptr) < r * r;
-                const bool nearPlus = !nearMinus && sPlus < 0.0f && closestPointOnSegment(p, q, xPlus, nullptr) < r * r;
+                const bool nearPlus =
+                    !nearMinus && sPlus < 0.0f && closestPointOnSegment(p, q, xPlus, nullptr) < r * r;
                 if (!nearMinus && !nearPlus) {
                     return false;
                 }
@@ -227,8 +245,8 @@ bool sphereAgainstBox(const Vector4& centre, float r, const CollisionShape& box,
         return true;
     }
     const Vector4 n = rotate(box.rotationMatrix, fallback);
-    writeContact(add(centre, mul(n, r)), sub(centre, mul(n, r)), n, pointOnSecond, pointOnFirst, dirSecondToFirst,
-                 dirFirstToSecond);
+    writeContact(add(centre, mul(n, r)), sub(centre, mul(n, r)), n, pointOnSecond, pointOnFirst,
+                 dirSecondToFirst, dirFirstToSecond);
     return true;
 }
 
@@ -259,8 +277,10 @@ CollisionShape sphereOf(const CollisionShape& shape, float radius) {
 }
 
 bool isRotated(const CollisionShape& shape) {
-    return std::bit_cast<std::uint32_t>(shape.rotation.x) != 0 || std::bit_cast<std::uint32_t>(shape.rotation.y) != 0 ||
-           std::bit_cast<std::uint32_t>(shape.rotation.z) != 0 || std::bit_cast<std::uint32_t>(shape.rotation.w) != 0;
+    return std::bit_cast<std::uint32_t>(shape.rotation.x) != 0 ||
+           std::bit_cast<std::uint32_t>(shape.rotation.y) != 0 ||
+           std::bit_cast<std::uint32_t>(shape.rotation.z) != 0 ||
+           std::bit_cast<std::uint32_t>(shape.rotation.w) != 0;
 }
 
 // Moves a moving side to where its path enters the partner, or gives an unmoved side its start.
@@ -352,7 +372,8 @@ Matrix44 axisAngleMatrix(float angle, const Vector4& axis) {
     return m;
 }
 
-float closestPointOnSegment(const Vector4& point, const Vector4& segStart, const Vector4& segEnd, Vector4* closest) {
+float closestPointOnSegment(const Vector4& point, const Vector4& segStart, const Vector4& segEnd,
+                            Vector4* closest) {
     const Vector4 d = sub(segEnd, segStart);
     const float len2 = lengthSq(d);
     Vector4 c = segStart;
@@ -363,8 +384,8 @@ float closestPointOnSegment(const Vector4& point, const Vector4& segStart, const
     return lengthSq(sub(point, c));
 }
 
-float closestPointsOfSegments(const Vector4& p0, const Vector4& p1, const Vector4& q0, const Vector4& q1, Vector4* onP,
-                              Vector4* onQ) {
+float closestPointsOfSegments(const Vector4& p0, const Vector4& p1, const Vector4& q0, const Vector4& q1,
+                              Vector4* onP, Vector4* onQ) {
     const Vector4 d1 = sub(p1, p0);
     const Vector4 d2 = sub(q1, q0);
     const Vector4 r = sub(p0, q0);
@@ -489,8 +510,8 @@ bool intersectSegmentRectangle(const Vector4 (&corners)[4], const Vector4& norma
     return true;
 }
 
-bool intersectSegmentBox(const CollisionShape& box, const Vector4& start, const Vector4& end, Vector4* entryPoint,
-                         Vector4* faceNormal) {
+bool intersectSegmentBox(const CollisionShape& box, const Vector4& start, const Vector4& end,
+                         Vector4* entryPoint, Vector4* faceNormal) {
     const float reach = std::sqrt(lengthSq(sub(end, start))) +
                         std::max({box.size[0], box.size[1], box.size[2]}) * 0.5f * 1.414f;
     if (lengthSq(sub(box.position, start)) > reach * reach) {
@@ -518,7 +539,8 @@ bool intersectSegmentBox(const CollisionShape& box, const Vector4& start, const 
     return false;
 }
 
-bool sphereTouchesRectangle(const Vector4 (&corners)[4], const Vector4& centre, float radius, Vector4* closest) {
+bool sphereTouchesRectangle(const Vector4 (&corners)[4], const Vector4& centre, float radius,
+                            Vector4* closest) {
     Vector4 onEdge[4];
     for (int k = 0; k < 4; ++k) {
         closestPointOnSegment(centre, corners[k], corners[(k + 1) % 4], &onEdge[k]);
@@ -542,8 +564,8 @@ bool overlapSphereSphere(const CollisionShape& first, const CollisionShape& seco
         return false;
     }
     const Vector4 n = normalized(d);
-    writeContact(add(second.position, mul(n, r2)), sub(first.position, mul(n, r1)), n, pointOnSecond, pointOnFirst,
-                 dirSecondToFirst, dirFirstToSecond);
+    writeContact(add(second.position, mul(n, r2)), sub(first.position, mul(n, r1)), n, pointOnSecond,
+                 pointOnFirst, dirSecondToFirst, dirFirstToSecond);
     return true;
 }
 
@@ -606,29 +628,30 @@ bool overlapSphereBox(const CollisionShape& first, const CollisionShape& second,
 bool overlapCapsuleBox(const CollisionShape& first, const CollisionShape& second, Vector4* pointOnSecond,
                        Vector4* pointOnFirst, Vector4* dirSecondToFirst, Vector4* dirFirstToSecond) {
     Vector4 near;
-    if (!sphereAgainstBox(first.position, first.scale.y * first.size[1] * 0.5f, second, &near, nullptr, nullptr,
-                          nullptr)) {
+    if (!sphereAgainstBox(first.position, first.scale.y * first.size[1] * 0.5f, second, &near, nullptr,
+                          nullptr, nullptr)) {
         return false;
     }
     Vector4 top, bottom, centre;
     capsuleSegment(first, top, bottom);
     closestPointOnSegment(near, top, bottom, &centre);
     centre.w = first.position.w;
-    return sphereAgainstBox(centre, sphereRadius(first), second, pointOnSecond, pointOnFirst, dirSecondToFirst,
-                            dirFirstToSecond);
+    return sphereAgainstBox(centre, sphereRadius(first), second, pointOnSecond, pointOnFirst,
+                            dirSecondToFirst, dirFirstToSecond);
 }
 
 bool overlapFanBox(const CollisionShape& first, const CollisionShape& second, Vector4* pointOnSecond,
                    Vector4* pointOnFirst, Vector4* dirSecondToFirst, Vector4* dirFirstToSecond) {
-    if (!sphereAgainstBox(first.position, sphereRadius(first), second, pointOnSecond, pointOnFirst, dirSecondToFirst,
-                          dirFirstToSecond)) {
+    if (!sphereAgainstBox(first.position, sphereRadius(first), second, pointOnSecond, pointOnFirst,
+                          dirSecondToFirst, dirFirstToSecond)) {
         return false;
     }
     const float halfH = first.scale.y * first.size[1] * 0.5f;
     return second.position.y >= first.position.y - halfH && second.position.y <= first.position.y + halfH;
 }
 
-bool overlapFanFan(const CollisionShape& first, const CollisionShape& second, Vector4*, Vector4*, Vector4*, Vector4*) {
+bool overlapFanFan(const CollisionShape& first, const CollisionShape& second, Vector4*, Vector4*, Vector4*,
+                   Vector4*) {
     const float r1 = sphereRadius(first);
     const float r2 = sphereRadius(second);
     if (lengthSq(sub(first.position, second.position)) > (r1 + r2) * (r1 + r2)) {
@@ -640,8 +663,8 @@ bool overlapFanFan(const CollisionShape& first, const CollisionShape& second, Ve
                             second.position.y + h2, nullptr, nullptr);
 }
 
-bool overlapAlignedBoxes(const CollisionShape& first, const CollisionShape& second, Vector4*, Vector4*, Vector4*,
-                         Vector4*) {
+bool overlapAlignedBoxes(const CollisionShape& first, const CollisionShape& second, Vector4*, Vector4*,
+                         Vector4*, Vector4*) {
     auto extents = [](const CollisionShape& box) {
         const Vector4 e = rotate(rotationMatrixZXY(box.rotation), scaledHalfExtents(box));
         return Vector4{std::fabs(e.x), std::fabs(e.y), std::fabs(e.z), 0.0f};
@@ -667,8 +690,8 @@ bool overlapOrientedBoxes(const CollisionShape& first, const CollisionShape& sec
         return std::max({h.x, h.y, h.z});
     };
     Vector4 toFirst, toSecond;
-    if (!overlapSphereSphere(sphereOf(first, largest(first)), sphereOf(second, largest(second)), pointOnSecond,
-                             pointOnFirst, &toFirst, &toSecond)) {
+    if (!overlapSphereSphere(sphereOf(first, largest(first)), sphereOf(second, largest(second)),
+                             pointOnSecond, pointOnFirst, &toFirst, &toSecond)) {
         return false;
     }
     put(dirSecondToFirst, snapToBoxAxis(first, toFirst));
