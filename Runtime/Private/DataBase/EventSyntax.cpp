@@ -14,12 +14,7 @@ constexpr std::size_t npos = std::string::npos;
 enum class ParseResult { CloseFound, EndReached, BracketsError };
 enum class SyntaxError { None, Operator, Variable };
 
-struct Span {
-    std::uint64_t start;
-    std::uint64_t end; // inclusive
-};
-
-void findOperators(std::string& work, EventSyntaxGroup& group, std::vector<Span>& spans) {
+void findOperators(std::string& work, EventSyntaxGroup& group) {
     std::size_t pos = group.open;
     for (;;) {
         const std::size_t andAt = work.find("&&", pos);
@@ -28,51 +23,59 @@ void findOperators(std::string& work, EventSyntaxGroup& group, std::vector<Span>
         if (at == npos || at >= group.close) {
             return;
         }
-        group.links.push_back({at == andAt ? 0 : 1, false, 0});
-        spans.push_back({at, at + 1});
+        if (group.links.empty()) {
+            group.links.reserve(4);
+        }
+        group.links.push_back({at == andAt ? 0 : 1, false, 0, at});
         work[at] = '_';
         work[at + 1] = '_';
         pos = at + 2;
     }
 }
 
-void findTermsAndOperands(const std::string& work, EventSyntaxGroup& group, std::vector<Span> spans) {
-    for (const EventSyntaxGroup& child : group.groups) {
-        spans.push_back({child.open, child.close});
-    }
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+// Operators and child groups are each found in text order, so one merge walk gives the stretches
+// between them (the terms) and then the operands in text order.
+void findTermsAndOperands(const std::string& work, EventSyntaxGroup& group) {
     std::uint64_t from = group.open + 1;
     auto addTerm = [&](std::uint64_t begin, std::uint64_t end) {
         if (end > begin) {
-            group.terms.push_back({begin, work.substr(begin, end - begin), false});
+            if (group.terms.empty()) {
+                group.terms.reserve(group.links.size() + 1);
+            }
+            group.terms.push_back({begin, std::string_view(work).substr(begin, end - begin), false});
         }
     };
-    for (const Span& span : spans) {
-        addTerm(from, span.start);
-        from = span.end + 1;
+    std::size_t l = 0;
+    std::size_t g = 0;
+    while (l < group.links.size() || g < group.groups.size()) {
+        const bool takeLink = g == group.groups.size() ||
+                              (l < group.links.size() && group.links[l].position < group.groups[g].open);
+        const std::uint64_t start = takeLink ? group.links[l].position : group.groups[g].open;
+        const std::uint64_t last = takeLink ? start + 1 : group.groups[g].close;
+        addTerm(from, start);
+        from = last + 1;
+        (takeLink ? l : g)++;
     }
     addTerm(from, group.close);
 
-    struct Operand {
-        std::uint64_t start;
-        bool isGroup;
-        std::int32_t index;
-    };
-    std::vector<Operand> operands;
-    for (std::size_t i = 0; i < group.terms.size(); ++i) {
-        operands.push_back({group.terms[i].start, false, static_cast<std::int32_t>(i)});
-    }
-    for (std::size_t i = 0; i < group.groups.size(); ++i) {
-        operands.push_back({group.groups[i].open, true, static_cast<std::int32_t>(i)});
-    }
-    std::sort(operands.begin(), operands.end(),
-              [](const Operand& a, const Operand& b) { return a.start < b.start; });
-    for (std::size_t k = 0; k < group.links.size(); ++k) {
-        if (k + 1 < operands.size()) {
-            group.links[k].operandIsGroup = operands[k + 1].isGroup;
-            group.links[k].operandIndex = operands[k + 1].index;
-        } else {
-            group.links[k].operandIndex = -1; // dangling operator: refused when evaluated
+    std::size_t t = 0;
+    g = 0;
+    for (std::size_t k = 0; k <= group.links.size(); ++k) {
+        const bool haveTerm = t < group.terms.size();
+        const bool haveGroup = g < group.groups.size();
+        if (!haveTerm && !haveGroup) {
+            for (std::size_t rest = k; rest <= group.links.size(); ++rest) {
+                if (rest > 0) {
+                    group.links[rest - 1].operandIndex = -1; // dangling operator: refused when evaluated
+                }
+            }
+            return;
+        }
+        const bool isGroup = !haveTerm || (haveGroup && group.groups[g].open < group.terms[t].start);
+        const auto index = static_cast<std::int32_t>(isGroup ? g++ : t++);
+        if (k > 0) {
+            group.links[k - 1].operandIsGroup = isGroup;
+            group.links[k - 1].operandIndex = index;
         }
     }
 }
@@ -104,22 +107,20 @@ ParseResult parseEventSyntaxGroups(std::string& work, std::size_t p, EventSyntax
         } else {
             group.close = f;
         }
-        group.text = work.substr(group.open, group.close - group.open + 1);
-        std::vector<Span> spans;
-        findOperators(work, group, spans);
-        findTermsAndOperands(work, group, std::move(spans));
+        group.text = std::string_view(work).substr(group.open, group.close - group.open + 1);
+        findOperators(work, group);
+        findTermsAndOperands(work, group);
         const std::size_t next = group.close + 1;
         parent.groups.push_back(std::move(group));
         p = next;
     }
 }
 
-std::optional<EventSyntaxOperands> resolveEventSyntaxOperands(const std::string& left,
-                                                              const std::string& right,
+std::optional<EventSyntaxOperands> resolveEventSyntaxOperands(std::string_view left, std::string_view right,
                                                               const EventSyntaxVariables& player) {
     EventSyntaxOperands out;
     bool named = false;
-    for (const std::string* side : {&left, &right}) {
+    for (const std::string_view* side : {&left, &right}) {
         const int type = player.getVariableType(*side);
         std::string& value = side == &left ? out.left : out.right;
         if (type != -1) {
@@ -129,7 +130,7 @@ std::optional<EventSyntaxOperands> resolveEventSyntaxOperands(const std::string&
             named = true;
             value = player.getVariableText(*side);
         } else {
-            value = *side;
+            value.assign(side->data(), side->size());
         }
     }
     if (!named) {
@@ -166,8 +167,8 @@ SyntaxError evaluateTerm(EventSyntaxTerm& term, const EventSyntaxVariables& play
         if (at == npos) {
             continue;
         }
-        const std::string left = term.text.substr(0, at);
-        const std::string right = term.text.substr(at + op.size());
+        const std::string_view left = term.text.substr(0, at);
+        const std::string_view right = term.text.substr(at + op.size());
         if (left.empty() || right.empty()) {
             return SyntaxError::Operator;
         }
@@ -245,18 +246,22 @@ bool evaluateEventSyntax(std::string condition, const EventSyntaxVariables& play
     if (condition.empty()) {
         return true;
     }
-    const std::string wrapped = "(" + condition + ")";
-    std::string work = wrapped;
+    std::string work;
+    work.reserve(condition.size() + 2);
+    work += '(';
+    work += condition;
+    work += ')';
+    const auto wrapped = [&] { return "(" + condition + ")"; };
     EventSyntaxGroup root;
     root.open = 0;
-    root.close = wrapped.size();
-    root.text = wrapped;
+    root.close = work.size();
+    root.groups.reserve(2);
     std::size_t closeAt = 0;
     switch (parseEventSyntaxGroups(work, 0, root, closeAt)) {
     case ParseResult::EndReached:
         break;
     case ParseResult::BracketsError:
-        report("brackets error:", wrapped);
+        report("brackets error:", wrapped());
         return true;
     case ParseResult::CloseFound:
         return true; // a ")" more than the "(": no report
@@ -265,10 +270,10 @@ bool evaluateEventSyntax(std::string condition, const EventSyntaxVariables& play
     case SyntaxError::None:
         break;
     case SyntaxError::Operator:
-        report("operator error:", wrapped);
+        report("operator error:", wrapped());
         return true;
     case SyntaxError::Variable:
-        report("variable error:", wrapped);
+        report("variable error:", wrapped());
         return true;
     }
     return combineEventSyntaxGroup(root);

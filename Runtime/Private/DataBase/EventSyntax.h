@@ -16,9 +16,10 @@ public:
     virtual std::string getVariableText(std::string_view name) const = 0;
 };
 
+// Texts of terms and groups are views into the working text of the one evaluation that made them.
 struct EventSyntaxTerm {
     std::uint64_t start = 0;
-    std::string text;
+    std::string_view text;
     bool result = false;
 };
 
@@ -26,6 +27,7 @@ struct EventSyntaxLink {
     std::int32_t kind = 0; // 0 "&&", 1 "||"
     bool operandIsGroup = false;
     std::int32_t operandIndex = 0;
+    std::uint64_t position = 0; // of the operator in the working text
 };
 
 struct EventSyntaxGroup {
@@ -34,7 +36,7 @@ struct EventSyntaxGroup {
     std::vector<EventSyntaxGroup> groups;
     std::vector<EventSyntaxTerm> terms;
     std::vector<EventSyntaxLink> links;
-    std::string text;
+    std::string_view text;
 };
 
 struct EventSyntaxOperands {
