@@ -1,10 +1,20 @@
 #include "Xellib/Source/DevTool/DFigure.h"
 
+#include "Platform/D3D11/D3D11.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
+#include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/SafeRelease.h"
 #include "Xellib/Source/System/Singleton.h"
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace Xellib {
 
@@ -12,6 +22,14 @@ namespace {
 
 constexpr const char* kSourceFile = "Xellib/Source/DevTool/DFigure.cpp";
 constexpr float kPi = 3.14159265358979f;
+constexpr std::uint32_t kShaderCode = shaderCode("3D00");
+constexpr std::uint32_t kShaderVariant = 1;
+constexpr std::uint32_t kStride = 12;
+
+// This module's own hashes of its shader-constant names.
+const std::uint32_t g_viewProjectHash = hashName("ViewProject");
+const std::uint32_t g_localHash = hashName("Local");
+const std::uint32_t g_colorHash = hashName("Color");
 
 void allocateMesh(DMesh& mesh, std::uint32_t vertices, std::uint32_t indices, const char* function, int line) {
     mesh.vertexCount = vertices;
@@ -50,6 +68,117 @@ void buildSphereGrid(DMesh& mesh, bool capsule) {
             n += 6;
         }
     }
+}
+
+// Buffers live for one draw; the index buffer either holds the mesh's indices or counts 0, 1, 2 ...
+class DrawBuffers {
+public:
+    DrawBuffers(ID3D11Device* device, ID3D11DeviceContext* context, const DMesh& mesh) {
+        const D3D11_BUFFER_DESC vertexDesc{mesh.vertexCount * kStride, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0,
+                                           0, 0};
+        const D3D11_SUBRESOURCE_DATA vertexData{mesh.vertices(), 0, 0};
+        device->CreateBuffer(&vertexDesc, &vertexData, &_vertices);
+        if (mesh.indexCount > 0) {
+            const D3D11_BUFFER_DESC indexDesc{mesh.indexCount * 2, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0,
+                                              0};
+            const D3D11_SUBRESOURCE_DATA indexData{mesh.indices(), 0, 0};
+            device->CreateBuffer(&indexDesc, &indexData, &_indices);
+        } else {
+            const D3D11_BUFFER_DESC indexDesc{mesh.vertexCount * 2, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER,
+                                              D3D11_CPU_ACCESS_WRITE, 0, 0};
+            device->CreateBuffer(&indexDesc, nullptr, &_indices);
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            if (_indices != nullptr && context->Map(_indices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+                auto* out = static_cast<std::uint16_t*>(mapped.pData);
+                for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
+                    out[i] = static_cast<std::uint16_t>(i);
+                }
+                context->Unmap(_indices, 0);
+            }
+        }
+    }
+    DrawBuffers(const DrawBuffers&) = delete;
+    DrawBuffers& operator=(const DrawBuffers&) = delete;
+    ~DrawBuffers() {
+        safeRelease(_vertices);
+        safeRelease(_indices);
+    }
+
+    bool ready() const { return _vertices != nullptr && _indices != nullptr; }
+
+    // Selects a run of the mesh by the vertex-buffer offset; the indices always start at 0.
+    void bind(ID3D11DeviceContext* context, std::uint32_t firstVertex) const {
+        const UINT stride = kStride;
+        const UINT offset = firstVertex * kStride;
+        context->IASetVertexBuffers(0, 1, &_vertices, &stride, &offset);
+        context->IASetIndexBuffer(_indices, DXGI_FORMAT_R16_UINT, 0);
+    }
+
+private:
+    ID3D11Buffer* _vertices = nullptr;
+    ID3D11Buffer* _indices = nullptr;
+};
+
+struct DrawTarget {
+    ID3D11Device* device = nullptr;
+    ID3D11DeviceContext* context = nullptr;
+};
+
+DrawTarget currentTarget() {
+    SwapChain* chain = getCurrentSwapChain();
+    if (chain == nullptr) {
+        return {};
+    }
+    return {chain->getDevice(), chain->getContext()};
+}
+
+// Render state, shader and input layout of every figure draw.
+void bindPipeline(ID3D11DeviceContext* context) {
+    RenderState::getInstance()->apply();
+    Shader::getInstance()->bind(kShaderCode, kShaderVariant);
+    if (const Dx11Semantics* layout = Dx11SemanticsManager::getInstance()->find(kShaderCode, kShaderVariant, 1)) {
+        layout->bind();
+    } else {
+        context->IASetInputLayout(nullptr);
+    }
+}
+
+void setConstants(const IFigure& figure, const Matrix44& local) {
+    ConstantEngine* constants = ConstantEngine::getInstance();
+    constants->set(ConstantEngine::kMatrix, g_viewProjectHash, &figure.viewProject, 1);
+    constants->set(ConstantEngine::kMatrix, g_localHash, &local, 1);
+    constants->set(ConstantEngine::kFloat4, g_colorHash, &figure.color, 1);
+    constants->commit();
+}
+
+void setLocal(const Matrix44& local) {
+    ConstantEngine* constants = ConstantEngine::getInstance();
+    constants->set(ConstantEngine::kMatrix, g_localHash, &local, 1);
+    constants->commit();
+}
+
+void drawRun(ID3D11DeviceContext* context, const DrawBuffers& buffers, D3D11_PRIMITIVE_TOPOLOGY topology,
+             std::uint32_t firstVertex, std::uint32_t indexCount, std::uint32_t startIndex = 0) {
+    if (indexCount == 0) {
+        return;
+    }
+    buffers.bind(context, firstVertex);
+    context->IASetPrimitiveTopology(topology);
+    context->DrawIndexed(indexCount, startIndex, 0);
+}
+
+template <typename Draw> void drawMesh(const DMesh& mesh, const IFigure& figure, const Matrix44& local, Draw draw) {
+    const DrawTarget target = currentTarget();
+    if (target.device == nullptr || target.context == nullptr) {
+        return;
+    }
+    bindPipeline(target.context);
+    const DrawBuffers buffers(target.device, target.context, mesh);
+    if (!buffers.ready()) {
+        return;
+    }
+    setConstants(figure, local);
+    draw(target.context, buffers);
 }
 
 } // namespace
@@ -154,6 +283,48 @@ std::uint32_t DFigure::fanSteps(float angle) {
         return 0; // negative and NaN angles cover nothing
     }
     return turns >= 32.0f ? 32u : static_cast<std::uint32_t>(turns);
+}
+
+void DFigure::drawSphere(const ISphere& figure) {
+    drawMesh(_sphere, figure, figure.local, [](ID3D11DeviceContext* context, const DrawBuffers& buffers) {
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 0, 1536);
+    });
+}
+
+void DFigure::drawCapsule(const ICapsule& figure) {
+    drawMesh(_capsule, figure, figure.local, [](ID3D11DeviceContext* context, const DrawBuffers& buffers) {
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 0, 768, 0);
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, 0, 768, 768);
+    });
+}
+
+void DFigure::drawBox(const IBox& figure) {
+    drawMesh(_box, figure, figure.local, [](ID3D11DeviceContext* context, const DrawBuffers& buffers) {
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 0, 10);
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 0, 4, 10);
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, 0, 4, 14);
+    });
+}
+
+void DFigure::drawFan(const IFan& figure) {
+    Matrix44 rotation;
+    axisAngleRotation(rotation, {0.0f, 1.0f, 0.0f, 0.0f}, (figure.angle - kPi) / 2.0f);
+    Matrix44 local;
+    multiplyMatrix(local, figure.local, rotation);
+    const std::uint32_t t = fanSteps(figure.angle);
+    drawMesh(_fan, figure, local, [&](ID3D11DeviceContext* context, const DrawBuffers& buffers) {
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, DFan::kTopDisc, 3 * t);
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST, DFan::kBottomDisc, 3 * t);
+        drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, DFan::kSideStrip, 2 * t + 2);
+        if (t < 32) {
+            drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, DFan::kEndCap, 4);
+            Matrix44 back;
+            axisAngleRotation(back, {0.0f, 1.0f, 0.0f, 0.0f}, -static_cast<float>(t) * 2.0f * kPi / 32.0f);
+            multiplyMatrix(local, local, back);
+            setLocal(local);
+            drawRun(context, buffers, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP, DFan::kEndCap, 4);
+        }
+    });
 }
 
 void axisAngleRotation(Matrix44& out, const Vector4& axis, float angle) {

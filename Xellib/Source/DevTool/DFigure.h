@@ -75,9 +75,9 @@ struct DFan : DMesh {
     void construct();
 };
 
-// Least form: builds the four unit meshes of the debug figures on first use; drawing them with the
-// shader "3D00" and the constants "ViewProject", "Local" and "Color" comes with the graphics core's
-// GPU buffers.
+// Draws debug figures with the shader "3D00" and the constants "ViewProject", "Local" and "Color".
+// The unit meshes are built on first use. Threads: main thread (drawing), while a swap chain is current;
+// without one the draw operations do nothing.
 class DFigure {
 public:
     static DFigure* getInstance();
@@ -86,6 +86,11 @@ public:
     DFigure& operator=(const DFigure&) = delete;
     virtual ~DFigure();
     virtual const char* getClassName() const { return "DFigure"; }
+
+    void drawSphere(const ISphere& figure);
+    void drawCapsule(const ICapsule& figure);
+    void drawBox(const IBox& figure);
+    void drawFan(const IFan& figure);
 
     const DSphere& sphere() const { return _sphere; }
     const DCapsule& capsule() const { return _capsule; }

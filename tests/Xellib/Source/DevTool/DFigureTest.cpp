@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/D3D11/D3D11.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
+#include "tests/support/GraphicsDevice.h"
 
 #include <cmath>
 #include <cstring>
@@ -126,6 +130,86 @@ TEST(IFigure, InitAndSetters) {
     EXPECT_EQ(fan.hidden, 1);
     fan.setColor(1, 0, 0, 0.25f);
     EXPECT_EQ(fan.color.w, 0.25f);
+}
+
+struct DrawRun {
+    std::uint32_t count;
+    std::uint32_t start;
+    D3D11_PRIMITIVE_TOPOLOGY topology;
+    std::uint32_t vertexOffset;
+};
+
+std::vector<DrawRun> runsOf(ID3D11DeviceContext* context, std::size_t from) {
+    std::vector<DrawRun> runs;
+    const auto& draws = context->draws();
+    for (std::size_t i = from; i < draws.size(); ++i) {
+        runs.push_back({draws[i].count, draws[i].start, draws[i].topology, draws[i].state.vertexBuffers[0].offset});
+        EXPECT_EQ(draws[i].kind, D3D11DrawRecord::Kind::DrawIndexed);
+        EXPECT_EQ(draws[i].state.indexFormat, DXGI_FORMAT_R16_UINT);
+        EXPECT_EQ(draws[i].state.vertexBuffers[0].stride, 12u);
+    }
+    return runs;
+}
+
+bool operator==(const DrawRun& a, const DrawRun& b) {
+    return a.count == b.count && a.start == b.start && a.topology == b.topology && a.vertexOffset == b.vertexOffset;
+}
+
+constexpr auto kList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+constexpr auto kStrip = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+
+TEST(DFigure, DrawsAreRecordedByTheDevice) {
+    TestSupport::GraphicsDevice device;
+    ID3D11DeviceContext* context = device.context();
+    Xellib::DFigure* figure = Xellib::DFigure::getInstance();
+
+    std::size_t from = context->draws().size();
+    figure->drawSphere(Xellib::ISphere());
+    EXPECT_EQ(runsOf(context, from), (std::vector<DrawRun>{{1536, 0, kList, 0}}));
+
+    from = context->draws().size();
+    figure->drawCapsule(Xellib::ICapsule());
+    EXPECT_EQ(runsOf(context, from), (std::vector<DrawRun>{{768, 0, kList, 0}, {768, 768, kList, 0}}));
+
+    from = context->draws().size();
+    figure->drawBox(Xellib::IBox());
+    EXPECT_EQ(runsOf(context, from), (std::vector<DrawRun>{{10, 0, kStrip, 0}, {4, 10, kStrip, 0}, {4, 14, kStrip, 0}}));
+
+    struct FanCase {
+        float angle;
+        std::vector<DrawRun> runs;
+    };
+    const FanCase fans[] = {
+        {kPi, {{48, 0, kList, 0}, {48, 0, kList, 1152}, {34, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
+        {2.0f * kPi, {{96, 0, kList, 0}, {96, 0, kList, 1152}, {66, 0, kStrip, 2304}}},
+        {0.1f, {{2, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
+    };
+    for (const FanCase& c : fans) {
+        SCOPED_TRACE(c.angle);
+        Xellib::IFan fan;
+        fan.angle = c.angle;
+        from = context->draws().size();
+        figure->drawFan(fan);
+        EXPECT_EQ(runsOf(context, from), c.runs);
+    }
+}
+
+TEST(DFigure, ColourAlphaReachesTheColorConstant) {
+    TestSupport::GraphicsDevice device;
+    Xellib::IBox box;
+    box.setColor(0.5f, 0.25f, 1.0f, 0.25f);
+    Xellib::DFigure::getInstance()->drawBox(box);
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    const int index = constants->indexOf(Xellib::hashName("Color"), Xellib::ConstantEngine::kFloat4);
+    ASSERT_GE(index, 0);
+    const auto* color = static_cast<const float*>(constants->valueOf(index));
+    EXPECT_EQ(color[0], 0.5f);
+    EXPECT_EQ(color[3], 0.25f);
+}
+
+TEST(DFigure, NothingIsDrawnWithoutASwapChain) {
+    Xellib::DFigure::getInstance()->drawSphere(Xellib::ISphere());
+    SUCCEED();
 }
 
 TEST(AxisAngleRotation, QuarterTurnAboutY) {
