@@ -31,7 +31,8 @@ const std::uint32_t g_viewProjectHash = hashName("ViewProject");
 const std::uint32_t g_localHash = hashName("Local");
 const std::uint32_t g_colorHash = hashName("Color");
 
-void allocateMesh(DMesh& mesh, std::uint32_t vertices, std::uint32_t indices, const char* function, int line) {
+void allocateMesh(DMesh& mesh, std::uint32_t vertices, std::uint32_t indices, const char* function,
+                  int line) {
     mesh.vertexCount = vertices;
     mesh.indexCount = indices;
     mesh.block = GpuMemAlign(16, mesh.blockSize(), kSourceFile, function, line);
@@ -54,16 +55,19 @@ void buildSphereGrid(DMesh& mesh, bool capsule) {
             if (capsule) {
                 y = y > 0.0f ? y + 0.5f : (y < 0.0f ? y - 0.5f : 0.0f);
             }
-            put(v, i * 17 + j, 0.5f * std::sin(theta) * std::cos(phi), y, 0.5f * std::sin(theta) * std::sin(phi));
+            put(v, i * 17 + j, 0.5f * std::sin(theta) * std::cos(phi), y,
+                0.5f * std::sin(theta) * std::sin(phi));
         }
     }
-    auto* indices = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(mesh.block) + mesh.vertexCount * 12);
+    auto* indices =
+        reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(mesh.block) + mesh.vertexCount * 12);
     std::uint32_t n = 0;
     for (std::uint32_t r = 0; r < 16; ++r) {
         for (std::uint32_t s = 0; s < 16; ++s) {
             const auto a = static_cast<std::uint16_t>(r * 17 + s);
-            const std::uint16_t tri[6] = {a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + 18),
-                                          a, static_cast<std::uint16_t>(a + 18), static_cast<std::uint16_t>(a + 17)};
+            const std::uint16_t tri[6] = {
+                a, static_cast<std::uint16_t>(a + 1),  static_cast<std::uint16_t>(a + 18),
+                a, static_cast<std::uint16_t>(a + 18), static_cast<std::uint16_t>(a + 17)};
             std::memcpy(indices + n, tri, sizeof(tri));
             n += 6;
         }
@@ -74,18 +78,22 @@ void buildSphereGrid(DMesh& mesh, bool capsule) {
 class DrawBuffers {
 public:
     DrawBuffers(ID3D11Device* device, ID3D11DeviceContext* context, const DMesh& mesh) {
-        const D3D11_BUFFER_DESC vertexDesc{mesh.vertexCount * kStride, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0,
-                                           0, 0};
+        const D3D11_BUFFER_DESC vertexDesc{
+            mesh.vertexCount * kStride, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA vertexData{mesh.vertices(), 0, 0};
         device->CreateBuffer(&vertexDesc, &vertexData, &_vertices);
         if (mesh.indexCount > 0) {
-            const D3D11_BUFFER_DESC indexDesc{mesh.indexCount * 2, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0,
-                                              0};
+            const D3D11_BUFFER_DESC indexDesc{
+                mesh.indexCount * 2, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
             const D3D11_SUBRESOURCE_DATA indexData{mesh.indices(), 0, 0};
             device->CreateBuffer(&indexDesc, &indexData, &_indices);
         } else {
-            const D3D11_BUFFER_DESC indexDesc{mesh.vertexCount * 2, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER,
-                                              D3D11_CPU_ACCESS_WRITE, 0, 0};
+            const D3D11_BUFFER_DESC indexDesc{mesh.vertexCount * 2,
+                                              D3D11_USAGE_DYNAMIC,
+                                              D3D11_BIND_INDEX_BUFFER,
+                                              D3D11_CPU_ACCESS_WRITE,
+                                              0,
+                                              0};
             device->CreateBuffer(&indexDesc, nullptr, &_indices);
             D3D11_MAPPED_SUBRESOURCE mapped{};
             if (_indices != nullptr && context->Map(_indices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
@@ -136,7 +144,8 @@ DrawTarget currentTarget() {
 void bindPipeline(ID3D11DeviceContext* context) {
     RenderState::getInstance()->apply();
     Shader::getInstance()->bind(kShaderCode, kShaderVariant);
-    if (const Dx11Semantics* layout = Dx11SemanticsManager::getInstance()->find(kShaderCode, kShaderVariant, 1)) {
+    if (const Dx11Semantics* layout =
+            Dx11SemanticsManager::getInstance()->find(kShaderCode, kShaderVariant, 1)) {
         layout->bind();
     } else {
         context->IASetInputLayout(nullptr);
@@ -167,7 +176,8 @@ void drawRun(ID3D11DeviceContext* context, const DrawBuffers& buffers, D3D11_PRI
     context->DrawIndexed(indexCount, startIndex, 0);
 }
 
-template <typename Draw> void drawMesh(const DMesh& mesh, const IFigure& figure, const Matrix44& local, Draw draw) {
+template <typename Draw>
+void drawMesh(const DMesh& mesh, const IFigure& figure, const Matrix44& local, Draw draw) {
     const DrawTarget target = currentTarget();
     if (target.device == nullptr || target.context == nullptr) {
         return;
@@ -203,7 +213,8 @@ DMesh::~DMesh() {
 }
 
 const std::uint16_t* DMesh::indices() const {
-    return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(block) + vertexCount * 12u);
+    return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(block) +
+                                                  vertexCount * 12u);
 }
 
 void DSphere::construct() {
@@ -226,9 +237,9 @@ void DBox::construct() {
         return;
     }
     static constexpr float kCorners[18][3] = {
-        {-1, 1, 1},  {-1, -1, 1}, {1, 1, 1},   {1, -1, 1},  {1, 1, -1},  {1, -1, -1},
-        {-1, 1, -1}, {-1, -1, -1}, {-1, 1, 1}, {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},
-        {1, 1, -1},  {1, 1, 1},   {-1, -1, -1}, {-1, -1, 1}, {1, -1, -1}, {1, -1, 1},
+        {-1, 1, 1},  {-1, -1, 1},  {1, 1, 1},    {1, -1, 1},  {1, 1, -1},  {1, -1, -1},
+        {-1, 1, -1}, {-1, -1, -1}, {-1, 1, 1},   {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},
+        {1, 1, -1},  {1, 1, 1},    {-1, -1, -1}, {-1, -1, 1}, {1, -1, -1}, {1, -1, 1},
     };
     auto* v = static_cast<float*>(block);
     for (std::uint32_t i = 0; i < 18; ++i) {

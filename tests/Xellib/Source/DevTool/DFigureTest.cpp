@@ -92,8 +92,8 @@ TEST(DFigure, SphereAndCapsuleGrids) {
 
 TEST(DFigure, BoxAndFanMeshes) {
     const Xellib::DFigure* figure = Xellib::DFigure::getInstance();
-    const float box[18][3] = {{-1, 1, 1},  {-1, -1, 1},  {1, 1, 1},   {1, -1, 1},  {1, 1, -1},  {1, -1, -1},
-                              {-1, 1, -1}, {-1, -1, -1}, {-1, 1, 1},  {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},
+    const float box[18][3] = {{-1, 1, 1},  {-1, -1, 1},  {1, 1, 1},    {1, -1, 1},  {1, 1, -1},  {1, -1, -1},
+                              {-1, 1, -1}, {-1, -1, -1}, {-1, 1, 1},   {-1, -1, 1}, {-1, 1, -1}, {-1, 1, 1},
                               {1, 1, -1},  {1, 1, 1},    {-1, -1, -1}, {-1, -1, 1}, {1, -1, -1}, {1, -1, 1}};
     for (std::uint32_t k = 0; k < 18; ++k) {
         expectVertex(figure->box(), k, box[k][0] * 0.5f, box[k][1] * 0.5f, box[k][2] * 0.5f);
@@ -143,7 +143,8 @@ std::vector<DrawRun> runsOf(ID3D11DeviceContext* context, std::size_t from) {
     std::vector<DrawRun> runs;
     const auto& draws = context->draws();
     for (std::size_t i = from; i < draws.size(); ++i) {
-        runs.push_back({draws[i].count, draws[i].start, draws[i].topology, draws[i].state.vertexBuffers[0].offset});
+        runs.push_back(
+            {draws[i].count, draws[i].start, draws[i].topology, draws[i].state.vertexBuffers[0].offset});
         EXPECT_EQ(draws[i].kind, D3D11DrawRecord::Kind::DrawIndexed);
         EXPECT_EQ(draws[i].state.indexFormat, DXGI_FORMAT_R16_UINT);
         EXPECT_EQ(draws[i].state.vertexBuffers[0].stride, 12u);
@@ -152,7 +153,8 @@ std::vector<DrawRun> runsOf(ID3D11DeviceContext* context, std::size_t from) {
 }
 
 bool operator==(const DrawRun& a, const DrawRun& b) {
-    return a.count == b.count && a.start == b.start && a.topology == b.topology && a.vertexOffset == b.vertexOffset;
+    return a.count == b.count && a.start == b.start && a.topology == b.topology &&
+           a.vertexOffset == b.vertexOffset;
 }
 
 constexpr auto kList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
@@ -173,14 +175,20 @@ TEST(DFigure, DrawsAreRecordedByTheDevice) {
 
     from = context->draws().size();
     figure->drawBox(Xellib::IBox());
-    EXPECT_EQ(runsOf(context, from), (std::vector<DrawRun>{{10, 0, kStrip, 0}, {4, 10, kStrip, 0}, {4, 14, kStrip, 0}}));
+    EXPECT_EQ(runsOf(context, from),
+              (std::vector<DrawRun>{{10, 0, kStrip, 0}, {4, 10, kStrip, 0}, {4, 14, kStrip, 0}}));
 
     struct FanCase {
         float angle;
         std::vector<DrawRun> runs;
     };
     const FanCase fans[] = {
-        {kPi, {{48, 0, kList, 0}, {48, 0, kList, 1152}, {34, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
+        {kPi,
+         {{48, 0, kList, 0},
+          {48, 0, kList, 1152},
+          {34, 0, kStrip, 2304},
+          {4, 0, kStrip, 3096},
+          {4, 0, kStrip, 3096}}},
         {2.0f * kPi, {{96, 0, kList, 0}, {96, 0, kList, 1152}, {66, 0, kStrip, 2304}}},
         {0.1f, {{2, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
     };
