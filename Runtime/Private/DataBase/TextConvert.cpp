@@ -1,10 +1,12 @@
 #include "Runtime/Private/DataBase/TextConvert.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace XelEngine {
 
@@ -49,6 +51,24 @@ bool stringToBool(std::string_view text) {
 }
 
 float stringToFloat(std::string_view text) {
+    // Decimal texts take the fast path; anything else (hex, out of range) goes through atof itself.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    if (i < text.size() && text[i] == '+' && i + 1 < text.size() && text[i + 1] != '-') {
+        ++i;
+    }
+    double value = 0.0;
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error == std::errc::invalid_argument) {
+        return 0.0f;
+    }
+    if (error == std::errc{} && (end == last || (*end != 'x' && *end != 'X'))) {
+        return static_cast<float>(value);
+    }
     const std::string copy(text);
     return static_cast<float>(std::atof(copy.c_str()));
 }

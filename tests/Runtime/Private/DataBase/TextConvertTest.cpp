@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -47,6 +48,23 @@ TEST(TextConvert, StripFolderAndExtension) {
     EXPECT_EQ(stripFolderAndExtension("a.b.c"), "a.b");
     EXPECT_EQ(stripFolderAndExtension("dir/file.ext"), "dir/file");
     EXPECT_EQ(stripFolderAndExtension("plain"), "plain");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextConvert, StringToFloatReadsLikeAtof) {
+    for (const char* text : {"1.5", "  -2.25x", "+3", "+-3", "-", "", "abc", "1e3", ".5", "0x1p3", "1e999",
+                             "-1e999", "inf", "nan", "\t7", "12abc", "1,2"}) {
+        const float want = static_cast<float>(std::atof(text));
+        const float got = XelEngine::stringToFloat(text);
+        if (want != want) {
+            EXPECT_NE(got, got) << text;
+        } else {
+            EXPECT_EQ(got, want) << text;
+        }
+    }
 }
 
 } // namespace
