@@ -1,15 +1,22 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 #include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/System/EngineAssert.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ThreadPool.h"
+#include "Runtime/Private/System/UpdatePhaseMarks.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/ThreadSignal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -42,8 +49,8 @@ template <typename T> void eraseFirst(std::vector<T*>& list, const T* item) {
 struct ComponentManager::Impl {
     struct LayerCamera {
         Xellib::Camera* camera = nullptr;
-        // Least form: the draw-side copy arrives with the framework camera; until then none.
-        Xellib::Camera* synced = nullptr;
+        // The draw side's copy, made in the sync phase.
+        std::unique_ptr<Xellib::Camera> synced;
     };
     struct RemovedRoot {
         GameObject* root;
@@ -81,8 +88,27 @@ struct ComponentManager::Impl {
     std::vector<CallbackList> beforeDraw;
     std::vector<CallbackList> afterDraw;
     std::unique_ptr<ThreadPool> pool;
-    // Least form: stands for the ObjectSync worker's existence; set by the first sync.
-    bool syncStarted = false;
+    struct SnapshotEntry {
+        WeakComponentRef root;
+        std::vector<int> layers; // its own and its descendants'
+    };
+    // Appended under phaseLock; the workers copy new entries under it too, so a list that grows
+    // never moves under a reader.
+    std::vector<ComponentBase*> moveQueue;
+    std::vector<ComponentBase*> syncQueue;
+    std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
+    std::atomic<bool> syncPassDone{false};
+    std::atomic<bool> pairPassDone{false};
+    std::atomic<bool> fieldPassDone{false};
+    std::atomic<bool> running{true};
+    std::atomic<bool> syncWorkerStarted{false};
+    ThreadSignal fieldSignal; // 1 work requested, 2 done
+    ThreadSignal moveSignal;
+    ThreadSignal syncSignal;
+    std::thread fieldWorker;
+    std::thread moveWorker;
+    std::thread syncWorker;
+    Xellib::Camera defaultCamera;
 };
 
 ComponentManager::ComponentManager() : _impl(std::make_unique<Impl>()) {
@@ -93,57 +119,449 @@ ComponentManager::ComponentManager() : _impl(std::make_unique<Impl>()) {
     _impl->liveCount.reserve(20000);
     _impl->workerCount = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
     _impl->pool = std::make_unique<ThreadPool>(_impl->workerCount);
+    _impl->moveQueue.reserve(1000);
+    _impl->syncQueue.reserve(1000);
+    _impl->fieldWorker = std::thread([this] { runCollisionField(); });
+    _impl->moveWorker = std::thread([this] { runObjectMove(); });
 }
 
 ComponentManager::~ComponentManager() {
-    _impl->pool.reset();
+    Impl& impl = *_impl;
+    impl.running.store(false, std::memory_order_release);
+    for (ThreadSignal* signal : {&impl.fieldSignal, &impl.moveSignal, &impl.syncSignal}) {
+        signal->store(1);
+        signal->notify();
+    }
+    for (std::thread* worker : {&impl.fieldWorker, &impl.moveWorker, &impl.syncWorker}) {
+        if (worker->joinable()) {
+            worker->join();
+        }
+    }
+    impl.pool.reset();
 }
 
 const char* ComponentManager::getName() const {
     return "ComponentManager";
 }
 
-// ---- Frame points ------------------------------------------------------------------------------
+// ---- Frame phases ------------------------------------------------------------------------------
 
-void ComponentManager::update(float timeStep) {
-    flushRequests(false);
-    flushRequests(true);
-    for (GameObject* root : getActiveRoots()) {
-        root->walkUpdate(timeStep);
+namespace {
+
+bool isOwnRoot(const ComponentBase* root) {
+    return root->getRoot() == root;
+}
+
+bool onDrawSide() {
+    Xellib::Framework* framework = Xellib::Framework::getInstance();
+    return framework != nullptr && framework->currentThreadKind() == 2;
+}
+
+// Copies the entries appended since `from`; the lock keeps a growing list from moving under us.
+std::vector<ComponentBase*> takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queue,
+                                    std::size_t from) {
+    std::lock_guard guard(lock);
+    if (from >= queue.size()) {
+        return {};
     }
-    flushRequests(true);
+    return std::vector<ComponentBase*>(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end());
+}
+
+void yieldProcessor() {
+    std::this_thread::sleep_for(std::chrono::nanoseconds(0));
+}
+
+} // namespace
+
+std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
     std::lock_guard lock(_impl->managerLock);
-    if (!_impl->syncStarted) {
-        // The very first frame deletes at the end of its update; later ones in the sync phase.
-        flushRequests(false);
-        deleteQueued();
+    return _activeRoots;
+}
+
+void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
+    std::lock_guard lock(_impl->phaseLock);
+    const std::uint32_t before = root->getPhaseBits();
+    const std::uint32_t after = before | bits;
+    root->setPhaseBits(after);
+    const auto becameSet = [&](std::uint32_t both) {
+        return (after & both) == both && (before & both) != both;
+    };
+    if (becameSet(kPhaseCollided | kPhaseField)) {
+        _impl->moveQueue.push_back(root);
+    } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
+        // UI elements and effect objects are synchronised only in the sync phase.
+        _impl->syncQueue.push_back(root);
     }
 }
 
-void ComponentManager::draw(int layer) {
-    _inDraw.store(true, std::memory_order_release);
-    std::vector<GameObject*> roots;
+void ComponentManager::startWaitingRoots() {
+    std::vector<GameObject*> waiting;
     {
-        // A plain copy: a query would flush requests from the main thread.
         std::lock_guard lock(_impl->managerLock);
-        roots = _activeRoots;
+        waiting = _waitingRoots;
     }
-    Xellib::Camera* camera = getLayerCamera(layer);
-    for (GameObject* root : roots) {
-        root->walkDraw(camera, layer, true);
+    for (GameObject* root : waiting) {
+        if (!root->isStartGateOpen()) {
+            continue;
+        }
+        const bool ready = (root->isAutoStart() && root->start()) || root->isStarted();
+        if (ready) {
+            std::lock_guard lock(_impl->managerLock);
+            eraseFirst(_waitingRoots, root);
+        }
+    }
+}
+
+void ComponentManager::updateObjects(float timeStep) {
+    beginUpdatePhaseMark(kPhaseUpdate);
+    const bool clearPhases = !_impl->syncWorkerStarted.load(std::memory_order_acquire);
+    for (GameObject* root : copyActiveRoots()) {
+        if (isOwnRoot(root)) {
+            if (clearPhases) {
+                root->setPhaseBits(0);
+            }
+            root->walkUpdate(timeStep);
+        }
+    }
+    endUpdatePhaseMark(kPhaseUpdate);
+}
+
+void ComponentManager::update(float timeStep) {
+    flushRequests(false);
+    startWaitingRoots();
+    flushRequests(true);
+    updateObjects(timeStep);
+    flushRequests(true);
+    beginUpdatePhaseMark(kPhaseCollisionMove);
+    Impl& impl = *_impl;
+    impl.pairPassDone.store(false, std::memory_order_release);
+    impl.fieldPassDone.store(false, std::memory_order_release);
+    impl.moveSignal.store(1);
+    impl.moveSignal.notify();
+    impl.syncSignal.store(1);
+    impl.syncSignal.notify();
+    const std::vector<GameObject*> roots = copyActiveRoots();
+    prepareCollisions(roots);
+    impl.fieldSignal.store(1);
+    impl.fieldSignal.notify();
+    runPairPass(roots);
+    impl.pairPassDone.store(true, std::memory_order_release);
+    impl.fieldSignal.wait(2);
+    impl.fieldPassDone.store(true, std::memory_order_release);
+    impl.moveSignal.wait(2);
+    endUpdatePhaseMark(kPhaseCollisionMove);
+    if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
+        // The very first frame deletes at the end of its update; later ones in the sync phase.
+        deleteQueued();
+        flushRequests(true);
+    } else {
+        flushRequests(false);
+    }
+}
+
+void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) {
+    GameObject* field = getFieldObject();
+    const auto prepare = [this, &roots, field](std::size_t first, std::size_t last, bool split) {
+        for (std::size_t i = first; i <= last && i < roots.size(); ++i) {
+            GameObject* root = roots[i];
+            if (!isOwnRoot(root) || root == field) {
+                continue;
+            }
+            const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
+            for (CollisionBase* collision : snapshot) {
+                collision->updateShapeTransform();
+            }
+            if (split && snapshot.empty()) {
+                // Nothing to test: it may move at once.
+                markPhaseDone(root, kPhaseCollided | kPhaseField);
+            }
+        }
+    };
+    const std::size_t count = roots.size();
+    if (count == 0) {
+        return;
+    }
+    if (_impl->workerCount >= 2 && count > 10) {
+        _impl->pool->enqueue([&prepare, count] { prepare(0, count / 2, true); });
+        prepare(count / 2 + 1, count - 1, true);
+        _impl->pool->waitIdle();
+    } else {
+        prepare(0, count - 1, false);
+    }
+}
+
+void ComponentManager::testCollisionPair(CollisionBase* a, CollisionBase* b) {
+    if (!a->isActive() || !b->isActive()) {
+        return;
+    }
+    const bool aAccepts = (b->groupBits & a->maskBits) != 0;
+    const bool bAccepts = (a->groupBits & b->maskBits) != 0;
+    if (!aAccepts && !bAccepts) {
+        return;
+    }
+    std::vector<HitRecord> hitsOfA;
+    std::vector<HitRecord> hitsOfB;
+    if (CollisionBase::checkCollision(a, b, hitsOfB, hitsOfA)) {
+        CollisionBase::recordHits(a, hitsOfA, aAccepts);
+        CollisionBase::recordHits(b, hitsOfB, bAccepts);
+        a->onHit(hitsOfA);
+        b->onHit(hitsOfB);
+    }
+}
+
+void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
+    GameObject* field = getFieldObject();
+    const auto candidate = [field](GameObject* root) { return isOwnRoot(root) && root != field; };
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        GameObject* root = roots[i];
+        if (!candidate(root)) {
+            continue;
+        }
+        const std::vector<CollisionBase*>& own = root->refreshCollisionSnapshot();
+        if (!own.empty()) {
+            // A hit handler may change the list: its length is read again after every test.
+            for (std::size_t j = 0; j < own.size(); ++j) {
+                for (std::size_t k = j + 1; k < own.size(); ++k) {
+                    testCollisionPair(own[j], own[k]);
+                }
+            }
+            for (std::size_t later = i + 1; later < roots.size(); ++later) {
+                GameObject* other = roots[later];
+                if (!candidate(other)) {
+                    continue;
+                }
+                const std::vector<CollisionBase*>& others = other->refreshCollisionSnapshot();
+                if (others.empty() || !root->isNear(other)) {
+                    continue;
+                }
+                for (std::size_t j = 0; j < own.size(); ++j) {
+                    for (std::size_t k = 0; k < others.size(); ++k) {
+                        testCollisionPair(own[j], others[k]);
+                    }
+                }
+            }
+        }
+        markPhaseDone(root, kPhaseCollided);
+    }
+}
+
+void ComponentManager::runCollisionField() {
+    Xellib::setCurrentThreadName("ComponentManager_CollisionField");
+    Impl& impl = *_impl;
+    while (impl.running.load(std::memory_order_acquire)) {
+        impl.fieldSignal.wait(1);
+        if (!impl.running.load(std::memory_order_acquire)) {
+            break;
+        }
+        GameObject* field = getFieldObject();
+        const std::vector<GameObject*> roots = copyActiveRoots();
+        if (field != nullptr) {
+            auto* map = dynamic_cast<FieldMapObject*>(field);
+            FieldCollisionBlockTop* block = map != nullptr ? map->firstCollisionBlock() : nullptr;
+            for (GameObject* root : roots) {
+                if (!isOwnRoot(root) || root == field) {
+                    continue;
+                }
+                while ((root->getPhaseBits() & kPhaseCollided) == 0 &&
+                       !impl.pairPassDone.load(std::memory_order_acquire)) {
+                    yieldProcessor();
+                }
+                const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
+                const Xellib::Vector4 move = root->getMove();
+                const bool moving = move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
+                if (!snapshot.empty() && moving && block != nullptr) {
+                    // Least form: the field's collision blocks come with the collision system; a
+                    // field object without a block stops the root's field tests here.
+                }
+                markPhaseDone(root, kPhaseField);
+            }
+        } else {
+            for (GameObject* root : roots) {
+                if (isOwnRoot(root)) {
+                    markPhaseDone(root, kPhaseField);
+                }
+            }
+        }
+        impl.fieldSignal.store(2);
+        impl.fieldSignal.notify();
+    }
+}
+
+namespace {
+
+// Walks each root appended to the queue, in order, until a pass that began with `last` set (or the
+// manager stops); then empties the queue. The queue is read under its lock: appends may move it.
+template <typename Walk>
+void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue, const std::atomic<bool>& last,
+                const std::atomic<bool>& running, Walk walk) {
+    std::size_t done = 0;
+    for (;;) {
+        const bool final = last.load(std::memory_order_acquire);
+        const std::vector<ComponentBase*> fresh = takeNew(lock, queue, done);
+        if (fresh.empty()) {
+            if (final || !running.load(std::memory_order_acquire)) {
+                break;
+            }
+            yieldProcessor();
+            continue;
+        }
+        for (ComponentBase* root : fresh) {
+            walk(root);
+        }
+        done += fresh.size();
+        if (final) {
+            break;
+        }
+    }
+    std::lock_guard guard(lock);
+    queue.clear();
+}
+
+} // namespace
+
+void ComponentManager::runObjectMove() {
+    Xellib::setCurrentThreadName("ComponentManager_ObjectMove");
+    Impl& impl = *_impl;
+    while (impl.running.load(std::memory_order_acquire)) {
+        impl.moveSignal.wait(1);
+        if (!impl.running.load(std::memory_order_acquire)) {
+            break;
+        }
+        drainQueue(impl.phaseLock, impl.moveQueue, impl.fieldPassDone, impl.running,
+                   [this](ComponentBase* root) {
+                       root->walkMove();
+                       markPhaseDone(root, kPhaseMoved);
+                   });
+        impl.moveSignal.store(2);
+        impl.moveSignal.notify();
+    }
+}
+
+void ComponentManager::runObjectSync() {
+    Xellib::setCurrentThreadName("ComponentManager_ObjectSync");
+    Impl& impl = *_impl;
+    while (impl.running.load(std::memory_order_acquire)) {
+        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncPassDone, impl.running,
+                   [](ComponentBase* root) { root->walkSync(); });
+        impl.syncSignal.store(2);
+        impl.syncSignal.notify();
+        impl.syncSignal.wait(1);
+    }
+}
+
+void ComponentManager::sync() {
+    Impl& impl = *_impl;
+    if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
+        impl.syncWorker = std::thread([this] { runObjectSync(); });
+        impl.syncWorkerStarted.store(true, std::memory_order_release);
+    }
+    const std::vector<GameObject*> roots = copyActiveRoots();
+    impl.snapshot.resize(roots.size());
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+        GameObject* root = roots[k];
+        if (isOwnRoot(root)) {
+            std::lock_guard lock(impl.phaseLock);
+            if (!contains<ComponentBase>(impl.syncQueue, root)) {
+                impl.syncQueue.push_back(root);
+            }
+        }
+        root->setPhaseBits(0);
+        // The sync worker may be walking this tree: its lock keeps the layer lists still.
+        lockObject(root);
+        ComponentBase::Impl& record = root->impl();
+        {
+            std::lock_guard pending(ComponentBase::pendingLayersLock());
+            record.pendingOwnLayers = record.syncVariable.ownLayers;
+            record.pendingSubtreeLayers = record.subtreeLayerSnapshot;
+        }
+        impl.snapshot[k] = Impl::SnapshotEntry{makeWeakComponent(root), root->getDrawLayers()};
+        unlockObject(root);
+    }
+    impl.syncPassDone.store(true, std::memory_order_release);
+    {
+        std::lock_guard lock(impl.cameraLock);
+        for (Impl::LayerCamera& entry : impl.layerCameras) {
+            if (entry.camera == nullptr) {
+                continue;
+            }
+            if (entry.synced == nullptr) {
+                entry.synced = std::make_unique<Xellib::Camera>(*entry.camera);
+            } else {
+                *entry.synced = *entry.camera;
+            }
+        }
+    }
+    impl.syncSignal.wait(2);
+    deleteQueued();
+    flushRequests(true);
+    impl.syncPassDone.store(false, std::memory_order_release);
+}
+
+void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
+    runCallbacks(layer, false, camera);
+    if (onDrawSide()) {
+        for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
+            if (std::find(entry.layers.begin(), entry.layers.end(), layer) == entry.layers.end()) {
+                continue;
+            }
+            ComponentBase* root = getWeakComponent(entry.root);
+            if (root == nullptr || !isOwnRoot(root)) {
+                continue;
+            }
+            root->walkDraw(camera, layer, true);
+            if (!root->hasPendingLayers()) {
+                markPhaseDone(root, kPhaseDrawn);
+            }
+        }
+    } else {
+        for (GameObject* root : copyActiveRoots()) {
+            if (isOwnRoot(root)) {
+                root->walkDraw(camera, layer, false);
+            }
+        }
+    }
+    runCallbacks(layer, true, camera);
+}
+
+void ComponentManager::draw(int layer) {
+    if (layer == -1) {
+        for (int each : getDrawLayers()) {
+            if (each != -1) {
+                draw(each);
+            }
+        }
+        _impl->drawnThisFrame = true;
+        endDraw();
+        return;
+    }
+    _inDraw.store(true, std::memory_order_release);
+    bool drawn = false;
+    {
+        std::unique_lock lock(_impl->cameraLock);
+        if (layer >= 0 && static_cast<std::size_t>(layer) < _impl->layerCameras.size()) {
+            if (Xellib::Camera* camera = getLayerCamera(layer)) {
+                drawWithCamera(camera, layer);
+                drawn = true;
+            }
+        }
+    }
+    if (!drawn) {
+        drawWithCamera(&_impl->defaultCamera, layer);
     }
     _impl->drawnThisFrame = true;
     _inDraw.store(false, std::memory_order_release);
 }
 
-void ComponentManager::sync() {
-    std::lock_guard lock(_impl->managerLock);
-    _impl->syncStarted = true;
-    deleteQueued();
-    flushRequests(true);
-}
-
 void ComponentManager::endDraw() {
+    if (_impl->drawnThisFrame && onDrawSide()) {
+        // Also roots drawn in no layer, so that they can be synchronised early next frame.
+        for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
+            ComponentBase* root = getWeakComponent(entry.root);
+            if (root != nullptr && isOwnRoot(root)) {
+                markPhaseDone(root, kPhaseDrawn);
+            }
+        }
+    }
     _impl->drawnThisFrame = false;
 }
 
@@ -536,7 +954,7 @@ Xellib::Camera* ComponentManager::getLayerCamera(int layer) {
     const Impl::LayerCamera& entry = _impl->layerCameras[static_cast<std::size_t>(layer)];
     Xellib::Framework* framework = Xellib::Framework::getInstance();
     if (framework != nullptr && framework->currentThreadKind() == 2 && entry.synced != nullptr) {
-        return entry.synced;
+        return entry.synced.get();
     }
     return entry.camera;
 }
@@ -587,11 +1005,14 @@ void ComponentManager::removeEffectDraw(int layer, void* data) {
 
 void ComponentManager::runDrawCallbacks(int layer, bool after) {
     std::lock_guard lock(_impl->cameraLock);
+    runCallbacks(layer, after, getLayerCamera(layer));
+}
+
+void ComponentManager::runCallbacks(int layer, bool after, Xellib::Camera* camera) {
     const auto& table = after ? _impl->afterDraw : _impl->beforeDraw;
     if (layer < 0 || static_cast<std::size_t>(layer) >= table.size()) {
         return;
     }
-    Xellib::Camera* camera = getLayerCamera(layer);
     // A callback may add or remove callbacks of its layer; walk a copy.
     const auto entries = table[static_cast<std::size_t>(layer)];
     for (const auto& [data, function] : entries) {

@@ -14,6 +14,7 @@ class Camera;
 
 namespace XelEngine {
 
+class CollisionBase;
 class GameObject;
 class ThreadPool;
 
@@ -39,11 +40,20 @@ public:
     virtual ~ComponentManager();
 
     virtual const char* getName() const;
-    // Least form: the frame phases do only their flushes and deferred deletion (update thread,
-    // sync thread, main thread); the walks, workers and layer drawing come with the frame phases.
+    // Phase-word bits of a root within one frame.
+    static constexpr std::uint32_t kPhaseMoved = 1;
+    static constexpr std::uint32_t kPhaseDrawn = 2;
+    static constexpr std::uint32_t kPhaseCollided = 4;
+    static constexpr std::uint32_t kPhaseField = 8;
+
+    // One update phase: starts, the update walk, collisions; the workers move roots meanwhile.
+    // Update thread.
     virtual void update(float timeStep);
+    // One layer, or every layer of drawLayers for -1. Main thread.
     virtual void draw(int layer);
+    // Snapshot for the draw side, camera copies, deletion. Sync thread.
     virtual void sync();
+    // Main thread.
     virtual void endDraw();
     virtual void registerObject(GameObject* root);
     virtual void registerComponent(Component::ComponentBase* component);
@@ -51,6 +61,11 @@ public:
     virtual void releaseObject(GameObject* root);
     virtual void unregisterComponent(Component::ComponentBase* component);
     virtual void setDeleteWithParent(Component::ComponentBase* component, int deleteWithParent);
+
+    // ORs bits into a root's phase word and queues it for the move or sync worker. Any engine thread.
+    void markPhaseDone(Component::ComponentBase* root, std::uint32_t bits);
+    // Tests two collision components with each other's group and mask. Update thread.
+    static void testCollisionPair(CollisionBase* a, CollisionBase* b);
 
     // Removals, then (withActive) activation requests.
     void flushRequests(bool withActive);
@@ -115,6 +130,16 @@ private:
     struct Impl;
 
     void flushLocked(bool withActive);
+    std::vector<GameObject*> copyActiveRoots() const;
+    void startWaitingRoots();
+    void updateObjects(float timeStep);
+    void prepareCollisions(const std::vector<GameObject*>& roots);
+    void runPairPass(const std::vector<GameObject*>& roots);
+    void runCollisionField();
+    void runObjectMove();
+    void runObjectSync();
+    void drawWithCamera(Xellib::Camera* camera, int layer);
+    void runCallbacks(int layer, bool after, Xellib::Camera* camera);
 
     std::unique_ptr<Impl> _impl;
     std::vector<GameObject*> _allRoots;

@@ -218,8 +218,9 @@ public:
     void setPauseGroupBits(std::uint32_t bits) { _pauseGroupBits = bits; }
     std::uint32_t getFeatureBits() const { return _featureBits; }
     std::uint32_t getSubtreeFeatureBits() const { return _subtreeFeatureBits; }
-    std::uint32_t getPhaseBits() const { return _phaseBits; }
-    void setPhaseBits(std::uint32_t bits) { _phaseBits = bits; }
+    // The frame's phase word: written under the manager's phase lock, read by its workers.
+    std::uint32_t getPhaseBits() const { return _phaseBits.load(std::memory_order_acquire); }
+    void setPhaseBits(std::uint32_t bits) { _phaseBits.store(bits, std::memory_order_release); }
     float getElapsedTime() const { return _elapsedTime; }
     bool isTreeChanged() const { return _treeChanged; }
 
@@ -277,6 +278,10 @@ public:
     static void debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,
                                   std::vector<DebugAxisVertex>& triangles);
     void drawDebugAxes(Xellib::Camera* camera);
+    // Layers the draw side still has to draw in this frame, own or below. Any thread.
+    bool hasPendingLayers() const;
+    // Guards the pending layer lists between the draw walk and their writers.
+    static std::mutex& pendingLayersLock() { return pendingLock(); }
 
     // Release callbacks run once, in registration order, when this component is destroyed. Update or
     // Sync thread.
@@ -322,7 +327,7 @@ private:
     Vector4 _localScale{1.0f, 1.0f, 1.0f, 1.0f};
     Vector4 _move{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t _pauseGroupBits = 0;
-    std::uint32_t _phaseBits = 0;
+    std::atomic<std::uint32_t> _phaseBits{0};
     std::uint32_t _subtreeFeatureBits = 0;
     ComponentBase* _root;
     ComponentBase* _parent = nullptr;

@@ -54,6 +54,11 @@ template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
     }
 }
 
+bool ComponentBase::hasPendingLayers() const {
+    std::lock_guard lock(pendingLock());
+    return !_impl->pendingOwnLayers.empty() || !_impl->pendingSubtreeLayers.empty();
+}
+
 void ComponentBase::walkUpdate(float frameStep) {
     if (!_active) {
         return;

@@ -93,6 +93,7 @@ TEST_F(ComponentManagerTest, UpdateAppliesRequestsAroundItsWalk) {
     auto* late = createComponent<Starter>(false);
     second->attachChild(late);
     first->requestStart(true);
+    second->requestStart(false); // waits until the starter asks
     starter->target = second;
 
     manager->update(1.0f); // first joins before the walk, second after it

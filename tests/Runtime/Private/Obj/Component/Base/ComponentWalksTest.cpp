@@ -212,7 +212,10 @@ TEST_F(ComponentWalks, DrawSideGettersReadTheSynchronisedCopy) {
     Probe* a = probe("a");
     root->attachChild(a);
     a->setLocalPosition({1, 0, 0, 1});
-    syncFrame(root);
+    // The manager's sync phase makes the snapshot the draw side walks.
+    manager->flushRequests(true);
+    manager->sync();
+    XelEngine::SyncVariableManager::getInstance()->sync();
 
     // The Update thread moves it between the sync and the draw.
     std::thread update([&] {

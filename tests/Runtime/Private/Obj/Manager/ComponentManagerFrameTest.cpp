@@ -1,0 +1,192 @@
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+
+#include "Platform/Windows/Kernel.h"
+#include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/System/SyncVariable.h"
+#include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/System/Framework.h"
+#include "tests/Runtime/Private/EngineFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using XelEngine::ComponentManager;
+using XelEngine::createComponent;
+using XelEngine::GameObject;
+using XelEngine::Component::ComponentBase;
+
+// Answers the frame-thread kind each test thread declares for itself.
+class KindFramework : public Xellib::Framework {
+public:
+    KindFramework() { setInstance(this); }
+    ~KindFramework() override { setInstance(nullptr); }
+    void start(Xellib::Task*) override {}
+    void finish() override {}
+    void frame() override {}
+    bool isQuitRequested() override { return false; }
+    int currentThreadKind() const override { return t_kind; }
+    static inline thread_local int t_kind = 0;
+};
+
+// Records each frame call with the thread it ran on: "update@1" by kind, "move@ComponentManager_..."
+// by worker name.
+class Recorder : public ComponentBase {
+public:
+    void update(float) override { record("update@" + std::to_string(KindFramework::t_kind)); }
+    void applyMove() override {
+        record("move@" + Platform::Windows::currentThreadName());
+        ComponentBase::applyMove();
+    }
+    void sync() override {
+        record("sync@" + Platform::Windows::currentThreadName() + "/" +
+               std::to_string(KindFramework::t_kind));
+        ComponentBase::sync();
+    }
+    void draw(Xellib::Camera*, int layer, bool) override {
+        record("draw" + std::to_string(layer) + "@" + std::to_string(KindFramework::t_kind));
+    }
+    std::vector<std::string> take() {
+        std::lock_guard lock(_lock);
+        return std::exchange(_log, {});
+    }
+
+private:
+    void record(std::string what) {
+        std::lock_guard lock(_lock);
+        _log.push_back(std::move(what));
+    }
+    std::mutex _lock;
+    std::vector<std::string> _log;
+};
+
+class ComponentManagerFrame : public EngineTest::EngineFixture {
+protected:
+    template <typename Body> static void onThread(int kind, Body body) {
+        std::thread thread([&] {
+            KindFramework::t_kind = kind;
+            body();
+        });
+        thread.join();
+    }
+    // The framework's order: update phase (Update thread, main thread drawing), then sync phase.
+    void frame() {
+        onThread(1, [&] { manager->update(1.0f); });
+        KindFramework::t_kind = 2;
+        manager->draw(-1);
+        KindFramework::t_kind = 0;
+        onThread(3, [&] {
+            manager->sync();
+            XelEngine::SyncVariableManager::getInstance()->sync();
+        });
+    }
+
+    KindFramework framework;
+};
+
+TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    onThread(1, [&] {
+        for (int i = 0; i < 4; ++i) {
+            GameObject* root = createComponent<GameObject>(false);
+            auto* recorder = createComponent<Recorder>(true);
+            root->attachChild(recorder);
+            root->requestStart(true);
+            roots.push_back(root);
+            recorders.push_back(recorder);
+        }
+    });
+    for (int f = 0; f < 4; ++f) {
+        frame();
+        for (Recorder* recorder : recorders) {
+            std::vector<std::string> log = recorder->take();
+            std::map<std::string, int> counts;
+            for (const std::string& entry : log) {
+                ++counts[entry];
+            }
+            EXPECT_EQ(counts["update@1"], 1) << "frame " << f;
+            EXPECT_EQ(counts["move@ComponentManager_ObjectMove"], 1) << "frame " << f;
+            // The draw of a frame walks what the previous sync prepared: none in the first frame.
+            const int draws = f == 0 ? 0 : 1;
+            EXPECT_EQ(counts["draw1@2"], draws) << "frame " << f;
+            EXPECT_EQ(counts["sync@ComponentManager_ObjectSync/0"], 1) << "frame " << f;
+            EXPECT_EQ(log.size(), 3u + draws) << "frame " << f;
+        }
+        for (GameObject* root : roots) {
+            // Cleared in the sync phase after being moved and drawn.
+            EXPECT_EQ(root->getPhaseBits(), 0u);
+        }
+    }
+    for (GameObject* root : roots) {
+        manager->deleteComponent(root);
+    }
+    onThread(3, [&] { manager->sync(); });
+    EXPECT_TRUE(manager->getActiveRoots().empty());
+}
+
+TEST_F(ComponentManagerFrame, FirstFrameDeletesAtTheEndOfItsUpdate) {
+    GameObject* root = createComponent<GameObject>(false);
+    root->requestStart(true);
+    manager->deleteComponent(root);
+    onThread(1, [&] { manager->update(1.0f); });
+    EXPECT_TRUE(manager->getAllRoots().empty());
+
+    // From the second frame on deletion waits for the sync phase.
+    GameObject* later = createComponent<GameObject>(false);
+    later->requestStart(true);
+    onThread(3, [&] { manager->sync(); });
+    manager->deleteComponent(later);
+    onThread(1, [&] { manager->update(1.0f); });
+    EXPECT_FALSE(manager->getAllRoots().empty());
+    onThread(3, [&] { manager->sync(); });
+    EXPECT_TRUE(manager->getAllRoots().empty());
+}
+
+TEST_F(ComponentManagerFrame, DrawAllFollowsTheLayerListAndEndsTheDrawOnce) {
+    static std::vector<int> order;
+    order.clear();
+    const auto note = [](Xellib::Camera*, void* data) {
+        order.push_back(static_cast<int>(reinterpret_cast<intptr_t>(data)));
+    };
+    for (int layer = 0; layer <= 12; ++layer) {
+        manager->addDrawCallback(note, layer, reinterpret_cast<void*>(static_cast<intptr_t>(layer)));
+    }
+    manager->setDrawLayers({0, 6, 7, 8, 1, 2, 9, -1, 3, 4, 11, 12});
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    EXPECT_EQ(order, (std::vector<int>{0, 6, 7, 8, 1, 2, 9, 3, 4, 11, 12}));
+}
+
+TEST_F(ComponentManagerFrame, LayerCameraIsCopiedForTheDrawSide) {
+    Xellib::Camera camera;
+    manager->setLayerCamera(&camera, 1, true);
+    static Xellib::Camera* seen = nullptr;
+    manager->addDrawCallback([](Xellib::Camera* c, void*) { seen = c; }, 1, nullptr);
+    onThread(3, [&] { manager->sync(); });
+    camera.setFov(1.0f); // after the copy: the draw side keeps the synchronised lens
+    KindFramework::t_kind = 2;
+    manager->draw(1);
+    KindFramework::t_kind = 0;
+    ASSERT_NE(seen, nullptr);
+    EXPECT_NE(seen, &camera);
+    EXPECT_FLOAT_EQ(seen->getFov(), 0.6981316f);
+
+    // Without a camera a layer draws with the default camera.
+    seen = nullptr;
+    manager->addDrawCallback([](Xellib::Camera* c, void*) { seen = c; }, 5, nullptr);
+    manager->draw(5);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_FLOAT_EQ(seen->getViewMatrix().m[2][3], -10.0f);
+}
+
+} // namespace
