@@ -3,8 +3,16 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
+#include "Xellib/Source/Graphic/ShaderCatalog.h"
+#include "Xellib/Source/Graphic/ShaderTables.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/System/File.h"
+#include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/Singleton.h"
+
+#include <string>
 
 namespace Xellib {
 
@@ -15,8 +23,15 @@ ID3D11Device* device() {
     return chain != nullptr ? chain->getDevice() : nullptr;
 }
 
+constexpr std::uint64_t kArenaSize = 0x4000000;
+constexpr const char* kEffectShaderFile = "GameData/xel_sys/Shader/fxed.qshd";
+
 std::uint64_t keyOf(std::uint32_t code, std::uint32_t variant) {
-    return (std::uint64_t{code} << 32) | variant;
+    return shaderKey(code, variant);
+}
+
+void logShaderError(const std::string& text) {
+    Resource::logResourceError("Shader::initialize: " + text);
 }
 
 template <class Binary>
@@ -55,16 +70,120 @@ Shader::~Shader() {
 }
 
 void Shader::initialize() {
+    if (_arena == nullptr) {
+        _arena = static_cast<std::uint8_t*>(
+            CpuMemAlign(16, kArenaSize, "Private\\Graphic\\Shader", "Xellib::Shader::initialize", 2652));
+        _arenaCursor = 0;
+        if (_arena == nullptr) {
+            logShaderError("no shader arena");
+        }
+    }
+    const ShaderTable& core = coreShaderTable();
+    loadCatalogues(core, false);
+    loadEffectFile(kEffectShaderFile);
+    loadCatalogues(hmkShaderTable(), true);
+    loadCatalogues(skyShaderTable(), true);
+    const ShaderTable& game = gameShaderTable();
+    if (File::canOpen(game.vertexCatalog)) {
+        loadCatalogues(game, true);
+    }
     _initialized = true;
 }
 
+Shader::FileImage Shader::readIntoArena(const char* path) {
+    File file;
+    if (!file.open(path)) {
+        logShaderError(std::string("cannot open ") + path);
+        return {};
+    }
+    const std::uint64_t size = file.getSize();
+    const std::uint64_t at = (_arenaCursor + 15) & ~std::uint64_t{15};
+    if (_arena == nullptr || at > kArenaSize || size > kArenaSize - at) {
+        logShaderError(std::string("no room in the shader arena for ") + path);
+        return {};
+    }
+    if (file.read(_arena + at, static_cast<std::uint32_t>(size)) != 0) {
+        logShaderError(std::string("cannot read ") + path);
+        return {};
+    }
+    _arenaCursor = at + size;
+    return {_arena + at, size};
+}
+
+void Shader::loadCatalogues(const ShaderTable& table, bool firstMatchOnly) {
+    const auto entriesOf = [](const char* path, const FileImage& image) {
+        std::vector<ShaderCatalogEntry> entries;
+        if (image.bytes == nullptr) {
+            return entries;
+        }
+        try {
+            entries = readShaderCatalog(image.bytes, image.size);
+        } catch (const Resource::CorruptImage& error) {
+            logShaderError(std::string(path) + ": " + error.what());
+        }
+        return entries;
+    };
+    const std::vector<ShaderCatalogEntry> vertex =
+        entriesOf(table.vertexCatalog, readIntoArena(table.vertexCatalog));
+    for (const ShaderVertexRow& row : table.vertex) {
+        for (const ShaderCatalogEntry& entry : vertex) {
+            if (entry.name == row.entryName) {
+                createVertexShader(row.code, row.variant, entry.bytecode, entry.size, row.layout);
+                if (firstMatchOnly) {
+                    break;
+                }
+            }
+        }
+    }
+    const std::vector<ShaderCatalogEntry> pixel =
+        entriesOf(table.pixelCatalog, readIntoArena(table.pixelCatalog));
+    for (const ShaderPixelRow& row : table.pixel) {
+        for (const ShaderCatalogEntry& entry : pixel) {
+            if (entry.name == row.entryName) {
+                createPixelShader(row.code, row.variant, entry.bytecode, entry.size);
+                if (firstMatchOnly) {
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void Shader::loadEffectFile(const char* path) {
+    const FileImage image = readIntoArena(path);
+    if (image.bytes == nullptr) {
+        return;
+    }
+    std::vector<EffectShaderRecord> records;
+    try {
+        records = readEffectShaderFile(image.bytes, image.size);
+    } catch (const Resource::CorruptImage& error) {
+        logShaderError(std::string(path) + ": " + error.what());
+        return;
+    }
+    for (const EffectShaderRecord& r : records) {
+        if (r.kind == 0) {
+            createVertexShader(r.code, r.variant, r.bytecode, r.size, &effectConstantLayout());
+        } else {
+            createPixelShader(r.code, r.variant, r.bytecode, r.size);
+        }
+    }
+}
+
 void Shader::release() {
-    std::lock_guard lock(_mutex);
-    _currentIndexLists.fill(nullptr);
-    _vertex.clear();
-    _pixel.clear();
-    _compute.clear();
-    _initialized = false;
+    {
+        std::lock_guard lock(_mutex);
+        _currentIndexLists.fill(nullptr);
+        _vertex.clear();
+        _pixel.clear();
+        _compute.clear();
+        _initialized = false;
+    }
+    if (_arena != nullptr) {
+        MemFree(_arena);
+        _arena = nullptr;
+        _arenaCursor = 0;
+    }
 }
 
 std::int32_t Shader::createVertexShader(std::uint32_t code, std::uint32_t variant, const void* bytecode,

@@ -31,10 +31,11 @@ public:
     virtual ~Shader();
     virtual const char* getClassName() const { return "Shader"; }
 
-    // Least form: marks the registry started; the shader catalogues are not read yet, so only shaders
-    // created through the create calls below exist.
+    // Start-up, main thread: reads the shader catalogues and the effect shader file into the 64 MiB
+    // shader arena and creates every shader the built-in tables name. A catalogue that is missing, corrupt
+    // or does not fit the arena is logged and its shaders are left out.
     void initialize();
-    // Shutdown: destroys every binary (each releases its shader) and empties the lists.
+    // Shutdown: destroys every binary (each releases its shader), empties the lists, then frees the arena.
     void release();
 
     // The index of the binary with this key, an existing one when the key is known; -1 when Direct3D
@@ -62,16 +63,29 @@ public:
     }
 
     bool isInitialized() const { return _initialized; }
+    // Bytes of the shader arena in use.
+    std::uint64_t arenaUsed() const { return _arenaCursor; }
 
 private:
     friend class Singleton<Shader>;
     Shader();
+
+    struct FileImage {
+        const std::uint8_t* bytes = nullptr;
+        std::uint64_t size = 0;
+    };
+    // The whole file in the arena; empty (and logged) when it cannot be read or does not fit.
+    FileImage readIntoArena(const char* path);
+    void loadCatalogues(const struct ShaderTable& table, bool firstMatchOnly);
+    void loadEffectFile(const char* path);
 
     mutable std::recursive_mutex _mutex;
     std::vector<std::unique_ptr<VsBinary>> _vertex;
     std::vector<std::unique_ptr<PsBinary>> _pixel;
     std::vector<std::unique_ptr<CsBinary>> _compute;
     bool _initialized = false;
+    std::uint8_t* _arena = nullptr;
+    std::uint64_t _arenaCursor = 0;
     std::array<const ConstantIndexList*, kSlotCount> _currentIndexLists{};
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "Xellib/Source/Graphic/ShaderCode.h"
+
 namespace Xellib {
 
 // A model shader set: what the model draw asks, per mesh, to bind one family of model shaders.
@@ -37,13 +39,5 @@ public:
 private:
     Impl* _impl;
 };
-
-// Four characters as a shader code: the first character in the low byte.
-constexpr std::uint32_t shaderCode(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(text[3])) << 24;
-}
 
 } // namespace Xellib
