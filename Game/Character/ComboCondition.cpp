@@ -36,14 +36,15 @@ bool snapInWindow(float timer) {
 } // namespace
 
 const std::array<const CComboCondition*, kComboConditionCount> ComboConditionTable = {
-    &g_pressLUp, &g_pressLDown, &g_pressLLeft, &g_pressLRight, &g_pressL1,   &g_pressL2,   &g_pressL3,   &g_pressRUp,
-    &g_pressRDown, &g_pressRLeft, &g_pressRRight, &g_pressR1, &g_pressR2,  &g_pressR3,   &g_snapL3Up,  &g_snapL3Down,
-    &g_cool,     &g_level,      &g_mainBlood,  &g_subBlood,  &g_dash,     &g_l1Reload,  &g_r1Reload,
+    &g_pressLUp,  &g_pressLDown, &g_pressLLeft, &g_pressLRight, &g_pressL1,     &g_pressL2,
+    &g_pressL3,   &g_pressRUp,   &g_pressRDown, &g_pressRLeft,  &g_pressRRight, &g_pressR1,
+    &g_pressR2,   &g_pressR3,    &g_snapL3Up,   &g_snapL3Down,  &g_cool,        &g_level,
+    &g_mainBlood, &g_subBlood,   &g_dash,       &g_l1Reload,    &g_r1Reload,
 };
 
 void CPressCondition::Evaluate(const CActionComboComponent&, const XelEngine::Component::InputPadBase& pad,
                                std::int32_t* out) const {
-    *out = (pad.getPressedButtons() & static_cast<std::uint32_t>(_mask)) != 0 ? 1 : 0;
+    *out = (pad.getPress() & static_cast<std::uint32_t>(_mask)) != 0 ? 1 : 0;
 }
 
 void CSnapCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
@@ -82,13 +83,13 @@ void CDashCondition::Evaluate(const CActionComboComponent& combo, const XelEngin
     *out = combo.dash != 0 ? 1 : 0;
 }
 
-void CL1ReloadCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
-                                  std::int32_t* out) const {
+void CL1ReloadCondition::Evaluate(const CActionComboComponent& combo,
+                                  const XelEngine::Component::InputPadBase&, std::int32_t* out) const {
     *out = combo.l1Reload != 0 ? 1 : 0;
 }
 
-void CR1ReloadCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
-                                  std::int32_t* out) const {
+void CR1ReloadCondition::Evaluate(const CActionComboComponent& combo,
+                                  const XelEngine::Component::InputPadBase&, std::int32_t* out) const {
     *out = combo.r1Reload != 0 ? 1 : 0;
 }
 

@@ -4,10 +4,24 @@
 
 #include "Game/Character/ActionComboComponent.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 #include <cstring>
 
 namespace {
+
+// A pad whose held buttons the test sets, as a derived pad (the AI's) would answer them.
+struct PressPad : XelEngine::Component::InputPadBase {
+    std::uint32_t getPress() const override { return press; }
+    std::uint32_t press = 0;
+};
+
+// The pad is an engine component: it registers with the one component manager.
+struct WithManager {
+    WithManager() { XelEngine::setComponentManager(&manager); }
+    ~WithManager() { XelEngine::setComponentManager(nullptr); }
+    XelEngine::ComponentManager manager;
+};
 
 struct Row {
     const char* name;
@@ -17,12 +31,29 @@ struct Row {
 // Pad bits: 0 LUp, 1 LRight, 2 LDown, 3 LLeft, 4 RRight, 5 RUp, 6 RLeft, 7 RDown, 8 R1, 9 L1, 10 R2,
 // 11 L2, 12 R3, 13 L3.
 const Row kRows[] = {
-    {"PressLUp", 1u << 0},  {"PressLDown", 1u << 2},  {"PressLLeft", 1u << 3}, {"PressLRight", 1u << 1},
-    {"PressL1", 1u << 9},   {"PressL2", 1u << 11},    {"PressL3", 1u << 13},   {"PressRUp", 1u << 5},
-    {"PressRDown", 1u << 7}, {"PressRLeft", 1u << 6}, {"PressRRight", 1u << 4}, {"PressR1", 1u << 8},
-    {"PressR2", 1u << 10},  {"PressR3", 1u << 12},    {"SnapL3Up", 0},         {"SnapL3Down", 0},
-    {"Cool", 0},            {"Level", 0},             {"MainBlood", 0},        {"SubBlood", 0},
-    {"Dash", 0},            {"L1Reload", 0},          {"R1Reload", 0},
+    {"PressLUp", 1u << 0},
+    {"PressLDown", 1u << 2},
+    {"PressLLeft", 1u << 3},
+    {"PressLRight", 1u << 1},
+    {"PressL1", 1u << 9},
+    {"PressL2", 1u << 11},
+    {"PressL3", 1u << 13},
+    {"PressRUp", 1u << 5},
+    {"PressRDown", 1u << 7},
+    {"PressRLeft", 1u << 6},
+    {"PressRRight", 1u << 4},
+    {"PressR1", 1u << 8},
+    {"PressR2", 1u << 10},
+    {"PressR3", 1u << 12},
+    {"SnapL3Up", 0},
+    {"SnapL3Down", 0},
+    {"Cool", 0},
+    {"Level", 0},
+    {"MainBlood", 0},
+    {"SubBlood", 0},
+    {"Dash", 0},
+    {"L1Reload", 0},
+    {"R1Reload", 0},
 };
 
 TEST(ComboConditionTable, TwentyThreeNamedConditionsInOrder) {
@@ -34,9 +65,10 @@ TEST(ComboConditionTable, TwentyThreeNamedConditionsInOrder) {
 
 TEST(ComboConditionTable, EachPressConditionReadsItsOwnBit) {
     CActionComboComponent combo;
-    XelEngine::Component::InputPadBase pad;
+    WithManager engine;
+    PressPad pad;
     for (std::size_t bit = 0; bit < 16; ++bit) {
-        pad.setPressedButtons(1u << bit);
+        pad.press = 1u << bit;
         for (std::size_t i = 0; i < 14; ++i) {
             std::int32_t value = -1;
             ComboConditionTable[i]->Evaluate(combo, pad, &value);
@@ -47,7 +79,8 @@ TEST(ComboConditionTable, EachPressConditionReadsItsOwnBit) {
 
 TEST(ConditionMonitor, BindsEvaluatesAndUnbindsTheTable) {
     CActionComboComponent combo;
-    XelEngine::Component::InputPadBase pad;
+    WithManager engine;
+    PressPad pad;
     CConditionMonitorComponent* monitor = combo.CreateConditionMonitor(&pad);
     for (const Row& row : kRows) {
         const auto* bindings = combo.FindVariable(row.name);
@@ -58,7 +91,7 @@ TEST(ConditionMonitor, BindsEvaluatesAndUnbindsTheTable) {
     }
 
     auto value = [&](const char* name) { return *(*combo.FindVariable(name))[0].value; };
-    pad.setPressedButtons(0x0003);
+    pad.press = 0x0003;
     combo.stickSnapTimers = {3.0f, 0.0f};
     combo.level = 7;
     combo.mainWeapon = 0x80000001u;
@@ -69,12 +102,13 @@ TEST(ConditionMonitor, BindsEvaluatesAndUnbindsTheTable) {
     combo.r1Reload = 0;
     monitor->Update();
     for (std::size_t i = 0; i < 14; ++i) {
-        const bool on = std::strcmp(kRows[i].name, "PressLUp") == 0 || std::strcmp(kRows[i].name, "PressLRight") == 0;
+        const bool on =
+            std::strcmp(kRows[i].name, "PressLUp") == 0 || std::strcmp(kRows[i].name, "PressLRight") == 0;
         EXPECT_EQ(value(kRows[i].name), on ? 1 : 0) << kRows[i].name;
     }
     EXPECT_EQ(value("SnapL3Up"), 1);
     EXPECT_EQ(value("SnapL3Down"), 0); // reads only the second timer
-    EXPECT_EQ(value("Level"), 7);     // passed on, not turned into a flag
+    EXPECT_EQ(value("Level"), 7);      // passed on, not turned into a flag
     EXPECT_EQ(value("MainBlood"), static_cast<std::int32_t>(0x80000001u));
     EXPECT_EQ(value("SubBlood"), 2);
     EXPECT_EQ(value("Cool"), 1);
@@ -90,7 +124,8 @@ TEST(ConditionMonitor, BindsEvaluatesAndUnbindsTheTable) {
 
 TEST(ComboCondition, StickSnapWindowIsAboveZeroUpToSix) {
     CActionComboComponent combo;
-    XelEngine::Component::InputPadBase pad;
+    WithManager engine;
+    PressPad pad;
     const std::pair<float, int> cases[] = {{6.0f, 1}, {0.0f, 0}, {6.01f, 0}, {-1.0f, 0}, {0.001f, 1}};
     for (const auto& [timer, expected] : cases) {
         combo.stickSnapTimers = {0.0f, timer};
