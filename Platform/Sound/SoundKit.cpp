@@ -17,11 +17,13 @@ namespace SoundKit {
 
 struct Listener {
     void* block = nullptr;
+    Testing::Placement placement;
 };
 struct Source3d {
     void* block = nullptr;
     Vector position;
     Vector front, top;
+    Testing::Placement placement;
 };
 struct VoicePool {
     void* block = nullptr;
@@ -294,6 +296,32 @@ void setDefaultAttenuation(float minDistance, float maxDistance) {
     state().info.attenuationMax = maxDistance;
 }
 
+void setListenerPosition(Listener* listener, const Vector& position) {
+    if (listener == nullptr) {
+        return;
+    }
+    std::lock_guard lock(state().mutex);
+    listener->placement.position = position;
+}
+
+void setListenerOrientation(Listener* listener, const Vector& front, const Vector& top) {
+    if (listener == nullptr) {
+        return;
+    }
+    std::lock_guard lock(state().mutex);
+    listener->placement.front = front;
+    listener->placement.top = top;
+}
+
+void updateListener(Listener* listener) {
+    if (listener == nullptr) {
+        return;
+    }
+    std::lock_guard lock(state().mutex);
+    listener->placement.applied.push_back(listener->placement);
+    listener->placement.applied.back().applied.clear();
+}
+
 Source3d* createSource3d() {
     std::lock_guard lock(state().mutex);
     auto* source = new Source3d;
@@ -329,6 +357,7 @@ void setSourcePosition(Source3d* source, const Vector& position) {
     }
     std::lock_guard lock(state().mutex);
     source->position = position;
+    source->placement.position = position;
 }
 
 void setSourceOrientation(Source3d* source, const Vector& front, const Vector& top) {
@@ -338,6 +367,8 @@ void setSourceOrientation(Source3d* source, const Vector& front, const Vector& t
     std::lock_guard lock(state().mutex);
     source->front = front;
     source->top = top;
+    source->placement.front = front;
+    source->placement.top = top;
 }
 
 void updateSource(Source3d* source) {
@@ -346,6 +377,8 @@ void updateSource(Source3d* source) {
     }
     State& s = state();
     std::lock_guard lock(s.mutex);
+    source->placement.applied.push_back(source->placement);
+    source->placement.applied.back().applied.clear();
     for (auto& [id, p] : s.playbacks) {
         if (p.source == source) {
             p.info.position = source->position;
@@ -696,6 +729,16 @@ std::vector<PlaybackId> playbacksOf(const Player* player) {
         }
     }
     return ids;
+}
+
+Placement listenerPlacement(const Listener* listener) {
+    std::lock_guard lock(state().mutex);
+    return listener != nullptr ? listener->placement : Placement{};
+}
+
+Placement sourcePlacement(const Source3d* source) {
+    std::lock_guard lock(state().mutex);
+    return source != nullptr ? source->placement : Placement{};
 }
 
 Vector sourcePosition(const Source3d* source) {

@@ -91,6 +91,10 @@ struct Listener;
 Listener* createListener();
 void destroyListener(Listener* listener);
 void setDefaultAttenuation(float minDistance, float maxDistance);
+void setListenerPosition(Listener* listener, const Vector& position);
+void setListenerOrientation(Listener* listener, const Vector& front, const Vector& top);
+// Applies the listener's position and orientation.
+void updateListener(Listener* listener);
 
 struct Source3d;
 Source3d* createSource3d();

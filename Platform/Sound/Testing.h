@@ -62,6 +62,15 @@ PlaybackInfo playback(PlaybackId id);
 PlayerInfo player(const Player* player);
 std::vector<PlaybackId> playbacksOf(const Player* player);
 Vector sourcePosition(const Source3d* source);
+// A 3D listener's or source's position and orientation as set, and each state an update applied.
+struct Placement {
+    Vector position;
+    Vector front;
+    Vector top;
+    std::vector<Placement> applied;
+};
+Placement listenerPlacement(const Listener* listener);
+Placement sourcePlacement(const Source3d* source);
 VoicePoolConfig voicePool(const VoicePool* pool);
 // Paths of a loaded cue sheet; awb is empty when it loaded without one.
 std::string cueSheetAcb(const CueSheet* sheet);

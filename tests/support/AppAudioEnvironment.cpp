@@ -19,7 +19,7 @@ bool StubAudioRoot::registerCueSheet(const char* path, const char* name,
     }
     _sources.emplace_back(name, details);
     if (listener != nullptr) {
-        listener->OnSourceConstructed();
+        listener->onSourceConstructed({});
     }
     return true;
 }

@@ -22,7 +22,7 @@ EngineAudioEnvironment::EngineAudioEnvironment(const std::vector<CueSpec>& cues)
     writeCueSheet("GameData/Sound/acb/env.acb", cues);
     ::testing::internal::CaptureStdout();
     XelEngine::constructAppAudio(&_root, &_hub, {"none.acf", 50, 8, 8});
-    XelEngine::getAudioRootObject()->loadSource("GameData/Sound/acb/env.acb", "env", nullptr);
+    XelEngine::getAudioRootObject()->loadSource({"GameData/Sound/acb/env.acb"}, "env", nullptr);
     ::testing::internal::GetCapturedStdout();
 }
 

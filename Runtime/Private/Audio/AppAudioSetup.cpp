@@ -10,19 +10,29 @@
 namespace XelEngine {
 namespace {
 
-constexpr const char* kCategories[4] = {"engine_se", "engine_se_2d", "engine_voice", "engine_voice_2d"};
+struct AudioCategory {
+    const char* name;
+    std::uint64_t voices;
+    bool positional;
+};
+constexpr AudioCategory kCategories[8] = {
+    {"engine_se", 16, true},       {"engine_se_2d", 4, false},   {"engine_voice", 16, true},
+    {"engine_voice_2d", 4, false}, {"engine_menu_3d", 0, true},  {"engine_menu_2d", 0, false},
+    {"engine_bgm", 0, false},      {"engine_ambient", 0, false},
+};
 std::array<perid::audio::track*, 4> g_categories{};
 
 IAudioRoot* createRoot(perid::audio::device* device) {
-    auto* root = new AudioRootObject(device, false);
+    auto* root = new AudioRootObject(device);
     root->initializeOnce();
     return root;
 }
 
-Component::ComponentBase* createPlay(const char* cue, const char* track, Component::IAudioEndListener* listener,
-                                     bool positional) {
-    Component::AudioPlay* play = positional ? createComponent<Component::Audio3dPlay>(true, cue, track, listener)
-                                            : createComponent<Component::AudioPlay>(true, cue, track, listener);
+Component::ComponentBase* createPlay(const char* cue, const char* track,
+                                     Component::IAudioEndListener* listener, bool positional) {
+    Component::AudioPlay* play = positional
+                                     ? createComponent<Component::Audio3dPlay>(true, cue, track, listener)
+                                     : createComponent<Component::AudioPlay>(true, cue, track, listener);
     play->setUserName(cue);
     return play;
 }
@@ -56,14 +66,31 @@ SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* eng
 }
 
 const std::array<perid::audio::track*, 4>& setupAudioCategories(perid::audio::device* device) {
-    for (std::size_t i = 0; i < g_categories.size(); ++i) {
-        g_categories[i] = device != nullptr ? device->find_track(kCategories[i]) : nullptr;
+    // Only the engine's own root can take new tracks; another root's device keeps what it has.
+    AudioRootObject* root = getAudioRootObject();
+    g_categories.fill(nullptr);
+    for (std::size_t i = 0; i < std::size(kCategories); ++i) {
+        const AudioCategory& category = kCategories[i];
+        if (device == nullptr || category.voices == 0) {
+            continue;
+        }
+        perid::audio::track* track = device->find_track(category.name);
+        if (track == nullptr && root != nullptr && root->getDevice() == device) {
+            track = category.positional ? root->createTrack3d(category.name, category.voices)
+                                        : root->createTrack2d(category.name, category.voices);
+        }
+        if (i < g_categories.size()) {
+            g_categories[i] = track;
+        }
     }
     return g_categories;
 }
 
 const char* getAudioCategory(int index) {
-    return index >= 0 && index < 4 ? kCategories[index] : nullptr;
+    if (index < 0 || index >= static_cast<int>(std::size(kCategories))) {
+        return nullptr;
+    }
+    return getAudioRoot() != nullptr ? kCategories[index].name : "";
 }
 
 } // namespace XelEngine

@@ -19,8 +19,10 @@ SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* eng
 // Installs the engine's side of the application audio (audio root and sound components).
 void installAppAudioHooks();
 
-// The four engine audio categories, in order: "engine_se", "engine_se_2d", "engine_voice",
-// "engine_voice_2d"; found by name on the device (null when missing).
+// The engine audio categories: each with voices gets a track of its name on the engine's own root
+// when the device has none. Answers the tracks of the four with voices, in order: "engine_se",
+// "engine_se_2d", "engine_voice", "engine_voice_2d" (null when missing). getAudioCategory names all
+// eight, "" without an audio root.
 const std::array<perid::audio::track*, 4>& setupAudioCategories(perid::audio::device* device);
 const char* getAudioCategory(int index);
 

@@ -1,49 +1,91 @@
 #pragma once
-// Least form: a root game object over an audio device (owned or shared) that keeps the loaded cue
-// sheets by name and counts its references. The engine's own tracks, the 3D listener and its update
-// come with the engine's audio components.
 
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/Audio/AudioSource.h"
 
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+namespace perid::audio {
+class track;
+}
+
 namespace XelEngine {
 
+// The root of every sound component: owns or shares the audio device, keeps its tracks and the loaded
+// sound sources, and places the device's 3D listener on a component each update.
+// Threads: built, used and released on the Update thread; each source loader runs on a thread of its
+// own that touches only its details, description and listener and the device's associate_source, and
+// is joined before the root goes.
 class AudioRootObject : public GameObject, public IAudioRoot {
 public:
-    // Threads: built, used and released on the Update thread.
-    AudioRootObject(perid::audio::device* device, bool ownsDevice);
-    // The default device: auto process, 60 Hz, 48 sources, 48000 Hz, 2 channels, no ACF, owned.
+    // A device of its own: auto process, 60 Hz, 48 sources, 2 channels, 48000 Hz, no configuration.
+    AudioRootObject();
+    // A given device, not owned.
+    explicit AudioRootObject(perid::audio::device* device);
+    // An own-device root, set up once.
     static AudioRootObject* createWithDefaultDevice();
 
     perid::audio::device* getDevice() override { return _device; }
-    // Loads the cue sheet; false (nothing kept) when its file does not exist.
-    bool loadSource(const char* path, const char* key, IConstructedAudioSourceListener* listener);
-    // Drops the first source kept under exactly that key; false when none.
-    bool removeSource(const char* key);
-    bool registerCueSheet(const char* path, const char* name,
-                          IConstructedAudioSourceListener* listener) override {
-        return loadSource(path, name, listener);
-    }
-    void releaseCueSheet(const char* name) override { removeSource(name); }
-    void addReference() override { ++_references; }
-    void releaseReference() override;
+    // Ownership passes to the root; the track is registered with the device.
+    perid::audio::track* addTrack(perid::audio::track* track);
+    perid::audio::track* createTrack3d(const std::string& name, std::uint64_t wavers);
+    perid::audio::track* createTrack2d(const std::string& name, std::uint64_t wavers);
 
+    // Loads the source on a loader thread; false (no thread, nothing listed) when its file does not
+    // exist. The listener hears once the source's data is there.
+    bool loadSource(const AudioSourceDescription& description, const std::string& key,
+                    IConstructedAudioSourceListener* listener);
+    // Drops the first source whose key has the same length and bytes; false when none.
+    bool removeSource(const std::string& key);
+    void forEachSource(const std::function<void(std::string)>& function) const;
+
+    void setListener(Component::ComponentBase* component);
+    void setListenerTarget(Component::ComponentBase* target);
+    void setFollowFactors(float position, float direction);
+
+    bool registerCueSheet(const char* path, const char* name,
+                          IConstructedAudioSourceListener* listener) override;
+    void releaseCueSheet(const char* name) override;
+    void addReference() override { ++_references; }
+    // The last reference destroys the root.
+    void releaseReference() override { release(); }
+    void release();
+
+    void update(float step) override;
     void registerClassNames() override;
     const char* getClassName() const override { return "AudioRootObject"; }
+
     std::size_t sourceCount() const { return _sources.size(); }
     std::int32_t references() const { return _references; }
+    const std::vector<std::unique_ptr<perid::audio::track>>& tracks() const { return _tracks; }
 
 private:
-    ~AudioRootObject() override;
+    struct SourceEntry {
+        std::string key;
+        perid::audio::source details;
+    };
+    struct Loader;
 
+    ~AudioRootObject() override;
+    void reapLoaders(bool all, const std::string* key);
+
+    WeakComponentRef _listener;
+    WeakComponentRef _listenerTarget;
+    float _positionFactor = 0.0f;
+    float _directionFactor = 0.0f;
     perid::audio::device* _device;
-    bool _ownsDevice;
-    std::vector<std::pair<std::string, perid::audio::source>> _sources;
+    std::uint8_t _ownsDevice;
+    std::vector<std::unique_ptr<perid::audio::track>> _tracks;
+    std::vector<SourceEntry> _sources;
+    std::vector<std::unique_ptr<Loader>> _loaders;
     std::int32_t _references = 1;
 };
 

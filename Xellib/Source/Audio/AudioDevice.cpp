@@ -224,6 +224,18 @@ void context::deallocate(void* block) {
 
 // ---- device ----
 
+void listener::set_position(const vector3& position) {
+    SoundKit::setListenerPosition(_native, {position.x, position.y, position.z});
+}
+
+void listener::set_orientation(const vector3& front, const vector3& top) {
+    SoundKit::setListenerOrientation(_native, {front.x, front.y, front.z}, {top.x, top.y, top.z});
+}
+
+void listener::update() {
+    SoundKit::updateListener(_native);
+}
+
 device::device(device_config&& config) : _config(std::move(config)) {
     _context = std::make_unique<context>(&_config);
 }

@@ -69,6 +69,25 @@ std::uint32_t server_period_microseconds(std::uint32_t serverFrequency);
 
 class track;
 
+struct vector3 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+};
+
+// The device's 3D listener: placed, then applied with update.
+class listener {
+public:
+    explicit listener(SoundKit::Listener* native) : _native(native) {}
+    void set_position(const vector3& position);
+    void set_orientation(const vector3& front, const vector3& top);
+    void update();
+    SoundKit::Listener* native_handle() const { return _native; }
+
+private:
+    SoundKit::Listener* _native;
+};
+
 // The kit's life for one device: start-up in the constructor, shut-down in the destructor.
 class context {
 public:
@@ -119,6 +138,7 @@ public:
 
     const device_config& config() const { return _config; }
     context& get_context() { return *_context; }
+    audio::listener get_listener() const { return audio::listener(_context->listener()); }
     const std::vector<track*>& tracks() const { return _tracks; }
 
 private:

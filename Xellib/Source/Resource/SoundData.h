@@ -23,9 +23,11 @@ public:
     CSoundData& operator=(const CSoundData&) = delete;
     ~CSoundData() override;
 
-    bool IsQuery() const override { return false; }
+    bool isAutoDelete() const override { return false; }
     // May come from the audio root's thread.
-    void OnSourceConstructed() override { _constructed.store(true, std::memory_order_release); }
+    void onSourceConstructed(const XelEngine::AudioSourceDescription&) override {
+        _constructed.store(true, std::memory_order_release);
+    }
 
     bool IsConstructed() const noexcept { return _constructed.load(std::memory_order_acquire); }
     // Set when the cue sheet could not be registered, so nobody waits for it.

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace Kit = SoundKit::Testing;
 using XelEngine::Component::AudioPlay;
@@ -35,7 +37,8 @@ struct AppAudioSetup : ::testing::Test {
         ::testing::internal::GetCapturedStdout();
         ASSERT_NE(task, nullptr);
         ASSERT_NE(XelEngine::getAudioRootObject(), nullptr);
-        ASSERT_TRUE(XelEngine::getAudioRootObject()->loadSource("GameData/Sound/acb/se.acb", "se", nullptr));
+        ASSERT_TRUE(
+            XelEngine::getAudioRootObject()->loadSource({"GameData/Sound/acb/se.acb"}, "se", nullptr));
     }
     void TearDown() override {
         ::testing::internal::CaptureStdout();
@@ -155,6 +158,10 @@ TEST_F(AppAudioSetup, CueSheetLoaderRegistersWithTheAudioRoot) {
     {
         CSoundData data;
         EXPECT_TRUE(LoadSoundData(data, "Sound/acb/voice.acb"));
+        // The source is attached on the root's loader thread.
+        for (int i = 0; i < 5000 && !data.IsConstructed(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_TRUE(data.IsConstructed());
         EXPECT_EQ(audioRoot->sourceCount(), before + 1);
         EXPECT_NE(SoundManager::CreateAudioPlay("hello", 3), nullptr);

@@ -308,7 +308,7 @@ TEST_F(SoundData, SoundEntryArrivesWhenTheSourceIsConstructed) {
     catalog.Initialize(kCatalogueSize);
     CFileCatalog::Entry* entry = catalog.Request("voice", "acb", "Sound/acb/voice_eko.acb", false);
     EXPECT_FALSE(catalog.IsLoaded());
-    entry->soundData.OnSourceConstructed();
+    entry->soundData.onSourceConstructed({});
     EXPECT_TRUE(catalog.IsLoaded());
     EXPECT_FALSE(entry->HasFailed());
 }

@@ -5,43 +5,100 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 
+#include <new>
+
 namespace XelEngine::Component {
 
-AudioPlay::Impl::~Impl() {
-    perid::audio::stop(sound);
-}
-
-AudioPlay::AudioPlay(const char* cueName, const char* trackName, IAudioEndListener* listener)
-    : _audio(std::make_unique<Impl>()) {
-    _audio->cueName = cueName;
-    _audio->trackName = trackName;
-    _audio->owner = this;
-    _audio->listener = listener;
-    AudioRootObject* root = getAudioRootObject();
-    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
-    if (device != nullptr) {
-        if (perid::audio::track* track = device->find_track(_audio->trackName.c_str())) {
-            _audio->sound = track->play(_audio->cueName.c_str());
+class AudioPlay::Impl final : public AudioData {
+public:
+    // Starts the cue when the engine's audio root has a device with that track; else no sound.
+    Impl(const char* cue, const char* track, AudioPlay* owner, IAudioEndListener* listener)
+        : _cueName(cue != nullptr ? cue : ""), _trackName(track != nullptr ? track : ""), _owner(owner),
+          _listener(listener) {
+        AudioRootObject* root = getAudioRootObject();
+        perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+        if (device != nullptr) {
+            if (perid::audio::track* t = device->find_track(_trackName.c_str())) {
+                _sound = t->play(_cueName.c_str());
+            }
         }
     }
-    if (root != nullptr) {
+    ~Impl() override { stop(); }
+    void stop() { perid::audio::stop(_sound); }
+
+    perid::audio::waver* soundHandle() override { return _sound; }
+    const perid::audio::waver* soundHandle() const override { return _sound; }
+    const char* trackName() const override { return _trackName.c_str(); }
+    const char* cueName() const override { return _cueName.c_str(); }
+    IAudioEndListener* listener() const { return _listener; }
+    AudioPlay* owner() const { return _owner; }
+
+private:
+    perid::audio::waver* _sound = nullptr;
+    tsd::fixed_string<64> _cueName;
+    tsd::fixed_string<64> _trackName;
+    AudioPlay* _owner;
+    IAudioEndListener* _listener;
+};
+
+AudioPlay::AudioPlay(const char* cueName, const char* trackName) : AudioPlay(cueName, trackName, nullptr) {}
+
+AudioPlay::AudioPlay(const char* cueName, const char* trackName, IAudioEndListener* listener) {
+    // The record lives in engine memory owned by the component; the heap stands in without an engine.
+    void* block = allocOwned(sizeof(Impl), alignof(Impl));
+    _engineBlock = block != nullptr;
+    if (block == nullptr) {
+        block = ::operator new(sizeof(Impl));
+    }
+    _audio = new (block) Impl(cueName, trackName, this, listener);
+    if (AudioRootObject* root = getAudioRootObject()) {
         root->attachChild(this);
     }
 }
 
 AudioPlay::~AudioPlay() {
-    _audio.reset();
+    _audio->~Impl();
+    if (_engineBlock) {
+        freeOwned(_audio);
+    } else {
+        ::operator delete(_audio);
+    }
+    _audio = nullptr;
+}
+
+void AudioPlay::stopSound() {
+    _audio->stop();
+}
+
+AudioData& AudioPlay::audioData() const {
+    return *_audio;
+}
+
+perid::audio::waver* AudioPlay::soundHandle() const {
+    return _audio->soundHandle();
+}
+
+const char* AudioPlay::cueName() const {
+    return _audio->cueName();
+}
+
+const char* AudioPlay::trackName() const {
+    return _audio->trackName();
 }
 
 void AudioPlay::update(float) {
-    perid::audio::waver* sound = _audio->sound;
+    perid::audio::waver* sound = _audio->soundHandle();
     if (perid::audio::is_playing(sound)) {
         return;
     }
-    if (sound != nullptr && SoundKit::isPaused(sound->param->playbackId.load())) {
-        return;
+    // Still being prepared, or held by a pause: not ended yet.
+    if (sound != nullptr) {
+        const SoundKit::PlaybackId id = sound->param->playbackId.load();
+        if (SoundKit::getStatus(id) == SoundKit::Prep || SoundKit::isPaused(id)) {
+            return;
+        }
     }
-    if (_audio->listener != nullptr && !_audio->listener->onAudioEnd(this)) {
+    if (_audio->listener() != nullptr && !_audio->listener()->onAudioEnd(this)) {
         return;
     }
     getComponentManager()->deleteComponent(this);

@@ -1,13 +1,7 @@
 #pragma once
-// Least form: a component that plays one cue on a named track under the engine's audio root, keeps
-// the sound's handle, and hands itself to the deferred deletion once the sound ended (not paused) and
-// its end listener agrees; deleting it stops the cue; the 3D form moves its source with it. The
-// engine's own audio components (generators, listener following) come with the engine.
 
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Xellib/Source/System/FixedString.h"
-
-#include <memory>
 
 namespace perid::audio {
 struct waver;
@@ -20,38 +14,49 @@ class AudioPlay;
 class IAudioEndListener {
 public:
     virtual ~IAudioEndListener() = default;
-    // True lets the finished component delete itself.
+    // True lets the finished component delete itself; false keeps it for another frame.
     virtual bool onAudioEnd(AudioPlay* component) = 0;
 };
 
-// Update thread.
+// The record of a playing sound.
+class AudioData {
+public:
+    virtual ~AudioData() = default;
+    virtual perid::audio::waver* soundHandle() = 0;
+    virtual const perid::audio::waver* soundHandle() const = 0;
+    virtual const char* trackName() const = 0;
+    virtual const char* cueName() const = 0;
+};
+
+// Plays one cue on a named track under the engine's audio root and hands itself to the deferred
+// deletion once the sound has ended and its end listener agrees. Deleting it stops the sound.
+// Threads: built, updated and deleted on the Update thread.
 class AudioPlay : public ComponentBase {
 public:
-    struct Impl {
-        perid::audio::waver* sound = nullptr;
-        tsd::fixed_string<64> cueName;
-        tsd::fixed_string<64> trackName;
-        AudioPlay* owner = nullptr;
-        IAudioEndListener* listener = nullptr;
-        ~Impl();
-    };
+    class Impl;
 
-    AudioPlay(const char* cueName, const char* trackName, IAudioEndListener* listener = nullptr);
+    AudioPlay(const char* cueName, const char* trackName);
+    AudioPlay(const char* cueName, const char* trackName, IAudioEndListener* listener);
     ~AudioPlay() override;
 
     void update(float step) override;
     void registerClassNames() override;
     const char* getClassName() const override { return "AudioPlay"; }
 
-    perid::audio::waver* soundHandle() const { return _audio->sound; }
-    const char* cueName() const { return _audio->cueName.c_str(); }
-    const char* trackName() const { return _audio->trackName.c_str(); }
+    // Stops the sound now and forgets its handle (the audio root does so before its tracks go).
+    void stopSound();
+    AudioData& audioData() const;
+    perid::audio::waver* soundHandle() const;
+    const char* cueName() const;
+    const char* trackName() const;
 
 private:
-    std::unique_ptr<Impl> _audio;
+    Impl* _audio = nullptr;
+    bool _engineBlock = false;
 };
 
-// The same sound on a positional track; its 3D source follows the component each update.
+// The same sound on a positional track; its 3D source follows the component each update. Keeps
+// AudioPlay's class names.
 class Audio3dPlay : public AudioPlay {
 public:
     using AudioPlay::AudioPlay;
