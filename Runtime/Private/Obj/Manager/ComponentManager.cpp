@@ -445,6 +445,10 @@ void ComponentManager::runObjectSync() {
                    [](ComponentBase* root) { root->walkSync(); });
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
+        // A stop stored while the queue drained was overwritten just above: look before waiting.
+        if (!impl.running.load(std::memory_order_acquire)) {
+            break;
+        }
         impl.syncSignal.wait(1);
     }
 }
