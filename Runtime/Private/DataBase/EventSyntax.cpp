@@ -4,7 +4,8 @@
 #include "Runtime/Private/System/EngineAlert.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstddef>
+#include <iterator>
 
 namespace XelEngine {
 namespace {
@@ -14,28 +15,27 @@ constexpr std::size_t npos = std::string::npos;
 enum class ParseResult { CloseFound, EndReached, BracketsError };
 enum class SyntaxError { None, Operator, Variable };
 
-void findOperators(std::string& work, EventSyntaxGroup& group) {
-    std::size_t pos = group.open;
-    for (;;) {
-        const std::size_t andAt = work.find("&&", pos);
-        const std::size_t orAt = work.find("||", pos);
-        const std::size_t at = std::min(andAt, orAt);
-        if (at == npos || at >= group.close) {
-            return;
+// One pass over the group's own stretch; operators of child groups were already blanked out.
+void findOperators(std::pmr::string& work, EventSyntaxGroup& group) {
+    char* text = work.data();
+    for (std::size_t at = group.open; at < group.close; ++at) {
+        const char c = text[at];
+        if ((c != '&' && c != '|') || text[at + 1] != c) {
+            continue;
         }
         if (group.links.empty()) {
             group.links.reserve(4);
         }
-        group.links.push_back({at == andAt ? 0 : 1, false, 0, at});
-        work[at] = '_';
-        work[at + 1] = '_';
-        pos = at + 2;
+        group.links.push_back({c == '&' ? 0 : 1, false, 0, at});
+        text[at] = '_';
+        text[at + 1] = '_';
+        ++at;
     }
 }
 
 // Operators and child groups are each found in text order, so one merge walk gives the stretches
 // between them (the terms) and then the operands in text order.
-void findTermsAndOperands(const std::string& work, EventSyntaxGroup& group) {
+void findTermsAndOperands(const std::pmr::string& work, EventSyntaxGroup& group) {
     std::uint64_t from = group.open + 1;
     auto addTerm = [&](std::uint64_t begin, std::uint64_t end) {
         if (end > begin) {
@@ -80,7 +80,7 @@ void findTermsAndOperands(const std::string& work, EventSyntaxGroup& group) {
     }
 }
 
-ParseResult parseEventSyntaxGroups(std::string& work, std::size_t p, EventSyntaxGroup& parent,
+ParseResult parseEventSyntaxGroups(std::pmr::string& work, std::size_t p, EventSyntaxGroup& parent,
                                    std::size_t& closeAt) {
     for (;;) {
         const std::size_t e = work.find('(', p);
@@ -95,7 +95,8 @@ ParseResult parseEventSyntaxGroups(std::string& work, std::size_t p, EventSyntax
         if (f == npos) {
             return ParseResult::BracketsError;
         }
-        EventSyntaxGroup group;
+        // Built in place: a child group is complete before its parent's operators are looked for.
+        EventSyntaxGroup& group = parent.groups.emplace_back(parent.groups.get_allocator().resource());
         group.open = e;
         const std::size_t g = work.find('(', e + 1);
         if (g != npos && g < f) {
@@ -110,76 +111,135 @@ ParseResult parseEventSyntaxGroups(std::string& work, std::size_t p, EventSyntax
         group.text = std::string_view(work).substr(group.open, group.close - group.open + 1);
         findOperators(work, group);
         findTermsAndOperands(work, group);
-        const std::size_t next = group.close + 1;
-        parent.groups.push_back(std::move(group));
-        p = next;
+        p = group.close + 1;
     }
 }
 
-std::optional<EventSyntaxOperands> resolveEventSyntaxOperands(std::string_view left, std::string_view right,
-                                                              const EventSyntaxVariables& player) {
-    EventSyntaxOperands out;
+// False when neither side names a variable.
+bool resolveEventSyntaxOperands(std::string_view left, std::string_view right,
+                                const EventSyntaxVariables& player, EventSyntaxOperands& out) {
     bool named = false;
-    for (const std::string_view* side : {&left, &right}) {
-        const int type = player.getVariableType(*side);
-        std::string& value = side == &left ? out.left : out.right;
-        if (type != -1) {
-            if (!named) {
-                out.type = type;
-            }
-            named = true;
-            value = player.getVariableText(*side);
-        } else {
-            value.assign(side->data(), side->size());
+    const auto resolve = [&](std::string_view side, std::string_view& view, std::string& value) {
+        const int type = player.getVariableType(side);
+        if (type == -1) {
+            view = side;
+            return;
         }
-    }
-    if (!named) {
-        return std::nullopt;
-    }
-    return out;
+        if (!named) {
+            out.type = type;
+        }
+        named = true;
+        value = player.getVariableText(side);
+        view = value;
+    };
+    resolve(left, out.left, out.leftValue);
+    resolve(right, out.right, out.rightValue);
+    return named;
 }
 
-bool compareEventSyntaxValues(std::string_view op, const EventSyntaxOperands& values) {
-    if (op == "==") {
+// The first operator of this list that occurs anywhere in the term wins, wherever it stands.
+enum TermOperator : std::size_t {
+    kEqual,
+    kNotEqual,
+    kGreaterEqual,
+    kLessEqual,
+    kGreater,
+    kLess,
+    kOperatorCount
+};
+constexpr std::size_t kOperatorSize[kOperatorCount] = {2, 2, 2, 2, 1, 1};
+
+bool compareEventSyntaxValues(std::size_t op, const EventSyntaxOperands& values) {
+    if (op == kEqual) {
         return values.left == values.right;
     }
-    if (op == "!=") {
+    if (op == kNotEqual) {
         return values.left != values.right;
     }
     const float l = stringToFloat(values.left);
     const float r = stringToFloat(values.right);
-    if (op == ">=") {
+    switch (op) {
+    case kGreaterEqual:
         return l >= r;
-    }
-    if (op == "<=") {
+    case kLessEqual:
         return l <= r;
-    }
-    if (op == ">") {
+    case kGreater:
         return l > r;
+    default:
+        return l < r;
     }
-    return l < r;
+}
+
+constexpr bool isOperatorCharacter(char c) noexcept {
+    return c == '=' || c == '!' || c == '>' || c == '<';
+}
+
+std::size_t findTermOperator(std::string_view text, std::size_t& at) {
+    std::size_t first[kOperatorCount];
+    std::fill(std::begin(first), std::end(first), npos);
+    const auto note = [&](std::size_t op, std::size_t i) {
+        if (first[op] == npos) {
+            first[op] = i;
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!isOperatorCharacter(c)) {
+            continue;
+        }
+        const bool equalsNext = i + 1 < text.size() && text[i + 1] == '=';
+        switch (c) {
+        case '=':
+            if (equalsNext) {
+                at = i;
+                return kEqual;
+            }
+            break;
+        case '!':
+            if (equalsNext) {
+                note(kNotEqual, i);
+            }
+            break;
+        case '>':
+            if (equalsNext) {
+                note(kGreaterEqual, i);
+            }
+            note(kGreater, i);
+            break;
+        default: // '<'
+            if (equalsNext) {
+                note(kLessEqual, i);
+            }
+            note(kLess, i);
+            break;
+        }
+    }
+    for (std::size_t op = kNotEqual; op < kOperatorCount; ++op) {
+        if (first[op] != npos) {
+            at = first[op];
+            return op;
+        }
+    }
+    return npos;
 }
 
 SyntaxError evaluateTerm(EventSyntaxTerm& term, const EventSyntaxVariables& player) {
-    static constexpr std::string_view kOperators[] = {"==", "!=", ">=", "<=", ">", "<"};
-    for (std::string_view op : kOperators) {
-        const std::size_t at = term.text.find(op);
-        if (at == npos) {
-            continue;
-        }
-        const std::string_view left = term.text.substr(0, at);
-        const std::string_view right = term.text.substr(at + op.size());
-        if (left.empty() || right.empty()) {
-            return SyntaxError::Operator;
-        }
-        const auto values = resolveEventSyntaxOperands(left, right, player);
-        if (!values) {
-            return SyntaxError::Variable;
-        }
-        term.result = compareEventSyntaxValues(op, *values);
-        return SyntaxError::None;
+    std::size_t at = 0;
+    const std::size_t op = findTermOperator(term.text, at);
+    if (op == npos) {
+        return SyntaxError::Operator;
     }
-    return SyntaxError::Operator;
+    const std::string_view left = term.text.substr(0, at);
+    const std::string_view right = term.text.substr(at + kOperatorSize[op]);
+    if (left.empty() || right.empty()) {
+        return SyntaxError::Operator;
+    }
+    EventSyntaxOperands values;
+    if (!resolveEventSyntaxOperands(left, right, player, values)) {
+        return SyntaxError::Variable;
+    }
+    term.result = compareEventSyntaxValues(op, values);
+    return SyntaxError::None;
 }
 
 SyntaxError evaluateEventSyntaxTerms(EventSyntaxGroup& group, const EventSyntaxVariables& player,
@@ -241,18 +301,33 @@ void report(const char* what, const std::string& wrapped) {
 
 } // namespace
 
-bool evaluateEventSyntax(std::string condition, const EventSyntaxVariables& player) {
-    condition.erase(std::remove(condition.begin(), condition.end(), ' '), condition.end());
-    if (condition.empty()) {
+bool evaluateEventSyntax(std::string_view condition, const EventSyntaxVariables& player) {
+    // The working text and the lists of one evaluation fit in this block; longer conditions spill
+    // to the heap.
+    alignas(std::max_align_t) std::byte scratch[2048];
+    std::pmr::monotonic_buffer_resource memory(scratch, sizeof scratch);
+    std::pmr::string work(condition.size() + 2, '(', &memory);
+    if (condition.find(' ') == std::string_view::npos) {
+        std::copy(condition.begin(), condition.end(), work.begin() + 1);
+        work.back() = ')';
+    } else {
+        char* out = work.data() + 1;
+        for (const char c : condition) {
+            *out = c;
+            out += c != ' ' ? 1 : 0;
+        }
+        *out++ = ')';
+        work.resize(static_cast<std::size_t>(out - work.data()));
+    }
+    if (work.size() == 2) {
         return true;
     }
-    std::string work;
-    work.reserve(condition.size() + 2);
-    work += '(';
-    work += condition;
-    work += ')';
-    const auto wrapped = [&] { return "(" + condition + ")"; };
-    EventSyntaxGroup root;
+    const auto wrapped = [&] {
+        std::string out = "(";
+        std::remove_copy(condition.begin(), condition.end(), std::back_inserter(out), ' ');
+        return out + ")";
+    };
+    EventSyntaxGroup root(&memory);
     root.open = 0;
     root.close = work.size();
     root.groups.reserve(2);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ public:
     virtual std::string getVariableText(std::string_view name) const = 0;
 };
 
-// Texts of terms and groups are views into the working text of the one evaluation that made them.
+// Texts of terms and groups are views into the working text of the one evaluation that made them; the
+// lists live in that evaluation's memory resource.
 struct EventSyntaxTerm {
     std::uint64_t start = 0;
     std::string_view text;
@@ -31,23 +33,30 @@ struct EventSyntaxLink {
 };
 
 struct EventSyntaxGroup {
+    explicit EventSyntaxGroup(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : groups(memory), terms(memory), links(memory) {}
+
     std::uint64_t open = 0;
     std::uint64_t close = 0;
-    std::vector<EventSyntaxGroup> groups;
-    std::vector<EventSyntaxTerm> terms;
-    std::vector<EventSyntaxLink> links;
+    std::pmr::vector<EventSyntaxGroup> groups;
+    std::pmr::vector<EventSyntaxTerm> terms;
+    std::pmr::vector<EventSyntaxLink> links;
     std::string_view text;
 };
 
+// The two sides of a comparison: a variable's value text, or the side's own text. Views into the
+// term and into the value texts held here, so a filled record is not copied or moved.
 struct EventSyntaxOperands {
     std::int32_t type = -1;
-    std::string left;
-    std::string right;
+    std::string_view left;
+    std::string_view right;
+    std::string leftValue;
+    std::string rightValue;
 };
 
 // Whether a condition such as state==2&&(hp<0.5||guard!=1) holds for the player's variables. Empty,
 // all-space and malformed conditions hold; malformed ones are reported as "event_syntax_error".
 // Parsed afresh on every call. Threads: the caller's; it keeps no state.
-bool evaluateEventSyntax(std::string condition, const EventSyntaxVariables& player);
+bool evaluateEventSyntax(std::string_view condition, const EventSyntaxVariables& player);
 
 } // namespace XelEngine

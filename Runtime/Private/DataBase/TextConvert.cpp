@@ -1,5 +1,7 @@
 #include "Runtime/Private/DataBase/TextConvert.h"
 
+#include "Xellib/Source/System/PlainDecimal.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -59,9 +61,15 @@ float stringToFloat(std::string_view text) {
     if (i < text.size() && text[i] == '+' && i + 1 < text.size() && text[i + 1] != '-') {
         ++i;
     }
-    double value = 0.0;
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
+    double value = 0.0;
+    if (i < text.size() && text[i] != '+') {
+        const bool negative = text[i] == '-';
+        if (Xellib::readPlainDecimal(first + (negative ? 1 : 0), last, value) != nullptr) {
+            return static_cast<float>(negative ? -value : value);
+        }
+    }
     const auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc::invalid_argument) {
         return 0.0f;

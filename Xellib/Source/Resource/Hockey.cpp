@@ -1,5 +1,7 @@
 #include "Xellib/Source/Resource/Hockey.h"
 
+#include "Xellib/Source/System/PlainDecimal.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -88,7 +90,8 @@ const char* findQuote(const char* p, const char* end) noexcept {
             return p;
         }
     }
-    return p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p))) : nullptr;
+    return p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)))
+                   : nullptr;
 }
 
 } // namespace
@@ -312,46 +315,21 @@ private:
         out._kind = kind_integer;
     }
 
-    // Plain decimals with at most 15 significant digits and 22 decimals divide two exact doubles, which
-    // rounds exactly as the C runtime's conversion does; everything else goes to that conversion.
-    static void readNumber(const char*& p, value& out) noexcept {
-        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    // Plain decimals are converted exactly without the C runtime; everything else goes to its conversion.
+    void readNumber(const char*& p, value& out) const noexcept {
         const char* q = p;
         const bool negative = *q == '-';
         if (*q == '-' || *q == '+') {
             ++q;
         }
-        std::uint64_t mantissa = 0;
-        int significant = 0;
-        int decimals = 0;
-        int digits = 0;
-        for (; isDigit(*q); ++q, ++digits) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-            significant += (mantissa != 0) ? 1 : 0;
-            if (significant > 15) {
-                break;
-            }
-        }
-        if (*q == '.' && significant <= 15) {
-            for (++q; isDigit(*q); ++q, ++digits, ++decimals) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*q - '0');
-                significant += (mantissa != 0) ? 1 : 0;
-                if (significant > 15) {
-                    break;
-                }
-            }
-        }
-        const bool plain = digits > 0 && significant <= 15 && decimals <= 22 && !isDigit(*q) && *q != 'e' &&
-                           *q != 'E' && *q != '.';
-        if (plain) {
-            const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+        double magnitude = 0.0;
+        if (const char* stop = Xellib::readPlainDecimal(q, _end, magnitude)) {
             out._payload.d = negative ? -magnitude : magnitude;
-            p = q;
-        } else {
-            char* stop = nullptr;
-            out._payload.d = std::strtod(p, &stop);
             p = stop;
+        } else {
+            char* rest = nullptr;
+            out._payload.d = std::strtod(p, &rest);
+            p = rest;
         }
         out._kind = kind_number;
     }

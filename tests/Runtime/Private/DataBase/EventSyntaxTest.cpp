@@ -87,6 +87,9 @@ TEST_F(EventSyntax, ComparisonsReadVariablesAsText) {
                        {"2==a", true, ""},
                        {"name==Slash", true, ""},
                        {"a>=2", true, ""}, // split at ">=", not ">"
+                       // The operator listed first wins wherever it stands: "==" before ">", "<=" before ">".
+                       {"a>1==a", false, ""},
+                       {"a<=3>a", true, ""},
                    });
 }
 

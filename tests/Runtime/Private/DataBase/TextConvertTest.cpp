@@ -55,8 +55,35 @@ TEST(TextConvert, StripFolderAndExtension) {
 namespace {
 
 TEST(TextConvert, StringToFloatReadsLikeAtof) {
-    for (const char* text : {"1.5", "  -2.25x", "+3", "+-3", "-", "", "abc", "1e3", ".5", "0x1p3", "1e999",
-                             "-1e999", "inf", "nan", "\t7", "12abc", "1,2"}) {
+    for (const char* text : {"1.5",
+                             "  -2.25x",
+                             "+3",
+                             "+-3",
+                             "-",
+                             "",
+                             "abc",
+                             "1e3",
+                             ".5",
+                             "0x1p3",
+                             "1e999",
+                             "-1e999",
+                             "inf",
+                             "nan",
+                             "\t7",
+                             "12abc",
+                             "1,2",
+                             "++5",
+                             "5.",
+                             "-0",
+                             "0.400000",
+                             "-.5",
+                             "0.1",
+                             "1.2345678901234567",
+                             "123456789012345678.5",
+                             "9007199254740993",
+                             "0.00000000000000000000001",
+                             "3.4028236e38",
+                             "1.5.2"}) {
         const float want = static_cast<float>(std::atof(text));
         const float got = XelEngine::stringToFloat(text);
         if (want != want) {
