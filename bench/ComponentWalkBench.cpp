@@ -90,8 +90,8 @@ struct Scene {
     }
 };
 
-template <typename Body> void timedFrames(benchmark::State& state, std::size_t count, Body body, double& wallOut,
-                                          double& cpuOut) {
+template <typename Body>
+void timedFrames(benchmark::State& state, std::size_t count, Body body, double& wallOut, double& cpuOut) {
     double wall = 0.0, cpu = 0.0;
     std::int64_t ops = 0;
     for (auto _ : state) {
@@ -113,7 +113,8 @@ template <typename Body> void timedFrames(benchmark::State& state, std::size_t c
 
 void BM_UpdateSyncDrawFrame(benchmark::State& state) {
     Scene scene;
-    timedFrames(state, scene.all.size(), [&] { scene.frame(); }, g_frameWallNs, g_frameCpuNs);
+    timedFrames(
+        state, scene.all.size(), [&] { scene.frame(); }, g_frameWallNs, g_frameCpuNs);
 }
 BENCHMARK(BM_UpdateSyncDrawFrame)->Unit(benchmark::kMicrosecond)->Iterations(120);
 

@@ -3,6 +3,7 @@
 // flushed by streaming through 32 MiB, as a frame's other work would (not timed).
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 
+#include "bench/BenchChain.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -22,26 +23,6 @@ namespace {
 using Xellib::ConstantEngine;
 
 constexpr int kDrawsPerFrame = 200;
-
-// A stand-in device made current without a window; recording off, as a real driver records nothing.
-class BenchChain final : public Xellib::SwapChain {
-public:
-    BenchChain() {
-        D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
-                                      D3D11_SDK_VERSION, nullptr, nullptr, &_device, nullptr, &_context);
-        _context->setRecording(false);
-    }
-    ID3D11Device* getDevice() const override { return _device; }
-    ID3D11DeviceContext* getContext() const override { return _context; }
-    std::int32_t reservedQuery0() const override { return 0; }
-    std::int32_t reservedQuery1() const override { return -1; }
-    std::int32_t reservedQuery2() const override { return 0; }
-    std::int32_t reservedQuery3() const override { return -1; }
-
-private:
-    ID3D11Device* _device = nullptr;
-    ID3D11DeviceContext* _context = nullptr;
-};
 
 // A per-object mix as a model draw sets it: 4 matrices, 12 float4 and 4 floats, 464 bytes in slot 0.
 struct Named {
@@ -82,14 +63,7 @@ struct Fixture {
                (static_cast<std::size_t>(draw) * 20 + static_cast<std::size_t>(constant)) * 16;
     }
 
-    void gap(benchmark::State& state) {
-        state.PauseTiming();
-        for (std::size_t i = 0; i < flush.size(); i += 64) {
-            flush[i] = static_cast<char>(flush[i] + 1);
-        }
-        benchmark::DoNotOptimize(flush.data());
-        state.ResumeTiming();
-    }
+    void gap(benchmark::State& state) { flushBetweenFrames(state, flush); }
 
     BenchChain chain;
     ConstantEngine* engine = nullptr;

@@ -30,13 +30,15 @@ namespace {
 std::string makeDocument() {
     std::mt19937 random(42);
     std::string text = "{\"FontSet\": [\n";
-    const char* names[] = {"body", "title", "ruby", "caption", "menu_\\\"big\\\"", "line\\nbreak", "tab\\tname"};
+    const char* names[] = {"body",         "title",     "ruby", "caption", "menu_\\\"big\\\"",
+                           "line\\nbreak", "tab\\tname"};
     int record = 0;
     while (text.size() < 5u * 1024 * 1024) {
         if (record > 0) {
             text += ",\n";
         }
-        text += "  {\"FontName\": \"" + std::string(names[random() % 7]) + "_" + std::to_string(record) + "\", ";
+        text +=
+            "  {\"FontName\": \"" + std::string(names[random() % 7]) + "_" + std::to_string(record) + "\", ";
         text += "\"Scale\": " + std::to_string(0.5 + (random() % 1000) / 400.0) + ", ";
         text += "\"Size\": " + std::to_string(12 + random() % 40) + ", ";
         text += "\"Bold\": " + std::string(random() % 2 ? "true" : "false") + ", ";
@@ -47,8 +49,10 @@ std::string makeDocument() {
         }
         text += "], \"Color\": {\"r\": " + std::to_string((random() % 256) / 255.0) +
                 ", \"g\": " + std::to_string((random() % 256) / 255.0) + ", \"b\": 1.0, \"a\": 1}, ";
-        text += "\"Glyphs\": [{\"code\": " + std::to_string(random() % 65536) + ", \"text\": \"caf\\u00e9 \\\\ x\"}, "
-                "{\"code\": " + std::to_string(random() % 65536) + ", \"text\": \"\xE3\x81\x82\xE3\x81\x84\"}]}";
+        text += "\"Glyphs\": [{\"code\": " + std::to_string(random() % 65536) +
+                ", \"text\": \"caf\\u00e9 \\\\ x\"}, "
+                "{\"code\": " +
+                std::to_string(random() % 65536) + ", \"text\": \"\xE3\x81\x82\xE3\x81\x84\"}]}";
         ++record;
     }
     text += "\n]}";
@@ -129,11 +133,12 @@ int main(int argc, char** argv) {
         std::printf("document: %.2f MB\n", static_cast<double>(document().size()) / (1024.0 * 1024.0));
         std::printf("default heap: hockey %.0f MB/s\n", g_hockeyMBps);
         std::printf("warm heap:    hockey %.0f MB/s\n", g_hockeyWarmMBps);
-        if (g_baselineMBps > 0.0 && g_hockeyMBps > 0.0 && g_baselineWarmMBps > 0.0 && g_hockeyWarmMBps > 0.0) {
+        if (g_baselineMBps > 0.0 && g_hockeyMBps > 0.0 && g_baselineWarmMBps > 0.0 &&
+            g_hockeyWarmMBps > 0.0) {
             std::printf("default heap: rapidjson %.0f MB/s; hockey takes %.2fx its time\n", g_baselineMBps,
                         g_baselineMBps / g_hockeyMBps);
-            std::printf("warm heap:    rapidjson %.0f MB/s; hockey takes %.2fx its time\n", g_baselineWarmMBps,
-                        g_baselineWarmMBps / g_hockeyWarmMBps);
+            std::printf("warm heap:    rapidjson %.0f MB/s; hockey takes %.2fx its time\n",
+                        g_baselineWarmMBps, g_baselineWarmMBps / g_hockeyWarmMBps);
         } else {
             std::printf("rapidjson headers not installed: no baseline in this run\n");
         }
