@@ -76,4 +76,61 @@ std::string CsvTextWriter::build(bool trailingLineBreak) const {
     return text;
 }
 
+namespace {
+
+void fixedText(ByteWriter& w, const std::string& text, std::size_t width) {
+    const std::string cut = text.substr(0, width - 1);
+    w.raw(cut);
+    w.zeros(width - cut.size());
+}
+
+} // namespace
+
+std::vector<std::uint8_t> buildActBinaryTable(const std::vector<ActBinaryRecord>& records,
+                                              std::optional<std::int32_t> count) {
+    ByteWriter w;
+    w.i32(count.value_or(static_cast<std::int32_t>(records.size())));
+    for (const ActBinaryRecord& r : records) {
+        fixedText(w, r.name, 64);
+        for (std::size_t s = 0; s < 3; ++s) {
+            if (s < r.slots.size()) {
+                fixedText(w, r.slots[s].target, 16);
+                fixedText(w, r.slots[s].motion, 64);
+                fixedText(w, r.slots[s].qma, 64);
+            } else {
+                w.zeros(144);
+            }
+        }
+        w.zeros(288);
+        w.f32(r.startFrame);
+        w.f32(r.endFrame);
+        w.f32(r.playSpeed);
+        w.f32(r.fusionFrame);
+        w.i32(r.loop);
+        for (const std::int32_t code : r.codes) {
+            w.i32(code);
+        }
+        for (const std::string& target : r.targets) {
+            fixedText(w, target, 16);
+        }
+    }
+    return w.bytes();
+}
+
+std::vector<std::string> actTableColumns(int motionCount) {
+    std::vector<std::string> columns{"act_full_name", "start_frame", "end_frame",   "play_frame",
+                                     "fusion_frame",  "is_loop",     "is_motexpand"};
+    for (int k = 0; k < 3; ++k) {
+        columns.push_back("next_flow" + std::to_string(k));
+        columns.push_back("next_name" + std::to_string(k));
+    }
+    for (int i = 0; i < motionCount; ++i) {
+        for (const char* base : {"target_name", "qmo_name", "qmv_name", "qma_name", "cmp_start_frame",
+                                 "cmp_end_frame", "cmp_play_speed", "cmp_fusion", "cmp_loop"}) {
+            columns.push_back(base + std::to_string(i));
+        }
+    }
+    return columns;
+}
+
 } // namespace TestSupport

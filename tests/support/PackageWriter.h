@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,5 +41,31 @@ public:
 private:
     std::vector<std::string> _lines;
 };
+
+// One record of a binary action table ("actmng_orig", 864 bytes each).
+struct ActBinaryRecord {
+    struct Slot {
+        std::string target;
+        std::string motion;
+        std::string qma;
+    };
+    std::string name;
+    std::vector<Slot> slots; // at most three
+    float startFrame = 0.0f;
+    float endFrame = -1.0f;
+    float playSpeed = 1.0f;
+    float fusionFrame = 0.0f;
+    std::int32_t loop = 0;
+    std::int32_t codes[3] = {0, 0, 0};
+    std::string targets[3];
+};
+
+// The entry data of a binary action table: the count, then the records. A count given is written in
+// place of the number of records.
+std::vector<std::uint8_t> buildActBinaryTable(const std::vector<ActBinaryRecord>& records,
+                                              std::optional<std::int32_t> count = std::nullopt);
+
+// A CSV action table ("act_full_name" rows) with motionCount motion column groups.
+std::vector<std::string> actTableColumns(int motionCount);
 
 } // namespace TestSupport

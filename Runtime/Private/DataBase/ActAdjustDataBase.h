@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,13 +152,70 @@ private:
     std::vector<ActMotionBlendRecord> _records;
 };
 
-// Least form: reads adjust-event tables into ActRecords; the cache of packages already seen comes with
-// the action manager.
+// One motion an action plays; empty texts are values not given.
+struct ActionMotionEntry {
+    std::string targetName;
+    std::string qmoName;
+    std::string qmvName;
+    std::string qmaName;
+    std::string cmpStartFrame;
+    std::string cmpEndFrame;
+    std::string cmpPlaySpeed;
+    std::string cmpFusion;
+    std::string cmpLoop;
+};
+
+// One action of an action table: the motions it plays, its frames and automatic transitions.
+struct ActTableRecord {
+    std::string name;
+    std::uint32_t id = 0;
+    std::int32_t version = 0;
+    std::vector<ActionMotionEntry> motions;
+    float startFrame = 0.0f;
+    float endFrame = -1.0f;
+    float playSpeed = 1.0f;
+    float fusionFrame = 0.0f;
+    std::uint8_t isLoop = 0;
+    std::uint8_t isMotExpand = 0;
+    std::int32_t nextFlow[3] = {0, 0, 0};
+    std::string nextName[3];
+};
+
+// The name hash of the part after the last backslash (the whole name without one).
+std::uint32_t actionIdOf(std::string_view fullName);
+
+// A cached package: its key and the records read from it once. The list never moves.
+template <class Record> struct ActFileRecord {
+    std::uint32_t keyHash = 0;
+    std::uint64_t extent = 0;
+    std::uint32_t stamp = 0;
+    std::unique_ptr<std::vector<Record>> records;
+};
+
+// Parses each action and adjust package once for every action manager that registers it; a package
+// is known by its key (name hashes, extent, stamp), not its address. Entries are never removed.
+// Threads: the registering thread, under dataBaseMutex() (taken here too).
 class ActFileConstructDataBase {
 public:
     static ActFileConstructDataBase* getInstance();
     virtual ~ActFileConstructDataBase() = default;
     virtual const char* getName() const { return "ActFileConstructDataBase"; }
+
+    // False when the image is no package.
+    static bool computePackageKey(const void* image, std::uint64_t size, std::uint32_t* keyHash,
+                                  std::uint64_t* extent, std::uint32_t* stamp);
+    std::int32_t findActFile(const void* image, std::uint64_t size) const;
+    std::int32_t findAdjustFile(const void* image, std::uint64_t size) const;
+    // Append a new entry without looking for an existing one; callers find first.
+    std::int32_t addActFile(const void* image, std::uint64_t size);
+    std::int32_t addAdjustFile(const void* image, std::uint64_t size);
+    void buildActTable(const void* image, std::uint64_t size, std::vector<ActTableRecord>& records) const;
+    void buildAdjustTable(const void* image, std::uint64_t size, std::vector<ActRecord>& records) const;
+    // The records of an entry; an index outside the list gives an empty list.
+    const std::vector<ActTableRecord>& actFileRecords(std::int32_t index) const;
+    const std::vector<ActRecord>& adjustFileRecords(std::int32_t index) const;
+    std::size_t actFileCount() const { return _actFiles.size(); }
+    std::size_t adjustFileCount() const { return _adjustFiles.size(); }
 
     // Event data blocks come from the engine CPU arena and belong to the holder of the records.
     void readAdjustTable(std::string_view table, std::vector<ActRecord>& records) const;
@@ -166,6 +224,9 @@ public:
 private:
     friend class Xellib::Singleton<ActFileConstructDataBase>;
     ActFileConstructDataBase() = default;
+
+    std::vector<ActFileRecord<ActTableRecord>> _actFiles;
+    std::vector<ActFileRecord<ActRecord>> _adjustFiles;
 };
 
 std::string stripPrisetPrefix(std::string_view text);

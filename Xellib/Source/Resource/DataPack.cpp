@@ -320,14 +320,14 @@ void Head::createComponents() {
         }
         if (_actManager != nullptr && g_hooks.registActData != nullptr) {
             for (const auto& [name, package] : _actionPackages) {
-                g_hooks.registActData(_actManager, package.address);
+                g_hooks.registActData(_actManager, package.address, package.size);
             }
         }
     }
     // Adjust packages without an action manager have nowhere to go.
     if (_actManager != nullptr && g_hooks.registActData != nullptr) {
         for (const auto& [name, package] : _adjustPackages) {
-            g_hooks.registActData(_actManager, package.address);
+            g_hooks.registActData(_actManager, package.address, package.size);
         }
     }
     if (!_comboPackages.empty() && g_hooks.createActCombo != nullptr) {

@@ -39,8 +39,8 @@ std::int32_t entryCount(const std::uint8_t* image, std::uint32_t size);
 // framework cannot see the engine. All calls are made under the data-pack mutex.
 struct EngineHooks {
     XelEngine::Component::Action::ActManager* (*createActManager)() = nullptr;
-    void (*registActData)(XelEngine::Component::Action::ActManager* manager,
-                          const std::uint8_t* block) = nullptr;
+    void (*registActData)(XelEngine::Component::Action::ActManager* manager, const std::uint8_t* block,
+                          std::uint32_t size) = nullptr;
     XelEngine::Component::Action::ActCombo* (*createActCombo)() = nullptr;
     void (*registCombo)(XelEngine::Component::Action::ActCombo* combo, const std::uint8_t* block) = nullptr;
     // Each deactivates the component and queues it for deletion.

@@ -159,7 +159,8 @@ protected:
         DataPack::EngineHooks hooks;
         hooks.createActManager = fakeManager;
         hooks.createActCombo = fakeCombo;
-        hooks.registActData = [](XelEngine::Component::Action::ActManager*, const std::uint8_t* block) {
+        hooks.registActData = [](XelEngine::Component::Action::ActManager*, const std::uint8_t* block,
+                                 std::uint32_t) {
             g_log->calls.push_back("act:" + std::string(reinterpret_cast<const char*>(block), 3));
         };
         hooks.registCombo = [](XelEngine::Component::Action::ActCombo*, const std::uint8_t* block) {

@@ -27,8 +27,8 @@ void retire(ComponentBase* component) {
 void installDataPackHooks() {
     DataPack::EngineHooks hooks;
     hooks.createActManager = [] { return createComponent<ActManager>(true); };
-    hooks.registActData = [](ActManager* manager, const std::uint8_t* block) {
-        manager->registActData(block, 0);
+    hooks.registActData = [](ActManager* manager, const std::uint8_t* block, std::uint32_t size) {
+        manager->registActData(block, size, 0);
     };
     hooks.createActCombo = [] { return createComponent<ActCombo>(true); };
     hooks.registCombo = [](ActCombo* combo, const std::uint8_t* block) { combo->registComboTable(block); };

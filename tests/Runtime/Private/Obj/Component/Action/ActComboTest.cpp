@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/PackageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,12 @@ TEST(ActCombo, DataPacksCreateRegisterAndRetireTheirActionComponents) {
     XelEngine::Component::Action::installDataPackHooks();
 
     TestSupport::DataPackWriter writer;
-    writer.add("eko_act", "qactpkg", {'A', 'C', 'T'}).add("eko_adj", "qadjpkg", {'A', 'D', 'J'});
+    TestSupport::ActBinaryRecord run;
+    run.name = "run";
+    writer.add(
+        "eko_act", "qactpkg",
+        TestSupport::PackageWriter("actmng_orig").add("t", TestSupport::buildActBinaryTable({run})).build());
+    writer.add("eko_adj", "qadjpkg", TestSupport::PackageWriter("actadj_pkg").build());
     writer.add("eko_combo", "qcmbpkg", {'C', 'M', 'B'});
     const auto image = writer.build();
     ActManager* actions = nullptr;
@@ -33,9 +39,8 @@ TEST(ActCombo, DataPacksCreateRegisterAndRetireTheirActionComponents) {
         EXPECT_TRUE(manager.isRegistered(actions));
         EXPECT_EQ(actions->className(), "ActManager");
         EXPECT_TRUE(actions->impl().deleteWithParent);
-        ASSERT_EQ(actions->packages().size(), 2u);
-        EXPECT_EQ(std::memcmp(actions->packages()[0], "ACT", 3), 0);
-        EXPECT_EQ(std::memcmp(actions->packages()[1], "ADJ", 3), 0);
+        ASSERT_EQ(actions->actTables().size(), 1u);
+        EXPECT_EQ(actions->actTables()[0].name, "run");
         ASSERT_EQ(combo->packages().size(), 1u);
         EXPECT_EQ(std::memcmp(combo->packages()[0], "CMB", 3), 0);
     }

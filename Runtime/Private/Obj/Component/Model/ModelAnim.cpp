@@ -1,0 +1,147 @@
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
+
+#include "Runtime/Private/Resource/ResourceManager.h"
+#include "Xellib/Source/Graphic/Qmd/Qmo.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace XelEngine::Component {
+namespace {
+
+constexpr float kUnset = 239.0f;
+constexpr std::uint8_t kUnsetLoop = 0xEF;
+
+} // namespace
+
+void Model::registerClassNames() {
+    ComponentBase::registerClassNames();
+    registerClassName("Model");
+}
+
+void Model::setVisibleAnime(const Private::QmvTable* table) {
+    _visible.table = table;
+    _visible.frame = _visible.loopStart;
+    _visible.playing = 1;
+}
+
+void Model::updateVisibleAnime(float step) {
+    if (_visible.playing != 0) {
+        _visible.frame = step * _visible.speed + _visible.frame;
+        if (_visible.frame > _visible.end) {
+            _visible.frame = _visible.loop != 0 ? _visible.loopStart : _visible.end;
+        }
+    }
+    const Private::QmvTable* table = _visible.table;
+    if (table == nullptr) {
+        std::fill(_meshVisible.begin(), _meshVisible.end(), std::uint8_t{1});
+        return;
+    }
+    _meshVisible.assign(static_cast<std::size_t>(table->count), 1);
+    if (table->recordSize <= 0) {
+        return;
+    }
+    const float last = static_cast<float>(table->recordSize - 1);
+    const float frame = std::clamp(std::isfinite(_visible.frame) ? _visible.frame : 0.0f, 0.0f, last);
+    for (std::size_t i = 0; i < _meshVisible.size(); ++i) {
+        _meshVisible[i] = table->records[i][static_cast<std::size_t>(frame)] != 0 ? 1 : 0;
+    }
+}
+
+void Model::clearVisibleAnime() {
+    _visible = VisibleAnime();
+    std::fill(_meshVisible.begin(), _meshVisible.end(), std::uint8_t{1});
+}
+
+void ModelAnim::registerClassNames() {
+    Model::registerClassNames();
+    registerClassName("ModelAnim");
+}
+
+void ModelAnim::setMotion(Xellib::CQmo* motion) {
+    _motion = motion;
+    _layers.clear();
+    _weights.clear();
+    _param = MotionParam();
+}
+
+void ModelAnim::setMotions(const std::vector<Xellib::CQmo*>& motions) {
+    if (motions.empty()) {
+        stopMotion();
+        return;
+    }
+    setMotion(motions.front());
+    if (motions.size() > 1) {
+        _layers = motions;
+        _weights.assign(motions.size(), 1.0f);
+    }
+}
+
+void ModelAnim::setMotionWeights(const std::vector<float>& weights) {
+    std::copy_n(weights.begin(), std::min(weights.size(), _weights.size()), _weights.begin());
+}
+
+void ModelAnim::stopMotion() {
+    _motion = nullptr;
+    _layers.clear();
+    _weights.clear();
+}
+
+void ModelAnim::setMotionParam(const MotionParam& param) {
+    if (_motion == nullptr) {
+        return;
+    }
+    for (auto [from, to] :
+         {std::pair{param.currentFrame, &_param.currentFrame}, std::pair{param.playSpeed, &_param.playSpeed},
+          std::pair{param.startFrame, &_param.startFrame}, std::pair{param.endFrame, &_param.endFrame},
+          std::pair{param.fusionFrame, &_param.fusionFrame}}) {
+        if (from != kUnset) {
+            *to = from;
+        }
+    }
+    if (param.loop != kUnsetLoop) {
+        _param.loop = param.loop;
+    }
+}
+
+MotionParam ModelAnim::getPlayState() const {
+    if (_motion == nullptr) {
+        return MotionParam();
+    }
+    MotionParam state = _param;
+    state.endFrame = endFrame();
+    return state;
+}
+
+float ModelAnim::endFrame() const {
+    if (_param.endFrame >= 0.0f || _motion == nullptr) {
+        return _param.endFrame;
+    }
+    return static_cast<float>(std::max(_motion->getFrameCount() - 1, 0));
+}
+
+bool ModelAnim::isMotionEnd() const {
+    return _motion == nullptr || (_param.currentFrame >= endFrame() && _param.loop == 0);
+}
+
+void ModelAnim::update(float step) {
+    if (visibleAnime().playing != 0) {
+        updateVisibleAnime(step);
+    }
+    if (_motion == nullptr) {
+        return;
+    }
+    const float end = endFrame();
+    float frame = _param.currentFrame + step * _param.playSpeed;
+    if (frame >= end) {
+        const float span = end - _param.startFrame;
+        frame = (_param.loop != 0 && span > 0.0f) ? _param.startFrame + std::fmod(frame - end, span) : end;
+    }
+    _param.currentFrame = frame;
+}
+
+std::string ModelAnim::getPairName(std::string_view) const {
+    return {};
+}
+
+} // namespace XelEngine::Component
