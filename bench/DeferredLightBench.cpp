@@ -1,5 +1,6 @@
 // One frame of 1,000 held decals through the deferred renderer (prepare, matrices, commit, textures,
-// collect, draw: 1,000 instance records and 1,000 draws), against a plain loop writing the same 1,000
+// collect, draw: 1,000 instance records and 1,000 draws), and of 1,000 lights through the base renderer
+// (the same collection, one instanced draw), against a plain loop writing the same 1,000
 // 128-byte records with the same matrix work: us per frame and the ratio. Between frames the caches
 // are flushed by streaming through 32 MiB, as a frame's other work would (not timed).
 #include "Xellib/Source/Graphic/DeferredDecal.h"
@@ -33,8 +34,10 @@ struct Fixture {
         for (int slot = 0; slot < Xellib::ConstantEngine::kBufferCount; ++slot) {
             constants->buffer(slot).initialize(Xellib::ConstantEngine::kBufferSizes[slot]);
         }
-        Xellib::Shader::getInstance()->createVertexShader(Xellib::shaderCode("DDCS"), 0xFF00001, kBytecode,
-                                                          sizeof kBytecode, nullptr);
+        for (const std::uint32_t code : {Xellib::shaderCode("DDCS"), Xellib::shaderCode("DLOC")}) {
+            Xellib::Shader::getInstance()->createVertexShader(code, 0xFF00001, kBytecode, sizeof kBytecode,
+                                                              nullptr);
+        }
         decals = std::make_unique<Xellib::DeferredDecal>(kLights);
         for (int i = 0; i < kLights; ++i) {
             handles.push_back(decals->acquire());
@@ -42,6 +45,15 @@ struct Fixture {
             handles.back().get()->setPosition(static_cast<float>(i % 40), 0.0f, static_cast<float>(i / 40),
                                               1.0f);
             handles.back().setExtent(1.5f, 0.5f);
+        }
+        std::vector<std::shared_ptr<Xellib::PrimitiveBase>> box{std::make_shared<Xellib::BoxPrimitive>()};
+        lights = std::make_unique<Xellib::DeferredLight>(
+            kLights, std::make_unique<Xellib::PrimitiveSet>(std::move(box), kLights),
+            std::make_unique<Xellib::LightList>());
+        for (int i = 0; i < kLights; ++i) {
+            heldLights.push_back(lights->acquireSlot<Xellib::DecalObject>(&lights->meshes(), nullptr));
+            heldLights.back()->setPosition(static_cast<float>(i % 40), 0.0f, static_cast<float>(i / 40),
+                                           1.0f);
         }
         view.m[2][3] = -20.0f;
         records.resize(std::size_t{kLights} * 32);
@@ -54,6 +66,8 @@ struct Fixture {
     Xellib::Texture texture;
     std::unique_ptr<Xellib::DeferredDecal> decals;
     std::vector<Xellib::LightHandle> handles;
+    std::unique_ptr<Xellib::DeferredLight> lights;
+    std::vector<std::shared_ptr<Xellib::DecalObject>> heldLights;
     Xellib::Matrix44 view = Xellib::Matrix44::identity();
     std::vector<float> records;
     std::vector<char> flush;
@@ -61,6 +75,7 @@ struct Fixture {
 
 double g_rendererUs = 0.0;
 double g_plainUs = 0.0;
+double g_lightsUs = 0.0;
 
 template <typename Frame> void frames(benchmark::State& state, double& perFrame, Frame frame) {
     Fixture f;
@@ -110,6 +125,20 @@ void BM_CollectAndDrawDecals(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectAndDrawDecals);
 
+void BM_CollectAndDrawLights(benchmark::State& state) {
+    frames(state, g_lightsUs, [](Fixture& f) {
+        Xellib::ConstantEngine::getInstance()->markAllDirty();
+        Xellib::RenderUtil::DrawDesc desc;
+        f.lights->prepareDraw(desc);
+        f.lights->setMatrices(f.view, Xellib::Matrix44::identity());
+        Xellib::ConstantEngine::getInstance()->commit();
+        f.lights->bindTextures();
+        f.lights->update(f.view);
+        f.lights->draw(desc);
+    });
+}
+BENCHMARK(BM_CollectAndDrawLights);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +147,12 @@ int main(int argc, char** argv) {
             std::printf("1,000 deferred decals collected and drawn: %.1f us per frame; the bare record loop: "
                         "%.1f us; ratio %.2f\n",
                         g_rendererUs, g_plainUs, g_rendererUs / g_plainUs);
+        }
+        if (g_lightsUs > 0.0 && g_plainUs > 0.0) {
+            std::printf(
+                "1,000 deferred lights collected and drawn instanced: %.1f us per frame; ratio to the "
+                "bare record loop %.2f\n",
+                g_lightsUs, g_lightsUs / g_plainUs);
         }
     });
 }
