@@ -1,15 +1,78 @@
 #pragma once
 
+#include "Runtime/Private/Obj/Component/Action/AttackParam.h"
+#include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
 #include "Runtime/Private/Obj/GameObject.h"
+
+#include <cstdint>
+
+namespace Xellib {
+class CQmo;
+}
 
 namespace XelEngine {
 
-// The game object of characters and props that play actions.
-// Least form: its class names over the least game object; the action playing comes with the action system.
+namespace Component {
+class ModelAnim;
+class Movement;
+class CollisionBlock;
+struct MotionParam;
+namespace Action {
+class ActManager;
+}
+} // namespace Component
+
+// The root of every acting character, enemy and gadget: keeps its model animation, movement, blocking
+// collision and action manager at hand (creating the missing ones when first set up), forwards action
+// requests to the action manager and hears of the attacks its hit volumes take and its own attacks land.
+// Threads: Update thread; the attack notifications come from the hit callback where hits are recorded.
 class ActionGameObject : public GameObject {
 public:
+    ActionGameObject();
+    ~ActionGameObject() override;
+
+    void onInitialize() override;
+    void onAddChild(ComponentBase* child) override;
+    void onRemoveChild(ComponentBase* child) override;
+    void onTreeChanged() override;
     void registerClassNames() override;
     const char* getClassName() const override;
+
+    // Slots 48 to 54.
+    virtual void playAction(const char* name, const Component::MotionParam& params);
+    virtual void playAction(const char* name);
+    // An empty name plays on the object's own model animation (after dropping the current action),
+    // otherwise on every model animation child of that user name.
+    virtual void setMotion(Xellib::CQmo* motion, const char* modelName);
+    virtual void stopAction(bool stopMotions);
+    // The parameters and hit records are copies that belong to the call.
+    virtual void onAttackLanded(Component::Action::AttackParam param, Component::Action::AttackHits hits,
+                                ComponentBase* receiver);
+    virtual void onAttackReceived(Component::Action::AttackParam param, Component::Action::AttackHits hits,
+                                  ComponentBase* receiver);
+    // Creates the component of every slot given that holds null.
+    virtual void createComponents(Component::ModelAnim** modelAnim, Component::Movement** movement,
+                                  Component::CollisionBlock** collisionBlock,
+                                  Component::Action::ActManager** actManager);
+
+    // Sets the object up first when it never was, then hands the block to the action manager.
+    void registActData(const std::uint8_t* block, std::uint64_t size);
+
+    Component::ModelAnim* getModelAnim() const { return _modelAnim; }
+    Component::Movement* getMovement() const { return _movement; }
+    Component::CollisionBlock* getCollisionBlock() const { return _collisionBlock; }
+    Component::Action::ActManager* getActManager() const { return _actManager; }
+
+private:
+    Component::ModelAnim* _modelAnim = nullptr;
+    Component::Movement* _movement = nullptr;
+    Component::CollisionBlock* _collisionBlock = nullptr;
+    Component::Action::ActManager* _actManager = nullptr;
 };
+
+// The engine's hit callback for action objects: the hit volume's owner hears onAttackReceived, the
+// attack's owner (while it lives, is active and acts) onAttackLanded.
+void actionObjectHitCallback(void* data, GameObject* owner, const Component::Action::AttackHits& hits,
+                             const Component::Action::AttackParam& param, Component::ComponentBase* receiver);
 
 } // namespace XelEngine
