@@ -3,10 +3,12 @@
 #include "Xellib/Source/System/PlainDecimal.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -56,10 +58,43 @@ constexpr std::array<std::uint8_t, 256> makeCountClasses() noexcept {
 
 constexpr std::array<std::uint8_t, 256> kCountClasses = makeCountClasses();
 
+// Eight bytes at a time where the text has them: a word with any zero byte answers non-zero.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+constexpr std::uint64_t zeroBytes(std::uint64_t word) noexcept {
+    return (word - kOnes) & ~word & kHighBits;
+}
+
+// The lowest marked byte is exact (a borrow can only mark bytes above a zero byte); the text's first
+// byte is the word's lowest on this little-endian platform.
+static_assert(std::endian::native == std::endian::little);
+
+std::size_t firstMarkedByte(std::uint64_t marks) noexcept {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+std::uint64_t loadWord(const char* p) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
 // Steps over one string's bytes a UTF-8 sequence at a time; stops on the closing quote, on a byte that
 // starts no sequence of one to three bytes, and before a sequence cut short by the end of the text.
-const char* scanString(const char* p) noexcept {
+// Runs of plain ASCII without a quote are passed over a word at a time.
+const char* scanString(const char* p, const char* end) noexcept {
     for (;;) {
+        while (end - p >= 8) {
+            const std::uint64_t word = loadWord(p);
+            const std::uint64_t marks =
+                (word & kHighBits) | zeroBytes(word) | zeroBytes(word ^ ('"' * kOnes));
+            if (marks != 0) {
+                p += firstMarkedByte(marks);
+                break;
+            }
+            p += 8;
+        }
         const auto c = static_cast<std::uint8_t>(*p);
         if (c == '"' || c == 0) {
             return p;
@@ -82,16 +117,21 @@ const char* scanString(const char* p) noexcept {
     }
 }
 
-// The next double quote at or after p, or null before the end; short strings are scanned inline.
+// The next double quote at or after p, or null before the end.
 const char* findQuote(const char* p, const char* end) noexcept {
-    const char* inlineEnd = end - p > 32 ? p + 32 : end;
-    for (; p < inlineEnd; ++p) {
+    while (end - p >= 8) {
+        const std::uint64_t marks = zeroBytes(loadWord(p) ^ ('"' * kOnes));
+        if (marks != 0) {
+            return p + firstMarkedByte(marks);
+        }
+        p += 8;
+    }
+    for (; p < end; ++p) {
         if (*p == '"') {
             return p;
         }
     }
-    return p < end ? static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)))
-                   : nullptr;
+    return nullptr;
 }
 
 } // namespace
@@ -335,7 +375,7 @@ private:
     }
 
     void readString(const char*& p, value& out) {
-        const char* stop = scanString(p);
+        const char* stop = scanString(p, _end);
         const auto length = static_cast<std::size_t>(stop - p);
         auto* bytes = static_cast<char*>(_alloc.allocate(length + 1));
         if (bytes != nullptr) {
@@ -445,7 +485,7 @@ private:
                 }
                 advance(p);
                 const char* nameStart = p;
-                p = scanString(p);
+                p = scanString(p, _end);
                 const std::uint64_t hash = nameHash(nameStart, static_cast<std::size_t>(p - nameStart));
                 while (*p != ':' && *p != 0) {
                     ++p;
@@ -488,7 +528,25 @@ private:
         std::uint32_t count;
         bool known;
     };
-    std::vector<CountEntry> _counts;
+    // Entries in blocks that never move: a long text's list grows without copying what it holds.
+    class CountList {
+    public:
+        std::size_t size() const noexcept { return _size; }
+        CountEntry& operator[](std::size_t index) noexcept { return _blocks[index >> kShift][index & kMask]; }
+        void push_back(const CountEntry& entry) {
+            if ((_size >> kShift) == _blocks.size()) {
+                _blocks.emplace_back(new CountEntry[kMask + 1]);
+            }
+            (*this)[_size++] = entry;
+        }
+
+    private:
+        static constexpr std::size_t kShift = 12;
+        static constexpr std::size_t kMask = (std::size_t{1} << kShift) - 1;
+        std::vector<std::unique_ptr<CountEntry[]>> _blocks;
+        std::size_t _size = 0;
+    };
+    CountList _counts;
     std::size_t _next = 0;
 };
 
