@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::size_t kCreationKinds =
-    static_cast<std::size_t>(Platform::D3D11::Testing::Creation::InputLayout) + 1;
+    static_cast<std::size_t>(Platform::D3D11::Testing::Creation::Texture3D) + 1;
 
 struct CreationControls {
     std::array<std::atomic<bool>, kCreationKinds> fails{};

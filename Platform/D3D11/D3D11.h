@@ -49,6 +49,7 @@ constexpr UINT D3D11_BIND_RENDER_TARGET = 0x20;
 constexpr UINT D3D11_BIND_DEPTH_STENCIL = 0x40;
 constexpr UINT D3D11_CPU_ACCESS_WRITE = 0x10000;
 constexpr UINT D3D11_CPU_ACCESS_READ = 0x20000;
+constexpr UINT D3D11_RESOURCE_MISC_TEXTURECUBE = 0x4;
 
 constexpr UINT D3D11_CLEAR_DEPTH = 0x1;
 constexpr UINT D3D11_CLEAR_STENCIL = 0x2;
@@ -86,6 +87,9 @@ enum D3D11_DSV_DIMENSION : std::uint32_t {
 enum D3D11_SRV_DIMENSION : std::uint32_t {
     D3D11_SRV_DIMENSION_UNKNOWN = 0,
     D3D11_SRV_DIMENSION_TEXTURE2D = 4,
+    D3D11_SRV_DIMENSION_TEXTURE2DARRAY = 5,
+    D3D11_SRV_DIMENSION_TEXTURE3D = 8,
+    D3D11_SRV_DIMENSION_TEXTURECUBE = 9,
 };
 
 enum D3D11_PRIMITIVE_TOPOLOGY : std::uint32_t {
@@ -104,6 +108,18 @@ struct D3D11_TEXTURE2D_DESC {
     UINT ArraySize;
     DXGI_FORMAT Format;
     DXGI_SAMPLE_DESC SampleDesc;
+    D3D11_USAGE Usage;
+    UINT BindFlags;
+    UINT CPUAccessFlags;
+    UINT MiscFlags;
+};
+
+struct D3D11_TEXTURE3D_DESC {
+    UINT Width;
+    UINT Height;
+    UINT Depth;
+    UINT MipLevels;
+    DXGI_FORMAT Format;
     D3D11_USAGE Usage;
     UINT BindFlags;
     UINT CPUAccessFlags;
@@ -139,10 +155,29 @@ struct D3D11_TEX2D_SRV {
     UINT MostDetailedMip;
     UINT MipLevels;
 };
+struct D3D11_TEX2D_ARRAY_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+    UINT FirstArraySlice;
+    UINT ArraySize;
+};
+struct D3D11_TEXCUBE_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
+struct D3D11_TEX3D_SRV {
+    UINT MostDetailedMip;
+    UINT MipLevels;
+};
 struct D3D11_SHADER_RESOURCE_VIEW_DESC {
     DXGI_FORMAT Format;
     D3D11_SRV_DIMENSION ViewDimension;
-    D3D11_TEX2D_SRV Texture2D;
+    union {
+        D3D11_TEX2D_SRV Texture2D;
+        D3D11_TEX2D_ARRAY_SRV Texture2DArray;
+        D3D11_TEXCUBE_SRV TextureCube;
+        D3D11_TEX3D_SRV Texture3D;
+    };
 };
 
 struct D3D11_VIEWPORT {
@@ -190,11 +225,13 @@ public:
     // large targets that nobody reads cost nothing.
     class Subresource {
     public:
-        Subresource(UINT width, UINT height, UINT texelSize);
+        // Block-compressed formats store rows of 4x4 blocks: texelSize is then a block's size.
+        Subresource(UINT width, UINT height, UINT texelSize, UINT blockSide = 1);
 
         UINT width;
         UINT height;
         UINT rowPitch;
+        UINT rows; // rows of storage: height, or block rows
 
         // The bytes, with a pending clear written out first.
         std::vector<std::uint8_t>& bytes();
@@ -223,6 +260,28 @@ private:
 
     D3D11_TEXTURE2D_DESC _desc;
     std::vector<Subresource> _subresources;
+};
+
+// Stand-in storage: one packed byte block per mip level (slices of rows).
+class ID3D11Texture3D : public ID3D11Resource {
+public:
+    void GetDesc(D3D11_TEXTURE3D_DESC* desc);
+
+    struct Level {
+        UINT rowPitch;
+        UINT depthPitch;
+        std::vector<std::uint8_t> bytes;
+    };
+    const D3D11_TEXTURE3D_DESC& desc() const { return _desc; }
+    const std::vector<Level>& levels() const { return _levels; }
+
+private:
+    friend class ID3D11Device;
+    ID3D11Texture3D(ID3D11Device* device, const D3D11_TEXTURE3D_DESC& desc);
+    bool implements(REFIID iid) const override;
+
+    D3D11_TEXTURE3D_DESC _desc;
+    std::vector<Level> _levels;
 };
 
 class ID3D11View : public ID3D11DeviceChild {
@@ -745,7 +804,8 @@ public:
     void OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4], UINT sampleMask);
     void OMSetDepthStencilState(ID3D11DepthStencilState* state, UINT stencilRef);
     void RSSetState(ID3D11RasterizerState* state);
-    // Buffers only: write-discard and no-overwrite on dynamic buffers with CPU write access.
+    // Write-discard and no-overwrite on dynamic buffers, write-discard on subresources of dynamic 2D
+    // textures, each with CPU write access.
     HRESULT Map(ID3D11Resource* resource, UINT subresource, D3D11_MAP type, UINT flags,
                 D3D11_MAPPED_SUBRESOURCE* mapped);
     void Unmap(ID3D11Resource* resource, UINT subresource);
@@ -794,6 +854,8 @@ class ID3D11Device : public IUnknown {
 public:
     HRESULT CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
                             ID3D11Texture2D** texture);
+    HRESULT CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc, const D3D11_SUBRESOURCE_DATA* initialData,
+                            ID3D11Texture3D** texture);
     HRESULT CreateRenderTargetView(ID3D11Resource* resource, const D3D11_RENDER_TARGET_VIEW_DESC* desc,
                                    ID3D11RenderTargetView** view);
     HRESULT CreateDepthStencilView(ID3D11Resource* resource, const D3D11_DEPTH_STENCIL_VIEW_DESC* desc,

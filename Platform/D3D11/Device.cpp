@@ -29,7 +29,7 @@ UINT fullMipCount(UINT width, UINT height) {
     return levels;
 }
 
-// Views are only made of 2D textures here.
+// Render-target and depth views are only made of 2D textures here.
 bool textureDesc(ID3D11Resource* resource, D3D11_TEXTURE2D_DESC& out) {
     ID3D11Texture2D* texture = nullptr;
     if (resource == nullptr ||
@@ -77,16 +77,18 @@ bool ID3D11Resource::implements(REFIID iid) const {
 ID3D11Texture2D::ID3D11Texture2D(ID3D11Device* device, const D3D11_TEXTURE2D_DESC& desc)
     : ID3D11Resource(device, D3D11_RESOURCE_DIMENSION_TEXTURE2D), _desc(desc) {
     const std::uint32_t texel = Platform::D3D11::bytesPerTexel(desc.Format);
+    const std::uint32_t side = Platform::D3D11::blockSide(desc.Format);
     for (UINT slice = 0; slice < desc.ArraySize; ++slice) {
         for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
             _subresources.emplace_back(std::max(1u, desc.Width >> mip), std::max(1u, desc.Height >> mip),
-                                       texel);
+                                       texel, side);
         }
     }
 }
 
-ID3D11Texture2D::Subresource::Subresource(UINT width, UINT height, UINT texelSize)
-    : width(width), height(height), rowPitch(width * texelSize), _texelSize(texelSize) {}
+ID3D11Texture2D::Subresource::Subresource(UINT width, UINT height, UINT texelSize, UINT blockSide)
+    : width(width), height(height), rowPitch((width + blockSide - 1) / blockSide * texelSize),
+      rows((height + blockSide - 1) / blockSide), _texelSize(texelSize) {}
 
 std::vector<std::uint8_t>& ID3D11Texture2D::Subresource::bytes() {
     materialise();
@@ -107,7 +109,7 @@ void ID3D11Texture2D::Subresource::materialise() const {
     if (!_pending) {
         return;
     }
-    const std::size_t size = static_cast<std::size_t>(rowPitch) * height;
+    const std::size_t size = static_cast<std::size_t>(rowPitch) * rows;
     _bytes.resize(size);
     if (std::all_of(_texel, _texel + _texelSize, [](std::uint8_t b) { return b == 0; })) {
         std::memset(_bytes.data(), 0, size);
@@ -132,6 +134,31 @@ void ID3D11Texture2D::GetDesc(D3D11_TEXTURE2D_DESC* desc) {
 
 bool ID3D11Texture2D::implements(REFIID iid) const {
     return iid == IID_ID3D11Texture2D || ID3D11Resource::implements(iid);
+}
+
+ID3D11Texture3D::ID3D11Texture3D(ID3D11Device* device, const D3D11_TEXTURE3D_DESC& desc)
+    : ID3D11Resource(device, D3D11_RESOURCE_DIMENSION_TEXTURE3D), _desc(desc) {
+    const std::uint32_t texel = Platform::D3D11::bytesPerTexel(desc.Format);
+    const std::uint32_t side = Platform::D3D11::blockSide(desc.Format);
+    for (UINT mip = 0; mip < desc.MipLevels; ++mip) {
+        const UINT w = std::max(1u, desc.Width >> mip);
+        const UINT h = std::max(1u, desc.Height >> mip);
+        const UINT d = std::max(1u, desc.Depth >> mip);
+        Level level{(w + side - 1) / side * texel, 0, {}};
+        level.depthPitch = level.rowPitch * ((h + side - 1) / side);
+        level.bytes.assign(static_cast<std::size_t>(level.depthPitch) * d, 0);
+        _levels.push_back(std::move(level));
+    }
+}
+
+void ID3D11Texture3D::GetDesc(D3D11_TEXTURE3D_DESC* desc) {
+    if (desc != nullptr) {
+        *desc = _desc;
+    }
+}
+
+bool ID3D11Texture3D::implements(REFIID iid) const {
+    return iid == IID_ID3D11Texture3D || ID3D11Resource::implements(iid);
 }
 
 ID3D11View::ID3D11View(ID3D11Device* device, ID3D11Resource* resource)
@@ -248,9 +275,55 @@ HRESULT ID3D11Device::CreateTexture2D(const D3D11_TEXTURE2D_DESC* desc,
                 t->Release();
                 return E_INVALIDARG;
             }
-            for (UINT row = 0; row < s.height; ++row) {
+            for (UINT row = 0; row < s.rows; ++row) {
                 std::memcpy(s.bytes().data() + static_cast<std::size_t>(row) * s.rowPitch,
                             src + static_cast<std::size_t>(row) * initialData[i].SysMemPitch, s.rowPitch);
+            }
+        }
+    }
+    *texture = t;
+    return S_OK;
+}
+
+HRESULT ID3D11Device::CreateTexture3D(const D3D11_TEXTURE3D_DESC* desc,
+                                      const D3D11_SUBRESOURCE_DATA* initialData, ID3D11Texture3D** texture) {
+    if (texture != nullptr) {
+        *texture = nullptr;
+    }
+    if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::Texture3D)) {
+        return E_OUTOFMEMORY;
+    }
+    if (desc == nullptr || desc->Width == 0 || desc->Height == 0 || desc->Depth == 0 ||
+        Platform::D3D11::bytesPerTexel(desc->Format) == 0 ||
+        (desc->Usage == D3D11_USAGE_DEFAULT && desc->CPUAccessFlags != 0) ||
+        (desc->Usage == D3D11_USAGE_IMMUTABLE && initialData == nullptr)) {
+        return E_INVALIDARG;
+    }
+    if (texture == nullptr) {
+        return S_FALSE;
+    }
+    D3D11_TEXTURE3D_DESC d = *desc;
+    if (d.MipLevels == 0) {
+        d.MipLevels = fullMipCount(std::max(d.Width, d.Depth), d.Height);
+    }
+    auto* t = new ID3D11Texture3D(this, d);
+    if (initialData != nullptr) {
+        for (std::size_t i = 0; i < t->_levels.size(); ++i) {
+            auto& level = t->_levels[i];
+            const auto* src = static_cast<const std::uint8_t*>(initialData[i].pSysMem);
+            if (src == nullptr) {
+                t->Release();
+                return E_INVALIDARG;
+            }
+            const UINT rows = level.depthPitch / level.rowPitch;
+            const std::size_t slices = level.bytes.size() / level.depthPitch;
+            for (std::size_t z = 0; z < slices; ++z) {
+                for (UINT row = 0; row < rows; ++row) {
+                    std::memcpy(level.bytes.data() + z * level.depthPitch + std::size_t{row} * level.rowPitch,
+                                src + z * initialData[i].SysMemSlicePitch +
+                                    std::size_t{row} * initialData[i].SysMemPitch,
+                                level.rowPitch);
+                }
             }
         }
     }
@@ -336,16 +409,42 @@ HRESULT ID3D11Device::CreateShaderResourceView(ID3D11Resource* resource,
     if (Platform::D3D11::creationFails(Platform::D3D11::Testing::Creation::ShaderResourceView)) {
         return E_OUTOFMEMORY;
     }
+    // A view of a 2D texture (plain, array or cube) or of a 3D texture.
     D3D11_TEXTURE2D_DESC td{};
-    if (!textureDesc(resource, td)) {
+    D3D11_SHADER_RESOURCE_VIEW_DESC d{};
+    ID3D11Texture3D* volume = nullptr;
+    if (textureDesc(resource, td)) {
+        d = D3D11_SHADER_RESOURCE_VIEW_DESC{td.Format, D3D11_SRV_DIMENSION_TEXTURE2D, {0, td.MipLevels}};
+        if ((td.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) != 0) {
+            d.ViewDimension = D3D11_SRV_DIMENSION_TEXTURECUBE;
+        } else if (td.ArraySize > 1) {
+            d.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2DARRAY;
+            d.Texture2DArray = {0, td.MipLevels, 0, td.ArraySize};
+        }
+    } else if (resource != nullptr &&
+               resource->QueryInterface(IID_ID3D11Texture3D, reinterpret_cast<void**>(&volume)) >= 0) {
+        td.Format = volume->desc().Format;
+        td.BindFlags = volume->desc().BindFlags;
+        td.MipLevels = volume->desc().MipLevels;
+        d = D3D11_SHADER_RESOURCE_VIEW_DESC{td.Format, D3D11_SRV_DIMENSION_TEXTURE3D, {0, td.MipLevels}};
+        volume->Release();
+    } else {
         return E_INVALIDARG;
     }
     if ((td.BindFlags & D3D11_BIND_SHADER_RESOURCE) == 0) {
         return E_INVALIDARG;
     }
-    D3D11_SHADER_RESOURCE_VIEW_DESC d{td.Format, D3D11_SRV_DIMENSION_TEXTURE2D, {0, td.MipLevels}};
     if (desc != nullptr) {
         d = *desc;
+        if (d.Format == DXGI_FORMAT_UNKNOWN) {
+            d.Format = td.Format;
+        }
+        const bool volumeView = d.ViewDimension == D3D11_SRV_DIMENSION_TEXTURE3D;
+        const bool cubeView = d.ViewDimension == D3D11_SRV_DIMENSION_TEXTURECUBE;
+        if (volumeView != (volume != nullptr) ||
+            (cubeView && (td.MiscFlags & D3D11_RESOURCE_MISC_TEXTURECUBE) == 0)) {
+            return E_INVALIDARG;
+        }
     }
     if (Platform::D3D11::bytesPerTexel(d.Format) == 0 || d.Format == DXGI_FORMAT_R24G8_TYPELESS) {
         return E_INVALIDARG;

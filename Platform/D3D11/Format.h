@@ -7,8 +7,11 @@
 
 namespace Platform::D3D11 {
 
-// Bytes of one texel, 0 for a format the stand-in does not store.
+// Bytes of one texel (of one 4x4 block for block-compressed formats), 0 for a format the stand-in
+// does not store.
 std::uint32_t bytesPerTexel(DXGI_FORMAT format);
+// Texels along each side of one storage element: 4 for block-compressed formats, else 1.
+std::uint32_t blockSide(DXGI_FORMAT format);
 // Encodes an RGBA colour as one texel of the format; false when the format has no colour encoding here.
 bool encodeColor(DXGI_FORMAT format, const float color[4], std::uint8_t* texel);
 // Overwrites the depth and/or stencil part of one depth texel.

@@ -59,6 +59,33 @@ ID3D11Buffer* asBuffer(ID3D11Resource* resource) {
     return dimension == D3D11_RESOURCE_DIMENSION_BUFFER ? static_cast<ID3D11Buffer*>(resource) : nullptr;
 }
 
+ID3D11Texture2D* asTexture(ID3D11Resource* resource) {
+    D3D11_RESOURCE_DIMENSION dimension = D3D11_RESOURCE_DIMENSION_UNKNOWN;
+    if (resource == nullptr) {
+        return nullptr;
+    }
+    resource->GetType(&dimension);
+    return dimension == D3D11_RESOURCE_DIMENSION_TEXTURE2D ? static_cast<ID3D11Texture2D*>(resource)
+                                                           : nullptr;
+}
+
+// A dynamic texture's subresource handed out for writing; its old contents are gone.
+HRESULT mapTexture(ID3D11Texture2D* texture, UINT subresource, D3D11_MAP type,
+                   D3D11_MAPPED_SUBRESOURCE* mapped) {
+    const D3D11_TEXTURE2D_DESC& d = texture->desc();
+    if (mapped == nullptr || subresource >= texture->subresources().size() ||
+        d.Usage != D3D11_USAGE_DYNAMIC || (d.CPUAccessFlags & D3D11_CPU_ACCESS_WRITE) == 0 ||
+        type != D3D11_MAP_WRITE_DISCARD) {
+        return E_INVALIDARG;
+    }
+    ID3D11Texture2D::Subresource& s = texture->subresources()[subresource];
+    std::vector<std::uint8_t>& bytes = s.bytes();
+    mapped->pData = bytes.data();
+    mapped->RowPitch = s.rowPitch;
+    mapped->DepthPitch = static_cast<UINT>(bytes.size());
+    return S_OK;
+}
+
 } // namespace
 
 void ID3D11DeviceContext::log(D3D11Call::Kind kind, std::vector<const void*> objects,
@@ -269,6 +296,9 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
     }
     if (mapped != nullptr) {
         *mapped = D3D11_MAPPED_SUBRESOURCE{};
+    }
+    if (ID3D11Texture2D* texture = asTexture(resource)) {
+        return mapTexture(texture, subresource, type, mapped);
     }
     ID3D11Buffer* buffer = asBuffer(resource);
     if (buffer == nullptr || mapped == nullptr || subresource != 0 || buffer->_mapped) {

@@ -40,6 +40,7 @@ enum class Creation {
     PixelShader,
     ComputeShader,
     InputLayout,
+    Texture3D,
 };
 // While set, every call of that kind fails with E_OUTOFMEMORY and hands out null. Any thread.
 void setCreationFails(Creation call, bool fails);

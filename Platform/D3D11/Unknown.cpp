@@ -31,6 +31,7 @@ const IID IID_ID3D11VertexShader = makeIid(18);
 const IID IID_ID3D11PixelShader = makeIid(19);
 const IID IID_ID3D11ComputeShader = makeIid(20);
 const IID IID_ID3D11InputLayout = makeIid(21);
+const IID IID_ID3D11Texture3D = makeIid(22);
 
 IUnknown::IUnknown() {
     liveObjects.fetch_add(1, std::memory_order_relaxed);

@@ -19,6 +19,7 @@ extern const IID IID_IUnknown;
 extern const IID IID_ID3D11DeviceChild;
 extern const IID IID_ID3D11Resource;
 extern const IID IID_ID3D11Texture2D;
+extern const IID IID_ID3D11Texture3D;
 extern const IID IID_ID3D11View;
 extern const IID IID_ID3D11RenderTargetView;
 extern const IID IID_ID3D11DepthStencilView;

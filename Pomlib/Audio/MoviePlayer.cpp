@@ -1,9 +1,11 @@
 #include "Pomlib/Audio/MoviePlayer.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/MovieKit.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/Singleton.h"
 
@@ -34,6 +36,16 @@ constexpr std::uint32_t fourCc(const char (&code)[5]) {
            static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
 }
 
+// The texture's caller unmaps what lock mapped.
+void unmapTexture(const Xellib::ProceduralTexture& texture) {
+    Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
+    ID3D11DeviceContext* context = chain != nullptr ? chain->getContext() : nullptr;
+    const Xellib::TextureRecord* record = texture.getRecord(0);
+    if (context != nullptr && record != nullptr && record->resource != nullptr) {
+        context->Unmap(record->resource, 0);
+    }
+}
+
 } // namespace
 
 void CMoviePlayer::SetGameHooks(const GameHooks& newHooks) {
@@ -44,13 +56,12 @@ void CMoviePlayer::SetGameHooks(const GameHooks& newHooks) {
 CMoviePlayer::CMoviePlayer() = default;
 
 CMoviePlayer::~CMoviePlayer() {
-    _texture.destroy();
     perid::movie::player* entry = _current.exchange(nullptr);
     perid::movie::player::reset(entry);
 }
 
 void CMoviePlayer::CreateTexture(std::uint32_t width, std::uint32_t height) {
-    _texture.create(width, height);
+    _texture.construct(width, height);
 }
 
 void CMoviePlayer::CreatePool() {
@@ -75,7 +86,7 @@ void CMoviePlayer::clearTexture() {
     std::uint32_t pitch = 0;
     if (std::uint8_t* pixels = _texture.lock(&pitch)) {
         std::memset(pixels, 0, static_cast<std::size_t>(_texture.getHeight(0)) * pitch);
-        _texture.unmap();
+        unmapTexture(_texture);
         _texture.bind(0, 0);
     }
 }
@@ -142,7 +153,7 @@ void CMoviePlayer::Update() {
             perid::movie::player::update(poolEntry);
         }
     }
-    _texture.unmap();
+    unmapTexture(_texture);
     _texture.bind(0, 0);
 }
 

@@ -8,21 +8,24 @@
 
 namespace Xellib {
 
-// A pack of DDS images: header size, count, one word, then one offset per image from the header's end.
-// Least form: finds its images; no device texture is made from them yet.
+// A pack of DDS images: base offset, count, one word, then one offset per image from the base.
+// Built on the resource loader's thread; bound on the drawing thread.
 class DataTexture : public Texture {
 public:
     struct Impl : TextureRecordArray {
-        // Throws Xellib::Resource::CorruptImage when the offsets do not fit the image.
+        // Throws Xellib::Resource::CorruptImage when the offsets do not fit the image; an image that
+        // does not load leaves its record without a view.
         void construct(const std::uint8_t* image, std::uint32_t size, void* recordsBlock);
     };
 
     DataTexture();
     ~DataTexture() override;
     const char* getClassName() const override { return "DataTexture"; }
+    void bind(std::int32_t index, std::int32_t slot) const override { _impl->bind(index, slot); }
     std::int32_t getCount() const override { return _impl->count; }
-    const TextureRecord* getRecord(std::int32_t index) const override;
+    const TextureRecord* getRecord(std::int32_t index) const override { return _impl->at(index); }
 
+    // Records go in recordsBlock when given (the container does not own it), else in a block of its own.
     void construct(const std::uint8_t* image, std::uint32_t size, void* recordsBlock) {
         _impl->construct(image, size, recordsBlock);
     }

@@ -1,50 +1,75 @@
 #include "Xellib/Source/Graphic/ProceduralTexture.h"
 
+#include "Platform/D3D11/D3D11.h"
+#include "Xellib/Source/Graphic/Dx11Texture.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/Memory.h"
+
+#include <new>
+
 namespace Xellib {
 
-ProceduralTexture::Impl::Impl(std::uint32_t w, std::uint32_t h)
-    : width(w), height(h), pitch(w * 4), pixels(static_cast<std::size_t>(w) * h * 4, 0) {}
+namespace {
 
-void ProceduralTexture::Impl::release() {
-    pixels.clear();
-    pixels.shrink_to_fit();
+ID3D11DeviceContext* currentContext() {
+    SwapChain* chain = getCurrentSwapChain();
+    return chain != nullptr ? chain->getContext() : nullptr;
 }
+
+// Write-discard map of the record's texture: the volume when the record says so.
+std::uint8_t* mapRecord(const TextureRecord& record, std::uint32_t& rowPitch) {
+    ID3D11DeviceContext* context = currentContext();
+    ID3D11Resource* texture = record.secondResourceFlag != 0
+                                  ? static_cast<ID3D11Resource*>(record.secondResource)
+                                  : static_cast<ID3D11Resource*>(record.resource);
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (context == nullptr || texture == nullptr ||
+        context->Map(texture, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0) {
+        return nullptr;
+    }
+    rowPitch = mapped.RowPitch;
+    return static_cast<std::uint8_t*>(mapped.pData);
+}
+
+} // namespace
+
+void ProceduralTexture::Impl::construct(std::uint32_t width, std::uint32_t height) {
+    release();
+    rowPitch = nullptr;
+    void* block = CpuMemAlign(16, sizeof(TextureRecord) + 16, "Graphic\\Texture",
+                              "Xellib::ProceduralTexture::Impl::construct", 749);
+    if (block == nullptr) {
+        return;
+    }
+    ownedBlocks[0] = block;
+    records = new (block) TextureRecord();
+    count = 1;
+    rowPitch = new (static_cast<std::uint8_t*>(block) + sizeof(TextureRecord)) std::uint32_t(0);
+    createDynamicTexture(*records, width, height);
+    std::uint32_t pitch = 0;
+    if (mapRecord(*records, pitch) != nullptr) {
+        currentContext()->Unmap(records->resource, 0);
+        *rowPitch = pitch;
+    }
+}
+
+ProceduralTexture::ProceduralTexture() : _impl(std::make_unique<Impl>()) {}
 
 ProceduralTexture::~ProceduralTexture() = default;
 
-void ProceduralTexture::create(std::uint32_t width, std::uint32_t height) {
-    _impl = std::make_unique<Impl>(width, height);
-}
-
 std::uint8_t* ProceduralTexture::lock(std::uint32_t* rowPitch) {
-    if (!_impl) {
+    if (_impl->count == 0) {
         return nullptr;
     }
-    _impl->mapped = true;
-    if (rowPitch != nullptr) {
-        *rowPitch = _impl->pitch;
+    std::uint32_t pitch = 0;
+    std::uint8_t* data = mapRecord(*_impl->records, pitch);
+    if (data != nullptr) {
+        *_impl->rowPitch = pitch;
+        if (rowPitch != nullptr) {
+            *rowPitch = pitch;
+        }
     }
-    return _impl->pixels.data();
-}
-
-void ProceduralTexture::unmap() {
-    if (_impl) {
-        _impl->mapped = false;
-    }
-}
-
-void ProceduralTexture::bind(std::int32_t, std::int32_t slot) const {
-    if (_impl) {
-        _impl->boundSlot = slot;
-        ++_impl->binds;
-    }
-}
-
-void ProceduralTexture::destroy() {
-    if (_impl) {
-        _impl->release();
-        _impl.reset();
-    }
+    return data;
 }
 
 } // namespace Xellib

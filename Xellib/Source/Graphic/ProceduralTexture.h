@@ -1,47 +1,34 @@
 #pragma once
-// Least form: one dynamic 32-bit texture kept in memory (rows of width x 4 bytes); lock, unmap and the
-// slot binding are recorded. The device texture comes with the graphics textures.
 
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/Graphic/TextureRecordArray.h"
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace Xellib {
 
+// One dynamic B8G8R8A8 texture the CPU writes. Drawing thread only.
 class ProceduralTexture : public Texture {
 public:
-    class Impl {
-    public:
-        // Creates the texture and clears it.
-        Impl(std::uint32_t width, std::uint32_t height);
-        void release();
-
-        std::uint32_t width = 0;
-        std::uint32_t height = 0;
-        std::uint32_t pitch = 0;
-        std::vector<std::uint8_t> pixels;
-        bool mapped = false;
-        std::int32_t boundSlot = -1;
-        std::int32_t binds = 0;
+    struct Impl : TextureRecordArray {
+        // One record followed by the row pitch, in one owned block; the pitch is learnt by mapping once.
+        void construct(std::uint32_t width, std::uint32_t height);
+        std::uint32_t* rowPitch = nullptr;
     };
 
-    ProceduralTexture() = default;
+    ProceduralTexture();
     ~ProceduralTexture() override;
     const char* getClassName() const override { return "ProceduralTexture"; }
+    void bind(std::int32_t index, std::int32_t slot) const override { _impl->bind(index, slot); }
+    std::int32_t getCount() const override { return _impl->count; }
+    const TextureRecord* getRecord(std::int32_t index) const override { return _impl->at(index); }
 
-    void create(std::uint32_t width, std::uint32_t height);
-    // Maps for writing with the old contents discarded; null without a texture. Main thread.
+    void construct(std::uint32_t width, std::uint32_t height) { _impl->construct(width, height); }
+    // Maps the texture with its old contents discarded and returns where to write rows at the pitch
+    // stored in rowPitch; null without a texture. The caller unmaps the record's texture itself.
     std::uint8_t* lock(std::uint32_t* rowPitch);
-    void unmap();
-    void bind(std::int32_t index, std::int32_t slot) const override;
-    std::int32_t getCount() const override { return _impl ? 1 : 0; }
-    std::uint32_t getHeight(std::int32_t index) const override { return _impl ? _impl->height : 0; }
-    std::uint32_t getWidth(std::int32_t index) const override { return _impl ? _impl->width : 0; }
-    // Frees the implementation.
-    void destroy();
-    Impl* impl() const { return _impl.get(); }
+    std::uint32_t getRowPitch() const { return _impl->rowPitch != nullptr ? *_impl->rowPitch : 0; }
 
 private:
     std::unique_ptr<Impl> _impl;

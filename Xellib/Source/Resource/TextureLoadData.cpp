@@ -1,10 +1,11 @@
 #include "Xellib/Source/Resource/TextureLoadData.h"
 
+#include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/System/LittleEndian.h"
 
 namespace {
-constexpr std::uint64_t kTextureRecordSize = 120;
+constexpr std::uint64_t kTextureRecordSize = sizeof(Xellib::TextureRecord);
 }
 
 void CTextureLoadData::Query(const std::uint8_t* image, std::uint32_t size) {

@@ -28,7 +28,7 @@ namespace Xellib::Resource {
 
 namespace {
 
-constexpr std::uint64_t kTextureRecordSize = 120;
+constexpr std::uint64_t kTextureRecordSize = sizeof(Xellib::TextureRecord);
 
 const std::uint8_t* bytes(void* data) {
     return static_cast<const std::uint8_t*>(data);

@@ -1,10 +1,12 @@
 #include "Pomlib/Audio/MoviePlayer.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Config.h"
+#include "tests/support/GraphicsDevice.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -32,11 +34,13 @@ struct MoviePlayer : ::testing::Test {
 
     std::uint32_t pixel(std::uint32_t x, std::uint32_t y) {
         std::uint32_t value;
-        std::memcpy(&value, player.Texture().impl()->pixels.data() + y * 32 + x * 4, 4);
+        const auto& bytes = player.Texture().getRecord(0)->resource->subresources()[0].bytes();
+        std::memcpy(&value, bytes.data() + y * 32 + x * 4, 4);
         return value;
     }
 
     TestSupport::TempDir dir{true};
+    TestSupport::GraphicsDevice gpu;
     CMoviePlayer player;
 };
 
@@ -69,8 +73,8 @@ TEST_F(MoviePlayer, PlaysFramesIntoTheTextureUntilTheEnd) {
     EXPECT_LE(frames, 63);
     EXPECT_EQ(player.CurrentEntry(), nullptr) << "a finished movie gives its entry back";
     EXPECT_EQ(pixel(3, 2), Movie::pixelOf(29, 3, 2)) << "the last frame stays in the texture";
-    EXPECT_EQ(player.Texture().impl()->boundSlot, 0);
-    EXPECT_FALSE(player.Texture().impl()->mapped);
+    const D3D11PipelineState& bound = gpu.context()->pipeline();
+    EXPECT_EQ(bound.ps.resources[0], player.Texture().getRecord(0)->view);
 }
 
 TEST_F(MoviePlayer, ShowsTheDueFrameAndRepeatsItUntilTheNext) {

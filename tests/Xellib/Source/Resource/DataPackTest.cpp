@@ -357,7 +357,8 @@ TEST(DataPack, PackExhaustingTheRegistryFailsAndGivesEverythingBack) {
         load(head, image);
         ASSERT_FALSE(head.HasFailed()) << head.GetFailure();
         EXPECT_EQ(head.GetTextures().at(CHashWrap("body"))->getCount(), 1);
-        EXPECT_EQ(freeRegistryRecords(), freeBefore - 1);
+        // The texture pack's own records and the restructured set's pointers.
+        EXPECT_EQ(freeRegistryRecords(), freeBefore - 2);
     }
     EXPECT_EQ(freeRegistryRecords(), freeBefore);
 }
