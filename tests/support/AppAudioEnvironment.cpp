@@ -71,8 +71,9 @@ AppAudioEnvironment::AppAudioEnvironment(std::vector<std::string> cues, double s
         }
         _root = new StubAudioRoot(_device.get());
         _slot = &_root;
+        // No movie texture: the runs under test reset the memory registry at graphics start-up, which
+        // would forget a block taken before it.
         _movie = std::make_unique<CMoviePlayer>();
-        _movie->CreateTexture(64, 32);
         _movie->CreatePool();
         SoundManager::SetMoviePlayerForTesting(_movie.get());
     }
