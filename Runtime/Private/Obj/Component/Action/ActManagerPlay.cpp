@@ -3,6 +3,7 @@
 #include "Platform/Rand.h"
 #include "Runtime/Private/DataBase/CsvAccesser.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "Runtime/Private/Obj/Component/Move/RotateMovement.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
@@ -117,15 +118,21 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
         return;
     }
     const std::vector<Movement*> movements = owner->collectComponents<Movement>("Movement");
+    // A rate is restored only while it still holds what this manager set.
+    auto restore = [](float& rate, float set, float old) {
+        if (std::fabs(rate - set) < 0.001f) {
+            rate = old;
+        }
+    };
     if (!_impl->savedSpeeds.empty()) {
         for (Movement* movement : movements) {
             for (const SavedMoveRotSpeed& saved : _impl->savedSpeeds) {
                 if (saved.movementComponent != movement) {
                     continue;
                 }
-                float& rate = movement->state().inputScale;
-                if (std::fabs(rate - saved.newMoveRate) < 0.001f) {
-                    rate = saved.oldMoveRate;
+                restore(movement->state().inputScale, saved.newMoveRate, saved.oldMoveRate);
+                if (auto* rotating = dynamic_cast<RotateMovement*>(movement)) {
+                    restore(rotating->rotateState().speedRate, saved.newRotRate, saved.oldRotRate);
                 }
                 break;
             }
@@ -133,6 +140,7 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
         _impl->savedSpeeds.clear();
     }
     const float newMove = (control == 2 || control == 3) ? 0.0f : moveRate;
+    const float newRot = (control == 1 || control == 3) ? 0.0f : rotRate;
     for (Movement* movement : movements) {
         SavedMoveRotSpeed saved;
         saved.movementComponent = movement;
@@ -140,6 +148,11 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
         saved.oldMoveRate = movement->state().inputScale;
         saved.newMoveRate = newMove;
         movement->state().inputScale = newMove;
+        if (auto* rotating = dynamic_cast<RotateMovement*>(movement)) {
+            saved.oldRotRate = rotating->rotateState().speedRate;
+            saved.newRotRate = newRot;
+            rotating->rotateState().speedRate = newRot;
+        }
         _impl->savedSpeeds.push_back(saved);
     }
 }

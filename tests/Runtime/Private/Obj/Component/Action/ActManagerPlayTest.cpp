@@ -2,6 +2,7 @@
 
 #include "Platform/Rand.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "Runtime/Private/Obj/Component/Move/RotateMovement.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
@@ -55,8 +56,10 @@ protected:
         body = XelEngine::createComponent<ModelAnim>(true);
         body->setUserName("body");
         movement = XelEngine::createComponent<Movement>(true);
+        turning = XelEngine::createComponent<XelEngine::Component::RotateMovement>(true);
         root->attachChild(body);
         root->attachChild(movement);
+        root->attachChild(turning);
         root->attachChild(manager);
         manager->onTreeChanged();
         manager->addStartCallback(nullptr, &onStart);
@@ -71,6 +74,7 @@ protected:
     void TearDown() override {
         XelEngine::setEngineAlertObserverForTesting(nullptr);
         root->detachChild(manager);
+        delete turning;
         delete movement;
         delete body;
         delete root;
@@ -85,6 +89,7 @@ protected:
     XelEngine::GameObject* root = nullptr;
     ModelAnim* body = nullptr;
     Movement* movement = nullptr;
+    XelEngine::Component::RotateMovement* turning = nullptr;
     std::vector<std::uint8_t> motion30;
     std::vector<std::uint8_t> motion60;
 };
@@ -291,20 +296,27 @@ TEST_F(ActManagerPlayTest, ContinuingEventsCarryOverAndControlIsRestored) {
     manager->playAction("a");
     EXPECT_EQ(log(), (std::vector<std::string>{"S:Whole:7", "S:Whole:1", "S:Shot:3"}));
     EXPECT_FLOAT_EQ(movement->state().inputScale, 0.0f);
+    EXPECT_FLOAT_EQ(turning->state().inputScale, 0.0f);
+    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.5f);
     log().clear();
     manager->playAction("b");
     // The equal whole-timeline event runs on; the other ends and the new one starts; one-shot: no end.
     EXPECT_EQ(log(), (std::vector<std::string>{"E:Whole:1", "S:Whole:2"}));
     EXPECT_EQ(manager->getActiveEvents().size(), 2u);
     EXPECT_FLOAT_EQ(movement->state().inputScale, 3.0f);
+    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.0f);
+    // Something else changes the turning rate meanwhile: the next play leaves it.
+    turning->rotateState().speedRate = 0.8f;
     manager->stopAction(true);
     EXPECT_EQ(body->getMotion(), nullptr);
     EXPECT_EQ(manager->state().currentTable, nullptr);
     manager->playAction("a");
-    // b's rate was restored first (1.0), then a's control set it to 0 again.
+    // b's rates were restored first, then a's control set them again.
     EXPECT_FLOAT_EQ(movement->state().inputScale, 0.0f);
-    EXPECT_EQ(manager->state().savedSpeeds.size(), 1u);
+    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.5f);
+    ASSERT_EQ(manager->state().savedSpeeds.size(), 2u);
     EXPECT_FLOAT_EQ(manager->state().savedSpeeds[0].oldMoveRate, 1.0f);
+    EXPECT_FLOAT_EQ(manager->state().savedSpeeds[1].oldRotRate, 0.8f);
 }
 
 bool refuse(ComponentBase*, const std::string&, const std::string&, const ActRecord*) {
