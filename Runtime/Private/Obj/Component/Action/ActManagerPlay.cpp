@@ -493,7 +493,8 @@ void ActManager::runFrameEvents(float prev, float cur, const std::vector<sEvent*
     const bool loop = _impl->currentTable->isLoop != 0;
     activeEventsList().clear();
     sizeActiveBits();
-    std::vector<EventFrameFlags> flags = evaluateEventFlags(prev, cur, length, loop, continuing != nullptr);
+    std::vector<EventFrameFlags> flags = takeFlagStorage();
+    evaluateEventFlags(prev, cur, length, loop, continuing != nullptr, flags);
     if (continuing != nullptr) {
         std::vector<sEvent>& events = _impl->currentRecord->events;
         for (const sEvent* event : *continuing) {
@@ -511,6 +512,7 @@ void ActManager::runFrameEvents(float prev, float cur, const std::vector<sEvent*
         }
     }
     fireEvents(flags);
+    returnFlagStorage(std::move(flags));
 }
 
 // ---- blend weights ----

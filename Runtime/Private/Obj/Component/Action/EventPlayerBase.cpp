@@ -115,14 +115,24 @@ void EventPlayerBase::stepFrame(float prev, float cur, float length, bool loop, 
         return;
     }
     sizeActiveBits();
-    fireEvents(evaluateEventFlags(prev, cur, length, loop, first));
+    std::vector<EventFrameFlags> flags = takeFlagStorage();
+    evaluateEventFlags(prev, cur, length, loop, first, flags);
+    fireEvents(flags);
+    returnFlagStorage(std::move(flags));
 }
 
 std::vector<EventFrameFlags> EventPlayerBase::evaluateEventFlags(float prev, float cur, float length,
                                                                  bool loop, bool first) {
     std::vector<EventFrameFlags> flags;
+    evaluateEventFlags(prev, cur, length, loop, first, flags);
+    return flags;
+}
+
+void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bool loop, bool first,
+                                         std::vector<EventFrameFlags>& flags) {
+    flags.clear();
     if (_events == nullptr || _typeDataBase == nullptr) {
-        return flags;
+        return;
     }
     const std::size_t count = _events->size();
     std::vector<bool>& conditionBits = _registry->conditionBits;
@@ -196,7 +206,6 @@ std::vector<EventFrameFlags> EventPlayerBase::evaluateEventFlags(float prev, flo
         flags[i] = EventFrameFlags{static_cast<std::uint8_t>(start), static_cast<std::uint8_t>(active),
                                    static_cast<std::uint8_t>(end)};
     }
-    return flags;
 }
 
 void EventPlayerBase::fireEvents(const std::vector<EventFrameFlags>& flags) {
@@ -208,8 +217,11 @@ void EventPlayerBase::fireEvents(const std::vector<EventFrameFlags>& flags) {
     if (_activeBits.size() < count) {
         _activeBits.resize(count, false);
     }
-    std::vector<sEvent*> starting;
-    std::vector<sEvent*> ending;
+    // Taken out, so a callback that steps this player again gets lists of its own.
+    std::vector<sEvent*> starting = std::exchange(_startStorage, {});
+    std::vector<sEvent*> ending = std::exchange(_endStorage, {});
+    starting.clear();
+    ending.clear();
     for (std::size_t i = 0; i < count; ++i) {
         sEvent* event = &(*_events)[i];
         _activeBits[i] = flags[i].active != 0;
@@ -225,6 +237,8 @@ void EventPlayerBase::fireEvents(const std::vector<EventFrameFlags>& flags) {
     }
     callEventers(true, starting, true);
     callEventers(false, ending, true);
+    _startStorage = std::move(starting);
+    _endStorage = std::move(ending);
 }
 
 void EventPlayerBase::callEventers(bool start, const std::vector<sEvent*>& events, bool dropGone) {

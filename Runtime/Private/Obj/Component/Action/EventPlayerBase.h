@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace XelEngine::Component {
@@ -77,6 +78,12 @@ public:
     const sEvent& variables() const { return _variables; }
 
 protected:
+    // The same into a list whose storage is reused.
+    void evaluateEventFlags(float prev, float cur, float length, bool loop, bool first,
+                            std::vector<EventFrameFlags>& flags);
+    // Storage kept between steps; a step nested in a callback finds it taken and makes its own.
+    std::vector<EventFrameFlags> takeFlagStorage() { return std::exchange(_flagStorage, {}); }
+    void returnFlagStorage(std::vector<EventFrameFlags>&& flags) { _flagStorage = std::move(flags); }
     // Empties the per-event bit lists; the next step sizes them again.
     void clearEventBits();
     void sizeActiveBits();
@@ -95,6 +102,9 @@ private:
     EventDataBase* _variableDataBase = nullptr;
     sEvent _variables;
     std::vector<sEvent*> _activeEvents;
+    std::vector<EventFrameFlags> _flagStorage;
+    std::vector<sEvent*> _startStorage;
+    std::vector<sEvent*> _endStorage;
 };
 
 } // namespace XelEngine::Component
