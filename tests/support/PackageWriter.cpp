@@ -78,8 +78,9 @@ std::string CsvTextWriter::build(bool trailingLineBreak) const {
 
 namespace {
 
+// A text that fills its field has no NUL.
 void fixedText(ByteWriter& w, const std::string& text, std::size_t width) {
-    const std::string cut = text.substr(0, width - 1);
+    const std::string cut = text.substr(0, width);
     w.raw(cut);
     w.zeros(width - cut.size());
 }

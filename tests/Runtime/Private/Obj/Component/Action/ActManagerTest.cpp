@@ -31,10 +31,12 @@ TEST_F(ActManagerTest, BinaryTableFieldsAndOneRecordPerId) {
     run.loop = 7;
     run.codes[0] = 1;
     run.codes[2] = 4;
-    run.targets[0] = std::string(20, 'n'); // no NUL within its field
+    run.targets[0] = std::string(20, 'n'); // fills its field: no NUL before the next one
+    run.targets[1] = "xx";
     run.targets[2] = "fall";
     ActBinaryRecord walk;
     walk.name = std::string(70, 'w');
+    walk.slots = {{"body", "walk", ""}};
     const auto image =
         PackageWriter("actmng_orig").add("t", TestSupport::buildActBinaryTable({run, walk})).build();
     manager->registActData(image.data(), image.size(), 0);
@@ -57,9 +59,10 @@ TEST_F(ActManagerTest, BinaryTableFieldsAndOneRecordPerId) {
     EXPECT_EQ(r->isLoop, 1);
     EXPECT_EQ(r->nextFlow[0], 1);
     EXPECT_EQ(r->nextFlow[2], 4);
-    EXPECT_EQ(r->nextName[0], std::string(15, 'n'));
+    EXPECT_EQ(r->nextName[0], std::string(16, 'n'));
+    EXPECT_EQ(r->nextName[1], "xx");
     EXPECT_EQ(r->nextName[2], "fall");
-    EXPECT_EQ(manager->actTables()[1].name, std::string(63, 'w'));
+    EXPECT_EQ(manager->actTables()[1].name, std::string(64, 'w'));
 }
 
 TEST_F(ActManagerTest, BinaryCountIsCheckedAgainstTheEntry) {
