@@ -2,27 +2,8 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
-#include "Xellib/Source/System/SafeRelease.h"
 
 namespace Xellib {
-
-FrameBuffer::~FrameBuffer() {
-    release();
-}
-
-void FrameBuffer::setSize(std::uint32_t width, std::uint32_t height) {
-    _width = width;
-    _height = height;
-    _view = nullptr;
-    _shaderView = nullptr;
-    _texture = nullptr;
-}
-
-void FrameBuffer::release() {
-    safeRelease(_view);
-    safeRelease(_shaderView);
-    _texture = nullptr; // borrowed from the swap chain
-}
 
 std::int32_t FrameBuffer::create() {
     SwapChain* current = getCurrentSwapChain();
@@ -33,16 +14,24 @@ std::int32_t FrameBuffer::create() {
     }
     DXGI_SWAP_CHAIN_DESC desc{};
     chain->GetDesc(&desc);
+    _width = desc.BufferDesc.Width;
+    _height = desc.BufferDesc.Height;
     ID3D11Texture2D* buffer = nullptr;
     const HRESULT hr = chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer));
     if (hr < 0) {
         return hr;
     }
-    _texture = buffer;
-    device->CreateShaderResourceView(buffer, nullptr, &_shaderView);
-    device->CreateRenderTargetView(buffer, nullptr, &_view);
-    _width = desc.BufferDesc.Width;
-    _height = desc.BufferDesc.Height;
+    TextureRecord& record = _texture.record();
+    record.resource = buffer;
+    record.borrowed = 1;
+    device->CreateShaderResourceView(buffer, nullptr, &record.view);
+    device->CreateRenderTargetView(buffer, nullptr, &_views.view);
+    record.width = _width;
+    record.height = _height;
+    record.viewSelector = 0;
+    record.viewIndex = 0;
+    record.viewCount = 1;
+    _views.viewCount = 1;
     buffer->Release();
     return S_OK;
 }

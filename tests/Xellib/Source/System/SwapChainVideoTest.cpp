@@ -114,7 +114,8 @@ TEST(SwapChainVideo, BeginFrameClearsColourAndDepth) {
     chain()->beginFrame();
     const auto& colour = backBuffer()->subresources()[0].bytes();
     EXPECT_TRUE(std::all_of(colour.begin(), colour.end(), [](std::uint8_t b) { return b == 0; }));
-    const auto& depth = chain()->getDepthTarget()->getTexture()->subresources()[0].bytes();
+    const auto& depth =
+        chain()->getDepthTarget()->getTexture()->getRecord(0)->resource->subresources()[0].bytes();
     std::uint32_t texel = 0;
     std::memcpy(&texel, depth.data() + depth.size() - 4, 4);
     EXPECT_EQ(texel, 0x00FFFFFFu); // depth 1.0, stencil 0
@@ -134,7 +135,7 @@ TEST(SwapChainVideo, ResizeRecreatesEveryTargetEvenAtTheSameSize) {
         oldDepth->Release();
         EXPECT_EQ(chain()->getSize().width, width);
         EXPECT_EQ(chain()->getSize().height, height);
-        EXPECT_EQ(chain()->getDepthTarget()->getTexture()->desc().Width, width);
+        EXPECT_EQ(chain()->getDepthTarget()->getTexture()->getRecord(0)->resource->desc().Width, width);
         ID3D11Resource* resource = nullptr;
         chain()->getFrameBuffers()[0].frameBuffer.getView()->GetResource(&resource);
         EXPECT_EQ(resource, backBuffer());
