@@ -1,55 +1,145 @@
 #pragma once
 
+#include "Runtime/Private/Obj/CollisionShape.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/PolyDataReader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace XelEngine {
+namespace Component {
 
 class CollisionBase;
 
-// One entry of a hit list: the pair of components that touched.
-struct HitRecord {
-    CollisionBase* self = nullptr;
-    CollisionBase* other = nullptr;
+struct HitEntry {
+    Vector4 point{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 normal{0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t contactKind = 0;
+    std::int32_t attribute = 0;
 };
 
-// Least form: the collision component keeps its group and mask bits and two shape records of which
-// one is current, and reports no overlap; shape mathematics, field response and hit callbacks come
-// with the collision system.
-// Threads: as ComponentBase; the collision phase reads it on the Update thread.
-class CollisionBase : public Component::ComponentBase {
+// What every hit handler receives: the entries, the other side, and a summary of the first entry
+// (note: attribute before contactKind, the reverse of HitEntry).
+struct HitList {
+    std::vector<HitEntry> entries;
+    CollisionBase* partner = nullptr;
+    Vector4 point{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 normal{0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t attribute = 0;
+    std::int32_t contactKind = 0;
+
+    // The first entry of an empty list is also copied into the summary.
+    void append(const HitEntry& entry);
+    void clear();
+};
+
+// Data a sender hands to every receiver it touches; the block is EngineMemory owned by the writer.
+struct CollisionUserData {
+    std::uint32_t kind = 0;
+    std::uint32_t size = 0;
+    void* block = nullptr;
+};
+
+// A collision component: one shape, tested in pairs by the component manager's collision phase, with
+// hit lists handed to the handlers of both sides; polygon data answers segment and sphere queries.
+// Threads: setters on the Update thread; updateShapeTransform in the collision preparation (one
+// thread per component); checkCollision and recordHits on the Update thread or the collision-field
+// worker; segmentQuery and sphereQuery from any thread (the polygon mutex serialises them).
+class CollisionBase : public ComponentBase {
 public:
-    struct Shape {
-        std::int32_t kind = 0; // 1 and 6 sphere, 2 capsule, 3 fan, 4 box, 7 polygon data
-        float size[3] = {0.0f, 0.0f, 0.0f};
-        float scale[3] = {1.0f, 1.0f, 1.0f};
+    using HitCallback = void (*)(void* context, HitList hits, CollisionBase* caller);
+    using UserDataReceiver = void (*)(void* context, HitList hits, CollisionUserData* data,
+                                      CollisionBase* receiver);
+
+    struct Impl {
+        CollisionShape shape;
+        CollisionShape altShape;
+        CollisionShape worldShape;
+        void* polyWork = nullptr;
+        std::uint8_t useAltShape = 0;
+        std::unique_ptr<std::recursive_mutex> polyMutex;
+        std::vector<HitCallback> hitCallbacks;
+        std::vector<void*> hitCallbackContexts;
+        std::vector<UserDataReceiver> userDataReceivers;
+        std::vector<void*> userDataReceiverContexts;
+        std::uint8_t transformDirty = 1;
+        Vector4 lastMove{0.0f, 0.0f, 0.0f, 0.0f};
     };
 
-    void registerClassNames() override;
-    const char* getClassName() const override;
-    // Local changes move the shape: the owning object's bounding sphere follows.
+    CollisionBase();
+    ~CollisionBase() override;
+
     void setLocalPosition(const Vector4& position) override;
     void setLocalRotation(const Vector4& rotation) override;
     void setLocalScale(const Vector4& scale) override;
+    void setDebugDraw(bool enable) override;
+    void onInitialize() override;
+    void update(float step) override;
+    void registerClassNames() override;
+    void drawDebug(Xellib::Camera* camera, int layer) override;
+    const char* getClassName() const override;
 
-    // Writes the other shape record and makes it current.
-    void setShape(const Shape& shape);
-    const Shape& currentShape() const { return _shapes[_current]; }
-    void updateShape();
+    virtual bool segmentQuery(const Vector4& start, const Vector4& end, CollisionContact* contact,
+                              std::int32_t filter);
+    virtual bool sphereQuery(const Vector4& centre, float radius, std::vector<CollisionContact>* contacts,
+                             std::int32_t filter);
+    virtual void onHit(HitList& hits);
+    virtual void afterHits(HitList& hits);
+    virtual bool acceptPartner(CollisionBase* partner);
+    virtual void receiveUserData(const CollisionUserData& data, HitList hits, CollisionBase* sender);
+    virtual void setCustomShape(const CollisionShape& shape);
+
+    void setSphere(float radius);
+    // Without a start point the sweep starts at the component's world position.
+    void setSweptSphere(float radius, const Vector4* start);
+    void setBox(const Vector4& edges);
+    void setFan(float radius, float height, float angle);
+    void setCapsule(float radius, float height);
+    // Copies the image into the component's work block. False when the image is refused or no
+    // engine memory is available; the shape is polygon data either way.
+    bool setPolyData(const void* image, std::size_t size);
+
     void updateShapeTransform();
-    static bool checkCollision(CollisionBase* a, CollisionBase* b, std::vector<HitRecord>& hitsOfB,
-                               std::vector<HitRecord>& hitsOfA);
-    static void recordHits(CollisionBase* component, const std::vector<HitRecord>& hits, bool accepts);
-    virtual void onHit(const std::vector<HitRecord>& hits);
+    void updateShape();
+    CollisionShape getWorldShape(bool wantAlt);
+    const CollisionShape& shape() const { return _impl->shape; }
 
-    std::uint32_t groupBits = 0;
-    std::uint32_t maskBits = 0;
+    bool checkCollision(CollisionBase* partner, HitList* partnerHits, HitList* ownHits);
+    // Half-line test; polygon data turns start and end into its local space in place.
+    bool checkCollisionRay(Vector4& start, Vector4& end, HitList* hits);
+    void recordHits(HitList& hits, bool callOnHit);
+    void addHitCallback(HitCallback function, void* context);
+    void addUserDataReceiver(UserDataReceiver function, void* context);
+    // Takes out every entry of that function with that context.
+    void removeUserDataReceiver(UserDataReceiver function, void* context);
+    void clearUserData();
+
+    PolyDataReader& polyData() { return _polyData; }
+    Impl& collisionState() { return *_impl; }
+
+    std::uint32_t maskStart = 0;
+    std::uint32_t groupStart = 0;
+    PolyDataReader _polyData;
+    CollisionUserData userData;
+    // Group bits whose contacts this component handles.
+    std::uint32_t mask = 0;
+    // Group bits this component belongs to.
+    std::uint32_t group = 0;
 
 private:
-    Shape _shapes[2];
-    std::uint8_t _current = 0;
+    void writeShape(const CollisionShape& shape, const char* engineName, bool updateBounds);
+    bool polygonBranch(CollisionBase* polygonSide, CollisionBase* other, const CollisionShape& otherShape,
+                       HitList* polygonHits, HitList* otherHits);
+
+    std::unique_ptr<Impl> _impl;
 };
+
+} // namespace Component
+
+using Component::CollisionBase;
 
 } // namespace XelEngine

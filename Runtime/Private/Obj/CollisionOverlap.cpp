@@ -1,5 +1,7 @@
 #include "Runtime/Private/Obj/CollisionOverlap.h"
 
+#include "Runtime/Private/Obj/CollisionVector.h"
+
 #include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
@@ -10,6 +12,8 @@ namespace XelEngine::Component {
 
 float collisionGridCellSize = 5.0f;
 float collisionGridLimit = 5.0f / std::sqrt(2.0f);
+
+using namespace CollisionVector;
 
 namespace {
 
@@ -22,38 +26,6 @@ const Xellib::SingletonResetRegistration g_reset(&resetGridForTesting);
 constexpr float kFullCircle = 2.0f * 3.14159274f;
 constexpr float kDegenerate = 1e-8f;
 
-Vector4 add(const Vector4& a, const Vector4& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w};
-}
-Vector4 sub(const Vector4& a, const Vector4& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z, a.w};
-}
-Vector4 mul(const Vector4& a, float s) {
-    return {a.x * s, a.y * s, a.z * s, a.w};
-}
-Vector4 neg(const Vector4& a) {
-    return {-a.x, -a.y, -a.z, a.w};
-}
-float dot(const Vector4& a, const Vector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-float lengthSq(const Vector4& a) {
-    return dot(a, a);
-}
-Vector4 cross(const Vector4& a, const Vector4& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-// A zero vector stays zero.
-Vector4 normalized(const Vector4& a) {
-    Vector4 out;
-    Xellib::normalizeVector3(out, a);
-    return out;
-}
-Vector4 rotate(const Matrix44& m, const Vector4& v) {
-    Vector4 out;
-    Xellib::transformDirection(out, m, v);
-    return out;
-}
 void put(Vector4* out, const Vector4& value) {
     if (out != nullptr) {
         *out = value;

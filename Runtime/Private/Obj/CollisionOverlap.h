@@ -72,3 +72,9 @@ Matrix44 rotationMatrixZXY(const Vector4& angles);
 Matrix44 axisAngleMatrix(float angle, const Vector4& axis);
 
 } // namespace XelEngine::Component
+
+namespace XelEngine {
+// The names the component runtime knows them by.
+inline constexpr auto& pointSegmentDistanceSq = Component::closestPointOnSegment;
+inline constexpr auto& segmentSegmentDistanceSq = Component::closestPointsOfSegments;
+} // namespace XelEngine

@@ -32,4 +32,18 @@ struct CollisionShape {
     std::uint8_t inGrid = 0;
 };
 
+// One contact found by a pair test or a polygon query.
+struct CollisionContact {
+    Xellib::Vector4 point{0.0f, 0.0f, 0.0f, 1.0f};
+    // Unit; the direction in which the side receiving the contact is pushed out of its partner.
+    Xellib::Vector4 normal{0.0f, 0.0f, 0.0f, 0.0f};
+    // A segment crossing: the fraction along the segment; a sphere contact: a depth weight.
+    float distance = -1.0f;
+    std::int32_t tag = -1;
+    std::int32_t attribute = 0;
+    std::int32_t reserved = -1;
+    // 1 a segment crossing a face, 2 a sphere touching a face, 3 a sphere touching an outline.
+    std::int32_t contactKind = 0;
+};
+
 } // namespace XelEngine::Component

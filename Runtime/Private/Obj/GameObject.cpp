@@ -1,7 +1,7 @@
 #include "Runtime/Private/Obj/GameObject.h"
 
 #include "Runtime/Private/Obj/CollisionBase.h"
-#include "Runtime/Private/Obj/CollisionDistance.h"
+#include "Runtime/Private/Obj/CollisionOverlap.h"
 #include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
@@ -27,9 +27,9 @@ void collectSubtree(Component::ComponentBase* component, std::vector<Component::
 }
 
 // How far a shape reaches past its centre.
-float shapeExtent(const CollisionBase::Shape& shape) {
+float shapeExtent(const Component::CollisionShape& shape) {
     const float s1 = shape.size[0], s2 = shape.size[1], s3 = shape.size[2];
-    const float kx = shape.scale[0], ky = shape.scale[1], kz = shape.scale[2];
+    const float kx = shape.scale.x, ky = shape.scale.y, kz = shape.scale.z;
     switch (shape.kind) {
     case 1:
     case 6:
@@ -182,9 +182,9 @@ void GameObject::updateCollisionBounds() {
     offsets.reserve(state.collisionList.size());
     Vector4 sum{0.0f, 0.0f, 0.0f, 0.0f};
     for (CollisionBase* collision : state.collisionList) {
-        collision->updateShape();
         // Polygon data or a joint-bound shape: the sphere cannot follow it.
-        if (collision->currentShape().kind == 7 || collision->getParentJointName().size() != 0) {
+        if (collision->shape().kind == Component::CollPolyData ||
+            collision->getParentJointName().size() != 0) {
             state.boundsMode = 2;
             return;
         }
@@ -201,8 +201,7 @@ void GameObject::updateCollisionBounds() {
     float radius = 0.0f;
     for (std::size_t i = 0; i < state.collisionList.size(); ++i) {
         CollisionBase* collision = state.collisionList[i];
-        collision->updateShape();
-        const float extent = shapeExtent(collision->currentShape());
+        const float extent = shapeExtent(collision->getWorldShape(true));
         if (extent < 0.0f) {
             continue; // kinds 0 and 5 contribute nothing
         }
@@ -246,12 +245,12 @@ bool GameObject::isNear(GameObject* other) {
         return reach >= lengthSq(d);
     }
     if (movingA && movingB) {
-        return reach >= segmentSegmentDistanceSq(cA, endA, cB, endB);
+        return reach >= segmentSegmentDistanceSq(cA, endA, cB, endB, nullptr, nullptr);
     }
     if (movingA) {
-        return reach >= pointSegmentDistanceSq(cB, cA, endA);
+        return reach >= pointSegmentDistanceSq(cB, cA, endA, nullptr);
     }
-    return reach >= pointSegmentDistanceSq(cA, cB, endB);
+    return reach >= pointSegmentDistanceSq(cA, cB, endB, nullptr);
 }
 
 const std::vector<CollisionBase*>& GameObject::refreshCollisionSnapshot() {

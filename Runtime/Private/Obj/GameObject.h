@@ -7,11 +7,11 @@
 
 namespace XelEngine {
 
-class CollisionBase;
-
 namespace Component {
+class CollisionBase;
 class ResourceCoordinator;
-}
+} // namespace Component
+using Component::CollisionBase;
 
 // The root of a component tree, registered with the component manager as a root. It is created
 // inactive and starts once, when its resource gate is open; before the start setActive only records

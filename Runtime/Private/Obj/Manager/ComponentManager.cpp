@@ -294,18 +294,19 @@ void ComponentManager::testCollisionPair(CollisionBase* a, CollisionBase* b) {
     if (!a->isActive() || !b->isActive()) {
         return;
     }
-    const bool aAccepts = (b->groupBits & a->maskBits) != 0;
-    const bool bAccepts = (a->groupBits & b->maskBits) != 0;
-    if (!aAccepts && !bAccepts) {
+    // Found when either mask covers the other's group; each side handles it only through its own mask.
+    const bool aHandles = (a->mask & b->group) != 0;
+    const bool bHandles = (b->mask & a->group) != 0;
+    if (!aHandles && !bHandles) {
         return;
     }
-    std::vector<HitRecord> hitsOfA;
-    std::vector<HitRecord> hitsOfB;
-    if (CollisionBase::checkCollision(a, b, hitsOfB, hitsOfA)) {
-        CollisionBase::recordHits(a, hitsOfA, aAccepts);
-        CollisionBase::recordHits(b, hitsOfB, bAccepts);
-        a->onHit(hitsOfA);
-        b->onHit(hitsOfB);
+    Component::HitList hitsOfA;
+    Component::HitList hitsOfB;
+    if (a->checkCollision(b, &hitsOfB, &hitsOfA)) {
+        a->recordHits(hitsOfA, aHandles);
+        b->recordHits(hitsOfB, bHandles);
+        a->afterHits(hitsOfA);
+        b->afterHits(hitsOfB);
     }
 }
 

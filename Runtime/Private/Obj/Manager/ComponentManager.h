@@ -14,14 +14,15 @@ class Camera;
 
 namespace XelEngine {
 
-class CollisionBase;
 class GameObject;
 class ThreadPool;
 
 namespace Component {
+class CollisionBase;
 class ComponentBase;
 class DirectionalLightComponent;
 } // namespace Component
+using Component::CollisionBase;
 
 // The engine's one registry of live components and root game objects. Registration, activation and
 // removal requests are queued and applied at fixed flush points so the frame phases walk stable

@@ -1,7 +1,7 @@
 #include "Runtime/Private/Obj/GameObject.h"
 
 #include "Runtime/Private/Obj/CollisionBase.h"
-#include "Runtime/Private/Obj/CollisionDistance.h"
+#include "Runtime/Private/Obj/CollisionOverlap.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -31,7 +31,7 @@ public:
 CollisionBase* sphere(float radius, const Vector4& position) {
     auto* collision = createComponent<CollisionBase>(false);
     collision->setLocalPosition(position);
-    collision->setShape({1, {radius, 0, 0}, {1, 1, 1}});
+    collision->setSphere(radius);
     return collision;
 }
 
@@ -118,7 +118,7 @@ TEST_F(GameObjectTest, CollisionListAndBoundingSphereFollowTheTree) {
     CollisionBase* ball = sphere(1.0f, {2, 0, 0, 1});
     auto* box = createComponent<CollisionBase>(false);
     box->setLocalPosition({-2, 0, 0, 1});
-    box->setShape({4, {1, 2, 4}, {1, 1, 1}});
+    box->setBox({1, 2, 4, 0});
     holder->attachChild(ball);
     holder->attachChild(box);
     object->attachChild(holder);
@@ -133,8 +133,10 @@ TEST_F(GameObjectTest, CollisionListAndBoundingSphereFollowTheTree) {
     EXPECT_NEAR(object->state().sphereRadius, 2.0f + 4.0f * 0.5f * 1.414f, 1e-5f);
 
     // Capsules and fans by their formulas.
-    ball->setShape({2, {0.5f, 4, 0}, {2, 3, 1}}); // 4 * 0.5 * 3 + 0.5 * 2
-    box->setShape({3, {1, 1, 0}, {1, 1, 1}});
+    ball->setLocalScale({2, 3, 1, 1});
+    ball->updateShapeTransform(); // the scale reaches the shape at the transform refresh
+    ball->setCapsule(0.5f, 4);    // 4 * 0.5 * 3 + 0.5 * 2
+    box->setFan(1, 1, 1);
     EXPECT_NEAR(object->state().sphereRadius, 2.0f + 7.0f, 1e-5f);
 
     // Moving a shape moves the sphere's centre with it.
@@ -192,28 +194,32 @@ TEST_F(GameObjectTest, IsNearComparesSpheresSweptByTheirMoves) {
 
 TEST_F(GameObjectTest, DistancesFromPointsAndSegmentsIncludingDegenerateOnes) {
     Vector4 closest;
-    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({0, 3, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, &closest), 9.0f);
+    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({0, 3, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, &closest),
+                    9.0f);
     EXPECT_FLOAT_EQ(closest.x, 0.0f);
-    EXPECT_FLOAT_EQ(closest.w, 0.0f); // b.w - a.w
-    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({5, 0, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}), 16.0f);
+    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({5, 0, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, nullptr),
+                    16.0f);
     // A segment that is a point.
-    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({0, 2, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, &closest), 5.0f);
+    EXPECT_FLOAT_EQ(XelEngine::pointSegmentDistanceSq({0, 2, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}, &closest),
+                    5.0f);
     EXPECT_FLOAT_EQ(closest.x, 1.0f);
 
     struct Case {
         Vector4 a0, a1, b0, b1;
         float expected;
     } cases[] = {
-        {{-1, 0, 0, 1}, {1, 0, 0, 1}, {0, -1, 2, 1}, {0, 1, 2, 1}, 4.0f},  // crossing at a distance
-        {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, 1.0f},    // parallel
-        {{0, 0, 0, 1}, {1, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}, 4.0f},    // collinear, apart
-        {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 3, 0, 1}, {0, 3, 0, 1}, 9.0f},    // two points
-        {{0, 2, 0, 1}, {0, 2, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, 4.0f},   // point and segment
-        {{-1, 0, 0, 1}, {1, 0, 0, 1}, {5, 1, 0, 1}, {5, 1, 0, 1}, 17.0f},  // segment and point
+        {{-1, 0, 0, 1}, {1, 0, 0, 1}, {0, -1, 2, 1}, {0, 1, 2, 1}, 4.0f}, // crossing at a distance
+        {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, 1.0f},   // parallel
+        {{0, 0, 0, 1}, {1, 0, 0, 1}, {3, 0, 0, 1}, {4, 0, 0, 1}, 4.0f},   // collinear, apart
+        {{0, 0, 0, 1}, {0, 0, 0, 1}, {0, 3, 0, 1}, {0, 3, 0, 1}, 9.0f},   // two points
+        {{0, 2, 0, 1}, {0, 2, 0, 1}, {-1, 0, 0, 1}, {1, 0, 0, 1}, 4.0f},  // point and segment
+        {{-1, 0, 0, 1}, {1, 0, 0, 1}, {5, 1, 0, 1}, {5, 1, 0, 1}, 17.0f}, // segment and point
     };
     for (const Case& c : cases) {
-        EXPECT_NEAR(XelEngine::segmentSegmentDistanceSq(c.a0, c.a1, c.b0, c.b1), c.expected, 1e-5f);
-        EXPECT_NEAR(XelEngine::segmentSegmentDistanceSq(c.b0, c.b1, c.a0, c.a1), c.expected, 1e-5f);
+        EXPECT_NEAR(XelEngine::segmentSegmentDistanceSq(c.a0, c.a1, c.b0, c.b1, nullptr, nullptr), c.expected,
+                    1e-5f);
+        EXPECT_NEAR(XelEngine::segmentSegmentDistanceSq(c.b0, c.b1, c.a0, c.a1, nullptr, nullptr), c.expected,
+                    1e-5f);
     }
 }
 
