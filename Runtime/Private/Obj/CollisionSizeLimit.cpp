@@ -1,35 +1,23 @@
 #include "Runtime/Private/Obj/CollisionSizeLimit.h"
-#include "Xellib/Source/System/Singleton.h"
+
+#include "Runtime/Private/Obj/CollisionOverlap.h"
 
 #include <cmath>
 
 namespace XelEngine {
 
-namespace {
-float g_limit = 5.0f;
-float g_quotient = 5.0f / std::sqrt(2.0f);
-} // namespace
-
+// The limit is the collision grid's cell size; its quotient the grid's size limit for fans and boxes.
 float collisionSizeLimit() {
-    return g_limit;
+    return Component::collisionGridCellSize;
 }
 
 float collisionSizeLimitQuotient() {
-    return g_quotient;
+    return Component::collisionGridLimit;
 }
 
 void setCollisionSizeLimit(float limit) {
-    g_limit = limit;
-    g_quotient = limit / std::sqrt(2.0f);
+    Component::collisionGridCellSize = limit;
+    Component::collisionGridLimit = limit / std::sqrt(2.0f);
 }
 
-} // namespace XelEngine
-
-namespace XelEngine {
-namespace {
-void resetForTesting() {
-    setCollisionSizeLimit(5.0f);
-}
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-} // namespace
 } // namespace XelEngine
