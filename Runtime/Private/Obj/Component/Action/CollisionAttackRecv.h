@@ -13,7 +13,7 @@ class GameObject;
 namespace XelEngine::Component::Action {
 
 // The hit records a receiver hands on, by value.
-using AttackHits = std::vector<HitRecord>;
+using AttackHits = std::vector<HitEntry>;
 
 // The attack receiver: a hit volume that tells registered callbacks of every attack it takes.
 // Least form: the callback lists and their calls on a hit; the reactions (push, turn, hit stop,
