@@ -86,9 +86,25 @@ bool EventPlayerBase::removeEndCallback(ComponentBase* eventer, EventCallback ca
 void EventPlayerBase::setTimeline(std::vector<sEvent>* events, const EventDataBase* typeDataBase) {
     _events = events;
     _typeDataBase = typeDataBase;
+    _timingsStale = true;
+}
+
+const std::vector<EventPlayerBase::EventTiming>& EventPlayerBase::eventTimings() {
+    const std::size_t count = _events == nullptr ? 0 : _events->size();
+    if (_timingsStale || _timings.size() != count) {
+        _timings.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const sEvent& event = (*_events)[i];
+            _timings[i] = EventTiming{event.startFrame, event.endFrame, timingKind(event), event.syntaxTiming,
+                                      !event.syntax.empty()};
+        }
+        _timingsStale = false;
+    }
+    return _timings;
 }
 
 void EventPlayerBase::clearEventBits() {
+    _timingsStale = true;
     _activeBits.clear();
     _registry->conditionBits.clear();
 }
@@ -142,14 +158,15 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
     const bool wrapped = prev > cur;
     const float lo = (loop && wrapped) ? -1.0f : ((first || wrapped) ? prev - 1.0f : prev);
     flags.resize(count);
+    const std::vector<EventTiming>& timings = eventTimings();
     for (std::size_t i = 0; i < count; ++i) {
-        const sEvent& event = (*_events)[i];
-        const float s = event.startFrame;
-        const float e = event.endFrame;
+        const EventTiming& timing = timings[i];
+        const float s = timing.start;
+        const float e = timing.end;
         bool start = false;
         bool active = false;
         bool end = false;
-        switch (timingKind(event)) {
+        switch (timing.kind) {
         case 0:
             start = first;
             active = true;
@@ -180,13 +197,13 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
         default:
             break;
         }
-        if ((start || active || end) && !event.syntax.empty()) {
-            const bool r = evaluateEventSyntax(event.syntax, *this);
+        if ((start || active || end) && timing.hasSyntax) {
+            const bool r = evaluateEventSyntax((*_events)[i].syntax, *this);
             if (start) {
                 conditionBits[i] = r;
             }
             const bool wasActive = bitAt(_activeBits, i);
-            if (event.syntaxTiming == 0) {
+            if (timing.syntaxTiming == 0) {
                 if (r && !wasActive) {
                     start = true;
                 }
@@ -197,7 +214,7 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
                         end = true;
                     }
                 }
-            } else if (event.syntaxTiming == 1) {
+            } else if (timing.syntaxTiming == 1) {
                 if (!conditionBits[i]) {
                     start = active = end = false;
                 }

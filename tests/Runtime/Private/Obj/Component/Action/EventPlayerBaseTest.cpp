@@ -232,4 +232,15 @@ TEST_F(EventPlayerBaseTest, VariablesReadAndWriteThroughTheRecord) {
     EXPECT_EQ(memory.cpuBlockCount(), blocks);
 }
 
+TEST_F(EventPlayerBaseTest, SettingTheTimelineAgainPicksUpEditedEvents) {
+    add("Win", 10, 20);
+    start();
+    player->stepFrame(0, 0, 40, false, true);
+    EXPECT_TRUE(log().empty());
+    timeline[0].startFrame = 0;
+    player->setTimeline(&timeline, &events);
+    player->stepFrame(0, 1, 40, false, true);
+    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0"}));
+}
+
 } // namespace
