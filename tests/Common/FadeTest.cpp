@@ -1,8 +1,12 @@
 #include "Common/Fade.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/BatchDraws.h"
+#include "tests/support/GraphicsDevice.h"
 
 #include "tests/support/RecordingTask.h"
 
@@ -138,25 +142,26 @@ TEST_F(FadeTest, DoesNotProgressWhileTimerTimeStandsStill) {
 namespace {
 
 TEST_F(FadeTest, DrawsAFullScreenStripInItsColourAndNothingWhenClear) {
-    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
-    const std::int32_t before = batcher->drawCount();
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::registerBatcherShaders();
     fade->Start(0.0f, 0.0f, 1.0f, 0);
     scene.updateTree();
     scene.updateTree();
     fade->draw();
-    EXPECT_EQ(batcher->drawCount(), before);
+    EXPECT_TRUE(TestSupport::batchDraws(gpu.context()).empty());
 
     fade->Start(0.6f, 0.6f, 1.0f, 0);
     scene.updateTree();
     scene.updateTree();
     fade->draw();
-    ASSERT_EQ(batcher->drawCount(), before + 1);
-    const Xellib::Render2D::DrawRecord& record = batcher->lastDraw();
-    EXPECT_EQ(record.count, 4);
-    EXPECT_EQ(record.kind, 1);
-    EXPECT_EQ(record.topology, 5);
-    EXPECT_EQ(record.shaderCode, 0x30304432u);
-    EXPECT_EQ(record.color[0], 1.0f);
+    const auto draws = TestSupport::batchDraws(gpu.context());
+    ASSERT_EQ(draws.size(), 1u);
+    const TestSupport::BatchDraw& record = draws.back();
+    EXPECT_EQ(record.count, 4u);
+    EXPECT_EQ(record.stride, 28u) << "position and colour";
+    EXPECT_EQ(record.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    EXPECT_EQ(record.shaderKey, Xellib::shaderKey(0x30304432u, 0x101));
+    EXPECT_EQ(Xellib::Render2D::getInstance()->color()[0], 1.0f);
     ASSERT_EQ(record.vertices.size(), 4u * 28u);
     float v[4][7];
     std::memcpy(v, record.vertices.data(), sizeof(v));

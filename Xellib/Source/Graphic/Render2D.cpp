@@ -1,7 +1,5 @@
 #include "Xellib/Source/Graphic/Render2D.h"
 
-#include "Xellib/Source/Graphic/RenderState.h"
-
 #include <algorithm>
 
 namespace Xellib {
@@ -10,14 +8,17 @@ Render2D* Render2D::getInstance() {
     return &Xellib::Singleton<Render2D>::instance();
 }
 
-Render2D::~Render2D() = default;
-
-void Render2D::initialize() {
-    _initialized = true;
+Render2D::Render2D() : ImmediateBatcher(16) {
+    initialize();
 }
 
-void Render2D::release() {
-    _initialized = false;
+Render2D::~Render2D() = default;
+
+void Render2D::setTexture(const Texture* texture, std::int32_t index) {
+    TextureSlot& s = _slots[0];
+    s.handle.release();
+    s.texture = texture;
+    s.index = index;
 }
 
 void Render2D::setColor(const float color[4]) {
@@ -25,20 +26,12 @@ void Render2D::setColor(const float color[4]) {
 }
 
 void Render2D::draw(const void* vertices, std::int32_t count, std::int32_t kind, std::int32_t topology,
-                    std::uint32_t shaderCode) {
-    static constexpr std::int32_t kVertexBytes[3] = {12, 28, 36};
-    if (count < 1 || kind < 0 || kind > 2) {
-        return;
-    }
-    RenderState::getInstance()->apply();
-    const auto* bytes = static_cast<const unsigned char*>(vertices);
-    _lastDraw.vertices.assign(bytes, bytes + count * kVertexBytes[kind]);
-    _lastDraw.count = count;
-    _lastDraw.kind = kind;
-    _lastDraw.topology = topology;
-    _lastDraw.shaderCode = shaderCode;
-    std::copy(_color, _color + 4, _lastDraw.color);
-    ++_drawCount;
+                    std::uint32_t code) {
+    drawWith(vertices, count, kind, topology, code, [&] {
+        if (kind == 0) {
+            _constants.upload(_color, 0, 0);
+        }
+    });
 }
 
 } // namespace Xellib

@@ -2,6 +2,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/GraphicStartupObjects.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCatalog.h"
 #include "Xellib/Source/Graphic/ShaderTables.h"
@@ -73,7 +74,7 @@ void Shader::initialize() {
     if (_arena == nullptr) {
         _arena = static_cast<std::uint8_t*>(
             CpuMemAlign(16, kArenaSize, "Private\\Graphic\\Shader", "Xellib::Shader::initialize", 2652));
-        _arenaCursor = 0;
+        shaderCatalogueAllocator().init(_arena, _arena != nullptr ? kArenaSize : 0);
         if (_arena == nullptr) {
             logShaderError("no shader arena");
         }
@@ -97,17 +98,16 @@ Shader::FileImage Shader::readIntoArena(const char* path) {
         return {};
     }
     const std::uint64_t size = file.getSize();
-    const std::uint64_t at = (_arenaCursor + 15) & ~std::uint64_t{15};
-    if (_arena == nullptr || at > kArenaSize || size > kArenaSize - at) {
+    auto* block = static_cast<std::uint8_t*>(shaderCatalogueAllocator().allocateAligned(16, size));
+    if (block == nullptr) {
         logShaderError(std::string("no room in the shader arena for ") + path);
         return {};
     }
-    if (file.read(_arena + at, static_cast<std::uint32_t>(size)) != 0) {
+    if (file.read(block, static_cast<std::uint32_t>(size)) != 0) {
         logShaderError(std::string("cannot read ") + path);
         return {};
     }
-    _arenaCursor = at + size;
-    return {_arena + at, size};
+    return {block, size};
 }
 
 void Shader::loadCatalogues(const ShaderTable& table, bool firstMatchOnly) {
@@ -182,7 +182,7 @@ void Shader::release() {
     if (_arena != nullptr) {
         MemFree(_arena);
         _arena = nullptr;
-        _arenaCursor = 0;
+        shaderCatalogueAllocator().init(nullptr, 0);
     }
 }
 

@@ -63,8 +63,6 @@ public:
     }
 
     bool isInitialized() const { return _initialized; }
-    // Bytes of the shader arena in use.
-    std::uint64_t arenaUsed() const { return _arenaCursor; }
 
 private:
     friend class Singleton<Shader>;
@@ -84,8 +82,7 @@ private:
     std::vector<std::unique_ptr<PsBinary>> _pixel;
     std::vector<std::unique_ptr<CsBinary>> _compute;
     bool _initialized = false;
-    std::uint8_t* _arena = nullptr;
-    std::uint64_t _arenaCursor = 0;
+    std::uint8_t* _arena = nullptr; // placed by shaderCatalogueAllocator
     std::array<const ConstantIndexList*, kSlotCount> _currentIndexLists{};
 };
 

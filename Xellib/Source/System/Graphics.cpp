@@ -19,6 +19,7 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Graphic/TextDrawParams.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/KeyboardPad.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -78,10 +79,17 @@ void startGraphics() {
     step("Shader::initialize");
     Shader::getInstance()->initialize();
 
+    // Construction makes the buffers; a batcher made before the device gets them now.
     step("Render2D::initialize");
-    Render2D::getInstance()->initialize();
+    if (Render2D* batcher = Render2D::getInstance(); !batcher->isInitialized()) {
+        batcher->initialize();
+    }
     step("Render3D::initialize");
-    Render3D::getInstance()->initialize();
+    if (Render3D* batcher = Render3D::getInstance(); !batcher->isInitialized()) {
+        batcher->initialize();
+    }
+    step("TextDrawParams::reset");
+    FontBackward::resetGlobalTextDrawParams();
 
     step("RenderParameters::reset");
     RenderParameters::getInstance()->reset();
@@ -151,9 +159,9 @@ void stopGraphics() {
     DrawResourceSlots::getInstance()->releaseAll();
 
     step("Render3D::release");
-    Render3D::getInstance()->release();
+    Render3D::getInstance()->releaseBuffers();
     step("Render2D::release");
-    Render2D::getInstance()->release();
+    Render2D::getInstance()->releaseBuffers();
     step("Shader::release");
     Shader::getInstance()->release();
     Dx11SemanticsManager::getInstance()->release();

@@ -6,6 +6,7 @@
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Config.h"
+#include "tests/support/BatchDraws.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
@@ -86,10 +87,12 @@ TEST_F(MoviePlayer, ShowsTheDueFrameAndRepeatsItUntilTheNext) {
     EXPECT_GE(shown, 0);
     EXPECT_EQ(pixel(7, 3), Movie::pixelOf(shown, 7, 3));
     player.Draw();
-    const Xellib::Render2D::DrawRecord& draw = Xellib::Render2D::getInstance()->lastDraw();
-    EXPECT_EQ(draw.count, 4);
-    EXPECT_EQ(draw.kind, 2);
-    EXPECT_EQ(draw.topology, 5);
+    const auto draws = TestSupport::batchDraws(gpu.context());
+    ASSERT_FALSE(draws.empty());
+    const TestSupport::BatchDraw& draw = draws.back();
+    EXPECT_EQ(draw.count, 4u);
+    EXPECT_EQ(draw.stride, 36u) << "with texture coordinates";
+    EXPECT_EQ(draw.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
     float corner[9];
     std::memcpy(corner, draw.vertices.data() + 36 * 3, sizeof corner);
     EXPECT_FLOAT_EQ(corner[0], 1.0f);

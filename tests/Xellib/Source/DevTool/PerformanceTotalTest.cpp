@@ -8,14 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/FontSet.h"
-#include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
+#include "tests/support/BatchDraws.h"
 #include "tests/support/DisplayEnvironment.h"
+#include "tests/support/GraphicsDevice.h"
 
 namespace {
 
@@ -151,18 +153,19 @@ TEST(PerformanceTotal, DisplayDrawsTextsBarsAndChildren) {
     meter.registerMarker({"root", "E_colMove", {1, 1, 0, 1}});
     Xellib::Font::addLoadedFontSet("XelDebug", 32.0f);
     Xellib::Font::DrawContext::takeDrawnTexts();
-    const int before = Xellib::Render2D::getInstance()->drawCount();
+    TestSupport::GraphicsDevice gpu;
     meter.draw(); // hidden: nothing
-    EXPECT_EQ(Xellib::Render2D::getInstance()->drawCount(), before);
+    EXPECT_TRUE(TestSupport::batchDraws(gpu.context()).empty());
 
     meter.setVisible(true);
     meter.draw();
     // 5 bars, 2 children x (4 rows + legend square), 2 frame marks.
-    EXPECT_EQ(Xellib::Render2D::getInstance()->drawCount() - before, 5 + 2 * 5 + 2);
-    const Xellib::Render2D::DrawRecord& last = Xellib::Render2D::getInstance()->lastDraw();
-    EXPECT_EQ(last.count, 2);
-    EXPECT_EQ(last.kind, 1);
-    EXPECT_EQ(last.topology, 2);
+    const auto draws = TestSupport::batchDraws(gpu.context());
+    EXPECT_EQ(draws.size(), 5u + 2 * 5 + 2);
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(draws.back().count, 2u);
+    EXPECT_EQ(draws.back().stride, 28u);
+    EXPECT_EQ(draws.back().topology, D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
 
     std::vector<std::string> texts;
     for (const Xellib::Font::DrawnText& drawn : Xellib::Font::DrawContext::takeDrawnTexts())

@@ -12,6 +12,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/GraphicStartupObjects.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCatalog.h"
 #include "Xellib/Source/Graphic/ShaderTables.h"
@@ -172,6 +173,21 @@ TEST_F(ShaderCatalogueTest, MissingOrCorruptCataloguesAreLoggedAndLeftOut) {
     EXPECT_NE(log.find("fxed.qshd: corrupt"), std::string::npos) << log;
     EXPECT_EQ(shaders->vertexCount(), 71 + 87);
     EXPECT_EQ(shaders->pixelCount(), 33 + 87);
+}
+
+TEST_F(ShaderCatalogueTest, AFullShaderArenaIsLoggedAndItsCataloguesLeftOut) {
+    initializeLogged(); // no catalogues yet: the arena exists, nothing is in it
+    Xellib::IncrementAllocator& arena = Xellib::shaderCatalogueAllocator();
+    EXPECT_EQ(arena.capacity(), 0x4000000u);
+    arena.allocate(arena.remaining() - 64);
+    TestSupport::writeBuiltinShaderCatalogues(dir.path(), false);
+    const std::string log = initializeLogged();
+    EXPECT_NE(log.find("no room in the shader arena for GameData/xel_sys/Shader/vshader.cat"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(shaders->vertexCount(), 0);
+    shaders->release();
+    EXPECT_EQ(arena.capacity(), 0u) << "the arena goes with the registry";
 }
 
 TEST(ShaderCatalog, TruncatedAndCorruptCataloguesAreRefusedWithoutReadingOutside) {

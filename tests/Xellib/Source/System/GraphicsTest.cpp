@@ -75,6 +75,7 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
                                             "Shader::initialize",
                                             "Render2D::initialize",
                                             "Render3D::initialize",
+                                            "TextDrawParams::reset",
                                             "RenderParameters::reset",
                                             "PostEffectManager::build",
                                             "PostEffectRenderer::createBuffers",

@@ -1,0 +1,27 @@
+#pragma once
+// The immediate batchers' draws as the Direct3D stand-in recorded them.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/D3D11/D3D11.h"
+
+namespace TestSupport {
+
+// Registers the "2D00" and "3D00" pairs of the three vertex kinds (variants 0x1, 0x101, 0x10101).
+void registerBatcherShaders();
+
+struct BatchDraw {
+    UINT count;
+    D3D11_PRIMITIVE_TOPOLOGY topology;
+    UINT stride;
+    // What input slot 0 holds now: exact for the last draw (each draw rewrites the buffer).
+    std::vector<std::uint8_t> vertices;
+    std::uint64_t shaderKey; // of the bound vertex shader; 0 when none is registered
+    D3D11DrawRecord::Contents constants0;
+};
+
+// Every recorded indexed draw, oldest first.
+std::vector<BatchDraw> batchDraws(ID3D11DeviceContext* context);
+
+} // namespace TestSupport
