@@ -2,7 +2,8 @@
 // the first registration, which parses the package, against later ones served from the shared cache
 // (goal: later ones at least 10x faster). And one frame of ActManager::update for 100 actors playing
 // looping actions with 40-event timelines, with a frame's worth of other work evicting the caches
-// between frames (goal: under 2 % of a 16.67 ms frame). All on the one thread that does the work.
+// between frames (goal: under 2 % of a 16.67 ms frame). All the work runs on the calling thread, so
+// its CPU time is what is measured (wall time on a shared machine counts other programs too).
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/GameObject.h"
@@ -17,8 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ using XelEngine::Component::Action::ActManager;
 
 constexpr int kActions = 60;
 constexpr int kEvents = 40;
+
+// CPU time of the calling thread in nanoseconds.
+double threadNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
 
 struct Engine {
     Engine() {
@@ -113,11 +121,10 @@ template <typename Setup> void registration(benchmark::State& state, double& out
     for (auto _ : state) {
         auto* manager = XelEngine::createComponent<ActManager>(false);
         const std::size_t k = pick(calls);
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = threadNanoseconds();
         manager->registActData(images[2 * k].data(), images[2 * k].size(), 0);
         manager->registActData(images[2 * k + 1].data(), images[2 * k + 1].size(), 0);
-        const double took =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+        const double took = threadNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
         total += took;
         ++calls;
@@ -176,13 +183,12 @@ void BM_UpdateHundredActors(benchmark::State& state) {
             other[i] = static_cast<char>(other[i] + 1);
         }
         benchmark::ClobberMemory();
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = threadNanoseconds();
         for (int i = 0; i < 100; ++i) {
             anims[static_cast<std::size_t>(i)]->update(1.0f);
             managers[static_cast<std::size_t>(i)]->update(1.0f);
         }
-        const double took =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+        const double took = threadNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
         total += took;
         ++frames;
