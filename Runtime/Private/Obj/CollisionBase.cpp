@@ -123,6 +123,7 @@ void CollisionBase::writeShape(const CollisionShape& shape, const char* engineNa
     _impl->shape = shape;
     _impl->altShape = shape;
     _impl->worldShape = shape;
+    _impl->shapeWritten = 1;
     _engineName = engineName;
     if (updateBounds) {
         refreshRootBounds(this);
@@ -215,6 +216,7 @@ void CollisionBase::updateShapeTransform() {
     getWorldRotation(impl.shape.rotation);
     impl.shape.rotationMatrix = rotationMatrixXZY(impl.shape.rotation);
     getWorldScale(impl.shape.scale);
+    impl.shapeWritten = 1;
     updateShape();
     impl.transformDirty = 0;
 }
@@ -224,6 +226,15 @@ void CollisionBase::updateShape() {
     const Vector4 move = getMove();
     Vector4 position;
     getWorldPosition(position);
+    if (impl.shapeWritten == 0 && impl.refreshCellSize == collisionGridCellSize &&
+        std::memcmp(&move, &impl.refreshMove, sizeof(Vector4)) == 0 &&
+        std::memcmp(&position, &impl.refreshPosition, sizeof(Vector4)) == 0) {
+        return;
+    }
+    impl.shapeWritten = 0;
+    impl.refreshMove = move;
+    impl.refreshPosition = position;
+    impl.refreshCellSize = collisionGridCellSize;
     impl.shape.position = {position.x + move.x, position.y + move.y, position.z + move.z, position.w};
     impl.useAltShape = 0;
     if (impl.shape.kind == CollSphere && lengthSq(move) > 0.0f) {

@@ -68,6 +68,12 @@ public:
         std::vector<void*> userDataReceiverContexts;
         std::uint8_t transformDirty = 1;
         Vector4 lastMove{0.0f, 0.0f, 0.0f, 0.0f};
+        // What the last updateShape computed from: the same inputs give the same records, so a
+        // component tested against many partners in one pass is refreshed once.
+        std::uint8_t shapeWritten = 1;
+        Vector4 refreshPosition{0.0f, 0.0f, 0.0f, 0.0f};
+        Vector4 refreshMove{0.0f, 0.0f, 0.0f, 0.0f};
+        float refreshCellSize = 0.0f;
     };
 
     CollisionBase();

@@ -1,0 +1,262 @@
+// The collision pair pass and the polygon queries. A pass over every pair of 1,000 mixed shapes
+// through CollisionBase::checkCollision (each call refreshes and copies both shapes, as the frame's
+// pass does) against a bare sphere-distance test of the same pairs; the heap allocations made for
+// pairs that do not touch are counted. Then 1,000 segment and 1,000 sphere queries on a field of
+// 10,000 faces, with its grid and without one.
+#include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/Obj/PolyDataReader.h"
+#include "Runtime/Private/XelEngine.h"
+#include "tests/support/PolyDataWriter.h"
+
+#include "bench/BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace {
+std::atomic<std::int64_t> g_allocations{0};
+} // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using XelEngine::Component::CollisionBase;
+using XelEngine::Component::CollisionContact;
+using XelEngine::Component::PolyDataReader;
+using Xellib::Vector4;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kShapes = 1000;
+constexpr int kQueries = 1000;
+
+double g_pairNs = 0.0;
+double g_sphereNs = 0.0;
+std::int64_t g_touching = 0;
+std::int64_t g_missAllocations = 0;
+double g_segmentGridNs = 0.0, g_segmentFlatNs = 0.0, g_sphereGridNs = 0.0, g_sphereFlatNs = 0.0;
+
+double nanoseconds(Clock::time_point begin) {
+    return std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+}
+
+struct Scene {
+    XelEngine::ComponentManager manager;
+    std::vector<XelEngine::GameObject*> objects;
+    std::vector<CollisionBase*> shapes;
+    std::vector<Vector4> centres;
+    std::vector<float> reach;
+
+    Scene() {
+        XelEngine::setComponentManager(&manager);
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(0.0f, 60.0f);
+        for (int i = 0; i < kShapes; ++i) {
+            XelEngine::GameObject* object = nullptr;
+            XelEngine::createGameObject(&manager, object);
+            const Vector4 at{place(random), place(random) * 0.1f, place(random), 1.0f};
+            object->setLocalPosition(at);
+            auto* shape = XelEngine::createComponent<CollisionBase>(false);
+            object->attachChild(shape);
+            switch (i % 4) {
+            case 0:
+                shape->setSphere(0.8f);
+                reach.push_back(0.8f);
+                break;
+            case 1:
+                shape->setCapsule(0.5f, 2.0f);
+                reach.push_back(1.0f);
+                break;
+            case 2:
+                shape->setBox({1, 1, 1, 0});
+                reach.push_back(0.87f);
+                break;
+            default:
+                shape->setFan(1.5f, 1.0f, 1.0f);
+                reach.push_back(1.5f);
+                break;
+            }
+            shape->updateShapeTransform();
+            objects.push_back(object);
+            shapes.push_back(shape);
+            centres.push_back(at);
+        }
+    }
+    ~Scene() {
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            delete shapes[i];
+            delete objects[i];
+        }
+        XelEngine::setComponentManager(nullptr);
+    }
+};
+
+void BM_PairPassThroughCheckCollision(benchmark::State& state) {
+    Scene scene;
+    double total = 0.0;
+    std::int64_t pairs = 0;
+    for (auto _ : state) {
+        std::int64_t touching = 0;
+        std::int64_t missAllocations = 0;
+        const auto begin = Clock::now();
+        for (int a = 0; a < kShapes; ++a) {
+            for (int b = a + 1; b < kShapes; ++b) {
+                XelEngine::Component::HitList ownHits, partnerHits;
+                const std::int64_t before = g_allocations.load(std::memory_order_relaxed);
+                if (scene.shapes[a]->checkCollision(scene.shapes[b], &partnerHits, &ownHits)) {
+                    ++touching;
+                } else {
+                    missAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+                }
+            }
+        }
+        total += nanoseconds(begin);
+        pairs += kShapes * (kShapes - 1) / 2;
+        g_touching = touching;
+        g_missAllocations = missAllocations;
+    }
+    g_pairNs = total / static_cast<double>(pairs);
+}
+BENCHMARK(BM_PairPassThroughCheckCollision)->Unit(benchmark::kMillisecond);
+
+void BM_PairPassSphereDistanceBaseline(benchmark::State& state) {
+    Scene scene;
+    double total = 0.0;
+    std::int64_t pairs = 0;
+    for (auto _ : state) {
+        std::int64_t touching = 0;
+        const auto begin = Clock::now();
+        for (int a = 0; a < kShapes; ++a) {
+            for (int b = a + 1; b < kShapes; ++b) {
+                const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
+                const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
+                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                const float r =
+                    scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
+                touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(touching);
+        total += nanoseconds(begin);
+        pairs += kShapes * (kShapes - 1) / 2;
+    }
+    g_sphereNs = total / static_cast<double>(pairs);
+}
+BENCHMARK(BM_PairPassSphereDistanceBaseline)->Unit(benchmark::kMillisecond);
+
+// 100 x 100 unit floor tiles at slightly varying heights.
+TestSupport::PolyDataSpec fieldSpec(bool gridded) {
+    TestSupport::PolyDataSpec spec;
+    spec.names = {{"field", 0}};
+    for (int z = 0; z < 100; ++z) {
+        for (int x = 0; x < 100; ++x) {
+            const float y = 0.01f * static_cast<float>((x * 7 + z * 13) % 10);
+            const auto fx = static_cast<float>(x), fz = static_cast<float>(z);
+            spec.addFace(0, {{fx, y, fz}, {fx, y, fz + 1}, {fx + 1, y, fz + 1}, {fx + 1, y, fz}});
+        }
+    }
+    if (gridded) {
+        spec.addGrid(0, 0, 2.0f, 50, 50);
+    }
+    return spec;
+}
+
+struct Field {
+    std::vector<Vector4> work;
+    PolyDataReader reader;
+    explicit Field(bool gridded) {
+        const std::vector<std::uint8_t> image = TestSupport::writePolyData(fieldSpec(gridded));
+        reader.measure(image.data(), image.size());
+        work.resize(reader.workSize() / sizeof(Vector4) + 1);
+        reader.build(work.data(), reader.workSize());
+    }
+};
+
+std::vector<Vector4> queryPoints() {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(0.5f, 99.5f);
+    std::vector<Vector4> points;
+    for (int i = 0; i < kQueries; ++i) {
+        points.push_back({place(random), 0.3f, place(random), 1.0f});
+    }
+    return points;
+}
+
+// Runs one query per point each iteration; the result is the time per query.
+template <typename Query> double timeQueries(benchmark::State& state, bool gridded, Query query) {
+    Field field(gridded);
+    const std::vector<Vector4> points = queryPoints();
+    double total = 0.0;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        std::size_t found = 0;
+        for (const Vector4& p : points) {
+            found += query(field.reader, p);
+        }
+        benchmark::DoNotOptimize(found);
+        total += nanoseconds(begin);
+        count += kQueries;
+    }
+    return total / static_cast<double>(count);
+}
+
+template <bool Gridded> void BM_SegmentQueries(benchmark::State& state) {
+    (Gridded ? g_segmentGridNs : g_segmentFlatNs) =
+        timeQueries(state, Gridded, [](PolyDataReader& reader, const Vector4& p) -> std::size_t {
+            CollisionContact contact;
+            return reader.querySegment(contact, {p.x, 1.0f, p.z, 1.0f}, {p.x + 0.5f, -1.0f, p.z, 1.0f}, -1)
+                       ? 1
+                       : 0;
+        });
+}
+BENCHMARK(BM_SegmentQueries<true>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SegmentQueries<false>)->Unit(benchmark::kMillisecond);
+
+template <bool Gridded> void BM_SphereQueries(benchmark::State& state) {
+    (Gridded ? g_sphereGridNs : g_sphereFlatNs) =
+        timeQueries(state, Gridded, [](PolyDataReader& reader, const Vector4& p) {
+            return reader.querySphereContacts(p, 0.5f, -1).size();
+        });
+}
+BENCHMARK(BM_SphereQueries<true>)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SphereQueries<false>)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, [] {
+        std::printf(
+            "pair pass over %d shapes: checkCollision %.1f ns per pair, sphere distance %.1f ns per pair, "
+            "ratio %.1f (goal <= 15); %lld pairs touch; heap allocations for pairs that do not touch: %lld\n",
+            kShapes, g_pairNs, g_sphereNs, g_sphereNs > 0.0 ? g_pairNs / g_sphereNs : 0.0,
+            static_cast<long long>(g_touching), static_cast<long long>(g_missAllocations));
+        std::printf(
+            "10,000 faces, per query: segment %.0f ns with grid, %.0f ns without (%.1fx); sphere %.0f ns "
+            "with grid, %.0f ns without (%.1fx); goal >= 20x\n",
+            g_segmentGridNs, g_segmentFlatNs, g_segmentGridNs > 0.0 ? g_segmentFlatNs / g_segmentGridNs : 0.0,
+            g_sphereGridNs, g_sphereFlatNs, g_sphereGridNs > 0.0 ? g_sphereFlatNs / g_sphereGridNs : 0.0);
+    });
+}
