@@ -404,6 +404,29 @@ TEST_F(PolygonPairTest, FieldTransformsQueriesIntoItsSpace) {
     EXPECT_NEAR(fieldHits.entries[0].normal.y, -1.0f, 1e-5f);
 }
 
+TEST_F(PolygonPairTest, BoxesMeetPolygonsAsSpheresOfTheirDepthBelowTheCentre) {
+    PolyDataSpec spec;
+    spec.names.push_back({"floor", 0});
+    spec.addFace(0, floorCorners(0, -5, 5, -5, 5));
+    CollisionBase* f = field(spec);
+    struct Case {
+        float height, turn;
+        bool touches;
+    } cases[] = {
+        {0.9f, 0.0f, true}, // depth 1.0
+        {1.1f, 0.0f, false},
+        {1.3f, 0.785398f, true}, // a corner down: depth 1.414
+        {1.5f, 0.785398f, false},
+    };
+    for (const Case& c : cases) {
+        CollisionBase* box = body({0, c.height, 0, 1});
+        box->getRoot()->setLocalRotation({0, 0, c.turn, 0});
+        box->setBox({2, 2, 2, 0});
+        box->updateShapeTransform();
+        EXPECT_EQ(box->checkCollision(f, nullptr, nullptr), c.touches) << c.height;
+    }
+}
+
 // ---- Debug drawing --------------------------------------------------------------------------------
 
 TEST_F(CollisionBaseTest, DebugFiguresFollowTheShapeAndLeaveTheColourWhite) {
@@ -444,6 +467,18 @@ TEST_F(CollisionBaseTest, DebugFiguresFollowTheShapeAndLeaveTheColourWhite) {
     const auto* value = static_cast<const float*>(constants->valueOf(colour));
     EXPECT_EQ(value[1], 1.0f);
     EXPECT_EQ(value[3], 1.0f);
+
+    // Debug drawing switches rendering with it, for the subtree too.
+    auto* child = XelEngine::createComponent<ComponentBase>(false);
+    ball->attachChild(child);
+    created.push_back(child);
+    ball->setRender(false, true);
+    ball->setDebugDraw(true);
+    EXPECT_TRUE(ball->isRendered());
+    EXPECT_TRUE(child->isRendered());
+    ball->setDebugDraw(false);
+    EXPECT_FALSE(ball->isRendered());
+    EXPECT_FALSE(child->isRendered());
 }
 
 } // namespace

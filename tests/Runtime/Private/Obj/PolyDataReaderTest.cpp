@@ -329,6 +329,21 @@ TEST(PolyDataQuery, SpheresTouchFacesAndRims) {
     EXPECT_TRUE(linksAtRest(r));
 }
 
+TEST(PolyDataQuery, NearestSphereTakesAFaceInsideItsOutlineOverAnEarlierRim) {
+    PolyDataSpec spec;
+    spec.names = {{"floor", 0}};
+    spec.addFace(0, floorAt(0.3f, 0, 2, 0, 2)); // deeper, reached first, only its rim touches
+    spec.addFace(0, floorAt(0, 2, 4, 0, 2));
+    auto built = build(spec);
+    ASSERT_TRUE(built);
+    CollisionContact contact;
+    ASSERT_TRUE(built->reader.queryNearestSphere(contact, {2.3f, 0.1f, 1, 1}, 0.5f));
+    EXPECT_EQ(contact.contactKind, 2);
+    EXPECT_NEAR(contact.point.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(contact.distance, 0.4f, 1e-5f);
+    EXPECT_TRUE(linksAtRest(built->reader));
+}
+
 TEST(PolyDataQuery, SmallOperations) {
     EXPECT_TRUE(XelEngine::Component::boxesOverlap({0, 0, 0, 0}, {1, 1, 1, 0}, {1, 1, 1, 0}, {2, 2, 2, 0}));
     EXPECT_FALSE(
