@@ -14,13 +14,17 @@
 #include "Platform/Windows/User.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/FrameBufferPair.h"
+#include "Xellib/Source/Graphic/GraphicStartupObjects.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Render2D.h"
+#include "Xellib/Source/Graphic/Render3D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderBinary.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -29,6 +33,8 @@
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/support/DisplayEnvironment.h"
+#include "tests/support/ShaderCatalogWriter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -343,6 +349,25 @@ TEST_F(GraphicsTest, ControllersAreListedOnceAndReenumeratedOnDeviceChange) {
     Xellib::stopGraphics();
     Xellib::DirectInput::resetForTesting();
     I::resetInput();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphicsTest, StartUpLoadsTheShaderCataloguesAndShutdownFreesTheArena) {
+    TestSupport::TempDir dir{true};
+    TestSupport::writeBuiltinShaderCatalogues(dir.path(), true);
+    Xellib::startGraphics();
+    Xellib::Shader* shaders = Xellib::Shader::getInstance();
+    EXPECT_EQ(shaders->vertexCount(), 286);
+    EXPECT_EQ(shaders->pixelCount(), 286);
+    EXPECT_NE(shaders->findVertex(Xellib::shaderCode("QMD0"), 0x101e7), nullptr);
+    EXPECT_EQ(Xellib::shaderCatalogueAllocator().capacity(), 0x4000000u);
+    EXPECT_TRUE(Xellib::Render3D::getInstance()->isInitialized());
+    Xellib::stopGraphics();
+    EXPECT_EQ(shaders->vertexCount(), 0);
+    EXPECT_EQ(Xellib::shaderCatalogueAllocator().capacity(), 0u);
 }
 
 } // namespace
