@@ -1,4 +1,4 @@
 #pragma once
 
-// Maps an angle in radians into -pi..pi.
-float wrapAngle(float x);
+// The framework's object animation wraps its angles with the same rule, so it lives there.
+#include "Xellib/Source/System/WrapAngle.h"

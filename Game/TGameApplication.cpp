@@ -1,5 +1,6 @@
 #include "Game/TGameApplication.h"
 
+#include "Common/ShaderPatcher.h"
 #include "Platform/Store/SteamApi.h"
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/Input/DirectInput.h"
@@ -25,6 +26,8 @@ std::int32_t TGameApplication::first() {
     // The engine created in this step brings the screen log up; its font set is always "Dummy".
     Xellib::DebugScreenLog::create()->setFontSetName("Dummy");
     NetworkSub::Initialize();
+    // After the framework's built-in sets; no model draws before the boot has run.
+    registerPatcherShaders();
     return Running;
 }
 

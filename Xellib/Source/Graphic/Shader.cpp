@@ -262,6 +262,11 @@ const VsBinary* Shader::findVertex(std::uint32_t code, std::uint32_t variant) co
     return choose(_vertex, code, variant);
 }
 
+const PsBinary* Shader::findPixel(std::uint32_t code, std::uint32_t variant) const {
+    std::lock_guard lock(_mutex);
+    return choose(_pixel, code, variant);
+}
+
 std::int32_t Shader::vertexCount() const {
     std::lock_guard lock(_mutex);
     return static_cast<std::int32_t>(_vertex.size());

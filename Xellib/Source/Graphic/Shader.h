@@ -50,6 +50,8 @@ public:
     void bind(std::uint32_t code, std::uint32_t variant);
     // The vertex binary bind would choose, or null.
     const VsBinary* findVertex(std::uint32_t code, std::uint32_t variant) const;
+    // The pixel binary bind would choose, or null.
+    const PsBinary* findPixel(std::uint32_t code, std::uint32_t variant) const;
     std::int32_t vertexCount() const;
     std::int32_t pixelCount() const;
 

@@ -56,25 +56,47 @@ template <typename T> void dropRecord(T* object, Arena& arena) {
     arena.deallocate(object);
 }
 
-// The model keeps its working block; it goes back with the record.
+// The model keeps its working block, which goes back with the record; the staging block of decoded
+// vertices and indices goes back as soon as the buffers exist.
 CreateResult createQmd2(void* data, std::uint32_t size, Arena& arena) {
+    std::uint64_t blockSize = 0;
+    std::uint64_t stagingSize = 0;
+    try {
+        CQmd2::Sections sections;
+        CQmd2::parseSections(sections, bytes(data), size);
+        blockSize = Qmd2::blockSize(sections);
+        stagingSize = Qmd2::stagingSize(sections);
+    } catch (const CorruptImage& error) {
+        refuse("Qmd2", error.what());
+        return {};
+    }
     CQmd2* model = takeRecord<CQmd2>(arena);
     if (model == nullptr) {
         return {};
     }
-    void* block = allocateBlock(arena, CQmd2::computeImageSize(bytes(data), size));
-    if (block == nullptr) {
+    void* block = allocateBlock(arena, blockSize);
+    void* staging = stagingSize != 0 ? allocateBlock(arena, stagingSize) : nullptr;
+    if (block == nullptr || (stagingSize != 0 && staging == nullptr)) {
+        arena.deallocate(staging);
+        arena.deallocate(block);
         dropRecord(model, arena);
         refuse("Qmd2", "no room for the working block");
         return {};
     }
-    model->construct(bytes(data), size, block, 0);
+    const std::int32_t built = model->construct(bytes(data), size, block, staging);
+    arena.deallocate(staging);
+    if (built == 0) {
+        dropRecord(model, arena);
+        arena.deallocate(block);
+        refuse("Qmd2", "a GPU buffer could not be created");
+        return {};
+    }
     return {model, true};
 }
 
 void destroyQmd2(void* object, Arena& arena) {
     auto* model = static_cast<CQmd2*>(object);
-    void* block = model->impl().block;
+    void* block = model->getBlock();
     dropRecord(model, arena);
     arena.deallocate(block);
 }

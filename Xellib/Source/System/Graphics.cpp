@@ -11,8 +11,6 @@
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
-#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
-#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/Render3D.h"
 #include "Xellib/Source/Graphic/RenderParameters.h"
@@ -47,11 +45,6 @@ void startDirectInput() {
     DirectInput* directInput = DirectInput::getInstance();
     directInput->initialize();
     directInput->enumerateDevices();
-}
-
-void registerRow(const BuiltInShaderRow& row, const std::array<std::int32_t, 4>& passVariants) {
-    row.set->setInUse(true);
-    registerModelShader(row.set, row.code, row.codeMask, row.attributeMask, row.blendState, passVariants);
 }
 
 } // namespace
@@ -117,24 +110,8 @@ void startGraphics() {
     step("UnifiedPad::loadSettings");
     UnifiedPad::getInstance()->loadSettings();
 
-    step("registerModelShader");
-    clearModelShaderTable();
-    defaultShaderSet().setInUse(true);
-    for (const BuiltInShaderRow& row : builtInShaderTableA()) {
-        registerRow(row, {-1, -1, -1, -1});
-    }
-    step("registerBuiltInShaderSets");
-    registerBuiltInShaderSets();
-}
-
-void registerBuiltInShaderSets() {
-    for (const BuiltInShaderRow& row : builtInShaderTableB()) {
-        std::array<std::int32_t, 4> passVariants{-1, -1, -1, -1};
-        for (std::size_t i = 0; i < row.links.size(); ++i) {
-            passVariants[i] = findPassVariant(row.links[i].code, row.links[i].attributeMask);
-        }
-        registerRow(row, passVariants);
-    }
+    step("registerBuiltinModelShaders");
+    registerBuiltinModelShaders();
 }
 
 void stopGraphics() {

@@ -10,8 +10,6 @@ void stopGraphics();
 // Frames each main-thread draw walk. Main thread, every frame, active or not.
 void beginDraw();
 void endDraw();
-// Registers the second built-in shader-set table; called at the end of startGraphics.
-void registerBuiltInShaderSets();
 
 // Tests only: called with the name of each start-up and shut-down step as it runs; nullptr stops it.
 void setGraphicsStepObserver(void (*observer)(const char* step));

@@ -1,35 +1,157 @@
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 
+#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 
 namespace Xellib {
 
 namespace {
 
-// The framework's set families; their drawing behaviour arrives with the model shader sets.
+using namespace ModelRenderState;
+
+constexpr std::uint32_t kDepthOption = 0x04000000u;
+
+std::uint32_t zeroOption(std::uint32_t code) {
+    return withShaderOption(code, '0');
+}
+
+// The framework's set families; each overrides only what differs from its base.
 class CQMD : public CQmd2Shader {};
-class CUI : public CQMD {};
-class CUIX : public CQMD {};
-class CHMK : public CQMD {};
-class CHMKC : public CHMK {};
-class CHMKG : public CQMD {};
-class CHMKW : public CHMK {};
-class CHMKS : public CHMK {};
-class COLN : public CQMD {};
-class CZPP : public CQMD {};
-class CSKY : public CQMD {};
-class CSkyChara : public CQMD {};
-class CSkyCharaOpacity : public CSkyChara {};
+
+class CUI : public CQMD {
+    void setupDrawState(std::uint32_t) override { depth(false, false); }
+};
+
+class CUIX : public CQMD {
+    void setupMaterial(std::uint32_t code) override {
+        blending(true);
+        const std::uint32_t mode = (code >> 24) & 3u;
+        blendState(mode == 1 ? 1 : mode == 2 ? 2 : 0);
+    }
+    void setupDrawState(std::uint32_t code) override {
+        const bool on = (code & kDepthOption) != 0;
+        depth(on, on);
+    }
+};
+
+class CSkyUi : public CUIX {
+    void setupDrawState(std::uint32_t code) override { depth((code & kDepthOption) != 0, false); }
+};
+
+class CHMK : public CQMD {
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t code) override {
+        const std::uint8_t o = shaderOption(code);
+        cull(o == '2' || o == '3' || o == '5' ? 0 : 2, 0);
+    }
+    void setupMaterial(std::uint32_t) override { blending(false); }
+    void setupSampler(std::uint32_t slot) override { sampler(slot, slot == 5, false); }
+};
+
+class CHMKC : public CHMK {
+    void setupSampler(std::uint32_t slot) override { sampler(slot, slot == 4 || slot == 5, false); }
+};
+
+class CHMKG : public CQMD {
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t) override { cull(0, 0); }
+    void setupMaterial(std::uint32_t) override { blending(false); }
+};
+
+class CHMKW : public CHMK {
+    void setupSampler(std::uint32_t slot) override { sampler(slot, slot == 7, false); }
+};
+
+class CHMKS : public CHMK {
+    void setupSampler(std::uint32_t slot) override { sampler(slot, slot == 1 || slot == 3, false); }
+};
+
+// Outline sets draw only materials whose option allows an outline.
+class COLN : public CQMD {
+    bool bind(const std::uint8_t* material, std::uint32_t code, bool applyStates) override {
+        const std::uint8_t o = shaderOption(code);
+        return (o == '1' || o == '3') && CQMD::bind(material, code, applyStates);
+    }
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t) override { cull(1, 0); }
+};
+
+class CSKYOLN : public CQMD {
+    bool bind(const std::uint8_t* material, std::uint32_t code, bool applyStates) override {
+        const std::uint8_t o = shaderOption(code);
+        return (o == '1' || o == '4') && CQMD::bind(material, code, applyStates);
+    }
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t) override { cull(1, 0); }
+    void setupSampler(std::uint32_t slot) override { sampler(slot, slot != 0 && slot != 4, false); }
+};
+
+class CZPP : public CQMD {
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+};
+
+class CSKY : public CQMD {
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t) override { cull(0, 1); }
+    void setupSampler(std::uint32_t slot) override { skySampler(slot, false); }
+};
+
+class CSKYMask : public CQMD {
+    void setupDrawState(std::uint32_t) override { depth(false, false); }
+    void setupSampler(std::uint32_t slot) override { skySampler(slot, false); }
+};
+
+class CSkyAudience : public CSKY {
+    void setupState(std::uint32_t) override { cull(2, 0); }
+};
+
+class CSkyChara : public CQMD {
+    void setupSampler(std::uint32_t slot) override { skySampler(slot, true); }
+};
+
+class CSkyCharaOpacity : public CSkyChara {
+    void setupMaterial(std::uint32_t) override {
+        blending(true);
+        blendState(0);
+    }
+};
+
 class CSkySkillModel : public CQMD {};
-class CSkyBg : public CQMD {};
-class CSkyBgAdd : public CSkyBg {};
-class CSkyBgAddDepth : public CSkyBg {};
-class CSkyBgOpacity : public CSkyBg {};
-class CSkyBgTurf : public CQMD {};
-class CSkyAudience : public CSKY {};
-class CSKYMask : public CQMD {};
-class CSKYOLN : public CQMD {};
-class CSkyUi : public CUIX {};
+
+class CSkyBg : public CQMD {
+    std::uint32_t mapShaderId(std::uint32_t code) override { return zeroOption(code); }
+    void setupState(std::uint32_t code) override { cull(shaderOption(code) == '1' ? 0 : 2, 0); }
+    void setupMaterial(std::uint32_t) override { blending(false); }
+};
+
+class CSkyBgAdd : public CSkyBg {
+    void setupMaterial(std::uint32_t) override {
+        blending(true);
+        blendState(1);
+    }
+    void setupDrawState(std::uint32_t) override { depth(false, false); }
+};
+
+class CSkyBgAddDepth : public CSkyBg {
+    void setupMaterial(std::uint32_t) override {
+        blending(true);
+        blendState(1);
+    }
+    void setupDrawState(std::uint32_t) override { depth(true, false); }
+};
+
+class CSkyBgOpacity : public CSkyBg {
+    void setupMaterial(std::uint32_t) override {
+        blending(true);
+        blendState(0);
+    }
+    void setupDrawState(std::uint32_t) override { depth(true, false); }
+};
+
+class CSkyBgTurf : public CQMD {
+    void setupState(std::uint32_t) override { cull(2, 1); }
+    void setupMaterial(std::uint32_t) override { blending(false); }
+};
 
 CQMD g_CQMD;
 CUI g_CUI;
@@ -340,6 +462,30 @@ std::span<const BuiltInShaderSet> builtInShaderSets() {
 }
 CQmd2Shader& defaultShaderSet() {
     return g_default;
+}
+
+std::array<std::int32_t, 4> resolvePassVariants(const std::array<BuiltInShaderRow::Link, 4>& links) {
+    std::array<std::int32_t, 4> passVariants{-1, -1, -1, -1};
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        passVariants[i] = findPassVariant(links[i].code, links[i].attributeMask);
+    }
+    return passVariants;
+}
+
+void registerBuiltinModelShaders() {
+    clearModelShaderTable();
+    defaultShaderSet().setInUse(true);
+    for (const BuiltInShaderSet& s : builtInShaderSets()) {
+        s.set->setInUse(true);
+    }
+    for (const BuiltInShaderRow& row : builtInShaderTableA()) {
+        registerModelShader(row.set, row.code, row.codeMask, row.attributeMask, row.blendState,
+                            {-1, -1, -1, -1});
+    }
+    for (const BuiltInShaderRow& row : builtInShaderTableB()) {
+        registerModelShader(row.set, row.code, row.codeMask, row.attributeMask, row.blendState,
+                            resolvePassVariants(row.links));
+    }
 }
 
 } // namespace Xellib

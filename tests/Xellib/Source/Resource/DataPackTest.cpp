@@ -4,6 +4,7 @@
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 #include "tests/support/TextureImageWriter.h"
 
@@ -42,9 +43,10 @@ std::vector<std::uint8_t> indexList(const std::vector<std::uint32_t>& indices) {
 } // namespace
 
 TEST(DataPack, FilesEntriesByKindAndNameInWalkOrder) {
+    const std::vector<std::uint8_t> modelImage = TestSupport::Qmd2Writer().build();
     DataPackWriter writer;
     writer.leadingBlocks(2);
-    writer.add("hero", "qmd2", bytesOf("model bytes"));
+    writer.add("hero", "qmd2", modelImage);
     writer.beginGroup();
     writer.add("hero_tex", "qmt2", TestSupport::dataTextureImage(3));
     writer.beginGroup().add("script", "bin", bytesOf("first")).endGroup();
@@ -65,7 +67,7 @@ TEST(DataPack, FilesEntriesByKindAndNameInWalkOrder) {
 
     const CModelLoadData& model = head.GetModels().at(CHashWrap("hero"));
     EXPECT_EQ(model.name, "hero");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(model.image), model.imageSize), "model bytes");
+    EXPECT_EQ(std::vector<std::uint8_t>(model.image, model.image + model.imageSize), modelImage);
 
     const CTextureLoadData& texturePack = head.GetTexturePacks().at(CHashWrap("hero_tex"));
     EXPECT_EQ(texturePack.workSize, 368u); // 3 records of 120 bytes, rounded to 16
@@ -112,9 +114,9 @@ TEST(DataPack, RestructuredSetsShareTheSharedTextures) {
     writer.add("share_texture", "qmt2", TestSupport::dataTextureImage(3));
     writer.add("share_texture1_var", "qmt2", TestSupport::dataTextureImage(3));
     writer.add("share_texture3_var", "qmt2", TestSupport::dataTextureImage(1)); // past the gap at 2
-    writer.add("body", "qmd2", bytesOf("m"));
+    writer.add("body", "qmd2", TestSupport::Qmd2Writer().build());
     writer.add("body", "bin", indexList({2, 0}));
-    writer.add("lonely", "qmd2", bytesOf("m")); // no index list: skipped
+    writer.add("lonely", "qmd2", TestSupport::Qmd2Writer().build()); // no index list: skipped
     const auto image = writer.build();
 
     DataPack::Head head;
@@ -286,7 +288,7 @@ TEST(DataPack, RefusesMalformedContents) {
         {"texture index list cut short",
          [&](DataPackWriter& w) {
              w.add("share_texture", "qmt2", TestSupport::dataTextureImage(1));
-             w.add("m", "qmd2", {0}).add("m", "bin", shortList.bytes());
+             w.add("m", "qmd2", TestSupport::Qmd2Writer().build()).add("m", "bin", shortList.bytes());
          }},
     };
     for (const auto& [name, fill] : cases) {
@@ -335,7 +337,8 @@ TEST(DataPack, PackExhaustingTheRegistryFailsAndGivesEverythingBack) {
     for (int m = 0; m < 65; ++m) {
         // The letter keeps "model1" + "11_var" apart from "model11" + "1_var".
         const std::string name = "model" + std::to_string(m) + "x";
-        writer.add(name.c_str(), "qmd2", bytesOf("m")).add(name.c_str(), "bin", indexList({0}));
+        writer.add(name.c_str(), "qmd2", TestSupport::Qmd2Writer().build())
+            .add(name.c_str(), "bin", indexList({0}));
     }
     const auto greedy = writer.build();
     ASSERT_GT(64 * 65, freeBefore);
@@ -350,15 +353,15 @@ TEST(DataPack, PackExhaustingTheRegistryFailsAndGivesEverythingBack) {
 
     DataPackWriter normal;
     normal.add("share_texture", "qmt2", TestSupport::dataTextureImage(2));
-    normal.add("body", "qmd2", bytesOf("m")).add("body", "bin", indexList({1}));
+    normal.add("body", "qmd2", TestSupport::Qmd2Writer().build()).add("body", "bin", indexList({1}));
     const auto image = normal.build();
     {
         DataPack::Head head;
         load(head, image);
         ASSERT_FALSE(head.HasFailed()) << head.GetFailure();
         EXPECT_EQ(head.GetTextures().at(CHashWrap("body"))->getCount(), 1);
-        // The texture pack's own records and the restructured set's pointers.
-        EXPECT_EQ(freeRegistryRecords(), freeBefore - 2);
+        // The texture pack's own records, the restructured set's pointers and the model's block.
+        EXPECT_EQ(freeRegistryRecords(), freeBefore - 3);
     }
     EXPECT_EQ(freeRegistryRecords(), freeBefore);
 }

@@ -11,6 +11,7 @@
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
+#include "tests/support/Qmd2Writer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TextureImageWriter.h"
 
@@ -51,7 +52,7 @@ struct FileCatalogTest : ::testing::Test {
 
     void SetUp() override {
         DataPackWriter stage;
-        stage.add("enemy", "qmd2", bytesOf("model"));
+        stage.add("enemy", "qmd2", TestSupport::Qmd2Writer().build());
         stage.add("enemy_tex", "qmt2", TestSupport::dataTextureImage(2));
         stage.add("map", "png", bytesOf("PNGDATA"));
         stage.add("touch_boss", "qch", bytesOf("q"));

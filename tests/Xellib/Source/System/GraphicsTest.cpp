@@ -92,8 +92,7 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
                                             "XInputPad::initialize",
                                             "DirectInput::initialize",
                                             "UnifiedPad::loadSettings",
-                                            "registerModelShader",
-                                            "registerBuiltInShaderSets"};
+                                            "registerBuiltinModelShaders"};
     EXPECT_EQ(g_steps, start);
     EXPECT_EQ(hardwareBlocks(), 2);
 
