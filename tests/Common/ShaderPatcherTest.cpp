@@ -2,10 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/System/HashName.h"
+#include "tests/support/GraphicsDevice.h"
+#include "tests/support/ShaderCatalogWriter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -105,6 +114,38 @@ TEST(ShaderPatcher, TypeDigitsChooseCullingAndOutlines) {
     ShaderPatcher::qk7SkinSet().setupSampler(6);
     EXPECT_EQ(p.samplers[6].addressU, 2);
     EXPECT_EQ(p.samplers[6].filter, 1);
+}
+
+} // namespace
+
+namespace {
+
+// With the game's catalogues loaded, the patcher rows whose codes no qk7 row names stay without
+// shaders: HRR0 and HRL0 (the catalogue spells them HHR0 and HHL0) and P1's HHL0 10327.
+TEST(ShaderPatcher, PatcherEntriesTakeTheGameCataloguesShaders) {
+    TestSupport::TempDir dir{true};
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::writeBuiltinShaderCatalogues(dir.path(), true);
+    Xellib::Shader::getInstance()->initialize();
+    Xellib::registerBuiltinModelShaders();
+    registerPatcherShaders();
+    std::vector<std::string> missing;
+    for (std::int32_t i = 0; i < Xellib::modelShaderCount(); ++i) {
+        const Xellib::ModelShaderEntry* e = Xellib::modelShaderEntry(i);
+        if (e->vertexShader == nullptr || e->pixelShader == nullptr) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%c%c%c%c %X", char(e->code), char(e->code >> 8),
+                          char(e->code >> 16), char(e->code >> 24), e->attributeMask);
+            missing.emplace_back(text);
+        }
+    }
+    const std::vector<std::string> expected = {"HHL0 10327", "HRR0 103E7", "HRR0 100103E7", "HRL0 103E7"};
+    EXPECT_EQ(missing, expected);
+    // Such an entry's set has nothing to bind: its materials are skipped.
+    const Xellib::ModelShaderEntry* hrr =
+        Xellib::modelShaderEntry(Xellib::findPassVariant(shaderCode("HRR0"), 0x103E7));
+    hrr->set->setShaders(hrr->vertexShader, hrr->pixelShader);
+    EXPECT_FALSE(hrr->set->bind(nullptr, shaderCode("HRR1"), false));
 }
 
 } // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "tests/support/ModelGraphics.h"
+#include "tests/support/ShaderCatalogWriter.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -183,6 +187,38 @@ TEST(ModelShaderSets, SamplersOutlinesAndShaderIds) {
     EXPECT_TRUE(outline->bind(nullptr, shaderCode("OLN3"), false));
     EXPECT_FALSE(setNamed("CSKYOLN")->bind(nullptr, shaderCode("SSO3"), false));
     EXPECT_TRUE(setNamed("CSKYOLN")->bind(nullptr, shaderCode("SSO4"), false));
+}
+
+} // namespace
+
+namespace {
+
+// Entries whose (code, mask) no catalogue row names, as "CODE mask".
+std::vector<std::string> entriesWithoutShaders() {
+    std::vector<std::string> missing;
+    for (std::int32_t i = 0; i < Xellib::modelShaderCount(); ++i) {
+        const Xellib::ModelShaderEntry* e = Xellib::modelShaderEntry(i);
+        if (e->vertexShader == nullptr || e->pixelShader == nullptr) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%c%c%c%c %X", char(e->code), char(e->code >> 8),
+                          char(e->code >> 16), char(e->code >> 24), e->attributeMask);
+            missing.emplace_back(text);
+        }
+    }
+    return missing;
+}
+
+TEST(ModelShaderTable, BuiltInEntriesTakeTheCataloguesShaders) {
+    TestSupport::TempDir dir{true};
+    TestSupport::ModelGraphics gpu;
+    TestSupport::writeBuiltinShaderCatalogues(dir.path(), true);
+    Xellib::Shader::getInstance()->initialize();
+    Xellib::registerBuiltinModelShaders();
+    EXPECT_EQ(Xellib::modelShaderCount(), 18 + 129 - 4);
+    EXPECT_EQ(entriesWithoutShaders(), std::vector<std::string>{});
+    const Xellib::ModelShaderEntry* hmn =
+        Xellib::modelShaderEntry(Xellib::findPassVariant(shaderCode("HMN0"), 0x103E7));
+    EXPECT_EQ(hmn->vertexShader, Xellib::Shader::getInstance()->findVertex(shaderCode("HMN0"), 0x103E7));
 }
 
 } // namespace
