@@ -4,12 +4,15 @@
 #include "Xellib/Source/Font/FontBinary.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/XelTexture.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Database.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/GraphicsDevice.h"
+#include "tests/support/Qmd2Writer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TextureImageWriter.h"
 
@@ -117,8 +120,8 @@ TEST(TypePolicySizes, HeaderDerivedBlockSizesUseSixtyFourBits) {
     TestSupport::ByteWriter expand;
     expand.u32(0);
     expand.u32(8);
-    expand.u32(3);  // g
-    expand.u32(16); // e
+    expand.u32(3);      // g
+    expand.u32(16);     // e
     expand.i16(0x7FFF); // h nodes
     expand.i16(0x1235); // f frames
     const std::uint64_t h = 0x7FFF;
@@ -237,3 +240,35 @@ TEST_F(TypePolicies, TextureChecksTheOffsetTableBeforeReserving) {
     }
     log.setChannels(channels);
 }
+
+namespace {
+
+// The model type builds a real model in the arena and gives its blocks back; a corrupt image builds
+// nothing.
+TEST_F(TypePolicies, ModelsAreBuiltInTheArenaAndCorruptOnesRefused) {
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::Qmd2Writer w;
+    for (int i = 0; i < 3; ++i) {
+        w.vertex(TestSupport::Qmd2Writer::Vertex{});
+    }
+    w.material(TestSupport::Qmd2Writer::code("QMD0"));
+    w.mesh({0, 1, 2});
+    w.node(0, 0, {TestSupport::Qmd2Writer::attach(2, 0), TestSupport::Qmd2Writer::attach(3, 0)});
+    const auto image = w.build();
+    const std::size_t blocksBefore = arena->liveBlockCount();
+    const auto built = create(&Tags::Qmd2, image);
+    ASSERT_NE(built.object, nullptr);
+    const auto* model = static_cast<const Xellib::CQmd2*>(built.object);
+    EXPECT_EQ(model->getMeshCount(), 1);
+    EXPECT_NE(model->getMeshEntry(0)->indexBuffer, nullptr);
+    EXPECT_EQ(arena->liveBlockCount(), blocksBefore + 2) << "the record and the working block";
+    policy(&Tags::Qmd2).destroy(built.object, *arena);
+    EXPECT_EQ(arena->liveBlockCount(), blocksBefore);
+
+    auto corrupt = image;
+    corrupt[TestSupport::Qmd2Writer::kMeshCount] = 9;
+    EXPECT_EQ(create(&Tags::Qmd2, corrupt).object, nullptr);
+    EXPECT_EQ(arena->liveBlockCount(), blocksBefore);
+}
+
+} // namespace
