@@ -2,9 +2,11 @@
 
 #include "Xellib/Source/Graphic/Dx11Texture.h"
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/System/Memory.h"
 
 #include <new>
+#include <string>
 
 namespace Xellib {
 
@@ -22,6 +24,8 @@ bool TextureRecordArray::prepare(std::uint32_t recordCount, void* block, const c
         block = CpuMemAlign(16, sizeof(TextureRecord) * std::size_t{recordCount}, "Graphic\\Texture",
                             function, line);
         if (block == nullptr) {
+            Resource::logResourceError(std::string(function) + ": no memory for " +
+                                       std::to_string(recordCount) + " texture records");
             return false;
         }
         ownedBlocks[0] = block;
