@@ -104,10 +104,11 @@ void ActionGameObject::onRemoveChild(ComponentBase* child) {
 
 void ActionGameObject::onTreeChanged() {
     GameObject::onTreeChanged();
-    // Each hit volume reports to this object exactly once.
-    for (auto* volume : collectComponents<Component::Action::CollisionAttackRecv>("CollisionAttackRecv")) {
-        volume->removeHitCallback(this);
-        volume->addHitCallback(&actionObjectHitCallback, this);
+    // Each collision component reports to this object exactly once.
+    void* context = static_cast<ComponentBase*>(this);
+    for (auto* collision : collectComponents<CollisionBase>("CollisionBase")) {
+        collision->removeUserDataReceiver(&Component::Action::receiveAttackParam, context);
+        collision->addUserDataReceiver(&Component::Action::receiveAttackParam, context);
     }
 }
 
@@ -167,22 +168,6 @@ void ActionGameObject::registActData(const std::uint8_t* block, std::uint64_t si
     }
     if (_actManager != nullptr) {
         _actManager->registActData(block, size, 0);
-    }
-}
-
-void actionObjectHitCallback(void*, GameObject*, const Component::Action::AttackHits& hits,
-                             const Component::Action::AttackParam& param,
-                             Component::ComponentBase* receiver) {
-    if (receiver != nullptr) {
-        if (auto* victim = dynamic_cast<ActionGameObject*>(receiver->getOwnerObject())) {
-            victim->onAttackReceived(param, hits, receiver);
-        }
-    }
-    ComponentBase* owner = getWeakComponent(param.owner);
-    if (owner != nullptr && owner->isActive()) {
-        if (auto* attacker = dynamic_cast<ActionGameObject*>(owner)) {
-            attacker->onAttackLanded(param, hits, receiver);
-        }
     }
 }
 

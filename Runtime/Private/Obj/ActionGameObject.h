@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Action/AttackParam.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
+#include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
 #include "Runtime/Private/Obj/GameObject.h"
 
 #include <cstdint>
@@ -45,6 +46,7 @@ public:
     // otherwise on every model animation child of that user name.
     virtual void setMotion(Xellib::CQmo* motion, const char* modelName);
     virtual void stopAction(bool stopMotions);
+    // onAttackLanded: one of this object's attacks hit; onAttackReceived: one of its receivers was hit.
     // The parameters and hit records are copies that belong to the call.
     virtual void onAttackLanded(Component::Action::AttackParam param, Component::Action::AttackHits hits,
                                 ComponentBase* receiver);
@@ -70,9 +72,7 @@ private:
     Component::Action::ActManager* _actManager = nullptr;
 };
 
-// The engine's hit callback for action objects: the hit volume's owner hears onAttackReceived, the
-// attack's owner (while it lives, is active and acts) onAttackLanded.
-void actionObjectHitCallback(void* data, GameObject* owner, const Component::Action::AttackHits& hits,
-                             const Component::Action::AttackParam& param, Component::ComponentBase* receiver);
+// The attack-parameter receiver by the name the action object knows it.
+inline constexpr auto& actionObjectHitCallback = Component::Action::receiveAttackParam;
 
 } // namespace XelEngine

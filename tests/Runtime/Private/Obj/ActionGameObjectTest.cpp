@@ -3,8 +3,11 @@
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
+#include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
 
@@ -22,15 +25,16 @@ using XelEngine::Component::ModelAnim;
 using XelEngine::Component::Action::AttackHits;
 using XelEngine::Component::Action::AttackParam;
 using XelEngine::Component::Action::CollisionAttackRecv;
+using XelEngine::Component::Action::CollisionAttackSend;
 
 // An actor that records the attack notifications it gets.
 class RecordingActor : public ActionGameObject {
 public:
     void onAttackLanded(AttackParam param, AttackHits hits, ComponentBase* receiver) override {
-        landed.push_back({param.name, hits.size(), receiver});
+        landed.push_back({param.damageAction, hits.entries.size(), receiver});
     }
     void onAttackReceived(AttackParam param, AttackHits hits, ComponentBase* receiver) override {
-        received.push_back({param.name, hits.size(), receiver});
+        received.push_back({param.damageAction, hits.entries.size(), receiver});
     }
     struct Note {
         std::string name;
@@ -174,38 +178,52 @@ TEST_F(ActionGameObjectTest, RegistActDataSetsAFreshObjectUpFirst) {
     EXPECT_TRUE(object->getActManager()->hasAction("a"));
 }
 
-TEST_F(ActionGameObjectTest, HitsReachTheVictimAndTheAttackerWithCopies) {
+TEST_F(ActionGameObjectTest, AttacksReachTheVictimAndALivingActiveAttacker) {
     auto* victim = actor<RecordingActor>();
     auto* attacker = actor<RecordingActor>();
     victim->start();
     attacker->start();
     auto* volume = XelEngine::createComponent<CollisionAttackRecv>(true);
+    volume->teamId = 1;
     victim->attachChild(volume);
+    volume->setSphere(1.0f);
     ComponentBase::notifyTreeChanged(victim); // again: still one registration
-    ASSERT_EQ(volume->hitCallbacks().size(), 1u);
 
+    XelEngine::GameObject* carrier = nullptr;
+    XelEngine::createGameObject(nullptr, carrier);
+    owned.push_back(carrier);
+    auto* sender = XelEngine::createComponent<CollisionAttackSend>(true);
+    carrier->attachChild(sender);
+    sender->setSphere(1.0f);
     AttackParam param;
     param.owner = XelEngine::makeWeakComponent(attacker);
-    param.name = "slash";
-    const AttackHits hits(2);
-    volume->receiveAttack(hits, param);
-    const RecordingActor::Note note{"slash", 2, volume};
+    param.damageAction = "slash";
+    param.hitCount = -1;
+    sender->setAttackParam(param);
+
+    XelEngine::ComponentManager::testCollisionPair(sender, volume);
+    const RecordingActor::Note note{"slash", 1, volume};
     EXPECT_EQ(victim->received, (std::vector<RecordingActor::Note>{note}));
     EXPECT_EQ(attacker->landed, (std::vector<RecordingActor::Note>{note}));
     EXPECT_TRUE(victim->landed.empty());
 
-    // An inactive attacker, or one that is gone, hears nothing; the victim still does.
+    // An inactive attacker hears nothing; the victim still does.
     attacker->setActive(false);
-    volume->receiveAttack(hits, param);
+    XelEngine::ComponentManager::testCollisionPair(sender, volume);
     EXPECT_EQ(attacker->landed.size(), 1u);
     EXPECT_EQ(victim->received.size(), 2u);
-    param.owner = XelEngine::makeWeakComponent(nullptr);
-    volume->receiveAttack(hits, param);
-    EXPECT_EQ(victim->received.size(), 3u);
 
-    EXPECT_TRUE(volume->removeHitCallback(victim));
-    EXPECT_FALSE(volume->removeHitCallback(victim));
-    volume->receiveAttack(hits, param);
+    // User data of another kind reaches the hooks as fresh parameters.
+    XelEngine::Component::CollisionUserData other{1, sender->userData.size, sender->userData.block};
+    XelEngine::Component::HitList hits;
+    hits.partner = volume;
+    XelEngine::Component::Action::receiveAttackParam(static_cast<ComponentBase*>(victim), hits, &other,
+                                                     volume);
+    ASSERT_EQ(victim->received.size(), 3u);
+    EXPECT_EQ(victim->received.back().name, "");
+    // Only receivers react.
+    XelEngine::Component::Action::receiveAttackParam(static_cast<ComponentBase*>(victim), hits, &other,
+                                                     sender);
     EXPECT_EQ(victim->received.size(), 3u);
 }
 

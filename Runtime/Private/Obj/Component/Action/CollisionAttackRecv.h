@@ -3,41 +3,101 @@
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/Component/Action/AttackParam.h"
 
-#include <utility>
 #include <vector>
 
 namespace XelEngine {
-class GameObject;
+class EffectObject;
 }
+
+namespace XelEngine::Component {
+class Movement;
+class TimeDelete;
+} // namespace XelEngine::Component
 
 namespace XelEngine::Component::Action {
 
-// The hit records a receiver hands on, by value.
-using AttackHits = std::vector<HitEntry>;
+class ActManager;
 
-// The attack receiver: a hit volume that tells registered callbacks of every attack it takes.
-// Least form: the callback lists and their calls on a hit; the reactions (push, turn, hit stop,
-// damage action, effects and sounds) come with the attack system.
-// Threads: as CollisionBase; the callbacks run where the hit is recorded (Update thread).
+// The hit records a receiver hands on, by value.
+using AttackHits = HitList;
+
+// What each reaction step of a hit receives.
+struct AttackHitInfo {
+    const AttackParam* param = nullptr;
+    HitList* hits = nullptr; // its partner is the receiver itself
+    std::uint8_t grounded = 1;
+    CollisionBase* sender = nullptr;
+};
+
+// The collision component that takes hits: pushes its object away, turns it against the blow, plays a
+// damage action, spawns hit effects and sounds and applies hit stop to victim and attacker. Game damage
+// volumes derive from it and may override each step.
+// Threads: the reaction runs where the pair is tested (Update thread's pair pass); the components it
+// makes and the time scales it changes go through the manager's deferred requests.
 class CollisionAttackRecv : public CollisionBase {
 public:
-    // (data, the receiver's owner object, hit records, attack parameters, the receiving component).
-    using HitCallback = void (*)(void* data, GameObject* owner, const AttackHits& hits,
-                                 const AttackParam& param, ComponentBase* receiver);
+    CollisionAttackRecv();
+    ~CollisionAttackRecv() override;
 
     void registerClassNames() override;
     const char* getClassName() const override;
+    void receiveUserData(const CollisionUserData& data, HitList hits, CollisionBase* sender) override;
 
-    void addHitCallback(HitCallback callback, void* data);
-    // Erases every pair of the action-object hit callback with this data; true when any went.
-    bool removeHitCallback(void* data);
-    // A hit taken: every registered callback hears of it.
-    void receiveAttack(const AttackHits& hits, const AttackParam& param);
+    // The reaction steps, in the order they run.
+    virtual Vector4 applyBlow(Movement* movement, const AttackHitInfo& info);
+    virtual void turnToBlow(ComponentBase* target, const AttackHitInfo& info, const Vector4& blow);
+    virtual void playDamageAction(ActManager* actManager, const AttackHitInfo& info);
+    virtual void applyHitStop(const AttackHitInfo& info);
+    virtual std::vector<EffectObject*> spawnHitEffects(const AttackHitInfo& info);
+    virtual std::vector<ComponentBase*> playHitSounds(const AttackHitInfo& info);
 
-    const std::vector<std::pair<HitCallback, void*>>& hitCallbacks() const { return _callbacks; }
+    std::uint32_t teamId = 0;
+    // Null: the first of the root's subtree, looked up at each hit.
+    Movement* movement = nullptr;
+    // Null: the root.
+    ComponentBase* target = nullptr;
+    // Null: the first of the root's subtree, looked up at each hit.
+    ActManager* actManager = nullptr;
+};
 
-private:
-    std::vector<std::pair<HitCallback, void*>> _callbacks;
+// The attack frame of a blow (a rotation applied as a direction). A type outside 0 to 4 is the
+// identity. Where the pair is tested.
+Matrix44 blowFrame(const AttackParam& param, CollisionBase* sender, CollisionBase* receiver);
+
+// Lowers a movement's fall speed for a time and gives the old value back when it goes, unless someone
+// else changed it meanwhile. Update thread (created from the pair pass).
+class FallSpeedChanger : public ComponentBase {
+public:
+    ~FallSpeedChanger() override;
+    void registerClassNames() override;
+    const char* getClassName() const override;
+
+    void start(float fallSpeed, float time);
+    // The movement while it exists.
+    Movement* getMovement() const;
+
+    float fallSpeed = -1.0f;
+    // 239.0: the world's fall speed.
+    float prevFallSpeed = 1.0f;
+    TimeDelete* timer = nullptr;
+    WeakComponentRef movement;
+};
+
+// Sets its parent's time scale for a time (hit stop) and gives the old one back when it goes, unless
+// someone else changed it meanwhile. Update thread (created from the pair pass).
+class UpdateSpeedChanger : public ComponentBase {
+public:
+    ~UpdateSpeedChanger() override;
+    void registerClassNames() override;
+    const char* getClassName() const override;
+
+    void start(float speed, float time);
+    // Keeps the time scale from before the first start.
+    void restart(float speed, float time);
+
+    float speed = 1.0f;
+    float prevSpeed = 1.0f;
+    TimeDelete* timer = nullptr;
 };
 
 } // namespace XelEngine::Component::Action

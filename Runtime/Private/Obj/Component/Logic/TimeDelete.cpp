@@ -42,3 +42,19 @@ void TimeDelete::update(float step) {
 }
 
 } // namespace XelEngine::Component
+
+namespace XelEngine {
+
+Component::TimeDelete* CreateTimeDeleteComponent(ComponentManager* manager, Component::TimeDelete** out) {
+    auto* timer = new Component::TimeDelete();
+    timer->initializeOnce();
+    if (manager != nullptr) {
+        manager->setDeleteWithParent(timer, 1);
+    }
+    if (out != nullptr) {
+        *out = timer;
+    }
+    return timer;
+}
+
+} // namespace XelEngine

@@ -28,3 +28,13 @@ private:
 };
 
 } // namespace XelEngine::Component
+
+namespace XelEngine {
+
+class ComponentManager;
+
+// A TimeDelete that does not count yet (time -1), set up once and deleted with its parent, attached to
+// nothing; also stored in out when given. Update thread.
+Component::TimeDelete* CreateTimeDeleteComponent(ComponentManager* manager, Component::TimeDelete** out);
+
+} // namespace XelEngine
