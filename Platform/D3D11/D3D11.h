@@ -189,6 +189,8 @@ struct D3D11_VIEWPORT {
     float MaxDepth;
 };
 
+using D3D11_RECT = RECT;
+
 class ID3D11Device;
 class ID3D11DeviceContext;
 
@@ -691,6 +693,7 @@ struct D3D11Call {
         OMSetRenderTargets,
         RSSetState,
         RSSetViewports,
+        RSSetScissorRects,
         Map,
         Unmap,
         UpdateSubresource,
@@ -774,6 +777,8 @@ public:
     void OMGetRenderTargets(UINT count, ID3D11RenderTargetView** views, ID3D11DepthStencilView** depth);
     void RSSetViewports(UINT count, const D3D11_VIEWPORT* viewports);
     void RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports);
+    void RSSetScissorRects(UINT count, const D3D11_RECT* rects);
+    void RSGetScissorRects(UINT* count, D3D11_RECT* rects);
     void IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology);
     void Draw(UINT vertexCount, UINT startVertex);
     void DrawInstanced(UINT vertexCount, UINT instanceCount, UINT startVertex, UINT startInstance);
@@ -817,6 +822,7 @@ public:
     const std::vector<ID3D11RenderTargetView*>& boundRenderTargets() const { return _renderTargets; }
     ID3D11DepthStencilView* boundDepthStencil() const { return _depthStencil; }
     const std::vector<D3D11_VIEWPORT>& viewports() const { return _viewports; }
+    const std::vector<D3D11_RECT>& scissorRects() const { return _scissorRects; }
     D3D11_PRIMITIVE_TOPOLOGY topology() const { return _topology; }
     const D3D11PipelineState& pipeline() const { return _pipeline; }
     // The newest records; the oldest are dropped beyond a few thousand draws and tens of thousands of calls,
@@ -841,6 +847,7 @@ private:
     std::vector<ID3D11RenderTargetView*> _renderTargets; // each holds a reference
     ID3D11DepthStencilView* _depthStencil = nullptr;     // holds a reference
     std::vector<D3D11_VIEWPORT> _viewports;
+    std::vector<D3D11_RECT> _scissorRects;
     D3D11_PRIMITIVE_TOPOLOGY _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     D3D11PipelineState _pipeline; // each non-null object holds a reference
     std::deque<D3D11DrawRecord> _draws;

@@ -166,6 +166,29 @@ void ID3D11DeviceContext::RSGetViewports(UINT* count, D3D11_VIEWPORT* viewports)
     *count = n;
 }
 
+void ID3D11DeviceContext::RSSetScissorRects(UINT count, const D3D11_RECT* rects) {
+    if (count > D3D11_VIEWPORT_AND_SCISSORRECT_OBJECT_COUNT_PER_PIPELINE || (count > 0 && rects == nullptr)) {
+        return;
+    }
+    _scissorRects.assign(rects, rects + count);
+    if (_recording) {
+        log(D3D11Call::Kind::RSSetScissorRects, {}, {count});
+    }
+}
+
+void ID3D11DeviceContext::RSGetScissorRects(UINT* count, D3D11_RECT* rects) {
+    if (count == nullptr) {
+        return;
+    }
+    if (rects == nullptr) {
+        *count = static_cast<UINT>(_scissorRects.size());
+        return;
+    }
+    const UINT n = std::min<UINT>(*count, static_cast<UINT>(_scissorRects.size()));
+    std::copy(_scissorRects.begin(), _scissorRects.begin() + n, rects);
+    *count = n;
+}
+
 void ID3D11DeviceContext::IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY topology) {
     _topology = topology;
     if (_recording) {
@@ -199,6 +222,7 @@ void ID3D11DeviceContext::ClearState() {
     unbindTargets();
     unbindPipeline();
     _viewports.clear();
+    _scissorRects.clear();
     _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     ++_clearStateCount;
 }
