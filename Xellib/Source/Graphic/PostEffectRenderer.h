@@ -22,10 +22,10 @@ struct PostEffectRendererState {
     ID3D11Buffer* indexBuffer = nullptr;
     ID3D11RenderTargetView* savedTarget = nullptr; // holds a reference while saved
     ID3D11DepthStencilView* savedDepth = nullptr;  // holds a reference while saved
-    std::int32_t viewportWidth = 0;
-    std::int32_t viewportHeight = 0;
-    std::int32_t screenWidth = 0;
-    std::int32_t screenHeight = 0;
+    std::int32_t viewportWidth = 1920;
+    std::int32_t viewportHeight = 1080;
+    std::int32_t screenWidth = 1920;
+    std::int32_t screenHeight = 1080;
     float fractionX = 1.0f;
     float fractionY = 1.0f;
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Xellib/Source/Graphic/PostEffectBase.h"
+#include "Xellib/Source/System/Singleton.h"
+
+namespace Xellib {
+
+class ColorTarget;
+class DepthTarget;
+
+// Colour fringes toward the screen edges. Main (drawing) thread only.
+class Dx11ChromaticAberration final : public PostEffectBase {
+public:
+    static Dx11ChromaticAberration* getInstance();
+    ~Dx11ChromaticAberration() override;
+    const char* getClassName() const override { return "Dx11ChromaticAberration"; }
+    void setup(std::int32_t width, std::int32_t height) override;
+    void release() override;
+    void create() override;
+    void resize(std::int32_t width, std::int32_t height) override;
+    void apply(const ColorTarget* source, const ColorTarget* destination);
+
+private:
+    friend class Xellib::Singleton<Dx11ChromaticAberration>;
+    Dx11ChromaticAberration();
+
+    struct Work;
+    std::unique_ptr<Work> _work; // made by setup
+};
+
+} // namespace Xellib
