@@ -53,8 +53,10 @@ ID3D11Device* device() {
     return chain != nullptr ? chain->getDevice() : nullptr;
 }
 
+// The target accessors are not const but change nothing.
 ID3D11RenderTargetView* viewOf(const ColorTarget* color) {
-    return color != nullptr ? color->getView() : nullptr;
+    RenderTargetViews* views = color != nullptr ? const_cast<ColorTarget*>(color)->getViews() : nullptr;
+    return views != nullptr ? views->current() : nullptr;
 }
 
 ID3D11DepthStencilView* viewOf(const DepthTarget* depth) {
@@ -299,11 +301,11 @@ void PostEffectRenderer::unbindAllTextures() {
 }
 
 const Texture* PostEffectRenderer::textureOf(const ColorTarget* color) {
-    return color != nullptr ? color->getTexture() : nullptr;
+    return color != nullptr ? const_cast<ColorTarget*>(color)->getTexture() : nullptr;
 }
 
 const Texture* PostEffectRenderer::textureOf(const DepthTarget* depth) {
-    return depth != nullptr ? depth->getSurface() : nullptr;
+    return depth != nullptr ? const_cast<DepthTarget*>(depth)->getTexture() : nullptr;
 }
 
 void PostEffectRenderer::bindTexture(const ColorTarget* color, std::int32_t slot) {

@@ -12,10 +12,14 @@
 #include "Platform/D3D11/Testing.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Windows/User.h"
+#include "Xellib/Source/DevTool/PerformanceTotal.h"
+#include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/DepthTarget.h"
 #include "Xellib/Source/Graphic/FrameBufferPair.h"
 #include "Xellib/Source/Graphic/GraphicStartupObjects.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
+#include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
@@ -108,7 +112,10 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
     // The report at exit no longer lists the swap chain's allocator blocks.
     EXPECT_EQ(g_hardwareBlocksAtReport, 0);
     EXPECT_EQ(Xellib::Hardware::getInstance()->getSwapChain()->getDevice(), nullptr);
-    // Every buffer, state and view went before the device.
+    // Every buffer, state and view went before the device, except what is kept until exit: the
+    // post-effect renderer's quad buffers and the performance markers' GPU queries.
+    Xellib::Singleton<Xellib::PostEffectRenderer>::resetForTesting();
+    Xellib::Singleton<PerformanceTotal>::resetForTesting();
     EXPECT_EQ(Platform::D3D11::Testing::liveObjectCount(), liveBefore);
 }
 
@@ -126,10 +133,10 @@ TEST_F(GraphicsTest, StartUpSizesTheConstantBuffersAndBringsTheServicesUp) {
     }
     EXPECT_TRUE(Xellib::RenderState::getInstance()->isInitialized());
     EXPECT_TRUE(Xellib::Render2D::getInstance()->isInitialized());
-    EXPECT_TRUE(Xellib::PostEffectManager::getInstance()->isBuilt());
+    EXPECT_NE(Xellib::PostEffectManager::getInstance()->getSceneTarget()->getColor(0), nullptr);
     Xellib::stopGraphics();
     EXPECT_FALSE(Xellib::ConstantEngine::getInstance()->buffer(0).isInitialized());
-    EXPECT_FALSE(Xellib::PostEffectManager::getInstance()->isBuilt());
+    EXPECT_EQ(Xellib::PostEffectManager::getInstance()->getSceneTarget()->getColor(0), nullptr);
 }
 
 TEST_F(GraphicsTest, BuiltInShaderSetsAreSwitchedOnAndRegistered) {
@@ -283,16 +290,21 @@ TEST_F(GraphicsTest, DrawFramingClearsTheBackBufferAndCarriesTheGameClock) {
     EXPECT_EQ(timer[0], Xellib::gameClock());
     EXPECT_EQ(timer[1], 0.0f);
 
+    // The frame draws into the post-effect scene target; the end of the frame goes back to the back buffer.
     ID3D11DeviceContext* context = chain->getContext();
+    const Xellib::PostEffectRenderTarget* scene = Xellib::PostEffectManager::getInstance()->getSceneTarget();
+    ASSERT_EQ(context->boundRenderTargets().size(), 1u);
+    EXPECT_EQ(context->boundRenderTargets()[0], scene->getColor(0)->getView());
+    EXPECT_EQ(context->boundDepthStencil(), scene->getDepth()->getView());
+    EXPECT_TRUE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
+    Xellib::endDraw();
+    EXPECT_FALSE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
     ASSERT_EQ(context->boundRenderTargets().size(), 1u);
     EXPECT_EQ(context->boundRenderTargets()[0], chain->getFrameBuffers()[0].frameBuffer.getView());
     EXPECT_EQ(context->boundDepthStencil(), chain->getDepthTarget()->getView());
     ASSERT_EQ(context->viewports().size(), 1u);
     EXPECT_EQ(context->viewports()[0].Width, 1280.0f);
     EXPECT_EQ(context->viewports()[0].MaxDepth, 1.0f);
-    EXPECT_TRUE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
-    Xellib::endDraw();
-    EXPECT_FALSE(Xellib::PostEffectManager::getInstance()->isFrameOpen());
     Xellib::stopGraphics();
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <atomic>
 
-#include "Xellib/Source/Graphic/ColorTarget.h"
+#include "Xellib/Source/Graphic/Dx11CpuMappableRenderTarget.h"
 #include "Xellib/Source/Private/Graphic/PostEffect/PostEffectPass.h"
 #include "Xellib/Source/System/HashName.h"
 
@@ -21,7 +21,7 @@ struct Dx11Tonemap::Work {
     float valueD = 1.5f;
     float valueE = 15.0f; // not read
     // Created, released and resized with the effect; the passes never draw into them.
-    std::array<ColorTarget, 4> mappable;
+    std::array<Dx11CpuMappableRenderTarget, 4> mappable;
 };
 
 Dx11Tonemap* Dx11Tonemap::getInstance() {
@@ -35,14 +35,14 @@ void Dx11Tonemap::setup(std::int32_t width, std::int32_t height) {
     _work = std::make_unique<Work>();
     _work->width = width;
     _work->height = height;
-    for (ColorTarget& target : _work->mappable) {
+    for (Dx11CpuMappableRenderTarget& target : _work->mappable) {
         PostEffectPass::sizeTarget(target, width, height);
     }
 }
 
 void Dx11Tonemap::release() {
     if (_work) {
-        for (ColorTarget& target : _work->mappable) {
+        for (Dx11CpuMappableRenderTarget& target : _work->mappable) {
             target.release();
         }
     }
@@ -52,7 +52,7 @@ void Dx11Tonemap::create() {
     if (!_work) {
         return;
     }
-    for (ColorTarget& target : _work->mappable) {
+    for (Dx11CpuMappableRenderTarget& target : _work->mappable) {
         target.create();
     }
     _created = 1;
@@ -65,7 +65,7 @@ void Dx11Tonemap::resize(std::int32_t width, std::int32_t height) {
     release();
     _work->width = width;
     _work->height = height;
-    for (ColorTarget& target : _work->mappable) {
+    for (Dx11CpuMappableRenderTarget& target : _work->mappable) {
         PostEffectPass::sizeTarget(target, width, height);
         target.create();
     }

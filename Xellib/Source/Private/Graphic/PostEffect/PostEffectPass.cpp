@@ -54,12 +54,12 @@ void run(ShaderCode code, const ColorTarget* source, const ColorTarget* destinat
     PostEffectRenderer::getInstance()->drawFullScreen(code);
 }
 
-void sizeTarget(ColorTarget& target, std::int32_t width, std::int32_t height) {
+void sizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height) {
     target.setSize(static_cast<std::uint32_t>(std::max(width, 1)),
                    static_cast<std::uint32_t>(std::max(height, 1)));
 }
 
-void resizeTarget(ColorTarget& target, std::int32_t width, std::int32_t height) {
+void resizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height) {
     target.resize(static_cast<std::uint32_t>(std::max(width, 1)),
                   static_cast<std::uint32_t>(std::max(height, 1)));
 }

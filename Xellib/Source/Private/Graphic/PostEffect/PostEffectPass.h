@@ -8,6 +8,7 @@
 namespace Xellib {
 
 class ColorTarget;
+class RenderTarget;
 class DepthTarget;
 
 namespace PostEffectPass {
@@ -24,9 +25,9 @@ void setFloat4Array(std::uint32_t nameHash, const float* values, std::uint32_t c
 void bindSourceAndTarget(const ColorTarget* source, const ColorTarget* destination);
 // The common pass: plain state, source on slot 0, destination bound, the shader drawn.
 void run(ShaderCode code, const ColorTarget* source, const ColorTarget* destination);
-// A target's allocation through setSize, then create (both skipped for none).
-void sizeTarget(ColorTarget& target, std::int32_t width, std::int32_t height);
-void resizeTarget(ColorTarget& target, std::int32_t width, std::int32_t height);
+// A target sized (setSize only) or resized (release, setSize, create); sizes below 1 become 1.
+void sizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height);
+void resizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height);
 // trunc(value x weight), the size an effect with a weight works at.
 std::int32_t weighted(std::int32_t value, float weight);
 
