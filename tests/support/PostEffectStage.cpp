@@ -6,6 +6,7 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DepthTarget.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
+#include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
@@ -73,11 +74,12 @@ PostEffectStage::PostEffectStage() {
     Xellib::Shader* shaders = Xellib::Shader::getInstance();
     for (const char* code : kCodes) {
         const std::uint32_t value = codeOf(code);
-        shaders->createVertexShader(value, Xellib::PostEffectRenderer::kVariant, kBytecode, sizeof kBytecode,
-                                    &layout());
-        shaders->createPixelShader(value, Xellib::PostEffectRenderer::kVariant, kBytecode, sizeof kBytecode);
+        // Variant 0 answers the full-screen passes and the batcher's copies alike.
+        shaders->createVertexShader(value, 0, kBytecode, sizeof kBytecode, &layout());
+        shaders->createPixelShader(value, 0, kBytecode, sizeof kBytecode);
     }
     Xellib::PostEffectRenderer::getInstance()->createBuffers();
+    Xellib::Render2D::getInstance()->initialize();
     // Every draw binds its own pair; remember which pixel shader is which.
     for (const char* code : kCodes) {
         shaders->bind(codeOf(code), Xellib::PostEffectRenderer::kVariant);

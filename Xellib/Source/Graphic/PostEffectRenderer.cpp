@@ -143,13 +143,13 @@ void PostEffectRenderer::copyTexture(const Texture* texture, std::int32_t code, 
     pending.depthWrite = 0;
     Shader::getInstance()->bind(shader, kVariant);
     ConstantEngine::getInstance()->commit();
-    if (texture != nullptr) {
-        texture->bind(0, 0);
-    }
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     Render2D* batcher = Render2D::getInstance();
+    batcher->setTexture(texture, texture != nullptr ? 0 : -1);
     batcher->setColor(kWhite);
     batcher->draw(vertices.data(), 4, kPositionColourTexture, kTriangleStrip, shader);
+    // Targets come and go with resizes: the batcher keeps no pointer to one.
+    batcher->setTexture(nullptr, -1);
 }
 
 void PostEffectRenderer::setScreenSize(std::int32_t width, std::int32_t height) {

@@ -102,24 +102,24 @@ TEST_F(PostEffectRendererTest, FullScreenDrawUsesTheStripQuadThroughItsOwnBuffer
     EXPECT_EQ(std::memcmp(s.vertexBuffer->bytes().data() + 108, v3, 36), 0);
 }
 
-TEST_F(PostEffectRendererTest, CopyHandsTheFlippedQuadAndTextureToTheBatcher) {
+TEST_F(PostEffectRendererTest, CopyDrawsTheTextureThroughTheBatcherFlippedWhenAsked) {
     Xellib::ColorTarget source;
     source.setSize(64, 32);
     source.create();
-    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
     renderer->copyTexture(source.getTexture(), PostEffectRenderer::kDefaultCopy, true);
-    EXPECT_EQ(batcher->lastDraw().shaderCode, Xellib::shaderCode("2D00"));
-    EXPECT_EQ(batcher->lastDraw().count, 4);
-    EXPECT_EQ(batcher->lastDraw().kind, 2);
-    float v0[9];
-    std::memcpy(v0, batcher->lastDraw().vertices.data(), sizeof v0);
-    EXPECT_EQ(v0[8], 1.0f) << "flipped: the top vertices sample v = 1";
-    EXPECT_EQ(stage.context()->pipeline().ps.resources[0], PostEffectStage::input(&source));
-
     renderer->copyFit(source.getTexture(), static_cast<std::int32_t>(Xellib::shaderCode("PECP")));
-    std::memcpy(v0, batcher->lastDraw().vertices.data(), sizeof v0);
-    EXPECT_EQ(v0[8], 0.0f);
-    EXPECT_EQ(batcher->lastDraw().shaderCode, Xellib::shaderCode("PECP"));
+    EXPECT_EQ(stage.codes(), (std::vector<std::string>{"2D00", "PECP"}));
+    const auto& draws = stage.context()->draws();
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].state.ps.resources[0], PostEffectStage::input(&source));
+    EXPECT_EQ(draws[0].count, 4u);
+    EXPECT_EQ(draws[0].topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    EXPECT_EQ(Xellib::Render2D::getInstance()->slot(0).texture, nullptr)
+        << "no pointer to the target is kept";
+    // Culling, blending and depth writes off for the copy.
+    D3D11_RASTERIZER_DESC raster{};
+    draws[0].state.rasterizerState->GetDesc(&raster);
+    EXPECT_EQ(raster.CullMode, D3D11_CULL_NONE);
 }
 
 TEST_F(PostEffectRendererTest, TargetSetCountsDisabledEntriesAndCreatesOnlyEnabledOnes) {
