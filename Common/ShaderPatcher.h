@@ -64,5 +64,5 @@ std::span<const Xellib::BuiltInShaderRow> patcherTableP2();
 
 // The game's boot, after the framework's built-in sets: enables the sets and registers both tables
 // (a (code, mask) pair already registered takes the patcher's set), then switches dither on.
-// Main thread, while nothing draws.
+// The application task's first step (Update thread), before any model is drawn.
 void registerPatcherShaders();
