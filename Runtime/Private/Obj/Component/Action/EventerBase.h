@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace XelEngine {
+struct sEvent;
+}
+
+namespace XelEngine::Component {
+
+class EventPlayerBase;
+
+// Carries out the events of a timeline: links itself to the first event player of its tree and is
+// called back when the player's events start and end. Keeps links from running events to what it
+// spawned for them, so that their ends can dispose of it.
+// Threads: Update thread only (the update walk and the player's steps called from it).
+class EventerBase : public ComponentBase {
+public:
+    struct ActiveEvent {
+        ActiveEvent(const sEvent& event, ComponentBase* spawned);
+
+        std::uint32_t nameHash = 0;
+        const std::uint8_t* data = nullptr; // the event's data block, not owned
+        WeakComponentRef object;
+    };
+    struct Impl {
+        std::vector<ActiveEvent> activeEvents;
+    };
+
+    EventerBase();
+    ~EventerBase() override;
+
+    void onTreeChanged() override { setup(); }
+    void registerClassNames() override;
+    const char* getClassName() const override { return "EventerBase"; }
+    virtual void onEventStart(sEvent* event);
+    virtual void onEventEnd(sEvent* event);
+
+    // Links to the tree's first event player once; runs again at each tree change until it finds one.
+    void setup();
+
+    static void startCallback(ComponentBase* eventer, sEvent* event);
+    static void endCallback(ComponentBase* eventer, sEvent* event);
+
+    void addActiveEvent(const sEvent& event, ComponentBase* spawned);
+    // The first link of the event's name whose data is the event's block, by address or by content.
+    int findActiveEvent(const sEvent& event) const;
+    bool removeActiveEvent(int index);
+    void clearActiveEvents();
+    // The object of link index, null for -1 or once the object is gone.
+    ComponentBase* activeEventObject(int index) const;
+
+    const std::vector<ActiveEvent>& activeEvents() const { return _eventer->activeEvents; }
+    // The linked player while it lives.
+    EventPlayerBase* getEventPlayer() const;
+
+protected:
+    // Ends the linked player's active events while the caller's handlers can still take them.
+    void stopPlayerEvents();
+
+private:
+    std::unique_ptr<Impl> _eventer;
+    EventPlayerBase* _player = nullptr;
+    WeakComponentRef _playerRef;
+};
+
+} // namespace XelEngine::Component
