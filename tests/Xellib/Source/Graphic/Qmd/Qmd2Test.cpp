@@ -283,3 +283,46 @@ TEST(Qmd2Joints, LookUpByHashAndName) {
 }
 
 } // namespace
+
+namespace {
+
+// Joint 1 bound to pose 2 by its name's place in a list; from version 514 its rest rotation (90
+// degrees about x) comes before the pose, never on the root.
+TEST(Qmd2Skinning, PoseBindingsAndRestRotations) {
+    for (std::uint16_t version : {513, 514}) {
+        SCOPED_TRACE(version);
+        Qmd2Writer w;
+        w.version(version);
+        w.joint("root", {0, 0, 0}, -1, Qmd2Writer::identity(), 0);
+        w.joint("arm", {0, 2, 0}, 0, Qmd2Writer::identity(), 1);
+        w.restRotation({1.5707964f, 0, 0});
+        w.restRotation({1.5707964f, 0, 0});
+        const auto image = w.build();
+        Xellib::CQmd2 model;
+        ASSERT_EQ(model.construct(image.data(), image.size(), nullptr, nullptr), 1);
+
+        Xellib::Matrix44 poses[3] = {Xellib::Matrix44::identity(), Xellib::Matrix44::identity(),
+                                     Xellib::Matrix44::identity()};
+        poses[2].m[1][3] = 1.0f; // pose 2 moves one unit along y
+        const std::uint32_t names[3] = {Xellib::hashName("root"), Xellib::hashName("x"),
+                                        Xellib::hashName("arm")};
+        model.bindJointsByHash(names, 3);
+        Xellib::Matrix44 out[2];
+        model.computeSkinMatrices(out, nullptr, poses);
+        EXPECT_NEAR(out[0].m[1][1], 1.0f, 1e-6f) << "the root keeps its pose";
+        if (version == 514) {
+            // R * T(0, 1, 0) turns the pose's step onto z; the joint's own translation stays on y.
+            EXPECT_NEAR(out[1].m[2][3], 1.0f, 1e-5f);
+            EXPECT_NEAR(out[1].m[1][3], 2.0f, 1e-5f);
+        } else {
+            EXPECT_NEAR(out[1].m[1][3], 3.0f, 1e-5f);
+            EXPECT_NEAR(out[1].m[2][3], 0.0f, 1e-5f);
+        }
+        // Unbound, joint 1 reads pose 1 (identity): only its translation.
+        model.bindJointsByHash(nullptr, 0);
+        model.computeSkinMatrices(out, nullptr, poses);
+        EXPECT_NEAR(out[1].m[1][3], 2.0f, 1e-5f);
+    }
+}
+
+} // namespace
