@@ -1,5 +1,6 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -191,6 +192,24 @@ std::uint64_t builtinLength(std::int32_t type, std::uint32_t count) {
     }
 }
 
+// Constants are mostly one matrix, one float4 or one float: those sizes copy inline.
+void copyConstant(std::uint8_t* to, const void* from, std::uint64_t length) {
+    switch (length) {
+    case 64:
+        std::memcpy(to, from, 64);
+        break;
+    case 16:
+        std::memcpy(to, from, 16);
+        break;
+    case 4:
+        std::memcpy(to, from, 4);
+        break;
+    default:
+        std::memcpy(to, from, length);
+        break;
+    }
+}
+
 // Float-wise for the matrix and float4 types (so -0 equals 0 and NaN always differs), byte-wise else.
 // Four floats a step without branching inside the step, so the compiler compares them side by side.
 bool differs(std::int32_t type, const std::uint8_t* stored, const void* values, std::uint64_t length) {
@@ -302,6 +321,35 @@ struct ConstantEngine::Impl {
         return nullptr;
     }
 
+    // Out of line, so set's built-in path stays small. Takes reflectedMutex.
+    [[gnu::noinline]] void setReflected(std::int32_t type, std::uint32_t nameHash, const void* values,
+                                        std::uint32_t count) {
+        if (type > kFloatArray) {
+            return;
+        }
+        std::lock_guard lock(reflectedMutex);
+        std::int32_t position = -1;
+        Reflected* r = findReflected(nameHash, &position);
+        if (r == nullptr || r->storage == nullptr) {
+            return;
+        }
+        std::uint64_t length = type == kFloat4 || type == kFloat4Array ? std::uint64_t{count} * 16
+                               : type == kFloat || type == kFloatArray ? std::uint64_t{count} * 4
+                                                                       : std::uint64_t{count} * 64;
+        if (length > r->bytes()) {
+            length = r->bytes();
+        }
+        std::uint32_t& flag = reflectedChanged[static_cast<std::size_t>(position)];
+        // The first change after a commit wins until the next commit.
+        if ((flag & 1u) != 0) {
+            return;
+        }
+        if (std::memcmp(r->storage, values, length) != 0) {
+            std::memcpy(r->storage, values, length);
+            flag |= 1u;
+        }
+    }
+
     // A place in the reflected block at the cursor (aligned when asked); null when it does not fit.
     std::uint8_t* carve(std::uint64_t bytes, std::uint64_t alignment) {
         if (reflectedBlock == nullptr) {
@@ -381,33 +429,10 @@ void ConstantEngine::set(std::int32_t type, std::uint32_t nameHash, const void* 
         if ((flag & 1u) == 0 && differs(type, stored, values, length)) {
             flag |= 1u;
         }
-        std::memcpy(stored, values, length);
+        copyConstant(stored, values, length);
         return;
     }
-    if (type > kFloatArray) {
-        return;
-    }
-    std::lock_guard lock(m.reflectedMutex);
-    std::int32_t position = -1;
-    Impl::Reflected* r = m.findReflected(nameHash, &position);
-    if (r == nullptr || r->storage == nullptr) {
-        return;
-    }
-    std::uint64_t length = type == kFloat4 || type == kFloat4Array ? std::uint64_t{count} * 16
-                           : type == kFloat || type == kFloatArray ? std::uint64_t{count} * 4
-                                                                   : std::uint64_t{count} * 64;
-    if (length > r->bytes()) {
-        length = r->bytes();
-    }
-    std::uint32_t& flag = m.reflectedChanged[static_cast<std::size_t>(position)];
-    // The first change after a commit wins until the next commit.
-    if ((flag & 1u) != 0) {
-        return;
-    }
-    if (std::memcmp(r->storage, values, length) != 0) {
-        std::memcpy(r->storage, values, length);
-        flag |= 1u;
-    }
+    m.setReflected(type, nameHash, values, count);
 }
 
 std::int32_t ConstantEngine::indexOf(std::uint32_t nameHash, std::int32_t type) const {
@@ -490,16 +515,16 @@ void ConstantEngine::commit() {
                 continue;
             }
             if (s.bytes != nullptr) {
-                std::memcpy(out, s.bytes, s.size);
+                copyConstant(out, s.bytes, s.size);
             } else {
                 std::memset(out, 0, s.size); // a reflected constant whose storage did not fit its block
             }
             out += s.size;
             *s.flag &= ~1u;
         }
-        for (std::size_t i = 0; i < static_cast<std::size_t>(kListLength); ++i) {
-            m.lastCommitted[slot][i] = i < entries ? (*list)[i] : -1;
-        }
+        const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
+        std::copy_n(list->data(), kept, m.lastCommitted[slot]);
+        std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
         target.upload(target.shadow(), slot, slot);
     }
 }
