@@ -153,6 +153,9 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT flags) {
     }
     ++_presentCount;
     _presentedIntervals.push_back(syncInterval);
+    if (_presentedIntervals.size() > kPresentRecords) {
+        _presentedIntervals.pop_front();
+    }
     return S_OK;
 }
 

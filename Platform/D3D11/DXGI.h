@@ -2,6 +2,7 @@
 // DXGI part of the headless Direct3D 11 stand-in: formats, the swap chain and its factory.
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Platform/D3D11/Unknown.h"
@@ -156,7 +157,9 @@ public:
 
     // Stand-in state.
     std::uint64_t presentCount() const { return _presentCount; }
-    const std::vector<UINT>& presentedIntervals() const { return _presentedIntervals; }
+    // The intervals of the last kPresentRecords presents, oldest first: a long run keeps no more.
+    static constexpr std::size_t kPresentRecords = 4096;
+    const std::deque<UINT>& presentedIntervals() const { return _presentedIntervals; }
     ID3D11Device* device() const { return _device; }
 
 private:
@@ -171,5 +174,5 @@ private:
     DXGI_SWAP_CHAIN_DESC _desc;
     ID3D11Texture2D* _backBuffer = nullptr; // holds a reference
     std::uint64_t _presentCount = 0;
-    std::vector<UINT> _presentedIntervals;
+    std::deque<UINT> _presentedIntervals;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "Platform/D3D11/Testing.h"
@@ -229,7 +230,14 @@ TEST_F(D3D11Test, PresentCountsAndRefusesIntervalsAboveFour) {
     EXPECT_EQ(chain->Present(2, 0), S_OK);
     EXPECT_EQ(chain->Present(5, 0), DXGI_ERROR_INVALID_CALL);
     EXPECT_EQ(chain->presentCount(), 2u);
-    EXPECT_EQ(chain->presentedIntervals(), (std::vector<UINT>{0, 2}));
+    EXPECT_EQ(chain->presentedIntervals(), (std::deque<UINT>{0, 2}));
+    // A long run keeps only the latest intervals: the oldest record goes first.
+    for (std::size_t i = 1; i < IDXGISwapChain::kPresentRecords; ++i) {
+        ASSERT_EQ(chain->Present(0, 0), S_OK);
+    }
+    EXPECT_EQ(chain->presentCount(), 1u + IDXGISwapChain::kPresentRecords);
+    ASSERT_EQ(chain->presentedIntervals().size(), IDXGISwapChain::kPresentRecords);
+    EXPECT_EQ(chain->presentedIntervals().front(), 2u);
 }
 
 TEST_F(D3D11Test, FailingDriverLeavesEveryOutputEmpty) {
