@@ -23,8 +23,9 @@ std::optional<std::string> toNativePath(std::string_view windowsPath) {
             c = '/';
 
     // The game folder spelled out names the same place as a path relative to it.
+    // The folder is absolute, so only an absolute path can start with it: others skip asking for it.
     std::string_view rest = path;
-    const std::string root = gameFolder();
+    const std::string root = rest.starts_with('/') ? gameFolder() : std::string{};
     if (!root.empty() && rest.starts_with(root) && (rest.size() == root.size() || rest[root.size()] == '/'))
         rest.remove_prefix(root.size());
     else if (rest.size() >= 2 && rest[1] == ':')
