@@ -48,6 +48,12 @@ void Model::updateVisibleAnime(float step) {
     }
 }
 
+Model::Matrix44 Model::getJointWorldMatrix(std::uint32_t) {
+    Matrix44 world;
+    getWorldMatrix(world);
+    return world;
+}
+
 void Model::clearVisibleAnime() {
     _visible = VisibleAnime();
     std::fill(_meshVisible.begin(), _meshVisible.end(), std::uint8_t{1});

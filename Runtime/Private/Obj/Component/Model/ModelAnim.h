@@ -50,6 +50,10 @@ public:
     void clearVisibleAnime();
 
     VisibleAnime& visibleAnime() { return _visible; }
+    // The joint's world matrix; with no joints yet, every joint answers the model's own world matrix.
+    // Update thread.
+    Matrix44 getJointWorldMatrix(std::uint32_t jointHash);
+
     // Per mesh of the attached variant: 1 visible.
     const std::vector<std::uint8_t>& meshVisibility() const { return _meshVisible; }
 
@@ -80,6 +84,10 @@ public:
     bool isMotionEnd() const;
     // The partner of a mirrored joint; the pair tables start empty, so empty.
     std::string getPairName(std::string_view name) const;
+    // The partner a mirrored joint binds to, empty when the joint is not mirrored.
+    virtual std::string getMirrorJointName(const std::string& jointName) const {
+        return getPairName(jointName);
+    }
 
     Xellib::CQmo* getMotion() const { return _motion; }
     const std::vector<Xellib::CQmo*>& getLayerMotions() const { return _layers; }

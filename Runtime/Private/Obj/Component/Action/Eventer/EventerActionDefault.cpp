@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Action/Eventer/EventerActionDefault.h"
 
 #include "Runtime/Private/DataBase/EventDataBase.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/HashName.h"
@@ -50,6 +51,21 @@ EventerActionDefault::~EventerActionDefault() {
         disposeLinkedObject(link.nameHash, getWeakComponent(link.object));
     }
     clearActiveEvents();
+}
+
+void EventerActionDefault::disposeLinkedObject(std::uint32_t nameHash, ComponentBase* object) {
+    if (object == nullptr) {
+        return;
+    }
+    if (nameHash == kHandledEventHashes[kAttackMelee]) {
+        endMeleeCarrier(object);
+    } else if (nameHash == kHandledEventHashes[kEffectLoop]) {
+        if (auto* effect = dynamic_cast<EffectObject*>(object)) {
+            effect->stop(false, true);
+        }
+    } else if (nameHash == kHandledEventHashes[kSeLoop]) {
+        getComponentManager()->deleteComponent(object);
+    }
 }
 
 void EventerActionDefault::registerClassNames() {

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace XelEngine {
+class EffectObject;
 class GameObject;
-}
+} // namespace XelEngine
 
 namespace XelEngine::Component {
 class RotateMovement;
@@ -101,8 +102,14 @@ public:
     std::uint32_t attackTeam() const { return _attackTeam; }
 
 protected:
+    // Plays the event's effect, placed and bound as its variables say; null without an owner.
+    EffectObject* startEffect(const sEvent& event, bool loop);
+    // Detaches the object and keeps it where it stands in the world.
+    static void leaveInPlace(ComponentBase* object);
     // Starts a sound effect; null when none plays.
     ComponentBase* startSoundEffect(const sEvent& event);
+    // Deletes a melee carrier at once, or after this frame's collisions when it was never updated.
+    void endMeleeCarrier(ComponentBase* carrier);
     // Disposes of what a link still holds when its event can no longer end through us.
     void disposeLinkedObject(std::uint32_t nameHash, ComponentBase* object);
 

@@ -1,11 +1,141 @@
 // Effect events of the default action handler set.
 
+#include "Runtime/Private/DataBase/EventDataBase.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/Component/Action/Eventer/EventerActionDefault.h"
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Xellib/Source/System/VectorMath.h"
+
+#include <numbers>
 
 namespace XelEngine::Component::Action::Eventer {
 
-void EventerActionDefault::_startEffect_OneShot(const sEvent&) {}
-void EventerActionDefault::_startEffect_Loop(const sEvent&) {}
-void EventerActionDefault::_endEffect_Loop(const sEvent&) {}
+namespace {
+
+constexpr float kDegree = 2.0f * std::numbers::pi_v<float> / 360.0f;
+
+Xellib::Vector4 toVector(const SyntaxVector& v, float w) {
+    return {v[0], v[1], v[2], w};
+}
+
+// Degrees to radians, w 1.
+Xellib::Vector4 degreesToRadians(const SyntaxVector& v) {
+    return {v[0] * kDegree, v[1] * kDegree, v[2] * kDegree, 1.0f};
+}
+
+} // namespace
+
+void EventerActionDefault::leaveInPlace(ComponentBase* object) {
+    Vector4 position;
+    Vector4 rotation;
+    Vector4 scale;
+    object->getWorldPosition(position);
+    object->getWorldRotation(rotation);
+    object->getWorldScale(scale);
+    if (ComponentBase* parent = object->getParent()) {
+        parent->detachChild(object);
+    }
+    object->setLocalPosition(position);
+    object->setLocalRotation(rotation);
+    object->setLocalScale(scale);
+}
+
+EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) {
+    GameObject* owner = getOwnerObject();
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    EffectRequest request;
+    request.name = convertEffectName(event.getString("eff_name"), event.name, "eff_name");
+    request.renderTiming = event.getBool("rend_timing") ? 1 : 0;
+    request.renderPriority = event.getInt("rend_priority");
+    request.zSort = event.getBool("z_sort_off") ? 0 : 1;
+    request.loop = loop ? 1 : 0;
+
+    const std::vector<ComponentBase*> found =
+        owner->getComponentsByName(event.getString("bind_comp").c_str());
+    auto* model = found.empty() ? nullptr : dynamic_cast<Model*>(found.front());
+    const std::string joint = event.getListItemName("bind_joint");
+    std::string mirror;
+    if (auto* anim = dynamic_cast<ModelAnim*>(model)) {
+        mirror = anim->getMirrorJointName(joint);
+        request.mirrored = mirror.empty() ? 0 : 1;
+    }
+
+    EffectObject* effect = EffectObject::create(request, loop);
+    const SyntaxVector pos = event.getVector("pos");
+    effect->setLocalPosition(toVector(pos, 1.0f));
+    effect->setLocalRotation(degreesToRadians(event.getVector("rot")));
+    effect->setLocalScale(toVector(event.getVector("scl"), 1.0f));
+
+    if (model == nullptr) {
+        owner->attachChild(effect);
+    } else {
+        const bool keepRotation = event.getBool("bind_not_rot");
+        Vector4 bound;
+        if (keepRotation) {
+            model->attachChild(effect);
+            effect->getWorldRotation(bound);
+        }
+        model->attachChild(effect);
+        if (mirror.empty()) {
+            effect->setParentJoint(joint);
+        } else {
+            effect->setParentJoint(mirror);
+            const Vector4 p = effect->getLocalPosition();
+            const Vector4 r = effect->getLocalRotation();
+            effect->setLocalPosition({-p.x, p.y, p.z, p.w});
+            effect->setLocalRotation({r.x, -r.y, -r.z, r.w});
+        }
+        if (keepRotation) {
+            effect->impl().inheritanceMask &= ~2u;
+            markDirty(effect);
+            effect->setWorldRotation(bound);
+            if (!loop) {
+                Matrix44 turn;
+                Xellib::eulerToMatrix(turn, bound);
+                Vector4 turned;
+                Xellib::transformDirection(turned, turn, toVector(event.getVector("pos"), 0.0f));
+                effect->setLocalPosition({turned.x, turned.y, turned.z, 1.0f});
+            }
+        }
+    }
+    if (!event.getBool("bind_follow")) {
+        leaveInPlace(effect);
+    }
+    return effect;
+}
+
+void EventerActionDefault::_startEffect_OneShot(const sEvent& event) {
+    startEffect(event, false);
+}
+
+void EventerActionDefault::_startEffect_Loop(const sEvent& event) {
+    if (EffectObject* effect = startEffect(event, true)) {
+        addActiveEvent(event, effect);
+    }
+}
+
+void EventerActionDefault::_endEffect_Loop(const sEvent& event) {
+    const int index = findActiveEvent(event);
+    auto* effect = dynamic_cast<EffectObject*>(activeEventObject(index));
+    removeActiveEvent(index);
+    if (effect == nullptr) {
+        return;
+    }
+    switch (event.getInt("delete_method")) {
+    case 1:
+        leaveInPlace(effect);
+        effect->stop(false, true);
+        break;
+    case 2:
+        effect->stop(true, true);
+        break;
+    default:
+        effect->stop(false, true);
+        break;
+    }
+}
 
 } // namespace XelEngine::Component::Action::Eventer
