@@ -355,19 +355,9 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
             radius = s.scale.x * s.size[0];
             break;
         case CollBox:
-        case CollOrientedBox: {
-            // The box's depth below its centre along the world's down direction.
-            const float* down = WorldManager::getInstance()->params()->gravityDirection;
-            const Vector4 downDir{down[0], down[1], down[2], 0.0f};
-            const Vector4 h =
-                mul({s.size[0] * s.scale.x, s.size[1] * s.scale.y, s.size[2] * s.scale.z, 0.0f}, 0.5f);
-            for (int corner = 0; corner < 8; ++corner) {
-                const Vector4 offset{(corner & 1) != 0 ? h.x : -h.x, (corner & 2) != 0 ? h.y : -h.y,
-                                     (corner & 4) != 0 ? h.z : -h.z, 0.0f};
-                radius = std::max(radius, dot(rotate(s.rotationMatrix, offset), downDir));
-            }
+        case CollOrientedBox:
+            radius = boxDepthBelowCentre(s);
             break;
-        }
         default:
             return false;
         }
@@ -438,6 +428,19 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
     appendContacts(otherHits, contacts, p);
     appendContacts(polygonHits, mirrored, other);
     return true;
+}
+
+float boxDepthBelowCentre(const CollisionShape& s) {
+    const float* down = WorldManager::getInstance()->params()->gravityDirection;
+    const Vector4 downDir{down[0], down[1], down[2], 0.0f};
+    const Vector4 h = mul({s.size[0] * s.scale.x, s.size[1] * s.scale.y, s.size[2] * s.scale.z, 0.0f}, 0.5f);
+    float depth = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector4 offset{(corner & 1) != 0 ? h.x : -h.x, (corner & 2) != 0 ? h.y : -h.y,
+                             (corner & 4) != 0 ? h.z : -h.z, 0.0f};
+        depth = std::max(depth, dot(rotate(s.rotationMatrix, offset), downDir));
+    }
+    return depth;
 }
 
 // ---- Handlers -------------------------------------------------------------------------------------

@@ -144,6 +144,10 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// The largest reach of a box's corners below its centre along the world's down direction, at least 0.
+// Any thread.
+float boxDepthBelowCentre(const CollisionShape& box);
+
 } // namespace Component
 
 using Component::CollisionBase;

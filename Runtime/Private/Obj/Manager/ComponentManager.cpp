@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
@@ -371,10 +372,20 @@ void ComponentManager::runCollisionField() {
                 const Xellib::Vector4 move = root->getMove();
                 const bool moving = move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
                 if (!snapshot.empty() && moving && block != nullptr) {
-                    // Least form: the field's collision blocks come with the collision system; a
-                    // field object without a block stops the root's field tests here.
+                    // A hit handler may change the list: its length is read again after every test.
+                    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+                        CollisionBase* collision = snapshot[i];
+                        if (i == 0 || collision->group != snapshot[i - 1]->group) {
+                            block->selectCandidates(collision);
+                        }
+                        testCollisionPair(block, collision);
+                    }
                 }
                 markPhaseDone(root, kPhaseField);
+            }
+            if (block != nullptr) {
+                // Later half-line tests through the top see every active block.
+                block->selectCandidates(nullptr);
             }
         } else {
             for (GameObject* root : roots) {
