@@ -18,6 +18,10 @@ namespace XelEngine::Component {
 class RotateMovement;
 }
 
+namespace XelEngine::Component::Action {
+struct AttackParam;
+}
+
 namespace XelEngine::Component::Action::Eventer {
 
 // Event indexes: positions in handledEventHashes().
@@ -90,6 +94,9 @@ public:
     // root exists, every text is empty or the generator makes none.
     ComponentBase* createEventSound(const sEvent& event, const std::vector<std::string>& names,
                                     const char* category);
+
+    // Resets the record and fills it from the event's damage variables under the name prefix.
+    AttackParam& makeAttackParam(AttackParam& record, const sEvent& event, const std::string& prefix);
 
     // The name hashes of the handled events, by event index. Any thread.
     static const std::array<std::uint32_t, kHandledEventCount>& handledEventHashes();
