@@ -28,6 +28,16 @@ public:
     }
 };
 
+// Spawns a bare game object as its melee carrier.
+class StandInCarrier : public EventerActionDefault {
+public:
+    XelEngine::GameObject* _startAttack_Melee(const sEvent&) override {
+        XelEngine::GameObject* carrier = nullptr;
+        XelEngine::createGameObject(XelEngine::getComponentManager(), carrier);
+        return carrier;
+    }
+};
+
 class EventerActionAttackTest : public EngineTest::EventerFixture {
 protected:
     void SetUp() override {
@@ -71,6 +81,36 @@ TEST_F(EventerActionAttackTest, AttackParametersComeFromTheDamageVariablesUnderT
     EXPECT_FLOAT_EQ(bomb.blowTime, 0.0f);
     EXPECT_EQ(bomb.hitSes, (std::vector<std::string>{"boom<bomb_hit_se"}));
     EXPECT_EQ(bomb.hitEffects, (std::vector<std::string>{""}));
+}
+
+TEST_F(EventerActionAttackTest, AMeleeCarrierEndedInItsFirstStepLastsThroughThatFramesCollisions) {
+    auto* melee = attachEventer<StandInCarrier>();
+    sEvent& e = event("Attack_Melee");
+    melee->onEventStart(&e);
+    auto* carrier = static_cast<XelEngine::GameObject*>(melee->activeEventObject(0));
+    ASSERT_NE(carrier, nullptr);
+    melee->onEventEnd(&e);
+    EXPECT_TRUE(melee->activeEvents().empty());
+    EXPECT_FALSE(manager->isDeleted(carrier));
+    manager->update(1.0f);
+    EXPECT_FALSE(manager->isDeleted(carrier)); // its timer counted down: still there for the collisions
+    EXPECT_TRUE(carrier->isActive());
+    manager->update(1.0f);
+    EXPECT_TRUE(manager->isDeleted(carrier));
+
+    // A carrier that has been updated goes at once.
+    melee->onEventStart(&e);
+    auto* updated = melee->activeEventObject(0);
+    manager->update(1.0f);
+    melee->onEventEnd(&e);
+    EXPECT_TRUE(manager->isDeleted(updated));
+
+    // An eventer that goes while its attack runs takes the carrier with it.
+    melee->onEventStart(&e);
+    auto* orphan = melee->activeEventObject(0);
+    manager->update(1.0f);
+    delete melee;
+    EXPECT_TRUE(manager->isDeleted(orphan));
 }
 
 } // namespace
