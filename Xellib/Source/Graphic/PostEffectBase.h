@@ -1,11 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace Xellib {
 
 // The interface of every in-house post effect: a process-wide singleton with enabled and created flags,
-// a weight and a work block made by setup. Main (drawing) thread, except where an effect says otherwise.
+// a weight and a work block made by setup. Main (drawing) thread, except where an effect says otherwise;
+// isActive, isCreated and isEnabled may also be called on the Update thread.
 class PostEffectBase {
 public:
     PostEffectBase(const PostEffectBase&) = delete;
@@ -29,8 +31,9 @@ public:
 protected:
     PostEffectBase() = default;
 
-    std::uint8_t _enabled = 0;
-    std::uint8_t _created = 0;
+    // Switched on the main thread, read by the manager's update on the Update thread.
+    std::atomic<std::uint8_t> _enabled{0};
+    std::atomic<std::uint8_t> _created{0};
     float _weight = 1.0f;
 };
 
