@@ -76,7 +76,7 @@ TEST(DemoPostEffectHandle, StartsNamelessWithFullWeight) {
     EXPECT_EQ(handle.name.GetHash(), 0u);
     EXPECT_STREQ(handle.name.GetString(), "");
     EXPECT_EQ(handle.weight, 1.0f);
-    for (float v : handle.settings.values) {
+    for (float v : handle.settings.kitParameters) {
         EXPECT_EQ(v, 0.0f);
     }
 }

@@ -288,11 +288,11 @@ TEST(PostEffectSettings, ApplyWritesBoundRowsOnlyAndSendsTheColourGrading) {
     std::memset(&block, 0x7F, sizeof(block));
 
     PostEffectSettings settings;
-    for (std::size_t i = 0; i < settings.values.size(); ++i) {
-        settings.values[i] = static_cast<float>(i) + 0.5f;
+    for (std::size_t i = 0; i < settings.kitParameters.size(); ++i) {
+        settings.kitParameters[i] = static_cast<float>(i) + 0.5f;
     }
-    settings.values[0] = 2.9f;  // Glare.type
-    settings.values[4] = -1.5f; // Glare.thresholdSpace
+    settings.kitParameters[0] = 2.9f;  // Glare.type
+    settings.kitParameters[4] = -1.5f; // Glare.thresholdSpace
     settings.colorGrading = "lut_dusk";
 
     CEvent hub;
@@ -323,9 +323,9 @@ TEST(PostEffectSettings, ApplyWritesBoundRowsOnlyAndSendsTheColourGrading) {
         SCOPED_TRACE(kRowNames[i]);
         const Yebis::ParameterField* field = fieldOf(kRowNames[i]);
         if (kIntRows.count(static_cast<int>(i))) {
-            EXPECT_EQ(field->i, static_cast<std::int32_t>(settings.values[i]));
+            EXPECT_EQ(field->i, static_cast<std::int32_t>(settings.kitParameters[i]));
         } else {
-            EXPECT_EQ(field->f, settings.values[i]);
+            EXPECT_EQ(field->f, settings.kitParameters[i]);
         }
     }
     block = saved;
