@@ -365,20 +365,28 @@ std::uint64_t qmvBlockSize(const std::uint8_t* image, std::uint32_t size) {
 }
 
 void constructQmv(QmvRecord& record, const std::uint8_t* image, std::uint32_t size, void* block) {
+    if (image == nullptr || size < 16) {
+        throw CorruptImage("corrupt motion variant: header cut short");
+    }
     const std::int32_t n = loadI32(image + 4);
-    const auto r = static_cast<std::uint64_t>(std::trunc(loadF32(image)));
-    if (8 + std::uint64_t(n) * r > size) {
+    const float width = loadF32(image);
+    if (n < 0 || !(width >= 0.0f) || width > 0x7FFFFFFF) {
+        throw CorruptImage("corrupt motion variant: bad count or record size");
+    }
+    const auto r = static_cast<std::uint64_t>(std::trunc(width));
+    if (16 + std::uint64_t(n) * r > size) {
         throw CorruptImage("corrupt motion variant: records outside the image");
     }
     auto* table = static_cast<std::uint8_t**>(block);
     std::uint8_t* records = static_cast<std::uint8_t*>(block) + 8 * std::size_t(n);
     for (std::int32_t i = 0; i < n; ++i) {
         std::uint8_t* target = records + std::size_t(i) * r;
-        std::memcpy(target, image + 8 + std::size_t(i) * r, static_cast<std::size_t>(r));
+        std::memcpy(target, image + 16 + std::size_t(i) * r, static_cast<std::size_t>(r));
         table[i] = target;
     }
     record.block = block;
     record.count = n;
+    record.recordSize = static_cast<std::int32_t>(r);
 }
 
 Policy dataPackPolicy() {

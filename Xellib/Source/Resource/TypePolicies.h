@@ -13,8 +13,13 @@ Policy catPolicy();
 
 // A "Qmv" motion variant: table of n record pointers, then the n records, in one working block.
 struct QmvRecord {
-    void* block = nullptr;
     std::int32_t count = 0;
+    std::int32_t recordSize = 0;
+    void* block = nullptr;
+
+    const std::uint8_t* record(std::int32_t index) const {
+        return static_cast<std::uint8_t* const*>(block)[index];
+    }
 };
 // Throws CorruptImage when the records do not fit the image.
 void constructQmv(QmvRecord& record, const std::uint8_t* image, std::uint32_t size, void* block);

@@ -198,11 +198,13 @@ TEST_F(TypePolicies, VariantLaysItsRecordsOutInTheBlock) {
     TestSupport::ByteWriter out;
     out.f32(4.0f);
     out.i32(2);
+    out.zeros(8);
     out.raw(std::string_view("AAAABBBB"));
     const auto result = create(&Tags::Qmv, out.bytes());
     ASSERT_NE(result.object, nullptr);
     const auto* record = static_cast<const Xellib::Resource::QmvRecord*>(result.object);
     ASSERT_EQ(record->count, 2);
+    EXPECT_EQ(record->recordSize, 4);
     const auto* const* table = static_cast<const std::uint8_t* const*>(record->block);
     EXPECT_EQ(std::memcmp(table[1], "BBBB", 4), 0);
     policy(&Tags::Qmv).destroy(result.object, *arena);

@@ -8,6 +8,7 @@
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/HashName.h"
 
 #include <algorithm>
@@ -231,7 +232,8 @@ void ActManager::playMotionEntry(const ActionMotionEntry& entry, const ActTableR
             } else {
                 anim->stopMotion();
             }
-            if (const Private::QmvTable* variant = Private::findMotionVariant(entry.qmvName.c_str())) {
+            if (const Xellib::Resource::QmvRecord* variant =
+                    Private::findMotionVariant(entry.qmvName.c_str())) {
                 anim->setVisibleAnime(variant);
             } else {
                 anim->clearVisibleAnime();

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
+#include "Xellib/Source/Resource/TypePolicies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ void Model::registerClassNames() {
     registerClassName("Model");
 }
 
-void Model::setVisibleAnime(const Private::QmvTable* table) {
+void Model::setVisibleAnime(const Xellib::Resource::QmvRecord* table) {
     _visible.table = table;
     _visible.frame = _visible.loopStart;
     _visible.playing = 1;
@@ -32,7 +33,7 @@ void Model::updateVisibleAnime(float step) {
             _visible.frame = _visible.loop != 0 ? _visible.loopStart : _visible.end;
         }
     }
-    const Private::QmvTable* table = _visible.table;
+    const Xellib::Resource::QmvRecord* table = _visible.table;
     if (table == nullptr) {
         std::fill(_meshVisible.begin(), _meshVisible.end(), std::uint8_t{1});
         return;
@@ -44,7 +45,8 @@ void Model::updateVisibleAnime(float step) {
     const float last = static_cast<float>(table->recordSize - 1);
     const float frame = std::clamp(std::isfinite(_visible.frame) ? _visible.frame : 0.0f, 0.0f, last);
     for (std::size_t i = 0; i < _meshVisible.size(); ++i) {
-        _meshVisible[i] = table->records[i][static_cast<std::size_t>(frame)] != 0 ? 1 : 0;
+        _meshVisible[i] =
+            table->record(static_cast<std::int32_t>(i))[static_cast<std::size_t>(frame)] != 0 ? 1 : 0;
     }
 }
 

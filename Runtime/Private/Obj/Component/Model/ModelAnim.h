@@ -9,11 +9,10 @@
 
 namespace Xellib {
 class CQmo;
+namespace Resource {
+struct QmvRecord;
 }
-
-namespace XelEngine::Private {
-struct QmvTable;
-}
+} // namespace Xellib
 
 namespace XelEngine::Component {
 
@@ -36,7 +35,7 @@ public:
         float frame = 0.0f;
         float loopStart = 0.0f;
         float end = 0.0f;
-        const Private::QmvTable* table = nullptr;
+        const Xellib::Resource::QmvRecord* table = nullptr;
         std::uint8_t playing = 0;
         std::uint8_t loop = 0;
     };
@@ -44,7 +43,7 @@ public:
     void registerClassNames() override;
     const char* getClassName() const override { return "Model"; }
     // Attaches a variant: the frame goes to the loop start and the animation plays. Update thread.
-    virtual void setVisibleAnime(const Private::QmvTable* table);
+    virtual void setVisibleAnime(const Xellib::Resource::QmvRecord* table);
     virtual void updateVisibleAnime(float step);
     // Detaches the variant and its values; every mesh is visible again. Update thread.
     void clearVisibleAnime();

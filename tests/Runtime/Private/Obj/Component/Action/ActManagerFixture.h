@@ -3,6 +3,7 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/Resource/ResourceManager.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/PackageWriter.h"
@@ -26,6 +27,9 @@ protected:
     }
     void TearDown() override {
         delete manager;
+        for (int type = 0; type < 5; ++type) {
+            XelEngine::Private::ResourceManager::getInstance()->clearType(type);
+        }
         EventDataBaseFixture::TearDown();
     }
 
