@@ -595,6 +595,15 @@ void* ConstantEngine::setReflectedStorage(void* block, std::uint64_t size) {
     return previous;
 }
 
+std::uint64_t ConstantEngine::reflectedStorageNeeded() const {
+    std::lock_guard lock(_impl->reflectedMutex);
+    std::uint64_t bytes = 0;
+    for (const Impl::Reflected& r : _impl->reflected) {
+        bytes += (r.bytes() + 15) / 16 * 16;
+    }
+    return bytes;
+}
+
 void ConstantEngine::release() {
     for (ConstantBuffer& b : _buffers) {
         b.release();

@@ -58,6 +58,8 @@ public:
     // Installs a new reflected storage block and returns the previous one (the caller frees it). Existing
     // reflected values move into the new block; a null block forgets every reflected constant.
     void* setReflectedStorage(void* block, std::uint64_t size);
+    // The block size the registered reflected constants need to move into a new block.
+    std::uint64_t reflectedStorageNeeded() const;
 
     ConstantBuffer& buffer(int slot) { return _buffers.at(static_cast<std::size_t>(slot)); }
     // Shutdown: releases the eight buffers and their shadows.

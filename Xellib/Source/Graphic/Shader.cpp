@@ -277,6 +277,18 @@ std::int32_t Shader::pixelCount() const {
     return static_cast<std::int32_t>(_pixel.size());
 }
 
+bool Shader::appendConstantIndices(std::uint32_t code, std::uint32_t variant, int slot,
+                                   const ConstantIndexList& indices) {
+    std::lock_guard lock(_mutex);
+    for (const auto& binary : _vertex) {
+        if (binary->getKey() == shaderKey(code, variant)) {
+            binary->appendIndices(slot, indices);
+            return true;
+        }
+    }
+    return false;
+}
+
 void Shader::clearCurrentIndexLists() {
     _currentIndexLists.fill(nullptr);
 }

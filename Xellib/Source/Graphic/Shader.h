@@ -45,6 +45,10 @@ public:
     std::int32_t createPixelShader(std::uint32_t code, std::uint32_t variant, const void* bytecode,
                                    std::uint64_t size);
     std::int32_t createComputeShader(std::uint32_t code, const void* bytecode, std::uint64_t size);
+    // Appends constant indices to slot's list of the vertex binary with exactly this key; false when there
+    // is none. Drawing thread, while no draw is using the lists.
+    bool appendConstantIndices(std::uint32_t code, std::uint32_t variant, int slot,
+                               const ConstantIndexList& indices);
     // Binds the first vertex and pixel binary whose key matches, or whose variant is 0 with the same code;
     // a stage without a match keeps what it had.
     void bind(std::uint32_t code, std::uint32_t variant);

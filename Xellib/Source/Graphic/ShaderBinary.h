@@ -65,6 +65,10 @@ public:
     // Resolves every entry to a constant index (-1 when unknown); a null layout leaves the lists empty.
     void setConstantLayout(const ConstantLayout* layout);
     const IndexList& indexList(int slot) const { return _lists.at(static_cast<std::size_t>(slot)); }
+    void appendIndices(int slot, const IndexList& indices) {
+        IndexList& list = _lists.at(static_cast<std::size_t>(slot));
+        list.insert(list.end(), indices.begin(), indices.end());
+    }
     ID3D11VertexShader* getShader() const { return _shader; }
 
 private:

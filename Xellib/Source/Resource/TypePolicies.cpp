@@ -306,7 +306,13 @@ CreateResult createMaterial(void* data, std::uint32_t size, Arena& arena) {
     if (set == nullptr) {
         return {};
     }
-    Material::setup(*set, bytes(data), size);
+    try {
+        Material::setup(*set, bytes(data), size);
+    } catch (const CorruptImage& error) {
+        dropRecord(set, arena);
+        refuse("Material", error.what());
+        return {};
+    }
     return {set, false};
 }
 

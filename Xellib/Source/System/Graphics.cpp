@@ -8,6 +8,7 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DrawResourceSlots.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/Material.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
@@ -162,6 +163,7 @@ void beginDraw() {
     constants->set(ConstantEngine::kFloatArray, hashName("Timer"), timer, 4);
 
     Shader::getInstance()->clearCurrentIndexLists();
+    Material::applyPendingRegistrations();
 
     if (Hardware::getInstance()->getSwapChain() != nullptr) {
         if (SwapChain* current = getCurrentSwapChain()) {

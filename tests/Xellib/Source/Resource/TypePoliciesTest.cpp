@@ -5,6 +5,8 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Graphic/XelTexture.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Database.h"
@@ -12,11 +14,15 @@
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/GraphicsDevice.h"
+#include "tests/support/MaterialWriter.h"
 #include "tests/support/Qmd2Writer.h"
+#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include <cstring>
 #include <optional>
@@ -214,7 +220,7 @@ TEST_F(TypePolicies, MaterialDestroyDetachesAndFreesTheEngineBlock) {
     void* block = Xellib::CpuMemAlloc(64, "test", "test", 1);
     ASSERT_NE(block, nullptr);
     Xellib::MemFree(Xellib::ConstantEngine::getInstance()->setReflectedStorage(block, 64));
-    const auto result = create(&Tags::Material, word(0));
+    const auto result = create(&Tags::Material, TestSupport::MaterialWriter().build());
     ASSERT_NE(result.object, nullptr);
     policy(&Tags::Material).destroy(result.object, *arena);
     EXPECT_EQ(Xellib::ConstantEngine::getInstance()->setReflectedStorage(nullptr, 0), nullptr);
@@ -271,6 +277,37 @@ TEST_F(TypePolicies, ModelsAreBuiltInTheArenaAndCorruptOnesRefused) {
     corrupt[TestSupport::Qmd2Writer::kMeshCount] = 9;
     EXPECT_EQ(create(&Tags::Qmd2, corrupt).object, nullptr);
     EXPECT_EQ(arena->liveBlockCount(), blocksBefore);
+}
+
+} // namespace
+
+namespace {
+
+// The loader creates a material on its own thread; the release leaves no block in the memory registry.
+TEST_F(TypePolicies, AMaterialLoadsOnTheLoaderThreadAndItsReleaseFreesWhatItTook) {
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::MaterialWriter w;
+    w.entry({"MTL0", "vertex", {{{"Tint", "float", 4, 1}}}, TestSupport::namedBytecode("vs")});
+    w.entry({"MTL0", "pixel", {{{"Glow", "float", 1, 1}}}, TestSupport::namedBytecode("ps")});
+    Xellib::Resource::CreateResult result;
+    std::thread loader([&] { result = create(&Tags::Material, w.build()); });
+    loader.join();
+    ASSERT_NE(result.object, nullptr);
+    Xellib::ConstantEngine* engine = Xellib::ConstantEngine::getInstance();
+    EXPECT_EQ(engine->reflectedCount(), 2);
+    EXPECT_NE(Xellib::Shader::getInstance()->findVertex(Xellib::shaderCode("MTL0"), 0), nullptr);
+    EXPECT_NE(Xellib::Shader::getInstance()->findPixel(Xellib::shaderCode("MTL0"), 0), nullptr);
+    const std::size_t before = arena->liveBlockCount();
+    policy(&Tags::Material).destroy(result.object, *arena);
+    EXPECT_EQ(arena->liveBlockCount(), before - 1);
+    EXPECT_EQ(engine->reflectedCount(), 0);
+    Xellib::MemoryRecord record;
+    for (int i = 0; Xellib::Memory::getInstance()->getRecord(i, record); ++i) {
+        EXPECT_TRUE(record.base == nullptr || std::string(record.function) != "Xellib::Material::setup");
+    }
+    // A corrupt description is refused with nothing kept.
+    EXPECT_EQ(create(&Tags::Material, {1, 2, 3}).object, nullptr);
+    EXPECT_EQ(arena->liveBlockCount(), before - 1);
 }
 
 } // namespace
