@@ -112,6 +112,29 @@ TEST_F(EventerActionEffectTest, AMirroredJointTakesThePartnerAndMirrorsTheLocalT
     EXPECT_EQ(dust->request().mirrored, 0);
 }
 
+TEST_F(EventerActionEffectTest, KeepingTheRotationFollowsTheModelsPositionOnly) {
+    auto* body = XelEngine::createComponent<ModelAnim>(true);
+    body->setUserName("body");
+    owner->attachChild(body);
+    body->setLocalRotation({0.0f, kPi / 2, 0.0f, 1.0f});
+    eventer->onEventStart(&event("Effect_OneShot", {{"eff_name", "glow"},
+                                                    {"bind_comp", "body"},
+                                                    {"bind_not_rot", "1"},
+                                                    {"bind_follow", "1"},
+                                                    {"scl", "1;1;1"},
+                                                    {"pos", "0;0;1"}}));
+    EffectObject* effect = effectNamed("glow@Effect_OneShot.eff_name");
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->getParent(), body);
+    Vector4 at;
+    effect->getWorldPosition(at);
+    expectVector(at, 1, 0, 0); // "pos" turned by the rotation it had when bound
+    body->setLocalRotation({0.0f, 0.0f, 0.0f, 1.0f});
+    Vector4 turned;
+    effect->getWorldRotation(turned);
+    EXPECT_NEAR(turned.y, kPi / 2, 1e-5f);
+}
+
 TEST_F(EventerActionEffectTest, WithoutFollowingTheEffectStaysWhereItStarted) {
     owner->setLocalPosition({5.0f, 0.0f, 0.0f, 1.0f});
     eventer->onEventStart(
