@@ -16,6 +16,17 @@ constexpr std::size_t kNewCapacity = 5000;
 constexpr std::size_t kActiveCapacity = 65536;
 constexpr std::size_t kSplitThreshold = 100;
 
+// Copies records first..last (inclusive), fetching a few ahead: the records lie all over the heap.
+void copyRange(_syncVariableRegist* const* data, std::size_t first, std::size_t last) {
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = first; i <= last; ++i) {
+        if (i + kAhead <= last) {
+            __builtin_prefetch(data[i + kAhead]);
+        }
+        data[i]->copyToShadow();
+    }
+}
+
 int clampWorkers(int count) {
     return count < 2 ? 1 : std::min(count, 4);
 }
@@ -135,12 +146,11 @@ bool SyncVariableManager::isNew(const _syncVariableRegist* variable) const {
 
 bool SyncVariableManager::isActive(const _syncVariableRegist* variable) const {
     std::lock_guard lock(_impl->lock);
-    return std::find(_impl->activeList.begin(), _impl->activeList.end(), variable) !=
-           _impl->activeList.end();
+    return std::find(_impl->activeList.begin(), _impl->activeList.end(), variable) != _impl->activeList.end();
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> SyncVariableManager::splitRanges(std::size_t count,
-                                                                                 int workerCount) {
+                                                                                  int workerCount) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
     if (count == 0) {
         return ranges;
@@ -179,16 +189,10 @@ void SyncVariableManager::sync() {
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
         const auto [first, last] = ranges[r];
         _syncVariableRegist* const* data = active.data();
-        _impl->pool->enqueue([data, first, last] {
-            for (std::size_t i = first; i <= last; ++i) {
-                data[i]->copyToShadow();
-            }
-        });
+        _impl->pool->enqueue([data, first, last] { copyRange(data, first, last); });
     }
     if (!ranges.empty()) {
-        for (std::size_t i = ranges.back().first; i <= ranges.back().second; ++i) {
-            active[i]->copyToShadow();
-        }
+        copyRange(active.data(), ranges.back().first, ranges.back().second);
     }
     if (_impl->pool != nullptr) {
         _impl->pool->waitIdle();

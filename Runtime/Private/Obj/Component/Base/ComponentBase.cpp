@@ -110,11 +110,14 @@ ComponentBase* ComponentBase::attachChild(ComponentBase* child, TransferModes mo
     ComponentBase* root = _root;
     RootLock lock(root);
     _children.push_back(child);
+    touchLayout(this);
     updateSubtreeFlags(this);
 
     Vector4 position, rotation, scale;
     child->readKeptWorldValues(modes, position, rotation, scale);
     setRoot(child, root);
+    // Its lists may still hold what the manager gave it as a root.
+    child->_impl->mayHavePending.store(true, std::memory_order_release);
     child->_parent = this;
     markDirty(child);
     child->applyModes(modes, position, rotation, scale);
@@ -155,6 +158,7 @@ bool ComponentBase::detachChild(ComponentBase* child, TransferModes modes) {
         --_impl->walkIndex;
     }
     _children.erase(it);
+    touchLayout(this);
     updateSubtreeFlags(this);
     child->onDetach();
     if (!_impl->dying && !_impl->destroyedByParent) {
@@ -214,6 +218,9 @@ void ComponentBase::applyModes(const TransferModes& modes, const Vector4& positi
 
 void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
     component->_root = root;
+    if (root == component) {
+        ++component->_impl->treeSerial;
+    }
     for (ComponentBase* child : component->_children) {
         setRoot(child, root);
     }
@@ -232,6 +239,7 @@ void notifyTree(ComponentBase* component) {
 
 void ComponentBase::notifyTreeChanged(ComponentBase* root) {
     root->_treeChanged = true;
+    ++root->_impl->treeSerial;
     notifyTree(root);
 }
 

@@ -5,6 +5,7 @@
 #include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/VectorMath.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -31,6 +32,22 @@ struct TransferModes {
     int scale = 0;
 };
 
+// Draw layers 0 to 62 as bits; bit 63 stands for every other layer, which only the list can answer.
+// Any thread.
+inline std::uint64_t layerMaskOf(const std::vector<int>& layers) {
+    std::uint64_t mask = 0;
+    for (int layer : layers) {
+        mask |= layer >= 0 && layer < 63 ? std::uint64_t{1} << layer : std::uint64_t{1} << 63;
+    }
+    return mask;
+}
+inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int layer) {
+    if (layer >= 0 && layer < 63) {
+        return ((mask >> layer) & 1u) != 0;
+    }
+    return (mask >> 63) != 0 && std::find(layers.begin(), layers.end(), layer) != layers.end();
+}
+
 // A node of a component tree: parent, ordered children, root and owning game object, names and the
 // class-name chain, the frame flags, a local transform and the virtual operations every engine
 // component overrides. Components register with the component manager when constructed and are
@@ -38,6 +55,22 @@ struct TransferModes {
 // Threads: created, attached, detached and destroyed on the Update thread in the update phase or on
 // the Sync thread in the sync phase; a tree is changed under its root lock (ComponentManager).
 class ComponentBase {
+public:
+    struct Impl;
+
+private:
+    // What every frame walk reads comes first, beside the virtual table pointer. _active, _pause and
+    // _render are read by the draw walk on the main thread while the Update thread may change them.
+    std::atomic<bool> _active{true};
+    std::atomic<bool> _pause{false};
+    std::atomic<bool> _render{true};
+    bool _treeChanged = true;
+    float _elapsedTime = 0.0f;
+    ComponentBase* _root;
+    ComponentBase* _parent = nullptr;
+    std::unique_ptr<Impl> _impl;
+    std::vector<ComponentBase*> _children;
+
 public:
     using Vector4 = Xellib::Vector4;
     using Matrix44 = Xellib::Matrix44;
@@ -63,7 +96,13 @@ public:
 
     // The cached world values and own draw layers; the draw side reads the shadow copy made in the
     // sync phase (drawSide), everything else the live record.
-    struct SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
+    struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
+        // Set by every write to the fields below; the per-frame copy skips a record that kept its values.
+        bool changed = true;
+        // ownLayers as a mask (layerMaskOf), kept with the list by setDrawLayer and copyFrom.
+        std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
+        // The shadow's ownLayerMask, kept here too so the draw walk need not read the shadow for it.
+        std::uint64_t shadowLayerMask = std::uint64_t{1} << 1;
         Vector4 worldPosition{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
@@ -76,16 +115,77 @@ public:
             worldScale = live.worldScale;
             worldMatrix = live.worldMatrix;
             ownLayers = live.ownLayers;
+            ownLayerMask = live.ownLayerMask;
+        }
+        // Sync thread, in the sync phase.
+        void copyToShadow() override {
+            if (changed && shadow() != nullptr) {
+                changed = false;
+                Private::_syncVariable<SyncVariable>::copyToShadow();
+                shadowLayerMask = ownLayerMask;
+            }
         }
     };
 
-    struct Impl {
-        std::shared_ptr<ComponentBase*> selfCell;
-        std::uint32_t inheritanceMask = 7;
+    // A root's components in walk order, as the addresses the frame walks read: each walk prefetches
+    // them all before it chases the tree's pointers. Addresses only, never read through, so an entry
+    // left stale costs a wasted prefetch and nothing else. live: Update and Sync side, taken again in
+    // the sync walk once the tree changed shape; draw: its copy for the draw walk, written in the sync
+    // phase only.
+    struct WalkLines {
+        const void* object;
+        const void* impl;
+        const void* record;
+        const void* children;
+        const void* snapshot;
+        const void* masks;
+    };
+    struct WalkLineLists {
+        std::vector<WalkLines> live;
+        std::vector<WalkLines> draw;
+    };
+
+    // What the frame walks read comes first, so a walk touches few cache lines of each record.
+    struct alignas(64) Impl {
+        // First cache line: the update walk.
         float timeScale = 239.0f;
         float lastStep = 0.0f;
+        std::int32_t walkIndex = 0;
+        std::uint8_t jointBound = 0; // read by the base update
+        bool dying = false;
+        bool matrixStale = true;
+        bool positionStale = true;
+        bool rotationStale = true;
+        bool scaleStale = true;
+        std::atomic<bool> debugAxis{false};  // read by the draw walk
+        std::atomic<bool> altDraw{false};    // read by the draw walk
+        std::atomic<bool> debugDraw{false};  // read by the draw walk
+        std::atomic<bool> debugDraw2{false}; // read by the draw walk
+        // Set whenever the pending lists may get entries (setDrawLayer, a root's sync walk, an
+        // attach); the draw walk locks them only then, and clears it under the lock once both are empty.
+        std::atomic<bool> mayHavePending{false};
+        std::vector<ComponentBase*> walkSkipList;
+        // Bumped whenever the children or the layer lists the snapshots copy change (touchLayout);
+        // the sync walk copies again only when it moved.
+        std::atomic<std::uint64_t> layoutSerial{1};
+        std::uint64_t snapshotSerial = 0;
+        // Second: the sync and draw walks.
+        std::uint64_t subtreeSnapshotMask = 0;
+        std::vector<WeakComponentRef> childSnapshot;
+        std::vector<std::uint64_t> childLayerMasks; // layerMaskOf each childLayerSnapshot entry
+        std::unique_ptr<WalkLineLists> walkLines;   // roots only
+        // Third: its first line is what the sync, copy and draw steps read.
+        SyncVariable syncVariable;
+        std::vector<std::vector<int>> childLayerSnapshot;
+        // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot).
+        std::uint64_t treeSerial = 1;
+        std::uint64_t walkLinesSerial = 0;
+        std::vector<int> subtreeLayerSnapshot;
+        std::vector<int> pendingOwnLayers;
+        std::vector<int> pendingSubtreeLayers;
+        std::shared_ptr<ComponentBase*> selfCell;
+        std::uint32_t inheritanceMask = 7;
         std::uint8_t deleteWithParent = 0;
-        std::uint8_t jointBound = 0;
         std::int32_t serial = -1;
         std::vector<std::string> classNames;    // most derived first
         std::vector<std::uint32_t> classHashes; // same order
@@ -93,31 +193,14 @@ public:
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();
         bool movePending = false;
+        bool initialised = false;
+        bool destroyedByParent = false;
+        std::atomic<float> debugAxisLength{1.0f};
         Vector4 worldAxes[3] = {{0, 0, 1, 1}, {0, 1, 0, 1}, {-1, 0, 0, 1}};
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
-        std::vector<ComponentBase*> walkSkipList;
-        bool initialised = false;
-        bool destroyedByParent = false;
-        bool dying = false;
-        bool matrixStale = true;
-        bool positionStale = true;
-        bool rotationStale = true;
-        bool scaleStale = true;
-        std::atomic<bool> debugAxis{false}; // read by the draw walk
-        std::atomic<bool> altDraw{false}; // read by the draw walk
-        std::atomic<bool> debugDraw{false}; // read by the draw walk
-        std::atomic<bool> debugDraw2{false}; // read by the draw walk
-        std::atomic<float> debugAxisLength{1.0f};
-        std::int32_t walkIndex = 0;
         std::vector<NameRecord> nameTable;
         std::vector<int> subtreeLayers;
-        SyncVariable syncVariable;
-        std::vector<WeakComponentRef> childSnapshot;
-        std::vector<std::vector<int>> childLayerSnapshot;
-        std::vector<int> subtreeLayerSnapshot;
-        std::vector<int> pendingOwnLayers;
-        std::vector<int> pendingSubtreeLayers;
     };
 
     ComponentBase();
@@ -261,6 +344,8 @@ public:
     static void addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
     static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
     static void refSubtreeLayer(ComponentBase* parent, int layer, bool add);
+    // The snapshots of this component and of its parent are to be taken again.
+    static void touchLayout(ComponentBase* component);
 
     // The frame walks over this subtree. walkUpdate (frame step in 60 Hz frames, unscaled): Update
     // thread. walkMove: the move worker. walkSync and walkTransform: the sync worker (or the Sync
@@ -308,7 +393,13 @@ private:
                     const Vector4& scale);
     void refreshSyncEnabled();
     static std::mutex& pendingLock();
+    // Whether the pending lists may hold entries; notePendingLeft under the lock.
+    bool mayHavePending() const;
+    void notePendingLeft();
     template <typename Visit> void visitChildren(Visit visit);
+    // A root's walkLines brought in step with its tree, and their copy for the draw walk. Sync side.
+    void refreshWalkLines();
+    static void appendWalkLines(ComponentBase* component, std::vector<WalkLines>& out);
 
     std::string _className;
     std::string _userName;
@@ -317,11 +408,6 @@ private:
     std::uint32_t _classHash = 0;
     std::uint32_t _userNameHash = 0;
     std::uint32_t _uniqueNameHash = 0;
-    bool _treeChanged = true;
-    // Read by the draw walk on the main thread while the Update thread may change them.
-    std::atomic<bool> _active{true};
-    std::atomic<bool> _pause{false};
-    std::atomic<bool> _render{true};
     Vector4 _localPosition{0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 _localRotation{0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 _localScale{1.0f, 1.0f, 1.0f, 1.0f};
@@ -329,13 +415,8 @@ private:
     std::uint32_t _pauseGroupBits = 0;
     std::atomic<std::uint32_t> _phaseBits{0};
     std::uint32_t _subtreeFeatureBits = 0;
-    ComponentBase* _root;
-    ComponentBase* _parent = nullptr;
     GameObject* _owner = nullptr;
-    std::vector<ComponentBase*> _children;
     std::uint32_t _rotateOrder = rotateXZY;
-    float _elapsedTime = 0.0f;
-    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace Component

@@ -15,7 +15,9 @@ bool holds(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-void applyCount(ComponentBase::Impl& impl, int layer, int count) {
+void applyCount(ComponentBase* node, int layer, int count) {
+    ComponentBase::touchLayout(node);
+    ComponentBase::Impl& impl = node->impl();
     std::vector<int>& layers = impl.subtreeLayers;
     std::vector<int>& counts = impl.subtreeLayerCounts;
     auto it = std::find(layers.begin(), layers.end(), layer);
@@ -41,16 +43,28 @@ void applyCount(ComponentBase::Impl& impl, int layer, int count) {
 
 } // namespace
 
+void ComponentBase::touchLayout(ComponentBase* component) {
+    component->_impl->layoutSerial.fetch_add(1, std::memory_order_release);
+    if (component->_parent != nullptr) {
+        component->_parent->_impl->layoutSerial.fetch_add(1, std::memory_order_release);
+    }
+}
+
 void ComponentBase::setDrawLayer(int layer, bool add) {
-    std::vector<int>& own = _impl->syncVariable.ownLayers;
+    SyncVariable& record = _impl->syncVariable;
+    std::vector<int>& own = record.ownLayers;
     if (add) {
         if (holds(own, layer)) {
             return;
         }
         own.push_back(layer);
+        record.ownLayerMask = layerMaskOf(own);
+        record.changed = true;
+        touchLayout(this);
         {
             std::lock_guard lock(pendingLock());
             _impl->pendingOwnLayers.push_back(layer);
+            _impl->mayHavePending.store(true, std::memory_order_release);
         }
         if (_parent != nullptr) {
             refSubtreeLayer(_parent, layer, true);
@@ -61,6 +75,9 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
         return;
     }
     std::erase(own, layer);
+    record.ownLayerMask = layerMaskOf(own);
+    record.changed = true;
+    touchLayout(this);
     {
         std::lock_guard lock(pendingLock());
         std::erase(_impl->pendingOwnLayers, layer);
@@ -107,7 +124,7 @@ std::vector<std::pair<int, int>> ComponentBase::getLayerCounts() const {
 void ComponentBase::addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs) {
     for (ComponentBase* node = parent; node != nullptr; node = node->_parent) {
         for (const auto& [layer, count] : pairs) {
-            applyCount(*node->_impl, layer, count);
+            applyCount(node, layer, count);
         }
     }
 }
@@ -115,14 +132,14 @@ void ComponentBase::addLayerCounts(ComponentBase* parent, const std::vector<std:
 void ComponentBase::removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs) {
     for (ComponentBase* node = parent; node != nullptr; node = node->_parent) {
         for (const auto& [layer, count] : pairs) {
-            applyCount(*node->_impl, layer, -count);
+            applyCount(node, layer, -count);
         }
     }
 }
 
 void ComponentBase::refSubtreeLayer(ComponentBase* parent, int layer, bool add) {
     for (ComponentBase* node = parent; node != nullptr; node = node->_parent) {
-        applyCount(*node->_impl, layer, add ? 1 : -1);
+        applyCount(node, layer, add ? 1 : -1);
     }
 }
 

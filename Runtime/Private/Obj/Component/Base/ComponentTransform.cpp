@@ -221,6 +221,7 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
         manager->lockObject(root);
     }
     const Matrix44 local = localMatrix();
+    _impl->syncVariable.changed = true;
     Matrix44& world = _impl->syncVariable.worldMatrix;
     world = local;
     if (_parent != nullptr) {
@@ -311,6 +312,7 @@ void ComponentBase::getWorldPosition(Vector4& out) {
             record.worldPosition = _localPosition;
         }
         _impl->positionStale = false;
+        record.changed = true;
     }
     out = record.worldPosition;
 }
@@ -329,6 +331,7 @@ void ComponentBase::getWorldRotation(Vector4& out) {
             record.worldRotation = _localRotation;
         }
         _impl->rotationStale = false;
+        record.changed = true;
     }
     out = record.worldRotation;
 }
@@ -348,6 +351,7 @@ void ComponentBase::getWorldScale(Vector4& out) {
             record.worldScale = _localScale;
         }
         _impl->scaleStale = false;
+        record.changed = true;
     }
     out = record.worldScale;
 }
@@ -429,6 +433,7 @@ void ComponentBase::setWorldScale(const Vector4& scale) {
 
 void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
     _impl->syncVariable.worldMatrix = matrix;
+    _impl->syncVariable.changed = true;
     setWorldScale({length3(column(matrix, 0)), length3(column(matrix, 1)), length3(column(matrix, 2)), 1.0f});
     const Vector4 position = column(matrix, 3);
     setWorldPosition(position);

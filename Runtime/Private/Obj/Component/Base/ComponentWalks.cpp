@@ -26,6 +26,29 @@ void eraseFirst(std::vector<int>& list, int value) {
     }
 }
 
+void prefetch(const void* address) {
+    __builtin_prefetch(address);
+}
+
+// The object's walk fields may straddle two cache lines (objects are 16-byte aligned).
+void prefetchObject(const void* object) {
+    prefetch(object);
+    prefetch(static_cast<const char*>(object) + 56);
+}
+
+// What the sync and draw walks read of every component of a tree: the object, the first two lines
+// of its record and its synchronised record; then what the one walk reads besides.
+template <typename Besides>
+void prefetchTree(const std::vector<ComponentBase::WalkLines>& tree, Besides besides) {
+    for (const ComponentBase::WalkLines& lines : tree) {
+        prefetchObject(lines.object);
+        prefetch(lines.impl);
+        prefetch(static_cast<const char*>(lines.impl) + 64);
+        prefetch(lines.record);
+        besides(lines);
+    }
+}
+
 // A walk of a tree holds its root's lock; components below are walked inside it.
 ComponentBase* lockedRootOf(ComponentBase* component) {
     return component->getRoot() == component ? component : nullptr;
@@ -54,14 +77,56 @@ template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
     }
 }
 
+bool ComponentBase::mayHavePending() const {
+    return _impl->mayHavePending.load(std::memory_order_acquire);
+}
+
+void ComponentBase::notePendingLeft() {
+    // Under pendingLock.
+    if (_impl->pendingOwnLayers.empty() && _impl->pendingSubtreeLayers.empty()) {
+        _impl->mayHavePending.store(false, std::memory_order_release);
+    }
+}
+
 bool ComponentBase::hasPendingLayers() const {
     std::lock_guard lock(pendingLock());
     return !_impl->pendingOwnLayers.empty() || !_impl->pendingSubtreeLayers.empty();
 }
 
+void ComponentBase::appendWalkLines(ComponentBase* component, std::vector<WalkLines>& out) {
+    Impl& impl = *component->_impl;
+    out.push_back({component, &impl, &impl.syncVariable, component->_children.data(),
+                   impl.childSnapshot.data(), impl.childLayerMasks.data()});
+    for (ComponentBase* child : component->_children) {
+        appendWalkLines(child, out);
+    }
+}
+
+void ComponentBase::refreshWalkLines() {
+    Impl& impl = *_impl;
+    if (impl.walkLines != nullptr && impl.walkLinesSerial == impl.treeSerial) {
+        return;
+    }
+    if (impl.walkLines == nullptr) {
+        impl.walkLines = std::make_unique<WalkLineLists>();
+    }
+    impl.walkLinesSerial = impl.treeSerial;
+    std::vector<WalkLines>& live = impl.walkLines->live;
+    live.clear();
+    appendWalkLines(this, live);
+    impl.walkLines->draw = live;
+}
+
 void ComponentBase::walkUpdate(float frameStep) {
     if (!_active) {
         return;
+    }
+    if (_root == this && _impl->walkLines != nullptr) {
+        for (const WalkLines& lines : _impl->walkLines->live) {
+            prefetchObject(lines.object);
+            prefetch(lines.impl);
+            prefetch(lines.children);
+        }
     }
     if (!_pause) {
         const float step = getTimeScale() * frameStep;
@@ -71,7 +136,6 @@ void ComponentBase::walkUpdate(float frameStep) {
     }
     visitChildren([frameStep](ComponentBase* child) { child->walkUpdate(frameStep); });
 }
-
 
 void ComponentBase::walkMove() {
     if (_active) {
@@ -107,32 +171,55 @@ void ComponentBase::walkSync() {
     if (!_active) {
         return;
     }
-    RootLock lock(lockedRootOf(this));
+    ComponentBase* root = lockedRootOf(this);
+    RootLock lock(root);
+    Impl& impl = *_impl;
+    if (root != nullptr) {
+        // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
+        impl.mayHavePending.store(true, std::memory_order_release);
+    }
+    if (root != nullptr && impl.walkLines != nullptr) {
+        prefetchTree(impl.walkLines->live, [](const WalkLines& lines) { prefetch(lines.children); });
+    } else if (root == nullptr && impl.walkLines != nullptr) {
+        // Left from when it was a root.
+        impl.walkLines.reset();
+    }
     sync();
     visitChildren([](ComponentBase* child) { child->walkSync(); });
+    if (root != nullptr) {
+        // After the children: their snapshots may have moved.
+        refreshWalkLines();
+    }
 }
 
 void ComponentBase::sync() {
     Impl& impl = *_impl;
     const std::size_t n = _children.size();
-    if (impl.childSnapshot.size() != n) {
+    // Unchanged children and layers leave the snapshots as they are: a child that died since was
+    // detached, which moved the serial.
+    const std::uint64_t layout = impl.layoutSerial.load(std::memory_order_relaxed);
+    if (impl.snapshotSerial != layout || impl.childSnapshot.size() != n) {
+        impl.snapshotSerial = layout;
         impl.childSnapshot.resize(n);
         impl.childLayerSnapshot.resize(n);
-    }
-    // The sync phase never runs inside the manager's draw: the live lists are the ones to copy.
-    for (std::size_t i = 0; i < n; ++i) {
-        const WeakComponentRef& entry = impl.childSnapshot[i];
-        if (entry.raw != _children[i] || entry.cell.expired()) {
-            impl.childSnapshot[i] = makeWeakComponent(_children[i]);
+        impl.childLayerMasks.resize(n);
+        // The sync phase never runs inside the manager's draw: the live lists are the ones to copy.
+        for (std::size_t i = 0; i < n; ++i) {
+            const WeakComponentRef& entry = impl.childSnapshot[i];
+            if (entry.raw != _children[i] || entry.cell.expired()) {
+                impl.childSnapshot[i] = makeWeakComponent(_children[i]);
+            }
+            _children[i]->fillDrawLayers(impl.childLayerSnapshot[i], false);
+            impl.childLayerMasks[i] = layerMaskOf(impl.childLayerSnapshot[i]);
         }
-        _children[i]->fillDrawLayers(impl.childLayerSnapshot[i], false);
+        impl.subtreeLayerSnapshot = impl.subtreeLayers;
+        impl.subtreeSnapshotMask = layerMaskOf(impl.subtreeLayerSnapshot);
     }
-    impl.subtreeLayerSnapshot = impl.subtreeLayers;
     if (_root == this) {
         // The whole tree's matrices are current before any component refreshes its caches.
         walkTransform();
     }
-    if (impl.syncVariable.isSyncOn()) {
+    if (impl.syncVariable.isSyncOn() && (impl.positionStale || impl.rotationStale || impl.scaleStale)) {
         Vector4 value;
         getWorldPosition(value);
         getWorldRotation(value);
@@ -145,9 +232,19 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         return;
     }
     Impl& impl = *_impl;
-    const SyncVariable& record = useSynced ? impl.syncVariable.drawSide() : impl.syncVariable;
+    if (useSynced && impl.walkLines != nullptr) {
+        // Only roots have them, written in the sync phase.
+        prefetchTree(impl.walkLines->draw, [](const WalkLines& lines) {
+            prefetch(lines.snapshot);
+            prefetch(lines.masks);
+        });
+    }
+    const SyncVariable& live = impl.syncVariable;
+    const SyncVariable* shadow = useSynced ? live.shadow() : nullptr;
     if (_render) {
-        if (holds(record.ownLayers, layer)) {
+        const bool own = shadow != nullptr ? maskHolds(live.shadowLayerMask, shadow->ownLayers, layer)
+                                           : maskHolds(live.ownLayerMask, live.ownLayers, layer);
+        if (own) {
             if (impl.altDraw && layer == 1) {
                 altDraw(camera, layer, useSynced);
             } else {
@@ -164,14 +261,16 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
                     drawDebug2(camera, layer);
                 }
             }
-            if (useSynced) {
+            if (useSynced && mayHavePending()) {
                 std::lock_guard lock(pendingLock());
                 eraseFirst(impl.pendingOwnLayers, layer);
+                notePendingLeft();
             }
         }
-    } else {
+    } else if (mayHavePending()) {
         std::lock_guard lock(pendingLock());
         impl.pendingOwnLayers.clear();
+        notePendingLeft();
     }
     if (!useSynced) {
         if (holds(impl.subtreeLayers, layer)) {
@@ -182,21 +281,26 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         return;
     }
     // Only what the sync phase wrote: the live children and layer lists may be changing.
-    if (!holds(impl.subtreeLayerSnapshot, layer)) {
+    if (!maskHolds(impl.subtreeSnapshotMask, impl.subtreeLayerSnapshot, layer)) {
         return;
     }
+    // No child left since the snapshot (a dying child leaves first) means no entry is dead.
+    const bool kept = impl.layoutSerial.load(std::memory_order_acquire) == impl.snapshotSerial;
     for (std::size_t i = 0; i < impl.childSnapshot.size(); ++i) {
-        if (!holds(impl.childLayerSnapshot[i], layer)) {
+        if (!maskHolds(impl.childLayerMasks[i], impl.childLayerSnapshot[i], layer)) {
             continue;
         }
         // Deletion waits for the sync phase, so a cell alive now stays alive through this draw.
         const WeakComponentRef& entry = impl.childSnapshot[i];
-        if (!entry.cell.expired()) {
+        if (kept || !entry.cell.expired()) {
             entry.raw->walkDraw(camera, layer, true);
         }
     }
-    std::lock_guard lock(pendingLock());
-    eraseFirst(impl.pendingSubtreeLayers, layer);
+    if (mayHavePending()) {
+        std::lock_guard lock(pendingLock());
+        eraseFirst(impl.pendingSubtreeLayers, layer);
+        notePendingLeft();
+    }
 }
 
 void ComponentBase::debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,
@@ -221,8 +325,10 @@ void ComponentBase::debugAxisVertices(float length, std::vector<DebugAxisVertex>
             const Vector4& o = ends[other];
             const Vector4 spread{o.x * 0.05f, o.y * 0.05f, o.z * 0.05f, 0.0f};
             triangles.push_back({tip, colours[a]});
-            triangles.push_back({{base.x + spread.x, base.y + spread.y, base.z + spread.z, 1.0f}, colours[a]});
-            triangles.push_back({{base.x - spread.x, base.y - spread.y, base.z - spread.z, 1.0f}, colours[a]});
+            triangles.push_back(
+                {{base.x + spread.x, base.y + spread.y, base.z + spread.z, 1.0f}, colours[a]});
+            triangles.push_back(
+                {{base.x - spread.x, base.y - spread.y, base.z - spread.z, 1.0f}, colours[a]});
         }
     }
 }

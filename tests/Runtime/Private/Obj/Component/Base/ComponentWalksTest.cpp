@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <barrier>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -198,13 +199,200 @@ TEST_F(ComponentWalks, TheSynchronisedDrawWalkReadsOnlySnapshots) {
     EXPECT_EQ(take(), std::vector<std::string>{"late.draw1"});
 
     // The pending lists lose the layer a synchronised draw covered.
+    // Filled by hand, so the flag that tells the draw walk to look is set by hand too.
     late->impl().pendingOwnLayers = {1, 4};
+    late->impl().mayHavePending = true;
     root->impl().pendingSubtreeLayers = {1, 4};
+    root->impl().mayHavePending = true;
     root->walkDraw(nullptr, 4, true);
     EXPECT_EQ(late->impl().pendingOwnLayers, std::vector<int>{1});
     EXPECT_EQ(root->impl().pendingSubtreeLayers, std::vector<int>{1});
     delete root;
     delete late;
+}
+
+TEST_F(ComponentWalks, DrawLayersInsideAndOutsideTheMaskRangeDrawBothWays) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* a1 = probe("a1");
+    root->attachChild(a);
+    a->attachChild(a1);
+    for (int layer : {-5, 0, 62, 63, 100}) {
+        a1->setDrawLayer(layer, true);
+    }
+    a1->setDrawLayer(1, false);
+    EXPECT_TRUE(a1->hasPendingLayers());
+    syncFrame(root);
+    take();
+
+    const auto drawn = [&](int layer, bool synced) {
+        root->walkDraw(nullptr, layer, synced);
+        return take();
+    };
+    const std::vector<std::string> none;
+    struct Case {
+        int layer;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {{-5, {"a1.draw-5"}}, {0, {"a1.draw0"}},   {1, {"a.draw1"}},      {7, {}},
+                          {62, {"a1.draw62"}}, {63, {"a1.draw63"}}, {100, {"a1.draw100"}}, {-6, {}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(drawn(c.layer, true), c.expected) << "synchronised, layer " << c.layer;
+        EXPECT_EQ(drawn(c.layer, false), c.expected) << "live, layer " << c.layer;
+    }
+    // The synchronised draws covered every layer it was given.
+    EXPECT_FALSE(a1->hasPendingLayers());
+
+    // Changed after the sync: the synchronised draw keeps the old layers until the next one.
+    a1->setDrawLayer(100, false);
+    a1->setDrawLayer(0, false);
+    a1->setDrawLayer(1, true);
+    EXPECT_EQ(drawn(100, true), std::vector<std::string>{"a1.draw100"});
+    EXPECT_EQ(drawn(100, false), none);
+    syncFrame(root);
+    take();
+    EXPECT_EQ(drawn(100, true), none);
+    EXPECT_EQ(drawn(0, true), none);
+    EXPECT_EQ(drawn(1, true), (std::vector<std::string>{"a.draw1", "a1.draw1"}));
+    EXPECT_EQ(drawn(63, true), std::vector<std::string>{"a1.draw63"});
+    delete root;
+    EngineTest::destroy(a1, a);
+}
+
+TEST_F(ComponentWalks, SnapshotsFollowTreeAndLayerChangesBetweenSyncs) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* b = probe("b");
+    Probe* a1 = probe("a1");
+    Probe* b1 = probe("b1");
+    Probe* b2 = probe("b2");
+    root->attachChild(a);
+    root->attachChild(b);
+    a->attachChild(a1);
+    b->attachChild(b1);
+    b1->attachChild(b2);
+    a1->setDrawLayer(5, true);
+    syncFrame(root);
+    take();
+    root->walkDraw(nullptr, 5, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"a1.draw5"});
+
+    // Moved to another parent: drawn there once synchronised.
+    b->attachChild(a1);
+    syncFrame(root);
+    take();
+    root->walkDraw(nullptr, 1, true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b.draw1", "b1.draw1", "b2.draw1", "a1.draw1"}));
+
+    // A layer given deep down, with no change of shape, reaches the parents' snapshots.
+    b2->setDrawLayer(6, true);
+    syncFrame(root);
+    take();
+    root->walkDraw(nullptr, 6, true);
+    EXPECT_EQ(take(), std::vector<std::string>{"b2.draw6"});
+
+    // Deleted after the sync that saw it: not drawn, its siblings still are.
+    delete a1;
+    root->walkDraw(nullptr, 5, true);
+    EXPECT_TRUE(take().empty());
+    root->walkDraw(nullptr, 1, true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b.draw1", "b1.draw1", "b2.draw1"}));
+    delete root;
+    EngineTest::destroy(b2, b1, b, a);
+}
+
+TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* a1 = probe("a1");
+    Probe* b = probe("b");
+    const auto objects = [](ComponentBase* component, bool draw) {
+        std::vector<const void*> out;
+        if (component->impl().walkLines != nullptr) {
+            for (const auto& lines :
+                 draw ? component->impl().walkLines->draw : component->impl().walkLines->live) {
+                out.push_back(lines.object);
+            }
+        }
+        return out;
+    };
+    const auto expectLines = [&](ComponentBase* top, std::vector<const void*> expected) {
+        EXPECT_EQ(objects(top, false), expected);
+        EXPECT_EQ(objects(top, true), expected);
+    };
+
+    root->attachChild(a);
+    a->attachChild(a1);
+    root->walkSync();
+    expectLines(root, {root, root->getChildren().front(), a, a1});
+    EXPECT_EQ(root->impl().walkLines->live[2].impl, &a->impl());
+    EXPECT_EQ(root->impl().walkLines->live[2].children, a->getChildren().data());
+
+    // A second child and its snapshot arrays.
+    a->attachChild(b);
+    root->walkSync();
+    expectLines(root, {root, root->getChildren().front(), a, a1, b});
+    EXPECT_EQ(root->impl().walkLines->live[2].snapshot, a->impl().childSnapshot.data());
+
+    // Detached: it becomes a root with lines of its own, and loses them when attached again.
+    a->detachChild(a1);
+    root->walkSync();
+    a1->walkSync();
+    expectLines(root, {root, root->getChildren().front(), a, b});
+    expectLines(a1, {a1});
+    b->attachChild(a1);
+    root->walkSync();
+    expectLines(root, {root, root->getChildren().front(), a, b, a1});
+    EXPECT_EQ(a1->impl().walkLines, nullptr);
+
+    // Deleted, and deleted with its parent.
+    delete a1;
+    root->walkSync();
+    expectLines(root, {root, root->getChildren().front(), a, b});
+    delete a;
+    root->walkSync();
+    expectLines(root, {root, root->getChildren().front()});
+    delete root;
+    delete b;
+}
+
+TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    root->attachChild(a);
+    syncFrame(root);
+    const auto& live = a->impl().syncVariable;
+    const auto expectShadowed = [&](const char* what) {
+        syncFrame(root);
+        const auto* shadow = live.shadow();
+        ASSERT_NE(shadow, nullptr);
+        EXPECT_EQ(std::memcmp(&shadow->worldPosition, &live.worldPosition, sizeof(Vector4)), 0) << what;
+        EXPECT_EQ(std::memcmp(&shadow->worldRotation, &live.worldRotation, sizeof(Vector4)), 0) << what;
+        EXPECT_EQ(std::memcmp(&shadow->worldScale, &live.worldScale, sizeof(Vector4)), 0) << what;
+        EXPECT_EQ(std::memcmp(&shadow->worldMatrix, &live.worldMatrix, sizeof(Xellib::Matrix44)), 0) << what;
+        EXPECT_EQ(shadow->ownLayers, live.ownLayers) << what;
+        EXPECT_EQ(live.shadowLayerMask, XelEngine::Component::layerMaskOf(live.ownLayers)) << what;
+        EXPECT_FALSE(live.changed) << what;
+    };
+    a->setLocalPosition({1, 2, 3, 1});
+    expectShadowed("local position");
+    a->setLocalRotation({0.1f, 0.2f, 0.3f, 0});
+    expectShadowed("local rotation");
+    a->setLocalScale({2, 2, 2, 1});
+    expectShadowed("local scale");
+    root->setLocalPosition({10, 0, 0, 1}); // the parent moves it
+    expectShadowed("parent position");
+    a->setDrawLayer(70, true);
+    expectShadowed("layer added");
+    a->setDrawLayer(1, false);
+    expectShadowed("layer removed");
+    Xellib::Matrix44 matrix = Xellib::Matrix44::identity();
+    matrix.m[0][3] = 4.0f;
+    a->setWorldMatrix(matrix);
+    expectShadowed("world matrix");
+    expectShadowed("nothing changed");
+    delete root;
+    delete a;
 }
 
 TEST_F(ComponentWalks, DrawSideGettersReadTheSynchronisedCopy) {
@@ -246,9 +434,9 @@ TEST_F(ComponentWalks, DebugAxesAreTwoBatchesWithoutCulling) {
     ComponentBase::debugAxisVertices(2.0f, lines, triangles);
     ASSERT_EQ(lines.size(), 6u);
     ASSERT_EQ(triangles.size(), 18u);
-    EXPECT_EQ(lines[1].position.z, 2.0f);     // red along +Z
-    EXPECT_EQ(lines[3].position.y, 2.0f);     // green along +Y
-    EXPECT_EQ(lines[5].position.x, -2.0f);    // blue along -X
+    EXPECT_EQ(lines[1].position.z, 2.0f);  // red along +Z
+    EXPECT_EQ(lines[3].position.y, 2.0f);  // green along +Y
+    EXPECT_EQ(lines[5].position.x, -2.0f); // blue along -X
     EXPECT_EQ(lines[5].colour.z, 1.0f);
     EXPECT_EQ(triangles[0].position.z, 2.0f); // tip
     EXPECT_FLOAT_EQ(triangles[1].position.z, 1.8f);
@@ -270,7 +458,8 @@ TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
     std::vector<Probe*> kept;
     for (int i = 0; i < 120; ++i) {
         Probe* p = probe("p");
-        (i % 3 == 0 ? root : static_cast<ComponentBase*>(kept[static_cast<std::size_t>(i / 3) * 3]))->attachChild(p);
+        (i % 3 == 0 ? root : static_cast<ComponentBase*>(kept[static_cast<std::size_t>(i / 3) * 3]))
+            ->attachChild(p);
         kept.push_back(p);
     }
     constexpr int kFrames = 300;
