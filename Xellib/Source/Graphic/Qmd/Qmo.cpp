@@ -64,6 +64,38 @@ inline std::int32_t destination(const MotionNodeRecord* records, std::int32_t re
     return mapToModel ? records[record.mirrorIndex].modelIndex : record.mirrorIndex;
 }
 
+// A node's keys lie far apart in the image, and a cold image would stall on each: the evaluation asks
+// for the keys of a node a few ahead (where its cursors point, this frame and the next) and for the
+// track records of one further on.
+constexpr std::int32_t kKeysAhead = 3;
+constexpr std::int32_t kTracksAhead = 6;
+
+template <KeyKind Kind>
+inline void prefetchKeys(const Layout& layout, const MotionNodeRecord& record, std::int32_t node) noexcept {
+    constexpr std::size_t stride = Kind == kKey16 ? 16u : Kind == kKey8 ? 8u : 4u;
+    const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
+    const ChannelGroup* groups[3] = {&record.translation, &record.rotation, &record.scale};
+    for (int g = 0; g < 3; ++g) {
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::uint8_t* track = tracks + std::size_t(g * 3 + axis) * kTrackSize;
+            const std::uint32_t keyCount = loadU16(track + 4);
+            if (keyCount == 0) {
+                continue;
+            }
+            const std::uint32_t cursor = groups[g]->cursor[axis] < keyCount ? groups[g]->cursor[axis] : 0;
+            const std::uint8_t* first = layout.keys + std::size_t(loadU32(track)) * stride;
+            __builtin_prefetch(first + std::size_t(cursor) * stride);
+            __builtin_prefetch(first + std::size_t(std::min(cursor + 2, keyCount - 1)) * stride);
+        }
+    }
+}
+
+inline void prefetchTracks(const Layout& layout, std::int32_t node) noexcept {
+    const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
+    __builtin_prefetch(tracks);
+    __builtin_prefetch(tracks + kNodeTrackBytes - 1);
+}
+
 template <KeyKind Kind, bool Interpolate>
 void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t recordCount,
                    Matrix44* matrices, float frame, bool mapToModel) {
@@ -71,7 +103,16 @@ void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t
     const std::int32_t whole = truncFrame(frame);
     const float t = whole == INT32_MIN ? 0.0f : frame - static_cast<float>(whole);
     const float next = static_cast<float>(static_cast<std::uint16_t>(whole + 1));
+    for (std::int32_t n = 0; n < std::min(count, kKeysAhead); ++n) {
+        prefetchKeys<Kind>(layout, records[n], n);
+    }
     for (std::int32_t i = 0; i < count; ++i) {
+        if (i + kTracksAhead < count) {
+            prefetchTracks(layout, i + kTracksAhead);
+        }
+        if (i + kKeysAhead < count) {
+            prefetchKeys<Kind>(layout, records[i + kKeysAhead], i + kKeysAhead);
+        }
         const std::int32_t target = destination(records, recordCount, i, mapToModel);
         if (target < 0) {
             continue;

@@ -148,11 +148,16 @@ bool finite(const Vector4& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-// The rotation of m as a quaternion; the identity when it cannot be read.
-Vector4 rotationOf(const Matrix44& m) noexcept {
+// The rotation of m, whose column lengths are given, as a quaternion; the identity when it cannot be read.
+Vector4 rotationOf(const Matrix44& m, const float lengths[3]) noexcept {
     constexpr Vector4 identity{0.0f, 0.0f, 0.0f, 1.0f};
+    // normalizeAxes, with the lengths the blend has already taken.
     Matrix44 axes;
-    normalizeAxes(axes, m);
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 3; ++r) {
+            axes.m[r][c] = m.m[r][c] / lengths[c];
+        }
+    }
     if (std::isnan(axes.m[0][0]) || std::isnan(axes.m[1][0]) || std::isnan(axes.m[2][0])) {
         return identity;
     }
@@ -172,13 +177,16 @@ void blendPose(Matrix44& out, const Matrix44& a, const Matrix44& b, float t) noe
         translation[r] = a.m[r][3] + (b.m[r][3] - a.m[r][3]) * t;
     }
     float scale[3];
+    float lengthsA[3];
+    float lengthsB[3];
     for (int c = 0; c < 3; ++c) {
-        const float sa = columnLength(a, c);
-        scale[c] = sa + (columnLength(b, c) - sa) * t;
+        lengthsA[c] = columnLength(a, c);
+        lengthsB[c] = columnLength(b, c);
+        scale[c] = lengthsA[c] + (lengthsB[c] - lengthsA[c]) * t;
     }
     const float w = a.m[3][3];
     Matrix44 rotation;
-    quaternionToMatrix(rotation, slerp(rotationOf(a), rotationOf(b), t));
+    quaternionToMatrix(rotation, slerp(rotationOf(a, lengthsA), rotationOf(b, lengthsB), t));
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
             rotation.m[r][c] *= scale[c];
