@@ -1,6 +1,7 @@
 #include "PostEffect/YebisParameters.h"
 #include "Xellib/Source/System/Singleton.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -47,7 +48,8 @@ constexpr EntryLiteral kEntryLiterals[] = {
     {"UpdateColorgradingBrightness", "Colorgrading.brightness", "colorgrading_brightness", 1},
     {"UpdateColorgradingContrast", "Colorgrading.contrast", "colorgrading_contrast", 1},
     {"UpdateColorgradingSepiaTone", "Colorgrading.sepiaTone", "colorgrading_sepiatone", 1},
-    {"UpdateColorgradingColorTemperature", "Colorgrading.colorTemperature", "colorgrading_colortemperature", 1},
+    {"UpdateColorgradingColorTemperature", "Colorgrading.colorTemperature", "colorgrading_colortemperature",
+     1},
     {"UpdateColorgradingWhiteBalance", "Colorgrading.whiteBalance", "colorgrading_whitebalance", 1},
     {"UpdateFeedbackEnable", "Feedback.enable", "feedback_enable", 0},
     {"UpdateFeedbackWeight", "Feedback.weight", "feedback_weight", 1},
@@ -61,8 +63,10 @@ constexpr EntryLiteral kEntryLiterals[] = {
     {"UpdateTonemapType", "Tonemap.type", "tonemap_type", 0},
     {"UpdateTonemapExposure", "Tonemap.exposure", "tonemap_exposure", 1},
     {"UpdateTonemapAutoExposureEnable", "Tonemap.autoExposure.enable", "tonemap_autoexposure_enable", 0},
-    {"UpdateTonemapAutoExposureMiddleGray", "Tonemap.autoExposure.middleGray", "tonemap_autoexposure_middlegray", 1},
-    {"UpdateTonemapAutoExposureAutoExposureDelay", "Tonemap.autoExposure.autoExposureDelay", "tonemap_autoexposure_autoexposuredelay", 1},
+    {"UpdateTonemapAutoExposureMiddleGray", "Tonemap.autoExposure.middleGray",
+     "tonemap_autoexposure_middlegray", 1},
+    {"UpdateTonemapAutoExposureAutoExposureDelay", "Tonemap.autoExposure.autoExposureDelay",
+     "tonemap_autoexposure_autoexposuredelay", 1},
     {"UpdateTonemapGamma", "Tonemap.gamma", "tonemap_gamma", 1},
     {"UpdateTonemapMappingFactor", "Tonemap.mappingFactor", "tonemap_mappingfactor", 1},
     {"UpdateTonemapFilmicContrast", "Tonemap.filmicContrast", "tonemap_filmiccontrast", 1},
@@ -72,20 +76,34 @@ constexpr EntryLiteral kEntryLiterals[] = {
     {"UpdateDepthOfFieldNearVal", "DepthOfField.nearVal", "depthoffield_nearval", 1},
     {"UpdateDepthOfFieldFarVal", "DepthOfField.farVal", "depthoffield_farval", 1},
     {"UpdateDepthOfFieldAiryDiscEnable", "DepthOfField.airyDisc.enable", "depthoffield_airydisc_enable", 0},
-    {"UpdateDepthOfFieldAiryDiscLineWavelength", "DepthOfField.airyDisc.lineWavelength", "depthoffield_airydisc_linewavelength", 1},
-    {"UpdateDepthOfFieldAiryDiscDispersion", "DepthOfField.airyDisc.dispersion", "depthoffield_airydisc_dispersion", 0},
-    {"UpdateDepthOfFieldAnamorphicEnable", "DepthOfField.anamorphic.enable", "depthoffield_anamorphic_enable", 0},
-    {"UpdateDepthOfFieldAnamorphicAstigmatism", "DepthOfField.anamorphic.astigmatism", "depthoffield_anamorphic_astigmatism", 1},
-    {"UpdateDepthOfFieldAnamorphicLensFlare", "DepthOfField.anamorphic.lensFlare", "depthoffield_anamorphic_lensflare", 0},
-    {"UpdateDepthOfFieldAnamorphicFlareLuminance", "DepthOfField.anamorphic.flareLuminance", "depthoffield_anamorphic_flareluminance", 1},
-    {"UpdateDepthOfFieldAnamorphicFlareGhostLuminanceScale", "DepthOfField.anamorphic.flareGhostLuminanceScale", "depthoffield_anamorphic_flareghostluminancescale", 1},
-    {"UpdateDepthOfFieldAnamorphicFlareLength", "DepthOfField.anamorphic.flareLength", "depthoffield_anamorphic_flarelength", 1},
-    {"UpdateDepthOfFieldAutoFocusEnable", "DepthOfField.autoFocus.enable", "depthoffield_autofocus_enable", 0},
+    {"UpdateDepthOfFieldAiryDiscLineWavelength", "DepthOfField.airyDisc.lineWavelength",
+     "depthoffield_airydisc_linewavelength", 1},
+    {"UpdateDepthOfFieldAiryDiscDispersion", "DepthOfField.airyDisc.dispersion",
+     "depthoffield_airydisc_dispersion", 0},
+    {"UpdateDepthOfFieldAnamorphicEnable", "DepthOfField.anamorphic.enable", "depthoffield_anamorphic_enable",
+     0},
+    {"UpdateDepthOfFieldAnamorphicAstigmatism", "DepthOfField.anamorphic.astigmatism",
+     "depthoffield_anamorphic_astigmatism", 1},
+    {"UpdateDepthOfFieldAnamorphicLensFlare", "DepthOfField.anamorphic.lensFlare",
+     "depthoffield_anamorphic_lensflare", 0},
+    {"UpdateDepthOfFieldAnamorphicFlareLuminance", "DepthOfField.anamorphic.flareLuminance",
+     "depthoffield_anamorphic_flareluminance", 1},
+    {"UpdateDepthOfFieldAnamorphicFlareGhostLuminanceScale",
+     "DepthOfField.anamorphic.flareGhostLuminanceScale", "depthoffield_anamorphic_flareghostluminancescale",
+     1},
+    {"UpdateDepthOfFieldAnamorphicFlareLength", "DepthOfField.anamorphic.flareLength",
+     "depthoffield_anamorphic_flarelength", 1},
+    {"UpdateDepthOfFieldAutoFocusEnable", "DepthOfField.autoFocus.enable", "depthoffield_autofocus_enable",
+     0},
     {"UpdateDepthOfFieldApertureShape", "DepthOfField.aperture.shape", "depthoffield_aperture_shape", 0},
-    {"UpdateDepthOfFieldApertureCircularityMode", "DepthOfField.aperture.circularityMode", "depthoffield_aperture_circularitymode", 0},
-    {"UpdateDepthOfFieldApertureParamType", "DepthOfField.aperture.paramType", "depthoffield_aperture_paramtype", 0},
-    {"UpdateDepthOfFieldApertureDiameter", "DepthOfField.aperture.diameter", "depthoffield_aperture_diameter", 1},
-    {"UpdateDepthOfFieldApertureFnumber", "DepthOfField.aperture.fnumber", "depthoffield_aperture_fnumber", 1},
+    {"UpdateDepthOfFieldApertureCircularityMode", "DepthOfField.aperture.circularityMode",
+     "depthoffield_aperture_circularitymode", 0},
+    {"UpdateDepthOfFieldApertureParamType", "DepthOfField.aperture.paramType",
+     "depthoffield_aperture_paramtype", 0},
+    {"UpdateDepthOfFieldApertureDiameter", "DepthOfField.aperture.diameter", "depthoffield_aperture_diameter",
+     1},
+    {"UpdateDepthOfFieldApertureFnumber", "DepthOfField.aperture.fnumber", "depthoffield_aperture_fnumber",
+     1},
     {"UpdateMotionblurEnable", "Motionblur.enable", "motionblur_enable", 0},
     {"UpdateMotionblurType", "Motionblur.type", "motionblur_type", 0},
     {"UpdateMotionblurBlurTimeRatio", "Motionblur.blurTimeRatio", "motionblur_blurtimeratio", 1},
@@ -102,10 +120,14 @@ constexpr EntryLiteral kEntryLiterals[] = {
     {"UpdateSsaoOcclusionContrast", "Ssao.occlusionContrast", "ssao_occlusioncontrast", 1},
     {"UpdateChromaticAberrationEnable", "ChromaticAberration.enable", "chromaticaberration_enable", 0},
     {"UpdateChromaticAberrationSamples", "ChromaticAberration.samples", "chromaticaberration_samples", 0},
-    {"UpdateChromaticAberrationMagDispersionX", "ChromaticAberration.magDispersionX", "chromaticaberration_magdispersionx", 1},
-    {"UpdateChromaticAberrationMagDispersionY", "ChromaticAberration.magDispersionY", "chromaticaberration_magdispersiony", 1},
-    {"UpdateChromaticAberrationUniformDispersionX", "ChromaticAberration.uniformDispersionX", "chromaticaberration_uniformdispersionx", 1},
-    {"UpdateChromaticAberrationUniformDispersionY", "ChromaticAberration.uniformDispersionY", "chromaticaberration_uniformdispersiony", 1},
+    {"UpdateChromaticAberrationMagDispersionX", "ChromaticAberration.magDispersionX",
+     "chromaticaberration_magdispersionx", 1},
+    {"UpdateChromaticAberrationMagDispersionY", "ChromaticAberration.magDispersionY",
+     "chromaticaberration_magdispersiony", 1},
+    {"UpdateChromaticAberrationUniformDispersionX", "ChromaticAberration.uniformDispersionX",
+     "chromaticaberration_uniformdispersionx", 1},
+    {"UpdateChromaticAberrationUniformDispersionY", "ChromaticAberration.uniformDispersionY",
+     "chromaticaberration_uniformdispersiony", 1},
     {"UpdateVignetteEnable", "Vignette.enable", "vignette_enable", 0},
     {"UpdateVignetteEnableOptical", "Vignette.enableOptical", "vignette_enableoptical", 0},
     {"UpdateVignettePowerOfCosineLow", "Vignette.powerOfCosineLow", "vignette_powerofcosinelow", 1},
@@ -129,13 +151,20 @@ constexpr EntryLiteral kEntryLiterals[] = {
     {"UpdateLightshaftLightColorB", "Lightshaft.lightColorB", "lightshaft_lightcolorb", 1},
     {"UpdateLightshaftLightColorA", "Lightshaft.lightColorA", "lightshaft_lightcolora", 1},
     {"UpdateLightshaftDiffractionRing", "Lightshaft.diffraction.ring", "lightshaft_diffraction_ring", 1},
-    {"UpdateLightshaftDiffractionRingRadius", "Lightshaft.diffraction.ringRadius", "lightshaft_diffraction_ringradius", 1},
-    {"UpdateLightshaftDiffractionRingAttenuation", "Lightshaft.diffraction.ringAttenuation", "lightshaft_diffraction_ringattenuation", 1},
-    {"UpdateLightshaftDiffractionRingSpectrumOrder", "Lightshaft.diffraction.ringSpectrumOrder", "lightshaft_diffraction_ringspectrumorder", 1},
-    {"UpdateLightshaftDiffractionRingOuterColorR", "Lightshaft.diffraction.ringOuterColorR", "lightshaft_diffraction_ringoutercolorr", 1},
-    {"UpdateLightshaftDiffractionRingOuterColorG", "Lightshaft.diffraction.ringOuterColorG", "lightshaft_diffraction_ringoutercolorg", 1},
-    {"UpdateLightshaftDiffractionRingOuterColorB", "Lightshaft.diffraction.ringOuterColorB", "lightshaft_diffraction_ringoutercolorb", 1},
-    {"UpdateLightshaftDiffractionRingOuterColorA", "Lightshaft.diffraction.ringOuterColorA", "lightshaft_diffraction_ringoutercolora", 1},
+    {"UpdateLightshaftDiffractionRingRadius", "Lightshaft.diffraction.ringRadius",
+     "lightshaft_diffraction_ringradius", 1},
+    {"UpdateLightshaftDiffractionRingAttenuation", "Lightshaft.diffraction.ringAttenuation",
+     "lightshaft_diffraction_ringattenuation", 1},
+    {"UpdateLightshaftDiffractionRingSpectrumOrder", "Lightshaft.diffraction.ringSpectrumOrder",
+     "lightshaft_diffraction_ringspectrumorder", 1},
+    {"UpdateLightshaftDiffractionRingOuterColorR", "Lightshaft.diffraction.ringOuterColorR",
+     "lightshaft_diffraction_ringoutercolorr", 1},
+    {"UpdateLightshaftDiffractionRingOuterColorG", "Lightshaft.diffraction.ringOuterColorG",
+     "lightshaft_diffraction_ringoutercolorg", 1},
+    {"UpdateLightshaftDiffractionRingOuterColorB", "Lightshaft.diffraction.ringOuterColorB",
+     "lightshaft_diffraction_ringoutercolorb", 1},
+    {"UpdateLightshaftDiffractionRingOuterColorA", "Lightshaft.diffraction.ringOuterColorA",
+     "lightshaft_diffraction_ringoutercolora", 1},
 };
 
 static_assert(std::size(kEntryLiterals) == kParameterEntryCount);
@@ -145,7 +174,8 @@ std::array<ParameterEntry, kParameterEntryCount> makeEntries() {
         return std::array<ParameterEntry, kParameterEntryCount>{
             ParameterEntry(CHashWrap(kEntryLiterals[I].updateEvent), CHashWrap(kEntryLiterals[I].kitName),
                            kEntryLiterals[I].label, kEntryLiterals[I].type)...};
-    }(std::make_index_sequence<kParameterEntryCount>{});
+    }
+    (std::make_index_sequence<kParameterEntryCount>{});
 }
 
 struct BindingLiteral {
@@ -269,7 +299,8 @@ const BindingLiteral kBindingLiterals[] = {
     {"DepthOfField.anamorphic.astigmatism", &g_block.depthOfField.anamorphicAstigmatism},
     {"DepthOfField.anamorphic.lensFlare", &g_block.depthOfField.anamorphicLensFlare},
     {"DepthOfField.anamorphic.flareLuminance", &g_block.depthOfField.anamorphicFlareLuminance},
-    {"DepthOfField.anamorphic.flareGhostLuminanceScale", &g_block.depthOfField.anamorphicFlareGhostLuminanceScale},
+    {"DepthOfField.anamorphic.flareGhostLuminanceScale",
+     &g_block.depthOfField.anamorphicFlareGhostLuminanceScale},
     {"DepthOfField.anamorphic.flareLength", &g_block.depthOfField.anamorphicFlareLength},
     {"DepthOfField.autoFocus.enable", &g_block.depthOfField.autoFocusEnable},
     {"DepthOfField.aperture.shape", &g_block.depthOfField.apertureShape},
@@ -352,7 +383,7 @@ void setParameterInt(std::uint32_t kitName, float value) {
     const std::int32_t converted = truncateToInt(value);
     for (const ParameterBinding& row : parameterBindings) {
         if (row.kitName == kitName) {
-            row.field->i = converted;
+            std::atomic_ref<std::int32_t>(row.field->i).store(converted, std::memory_order_relaxed);
         }
     }
 }
@@ -360,7 +391,7 @@ void setParameterInt(std::uint32_t kitName, float value) {
 void setParameterFloat(std::uint32_t kitName, float value) {
     for (const ParameterBinding& row : parameterBindings) {
         if (row.kitName == kitName) {
-            row.field->f = value;
+            std::atomic_ref<float>(row.field->f).store(value, std::memory_order_relaxed);
         }
     }
 }
