@@ -338,7 +338,7 @@ void Head::createComponents() {
         }
         if (_actCombo != nullptr && g_hooks.registCombo != nullptr) {
             for (const auto& [name, package] : _comboPackages) {
-                g_hooks.registCombo(_actCombo, package.address);
+                g_hooks.registCombo(_actCombo, package.address, package.size);
             }
         }
     }

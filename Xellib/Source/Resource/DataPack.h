@@ -42,7 +42,8 @@ struct EngineHooks {
     void (*registActData)(XelEngine::Component::Action::ActManager* manager, const std::uint8_t* block,
                           std::uint32_t size) = nullptr;
     XelEngine::Component::Action::ActCombo* (*createActCombo)() = nullptr;
-    void (*registCombo)(XelEngine::Component::Action::ActCombo* combo, const std::uint8_t* block) = nullptr;
+    void (*registCombo)(XelEngine::Component::Action::ActCombo* combo, const std::uint8_t* block,
+                        std::uint32_t size) = nullptr;
     // Each deactivates the component and queues it for deletion.
     void (*retireActManager)(XelEngine::Component::Action::ActManager* manager) = nullptr;
     void (*retireActCombo)(XelEngine::Component::Action::ActCombo* combo) = nullptr;

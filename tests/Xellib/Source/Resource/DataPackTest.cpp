@@ -165,7 +165,8 @@ protected:
                                  std::uint32_t) {
             g_log->calls.push_back("act:" + std::string(reinterpret_cast<const char*>(block), 3));
         };
-        hooks.registCombo = [](XelEngine::Component::Action::ActCombo*, const std::uint8_t* block) {
+        hooks.registCombo = [](XelEngine::Component::Action::ActCombo*, const std::uint8_t* block,
+                               std::uint32_t) {
             g_log->calls.push_back("cmb:" + std::string(reinterpret_cast<const char*>(block), 3));
         };
         hooks.retireActManager = [](XelEngine::Component::Action::ActManager*) {

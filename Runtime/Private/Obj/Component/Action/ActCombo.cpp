@@ -1,18 +1,364 @@
 #include "Runtime/Private/Obj/Component/Action/ActCombo.h"
 
+#include "Runtime/Private/DataBase/CsvAccesser.h"
+#include "Runtime/Private/DataBase/PackageBlock.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineAlert.h"
 #include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/System/HashName.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
 
 namespace XelEngine::Component::Action {
+
+namespace {
+
+std::vector<ComboVariable>& variableRegistry() {
+    static std::vector<ComboVariable> registry;
+    return registry;
+}
+
+std::ptrdiff_t findColumn(const CsvTable& table, const std::string& column) {
+    const std::uint32_t hash = Xellib::hashName(column);
+    for (std::size_t c = 0; c < table.columnHashes.size() && c < table.columnNames.size(); ++c) {
+        if (table.columnHashes[c] == hash && table.columnNames[c] == column) {
+            return static_cast<std::ptrdiff_t>(c);
+        }
+    }
+    return -1;
+}
+
+// A missing cell reads as empty text.
+std::string cellText(const CsvTable& table, std::size_t row, const std::string& column) {
+    const std::ptrdiff_t c = findColumn(table, column);
+    if (c < 0 || row >= table.cells.size() || static_cast<std::size_t>(c) >= table.cells[row].size()) {
+        return {};
+    }
+    return table.cells[row][static_cast<std::size_t>(c)];
+}
+
+int cellInt(const CsvTable& table, std::size_t row, const std::string& column) {
+    return stringToInt(cellText(table, row, column));
+}
+
+// The numbered columns present from index 0 up: a huge or negative count from the file never drives
+// the loop past them. Values beyond read as empty text anyway.
+std::int32_t presentColumns(const CsvTable& table, const char* prefix, std::int32_t declared) {
+    std::int32_t present = 0;
+    while (present < declared && findColumn(table, prefix + std::to_string(present)) >= 0) {
+        ++present;
+    }
+    return present;
+}
+
+void readNumberedColumns(const CsvTable& table, std::size_t row, std::int32_t maxNext,
+                         std::int32_t maxVariables, ComboEntry& entry) {
+    const std::int32_t nextColumns = presentColumns(table, "v_next", maxNext);
+    for (std::int32_t i = 0; i < nextColumns; ++i) {
+        const std::string text = cellText(table, row, "v_next" + std::to_string(i));
+        if (text.empty()) {
+            break;
+        }
+        entry.nextIds.push_back(stringToInt(text));
+    }
+    const std::int32_t variableColumns = presentColumns(table, "v_variable", maxVariables);
+    for (std::int32_t i = 0; i < variableColumns; ++i) {
+        entry.variableValues.push_back(cellText(table, row, "v_variable" + std::to_string(i)));
+    }
+}
+
+bool contains(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+} // namespace
+
+void registerComboVariable(const ComboVariable& variable) {
+    std::lock_guard lock(dataBaseMutex());
+    variableRegistry().push_back(variable);
+}
+
+std::int32_t findComboVariable(const std::string& name) {
+    std::lock_guard lock(dataBaseMutex());
+    const auto& registry = variableRegistry();
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+        if (registry[i].name == name) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+std::int32_t getComboVariableType(const std::string& name) {
+    std::lock_guard lock(dataBaseMutex());
+    for (const ComboVariable& variable : variableRegistry()) {
+        if (variable.name == name) {
+            return variable.type;
+        }
+    }
+    return 0;
+}
+
+std::size_t comboVariableCount() {
+    std::lock_guard lock(dataBaseMutex());
+    return variableRegistry().size();
+}
+
+ComboBinding& ComboData::getBinding(const std::string& variable) {
+    for (ComboBinding& binding : bindings) {
+        if (binding.variable == variable) {
+            return binding;
+        }
+    }
+    bindings.push_back(ComboBinding{variable, {}});
+    return bindings.back();
+}
+
+InputPadBase* ComboData::getPad() const {
+    return dynamic_cast<InputPadBase*>(getWeakComponent(pad));
+}
+
+void ComboData::setPad(InputPadBase* value) {
+    pad = value != nullptr ? makeWeakComponent(value) : WeakComponentRef();
+}
+
+ActCombo::ActCombo() : _data(std::make_unique<ComboData>()) {}
+
+ActCombo::~ActCombo() {
+    releaseComboData();
+}
 
 void ActCombo::registerClassNames() {
     ComponentBase::registerClassNames();
     registerClassName("ActCombo");
 }
 
-void ActCombo::registComboTable(const std::uint8_t* block) {
-    _packages.push_back(block);
+void ActCombo::loadComboData(const std::uint8_t* block, std::uint64_t size) {
+    const std::optional<PackageBlock> package = PackageBlock::fromImage(block, size);
+    if (!package) {
+        return;
+    }
+    const bool current = package->isType("CmbPkg3");
+    const bool older = package->isType("CmbPkg2");
+    if (package->isType("CmbPkg")) {
+        const ComponentBase* root = getRoot() != nullptr ? getRoot() : this;
+        engineAlert("old_virsion_data", std::string(root->getUserName()) + "Load ComboData");
+        return;
+    }
+    if (!current && !older) {
+        return;
+    }
+    const std::vector<PackageEntry> entries = readPackageEntries(*package);
+    if (entries.empty()) {
+        return;
+    }
+    const char* text = reinterpret_cast<const char*>(entries[0].data);
+    if (current) {
+        loadCurrent(text, entries[0].size);
+    } else {
+        loadOlder(text, entries[0].size);
+    }
+}
+
+void ActCombo::loadCurrent(const char* text, std::size_t size) {
+    static const std::vector<std::string> names = {"__tmp_header_csvname__", "__tmp_var_csvname__",
+                                                   "__tmp_main_csvname__"};
+    std::lock_guard lock(dataBaseMutex());
+    CsvAccesser* csv = CsvAccesser::getInstance();
+    csv->registTable(text, size, names);
+    std::int32_t maxNext = 0;
+    std::int32_t maxVariables = 0;
+    if (const CsvTable* header = csv->findTable(names[0]); header != nullptr && !header->cells.empty()) {
+        maxNext = cellInt(*header, 0, "max_next_id");
+        maxVariables = cellInt(*header, 0, "max_variables");
+        _defaultRepeatCount = cellInt(*header, 0, "default_repeat_cnt");
+        _defaultHoldTime = stringToFloat(cellText(*header, 0, "default_hold_time"));
+    }
+    if (const CsvTable* variables = csv->findTable(names[1]); variables != nullptr) {
+        for (std::size_t row = 0; row < variables->cells.size(); ++row) {
+            registerComboVariable({cellText(*variables, row, "name"), cellInt(*variables, row, "type"),
+                                   cellText(*variables, row, "memo")});
+        }
+    }
+    if (const CsvTable* main = csv->findTable(names[2]); main != nullptr) {
+        ComboTable* filling = nullptr;
+        for (std::size_t row = 0; row < main->cells.size() && row < main->rowNames.size(); ++row) {
+            const std::string& rowName = main->rowNames[row];
+            if (contains(rowName, "table")) {
+                auto table = std::make_unique<ComboTable>();
+                table->name = cellText(*main, row, "name");
+                filling = table.get();
+                _data->tables.push_back(std::move(table));
+            } else if (contains(rowName, "tip") && filling != nullptr) {
+                auto entry = std::make_unique<ComboEntry>();
+                entry->uniqueId = cellInt(*main, row, "_uniqueID");
+                entry->name = cellText(*main, row, "name");
+                entry->inputText = cellText(*main, row, "input_text");
+                entry->push = cellInt(*main, row, "push");
+                entry->pushOption = cellText(*main, row, "push_option");
+                entry->accessText = cellText(*main, row, "access_text");
+                entry->jumpTip = cellInt(*main, row, "jump_tip") != 0;
+                entry->jumpTableName = cellText(*main, row, "jump_table_name");
+                entry->jumpAccessText = cellText(*main, row, "jump_access_text");
+                readNumberedColumns(*main, row, maxNext, maxVariables, *entry);
+                filling->entries.push_back(std::move(entry));
+            }
+        }
+    }
+    for (const std::string& name : names) {
+        csv->removeTable(name);
+    }
+}
+
+void ActCombo::loadOlder(const char* text, std::size_t size) {
+    static const std::string name = "__tmp_csvname__";
+    std::lock_guard lock(dataBaseMutex());
+    CsvAccesser* csv = CsvAccesser::getInstance();
+    csv->registTable(text, size, name);
+    if (const CsvTable* table = csv->findTable(name); table != nullptr) {
+        auto value = [&](std::size_t row, int k) {
+            return cellText(*table, row, "v_value" + std::to_string(k));
+        };
+        std::int32_t maxNext = 0;
+        std::int32_t maxVariables = 0;
+        ComboTable* filling = nullptr;
+        for (std::size_t row = 0; row < table->cells.size() && row < table->rowNames.size(); ++row) {
+            const std::string& rowName = table->rowNames[row];
+            if (rowName == "header") {
+                maxNext = stringToInt(value(row, 1));
+                maxVariables = stringToInt(value(row, 2));
+            } else if (contains(rowName, "variable")) {
+                registerComboVariable({value(row, 0), stringToInt(value(row, 1)), value(row, 2)});
+            } else if (contains(rowName, "table")) {
+                auto created = std::make_unique<ComboTable>();
+                created->name = value(row, 0);
+                filling = created.get();
+                _data->tables.push_back(std::move(created));
+            } else if (contains(rowName, "tip") && filling != nullptr) {
+                auto entry = std::make_unique<ComboEntry>();
+                entry->uniqueId = stringToInt(value(row, 0));
+                entry->name = value(row, 1);
+                entry->inputText = value(row, 2);
+                entry->push = stringToInt(value(row, 3));
+                entry->accessText = value(row, 4);
+                entry->jumpTip = stringToInt(value(row, 5)) != 0;
+                entry->jumpTableName = value(row, 6);
+                entry->jumpAccessText = value(row, 7);
+                readNumberedColumns(*table, row, maxNext, maxVariables, *entry);
+                filling->entries.push_back(std::move(entry));
+            }
+        }
+    }
+    csv->removeTable(name);
+}
+
+void ActCombo::releaseComboData() {
+    ComboData& data = *_data;
+    data.pending.clear();
+    data.posted.clear();
+    data.currentEntry = nullptr;
+    data.currentTable = nullptr;
+    data.selectedTables.clear();
+    data.candidates.clear();
+    data.groundSources.clear();
+    data.bindings.clear();
+    data.pressCounters.clear();
+    data.holdTimers.clear();
+    data.tables.clear();
+}
+
+void ActCombo::selectTable(const std::string& name) {
+    for (const ComboTable* selected : _data->selectedTables) {
+        if (selected->name == name) {
+            return;
+        }
+    }
+    for (const auto& table : _data->tables) {
+        if (table->name == name) {
+            _data->selectedTables.push_back(table.get());
+            refreshCandidates();
+            return;
+        }
+    }
+}
+
+void ActCombo::selectAllTables(bool all) {
+    _data->selectedTables.clear();
+    if (all) {
+        for (const auto& table : _data->tables) {
+            _data->selectedTables.push_back(table.get());
+        }
+    }
+    refreshCandidates();
+}
+
+void ActCombo::addBinding(const std::string& variable, const void* value) {
+    _data->getBinding(variable).values.push_back(ComboBindingValue{value, 1});
+}
+
+void ActCombo::removeBinding(const std::string& variable) {
+    auto& bindings = _data->bindings;
+    const auto found = std::find_if(bindings.begin(), bindings.end(), [&](const ComboBinding& binding) {
+        return binding.variable == variable;
+    });
+    if (found != bindings.end()) {
+        bindings.erase(found);
+    }
+}
+
+std::string ActCombo::getEntryVariable(const ComboEntry& entry, const std::string& variable) {
+    const std::int32_t index = findComboVariable(variable);
+    if (index < 0 || static_cast<std::size_t>(index) >= entry.variableValues.size()) {
+        return {};
+    }
+    return entry.variableValues[static_cast<std::size_t>(index)];
+}
+
+void ActCombo::collectGroundSources() {
+    ComponentBase* root = getRoot() != nullptr ? getRoot() : this;
+    _data->groundSources = root->collectComponents<Movement>("Movement");
+}
+
+void ActCombo::refreshCandidates() {
+    ComboData& data = *_data;
+    data.candidates.clear();
+    if (data.currentTable != nullptr && data.currentEntry != nullptr) {
+        for (const std::int32_t id : data.currentEntry->nextIds) {
+            for (const auto& entry : data.currentTable->entries) {
+                if (entry->uniqueId == id) {
+                    data.candidates.push_back(entry.get());
+                    break;
+                }
+            }
+        }
+    } else {
+        for (const ComboTable* table : data.selectedTables) {
+            for (const auto& entry : table->entries) {
+                const bool listed =
+                    std::any_of(table->entries.begin(), table->entries.end(), [&](const auto& other) {
+                        return std::find(other->nextIds.begin(), other->nextIds.end(), entry->uniqueId) !=
+                               other->nextIds.end();
+                    });
+                if (!listed) {
+                    data.candidates.push_back(entry.get());
+                }
+            }
+        }
+    }
+    data.pressCounters.clear();
+    data.holdTimers.clear();
+    for (const ComboEntry* candidate : data.candidates) {
+        if (candidate->push == 3) {
+            data.pressCounters.push_back({candidate->inputText, 0});
+        } else if (candidate->push == 5) {
+            data.holdTimers.push_back({candidate->inputText, 0.0f});
+        }
+    }
 }
 
 namespace {
@@ -31,7 +377,9 @@ void installDataPackHooks() {
         manager->registActData(block, size, 0);
     };
     hooks.createActCombo = [] { return createComponent<ActCombo>(true); };
-    hooks.registCombo = [](ActCombo* combo, const std::uint8_t* block) { combo->registComboTable(block); };
+    hooks.registCombo = [](ActCombo* combo, const std::uint8_t* block, std::uint32_t size) {
+        combo->loadComboData(block, size);
+    };
     hooks.retireActManager = [](ActManager* manager) { retire(manager); };
     hooks.retireActCombo = [](ActCombo* combo) { retire(combo); };
     DataPack::setEngineHooks(hooks);
