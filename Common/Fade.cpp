@@ -1,19 +1,7 @@
 #include "Common/Fade.h"
 
-#include "Xellib/Source/Graphic/Render2D.h"
-#include "Xellib/Source/Graphic/RenderState.h"
+#include "PostEffect/TPostEffect.h"
 #include "Xellib/Source/System/TTimerEvent.h"
-
-#include <algorithm>
-
-namespace {
-
-constexpr std::int32_t kPositionColour = 1;
-constexpr std::int32_t kTriangleStrip = 5;
-// "2D00", first character in the low byte.
-constexpr std::uint32_t kShader2D00 = 0x30304432u;
-
-} // namespace
 
 TFade* TFade::Create() {
     return new TFade();
@@ -85,20 +73,9 @@ void TFade::draw() {
     if (!(color[3] > 0.0f)) {
         return;
     }
-    Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
-    pending.blendEnable = 1;
-    pending.blendMode = 0;
-    pending.depthEnable = 0;
-    pending.depthWrite = 0;
-    pending.cullMode = 0;
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
-    batcher->setColor(white);
-    const float corners[4][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
-    float quad[4][7];
-    for (int v = 0; v < 4; ++v) {
-        const float vertex[7] = {corners[v][0], corners[v][1], 0.0f, color[0], color[1], color[2], color[3]};
-        std::copy(vertex, vertex + 7, quad[v]);
-    }
-    batcher->draw(quad, 4, kPositionColour, kTriangleStrip, kShader2D00);
+    const float colours[4][4] = {{color[0], color[1], color[2], color[3]},
+                                 {color[0], color[1], color[2], color[3]},
+                                 {color[0], color[1], color[2], color[3]},
+                                 {color[0], color[1], color[2], color[3]}};
+    DrawScreenColorQuad(colours, 0);
 }

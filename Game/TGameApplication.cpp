@@ -1,7 +1,11 @@
 #include "Game/TGameApplication.h"
 
 #include "Common/ShaderPatcher.h"
+#include "Game/TGameFlow.h"
+#include "Game/TMemory.h"
 #include "Platform/Store/SteamApi.h"
+#include "PostEffect/TPostEffect.h"
+#include "Runtime/Private/TXelEngine.h"
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -28,6 +32,12 @@ std::int32_t TGameApplication::first() {
     NetworkSub::Initialize();
     // After the framework's built-in sets; no model draws before the boot has run.
     registerPatcherShaders();
+    InstallPostEffectHooks();
+    appendChild(new TMemory());
+    _engine = new TXelEngine(&_event, 0);
+    appendChild(_engine);
+    _gameFlow = new TGameFlow();
+    appendChild(_gameFlow);
     return Running;
 }
 
@@ -41,7 +51,11 @@ std::int32_t TGameApplication::update() {
     return Running;
 }
 
-void TGameApplication::draw() {}
+void TGameApplication::draw() {
+    if (_engine != nullptr) {
+        _engine->drawFrame();
+    }
+}
 
 std::int32_t TGameApplication::event(std::int32_t) {
     return Running;

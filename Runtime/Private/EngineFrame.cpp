@@ -5,6 +5,7 @@
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <algorithm>
 
@@ -17,6 +18,15 @@ float engineTimeStep(float frameStep) {
         step = 0.0f;
     }
     return step * world.worldTimeScale;
+}
+
+float worldFrameStep(bool honourPause) {
+    const WorldManager::Params& world = *WorldManager::getInstance()->params();
+    if (honourPause && world.paused != 0) {
+        return 0.0f;
+    }
+    const float step = std::min(GetTimerDeltaTime(), world.maxTimeStep);
+    return std::max(1.0f, step) * world.worldTimeScale;
 }
 
 void updateFrame() {

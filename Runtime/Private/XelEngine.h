@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace XelEngine {
 
 class ComponentManager;
@@ -16,5 +18,10 @@ void setComponentManager(ComponentManager* manager);
 // The engine memory object; reports "useManager" when the component manager does not exist.
 EngineMemory* getEngineMemory();
 void setEngineMemory(EngineMemory* memory);
+
+// Engine start-up over the two arena blocks the engine root owns: the component manager, the engine
+// memory over the blocks, the default class generators, the alert codes and the profiler markers. The objects
+// it makes are kept until exit. Update thread, once per engine root.
+void initialize(void* cpuBlock, void* gpuBlock);
 
 } // namespace XelEngine

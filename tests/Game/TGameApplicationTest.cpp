@@ -1,5 +1,9 @@
 #include "Game/TGameApplication.h"
 
+#include "Game/TGameFlow.h"
+#include "Game/TMemory.h"
+#include "Runtime/Private/TXelEngine.h"
+
 #include <gtest/gtest.h>
 
 #include "Platform/Store/SteamApi.h"
@@ -22,6 +26,16 @@ TEST(TGameApplication, FirstSetsUpTheCatalogueAndUpdatePumpsTheStore) {
 
     EXPECT_EQ(app.first(), Xellib::Task::Running);
     EXPECT_EQ(app.GetCatalog().GetSize(), 0x1800000u);
+    // Memory task, engine root, game flow, in that order, each at priority 16.
+    const Xellib::Task* memory = app.firstChild();
+    ASSERT_NE(memory, nullptr);
+    EXPECT_NE(dynamic_cast<const TMemory*>(memory), nullptr);
+    EXPECT_EQ(TMemory::Current(), memory);
+    ASSERT_EQ(memory->nextSibling(), app.GetEngine());
+    EXPECT_EQ(app.GetEngine()->nextSibling(), app.GetGameFlow());
+    EXPECT_EQ(app.GetGameFlow()->nextSibling(), nullptr);
+    for (const Xellib::Task* child = memory; child != nullptr; child = child->nextSibling())
+        EXPECT_EQ(child->priority(), 16);
     ASSERT_NE(Xellib::DebugScreenLog::getInstance(), nullptr);
     EXPECT_EQ(Xellib::DebugScreenLog::getInstance()->fontSetName(), "Dummy");
 
@@ -35,6 +49,7 @@ TEST(TGameApplication, FirstSetsUpTheCatalogueAndUpdatePumpsTheStore) {
     EXPECT_FALSE(NetworkSub::IsOverlayActive());
 
     EXPECT_EQ(app.event(0), Xellib::Task::Running);
+    app.destroyChildren();
     SteamAPI_Shutdown();
     Store::reset();
 }

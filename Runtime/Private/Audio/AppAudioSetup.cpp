@@ -44,7 +44,11 @@ void installAppAudioHooks() {
 }
 
 SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* engineHub,
-                                           const SoundManager::ConstructAppAudioArgs& args) {
+                                           const SoundManager::ConstructAppAudioArgs& args,
+                                           AudioRootObject** ownRoot) {
+    if (ownRoot != nullptr) {
+        *ownRoot = nullptr;
+    }
     if (SoundManager::TAppAudio::Current() != nullptr) {
         DebugPrintf("Create TAppAudio, but already exist TAppAudio yet.\n");
         return nullptr;
@@ -54,14 +58,33 @@ SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* eng
     if (engineRoot != nullptr) {
         engineRoot->appendChild(task);
     }
-    IAudioRoot** slot = task->createAudioManager(args);
+    // A sound kit that refuses to start throws (after logging it); the game then goes on without
+    // sound rather than ending here.
+    IAudioRoot** slot = nullptr;
+    try {
+        slot = task->createAudioManager(args);
+    } catch (const perid::audio::bad_audio_initialize&) {
+        slot = nullptr;
+    }
     if (slot != nullptr && *slot != nullptr) {
         SoundManager::SetAudioRootSlot(slot);
         setAudioRoot(*slot);
     } else {
-        setAudioRoot(AudioRootObject::createWithDefaultDevice());
+        AudioRootObject* root = nullptr;
+        try {
+            root = AudioRootObject::createWithDefaultDevice();
+        } catch (const perid::audio::bad_audio_initialize&) {
+            root = nullptr;
+        }
+        if (root != nullptr) {
+            setAudioRoot(root);
+        }
+        if (ownRoot != nullptr) {
+            *ownRoot = root;
+        }
     }
-    setupAudioCategories(getAudioRoot()->getDevice());
+    IAudioRoot* root = getAudioRoot();
+    setupAudioCategories(root != nullptr ? root->getDevice() : nullptr);
     return task;
 }
 

@@ -12,10 +12,14 @@ class Task;
 
 namespace XelEngine {
 
+class AudioRootObject;
+
 // Creates the application audio under the engine root and publishes its audio root, or a root over a
-// default device when it builds none; a second request only prints a line. Returns the task.
+// default device when it builds none (none at all when the sound kit refuses to start); a second
+// request only prints a line. Returns the task, and in ownRoot the stand-alone root it made.
 SoundManager::TAppAudio* constructAppAudio(Xellib::Task* engineRoot, IEvent* engineHub,
-                                           const SoundManager::ConstructAppAudioArgs& args);
+                                           const SoundManager::ConstructAppAudioArgs& args,
+                                           AudioRootObject** ownRoot = nullptr);
 // Installs the engine's side of the application audio (audio root and sound components).
 void installAppAudioHooks();
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,12 +14,17 @@
 #include "Platform/Sound/Testing.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/Testing.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/System/Config.h"
+#include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/Task.h"
@@ -249,6 +256,94 @@ TEST_F(WinMainRunProcess, ReadsSettingsUnderAGameFolderDeeperThan256Bytes) {
     EXPECT_EQ(GetSettingsPath(), deep.string() + "\\GameData\\Config.ini");
     EXPECT_EQ(width, 1280);
     EXPECT_EQ(height, 720);
+}
+
+// Records each frame call of one component: "update@1" by the framework's thread kind, "move@..."
+// and "sync@..." by the worker's name, "draw1@2" by layer and kind.
+class FrameRecorder : public XelEngine::Component::ComponentBase {
+public:
+    void update(float) override { record("update@" + std::to_string(kind())); }
+    void applyMove() override {
+        record("move@" + Platform::Windows::currentThreadName());
+        ComponentBase::applyMove();
+    }
+    void sync() override {
+        record("sync@" + Platform::Windows::currentThreadName());
+        ComponentBase::sync();
+    }
+    void draw(Xellib::Camera*, int layer, bool) override {
+        record("draw" + std::to_string(layer) + "@" + std::to_string(kind()));
+    }
+    std::map<std::string, int> take() {
+        std::lock_guard lock(_lock);
+        std::map<std::string, int> counts;
+        for (const std::string& entry : _log)
+            ++counts[entry];
+        _log.clear();
+        return counts;
+    }
+
+private:
+    static int kind() { return Xellib::Framework::getInstance()->currentThreadKind(); }
+    void record(std::string what) {
+        std::lock_guard lock(_lock);
+        _log.push_back(std::move(what));
+    }
+    std::mutex _lock;
+    std::vector<std::string> _log;
+};
+
+TEST_F(WinMainRunProcess, DrivesEngineFramesOnTheirThreads) {
+    TestSupport::TempDir dir(true);
+    static std::vector<int> layers; // drawn on the main thread only
+    std::vector<XelEngine::GameObject*> roots;
+    std::vector<FrameRecorder*> recorders;
+    std::vector<std::map<std::string, int>> frames;
+    std::vector<std::vector<int>> layerOrders;
+    script = [&](int pass) {
+        // Between frames the workers wait, so the main thread may build and inspect the trees.
+        XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+        if (pass == 1) {
+            for (int layer = 0; layer <= 12; ++layer) {
+                manager->addDrawCallback(
+                    [](Xellib::Camera*, void* data) {
+                        layers.push_back(static_cast<int>(reinterpret_cast<std::intptr_t>(data)));
+                    },
+                    layer, reinterpret_cast<void*>(static_cast<std::intptr_t>(layer)));
+            }
+            for (int i = 0; i < 3; ++i) {
+                XelEngine::GameObject* root = XelEngine::createComponent<XelEngine::GameObject>(false);
+                auto* recorder = XelEngine::createComponent<FrameRecorder>(true);
+                root->attachChild(recorder);
+                root->requestStart(true);
+                roots.push_back(root);
+                recorders.push_back(recorder);
+            }
+        } else if (pass <= 7) {
+            for (FrameRecorder* recorder : recorders)
+                frames.push_back(recorder->take());
+            layerOrders.push_back(std::exchange(layers, {}));
+        } else if (pass == 8) {
+            for (XelEngine::GameObject* root : roots)
+                manager->deleteComponent(root);
+        } else if (pass == 10) {
+            Win::simulateCloseSignal();
+        }
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+
+    ASSERT_EQ(frames.size(), 18u);
+    // Frames 2 and later: the draw walks what the previous sync prepared.
+    for (std::size_t f = 3; f < frames.size(); ++f) {
+        const std::map<std::string, int>& counts = frames[f];
+        EXPECT_EQ(counts, (std::map<std::string, int>{{"update@1", 1},
+                                                      {"move@ComponentManager_ObjectMove", 1},
+                                                      {"sync@ComponentManager_ObjectSync", 1},
+                                                      {"draw1@2", 1}}))
+            << "frame record " << f;
+    }
+    for (std::size_t f = 1; f < layerOrders.size(); ++f)
+        EXPECT_EQ(layerOrders[f], (std::vector<int>{0, 6, 7, 8, 1, 2, 9, 3, 4, 11, 12})) << "frame " << f;
 }
 
 } // namespace

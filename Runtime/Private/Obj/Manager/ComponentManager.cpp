@@ -8,8 +8,8 @@
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/System/EngineAssert.h"
 #include "Runtime/Private/System/EngineMemory.h"
+#include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/System/ThreadPool.h"
-#include "Runtime/Private/System/UpdatePhaseMarks.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -109,6 +109,13 @@ struct ComponentManager::Impl {
     std::thread fieldWorker;
     std::thread moveWorker;
     std::thread syncWorker;
+    std::mutex exitLock;
+    std::condition_variable workerLeft;
+    std::uint32_t workersLeft = 0; // bit per worker (field, move, sync), under exitLock
+    bool hasLeft(std::uint32_t bit) {
+        std::lock_guard lock(exitLock);
+        return (workersLeft & bit) != 0;
+    }
     Xellib::Camera defaultCamera;
 };
 
@@ -127,18 +134,39 @@ ComponentManager::ComponentManager() : _impl(std::make_unique<Impl>()) {
 }
 
 ComponentManager::~ComponentManager() {
+    shutdown();
+}
+
+void ComponentManager::shutdown() {
     Impl& impl = *_impl;
-    impl.running.store(false, std::memory_order_release);
-    for (ThreadSignal* signal : {&impl.fieldSignal, &impl.moveSignal, &impl.syncSignal}) {
-        signal->store(1);
-        signal->notify();
-    }
-    for (std::thread* worker : {&impl.fieldWorker, &impl.moveWorker, &impl.syncWorker}) {
-        if (worker->joinable()) {
-            worker->join();
+    impl.running.store(false, std::memory_order_seq_cst);
+    const std::pair<ThreadSignal*, std::thread*> workers[] = {{&impl.fieldSignal, &impl.fieldWorker},
+                                                              {&impl.moveSignal, &impl.moveWorker},
+                                                              {&impl.syncSignal, &impl.syncWorker}};
+    for (int index = 0; index < 3; ++index) {
+        const auto& [signal, worker] = workers[index];
+        const std::uint32_t bit = 1u << index;
+        if (!worker->joinable()) {
+            continue;
         }
+        // A worker finishing a pass may overwrite the wake-up word with its "done" right after it was
+        // stored, so it is woken again until it has left.
+        while (!impl.hasLeft(bit)) {
+            signal->store(1);
+            signal->notify();
+            std::unique_lock lock(impl.exitLock);
+            impl.workerLeft.wait_for(lock, std::chrono::milliseconds(1),
+                                     [&] { return (impl.workersLeft & bit) != 0; });
+        }
+        worker->join();
     }
     impl.pool.reset();
+}
+
+void ComponentManager::leaveWorker(int index) {
+    std::lock_guard lock(_impl->exitLock);
+    _impl->workersLeft |= 1u << index;
+    _impl->workerLeft.notify_all();
 }
 
 const char* ComponentManager::getName() const {
@@ -214,7 +242,7 @@ void ComponentManager::startWaitingRoots() {
 }
 
 void ComponentManager::updateObjects(float timeStep) {
-    beginUpdatePhaseMark(kPhaseUpdate);
+    beginProfilerMarker(kPhaseUpdate);
     const bool clearPhases = !_impl->syncWorkerStarted.load(std::memory_order_acquire);
     for (GameObject* root : copyActiveRoots()) {
         if (isOwnRoot(root)) {
@@ -224,16 +252,19 @@ void ComponentManager::updateObjects(float timeStep) {
             root->walkUpdate(timeStep);
         }
     }
-    endUpdatePhaseMark(kPhaseUpdate);
+    endProfilerMarker(kPhaseUpdate);
 }
 
 void ComponentManager::update(float timeStep) {
+    if (!_impl->running.load(std::memory_order_acquire)) {
+        return;
+    }
     flushRequests(false);
     startWaitingRoots();
     flushRequests(true);
     updateObjects(timeStep);
     flushRequests(true);
-    beginUpdatePhaseMark(kPhaseCollisionMove);
+    beginProfilerMarker(kPhaseCollisionMove);
     Impl& impl = *_impl;
     impl.pairPassDone.store(false, std::memory_order_release);
     impl.fieldPassDone.store(false, std::memory_order_release);
@@ -250,7 +281,7 @@ void ComponentManager::update(float timeStep) {
     impl.fieldSignal.wait(2);
     impl.fieldPassDone.store(true, std::memory_order_release);
     impl.moveSignal.wait(2);
-    endUpdatePhaseMark(kPhaseCollisionMove);
+    endProfilerMarker(kPhaseCollisionMove);
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         // The very first frame deletes at the end of its update; later ones in the sync phase.
         deleteQueued();
@@ -350,6 +381,7 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
 void ComponentManager::runCollisionField() {
     Xellib::setCurrentThreadName("ComponentManager_CollisionField");
     Impl& impl = *_impl;
+    const WorkerExit exit{*this, 0};
     while (impl.running.load(std::memory_order_acquire)) {
         impl.fieldSignal.wait(1);
         if (!impl.running.load(std::memory_order_acquire)) {
@@ -434,6 +466,7 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue, 
 void ComponentManager::runObjectMove() {
     Xellib::setCurrentThreadName("ComponentManager_ObjectMove");
     Impl& impl = *_impl;
+    const WorkerExit exit{*this, 1};
     while (impl.running.load(std::memory_order_acquire)) {
         impl.moveSignal.wait(1);
         if (!impl.running.load(std::memory_order_acquire)) {
@@ -452,6 +485,7 @@ void ComponentManager::runObjectMove() {
 void ComponentManager::runObjectSync() {
     Xellib::setCurrentThreadName("ComponentManager_ObjectSync");
     Impl& impl = *_impl;
+    const WorkerExit exit{*this, 2};
     while (impl.running.load(std::memory_order_acquire)) {
         drainQueue(impl.phaseLock, impl.syncQueue, impl.syncPassDone, impl.running,
                    [](ComponentBase* root) { root->walkSync(); });
@@ -467,6 +501,9 @@ void ComponentManager::runObjectSync() {
 
 void ComponentManager::sync() {
     Impl& impl = *_impl;
+    if (!impl.running.load(std::memory_order_acquire)) {
+        return;
+    }
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         impl.syncWorker = std::thread([this] { runObjectSync(); });
         impl.syncWorkerStarted.store(true, std::memory_order_release);

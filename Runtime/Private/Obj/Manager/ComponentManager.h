@@ -41,6 +41,9 @@ public:
     virtual ~ComponentManager();
 
     virtual const char* getName() const;
+    // Stops, wakes and joins the three workers and the pool; later updates and syncs do nothing.
+    // Update thread, between frames (engine shut-down).
+    void shutdown();
     // Phase-word bits of a root within one frame.
     static constexpr std::uint32_t kPhaseMoved = 1;
     static constexpr std::uint32_t kPhaseDrawn = 2;
@@ -139,6 +142,13 @@ private:
     void runCollisionField();
     void runObjectMove();
     void runObjectSync();
+    // Records that worker index (field, move, sync) has left its thread function.
+    void leaveWorker(int index);
+    struct WorkerExit {
+        ComponentManager& manager;
+        int index;
+        ~WorkerExit() { manager.leaveWorker(index); }
+    };
     void drawWithCamera(Xellib::Camera* camera, int layer);
     void runCallbacks(int layer, bool after, Xellib::Camera* camera);
 

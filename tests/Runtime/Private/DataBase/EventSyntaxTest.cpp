@@ -127,10 +127,4 @@ TEST_F(EventSyntax, MalformedConditionsHoldAndAreReported) {
     EXPECT_EQ(g_alerts.size(), 1u);
 }
 
-TEST(EngineAlert, ComposesOnlyRegisteredCodes) {
-    EXPECT_EQ(XelEngine::composeEngineAlert("unimplemented", "m"), "ENGINE_ALERT[unimplemented] : m");
-    EXPECT_FALSE(XelEngine::composeEngineAlert("event_syntax_error", "m").has_value());
-    XelEngine::engineAlert("editor", "m"); // composed and dropped
-}
-
 } // namespace

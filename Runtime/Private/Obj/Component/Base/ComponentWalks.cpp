@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Base/RootLock.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 
@@ -161,9 +162,15 @@ void ComponentBase::walkTransform() {
         return;
     }
     _treeChanged = false;
+    if (isRoot) {
+        beginProfilerMarker(kPhaseMatrix);
+    }
     updateTransform();
     for (std::size_t i = 0; i < _children.size(); ++i) {
         _children[i]->walkTransform();
+    }
+    if (isRoot) {
+        endProfilerMarker(kPhaseMatrix);
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's per-frame phases timed on the performance meter. Only switched-on marks are registered
-// and timed; the others cost one test of the switch.
+// The engine profiler markers: the per-frame phases timed on the performance meter. Only switched-on
+// markers are registered and timed; the others cost one test of the switch.
 // Threads: begin and end from whichever thread runs the phase; registration once at engine start-up.
 
 #include <array>
@@ -8,14 +8,14 @@
 
 namespace XelEngine {
 
-struct UpdatePhaseMark {
+struct ProfilerMarker {
     bool enabled;
     const char* name;
     float color[4];
     bool secondFlag; // false in every row; nothing reads it
 };
 
-enum UpdatePhase : std::size_t {
+enum ProfilerMarkerIndex : std::size_t {
     kPhaseModel = 0,
     kPhaseMotion = 1,
     kPhaseMatrix = 2,
@@ -23,7 +23,7 @@ enum UpdatePhase : std::size_t {
     kPhaseCollisionMove = 4,
 };
 
-inline constexpr std::array<UpdatePhaseMark, 5> kUpdatePhaseMarks = {{
+inline constexpr std::array<ProfilerMarker, 5> kProfilerMarkers = {{
     {false, "E_model ", {1, 0, 0, 1}, false},
     {true, "E_motion", {0, 1, 0, 1}, false},
     {false, "E_matrix", {0, 0, 1, 1}, false},
@@ -32,8 +32,8 @@ inline constexpr std::array<UpdatePhaseMark, 5> kUpdatePhaseMarks = {{
 }};
 
 // Registers every enabled mark under "root", in index order, with alpha 1.
-void registerUpdatePhaseMarks();
-void beginUpdatePhaseMark(std::size_t phase);
-void endUpdatePhaseMark(std::size_t phase);
+void registerProfilerMarkers();
+void beginProfilerMarker(std::size_t phase);
+void endProfilerMarker(std::size_t phase);
 
 } // namespace XelEngine
