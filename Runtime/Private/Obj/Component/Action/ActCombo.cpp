@@ -1,5 +1,6 @@
 #include "Runtime/Private/Obj/Component/Action/ActCombo.h"
 
+#include "Runtime/Private/DataBase/ActionNames.h"
 #include "Runtime/Private/DataBase/CsvAccesser.h"
 #include "Runtime/Private/DataBase/PackageBlock.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
@@ -11,6 +12,7 @@
 #include "Xellib/Source/System/HashName.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -358,6 +360,289 @@ void ActCombo::refreshCandidates() {
         } else if (candidate->push == 5) {
             data.holdTimers.push_back({candidate->inputText, 0.0f});
         }
+    }
+}
+
+namespace {
+
+float readEntryValue(std::int32_t type, const std::string& text) {
+    switch (type) {
+    case 0:
+        return static_cast<float>(stringToInt(text));
+    case 2:
+        return static_cast<float>(Xellib::hashName(text));
+    case 3:
+        return stringToFloat(text);
+    default:
+        return 0.0f;
+    }
+}
+
+float readLiveValue(std::int32_t type, const void* value) {
+    if (value == nullptr) {
+        return 0.0f;
+    }
+    switch (type) {
+    case 0:
+        return static_cast<float>(*static_cast<const std::int32_t*>(value));
+    case 2:
+        return static_cast<float>(Xellib::hashName(*static_cast<const std::string*>(value)));
+    case 3:
+        return *static_cast<const float*>(value);
+    default:
+        return 0.0f;
+    }
+}
+
+bool compare(std::int32_t kind, float c, float b) {
+    switch (kind) {
+    case 0:
+        return c > b;
+    case 1:
+        return c >= b;
+    case 2:
+        return c < b;
+    case 3:
+        return c <= b;
+    case 4:
+        return c == b;
+    case 5:
+        return c != b || std::isnan(c) || std::isnan(b);
+    default:
+        return false;
+    }
+}
+
+bool holdsEntry(const ComboTable& table, const ComboEntry* entry) {
+    return std::any_of(table.entries.begin(), table.entries.end(),
+                       [&](const auto& held) { return held.get() == entry; });
+}
+
+std::uint32_t buttonBit(std::int32_t index) {
+    return index >= 0 && index < 32 ? 1u << static_cast<std::uint32_t>(index) : 0u;
+}
+
+} // namespace
+
+float ActCombo::getHoldFrames(const ComboEntry& entry) const {
+    if (entry.push != 5) {
+        return 0.0f;
+    }
+    const float seconds = entry.pushOption.empty() ? _defaultHoldTime : stringToFloat(entry.pushOption);
+    return seconds * 60.0f;
+}
+
+bool ActCombo::isInputSatisfied(const ComboEntry& entry, bool* notButton) {
+    const std::int32_t index = findPadButtonIndex(entry.inputText);
+    if (notButton != nullptr) {
+        *notButton = true;
+    }
+    if (index < 0) {
+        return false;
+    }
+    if (index == kAutoComboIndex) {
+        return true;
+    }
+    if (index == kGroundTouchIndex) {
+        return std::any_of(_data->groundSources.begin(), _data->groundSources.end(),
+                           [](const Movement* source) { return source->state().floorHit != 0; });
+    }
+    if (notButton != nullptr) {
+        *notButton = false;
+    }
+    const InputPadBase* pad = _data->getPad();
+    if (pad == nullptr) {
+        return false;
+    }
+    const std::uint32_t mask = buttonBit(index);
+    switch (entry.push) {
+    case 0:
+        return (pad->getTrigger() & mask) != 0;
+    case 1:
+        return (pad->getRelease() & mask) != 0;
+    case 2:
+        return (pad->getPress() & mask) != 0;
+    case 3: {
+        const std::int32_t needed =
+            entry.pushOption.empty() ? _defaultRepeatCount : stringToInt(entry.pushOption);
+        for (const ComboPressCounter& counter : _data->pressCounters) {
+            if (counter.button == entry.inputText) {
+                return counter.count >= needed;
+            }
+        }
+        return false;
+    }
+    case 4:
+        return (pad->getPress() & mask) == 0;
+    case 5:
+        for (const ComboHoldTimer& timer : _data->holdTimers) {
+            if (timer.button == entry.inputText) {
+                return timer.time >= getHoldFrames(entry);
+            }
+        }
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool ActCombo::testBindings(const ComboEntry& entry, const std::vector<std::string>* leaveOut) const {
+    for (const ComboBinding& binding : _data->bindings) {
+        if (leaveOut != nullptr &&
+            std::find(leaveOut->begin(), leaveOut->end(), binding.variable) != leaveOut->end()) {
+            continue;
+        }
+        const std::int32_t type = getComboVariableType(binding.variable);
+        const float b = readEntryValue(type, getEntryVariable(entry, binding.variable));
+        for (const ComboBindingValue& value : binding.values) {
+            if (!compare(value.kind, readLiveValue(type, value.value), b)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::vector<ComboEntry*> ActCombo::filterCandidates(const std::vector<std::string>* leaveOut) const {
+    std::vector<ComboEntry*> passed;
+    for (ComboEntry* candidate : _data->candidates) {
+        if (testBindings(*candidate, leaveOut)) {
+            passed.push_back(candidate);
+        }
+    }
+    return passed;
+}
+
+void ActCombo::update(float step) {
+    ComboData& data = *_data;
+    InputPadBase* pad = data.getPad();
+    if (pad != nullptr && data.inputEnabled) {
+        const std::uint32_t pressed = pad->getTrigger();
+        const std::uint32_t held = pad->getPress();
+        for (ComboPressCounter& counter : data.pressCounters) {
+            if ((pressed & buttonBit(findPadButtonIndex(counter.button))) != 0) {
+                ++counter.count;
+            }
+        }
+        for (ComboHoldTimer& timer : data.holdTimers) {
+            const bool down = (held & buttonBit(findPadButtonIndex(timer.button))) != 0;
+            timer.time = down ? timer.time + step : 0.0f;
+        }
+        const bool any =
+            std::any_of(data.candidates.begin(), data.candidates.end(),
+                        [&](const ComboEntry* candidate) { return isInputSatisfied(*candidate); });
+        if (any) {
+            const std::vector<ComboEntry*> filtered = filterCandidates();
+            for (auto it = filtered.rbegin(); it != filtered.rend(); ++it) {
+                ComboEntry* entry = *it;
+                bool notButton = false;
+                if (!isInputSatisfied(*entry, &notButton)) {
+                    continue;
+                }
+                const auto found = std::find(data.pending.begin(), data.pending.end(), entry);
+                if (found != data.pending.end()) {
+                    if (notButton) {
+                        continue;
+                    }
+                    data.pending.erase(found);
+                }
+                data.pending.insert(data.pending.begin(), entry);
+                if (data.entryQueued != nullptr) {
+                    data.entryQueued(data.entryQueuedUser, findPadButtonIndex(entry->inputText), *entry);
+                }
+            }
+        }
+    }
+    if (data.comboStart && !data.pending.empty()) {
+        std::vector<ComboEntry*> posted;
+        for (ComboEntry* entry : data.pending) {
+            ComboEntry* target =
+                entry->jumpTip ? findEntry(entry->jumpAccessText, &entry->jumpTableName) : entry;
+            if (target != nullptr) {
+                posted.push_back(target);
+            }
+        }
+        data.pending.clear();
+        data.posted = std::move(posted);
+        if (!data.posted.empty() && data.entriesPosted != nullptr) {
+            data.entriesPosted(data.entriesPostedUser, data.posted);
+        }
+    }
+}
+
+ComboEntry* ActCombo::findEntry(const std::string& accessText, const std::string* tableName) const {
+    ComboTable* table = nullptr;
+    if (tableName == nullptr) {
+        table = _data->currentTable;
+    } else {
+        for (const auto& candidate : _data->tables) {
+            if (candidate->name == *tableName) {
+                table = candidate.get();
+                break;
+            }
+        }
+    }
+    if (table == nullptr) {
+        return nullptr;
+    }
+    for (const auto& entry : table->entries) {
+        if (entry->accessText == accessText) {
+            return entry.get();
+        }
+    }
+    return nullptr;
+}
+
+bool ActCombo::setCurrentEntry(ComboEntry* entry) {
+    if (entry == nullptr) {
+        return false;
+    }
+    if (entry->jumpTip) {
+        // A chain that loops back stops where a jump is met again.
+        std::vector<const ComboEntry*> seen;
+        ComboEntry* target = entry;
+        while (target != nullptr && target->jumpTip) {
+            if (std::find(seen.begin(), seen.end(), target) != seen.end()) {
+                return false;
+            }
+            seen.push_back(target);
+            target = findEntry(target->jumpAccessText, &target->jumpTableName);
+        }
+        if (target != nullptr) {
+            makeCurrent(target);
+        }
+        return false;
+    }
+    return makeCurrent(entry);
+}
+
+bool ActCombo::makeCurrent(ComboEntry* entry) {
+    ComboData& data = *_data;
+    ComboTable* holder = nullptr;
+    if (data.currentTable != nullptr && holdsEntry(*data.currentTable, entry)) {
+        holder = data.currentTable;
+    } else {
+        for (const auto& table : data.tables) {
+            if (holdsEntry(*table, entry)) {
+                holder = table.get();
+                break;
+            }
+        }
+    }
+    if (holder == nullptr) {
+        return false;
+    }
+    data.currentTable = holder;
+    data.currentEntry = entry;
+    data.pending.clear();
+    data.posted.clear();
+    refreshCandidates();
+    return true;
+}
+
+void ActCombo::queueCancel() {
+    if (ComboEntry* cancel = _data->currentTable != nullptr ? findEntry("Cancel") : nullptr) {
+        _data->pending.assign(1, cancel);
     }
 }
 

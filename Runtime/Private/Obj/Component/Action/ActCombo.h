@@ -83,9 +83,11 @@ struct ComboData {
     std::vector<Movement*> groundSources;
     std::vector<ComboTable*> selectedTables;
     std::vector<ComboEntry*> candidates;
-    void (*entryQueued)(ActCombo* combo, ComboEntry* entry, void* user) = nullptr;
+    // Called with the user data, the entry's button index and a copy of the entry.
+    void (*entryQueued)(void* user, std::int32_t button, ComboEntry entry) = nullptr;
     void* entryQueuedUser = nullptr;
-    void (*entriesPosted)(ActCombo* combo, const std::vector<ComboEntry*>& posted, void* user) = nullptr;
+    // Called with the user data and a copy of the posted list.
+    void (*entriesPosted)(void* user, std::vector<ComboEntry*> posted) = nullptr;
     void* entriesPostedUser = nullptr;
     bool inputEnabled = true;
     bool comboStart = true;
@@ -122,12 +124,28 @@ public:
     void collectGroundSources();
     void refreshCandidates();
 
+    void update(float step) override;
+    // notButton, when given, is set for an input that is not a pad button.
+    virtual bool isInputSatisfied(const ComboEntry& entry, bool* notButton = nullptr);
+    float getHoldFrames(const ComboEntry& entry) const;
+    std::vector<ComboEntry*> filterCandidates(const std::vector<std::string>* leaveOut = nullptr) const;
+    bool testBindings(const ComboEntry& entry, const std::vector<std::string>* leaveOut = nullptr) const;
+    // The owner calls it with the first posted entry when it plays that entry's action.
+    bool setCurrentEntry(ComboEntry* entry);
+    // In the table of that name, or the current table when none is given.
+    ComboEntry* findEntry(const std::string& accessText, const std::string* tableName = nullptr) const;
+    void queueCancel();
+
     ComboData& data() { return *_data; }
     const ComboData& data() const { return *_data; }
     std::int32_t defaultRepeatCount() const { return _defaultRepeatCount; }
     float defaultHoldTime() const { return _defaultHoldTime; }
 
+    static constexpr std::int32_t kAutoComboIndex = 17;
+    static constexpr std::int32_t kGroundTouchIndex = 18;
+
 private:
+    bool makeCurrent(ComboEntry* entry);
     void loadCurrent(const char* text, std::size_t size);
     void loadOlder(const char* text, std::size_t size);
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/DataBase/CsvAccesser.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
 #include "Xellib/Source/Resource/DataPack.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
+#include <utility>
 
 using XelEngine::Component::Action::ActCombo;
 using XelEngine::Component::Action::ActManager;
@@ -274,4 +277,258 @@ TEST(ActCombo, SelectionBindingsAndCandidates) {
     combo.removeBinding("X");
     ASSERT_EQ(combo.data().bindings.size(), 1u);
     EXPECT_EQ(combo.data().bindings[0].variable, "Y");
+}
+
+namespace {
+
+using XelEngine::Component::Action::ComboTable;
+
+class TestPad : public XelEngine::Component::InputPadBase {
+public:
+    std::uint32_t trigger = 0;
+    std::uint32_t press = 0;
+    std::uint32_t release = 0;
+    std::uint32_t getTrigger() const override { return trigger; }
+    std::uint32_t getPress() const override { return press; }
+    std::uint32_t getRelease() const override { return release; }
+};
+
+constexpr std::uint32_t kCross = 1u << 7; // "Pad_R_Down"
+
+ComboEntry* addEntry(ComboTable& table, std::int32_t id, const std::string& input, std::int32_t push,
+                     const std::string& option = "", std::vector<std::int32_t> next = {}) {
+    auto entry = std::make_unique<ComboEntry>();
+    entry->uniqueId = id;
+    entry->name = "e" + std::to_string(id);
+    entry->accessText = entry->name;
+    entry->inputText = input;
+    entry->push = push;
+    entry->pushOption = option;
+    entry->nextIds = std::move(next);
+    table.entries.push_back(std::move(entry));
+    return table.entries.back().get();
+}
+
+ComboTable& addTable(ActCombo& combo, const std::string& name) {
+    combo.data().tables.push_back(std::make_unique<ComboTable>());
+    combo.data().tables.back()->name = name;
+    return *combo.data().tables.back();
+}
+
+struct Posts {
+    std::vector<std::vector<std::string>> posted;
+    std::vector<std::int32_t> queuedButtons;
+    void attach(ActCombo& combo) {
+        combo.data().entriesPosted = [](void* user, std::vector<ComboEntry*> posted) {
+            std::vector<std::string> names;
+            for (const ComboEntry* entry : posted) {
+                names.push_back(entry->name);
+            }
+            static_cast<Posts*>(user)->posted.push_back(names);
+        };
+        combo.data().entriesPostedUser = this;
+        combo.data().entryQueued = [](void* user, std::int32_t button, ComboEntry) {
+            static_cast<Posts*>(user)->queuedButtons.push_back(button);
+        };
+        combo.data().entryQueuedUser = this;
+    }
+};
+
+std::vector<std::string> names(const std::vector<ComboEntry*>& entries) {
+    std::vector<std::string> result;
+    for (const ComboEntry* entry : entries) {
+        result.push_back(entry->name);
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(ActCombo, PressCountsHoldTimesAndAutoCombo) {
+    ManagerScope scope;
+    ActCombo combo;
+    TestPad pad;
+    ComboTable& table = addTable(combo, "t");
+    ComboEntry* repeat = addEntry(table, 1, "Pad_R_Down", 3);
+    ComboEntry* hold = addEntry(table, 2, "Pad_R_Down", 5, "0.5");
+    ComboEntry* holdDefault = addEntry(table, 3, "Pad_R_Up", 5);
+    EXPECT_FLOAT_EQ(combo.getHoldFrames(*hold), 30.0f);
+    EXPECT_FLOAT_EQ(combo.getHoldFrames(*holdDefault), 60.0f);
+    EXPECT_FLOAT_EQ(combo.getHoldFrames(*repeat), 0.0f);
+    combo.selectAllTables(true);
+    combo.data().setPad(&pad);
+    combo.data().comboStart = false;
+    for (int press = 1; press <= 3; ++press) {
+        pad.trigger = kCross;
+        pad.press = kCross;
+        combo.update(1.0f);
+        pad.trigger = 0;
+        combo.update(1.0f);
+        EXPECT_EQ(combo.isInputSatisfied(*repeat), press == 3) << press;
+    }
+    // Held through 6 updates so far; a release resets the timer.
+    pad.press = 0;
+    combo.update(1.0f);
+    EXPECT_FLOAT_EQ(combo.data().holdTimers[0].time, 0.0f);
+    pad.press = kCross;
+    for (int frame = 1; frame <= 30; ++frame) {
+        combo.update(1.0f);
+        EXPECT_EQ(combo.isInputSatisfied(*hold), frame >= 30) << frame;
+    }
+
+    ActCombo autoCombo;
+    Posts posts;
+    posts.attach(autoCombo);
+    addEntry(addTable(autoCombo, "a"), 1, "AutoCombo", 0);
+    autoCombo.selectAllTables(true);
+    autoCombo.data().setPad(&pad);
+    autoCombo.data().comboStart = false;
+    autoCombo.update(1.0f);
+    autoCombo.update(1.0f);
+    EXPECT_EQ(autoCombo.data().pending.size(), 1u);
+    EXPECT_EQ(posts.queuedButtons, (std::vector<std::int32_t>{17}));
+    autoCombo.data().comboStart = true;
+    autoCombo.update(1.0f);
+    EXPECT_EQ(posts.posted, (std::vector<std::vector<std::string>>{{"e1"}}));
+}
+
+TEST(ActCombo, PendingEntriesPostWithoutInputAndMoveToTheFrontWhenPressedAgain) {
+    ManagerScope scope;
+    ActCombo combo;
+    TestPad pad;
+    Posts posts;
+    posts.attach(combo);
+    ComboTable& table = addTable(combo, "t");
+    addEntry(table, 1, "Pad_R_Down", 0);
+    addEntry(table, 2, "Pad_R_Up", 0);
+    addEntry(table, 3, "Pad_R_Down", 3, "1");
+    combo.selectAllTables(true);
+    combo.data().comboStart = false;
+
+    // No pad: nothing counts or queues.
+    combo.update(1.0f);
+    EXPECT_TRUE(combo.data().pending.empty());
+    combo.data().setPad(&pad);
+    pad.trigger = kCross;
+    combo.update(1.0f);
+    EXPECT_EQ(names(combo.data().pending), (std::vector<std::string>{"e1", "e3"}));
+    pad.trigger = 1u << 5; // "Pad_R_Up"
+    combo.update(1.0f);
+    pad.trigger = kCross;
+    combo.update(1.0f);
+    EXPECT_EQ(names(combo.data().pending), (std::vector<std::string>{"e1", "e3", "e2"}));
+
+    // Input off: counters stand still, yet the pending entries post once the window opens.
+    combo.data().inputEnabled = false;
+    const std::int32_t counted = combo.data().pressCounters[0].count;
+    combo.data().comboStart = true;
+    combo.update(1.0f);
+    EXPECT_EQ(combo.data().pressCounters[0].count, counted);
+    EXPECT_EQ(posts.posted.back(), (std::vector<std::string>{"e1", "e3", "e2"}));
+    EXPECT_TRUE(combo.data().pending.empty());
+
+    // A destroyed pad reads as none.
+    {
+        TestPad shortLived;
+        combo.data().setPad(&shortLived);
+    }
+    EXPECT_EQ(combo.data().getPad(), nullptr);
+}
+
+TEST(ActCombo, JumpsCurrentEntriesAndCancel) {
+    ManagerScope scope;
+    ActCombo combo;
+    Posts posts;
+    posts.attach(combo);
+    ComboTable& main = addTable(combo, "main");
+    ComboEntry* first = addEntry(main, 1, "AutoCombo", 0, "", {2, 99});
+    ComboEntry* second = addEntry(main, 2, "Pad_R_Down", 0);
+    ComboEntry* lost = addEntry(main, 3, "AutoCombo", 0);
+    lost->jumpTip = true;
+    lost->jumpTableName = "nowhere";
+    ComboTable& other = addTable(combo, "other");
+    ComboEntry* target = addEntry(other, 1, "Pad_R_Up", 0);
+    ComboEntry* loopA = addEntry(other, 2, "AutoCombo", 0);
+    ComboEntry* loopB = addEntry(other, 3, "AutoCombo", 0);
+    loopA->jumpTip = loopB->jumpTip = true;
+    loopA->jumpTableName = loopB->jumpTableName = "other";
+    loopA->jumpAccessText = "e3";
+    loopB->jumpAccessText = "e2";
+
+    // A jump without target leaves nothing to post: no call.
+    combo.data().pending = {lost};
+    combo.update(1.0f);
+    EXPECT_TRUE(posts.posted.empty());
+    EXPECT_TRUE(combo.data().posted.empty());
+
+    EXPECT_TRUE(combo.setCurrentEntry(first));
+    EXPECT_EQ(combo.data().currentTable, &main);
+    EXPECT_EQ(names(combo.data().candidates), (std::vector<std::string>{"e2"}));
+    combo.queueCancel();
+    EXPECT_TRUE(combo.data().pending.empty());
+    second->accessText = "Cancel";
+    combo.queueCancel();
+    EXPECT_EQ(combo.data().pending, (std::vector<ComboEntry*>{second}));
+
+    // A jump makes its target current but answers false; a loop of jumps changes nothing.
+    lost->jumpTableName = "other";
+    lost->jumpAccessText = "e1";
+    EXPECT_FALSE(combo.setCurrentEntry(lost));
+    EXPECT_EQ(combo.data().currentEntry, target);
+    EXPECT_EQ(combo.data().currentTable, &other);
+    EXPECT_FALSE(combo.setCurrentEntry(loopA));
+    EXPECT_EQ(combo.data().currentEntry, target);
+    ComboEntry stranger;
+    EXPECT_FALSE(combo.setCurrentEntry(&stranger));
+    EXPECT_EQ(combo.findEntry("e2", nullptr), loopA);
+}
+
+TEST(ActCombo, BindingsCompareTheOwnersValuesByKind) {
+    ManagerScope scope;
+    const std::string x = unique("X");
+    const std::string f = unique("F");
+    XelEngine::Component::Action::registerComboVariable({x, 0, ""});
+    XelEngine::Component::Action::registerComboVariable({f, 3, ""});
+    ActCombo combo;
+    ComboEntry entry;
+    entry.variableValues.resize(XelEngine::Component::Action::comboVariableCount());
+    entry.variableValues[XelEngine::Component::Action::findComboVariable(x)] = "2";
+    std::int32_t live = 0;
+    combo.addBinding(x, &live);
+    for (const auto& [value, passes] : std::vector<std::pair<int, bool>>{{1, false}, {2, true}, {3, true}}) {
+        live = value;
+        EXPECT_EQ(combo.testBindings(entry), passes) << value;
+    }
+    const std::vector<std::string> leaveOut = {x};
+    live = 0;
+    EXPECT_TRUE(combo.testBindings(entry, &leaveOut));
+    entry.variableValues[XelEngine::Component::Action::findComboVariable(x)] = "";
+    EXPECT_TRUE(combo.testBindings(entry));
+    live = -1;
+    EXPECT_FALSE(combo.testBindings(entry));
+    combo.removeBinding(x);
+
+    struct Case {
+        std::int32_t kind;
+        float live;
+        bool passes;
+    };
+    entry.variableValues[XelEngine::Component::Action::findComboVariable(f)] = "1.5";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const Case& c : std::vector<Case>{{0, 1.5f, false},
+                                           {0, 2.0f, true},
+                                           {1, 1.5f, true},
+                                           {2, 1.0f, true},
+                                           {2, 1.5f, false},
+                                           {3, 1.5f, true},
+                                           {3, 2.0f, false},
+                                           {4, 1.5f, true},
+                                           {4, 1.0f, false},
+                                           {5, 1.5f, false},
+                                           {5, nan, true},
+                                           {6, 1.5f, false}}) {
+        float value = c.live;
+        combo.data().bindings = {{f, {{&value, c.kind}}}};
+        EXPECT_EQ(combo.testBindings(entry), c.passes) << c.kind << " " << c.live;
+    }
 }
