@@ -8,6 +8,7 @@
 #include "Runtime/Private/EngineFrame.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/CollisionOverlap.h"
+#include "Runtime/Private/Obj/Component/Action/ActCombo.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
 #include "Runtime/Private/TShaderConstant.h"
@@ -126,6 +127,8 @@ std::int32_t TXelEngine::first() {
     replaceBlock(_cpuBlock, newCpu(kCpuArenaBytes));
     replaceBlock(_gpuBlock, newGpu(kGpuArenaBytes));
     initialize(_cpuBlock, _gpuBlock);
+    // Data packs that carry action and combo packages hand them to the engine from now on.
+    Component::Action::installDataPackHooks();
 
     SoundManager::ConstructAppAudioArgs audio{"GameData/Sound/ps4_QK7.acf", 50, 1920, 1080};
     _events.GetParent()->Send(CHashWrap("ConstructAppAudio"), &audio);

@@ -3,6 +3,7 @@
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <exception>
 #include <string>
@@ -17,6 +18,13 @@ constexpr std::uint32_t kContainerHead = 12;
 constexpr std::uint32_t kHeadTable = 20;
 
 EngineHooks g_hooks;
+
+// The engine installs its hooks at start-up; a test reset takes them away with the engine.
+void clearEngineHooks() {
+    std::lock_guard lock(dataPackMutex());
+    g_hooks = EngineHooks{};
+}
+const Xellib::SingletonResetRegistration g_resetHooks(&clearEngineHooks);
 
 bool fits(std::uint64_t offset, std::uint64_t length, std::uint64_t size) noexcept {
     return offset <= size && length <= size - offset;

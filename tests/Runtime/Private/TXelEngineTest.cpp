@@ -22,6 +22,7 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
@@ -148,6 +149,8 @@ TEST_F(EngineRoot, FirstBringsTheEngineUpAndReportsReady) {
     EXPECT_TRUE(static_cast<bool>(XelEngine::effectPlayGenerator));
     EXPECT_EQ(XelEngine::Component::collisionGridCellSize, 0.0f);
     EXPECT_EQ(XelEngine::Component::collisionGridLimit, 0.0f);
+    EXPECT_TRUE(static_cast<bool>(DataPack::engineHooks().createActManager));
+    EXPECT_TRUE(static_cast<bool>(DataPack::engineHooks().createActCombo));
     EXPECT_TRUE(XelEngine::composeEngineAlert("old_virsion", "m").has_value());
     EXPECT_FALSE(XelEngine::composeEngineAlert("old_virsion_data", "m").has_value());
     EXPECT_TRUE(PerformanceTotal::getInstance().hasMarker("E_colMove"));

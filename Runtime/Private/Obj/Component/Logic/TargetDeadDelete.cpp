@@ -12,10 +12,6 @@ bool contains(const std::vector<ComponentBase*>& list, const ComponentBase* targ
     return std::find(list.begin(), list.end(), target) != list.end();
 }
 
-void erase(std::vector<ComponentBase*>& list, const ComponentBase* target) {
-    list.erase(std::remove(list.begin(), list.end(), target), list.end());
-}
-
 } // namespace
 
 void targetGoneCallback(ComponentBase* ending, ComponentBase* registered) {
@@ -90,13 +86,13 @@ void TargetDeadDelete::deleteParent() {
 void TargetDeadDelete::onTargetGone(ComponentBase* target) {
     if (contains(_anyTargets, target)) {
         target->removeReleaseCallback(&targetGoneCallback, this);
-        erase(_anyTargets, target);
+        std::erase(_anyTargets, target);
         // Also watched by the all-rule: the ended target must not stay listed there.
-        erase(_allTargets, target);
+        std::erase(_allTargets, target);
         deleteParent();
     } else if (contains(_allTargets, target)) {
         target->removeReleaseCallback(&targetGoneCallback, this);
-        erase(_allTargets, target);
+        std::erase(_allTargets, target);
         if (_allTargets.empty()) {
             deleteParent();
         }
