@@ -9,11 +9,17 @@
 #include <string>
 #include <vector>
 
+namespace Xellib {
+class CQmd2;
+class DataTexture;
+} // namespace Xellib
+
 namespace XelEngine {
 
 namespace Component {
 class CollisionBlock;
 class FieldCollisionBlockTop;
+class Model;
 } // namespace Component
 
 // A stage's field: the models that draw it and the static collision blocks (under one top block) that
@@ -26,9 +32,17 @@ public:
         std::string name;
         std::uint32_t reserved[2] = {0, 0};
     };
+    // A loaded model with its texture pack; their records and image live in the field's blocks.
+    struct LoadedModel {
+        LoadedModel();
+        ~LoadedModel();
+        std::unique_ptr<Xellib::DataTexture> textures;
+        std::unique_ptr<Xellib::CQmd2> model;
+    };
     struct Holder {
         Component::FieldCollisionBlockTop* top = nullptr;
         std::vector<FieldName> fieldNames;
+        std::vector<std::unique_ptr<LoadedModel>> models;
     };
 
     FieldMapObject();
@@ -37,6 +51,15 @@ public:
     void onTreeChanged() override;
     void registerClassNames() override;
     const char* getClassName() const override;
+
+    // Names the model component, then reads the model and texture pack files and gives it both. A
+    // missing, short or corrupt file, or a block that cannot be had, loads nothing.
+    virtual void loadField(Component::Model* modelComponent, const std::string& modelPath,
+                           const std::string& texturePath, const std::string& name);
+    virtual void addModel(Component::Model* modelComponent, Xellib::CQmd2* model,
+                          Xellib::DataTexture* textures, const std::string& name);
+    Component::Model* createModel(Xellib::CQmd2* model, Xellib::DataTexture* textures,
+                                  const std::string& name);
 
     // A named block holding a copy of the polygon data image, under the field's one top block (made by
     // the first call). Null, after the "colData" report, without an image.

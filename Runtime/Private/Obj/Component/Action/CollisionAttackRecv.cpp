@@ -290,21 +290,25 @@ std::vector<ComponentBase*> CollisionAttackRecv::playHitSounds(const AttackHitIn
             continue;
         }
         ComponentBase* sound = generateAudio3dPlay(name.c_str(), getAudioCategory(0));
-        GameObject* go = nullptr;
-        createGameObject(getComponentManager(), go);
-        auto* watcher = createComponent<TargetDeadDelete>(true);
-        if (sound != nullptr) {
-            watcher->watchAny(sound);
-        }
-        go->attachChild(watcher);
-        if (sound != nullptr) {
-            go->attachChild(sound);
-        }
-        go->setLocalPosition(midpoint(this, info.sender));
-        go->setLocalRotation(worldRotationOf(info.sender));
+        placeSoundObject(sound, midpoint(this, info.sender), worldRotationOf(info.sender));
         sounds.push_back(sound);
     }
     return sounds;
+}
+
+void placeSoundObject(ComponentBase* sound, const Vector4& position, const Vector4& rotation) {
+    GameObject* go = nullptr;
+    createGameObject(getComponentManager(), go);
+    auto* watcher = createComponent<TargetDeadDelete>(true);
+    if (sound != nullptr) {
+        watcher->watchAny(sound);
+    }
+    go->attachChild(watcher);
+    if (sound != nullptr) {
+        go->attachChild(sound);
+    }
+    go->setLocalPosition(position);
+    go->setLocalRotation(rotation);
 }
 
 // ---- Changers -------------------------------------------------------------------------------------

@@ -329,6 +329,8 @@ public:
     void getWorldRotation(Vector4& out);
     void getWorldScale(Vector4& out);
     Vector4 getMove();
+    // Drops this frame's pending move of the component itself. Update thread or where the move is made.
+    void cancelMove();
     static void markDirty(ComponentBase* component);
     void updateWorldMatrix(bool lockRoot);
     bool isTransformStale();

@@ -510,6 +510,11 @@ void ComponentBase::addMove(const Vector4& move, bool) {
     _impl->movePending = true;
 }
 
+void ComponentBase::cancelMove() {
+    _move = {0.0f, 0.0f, 0.0f, 1.0f};
+    _impl->movePending = false;
+}
+
 void ComponentBase::moveFromPoint(const Vector4& point, bool flag) {
     // The difference counts once: addMove alone carries it (setting the move first doubled it).
     Vector4 position;

@@ -8,7 +8,9 @@
 #include <vector>
 
 namespace Xellib {
+class CQmd2;
 class CQmo;
+class Texture;
 namespace Resource {
 struct QmvRecord;
 }
@@ -27,7 +29,7 @@ struct MotionParam {
 };
 
 // Least form: a component with a visibility animation over a motion variant (one byte per frame for
-// each mesh); no model, joints or drawing yet.
+// each mesh) that keeps the model and texture pack it is given; no joints or drawing yet.
 class Model : public ComponentBase {
 public:
     struct VisibleAnime {
@@ -48,6 +50,15 @@ public:
     // Detaches the variant and its values; every mesh is visible again. Update thread.
     void clearVisibleAnime();
 
+    // Keeps the model and its textures (not owned). Update thread.
+    void setModelData(Xellib::CQmd2* model, Xellib::Texture* textures, int flags) {
+        _modelData = model;
+        _textureData = textures;
+        static_cast<void>(flags);
+    }
+    Xellib::CQmd2* getModelData() const { return _modelData; }
+    Xellib::Texture* getTextureData() const { return _textureData; }
+
     VisibleAnime& visibleAnime() { return _visible; }
     // The joint's world matrix; with no joints yet, every joint answers the model's own world matrix.
     // Update thread.
@@ -57,6 +68,8 @@ public:
     const std::vector<std::uint8_t>& meshVisibility() const { return _meshVisible; }
 
 private:
+    Xellib::CQmd2* _modelData = nullptr;
+    Xellib::Texture* _textureData = nullptr;
     VisibleAnime _visible;
     std::vector<std::uint8_t> _meshVisible;
 };
