@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/DataBase/EventDataBase.h"
 #include "Runtime/Private/Effect/EffectObject.h"
+#include "Runtime/Private/Obj/AttackGameObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/HashName.h"

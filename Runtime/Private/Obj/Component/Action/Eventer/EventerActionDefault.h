@@ -9,9 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Private/Obj/AttackBulletObject.h"
+
 namespace XelEngine {
+class AttackGameObject;
 class EffectObject;
 class GameObject;
+struct AttackObjectParam;
 } // namespace XelEngine
 
 namespace XelEngine::Component {
@@ -23,6 +27,18 @@ struct AttackParam;
 }
 
 namespace XelEngine::Component::Action::Eventer {
+
+// What a projectile is launched with.
+struct AttackBulletSetup {
+    AttackBulletSetup();
+
+    FireTransform fire;
+    AttackBulletParam bullet;
+    std::uint8_t useHoming = 0;
+    std::uint8_t useBomb = 0;
+    AttackBulletHoming homing;
+    AttackBulletBomb bomb;
+};
 
 // Event indexes: positions in handledEventHashes().
 enum ActionEventIndex : int {
@@ -63,7 +79,7 @@ public:
     virtual void _startComboStart(const sEvent& event);
     virtual void _startRotateSpeed(const sEvent& event);
     // Returns the spawned attack carrier, or null.
-    virtual GameObject* _startAttack_Melee(const sEvent& event);
+    virtual AttackGameObject* _startAttack_Melee(const sEvent& event);
     virtual void _startAttack_Bullet(const sEvent& event);
     virtual void _startEffect_OneShot(const sEvent& event);
     virtual void _startEffect_Loop(const sEvent& event);
@@ -95,6 +111,11 @@ public:
     ComponentBase* createEventSound(const sEvent& event, const std::vector<std::string>& names,
                                     const char* category);
 
+    // A melee carrier's record from the event: attack parameters, placement or binding, shape; no
+    // life time of its own.
+    AttackObjectParam& makeAttackObjectParam(AttackObjectParam& record, const sEvent& event);
+    // A projectile's launch: its firing frame, velocity, flight, homing and bomb from the event.
+    AttackBulletSetup& makeAttackBulletSetup(AttackBulletSetup& record, const sEvent& event);
     // Resets the record and fills it from the event's damage variables under the name prefix.
     AttackParam& makeAttackParam(AttackParam& record, const sEvent& event, const std::string& prefix);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-using XelEngine::GameObject;
+using XelEngine::AttackGameObject;
 using XelEngine::sEvent;
 using XelEngine::Component::Action::Eventer::EventerActionDefault;
 
@@ -43,7 +43,7 @@ public:
     RECORD(_endSE_Loop)
     RECORD(_endCollisionControl)
 #undef RECORD
-    GameObject* _startAttack_Melee(const sEvent& e) override {
+    AttackGameObject* _startAttack_Melee(const sEvent& e) override {
         calls.push_back("_startAttack_Melee:" + e.name);
         return nullptr;
     }
