@@ -75,7 +75,7 @@ public:
     // The active blocks (other than the top) whose mask covers the partner's group; every active block
     // without a partner.
     void selectCandidates(CollisionBase* partner);
-    // The piece-02 name.
+    // The name the engine side calls.
     void selectParts(CollisionBase* partner) { selectCandidates(partner); }
 
     const std::vector<CollisionBlock*>& blocks() const { return _blocks; }
