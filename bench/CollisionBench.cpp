@@ -4,10 +4,13 @@
 // pairs that do not touch are counted. Then 1,000 segment and 1,000 sphere queries on a field of
 // 10,000 faces, with its grid and without one.
 #include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/Obj/PolyDataReader.h"
+#include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
 #include "tests/support/PolyDataWriter.h"
 
@@ -57,6 +60,9 @@ double g_sphereNs = 0.0;
 std::int64_t g_touching = 0;
 std::int64_t g_missAllocations = 0;
 double g_segmentGridNs = 0.0, g_segmentFlatNs = 0.0, g_sphereGridNs = 0.0, g_sphereFlatNs = 0.0;
+constexpr int kBodies = 200;
+double g_fieldBodyNs = 0.0, g_fieldQueryNs = 0.0;
+int g_fieldPushed = 0;
 
 double nanoseconds(Clock::time_point begin) {
     return std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
@@ -244,6 +250,88 @@ template <bool Gridded> void BM_SphereQueries(benchmark::State& state) {
 BENCHMARK(BM_SphereQueries<true>)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SphereQueries<false>)->Unit(benchmark::kMillisecond);
 
+// The field worker's per-body work: the top block selects the body's candidates and the pair is
+// tested, pushes included. The bare query below asks the same polygon data at the same places.
+void BM_FieldBodiesThroughTheTop(benchmark::State& state) {
+    XelEngine::ComponentManager manager;
+    XelEngine::setComponentManager(&manager);
+    std::vector<Vector4> arena(1u << 21);
+    XelEngine::EngineMemory memory;
+    memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Vector4)));
+    XelEngine::setEngineMemory(&memory);
+    auto* map = XelEngine::createComponent<XelEngine::FieldMapObject>(false);
+    map->requestStart(true);
+    const std::vector<std::uint8_t> image = TestSupport::writePolyData(fieldSpec(true));
+    map->addCollision(image.data(), image.size(), "field");
+    XelEngine::Component::FieldCollisionBlockTop* top = map->firstCollisionBlock();
+    std::vector<XelEngine::GameObject*> objects;
+    std::vector<XelEngine::Component::CollisionBlock*> bodies;
+    const std::vector<Vector4> points = queryPoints();
+    for (int i = 0; i < kBodies; ++i) {
+        XelEngine::GameObject* object = nullptr;
+        XelEngine::createGameObject(&manager, object);
+        object->setLocalPosition(points[static_cast<std::size_t>(i)]);
+        auto* body = XelEngine::createComponent<XelEngine::Component::CollisionBlock>(false);
+        object->attachChild(body);
+        body->setSphere(0.5f);
+        body->updateShapeTransform();
+        objects.push_back(object);
+        bodies.push_back(body);
+    }
+    double total = 0.0;
+    std::int64_t count = 0;
+    if (top != nullptr) {
+        for (auto _ : state) {
+            const auto begin = Clock::now();
+            for (XelEngine::Component::CollisionBlock* body : bodies) {
+                top->selectCandidates(body);
+                XelEngine::ComponentManager::testCollisionPair(top, body);
+            }
+            total += nanoseconds(begin);
+            count += kBodies;
+            state.PauseTiming();
+            g_fieldPushed = 0;
+            for (XelEngine::GameObject* object : objects) {
+                const Vector4 move = object->getMove();
+                g_fieldPushed += move.x * move.x + move.y * move.y + move.z * move.z > 0.0f ? 1 : 0;
+                object->cancelMove();
+            }
+            state.ResumeTiming();
+        }
+    } else {
+        state.SkipWithError("the field map made no collision block");
+    }
+    g_fieldBodyNs = count > 0 ? total / static_cast<double>(count) : 0.0;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        delete bodies[i];
+        delete objects[i];
+    }
+    delete map;
+    XelEngine::setEngineMemory(nullptr);
+    XelEngine::setComponentManager(nullptr);
+}
+BENCHMARK(BM_FieldBodiesThroughTheTop)->Unit(benchmark::kMicrosecond);
+
+void BM_FieldBodiesBareQuery(benchmark::State& state) {
+    Field field(true);
+    const std::vector<Vector4> all = queryPoints();
+    const std::vector<Vector4> points(all.begin(), all.begin() + kBodies);
+    double total = 0.0;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        std::size_t found = 0;
+        for (const Vector4& p : points) {
+            found += field.reader.querySphereContacts(p, 0.5f, -1).size();
+        }
+        benchmark::DoNotOptimize(found);
+        total += nanoseconds(begin);
+        count += kBodies;
+    }
+    g_fieldQueryNs = total / static_cast<double>(count);
+}
+BENCHMARK(BM_FieldBodiesBareQuery)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -258,5 +346,10 @@ int main(int argc, char** argv) {
             "with grid, %.0f ns without (%.1fx); goal >= 20x\n",
             g_segmentGridNs, g_segmentFlatNs, g_segmentGridNs > 0.0 ? g_segmentFlatNs / g_segmentGridNs : 0.0,
             g_sphereGridNs, g_sphereFlatNs, g_sphereGridNs > 0.0 ? g_sphereFlatNs / g_sphereGridNs : 0.0);
+        std::printf(
+            "%d moving bodies on the gridded field: %.0f ns per body through the field's top block, "
+            "%.0f ns per bare sphere query, ratio %.1f (goal <= 4); %d bodies pushed out of the floor\n",
+            kBodies, g_fieldBodyNs, g_fieldQueryNs,
+            g_fieldQueryNs > 0.0 ? g_fieldBodyNs / g_fieldQueryNs : 0.0, g_fieldPushed);
     });
 }
