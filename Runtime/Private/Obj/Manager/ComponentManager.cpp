@@ -97,6 +97,9 @@ struct ComponentManager::Impl {
     // never moves under a reader.
     std::vector<ComponentBase*> moveQueue;
     std::vector<ComponentBase*> syncQueue;
+    // Lengths of the two queues, stored under phaseLock: a worker looks here before taking the lock.
+    std::atomic<std::size_t> moveQueued{0};
+    std::atomic<std::size_t> syncQueued{0};
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
     std::atomic<bool> syncPassDone{false};
     std::atomic<bool> pairPassDone{false};
@@ -186,6 +189,12 @@ bool onDrawSide() {
     return framework != nullptr && framework->currentThreadKind() == 2;
 }
 
+// Appends under the queue's lock (held by the caller) and publishes the new length.
+void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queued, ComponentBase* root) {
+    queue.push_back(root);
+    queued.store(queue.size(), std::memory_order_release);
+}
+
 // Copies the entries appended since `from`; the lock keeps a growing list from moving under us.
 std::vector<ComponentBase*> takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queue,
                                     std::size_t from) {
@@ -216,10 +225,10 @@ void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
         return (after & both) == both && (before & both) != both;
     };
     if (becameSet(kPhaseCollided | kPhaseField)) {
-        _impl->moveQueue.push_back(root);
+        pushRoot(_impl->moveQueue, _impl->moveQueued, root);
     } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
         // UI elements and effect objects are synchronised only in the sync phase.
-        _impl->syncQueue.push_back(root);
+        pushRoot(_impl->syncQueue, _impl->syncQueued, root);
     }
 }
 
@@ -436,12 +445,16 @@ namespace {
 // Walks each root appended to the queue, in order, until a pass that began with `last` set (or the
 // manager stops); then empties the queue. The queue is read under its lock: appends may move it.
 template <typename Walk>
-void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue, const std::atomic<bool>& last,
+void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
+                std::atomic<std::size_t>& queued, const std::atomic<bool>& last,
                 const std::atomic<bool>& running, Walk walk) {
     std::size_t done = 0;
     for (;;) {
         const bool final = last.load(std::memory_order_acquire);
-        const std::vector<ComponentBase*> fresh = takeNew(lock, queue, done);
+        // Polling the published length keeps the waiting worker off the lock the phases append under.
+        const std::vector<ComponentBase*> fresh = queued.load(std::memory_order_acquire) > done
+                                                      ? takeNew(lock, queue, done)
+                                                      : std::vector<ComponentBase*>{};
         if (fresh.empty()) {
             if (final || !running.load(std::memory_order_acquire)) {
                 break;
@@ -459,6 +472,7 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue, 
     }
     std::lock_guard guard(lock);
     queue.clear();
+    queued.store(0, std::memory_order_release);
 }
 
 } // namespace
@@ -472,7 +486,7 @@ void ComponentManager::runObjectMove() {
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
-        drainQueue(impl.phaseLock, impl.moveQueue, impl.fieldPassDone, impl.running,
+        drainQueue(impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.fieldPassDone, impl.running,
                    [this](ComponentBase* root) {
                        root->walkMove();
                        markPhaseDone(root, kPhaseMoved);
@@ -487,7 +501,7 @@ void ComponentManager::runObjectSync() {
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 2};
     while (impl.running.load(std::memory_order_acquire)) {
-        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncPassDone, impl.running,
+        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncPassDone, impl.running,
                    [](ComponentBase* root) { root->walkSync(); });
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
@@ -515,7 +529,7 @@ void ComponentManager::sync() {
         if (isOwnRoot(root)) {
             std::lock_guard lock(impl.phaseLock);
             if (!contains<ComponentBase>(impl.syncQueue, root)) {
-                impl.syncQueue.push_back(root);
+                pushRoot(impl.syncQueue, impl.syncQueued, root);
             }
         }
         root->setPhaseBits(0);
