@@ -6,6 +6,7 @@
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Task.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -37,12 +38,6 @@ std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
-}
-
-std::int64_t processCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
 }
 
 void sleepUntil(std::int64_t nanoseconds) {

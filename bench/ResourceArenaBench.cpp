@@ -4,6 +4,7 @@
 // looks once a frame would.
 #include "Xellib/Source/Resource/Arena.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -175,17 +176,6 @@ void BM_Arena(benchmark::State& state) {
 // Argument 0: warm page cache; 1: files dropped from the cache before each pass.
 BENCHMARK(BM_Fread)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Arena)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
-
-std::int64_t processCpuNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec;
-}
-
-double median(std::vector<double> values) {
-    std::nth_element(values.begin(), values.begin() + std::ssize(values) / 2, values.end());
-    return values[values.size() / 2];
-}
 
 // Passes of both kinds alternate, so the shared machine's load falls on both alike; the ratio is taken
 // from the median pass of each.

@@ -49,12 +49,8 @@ void Dx11DepthOfField::resize(std::int32_t width, std::int32_t height) {
     if (!_work) {
         return;
     }
-    const std::int32_t w = PostEffectPass::weighted(width, _weight);
-    const std::int32_t h = PostEffectPass::weighted(height, _weight);
-    if (w != _work->width || h != _work->height) {
-        _work->width = w;
-        _work->height = h;
-        PostEffectPass::resizeTarget(_work->target, w, h);
+    if (PostEffectPass::takeWeightedSize(_work->width, _work->height, width, height, _weight)) {
+        PostEffectPass::resizeTarget(_work->target, _work->width, _work->height);
     }
 }
 

@@ -68,4 +68,16 @@ std::int32_t weighted(std::int32_t value, float weight) {
     return static_cast<std::int32_t>(static_cast<float>(value) * weight);
 }
 
+bool takeWeightedSize(std::int32_t& width, std::int32_t& height, std::int32_t screenWidth,
+                      std::int32_t screenHeight, float weight) {
+    const std::int32_t w = weighted(screenWidth, weight);
+    const std::int32_t h = weighted(screenHeight, weight);
+    if (w == width && h == height) {
+        return false;
+    }
+    width = w;
+    height = h;
+    return true;
+}
+
 } // namespace Xellib::PostEffectPass

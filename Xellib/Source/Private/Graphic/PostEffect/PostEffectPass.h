@@ -30,6 +30,9 @@ void sizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height);
 void resizeTarget(RenderTarget& target, std::int32_t width, std::int32_t height);
 // trunc(value x weight), the size an effect with a weight works at.
 std::int32_t weighted(std::int32_t value, float weight);
+// Stores the weighted size of a new screen size; true when it differs from the size held before.
+bool takeWeightedSize(std::int32_t& width, std::int32_t& height, std::int32_t screenWidth,
+                      std::int32_t screenHeight, float weight);
 
 } // namespace PostEffectPass
 } // namespace Xellib
