@@ -133,7 +133,7 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
                 }
                 restore(movement->state().inputScale, saved.newMoveRate, saved.oldMoveRate);
                 if (auto* rotating = dynamic_cast<RotateMovement*>(movement)) {
-                    restore(rotating->rotateState().speedRate, saved.newRotRate, saved.oldRotRate);
+                    restore(rotating->rotateState().turnRate, saved.newRotRate, saved.oldRotRate);
                 }
                 break;
             }
@@ -150,9 +150,9 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
         saved.newMoveRate = newMove;
         movement->state().inputScale = newMove;
         if (auto* rotating = dynamic_cast<RotateMovement*>(movement)) {
-            saved.oldRotRate = rotating->rotateState().speedRate;
+            saved.oldRotRate = rotating->rotateState().turnRate;
             saved.newRotRate = newRot;
-            rotating->rotateState().speedRate = newRot;
+            rotating->rotateState().turnRate = newRot;
         }
         _impl->savedSpeeds.push_back(saved);
     }

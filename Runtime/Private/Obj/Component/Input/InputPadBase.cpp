@@ -152,24 +152,24 @@ InputPadBase::Stick InputGamePad::getRightStick() const {
     return (_stickLock & 1) != 0 ? Stick{} : _right;
 }
 
-std::uint32_t InputGamePad::masked(std::uint32_t bits, std::uint32_t mask, std::uint8_t switchBit) const {
-    return (_maskSwitches & switchBit) != 0 ? bits & ~mask : bits;
+std::uint32_t InputGamePad::masked(std::uint32_t bits, std::size_t query) const {
+    return ((_maskEnabled >> query) & 1U) != 0 ? bits & ~_buttonMasks[query] : bits;
 }
 
 std::uint32_t InputGamePad::getTrigger() const {
-    return masked(_trigger, _triggerMask, kMaskTrigger);
+    return masked(_trigger, 0);
 }
 
 std::uint32_t InputGamePad::getPress() const {
-    return masked(_press, _pressMask, kMaskPress);
+    return masked(_press, 1);
 }
 
 std::uint32_t InputGamePad::getRelease() const {
-    return masked(_release, _releaseMask, kMaskRelease);
+    return masked(_release, 2);
 }
 
 std::uint32_t InputGamePad::getRepeat() const {
-    return masked(_repeat, _repeatMask, kMaskRepeat);
+    return masked(_repeat, 3);
 }
 
 void InputGamePad::stopVibration() {
@@ -194,10 +194,7 @@ void InputGamePad::vibrate(float duration, float strength) {
 
 void InputGamePad::setMasks(std::uint32_t trigger, std::uint32_t press, std::uint32_t release,
                             std::uint32_t repeat) {
-    _triggerMask = trigger;
-    _pressMask = press;
-    _releaseMask = release;
-    _repeatMask = repeat;
+    _buttonMasks = {trigger, press, release, repeat};
 }
 
 InputGamePad* createInputGamePad(bool deleteWithParent) {

@@ -2,6 +2,8 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,13 +90,16 @@ public:
     // Bit 0 set: both sticks read centred.
     void setStickLock(std::uint8_t lock) { _stickLock = lock; }
     std::uint8_t getStickLock() const { return _stickLock; }
-    // The masks hide their bits while the matching switch bit is on.
+    // Mask k hides its bits from button query k (trigger, press, release, repeat) while bit k of the
+    // switch byte is on; switch bits 4 to 7 are kept but select nothing.
     void setMasks(std::uint32_t trigger, std::uint32_t press, std::uint32_t release, std::uint32_t repeat);
-    void setMaskSwitches(std::uint8_t switches) { _maskSwitches = switches; }
-    std::uint8_t getMaskSwitches() const { return _maskSwitches; }
+    std::array<std::uint32_t, 4>& buttonMasks() { return _buttonMasks; }
+    const std::array<std::uint32_t, 4>& buttonMasks() const { return _buttonMasks; }
+    void setMaskEnabled(std::uint8_t switches) { _maskEnabled = switches; }
+    std::uint8_t maskEnabled() const { return _maskEnabled; }
 
 private:
-    std::uint32_t masked(std::uint32_t bits, std::uint32_t mask, std::uint8_t switchBit) const;
+    std::uint32_t masked(std::uint32_t bits, std::size_t query) const;
 
     std::uint32_t _trigger = 0;
     std::uint32_t _press = 0;
@@ -103,11 +108,8 @@ private:
     Stick _left;
     Stick _right;
     std::uint8_t _stickLock = 0;
-    std::uint32_t _triggerMask = 0;
-    std::uint32_t _pressMask = 0;
-    std::uint32_t _releaseMask = 0;
-    std::uint32_t _repeatMask = 0;
-    std::uint8_t _maskSwitches = 0;
+    std::array<std::uint32_t, 4> _buttonMasks{};
+    std::uint8_t _maskEnabled = 0;
 };
 
 // An InputGamePad made the engine's way: zero-filled, in pause group bit 1, set up once, deleted with

@@ -59,7 +59,7 @@ void RotateMovement::turnToMove(float step) {
     if (!(lengthSq > 0.0f)) {
         return;
     }
-    const float f = _rotate->speedRate * _rotate->turnSpeed * step;
+    const float f = _rotate->turnRate * _rotate->turnSpeed * step;
     if (!(f > 0.0f)) {
         return;
     }
@@ -89,12 +89,12 @@ void RotateMovement::turnToMove(float step) {
 
 void RotateMovement::faceMoveNow() {
     const float speed = _rotate->turnSpeed;
-    const float rate = _rotate->speedRate;
+    const float rate = _rotate->turnRate;
     _rotate->turnSpeed = kTwoPi;
-    _rotate->speedRate = 1.0f;
+    _rotate->turnRate = 1.0f;
     turnToMove(1.0f);
     _rotate->turnSpeed = speed;
-    _rotate->speedRate = rate;
+    _rotate->turnRate = rate;
 }
 
 } // namespace XelEngine::Component

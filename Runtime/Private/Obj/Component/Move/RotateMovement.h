@@ -11,7 +11,7 @@ struct RotateState {
     std::uint8_t skipPitch = 1;   // the x angle is not turned
     std::uint8_t skipYaw = 0;     // the y angle is not turned
     float turnSpeed = 0.3141592f; // radians per time unit
-    float speedRate = 1.0f;
+    float turnRate = 1.0f;
 };
 
 // A movement that also turns its parent towards the way it is asked to move, at a limited speed.

@@ -179,18 +179,6 @@ void EventerActionDefault::onActionChangeQuery(const std::vector<sEvent>* events
     }
 }
 
-// The input, combo, turn-speed and collision-control handlers.
-void EventerActionDefault::_startNonInput(const sEvent&) {}
-void EventerActionDefault::_startNonComboInput(const sEvent&) {}
-void EventerActionDefault::_startComboStart(const sEvent&) {}
-void EventerActionDefault::_startRotateSpeed(const sEvent&) {}
-void EventerActionDefault::_startCollisionControl(const sEvent&) {}
-void EventerActionDefault::_endNonInput(const sEvent&) {}
-void EventerActionDefault::_endNonComboInput(const sEvent&) {}
-void EventerActionDefault::_endComboStart(const sEvent&) {}
-void EventerActionDefault::_endRotateSpeed(const sEvent&) {}
-void EventerActionDefault::_endCollisionControl(const sEvent&) {}
-
 void EventerActionDefault::_endComboStartOnChange(const sEvent& event) {
     _endComboStart(event);
 }

@@ -19,8 +19,9 @@ struct AttackObjectParam;
 } // namespace XelEngine
 
 namespace XelEngine::Component {
+class CollisionBlock;
 class RotateMovement;
-}
+} // namespace XelEngine::Component
 
 namespace XelEngine::Component::Action {
 struct AttackParam;
@@ -59,8 +60,6 @@ enum ActionEventIndex : int {
 
 // The engine's handler set for action timelines: dispatches the twelve handled events by name hash to
 // their start and end handlers, which a derived handler set may override one by one.
-// Least form: the input, combo, turn-speed and collision-control handlers take their slots and do
-// nothing yet.
 // Threads: Update thread only.
 class EventerActionDefault : public EventerActionBase {
 public:
@@ -128,6 +127,7 @@ public:
         return *_voicePriorities;
     }
     std::uint32_t attackTeam() const { return _attackTeam; }
+    const std::vector<std::pair<RotateMovement*, float>>& rotateRates() const { return _rotateRates; }
 
 protected:
     // Plays the event's effect, placed and bound as its variables say; null without an owner.
@@ -140,8 +140,12 @@ protected:
     void endMeleeCarrier(ComponentBase* carrier);
     // Disposes of what a link still holds when its event can no longer end through us.
     void disposeLinkedObject(std::uint32_t nameHash, ComponentBase* object);
+    // Whether the linked manager still runs another event of this one's name.
+    bool isSameEventRunning(const sEvent& event) const;
+    std::vector<CollisionBlock*> rootCollisionBlocks();
 
     std::unique_ptr<std::vector<std::pair<std::int32_t, std::int32_t>>> _voicePriorities;
+    // Each "RotateSpeed" start appends (movement, rate it had); its end puts them back in order.
     std::vector<std::pair<RotateMovement*, float>> _rotateRates;
     std::uint32_t _attackTeam = 0;
 };

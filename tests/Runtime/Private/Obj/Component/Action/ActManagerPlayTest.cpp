@@ -297,23 +297,23 @@ TEST_F(ActManagerPlayTest, ContinuingEventsCarryOverAndControlIsRestored) {
     EXPECT_EQ(log(), (std::vector<std::string>{"S:Whole:7", "S:Whole:1", "S:Shot:3"}));
     EXPECT_FLOAT_EQ(movement->state().inputScale, 0.0f);
     EXPECT_FLOAT_EQ(turning->state().inputScale, 0.0f);
-    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.5f);
+    EXPECT_FLOAT_EQ(turning->rotateState().turnRate, 0.5f);
     log().clear();
     manager->playAction("b");
     // The equal whole-timeline event runs on; the other ends and the new one starts; one-shot: no end.
     EXPECT_EQ(log(), (std::vector<std::string>{"E:Whole:1", "S:Whole:2"}));
     EXPECT_EQ(manager->getActiveEvents().size(), 2u);
     EXPECT_FLOAT_EQ(movement->state().inputScale, 3.0f);
-    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.0f);
+    EXPECT_FLOAT_EQ(turning->rotateState().turnRate, 0.0f);
     // Something else changes the turning rate meanwhile: the next play leaves it.
-    turning->rotateState().speedRate = 0.8f;
+    turning->rotateState().turnRate = 0.8f;
     manager->stopAction(true);
     EXPECT_EQ(body->getMotion(), nullptr);
     EXPECT_EQ(manager->state().currentTable, nullptr);
     manager->playAction("a");
     // b's rates were restored first, then a's control set them again.
     EXPECT_FLOAT_EQ(movement->state().inputScale, 0.0f);
-    EXPECT_FLOAT_EQ(turning->rotateState().speedRate, 0.5f);
+    EXPECT_FLOAT_EQ(turning->rotateState().turnRate, 0.5f);
     ASSERT_EQ(manager->state().savedSpeeds.size(), 2u);
     EXPECT_FLOAT_EQ(manager->state().savedSpeeds[0].oldMoveRate, 1.0f);
     EXPECT_FLOAT_EQ(manager->state().savedSpeeds[1].oldRotRate, 0.8f);

@@ -88,14 +88,14 @@ TEST_F(InputPad, MasksHideTheirWordOnlyWhileSwitchedOn) {
     pad->setMasks(0x4, 0x4, 0x20, 0x4);
     EXPECT_EQ(pad->getPress(), 0x14u); // masks stay inert while their switches are off
 
-    pad->setMaskSwitches(InputGamePad::kMaskPress);
+    pad->setMaskEnabled(InputGamePad::kMaskPress);
     EXPECT_EQ(pad->getPress(), 0x10u);
     EXPECT_EQ(pad->getTrigger(), 0x4u);
     EXPECT_EQ(pad->getRepeat(), 0x4u);
     EXPECT_EQ(pad->getRelease(), 0x20u);
 
-    pad->setMaskSwitches(InputGamePad::kMaskPress | InputGamePad::kMaskTrigger | InputGamePad::kMaskRelease |
-                         InputGamePad::kMaskRepeat);
+    pad->setMaskEnabled(InputGamePad::kMaskPress | InputGamePad::kMaskTrigger | InputGamePad::kMaskRelease |
+                        InputGamePad::kMaskRepeat);
     EXPECT_EQ(pad->getTrigger(), 0u);
     EXPECT_EQ(pad->getRepeat(), 0u);
     EXPECT_EQ(pad->getRelease(), 0u);

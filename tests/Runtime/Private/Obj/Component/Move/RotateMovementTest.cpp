@@ -91,7 +91,7 @@ TEST_F(RotateMovementTest, PitchOnlyWhenAskedAndNothingWithoutInput) {
     EXPECT_NEAR(rotation().x, 2.0f * kPi - kPi / 4.0f, 1e-4f);
     EXPECT_FLOAT_EQ(mover->rotateState().turnSpeed, 0.3141592f) << "restored";
 
-    mover->rotateState().speedRate = 0.0f;
+    mover->rotateState().turnRate = 0.0f;
     parent->setWorldRotation({0.0f, 0.0f, 0.0f, 1.0f});
     mover->turnToMove(1.0f);
     EXPECT_FLOAT_EQ(rotation().x, 0.0f) << "no turn speed, no turn";

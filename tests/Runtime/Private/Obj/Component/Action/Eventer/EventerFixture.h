@@ -46,11 +46,16 @@ protected:
                      {"Voice", voice},
                      {"Attack_Melee", meleeVariables()},
                      {"Attack_Bullet", bulletVariables()},
-                     {"NonInput", {}},
+                     {"NonInput", {{"target_push", "INT"}, {"target_key", "INT"}}},
                      {"NonComboInput", {}},
                      {"ComboStart", {}},
-                     {"RotateSpeed", {}},
-                     {"CollisionControl", {}},
+                     {"RotateSpeed", {{"speed_rate", "FLOAT"}}},
+                     {"CollisionControl",
+                      {{"is_push", "BOOL"},
+                       {"is_fix", "BOOL"},
+                       {"push_stop_x", "BOOL"},
+                       {"push_stop_y", "BOOL"},
+                       {"push_stop_z", "BOOL"}}},
                      {"Other", {}}});
         XelEngine::createGameObject(manager.get(), owner);
         owner->setUserName("owner");
