@@ -21,24 +21,6 @@ Vector4 subtract3(const Vector4& a, const Vector4& b) {
     return Vector4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
 }
 
-Matrix44 lookAtMatrix(const Vector4& eye, const Vector4& target, const Vector4& up) {
-    Vector4 z;
-    normalizeVector3(z, subtract3(eye, target));
-    Vector4 x;
-    normalizeVector3(x, cross3(up, z));
-    const Vector4 y = cross3(z, x);
-    Matrix44 m;
-    const Vector4* axes[3] = {&x, &y, &z};
-    for (int r = 0; r < 3; ++r) {
-        m.m[r][0] = axes[r]->x;
-        m.m[r][1] = axes[r]->y;
-        m.m[r][2] = axes[r]->z;
-        m.m[r][3] = -dot3(*axes[r], eye);
-    }
-    m.m[3][3] = 1.0f;
-    return m;
-}
-
 Matrix44 rotationAbout(int axis, float angle) {
     const float c = std::cos(angle);
     const float s = std::sin(angle);
@@ -61,6 +43,24 @@ bool lensDiffers(float stored, float value) {
 }
 
 } // namespace
+
+Matrix44 lookAtMatrix(const Vector4& eye, const Vector4& target, const Vector4& up) {
+    Vector4 z;
+    normalizeVector3(z, subtract3(eye, target));
+    Vector4 x;
+    normalizeVector3(x, cross3(up, z));
+    const Vector4 y = cross3(z, x);
+    Matrix44 m;
+    const Vector4* axes[3] = {&x, &y, &z};
+    for (int r = 0; r < 3; ++r) {
+        m.m[r][0] = axes[r]->x;
+        m.m[r][1] = axes[r]->y;
+        m.m[r][2] = axes[r]->z;
+        m.m[r][3] = -dot3(*axes[r], eye);
+    }
+    m.m[3][3] = 1.0f;
+    return m;
+}
 
 Camera::Camera() {
     _position.w = _rotation.w = _target.w = _up.w = 1.0f;

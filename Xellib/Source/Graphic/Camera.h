@@ -6,6 +6,10 @@
 
 namespace Xellib {
 
+// z = normalize(eye - target), x = normalize(up x z), y = z x x; rows (axis, -axis . eye). No guard for
+// eye = target or up along z. Any thread.
+Matrix44 lookAtMatrix(const Vector4& eye, const Vector4& target, const Vector4& up);
+
 // The framework camera: eye, orientation and lens, the view and projection built from them, and a
 // view-space frustum for visibility tests. Every step is virtual so a derived camera can replace it.
 // Threads: built and updated on the Update thread by its owner; draws read copies made in the sync

@@ -16,8 +16,8 @@ namespace {
 // uint, unorm. Only the codes the program passes and those known with them are listed.
 const std::unordered_map<std::uint32_t, std::uint32_t>& formatMap() {
     static const std::unordered_map<std::uint32_t, std::uint32_t> kMap = {
-        {62, 87},  {70, 71},  {165, 10}, {166, 14}, {167, 13}, {168, 9}, {169, 12},
-        {170, 11}, {178, 35}, {191, 41}, {193, 2},  {217, 28}, {235, 0},
+        {62, 87},  {70, 71},  {165, 10}, {166, 14}, {167, 13}, {168, 9},  {169, 12},
+        {170, 11}, {178, 35}, {191, 41}, {193, 2},  {202, 16}, {217, 28}, {235, 0},
     };
     return kMap;
 }

@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/System/EngineAssert.h"
@@ -602,6 +603,10 @@ void ComponentManager::draw(int layer) {
         return;
     }
     _inDraw.store(true, std::memory_order_release);
+    Component::DirectionalLightComponent* light = layer == 0 ? getDirectionalLight() : nullptr;
+    if (light != nullptr) {
+        light->beginShadowPass();
+    }
     bool drawn = false;
     {
         std::unique_lock lock(_impl->cameraLock);
@@ -614,6 +619,9 @@ void ComponentManager::draw(int layer) {
     }
     if (!drawn) {
         drawWithCamera(&_impl->defaultCamera, layer);
+    }
+    if (light != nullptr) {
+        light->endShadowPass();
     }
     _impl->drawnThisFrame = true;
     _inDraw.store(false, std::memory_order_release);

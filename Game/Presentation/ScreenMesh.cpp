@@ -1,0 +1,96 @@
+#include "Game/Presentation/ScreenMesh.h"
+
+#include "Platform/D3D11/D3D11.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/SafeRelease.h"
+#include "Xellib/Source/System/VectorMath.h"
+
+namespace {
+
+struct ScreenVertex {
+    float position[3];
+    float uv[2];
+};
+static_assert(sizeof(ScreenVertex) == 20);
+
+constexpr ScreenVertex kQuad[4] = {
+    {{-1.0f, 1.0f, 0.0f}, {0.0f, 0.0f}},
+    {{1.0f, 1.0f, 0.0f}, {1.0f, 0.0f}},
+    {{-1.0f, -1.0f, 0.0f}, {0.0f, 1.0f}},
+    {{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f}},
+};
+constexpr std::uint16_t kIndices[4] = {0, 1, 2, 3};
+
+ID3D11Buffer* makeBuffer(ID3D11Device* device, const void* data, UINT size, UINT binding) {
+    D3D11_BUFFER_DESC desc{};
+    desc.ByteWidth = size;
+    desc.Usage = D3D11_USAGE_DEFAULT;
+    desc.BindFlags = binding;
+    D3D11_SUBRESOURCE_DATA initial{};
+    initial.pSysMem = data;
+    ID3D11Buffer* buffer = nullptr;
+    device->CreateBuffer(&desc, &initial, &buffer);
+    return buffer;
+}
+
+} // namespace
+
+CScreenMesh::~CScreenMesh() {
+    Release();
+}
+
+void CScreenMesh::Release() {
+    Xellib::safeRelease(_vertexBuffer);
+    Xellib::safeRelease(_indexBuffer);
+}
+
+void CScreenMesh::Build() {
+    Release();
+    Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
+    ID3D11Device* device = chain != nullptr ? chain->getDevice() : nullptr;
+    if (device == nullptr) {
+        return;
+    }
+    _vertexBuffer = makeBuffer(device, kQuad, sizeof kQuad, D3D11_BIND_VERTEX_BUFFER);
+    _indexBuffer = makeBuffer(device, kIndices, sizeof kIndices, D3D11_BIND_INDEX_BUFFER);
+}
+
+void CScreenMesh::Prepare() {
+    Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
+    pending.cullMode = 0;
+    pending.blendEnable = 0;
+    pending.depthEnable = 0;
+    pending.depthWrite = 0;
+    Xellib::Shader::getInstance()->bind(_shaderCode, kVariant);
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    const Xellib::Matrix44 identity = Xellib::Matrix44::identity();
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    constants->set(Xellib::ConstantEngine::kMatrix, Xellib::hashName("ViewProject"), &identity, 1);
+    constants->set(Xellib::ConstantEngine::kMatrix, Xellib::hashName("Local"), &identity, 1);
+    constants->setFloat4Constant(Xellib::hashName("Color"), kWhite);
+}
+
+void CScreenMesh::Submit() {
+    Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
+    ID3D11DeviceContext* context = chain != nullptr ? chain->getContext() : nullptr;
+    if (context == nullptr || _vertexBuffer == nullptr || _indexBuffer == nullptr) {
+        return;
+    }
+    Xellib::RenderState::getInstance()->apply();
+    Xellib::ConstantEngine::getInstance()->commit();
+    if (const Xellib::Dx11Semantics* semantics =
+            Xellib::Dx11SemanticsManager::getInstance()->find(_shaderCode, kVariant, kVariant)) {
+        semantics->bind();
+    }
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    const UINT stride = sizeof(ScreenVertex);
+    const UINT offset = 0;
+    context->IASetVertexBuffers(0, 1, &_vertexBuffer, &stride, &offset);
+    context->IASetIndexBuffer(_indexBuffer, DXGI_FORMAT_R16_UINT, 0);
+    context->DrawIndexed(4, 0, 0);
+}
