@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAssert.h"
+#include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
 
@@ -50,6 +52,29 @@ protected:
 
 private:
     XelEngine::AssertReportHandler _previous = nullptr;
+};
+
+// An engine with a CPU arena, so components can own engine memory blocks. Components in created are
+// deleted last to first before the manager goes.
+class ArenaFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        arena.resize(1u << 18);
+        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
+        XelEngine::setEngineMemory(&memory);
+    }
+    void TearDown() override {
+        for (auto it = created.rbegin(); it != created.rend(); ++it) {
+            delete *it;
+        }
+        EngineFixture::TearDown();
+        XelEngine::setEngineMemory(nullptr);
+    }
+
+    std::vector<Xellib::Vector4> arena;
+    XelEngine::EngineMemory memory;
+    std::vector<XelEngine::Component::ComponentBase*> created;
 };
 
 } // namespace EngineTest

@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Camera/Camera.h"
 #include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
@@ -961,10 +962,27 @@ std::vector<ComponentBase*> ComponentManager::getGroupPauseComponents() {
 }
 
 std::vector<ComponentBase*> ComponentManager::getCameras() {
-    return getComponents("Camera");
+    std::vector<ComponentBase*> cameras = getComponents("Camera");
+    std::erase_if(cameras, [](ComponentBase* c) { return dynamic_cast<Component::Camera*>(c) == nullptr; });
+    return cameras;
 }
 
 ComponentBase* ComponentManager::getMainCameraComponent() {
+    Xellib::Camera* main = nullptr;
+    {
+        std::lock_guard lock(_impl->cameraLock);
+        if (_impl->layerCameras.size() > 1) {
+            main = _impl->layerCameras[1].camera;
+        }
+    }
+    if (main == nullptr) {
+        return nullptr;
+    }
+    for (ComponentBase* c : getCameras()) {
+        if (&static_cast<Component::Camera*>(c)->getCamera() == main) {
+            return c;
+        }
+    }
     return nullptr;
 }
 

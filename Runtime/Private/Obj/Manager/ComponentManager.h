@@ -100,7 +100,7 @@ public:
     std::vector<Component::ComponentBase*> searchUserName(const char* text);
     std::vector<Component::ComponentBase*> getAmbienceComponents();
     std::vector<Component::ComponentBase*> getGroupPauseComponents();
-    // Least form: the "Camera" class query and no main camera until the camera component exists.
+    // The camera components; the main one is the one whose framework camera draws layer 1.
     std::vector<Component::ComponentBase*> getCameras();
     Component::ComponentBase* getMainCameraComponent();
 

@@ -21,22 +21,8 @@ inline std::vector<std::array<float, 3>> floorCorners(float y, float x0, float x
 }
 
 // An engine with a CPU arena, so collision components can own work blocks.
-class CollisionFixture : public EngineTest::EngineFixture {
+class CollisionFixture : public EngineTest::ArenaFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        arena.resize(1u << 18);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Vector4)));
-        XelEngine::setEngineMemory(&memory);
-    }
-    void TearDown() override {
-        for (auto it = created.rbegin(); it != created.rend(); ++it) {
-            delete *it;
-        }
-        EngineFixture::TearDown();
-        XelEngine::setEngineMemory(nullptr);
-    }
-
     // A started game object at the position holding one collision component of class T.
     template <typename T = CollisionBase> T* body(const Vector4& at) {
         XelEngine::GameObject* object = nullptr;
@@ -48,10 +34,6 @@ protected:
         created.push_back(collision);
         return collision;
     }
-
-    std::vector<Vector4> arena;
-    XelEngine::EngineMemory memory;
-    std::vector<ComponentBase*> created; // parents before children
 };
 
 } // namespace CollisionTest
