@@ -79,6 +79,10 @@ public:
         _paletteMode = m;
         return *this;
     }
+    Qmd2Writer& bounds(std::array<float, 3> minimum, std::array<float, 3> maximum) {
+        _bounds = {minimum[0], minimum[1], minimum[2], maximum[0], maximum[1], maximum[2]};
+        return *this;
+    }
     Qmd2Writer& extension() {
         _forceExtension = true;
         return *this;
@@ -169,6 +173,11 @@ public:
         w.patchU16(6, flags);
         w.patchU16(8, _paletteMode);
         w.patchU16(10, _version);
+        for (std::size_t i = 0; i < _bounds.size(); ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &_bounds[i], 4);
+            w.patchU32(16 + 4 * i, bits);
+        }
         if (ext) {
             w.zeros(40);
         }
@@ -425,6 +434,7 @@ private:
         }
     }
 
+    std::array<float, 6> _bounds{};
     std::uint16_t _flags = 0x0001 | 0x0002 | 0x0004 | 0x0080 | 0x0010;
     std::uint16_t _version = 514;
     std::uint16_t _paletteMode = 0;

@@ -144,7 +144,7 @@ void FieldMapObject::addModel(Component::Model* modelComponent, Xellib::CQmd2* m
         return;
     }
     modelComponent->setUserName(name);
-    modelComponent->setModelData(model, textures, 0);
+    modelComponent->setModel(model, textures, 0);
     attachChild(modelComponent);
 }
 

@@ -805,6 +805,17 @@ const std::uint8_t* CQmd2::getMaterial(std::int32_t index) const {
 CQmd2::NodeTable CQmd2::getNodeTable() const {
     return NodeTable{_impl->joints, _impl->joints != nullptr ? _impl->jointCount : 0};
 }
+void CQmd2::getBoundingBox(Vector4& minimum, Vector4& maximum) const {
+    minimum = maximum = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    const std::uint8_t* header = _impl->block;
+    if (header == nullptr) {
+        return;
+    }
+    // The first 40 header bytes head the block; the corners are at 16 and 28.
+    minimum = {loadF32(header + 16), loadF32(header + 20), loadF32(header + 24), 1.0f};
+    maximum = {loadF32(header + 28), loadF32(header + 32), loadF32(header + 36), 1.0f};
+}
+
 void* CQmd2::getBlock() const {
     return _impl->block;
 }

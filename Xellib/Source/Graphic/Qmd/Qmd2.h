@@ -129,6 +129,8 @@ public:
     // The material record (20 bytes) in the model's block, or null.
     const std::uint8_t* getMaterial(std::int32_t index) const;
     NodeTable getNodeTable() const;
+    // The bounding box corners of the header (w = 1); zero before construct.
+    void getBoundingBox(Vector4& minimum, Vector4& maximum) const;
     // The block construct filled; the loader frees a block it supplied after the model is gone.
     void* getBlock() const;
 

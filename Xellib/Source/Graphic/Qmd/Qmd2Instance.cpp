@@ -313,4 +313,29 @@ void CQmd2Instance::setOverwriteShader(const OverwriteShader* shader) {
     _overwrite = shader != nullptr ? shader : OverwriteShader::sharedDefault();
 }
 
+void CQmd2Instance::shareStateFrom(const CQmd2Instance& other) {
+    if (&other == this) {
+        return;
+    }
+    freeBlock();
+    _model = other._model;
+    _modelHandle = other._modelHandle;
+    _texture = other._texture;
+    _textureHandle = other._textureHandle;
+    _palette = other._palette;
+    _world = other._world;
+    _poses = other._poses;
+    _map = other._map;
+    _jointCount = other._jointCount;
+    _externalPoses = other._externalPoses;
+    _objPlayer.anime = other._objPlayer.anime;
+    _objPlayer.frame = other._objPlayer.frame;
+    _objPlayer.speed = other._objPlayer.speed;
+    _objPlayer.flags = other._objPlayer.flags;
+    _matPlayer.anime = other._matPlayer.anime;
+    _matPlayer.frame = other._matPlayer.frame;
+    _matPlayer.speed = other._matPlayer.speed;
+    _matPlayer.flags = other._matPlayer.flags;
+}
+
 } // namespace Xellib

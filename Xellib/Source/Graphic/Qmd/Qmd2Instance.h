@@ -77,6 +77,9 @@ public:
     const Matrix44& getViewProjection() const { return _viewProject; }
     const OverwriteShader* getOverwriteShader() const { return _overwrite; }
     void setOverwriteShader(const OverwriteShader* shader);
+    // Takes the other instance's model, textures and their handles, per-joint arrays (shared, not
+    // copied: this instance frees none of them) and both players. The owner's thread.
+    void shareStateFrom(const CQmd2Instance& other);
     CQmd2ObjAnimePlayer& objAnimePlayer() { return _objPlayer; }
     CQmd2MatAnimePlayer& matAnimePlayer() { return _matPlayer; }
 

@@ -68,10 +68,10 @@ TEST_F(FieldMapObjectTest, BothFilesLoadOneModelWithItsTextures) {
     EXPECT_EQ(field->fieldNames()[0].name, "stage");
     EXPECT_EQ(m->getParent(), field);
     EXPECT_STREQ(m->getUserName(), "stage");
-    ASSERT_NE(m->getModelData(), nullptr);
-    EXPECT_EQ(m->getModelData()->getMeshCount(), 1);
-    ASSERT_NE(m->getTextureData(), nullptr);
-    EXPECT_EQ(m->getTextureData()->getCount(), 0);
+    ASSERT_NE(m->getModel(), nullptr);
+    EXPECT_EQ(m->getModel()->getMeshCount(), 1);
+    ASSERT_NE(m->getTextures(), nullptr);
+    EXPECT_EQ(m->getTextures()->getCount(), 0);
 }
 
 TEST_F(FieldMapObjectTest, MissingShortOrCorruptFilesLoadNothing) {
@@ -96,7 +96,7 @@ TEST_F(FieldMapObjectTest, MissingShortOrCorruptFilesLoadNothing) {
         EXPECT_TRUE(field->fieldNames().empty());
         EXPECT_STREQ(m->getUserName(), "stage");
         EXPECT_EQ(m->getParent(), nullptr);
-        EXPECT_EQ(m->getModelData(), nullptr);
+        EXPECT_EQ(m->getModel(), nullptr);
     }
 }
 

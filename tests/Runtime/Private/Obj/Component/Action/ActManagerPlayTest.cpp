@@ -6,7 +6,9 @@
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
+#include "tests/support/Qmd2Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -447,6 +449,20 @@ TEST_F(ActManagerPlayTest, BlendActionsSetWeightedMotions) {
 }
 
 TEST_F(ActManagerPlayTest, VisibilityVariantsFollowThePlayParameters) {
+    TestSupport::Qmd2Writer shape;
+    shape.node(0, -1, {});
+    shape.node(0, -1, {});
+    const auto image = shape.build();
+    Xellib::CQmd2 twoNodes;
+    ASSERT_EQ(twoNodes.construct(image.data(), image.size(), nullptr, nullptr), 1);
+    body->setModel(&twoNodes, nullptr, 0);
+    const auto visibleBytes = [&] {
+        std::vector<std::uint8_t> bytes;
+        for (const auto& flags : body->getNodeFlags()) {
+            bytes.push_back(flags[1]);
+        }
+        return bytes;
+    };
     const auto variants = TestSupport::PackageWriter("actqmv_pkg").add("vis", qmvImage(2, 10)).build();
     manager->registActData(variants.data(), variants.size(), 0);
     registTable(CsvTextWriter()
@@ -461,10 +477,10 @@ TEST_F(ActManagerPlayTest, VisibilityVariantsFollowThePlayParameters) {
     EXPECT_FLOAT_EQ(visible.speed, 2.0f);
     EXPECT_FLOAT_EQ(visible.end, 9.0f);
     EXPECT_EQ(visible.loop, 1);
-    EXPECT_EQ(body->meshVisibility(), (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(visibleBytes(), (std::vector<std::uint8_t>{0, 1}));
     manager->playAction("b");
     EXPECT_EQ(visible.table, nullptr);
-    EXPECT_EQ(body->meshVisibility(), (std::vector<std::uint8_t>{1, 1}));
+    EXPECT_EQ(visibleBytes(), (std::vector<std::uint8_t>{1, 1}));
 }
 
 } // namespace

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/Component/Model/Model.h"
+#include "Runtime/Private/System/EngineMemory.h"
+#include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
+#include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/ModelGraphics.h"
+#include "tests/support/Qmd2Writer.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ModelTest {
+
+constexpr std::uint16_t kSkinFlags = 0x0497;
+constexpr std::uint32_t kSkinMask = 0x10127;
+
+// A skinned model: joints in a chain, each one unit along x from its parent; nodes without transform
+// data, each drawing the one triangle with material "SKN0"; a box from (-1, -1, -1) to (1, 1, 1).
+inline std::vector<std::uint8_t> modelImage(const std::vector<std::string>& joints, int nodes) {
+    TestSupport::Qmd2Writer w;
+    w.flags(kSkinFlags);
+    for (int i = 0; i < 3; ++i) {
+        w.vertex(TestSupport::Qmd2Writer::Vertex{});
+    }
+    for (std::size_t i = 0; i < joints.size(); ++i) {
+        w.joint(joints[i], {i == 0 ? 0.0f : 1.0f, 0.0f, 0.0f}, static_cast<std::int32_t>(i) - 1);
+    }
+    w.material(TestSupport::Qmd2Writer::code("SKN0"));
+    w.mesh({0, 1, 2});
+    for (int n = 0; n < nodes; ++n) {
+        w.node(0, 0, {TestSupport::Qmd2Writer::attach(2, 0), TestSupport::Qmd2Writer::attach(3, 0)});
+    }
+    w.bounds({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+    return w.build();
+}
+
+// An engine with a CPU arena and the stand-in device, the "SKN0" shader pair in the model shader table
+// and the default camera (at z = 10, looking at the origin).
+class ModelFixture : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        arena.resize(1u << 18);
+        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
+        XelEngine::setEngineMemory(&memory);
+        set.setInUse(true);
+        gpu.shaders(Xellib::shaderCode("SKN0"), kSkinMask);
+        Xellib::registerModelShader(&set, Xellib::shaderCode("SKN0"), ~0u, kSkinMask, 0, {-1, -1, -1, -1});
+        camera.update(1.0f);
+    }
+    void TearDown() override {
+        for (auto it = components.rbegin(); it != components.rend(); ++it) {
+            delete *it;
+        }
+        components.clear();
+        models.clear();
+        EngineFixture::TearDown();
+        XelEngine::setEngineMemory(nullptr);
+    }
+
+    XelEngine::Component::Model* model(const Xellib::Vector4& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
+        auto* component = XelEngine::createComponent<XelEngine::Component::Model>(false);
+        component->setLocalPosition(at);
+        components.push_back(component);
+        return component;
+    }
+    // The test deletes the component itself.
+    void forget(XelEngine::Component::ComponentBase* component) { std::erase(components, component); }
+    Xellib::CQmd2* load(const std::vector<std::string>& joints, int nodes) {
+        const std::vector<std::uint8_t> image = modelImage(joints, nodes);
+        auto built = std::make_unique<Xellib::CQmd2>();
+        EXPECT_EQ(built->construct(image.data(), image.size(), nullptr, nullptr), 1);
+        models.push_back(std::move(built));
+        return models.back().get();
+    }
+
+    TestSupport::ModelGraphics gpu;
+    Xellib::CQmd2Shader set;
+    Xellib::Camera camera;
+    std::vector<Xellib::Vector4> arena;
+    XelEngine::EngineMemory memory;
+    std::vector<std::unique_ptr<Xellib::CQmd2>> models;
+    std::vector<XelEngine::Component::ComponentBase*> components; // parents before children
+};
+
+} // namespace ModelTest

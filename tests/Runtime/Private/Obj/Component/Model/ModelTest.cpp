@@ -1,0 +1,218 @@
+#include "Runtime/Private/Obj/Component/Model/Model.h"
+
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/System/EngineMemory.h"
+#include "Runtime/Private/System/WorldManager.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
+#include "Xellib/Source/Graphic/Qmd/OverwriteShader.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
+#include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/Resource/TypePolicies.h"
+#include "Xellib/Source/System/HashName.h"
+#include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+using ModelTest::kSkinMask;
+using XelEngine::Component::Model;
+using XelEngine::Component::ShaderParam;
+using Xellib::Matrix44;
+using Xellib::Vector4;
+
+constexpr float kQuarter = std::numbers::pi_v<float> / 2.0f;
+
+class ModelComponent : public ModelTest::ModelFixture {};
+
+TEST_F(ModelComponent, WithoutVariantNothingIsDrawnAndJointsAnswerTheWorld) {
+    Model* m = model({3.0f, 0.0f, 0.0f});
+    m->update(1.0f);
+    m->sync();
+    m->draw(&camera, 1, false);
+    EXPECT_TRUE(gpu.draws().empty());
+    const Matrix44 local = m->getJointLocalMatrix(Xellib::hashName("arm"));
+    const Matrix44 identity = Matrix44::identity();
+    EXPECT_EQ(std::memcmp(&local, &identity, sizeof(Matrix44)), 0);
+    Matrix44 joint;
+    m->getJointMatrix(joint, "arm");
+    EXPECT_FLOAT_EQ(joint.m[0][3], 3.0f);
+    EXPECT_EQ(m->getCurrentModel(), nullptr);
+    EXPECT_EQ(m->getCurrentKey(), -1);
+}
+
+TEST_F(ModelComponent, FirstVariantIsCurrentAndKeysChangeIt) {
+    Xellib::CQmd2* a = load({"root", "arm"}, 1);
+    Xellib::CQmd2* b = load({"root"}, 2);
+    Model* m = model();
+    m->setModel(a, nullptr, 1);
+    m->setModel(b, nullptr, 2);
+    EXPECT_EQ(m->getCurrentKey(), 1);
+    EXPECT_EQ(m->getModel(), a);
+    EXPECT_TRUE(m->changeModel(2));
+    EXPECT_FALSE(m->changeModel(2));
+    EXPECT_FALSE(m->changeModel(7));
+    ASSERT_NE(m->getCurrentModel(), nullptr);
+    EXPECT_EQ(m->getCurrentModel()->key, 2u);
+    EXPECT_EQ(m->getModel(), b);
+    EXPECT_EQ(m->getInstance().getModel(), b);
+
+    // Re-registering the current key keeps it current with the new model.
+    m->setModel(a, nullptr, 2);
+    EXPECT_EQ(m->getCurrentKey(), 2);
+    EXPECT_EQ(m->getModel(), a);
+    EXPECT_EQ(m->getInstance().getSkinPalette(), m->getCurrentModel()->instance->getSkinPalette());
+    EXPECT_EQ(m->getVariants().size(), 2u);
+
+    Xellib::Texture textures;
+    m->replaceTexture(&textures, 2);
+    m->replaceTexture(&textures, 9);
+    EXPECT_EQ(m->getTextures(), &textures);
+    EXPECT_EQ(m->getVariants()[0].textures, nullptr);
+}
+
+TEST_F(ModelComponent, ModelsWithMoreThan255JointsAreRefusedWithALogLine) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 256; ++i) {
+        names.push_back("j" + std::to_string(i));
+    }
+    Xellib::CQmd2* big = load(names, 1);
+    ASSERT_EQ(big->getJointCount(), 256);
+    Xellib::CQmd2* fits = load({"root"}, 1);
+    Model* m = model();
+    m->setModel(fits, nullptr, 0);
+
+    Xellib::DebugLog& log = Xellib::DebugLog::getInstance();
+    const std::uint32_t channels = log.channels();
+    log.setChannels(Xellib::DebugLog::kChannelError);
+    ::testing::internal::CaptureStdout();
+    m->setModel(big, nullptr, 0);
+    m->setModel(big, nullptr, 1);
+    const std::string output = ::testing::internal::GetCapturedStdout();
+    log.setChannels(channels);
+    EXPECT_NE(output.find("Model: a model with 256 joints is refused"), std::string::npos) << output;
+    EXPECT_EQ(m->getModel(), fits) << "the registered variant is kept";
+    EXPECT_EQ(m->getVariants().size(), 1u);
+    m->update(1.0f);
+}
+
+TEST_F(ModelComponent, JointRotationEasesToItsTargetAndBack) {
+    Model* m = model();
+    m->setJointRotate("arm", {0.0f, 0.0f, kQuarter, 0.0f}, 2.0f, "LinerUpper");
+    EXPECT_EQ(m->getJointRotates()[0].jointIndex, -1) << "no model yet";
+    m->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    EXPECT_EQ(m->getJointRotates()[0].jointIndex, 1);
+    const auto armAngle = [&] {
+        const Matrix44 arm = m->getJointLocalMatrix(Xellib::hashName("arm"));
+        EXPECT_FLOAT_EQ(arm.m[0][3], 1.0f) << "the joint keeps its offset";
+        return std::atan2(arm.m[1][0], arm.m[0][0]);
+    };
+    m->update(1.0f);
+    EXPECT_NEAR(armAngle(), kQuarter / 2.0f, 1e-5f);
+    m->update(1.0f);
+    EXPECT_NEAR(armAngle(), kQuarter, 1e-5f);
+    m->update(1.0f);
+    EXPECT_NEAR(armAngle(), kQuarter, 1e-5f) << "held at the end";
+
+    // A duration of one step returns in one frame; the record stays and holds zero.
+    m->resetJointRotate(1.0f);
+    m->update(1.0f);
+    EXPECT_NEAR(armAngle(), 0.0f, 1e-5f);
+    ASSERT_EQ(m->getJointRotates().size(), 1u);
+    EXPECT_EQ(m->getJointRotates()[0].returning, 1);
+
+    // A second call on the same joint starts from where it stands.
+    m->setJointRotate("arm", {0.0f, 0.0f, kQuarter, 0.0f}, 1.0f, "LinerUpper");
+    m->update(1.0f);
+    m->setJointRotate("arm", {0.0f, 0.0f, 0.0f, 0.0f}, 2.0f, "LinerUpper");
+    EXPECT_FLOAT_EQ(m->getJointRotates()[0].start.z, kQuarter);
+    EXPECT_EQ(m->getJointRotates().size(), 1u);
+}
+
+TEST_F(ModelComponent, JointLinksCopyTheSourcesJointsOfTheSameName) {
+    Model* source = model();
+    source->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    source->setModel(load({"root"}, 1), nullptr, 5);
+    source->setJointRotate("arm", {0.0f, 0.0f, kQuarter, 0.0f}, 1.0f, "LinerUpper");
+    Model* target = model();
+    target->setModel(load({"hip", "leg", "arm"}, 1), nullptr, 0);
+    target->addJointLink(source);
+    ASSERT_EQ(target->getModelWork().jointLinks.size(), 1u);
+    EXPECT_EQ(target->getModelWork().jointLinks[0].pairs,
+              (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 2}}));
+
+    source->update(1.0f);
+    target->update(1.0f);
+    const Matrix44& copied = target->getInstance().getSkinPalette()[2];
+    const Matrix44& original = source->getInstance().getSkinPalette()[1];
+    EXPECT_EQ(std::memcmp(&copied, &original, sizeof(Matrix44)), 0);
+    EXPECT_NEAR(copied.m[1][0], 1.0f, 1e-5f);
+
+    // The source changes variant: the mapping is built again for its new model (no "arm" there).
+    ASSERT_TRUE(source->changeModel(5));
+    target->update(1.0f);
+    EXPECT_EQ(target->getModelWork().jointLinks[0].sourceKey, 5);
+    EXPECT_TRUE(target->getModelWork().jointLinks[0].pairs.empty());
+
+    // A source that is gone is skipped.
+    forget(source);
+    delete source;
+    target->update(1.0f);
+    target->removeJointLink(nullptr);
+}
+
+TEST_F(ModelComponent, MatrixModifierThatChangesPosesStopsTheWalkAndSkinsAgain) {
+    Model* m = model();
+    m->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    std::vector<std::string> calls;
+    m->addMatrixModifier(1, [&](Matrix44* poses, Model* self, Xellib::CQmd2* current) {
+        calls.push_back("first");
+        EXPECT_EQ(self, m);
+        EXPECT_EQ(current, m->getModel());
+        Xellib::eulerToMatrix(poses[1], {0.0f, 0.0f, kQuarter, 0.0f});
+        return true;
+    });
+    m->addMatrixModifier(2, [&](Matrix44*, Model*, Xellib::CQmd2*) {
+        calls.push_back("second");
+        return false;
+    });
+    m->update(1.0f);
+    EXPECT_EQ(calls, std::vector<std::string>{"first"});
+    const Matrix44 arm = m->getJointLocalMatrix(Xellib::hashName("arm"));
+    EXPECT_NEAR(arm.m[1][0], 1.0f, 1e-5f) << "the extra skinning saw the modified pose";
+
+    m->removeMatrixModifier(1);
+    calls.clear();
+    m->update(1.0f);
+    EXPECT_EQ(calls, std::vector<std::string>{"second"});
+}
+
+TEST_F(ModelComponent, JointMatrixByNameOrDecimalHash) {
+    Model* m = model({0.0f, 2.0f, 0.0f});
+    m->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    m->update(1.0f);
+    struct Case {
+        std::string name;
+        float x;
+    } cases[] = {
+        {"arm", 1.0f}, {std::to_string(Xellib::hashName("arm")), 1.0f}, {"root", 0.0f}, {"none", 0.0f},
+        {"", 0.0f},
+    };
+    for (const Case& c : cases) {
+        Matrix44 out;
+        m->getJointMatrix(out, c.name.c_str());
+        EXPECT_FLOAT_EQ(out.m[0][3], c.x) << c.name;
+        EXPECT_FLOAT_EQ(out.m[1][3], 2.0f) << c.name;
+    }
+    const Matrix44 world = m->getJointWorldMatrix(Xellib::hashName("arm"));
+    EXPECT_FLOAT_EQ(world.m[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(world.m[1][3], 2.0f);
+}
+
+} // namespace
