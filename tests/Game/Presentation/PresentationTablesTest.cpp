@@ -23,9 +23,8 @@ TEST(BodyPartIndex, TwelvePartsWithTheirIndices) {
 }
 
 TEST(BodyPartGroups, ThreeGroupsAndTheRightHeadInTwo) {
-    const std::vector<CHashWrap> expected[] = {{"RHead", "LHead"},
-                                               {"RHead", "RBody", "RArm", "RLeg"},
-                                               {"LHead", "LBody", "LArm", "LLeg"}};
+    const std::vector<CHashWrap> expected[] = {
+        {"RHead", "LHead"}, {"RHead", "RBody", "RArm", "RLeg"}, {"LHead", "LBody", "LArm", "LLeg"}};
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(BodyPartGroups[i], expected[i]) << i;
     }

@@ -8,6 +8,7 @@
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/KindFramework.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ using XelEngine::createComponent;
 using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
 
-// Answers the frame-thread kind each test thread declares for itself.
-class KindFramework : public Xellib::Framework {
-public:
-    KindFramework() { setInstance(this); }
-    ~KindFramework() override { setInstance(nullptr); }
-    void start(Xellib::Task*) override {}
-    void finish() override {}
-    void frame() override {}
-    bool isQuitRequested() override { return false; }
-    int currentThreadKind() const override { return t_kind; }
-    static inline thread_local int t_kind = 0;
-};
+using EngineTest::KindFramework;
 
 // Records each frame call with the thread it ran on: "update@1" by kind, "move@ComponentManager_..."
 // by worker name.

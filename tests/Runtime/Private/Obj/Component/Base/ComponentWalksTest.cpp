@@ -7,6 +7,7 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/System/Framework.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/KindFramework.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,7 @@ using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
 using Xellib::Vector4;
 
-// Answers the frame-thread kind each test thread declares for itself.
-class ThreadKindFramework : public Xellib::Framework {
-public:
-    ThreadKindFramework() { setInstance(this); }
-    void start(Xellib::Task*) override {}
-    void finish() override {}
-    void frame() override {}
-    bool isQuitRequested() override { return false; }
-    int currentThreadKind() const override { return t_kind; }
-    static inline thread_local int t_kind = 0;
-};
+using ThreadKindFramework = EngineTest::KindFramework;
 
 // Records what the walks ask of it into a shared log.
 class Probe : public ComponentBase {
