@@ -144,6 +144,18 @@ TEST_F(EventerActionControlTest, ComboStartEndClosesTheWindowOnlyWhenNoOtherIsRu
     EXPECT_FALSE(combo->data().comboStart);
 }
 
+TEST_F(EventerActionControlTest, WithoutAManagerTheComboEndsSetTheirFlagsBack) {
+    auto* combo = attach<ActCombo>(owner);
+    sEvent& quiet = event("NonComboInput");
+    eventer->onEventStart(&quiet);
+    EXPECT_FALSE(combo->data().inputEnabled);
+    eventer->onEventEnd(&quiet);
+    EXPECT_TRUE(combo->data().inputEnabled);
+    std::vector<sEvent> entered{event("ComboStart")};
+    eventer->onActionChanged(&entered);
+    EXPECT_FALSE(combo->data().comboStart);
+}
+
 TEST_F(EventerActionControlTest, OverlappingRotateSpeedsRestoreInListOrder) {
     auto* movement = attach<RotateMovement>(owner);
     sEvent& slow = event("RotateSpeed", {{"speed_rate", "0.5"}});
