@@ -1,21 +1,25 @@
 // Parsing a 5 MB JSON document (objects, arrays, numbers, strings with escapes) into a document:
 // MB/s of the game's reader, against a well-known C++ reader on the same bytes in the same run.
-// Both build and free a whole document per iteration with their default allocators. The first pair runs
-// on the C heap as configured by default, which hands freed memory back to the system, so each parse
-// also pays for faulting fresh pages in; the second pair keeps the heap's memory (no trimming, no mmap)
-// to show the readers' own work.
+// Both build and free a whole document per parse with their default allocators. The paired runs time
+// parses by the process's CPU clock, each reader's right after one of its own, alternating which
+// reader goes first. The first pair runs on
+// the C heap as configured by default, which hands freed memory back to the system, so each parse also
+// pays for faulting fresh pages in; the second keeps the heap's memory (no trimming, no mmap) to show
+// the readers' own work.
 #include "Xellib/Source/Resource/Hockey.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <vector>
 
 #if __has_include(<rapidjson/document.h>)
 #include <rapidjson/document.h>
@@ -64,28 +68,20 @@ const std::string& document() {
     return text;
 }
 
-double g_hockeyMBps = 0.0;
-double g_baselineMBps = 0.0;
-double g_hockeyWarmMBps = 0.0;
-double g_baselineWarmMBps = 0.0;
+constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// Per-parse process CPU times of the two readers, taken in alternating order within one run.
+struct Paired {
+    std::vector<double> hockey;
+    std::vector<double> baseline;
+};
+Paired g_defaultHeap;
+Paired g_warmHeap;
 
 // Registered last: changes the heap for every later benchmark.
 void keepHeapWarm() {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
-}
-
-template <typename Parse> void parseAll(benchmark::State& state, double& mbps, Parse parse) {
-    const std::string& text = document();
-    std::int64_t bytes = 0;
-    const auto begin = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(parse(text.c_str()));
-        bytes += static_cast<std::int64_t>(text.size());
-    }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    mbps = seconds > 0.0 ? static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds : 0.0;
-    state.SetBytesProcessed(bytes);
 }
 
 std::size_t parseHockey(const char* text) {
@@ -94,53 +90,107 @@ std::size_t parseHockey(const char* text) {
     return doc.root().size();
 }
 
-void BM_Hockey(benchmark::State& state) {
-    parseAll(state, g_hockeyMBps, parseHockey);
-}
-BENCHMARK(BM_Hockey)->Unit(benchmark::kMillisecond);
-
 #if HAVE_BASELINE
 std::size_t parseRapidJson(const char* text) {
     rapidjson::Document doc;
     doc.Parse(text);
     return doc.MemberCount();
 }
+#endif
 
+template <typename Parse> void parseAll(benchmark::State& state, Parse parse) {
+    const std::string& text = document();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(parse(text.c_str()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+template <typename Parse> void timedParse(Parse parse, std::vector<double>& into) {
+    const std::int64_t begin = processCpuNanoseconds();
+    benchmark::DoNotOptimize(parse(document().c_str()));
+    into.push_back(static_cast<double>(processCpuNanoseconds() - begin));
+}
+
+// Each iteration gives each reader two parses in a row and times the second, so each is timed on the
+// heap its own previous parse left, as a program that parses with one reader sees it. The reader that
+// goes first alternates, so both share the machine's load alike.
+void pairedRounds(benchmark::State& state, Paired& out) {
+    out = {};
+    bool hockeyFirst = true;
+    std::vector<double> untimed;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == hockeyFirst) {
+                timedParse(parseHockey, untimed);
+                timedParse(parseHockey, out.hockey);
+            } else {
+#if HAVE_BASELINE
+                timedParse(parseRapidJson, untimed);
+                timedParse(parseRapidJson, out.baseline);
+#endif
+            }
+        }
+        hockeyFirst = !hockeyFirst;
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+}
+
+constexpr int kRounds = 20;
+
+void BM_Hockey(benchmark::State& state) {
+    parseAll(state, parseHockey);
+}
+BENCHMARK(BM_Hockey)->Unit(benchmark::kMillisecond);
+
+#if HAVE_BASELINE
 void BM_RapidJson(benchmark::State& state) {
-    parseAll(state, g_baselineMBps, parseRapidJson);
+    parseAll(state, parseRapidJson);
 }
 BENCHMARK(BM_RapidJson)->Unit(benchmark::kMillisecond);
 #endif
 
-void BM_HockeyWarmHeap(benchmark::State& state) {
-    keepHeapWarm();
-    parseAll(state, g_hockeyWarmMBps, parseHockey);
+void BM_PairedDefaultHeap(benchmark::State& state) {
+    pairedRounds(state, g_defaultHeap);
 }
-BENCHMARK(BM_HockeyWarmHeap)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairedDefaultHeap)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
 
-#if HAVE_BASELINE
-void BM_RapidJsonWarmHeap(benchmark::State& state) {
+void BM_PairedWarmHeap(benchmark::State& state) {
     keepHeapWarm();
-    parseAll(state, g_baselineWarmMBps, parseRapidJson);
+    pairedRounds(state, g_warmHeap);
 }
-BENCHMARK(BM_RapidJsonWarmHeap)->Unit(benchmark::kMillisecond);
-#endif
+BENCHMARK(BM_PairedWarmHeap)->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+
+void report(const char* heap, const Paired& paired) {
+    if (paired.hockey.empty()) {
+        return;
+    }
+    const double bytes = static_cast<double>(document().size());
+    const double h = median(paired.hockey);
+    std::printf("%s: hockey %.1f ms CPU per parse (median of %zu), %.0f MB/s\n", heap, h / 1e6,
+                paired.hockey.size(), bytes / kMegabyte / (h / 1e9));
+    if (paired.baseline.size() != paired.hockey.size()) {
+        std::printf("%s: rapidjson headers not installed: no baseline in this run\n", heap);
+        return;
+    }
+    const double b = median(paired.baseline);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < paired.hockey.size(); ++i) {
+        ratios.push_back(paired.hockey[i] / paired.baseline[i]);
+    }
+    std::printf("%s: rapidjson %.1f ms, %.0f MB/s; hockey takes %.2fx its time (per-round ratios %.2f to "
+                "%.2f, median %.2f)\n",
+                heap, b / 1e6, bytes / kMegabyte / (b / 1e9), h / b,
+                *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), median(ratios));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf("document: %.2f MB\n", static_cast<double>(document().size()) / (1024.0 * 1024.0));
-        std::printf("default heap: hockey %.0f MB/s\n", g_hockeyMBps);
-        std::printf("warm heap:    hockey %.0f MB/s\n", g_hockeyWarmMBps);
-        if (g_baselineMBps > 0.0 && g_hockeyMBps > 0.0 && g_baselineWarmMBps > 0.0 &&
-            g_hockeyWarmMBps > 0.0) {
-            std::printf("default heap: rapidjson %.0f MB/s; hockey takes %.2fx its time\n", g_baselineMBps,
-                        g_baselineMBps / g_hockeyMBps);
-            std::printf("warm heap:    rapidjson %.0f MB/s; hockey takes %.2fx its time\n",
-                        g_baselineWarmMBps, g_baselineWarmMBps / g_hockeyWarmMBps);
-        } else {
-            std::printf("rapidjson headers not installed: no baseline in this run\n");
-        }
+        std::printf("document: %.2f MB\n", static_cast<double>(document().size()) / kMegabyte);
+        report("default heap", g_defaultHeap);
+        report("warm heap", g_warmHeap);
     });
 }

@@ -12,6 +12,16 @@
 #include <new>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// The unused bytes of a chunk stay poisoned, so a read or write past a block is still caught.
+#define HOCKEY_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define HOCKEY_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define HOCKEY_POISON(p, n) ((void)(p), (void)(n))
+#define HOCKEY_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace hockey {
 
 namespace {
@@ -134,6 +144,75 @@ const char* findQuote(const char* p, const char* end) noexcept {
     return nullptr;
 }
 
+// Hands out a document's blocks from chunks of its allocator, so a parse makes a few large requests
+// instead of one per string and element array. Blocks go only with their chunk. Each chunk starts with
+// the link to the chunk made before it and its own size.
+class ChunkArena final : public allocator {
+public:
+    ChunkArena(allocator& upstream, void*& chunks) noexcept : _upstream(upstream), _chunks(chunks) {}
+
+    void* allocate(std::size_t size) override {
+        if (size > kOwnChunk) {
+            // A large block gets a chunk of its own and leaves the current one to the small blocks.
+            char* block = size <= SIZE_MAX - sizeof(ChunkHead) ? newChunk(sizeof(ChunkHead) + size) : nullptr;
+            HOCKEY_UNPOISON(block, block != nullptr ? size : 0);
+            return block;
+        }
+        const std::size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+        if (static_cast<std::size_t>(_limit - _cursor) < rounded) {
+            char* chunk = newChunk(kChunkSize);
+            if (chunk == nullptr) {
+                return nullptr;
+            }
+            _cursor = chunk;
+            _limit = chunk + (kChunkSize - sizeof(ChunkHead));
+        }
+        char* block = _cursor;
+        _cursor += rounded;
+        HOCKEY_UNPOISON(block, size);
+        return block;
+    }
+    void deallocate(void*) override {}
+
+    static void release(allocator& upstream, void*& chunks) noexcept {
+        while (chunks != nullptr) {
+            ChunkHead head;
+            std::memcpy(&head, chunks, sizeof head);
+            HOCKEY_UNPOISON(chunks, head.bytes);
+            upstream.deallocate(chunks);
+            chunks = head.previous;
+        }
+    }
+
+private:
+    struct ChunkHead {
+        void* previous;
+        std::size_t bytes;
+    };
+    static constexpr std::size_t kAlign = 8;
+    // Below the C heap's threshold for mapping blocks of their own, so freed chunks are reused.
+    static constexpr std::size_t kChunkSize = 64 * 1024 - 64;
+    static constexpr std::size_t kOwnChunk = kChunkSize / 4;
+
+    // The usable bytes of a new chunk of that size, linked in; null when the allocator has none.
+    char* newChunk(std::size_t bytes) noexcept {
+        auto* chunk = static_cast<char*>(_upstream.allocate(bytes));
+        if (chunk == nullptr) {
+            return nullptr;
+        }
+        const ChunkHead head{_chunks, bytes};
+        std::memcpy(chunk, &head, sizeof head);
+        _chunks = chunk;
+        HOCKEY_POISON(chunk + sizeof head, bytes - sizeof head);
+        return chunk + sizeof head;
+    }
+
+    allocator& _upstream;
+    void*& _chunks;
+    char* _cursor = nullptr;
+    char* _limit = nullptr;
+};
+
 } // namespace
 
 namespace detail {
@@ -150,7 +229,7 @@ allocator& defaultAllocator() {
 // The reading half of a document; one per parse.
 class Reader {
 public:
-    Reader(allocator& alloc, const char* end) noexcept : _alloc(alloc), _end(end) {}
+    Reader(ChunkArena& alloc, const char* end) noexcept : _alloc(alloc), _end(end) {}
 
     // One walk over the whole text that gives every container the count its own walk would give, so
     // nested containers are not walked again for each level above them. A close that does not match
@@ -520,7 +599,7 @@ private:
         return fnv1a64(std::string_view(name, length < kNameCapacity ? length : kNameCapacity));
     }
 
-    allocator& _alloc;
+    ChunkArena& _alloc;
     const char* _end; // the text's terminator
     struct CountEntry {
         const char* open;
@@ -600,8 +679,9 @@ const value& value::emptyValue() noexcept {
 
 document::~document() {
     if (_allocator != nullptr) {
-        _root.clear(*_allocator);
+        ChunkArena::release(*_allocator, _chunks);
     }
+    _root = value();
     _allocator = nullptr;
 }
 
@@ -610,7 +690,8 @@ void document::parse(const char* text) {
         return;
     }
     const char* p = text;
-    Reader reader(*_allocator, text + std::strlen(text));
+    ChunkArena arena(*_allocator, _chunks);
+    Reader reader(arena, text + std::strlen(text));
     if (g_precount) {
         reader.precount(text);
     }

@@ -103,6 +103,8 @@ public:
 private:
     value _root;
     allocator* _allocator;
+    // The values' blocks are carved from large chunks of the allocator, freed together with the document.
+    void* _chunks = nullptr;
 };
 
 namespace detail {

@@ -62,7 +62,7 @@ TEST(Hockey, ScalarsFollowTheClassification) {
         {"+12", hockey::kind_integer, 12},
         {"3.0", hockey::kind_number, 3.0},
         {"-.5", hockey::kind_number, -0.5},
-        {"1e3", hockey::kind_integer, 1}, // the exponent is no part of an integer
+        {"1e3", hockey::kind_integer, 1},                 // the exponent is no part of an integer
         {"2147483648", hockey::kind_integer, 2147483647}, // saturates like a 32-bit long
         {"-2147483649", hockey::kind_integer, -2147483648.0},
         {"true", hockey::kind_bool, 1},
@@ -154,7 +154,8 @@ TEST(Hockey, MissingMemberIsTheSharedEmptyValue) {
 
 TEST(Hockey, StringsStepOverUtf8AndEndAtAFourByteLead) {
     hockey::document doc;
-    doc.parse("[\"\xC3\xA9\xE3\x81\x82z\", \"ab\xF0\x9F\x98\x80" "cd\"]");
+    doc.parse("[\"\xC3\xA9\xE3\x81\x82z\", \"ab\xF0\x9F\x98\x80"
+              "cd\"]");
     ASSERT_GE(doc.root().size(), 2u);
     EXPECT_STREQ(doc.root()[0].asString(), "\xC3\xA9\xE3\x81\x82z");
     EXPECT_STREQ(doc.root()[1].asString(), "ab");
@@ -185,7 +186,62 @@ TEST(Hockey, EveryBlockIsReturnedWhenTheDocumentIsDestroyed) {
         EXPECT_GT(alloc.live, 0);
     }
     EXPECT_EQ(alloc.live, 0);
-    EXPECT_GT(alloc.total, 5);
+}
+
+// Gives out a fixed number of blocks, then none.
+class RationedAllocator final : public hockey::allocator {
+public:
+    explicit RationedAllocator(int blocks) : left(blocks) {}
+    void* allocate(std::size_t size) override {
+        if (left == 0) {
+            return nullptr;
+        }
+        --left;
+        ++live;
+        return ::operator new(size);
+    }
+    void deallocate(void* pointer) override {
+        live -= pointer != nullptr ? 1 : 0;
+        ::operator delete(pointer);
+    }
+    int left;
+    int live = 0;
+};
+
+TEST(Hockey, LargeDocumentsSpanManyBlocksAndShortMemoryLeavesEmptyValues) {
+    // 4000 strings and a 3000-element array: far more than one block of the allocator holds.
+    std::string text = "{\"words\": [";
+    for (int i = 0; i < 4000; ++i) {
+        text += (i ? ", \"w" : "\"w") + std::to_string(i) + "\"";
+    }
+    text += "], \"numbers\": [";
+    for (int i = 0; i < 3000; ++i) {
+        text += (i ? ", " : "") + std::to_string(i);
+    }
+    text += "], \"last\": true}";
+    for (int blocks : {1000, 3, 2, 1, 0}) {
+        SCOPED_TRACE(blocks);
+        RationedAllocator alloc(blocks);
+        {
+            hockey::document doc(alloc);
+            doc.parse(text.c_str());
+            const hockey::value& words = doc.get("words");
+            const hockey::value& numbers = doc.get("numbers");
+            if (blocks == 1000) {
+                ASSERT_EQ(words.size(), 4000u);
+                EXPECT_STREQ(words[3999].asString(), "w3999");
+                ASSERT_EQ(numbers.size(), 3000u);
+                EXPECT_EQ(numbers[2999].asInteger(), 2999);
+                EXPECT_TRUE(doc.get("last").asBool());
+            }
+            // Whatever could not be had reads as empty.
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                ASSERT_NE(words[i].asString(), nullptr);
+            }
+            EXPECT_EQ(doc.root().isEmpty(), blocks == 0);
+        }
+        EXPECT_EQ(alloc.live, 0);
+    }
 }
 
 TEST(Hockey, DeepNestingReadsAsEmptyInsteadOfExhaustingTheStack) {
@@ -228,9 +284,20 @@ bool sameTree(const hockey::value& a, const hockey::value& b) {
 
 TEST(Hockey, NumbersConvertAsTheRuntimeDoes) {
     std::mt19937 random(99);
-    std::vector<std::string> texts = {"0.1", "-0.0", "123456789012345.5", "1.7976931348623157", "0.30000000000000004",
-                                      "9007199254740993.0", "1.5e3", "1.", "-.", "+.5", "00.25", "1.2.3",
-                                      "0.0000000000000000000000001", "12345678901234567890.5"};
+    std::vector<std::string> texts = {"0.1",
+                                      "-0.0",
+                                      "123456789012345.5",
+                                      "1.7976931348623157",
+                                      "0.30000000000000004",
+                                      "9007199254740993.0",
+                                      "1.5e3",
+                                      "1.",
+                                      "-.",
+                                      "+.5",
+                                      "00.25",
+                                      "1.2.3",
+                                      "0.0000000000000000000000001",
+                                      "12345678901234567890.5"};
     for (int i = 0; i < 2000; ++i) {
         const double v = std::ldexp(static_cast<double>(random()), -static_cast<int>(random() % 40));
         char buffer[64];
@@ -266,9 +333,15 @@ TEST(Hockey, MalformedTextsNeverReadPastTheirEnd) {
             const std::size_t at = random() % text.size();
             const char piece = pieces[random() % (sizeof(pieces) - 1)];
             switch (random() % 3) {
-            case 0: text[at] = piece; break;
-            case 1: text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), piece); break;
-            default: text.erase(at, 1); break;
+            case 0:
+                text[at] = piece;
+                break;
+            case 1:
+                text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), piece);
+                break;
+            default:
+                text.erase(at, 1);
+                break;
             }
         }
         texts.push_back(text.substr(0, random() % (text.size() + 1)));
