@@ -2,10 +2,11 @@
 // the synchronised variables) over game objects of five components each (the object, its resource
 // coordinator, a falling movement component and two plain components), frames a real frame apart
 // (16 ms sleep, untimed). Wall time and the CPU time of every thread in the process (the three workers
-// and both pools included) are reported per frame and as a share of the 16.67 ms budget, for 100 to
-// 1,000 objects. The phases run one after the other on one thread: the real frame overlaps the update
-// and the draw, so the wall figure is an upper bound. Then frustum sphere tests per microsecond against
-// the bare depth test written inline (a floor, not the same work).
+// and both pools included) are reported per frame (mean and median) and as a share of the 16.67 ms
+// budget, for 100 to 1,000 objects, with the mean wall time of each phase. The phases run one after the other
+// on one thread: the real frame overlaps the update and the draw, so the wall figure is an upper bound. Then
+// frustum sphere tests per microsecond against the bare depth test written inline (a floor, not the same
+// work).
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
@@ -16,13 +17,13 @@
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <random>
 #include <thread>
@@ -36,12 +37,6 @@ using XelEngine::Component::ComponentBase;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);
 constexpr double kBudgetNs = 1e9 / 60.0;
 using Clock = std::chrono::steady_clock;
-
-double processCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 // Answers the thread kind each phase declares, so the draw walks the sync-phase snapshot as on the
 // main thread of a real frame.
@@ -60,6 +55,10 @@ public:
 struct Figures {
     double wallNs = 0.0;
     double cpuNs = 0.0;
+    // The median frame: the mean above also carries the frames another process preempted.
+    double medianWallNs = 0.0;
+    double medianCpuNs = 0.0;
+    double phaseNs[3] = {}; // update, draw, sync: mean wall per frame
 };
 std::map<int, Figures> g_frames;
 
@@ -94,14 +93,26 @@ struct Scene {
         frame();
         XelEngine::setComponentManager(nullptr);
     }
-    void frame() {
+    // Adds each phase's wall time to phaseNs when given.
+    void frame(double* phaseNs = nullptr) {
+        auto mark = Clock::now();
+        const auto lap = [&](int phase) {
+            const auto now = Clock::now();
+            if (phaseNs != nullptr) {
+                phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
+            }
+            mark = now;
+        };
         framework.kind = 1;
         manager.update(1.0f);
+        lap(0);
         framework.kind = 2;
         manager.draw(-1);
+        lap(1);
         framework.kind = 3;
         manager.sync();
         XelEngine::SyncVariableManager::getInstance()->sync();
+        lap(2);
         framework.kind = 0;
     }
 };
@@ -109,22 +120,29 @@ struct Scene {
 void BM_EngineFrame(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     Scene scene(objects);
-    double wall = 0.0, cpu = 0.0;
-    std::int64_t frames = 0;
+    std::vector<double> walls, cpus;
+    double phaseNs[3] = {};
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(kFrameGap);
         state.ResumeTiming();
-        const double cpuBegin = processCpuNs();
+        const std::int64_t cpuBegin = processCpuNanoseconds();
         const auto begin = Clock::now();
-        scene.frame();
-        wall += std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
-        cpu += processCpuNs() - cpuBegin;
-        ++frames;
+        scene.frame(phaseNs);
+        walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+        cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
     }
+    const auto frames = static_cast<double>(walls.size());
     Figures& figures = g_frames[objects];
-    figures.wallNs = wall / static_cast<double>(frames);
-    figures.cpuNs = cpu / static_cast<double>(frames);
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        figures.wallNs += walls[i] / frames;
+        figures.cpuNs += cpus[i] / frames;
+    }
+    figures.medianWallNs = median(walls);
+    figures.medianCpuNs = median(cpus);
+    for (int phase = 0; phase < 3; ++phase) {
+        figures.phaseNs[phase] = phaseNs[phase] / frames;
+    }
     state.counters["budget_pct_wall"] = 100.0 * figures.wallNs / kBudgetNs;
     state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kBudgetNs;
     state.counters["us_per_object"] = figures.wallNs / 1000.0 / objects;
@@ -233,6 +251,12 @@ int main(int argc, char** argv) {
                         objects, figures.wallNs / 1e6, 100.0 * figures.wallNs / kBudgetNs,
                         figures.cpuNs / 1e6, 100.0 * figures.cpuNs / kBudgetNs,
                         figures.wallNs / 1000.0 / objects);
+            std::printf(
+                "                median frame %.3f ms wall (%5.2f%%), %.3f ms CPU (%5.2f%%); mean phases "
+                "(wall): update %.3f ms, draw %.3f ms, sync %.3f ms\n",
+                figures.medianWallNs / 1e6, 100.0 * figures.medianWallNs / kBudgetNs,
+                figures.medianCpuNs / 1e6, 100.0 * figures.medianCpuNs / kBudgetNs, figures.phaseNs[0] / 1e6,
+                figures.phaseNs[1] / 1e6, figures.phaseNs[2] / 1e6);
         }
         if (g_frames.count(100) != 0 && g_frames.count(1000) != 0) {
             const double small = g_frames[100].wallNs / 100.0;

@@ -1,9 +1,9 @@
 #include "Runtime/Private/System/ThreadPool.h"
 
+#include "Runtime/Private/System/WaitBell.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -28,6 +28,8 @@ struct ThreadPool::Impl {
     mutable std::mutex lock;
     std::condition_variable wake;
     std::atomic<std::uint8_t> stop{0};
+    // Rung whenever a worker puts a job down, for waitIdle.
+    WaitBell finished;
 };
 
 ThreadPool::ThreadPool(int count) : _impl(std::make_unique<Impl>()) {
@@ -67,6 +69,7 @@ void ThreadPool::enqueue(Job job) {
 
 void ThreadPool::waitIdle() const {
     for (;;) {
+        const std::uint32_t seen = _impl->finished.read();
         bool empty;
         {
             std::lock_guard lock(_impl->lock);
@@ -75,7 +78,8 @@ void ThreadPool::waitIdle() const {
         if (empty && busyCount() == 0) {
             return;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(1));
+        // A job still queued or running ends with a ring.
+        _impl->finished.waitPast(seen);
     }
 }
 
@@ -109,6 +113,7 @@ void ThreadPool::workerMain(Worker* worker) {
         lock.unlock();
         job();
         worker->busy->store(0, std::memory_order_release);
+        pool->finished.ring();
     }
 }
 

@@ -19,7 +19,7 @@ public:
     ~ThreadPool();
 
     void enqueue(Job job);
-    // Returns once the queue is empty and no worker holds a job; polls with the shortest sleep.
+    // Returns once the queue is empty and no worker holds a job; sleeps until a worker puts one down.
     void waitIdle() const;
     int busyCount() const;
     int threadCount() const;

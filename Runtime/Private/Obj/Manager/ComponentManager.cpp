@@ -12,6 +12,7 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/System/ThreadPool.h"
+#include "Runtime/Private/System/WaitBell.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr const char* kPath = "Runtime\\Private\\Obj\\Manager\\ComponentManager";
 constexpr int kRootLockSlots = 8;
+// The root lock slot this thread took last and still holds (none once it let go of it last).
+thread_local void* t_heldSlot = nullptr;
 
 template <typename T> bool contains(const std::vector<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -61,8 +64,11 @@ struct ComponentManager::Impl {
     };
     struct RootLockSlot {
         std::recursive_mutex mutex;
-        ComponentBase* owner = nullptr;
-        int count = 0;
+        // Changed under slotLock; read without it only by the holder, for whom it cannot change.
+        std::atomic<ComponentBase*> owner{nullptr};
+        std::atomic<int> count{0};
+        // How often the thread inside the mutex took it; touched only by that thread.
+        int depth = 0;
     };
     using CallbackList = std::vector<std::pair<void*, DrawCallback>>;
 
@@ -102,6 +108,12 @@ struct ComponentManager::Impl {
     // Lengths of the two queues, stored under phaseLock: a worker looks here before taking the lock.
     std::atomic<std::size_t> moveQueued{0};
     std::atomic<std::size_t> syncQueued{0};
+    // Rung after whatever each worker waits for inside its pass: the move worker for a longer queue
+    // or fieldPassDone, the sync worker for a longer queue or syncPassDone, the field worker for a
+    // root's pair bit or pairPassDone; all three at shut-down.
+    WaitBell moveBell;
+    WaitBell syncBell;
+    WaitBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
     std::atomic<bool> syncPassDone{false};
     std::atomic<bool> pairPassDone{false};
@@ -159,6 +171,9 @@ void ComponentManager::shutdown() {
         while (!impl.hasLeft(bit)) {
             signal->store(1);
             signal->notify();
+            for (WaitBell* bell : {&impl.pairBell, &impl.moveBell, &impl.syncBell}) {
+                bell->ring();
+            }
             std::unique_lock lock(impl.exitLock);
             impl.workerLeft.wait_for(lock, std::chrono::milliseconds(1),
                                      [&] { return (impl.workersLeft & bit) != 0; });
@@ -191,10 +206,12 @@ bool onDrawSide() {
     return framework != nullptr && framework->currentThreadKind() == 2;
 }
 
-// Appends under the queue's lock (held by the caller) and publishes the new length.
-void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queued, ComponentBase* root) {
+// Appends under the queue's lock (held by the caller), publishes the new length and wakes the worker.
+void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queued, WaitBell& bell,
+              ComponentBase* root) {
     queue.push_back(root);
     queued.store(queue.size(), std::memory_order_release);
+    bell.ring();
 }
 
 // Copies the entries appended since `from`; the lock keeps a growing list from moving under us.
@@ -207,10 +224,6 @@ std::vector<ComponentBase*> takeNew(std::recursive_mutex& lock, const std::vecto
     return std::vector<ComponentBase*>(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end());
 }
 
-void yieldProcessor() {
-    std::this_thread::sleep_for(std::chrono::nanoseconds(0));
-}
-
 } // namespace
 
 std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
@@ -219,6 +232,11 @@ std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
 }
 
 void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
+    // Bits are only added between the clears, and those happen outside the passes that mark: a word
+    // that already holds every bit would not change, so the lock is not needed to see that.
+    if ((root->getPhaseBits() & bits) == bits) {
+        return;
+    }
     std::lock_guard lock(_impl->phaseLock);
     const std::uint32_t before = root->getPhaseBits();
     const std::uint32_t after = before | bits;
@@ -227,10 +245,13 @@ void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
         return (after & both) == both && (before & both) != both;
     };
     if (becameSet(kPhaseCollided | kPhaseField)) {
-        pushRoot(_impl->moveQueue, _impl->moveQueued, root);
+        pushRoot(_impl->moveQueue, _impl->moveQueued, _impl->moveBell, root);
     } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
         // UI elements and effect objects are synchronised only in the sync phase.
-        pushRoot(_impl->syncQueue, _impl->syncQueued, root);
+        pushRoot(_impl->syncQueue, _impl->syncQueued, _impl->syncBell, root);
+    }
+    if ((bits & kPhaseCollided) != 0) {
+        _impl->pairBell.ring();
     }
 }
 
@@ -289,8 +310,10 @@ void ComponentManager::update(float timeStep) {
     impl.fieldSignal.notify();
     runPairPass(roots);
     impl.pairPassDone.store(true, std::memory_order_release);
+    impl.pairBell.ring();
     impl.fieldSignal.wait(2);
     impl.fieldPassDone.store(true, std::memory_order_release);
+    impl.moveBell.ring();
     impl.moveSignal.wait(2);
     endProfilerMarker(kPhaseCollisionMove);
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
@@ -407,9 +430,14 @@ void ComponentManager::runCollisionField() {
                 if (!isOwnRoot(root) || root == field) {
                     continue;
                 }
-                while ((root->getPhaseBits() & kPhaseCollided) == 0 &&
-                       !impl.pairPassDone.load(std::memory_order_acquire)) {
-                    yieldProcessor();
+                for (;;) {
+                    const std::uint32_t seen = impl.pairBell.read();
+                    if ((root->getPhaseBits() & kPhaseCollided) != 0 ||
+                        impl.pairPassDone.load(std::memory_order_acquire) ||
+                        !impl.running.load(std::memory_order_acquire)) {
+                        break;
+                    }
+                    impl.pairBell.waitPast(seen);
                 }
                 const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
                 const Xellib::Vector4 move = root->getMove();
@@ -448,10 +476,11 @@ namespace {
 // manager stops); then empties the queue. The queue is read under its lock: appends may move it.
 template <typename Walk>
 void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
-                std::atomic<std::size_t>& queued, const std::atomic<bool>& last,
+                std::atomic<std::size_t>& queued, const WaitBell& bell, const std::atomic<bool>& last,
                 const std::atomic<bool>& running, Walk walk) {
     std::size_t done = 0;
     for (;;) {
+        const std::uint32_t seen = bell.read();
         const bool final = last.load(std::memory_order_acquire);
         // Polling the published length keeps the waiting worker off the lock the phases append under.
         const std::vector<ComponentBase*> fresh = queued.load(std::memory_order_acquire) > done
@@ -461,7 +490,7 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             if (final || !running.load(std::memory_order_acquire)) {
                 break;
             }
-            yieldProcessor();
+            bell.waitPast(seen);
             continue;
         }
         for (ComponentBase* root : fresh) {
@@ -488,8 +517,8 @@ void ComponentManager::runObjectMove() {
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
-        drainQueue(impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.fieldPassDone, impl.running,
-                   [this](ComponentBase* root) {
+        drainQueue(impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone,
+                   impl.running, [this](ComponentBase* root) {
                        root->walkMove();
                        markPhaseDone(root, kPhaseMoved);
                    });
@@ -503,8 +532,8 @@ void ComponentManager::runObjectSync() {
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 2};
     while (impl.running.load(std::memory_order_acquire)) {
-        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncPassDone, impl.running,
-                   [](ComponentBase* root) { root->walkSync(); });
+        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone,
+                   impl.running, [](ComponentBase* root) { root->walkSync(); });
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.
@@ -526,12 +555,19 @@ void ComponentManager::sync() {
     }
     const std::vector<GameObject*> roots = copyActiveRoots();
     impl.snapshot.resize(roots.size());
+    // The queue's entries seen so far, so that each look-up stays constant time with many roots.
+    std::unordered_set<ComponentBase*> queued;
+    queued.reserve(roots.size());
+    std::size_t seen = 0;
     for (std::size_t k = 0; k < roots.size(); ++k) {
         GameObject* root = roots[k];
         if (isOwnRoot(root)) {
             std::lock_guard lock(impl.phaseLock);
-            if (!contains<ComponentBase>(impl.syncQueue, root)) {
-                pushRoot(impl.syncQueue, impl.syncQueued, root);
+            for (; seen < impl.syncQueue.size(); ++seen) {
+                queued.insert(impl.syncQueue[seen]);
+            }
+            if (queued.insert(root).second) {
+                pushRoot(impl.syncQueue, impl.syncQueued, impl.syncBell, root);
             }
         }
         root->setPhaseBits(0);
@@ -547,6 +583,7 @@ void ComponentManager::sync() {
         unlockObject(root);
     }
     impl.syncPassDone.store(true, std::memory_order_release);
+    impl.syncBell.ring();
     {
         std::lock_guard lock(impl.cameraLock);
         for (Impl::LayerCamera& entry : impl.layerCameras) {
@@ -799,6 +836,14 @@ void ComponentManager::deleteQueued() {
 // ---- Root locks --------------------------------------------------------------------------------
 
 void ComponentManager::lockObject(ComponentBase* root) {
+    // Walks lock every transform they refresh inside the root lock they already hold: a nested hold
+    // only counts, without the lock every thread shares.
+    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
+        held != nullptr && held->owner.load(std::memory_order_relaxed) == root) {
+        held->count.fetch_add(1, std::memory_order_relaxed);
+        ++held->depth;
+        return;
+    }
     Impl::RootLockSlot* slot = nullptr;
     {
         std::unique_lock lock(_impl->slotLock);
@@ -826,12 +871,27 @@ void ComponentManager::lockObject(ComponentBase* root) {
         }
     }
     slot->mutex.lock();
+    ++slot->depth;
+    t_heldSlot = slot;
 }
 
 void ComponentManager::unlockObject(ComponentBase* root) {
+    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
+        held != nullptr && held->owner.load(std::memory_order_relaxed) == root && held->depth > 1) {
+        --held->depth;
+        held->count.fetch_sub(1, std::memory_order_relaxed);
+        return;
+    }
     std::lock_guard lock(_impl->slotLock);
     for (Impl::RootLockSlot& slot : _impl->rootLocks) {
         if (slot.owner == root) {
+            // The caller holds the mutex, so depth is its own.
+            if (--slot.depth <= 0) {
+                slot.depth = 0;
+                if (t_heldSlot == &slot) {
+                    t_heldSlot = nullptr;
+                }
+            }
             slot.mutex.unlock();
             if (--slot.count < 1) {
                 slot.count = 0;
