@@ -12,6 +12,10 @@
 #include <new>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // The unused bytes of a chunk stay poisoned, so a read or write past a block is still caught.
@@ -144,6 +148,91 @@ const char* findQuote(const char* p, const char* end) noexcept {
     return nullptr;
 }
 
+// The bytes of a block of the count walk, one bit each: quotes, commas, brackets and braces, and white
+// space.
+struct BlockMasks {
+    std::uint64_t quotes;
+    std::uint64_t commas;
+    std::uint64_t brackets;
+    std::uint64_t spaces;
+};
+constexpr std::ptrdiff_t kBlock = 64;
+
+// From the class table: the last bytes before the terminator, or every block without SSE2.
+BlockMasks blockMasksByTable(const char* p, std::ptrdiff_t bytes) noexcept {
+    BlockMasks masks{0, 0, 0, 0};
+    for (std::ptrdiff_t i = 0; i < bytes; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        switch (kCountClasses[static_cast<std::uint8_t>(p[i])]) {
+        case kQuote:
+            masks.quotes |= bit;
+            break;
+        case kComma:
+            masks.commas |= bit;
+            break;
+        case kOpen:
+        case kClose:
+            masks.brackets |= bit;
+            break;
+        case kIgnored:
+            masks.spaces |= bit;
+            break;
+        default:
+            break;
+        }
+    }
+    return masks;
+}
+
+#if defined(__SSE2__)
+std::uint64_t bitsOf(__m128i marks, int quarter) noexcept {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(marks))) << (16 * quarter);
+}
+
+// A whole block that lies before the terminator.
+BlockMasks blockMasks(const char* p) noexcept {
+    BlockMasks masks{0, 0, 0, 0};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * quarter));
+        // "[" and "]" become "{" and "}" with bit 5 set.
+        const __m128i folded = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+        const __m128i brackets = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('{')),
+                                              _mm_cmpeq_epi8(folded, _mm_set1_epi8('}')));
+        // Space, or a byte from tab to carriage return.
+        const __m128i control = _mm_sub_epi8(bytes, _mm_set1_epi8('\t'));
+        const __m128i spaces =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                         _mm_cmpeq_epi8(_mm_min_epu8(control, _mm_set1_epi8('\r' - '\t')), control));
+        masks.quotes |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), quarter);
+        masks.commas |= bitsOf(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), quarter);
+        masks.brackets |= bitsOf(brackets, quarter);
+        masks.spaces |= bitsOf(spaces, quarter);
+    }
+    return masks;
+}
+#else
+BlockMasks blockMasks(const char* p) noexcept {
+    return blockMasksByTable(p, kBlock);
+}
+#endif
+
+// Without a population-count instruction in the baseline, std::popcount would be a library call.
+constexpr std::uint32_t countBits(std::uint64_t bits) noexcept {
+    bits -= (bits >> 1) & 0x5555555555555555ull;
+    bits = (bits & 0x3333333333333333ull) + ((bits >> 2) & 0x3333333333333333ull);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::uint32_t>((bits * 0x0101010101010101ull) >> 56);
+}
+static_assert(countBits(0) == 0 && countBits(~0ull) == 64 && countBits(0x8000000000000011ull) == 3);
+
+// Bit i answers whether an odd number of bits 0 to i are set.
+constexpr std::uint64_t prefixParity(std::uint64_t bits) noexcept {
+    for (int shift = 1; shift < 64; shift *= 2) {
+        bits ^= bits << shift;
+    }
+    return bits;
+}
+
 // Hands out a document's blocks from chunks of its allocator, so a parse makes a few large requests
 // instead of one per string and element array. Blocks go only with their chunk. Each chunk starts with
 // the link to the chunk made before it and its own size.
@@ -242,76 +331,62 @@ public:
             char close;
         };
         std::vector<Frame> frames;
-        auto finish = [&](const Frame& frame, const char* stop) {
-            _counts[frame.entry].count = frame.commas + (frame.other ? 1u : 0u);
-            _counts[frame.entry].stop = stop;
-            _counts[frame.entry].known = true;
-        };
-        for (const char* p = text;; ++p) {
-            const char c = *p;
-            switch (kCountClasses[static_cast<std::uint8_t>(c)]) {
-            case kIgnored:
-                break;
-            case kOther:
-                if (!frames.empty()) {
-                    frames.back().other = true;
-                }
-                // A run of plain characters changes nothing more.
-                while (kCountClasses[static_cast<std::uint8_t>(p[1])] <= kIgnored) {
-                    ++p;
-                }
-                break;
-            case kQuote: {
-                if (!frames.empty()) {
-                    frames.back().other = true;
-                }
-                const char* quote = findQuote(p + 1, _end);
-                if (quote == nullptr) {
-                    for (const Frame& frame : frames) {
-                        _counts[frame.entry].count = frame.commas + 1;
-                        _counts[frame.entry].stop = _end;
-                        _counts[frame.entry].known = true;
-                    }
-                    return;
-                }
-                p = quote;
-                break;
+        // Commas and other bytes (any but white space, quotes included) seen by the innermost container.
+        auto take = [&](std::uint64_t commas, std::uint64_t others) {
+            if (!frames.empty()) {
+                frames.back().commas += countBits(commas);
+                frames.back().other = frames.back().other || others != 0;
             }
-            case kOpen:
-                if (!frames.empty()) {
-                    frames.back().other = true;
-                }
-                frames.push_back({_counts.size(), 0, false, c == '[' ? ']' : '}'});
-                _counts.push_back({p, nullptr, 0, false});
-                break;
-            case kClose:
-                if (!frames.empty()) {
+        };
+        // A block at a time. Strings are the bytes between a quote and the next one (there is no escape
+        // here), found by the parity of the quotes before each byte; outside them only the brackets and
+        // braces are visited one at a time.
+        std::uint64_t inString = 0; // all ones while a string runs on from the block before
+        for (const char* block = text;; block += kBlock) {
+            const std::ptrdiff_t bytes = _end - block < kBlock ? _end - block : kBlock;
+            const BlockMasks masks = bytes == kBlock ? blockMasks(block) : blockMasksByTable(block, bytes);
+            const std::uint64_t valid = bytes == kBlock ? ~std::uint64_t{0} : (std::uint64_t{1} << bytes) - 1;
+            const std::uint64_t strings = prefixParity(masks.quotes) ^ inString;
+            inString = std::uint64_t{0} - (strings >> 63);
+            const std::uint64_t outside = ~strings & ~masks.quotes & valid;
+            std::uint64_t commas = masks.commas & outside;
+            std::uint64_t brackets = masks.brackets & outside;
+            std::uint64_t others = (~(masks.commas | masks.brackets | masks.spaces) & outside) | masks.quotes;
+            while (brackets != 0) {
+                const int at = std::countr_zero(brackets);
+                const std::uint64_t before = (std::uint64_t{1} << at) - 1;
+                take(commas & before, others & before);
+                commas &= ~before;
+                others &= ~before;
+                brackets &= brackets - 1;
+                const char* p = block + at;
+                const char c = *p;
+                if (c == '[' || c == '{') {
+                    take(0, 1);
+                    frames.push_back({_counts.size(), 0, false, c == '[' ? ']' : '}'});
+                    _counts.push_back({p, nullptr, 0, false});
+                } else if (!frames.empty()) {
                     if (frames.back().close == c) {
                         finish(frames.back(), p);
                     }
                     frames.pop_back();
-                    if (!frames.empty()) {
-                        frames.back().other = true;
-                    }
+                    take(0, 1);
                 }
-                break;
-            case kComma:
-                if (!frames.empty()) {
-                    ++frames.back().commas;
-                }
-                break;
-            case kEnd:
-            default:
+            }
+            take(commas, others);
+            if (bytes < kBlock) {
+                // The terminator ends every open container, also one whose string runs to it.
                 for (const Frame& frame : frames) {
-                    finish(frame, p);
+                    finish(frame, _end);
                 }
                 return;
             }
         }
     }
 
+    // Begins the value in out, also in a fresh slot of an element array.
     void readValue(const char*& p, char end, value& out, int depth) {
-        out = value();
+        new (&out) value();
         const std::int32_t kind = classify(p, end);
         switch (kind) {
         case kind_empty:
@@ -352,6 +427,12 @@ public:
     }
 
 private:
+    template <typename Frame> void finish(const Frame& frame, const char* stop) noexcept {
+        _counts[frame.entry].count = frame.commas + (frame.other ? 1u : 0u);
+        _counts[frame.entry].stop = stop;
+        _counts[frame.entry].known = true;
+    }
+
     static void advance(const char*& p) noexcept {
         if (*p != 0) {
             ++p;
@@ -541,9 +622,7 @@ private:
             advance(p);
             return;
         }
-        for (std::uint64_t i = 0; i < slots; ++i) {
-            new (&elements[i]) value();
-        }
+        // Every slot is begun by the read below.
         out._payload.elements = elements;
         out._kind = kind;
         out._slots = static_cast<std::uint32_t>(slots);

@@ -325,7 +325,7 @@ TEST(Hockey, MalformedTextsNeverReadPastTheirEnd) {
         texts.push_back(sample.substr(0, n)); // every truncation
     }
     std::mt19937 random(1234);
-    const char pieces[] = "[]{}\",:\\ \n.-+0e\xC3\xE3\xF0";
+    const char pieces[] = "[]{}\",:\\ \n\t\v.-+0e\xC3\xE3\xF0";
     for (int i = 0; i < 3000; ++i) {
         std::string text = sample;
         const int edits = 1 + static_cast<int>(random() % 6);
