@@ -44,6 +44,7 @@ inline std::vector<std::uint8_t> modelImage(const std::vector<std::string>& join
 
 // An engine with a CPU arena and the stand-in device, the "SKN0" shader pair in the model shader table
 // and the default camera (at z = 10, looking at the origin).
+// Draws are told apart by their vertex shader code (ModelGraphics::shaderOf).
 class ModelFixture : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
@@ -52,8 +53,16 @@ protected:
         memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
         XelEngine::setEngineMemory(&memory);
         set.setInUse(true);
-        gpu.shaders(Xellib::shaderCode("SKN0"), kSkinMask);
-        Xellib::registerModelShader(&set, Xellib::shaderCode("SKN0"), ~0u, kSkinMask, 0, {-1, -1, -1, -1});
+        // "SKN0" draws with "OUT0" in its second pass; "ALT0" stands for a layer's replacement.
+        for (std::uint32_t code :
+             {Xellib::shaderCode("SKN0"), Xellib::shaderCode("OUT0"), Xellib::shaderCode("ALT0")}) {
+            gpu.shaders(code, kSkinMask);
+        }
+        const std::int32_t outline = Xellib::registerModelShader(&set, Xellib::shaderCode("OUT0"), ~0u,
+                                                                 kSkinMask, 0, {-1, -1, -1, -1});
+        Xellib::registerModelShader(&set, Xellib::shaderCode("ALT0"), ~0u, kSkinMask, 0, {-1, -1, -1, -1});
+        Xellib::registerModelShader(&set, Xellib::shaderCode("SKN0"), ~0u, kSkinMask, 0,
+                                    {-1, outline, -1, -1});
         camera.update(1.0f);
     }
     void TearDown() override {

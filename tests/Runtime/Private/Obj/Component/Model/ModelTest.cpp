@@ -5,6 +5,7 @@
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/OverwriteShader.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
@@ -213,6 +214,170 @@ TEST_F(ModelComponent, JointMatrixByNameOrDecimalHash) {
     const Matrix44 world = m->getJointWorldMatrix(Xellib::hashName("arm"));
     EXPECT_FLOAT_EQ(world.m[0][3], 1.0f);
     EXPECT_FLOAT_EQ(world.m[1][3], 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+using TestSupport::ModelGraphics;
+
+// Vertex shader code of each recorded draw, as text.
+std::vector<std::string> drawnShaders(const ModelGraphics& gpu) {
+    std::vector<std::string> codes;
+    for (const auto& draw : gpu.draws()) {
+        const std::uint32_t code = ModelGraphics::shaderOf(draw).first;
+        codes.emplace_back(reinterpret_cast<const char*>(&code), 4);
+    }
+    return codes;
+}
+
+class ReplacingShader : public Xellib::OverwriteShader {
+public:
+    void rewrite(std::uint32_t& code, std::uint32_t&) const override { code = Xellib::shaderCode("ALT0"); }
+};
+
+TEST_F(ModelComponent, FrustumCullsOtherLayersButLayerZeroAlwaysDraws) {
+    struct Case {
+        const char* what;
+        Vector4 at;
+        int layer;
+        std::size_t draws;
+    } cases[] = {
+        {"in front", {0.0f, 0.0f, 0.0f, 1.0f}, 1, 2},
+        {"behind the camera", {0.0f, 0.0f, 20.0f, 1.0f}, 1, 0},
+        {"far to the side", {100.0f, 0.0f, 0.0f, 1.0f}, 1, 0},
+        {"beyond the far plane", {0.0f, 0.0f, -2000.0f, 1.0f}, 1, 0},
+        {"behind the camera in layer 0", {0.0f, 0.0f, 20.0f, 1.0f}, 0, 2},
+    };
+    Xellib::CQmd2* shape = load({"root"}, 2);
+    for (const Case& c : cases) {
+        Model* m = model(c.at);
+        m->setModel(shape, nullptr, 0);
+        m->update(1.0f);
+        gpu.context()->clearRecords();
+        m->draw(&camera, c.layer, false);
+        EXPECT_EQ(gpu.draws().size(), c.draws) << c.what;
+    }
+}
+
+TEST_F(ModelComponent, VisibilityTableHidesNodesAndReadsItsLastColumnPastTheEnd) {
+    Model* m = model();
+    m->setModel(load({"root"}, 3), nullptr, 0);
+    // Two of the three nodes have columns: node 0 hides from frame 2, node 1 shows only at 0 and 2.
+    const std::uint8_t node0[] = {1, 1, 0};
+    const std::uint8_t node1[] = {1, 0, 1};
+    const std::uint8_t* columns[] = {node0, node1};
+    Xellib::Resource::QmvRecord table;
+    table.count = 2;
+    table.recordSize = 3;
+    table.block = columns;
+    m->setVisibleAnime(&table);
+    Model::VisibleAnime& anime = m->visibleAnime();
+    anime.speed = 1.0f;
+    anime.end = 10.0f;
+    const auto visible = [&] {
+        std::vector<int> bytes;
+        for (const auto& flags : m->getNodeFlags()) {
+            bytes.push_back(flags[1]);
+        }
+        return bytes;
+    };
+    m->update(1.0f);
+    EXPECT_EQ(visible(), (std::vector<int>{1, 0, 1}));
+    m->update(4.0f); // frame 5, past the last column
+    EXPECT_EQ(visible(), (std::vector<int>{0, 1, 1}));
+    gpu.context()->clearRecords();
+    m->draw(&camera, 1, false);
+    EXPECT_EQ(gpu.draws().size(), 2u);
+
+    // The enabled byte hides as well; past the end without loop the frame stays at the end.
+    m->setNodeEnabled(false, 2);
+    m->update(20.0f);
+    EXPECT_FLOAT_EQ(anime.frame, 10.0f);
+    gpu.context()->clearRecords();
+    m->draw(&camera, 1, false);
+    EXPECT_EQ(gpu.draws().size(), 1u);
+
+    // Looping returns to the loop start.
+    anime.loop = 1;
+    anime.loopStart = 1.0f;
+    m->update(1.0f);
+    EXPECT_FLOAT_EQ(anime.frame, 1.0f);
+    EXPECT_EQ(visible(), (std::vector<int>{1, 0, 1}));
+    m->clearVisibleAnime();
+    EXPECT_EQ(visible(), (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(ModelComponent, ShaderParamsAreSetAroundTheirNodesAndRestored) {
+    Model* m = model();
+    m->setModel(load({"root"}, 2), nullptr, 0);
+    const std::uint32_t dither = Xellib::hashName("Dither");
+    const auto float4 = [&](std::int32_t layer, std::array<float, 4> value, std::array<float, 4> restore) {
+        ShaderParam param;
+        param.nameHash = dither;
+        param.layer = layer;
+        param.kind = ShaderParam::kFloat4;
+        std::copy(value.begin(), value.end(), param.value.begin());
+        param.restore = 1;
+        std::copy(restore.begin(), restore.end(), param.restoreValue.begin());
+        return param;
+    };
+    XelEngine::Component::ModelWork& work = m->getModelWork();
+    work.shaderParams.push_back(float4(-1, {1, 2, 3, 4}, {9, 9, 9, 9}));
+    work.nodeShaderParams.push_back({1, {float4(1, {5, 6, 7, 8}, {1, 2, 3, 4})}});
+    m->update(1.0f);
+    // "Dither" follows the 32 floats of "Param" in slot 2.
+    const auto ditherOf = [&](std::size_t draw) {
+        return ModelGraphics::constants(gpu.draws()[draw], 2, 128, 4);
+    };
+    gpu.context()->clearRecords();
+    m->draw(&camera, 1, false);
+    ASSERT_EQ(gpu.draws().size(), 2u);
+    EXPECT_EQ(ditherOf(0), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(ditherOf(1), (std::vector<float>{5, 6, 7, 8}));
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    const auto* after = static_cast<const float*>(
+        constants->valueOf(constants->indexOf(dither, Xellib::ConstantEngine::kFloat4)));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ((std::vector<float>(after, after + 4)), (std::vector<float>{9, 9, 9, 9}));
+
+    // The node's record is for layer 1 only.
+    gpu.context()->clearRecords();
+    m->draw(&camera, 2, false);
+    ASSERT_EQ(gpu.draws().size(), 2u);
+    EXPECT_EQ(ditherOf(1), (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST_F(ModelComponent, LayerShadersAndTheSecondPassChangeWhatIsDrawn) {
+    XelEngine::WorldManager::getInstance()->params()->modelPassDefault = 1;
+    Model* twice = model();
+    XelEngine::WorldManager::getInstance()->params()->modelPassDefault = 0;
+    Model* once = model();
+    Xellib::CQmd2* shape = load({"root"}, 2);
+    twice->setModel(shape, nullptr, 0);
+    once->setModel(shape, nullptr, 0);
+    EXPECT_TRUE(twice->isSecondPass());
+    EXPECT_FALSE(once->isSecondPass());
+
+    twice->draw(&camera, 1, false);
+    EXPECT_EQ(drawnShaders(gpu), (std::vector<std::string>{"SKN0", "SKN0", "OUT0", "OUT0"})) << "all at once";
+    twice->setNodeVisible(false, 0);
+    gpu.context()->clearRecords();
+    twice->draw(&camera, 1, false);
+    EXPECT_EQ(drawnShaders(gpu), (std::vector<std::string>{"SKN0", "OUT0"})) << "per node";
+
+    ReplacingShader replacing;
+    once->setLayerShader(3, &replacing);
+    gpu.context()->clearRecords();
+    once->draw(&camera, 3, false);
+    once->draw(&camera, 1, false);
+    EXPECT_EQ(drawnShaders(gpu), (std::vector<std::string>{"ALT0", "ALT0", "SKN0", "SKN0"}));
+    EXPECT_EQ(once->getInstance().getOverwriteShader(), Xellib::OverwriteShader::sharedDefault());
+    once->setLayerShader(3, nullptr);
+    gpu.context()->clearRecords();
+    once->draw(&camera, 3, false);
+    EXPECT_EQ(drawnShaders(gpu), (std::vector<std::string>{"SKN0", "SKN0"}));
 }
 
 } // namespace
