@@ -11,7 +11,9 @@
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 
 #include "bench/BenchMain.h"
@@ -154,6 +156,12 @@ void BM_UpdateHundredActors(benchmark::State& state) {
     const auto motion = TestSupport::QmoWriter().frames(60).node("root").key(0, 0, 0.0f).build();
     XelEngine::Private::ResourceManager::getInstance()->acquireMotion(motion.data(), motion.size(), "m60",
                                                                       false);
+    // The motions play on a one-joint model, as on an actor's body.
+    TestSupport::Qmd2Writer skeleton;
+    skeleton.joint("root", {0, 0, 0}, -1);
+    const auto modelImage = skeleton.build();
+    Xellib::CQmd2 model;
+    model.construct(modelImage.data(), modelImage.size(), nullptr, nullptr);
     std::vector<XelEngine::GameObject*> roots;
     std::vector<XelEngine::Component::ModelAnim*> anims;
     std::vector<ActManager*> managers;
@@ -161,6 +169,7 @@ void BM_UpdateHundredActors(benchmark::State& state) {
         auto* root = XelEngine::createComponent<XelEngine::GameObject>(false);
         auto* anim = XelEngine::createComponent<XelEngine::Component::ModelAnim>(true);
         anim->setUserName("body");
+        anim->setModel(&model, nullptr, 0);
         auto* manager = XelEngine::createComponent<ActManager>(true);
         root->attachChild(anim);
         root->attachChild(manager);

@@ -57,6 +57,12 @@ protected:
         root = XelEngine::createComponent<XelEngine::GameObject>(false);
         body = XelEngine::createComponent<ModelAnim>(true);
         body->setUserName("body");
+        // Motions play on a model's joints.
+        TestSupport::Qmd2Writer skeleton;
+        skeleton.joint("root", {0, 0, 0}, -1);
+        modelImage = skeleton.build();
+        ASSERT_EQ(model.construct(modelImage.data(), modelImage.size(), nullptr, nullptr), 1);
+        body->setModel(&model, nullptr, 0);
         movement = XelEngine::createComponent<Movement>(true);
         turning = XelEngine::createComponent<XelEngine::Component::RotateMovement>(true);
         root->attachChild(body);
@@ -88,6 +94,8 @@ protected:
         manager->update(step);
     }
 
+    std::vector<std::uint8_t> modelImage;
+    Xellib::CQmd2 model;
     XelEngine::GameObject* root = nullptr;
     ModelAnim* body = nullptr;
     Movement* movement = nullptr;
@@ -156,14 +164,14 @@ TEST_F(ActManagerPlayTest, OverridesAndEntryTextsReplaceTheirValues) {
     EXPECT_FLOAT_EQ(state.startFrame, 2.0f);
     EXPECT_FLOAT_EQ(state.currentFrame, 2.0f);
     EXPECT_FLOAT_EQ(state.endFrame, 20.0f);
-    EXPECT_FLOAT_EQ(state.fusionFrame, 4.0f);
+    EXPECT_FLOAT_EQ(body->motionState().getDuration(), 4.0f);
     EXPECT_EQ(state.loop, 1);
     manager->playAction("b");
     state = body->getPlayState();
     EXPECT_FLOAT_EQ(state.startFrame, 3.0f);
     EXPECT_FLOAT_EQ(state.endFrame, 9.0f);
     EXPECT_FLOAT_EQ(state.playSpeed, 0.5f);
-    EXPECT_FLOAT_EQ(state.fusionFrame, 7.0f);
+    EXPECT_FLOAT_EQ(body->motionState().getDuration(), 7.0f);
     EXPECT_EQ(state.loop, 0);
 }
 
