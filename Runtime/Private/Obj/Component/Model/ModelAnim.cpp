@@ -1,6 +1,8 @@
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Instance.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
@@ -72,25 +74,8 @@ void ModelAnim::registerClassNames() {
     registerClassName("ModelAnim");
 }
 
-Xellib::CQmd2* ModelAnim::currentModel() const {
-    return getModelData();
-}
-
-Xellib::CQmd2Instance* ModelAnim::activeInstance() {
-    return _poses.get();
-}
-
-Matrix44* ModelAnim::activePoses() {
-    Xellib::CQmd2Instance* instance = activeInstance();
-    return instance != nullptr ? instance->getLocalPoses() : nullptr;
-}
-
-void ModelAnim::setModel(Xellib::CQmd2* model, Xellib::Texture* textures, std::uint32_t key) {
-    static_cast<void>(key);
-    setModelData(model, textures, 0);
-    _poses = std::make_unique<Xellib::CQmd2Instance>();
-    _poses->construct(model, nullptr, kMaxNodes);
-
+void ModelAnim::setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std::uint32_t key) {
+    Model::setModel(model, textures, key);
     stopMotion();
     MotionState& state = *_state;
     // A block construct took for itself goes back before the instance is set up on a new one.
@@ -104,24 +89,25 @@ void ModelAnim::setModel(Xellib::CQmd2* model, Xellib::Texture* textures, std::u
     // Without engine memory both take their records from the memory registry.
     _instance.construct(kMaxNodes, state.instanceBlock);
     state.construct(kMaxNodes, state.fusionBlock);
+    _instance.setMovable(&state.movable);
     _instance.setInterpolate(state.interpolate != 0);
     resolveRootJoint();
     findCentreJoint();
 }
 
 bool ModelAnim::changeModel(std::uint32_t key) {
-    static_cast<void>(key);
     const bool ended = isMotionEnd();
-    const bool changed = false;
+    const bool changed = Model::changeModel(key);
     resolveRootJoint();
-    if (_motion == nullptr || !changed) {
+    // setModel also comes here before its records exist; it stops the motion itself.
+    if (_motion == nullptr || !changed || !_instance.hasMotion()) {
         return changed;
     }
     _instance.setMatrices(activePoses());
-    _instance.mapNodes(currentModel());
+    _instance.mapNodes(getModel());
     // Extra layers write model-ordered poses too, so they follow the new joints as well.
     for (std::size_t i = 1; i < _state->layers.size(); ++i) {
-        _state->layers[i].instance->mapNodes(currentModel());
+        _state->layers[i].instance->mapNodes(getModel());
     }
     reprimeExtractors();
     if (ended) {
@@ -138,16 +124,68 @@ bool ModelAnim::changeModel(std::uint32_t key) {
     return changed;
 }
 
+void ModelAnim::updateJointRotate(float step) {
+    Matrix44* poses = activePoses();
+    const std::int32_t count = getInstance().getJointArrayCount();
+    _drivenPoses.clear();
+    if (_motion != nullptr && _instance.hasMotion() && poses != nullptr) {
+        for (const JointRotate& rotate : getJointRotates()) {
+            const std::int32_t node = _motion->findNodeByHash(Xellib::hashName(rotate.jointName));
+            if (rotate.jointIndex >= 0 && rotate.jointIndex < count && node >= 0 &&
+                _motion->getNodeKeyCount(node) > 0) {
+                _drivenPoses.emplace_back(rotate.jointIndex, poses[rotate.jointIndex]);
+            }
+        }
+    }
+    Model::updateJointRotate(step);
+    for (const auto& [joint, motionPose] : _drivenPoses) {
+        Xellib::multiplyMatrix(poses[joint], poses[joint], motionPose);
+    }
+}
+
+Vector4 ModelAnim::centreJointPosition() {
+    Matrix44 joint;
+    getInstance().getJointMatrix(joint, _state->centreJoint);
+    return {joint.m[0][3], joint.m[1][3], joint.m[2][3], 1.0f};
+}
+
+void ModelAnim::sync() {
+    _drawCentre = centreJointPosition();
+    Model::sync();
+}
+
+bool ModelAnim::isVisible(Xellib::Camera* camera, int layer) {
+    if (_motion == nullptr) {
+        return Model::isVisible(camera, layer);
+    }
+    if (layer == 0) {
+        return true;
+    }
+    const Xellib::CQmd2* model = getModel();
+    if (model == nullptr || camera == nullptr) {
+        return false;
+    }
+    Vector4 minimum;
+    Vector4 maximum;
+    model->getBoundingBox(minimum, maximum);
+    // The whole box size each way: the animated pose may reach well beyond the bind pose's box.
+    const Vector4 extent{maximum.x - minimum.x, maximum.y - minimum.y, maximum.z - minimum.z, 0.0f};
+    const Vector4 centre = useSyncedValues() ? _drawCentre : centreJointPosition();
+    Matrix44 world;
+    getWorldMatrix(world);
+    return camera->checkBox(world, centre, extent, camera->getNear(), camera->getFar(), nullptr) == 0;
+}
+
 void ModelAnim::bindToModel(Xellib::CQmoInstance& instance) {
     instance.setMatrices(activePoses());
-    instance.mapNodes(currentModel());
+    instance.mapNodes(getModel());
     instance.setMotionOrder(false);
 }
 
 void ModelAnim::setMotion(Xellib::CQmo* motion) {
     _motion = motion;
     clearLayers();
-    if (currentModel() == nullptr) {
+    if (getModel() == nullptr) {
         return;
     }
     _instance.setFusion(_state.get());
@@ -171,7 +209,7 @@ void ModelAnim::setMotions(const std::vector<Xellib::CQmo*>& motions) {
     _motion = motions.front();
     _layerMotions = motions;
     _layerWeights.assign(n, 1.0f / static_cast<float>(n));
-    if (currentModel() == nullptr) {
+    if (getModel() == nullptr) {
         // Nothing is bound without a model; a later setModel stops the motion.
         return;
     }
@@ -483,7 +521,7 @@ void ModelAnim::setInterpolateSwitch(bool on) {
 }
 
 void ModelAnim::resolveRootJoint() {
-    const Xellib::CQmd2* model = currentModel();
+    const Xellib::CQmd2* model = getModel();
     _state->rootIndex = model != nullptr ? model->findJointByHash(Xellib::hashName(_state->rootName)) : -1;
 }
 
@@ -504,10 +542,10 @@ void ModelAnim::setRootNode(const std::string& name) {
     state.lastTranslation = kRest;
     state.lastRotation = kRest;
     resolveRootJoint();
-    if (state.rootIndex >= 0 && activeInstance() != nullptr) {
+    if (state.rootIndex >= 0) {
         // The parent carries the root's movement; the pose must not carry it twice.
         const std::uint32_t hash = Xellib::hashName(name);
-        activeInstance()->unbindJoints(&hash, 1);
+        getInstance().unbindJoints(&hash, 1);
     }
     if (_motion != nullptr) {
         reprimeExtractors();
@@ -516,10 +554,7 @@ void ModelAnim::setRootNode(const std::string& name) {
 
 void ModelAnim::setSubAnimeSync(bool on) {
     _state->subAnimeSync = on ? 1 : 0;
-    Xellib::CQmd2Instance* instance = activeInstance();
-    if (instance == nullptr) {
-        return;
-    }
+    Xellib::CQmd2Instance* instance = &getInstance();
     if (on) {
         if (_motion != nullptr) {
             instance->setMatAnimeFrame(getFrame());
@@ -550,19 +585,19 @@ std::string ModelAnim::getPairName(std::string_view name) const {
 }
 
 void ModelAnim::findCentreJoint() {
-    const Xellib::CQmd2* model = currentModel();
-    const auto* header = model != nullptr ? static_cast<const std::uint8_t*>(model->getBlock()) : nullptr;
-    if (header == nullptr) {
+    const Xellib::CQmd2* model = getModel();
+    if (model == nullptr) {
         return;
     }
-    // The block begins with the image's head: bounding box minimum at 16, maximum at 28.
-    float centre[3];
-    for (int i = 0; i < 3; ++i) {
-        centre[i] = (Xellib::loadF32(header + 16 + 4 * i) + Xellib::loadF32(header + 28 + 4 * i)) * 0.5f;
-    }
+    Vector4 minimum;
+    Vector4 maximum;
+    model->getBoundingBox(minimum, maximum);
+    const float centre[3] = {(minimum.x + maximum.x) * 0.5f, (minimum.y + maximum.y) * 0.5f,
+                             (minimum.z + maximum.z) * 0.5f};
     float best = centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2];
     const Xellib::CQmd2::NodeTable joints = model->getNodeTable();
     for (std::int32_t j = 0; j < joints.count; ++j) {
+        // Record: name hash, then the bind translation.
         const std::uint8_t* record = joints.entries + std::size_t(j) * 24;
         float distance = 0.0f;
         for (int i = 0; i < 3; ++i) {
@@ -649,17 +684,14 @@ void ModelAnim::update(float step) {
         endProfilerMarker(kPhaseMotion);
     }
     Model::update(step);
-    if (visibleAnime().playing != 0) {
-        updateVisibleAnime(step);
-    }
     if (!ended && _motion != nullptr && _instance.hasMotion() && _state->rootIndex >= 0) {
         applyRootMotion();
     }
-    if (_state->subAnimeSync != 0 && activeInstance() != nullptr) {
+    if (_state->subAnimeSync != 0) {
         const float frame = getPlayState().currentFrame;
         if (isSet(frame)) {
-            activeInstance()->setMatAnimeFrame(frame);
-            activeInstance()->setObjAnimeFrame(frame);
+            getInstance().setMatAnimeFrame(frame);
+            getInstance().setObjAnimeFrame(frame);
         }
     }
 }

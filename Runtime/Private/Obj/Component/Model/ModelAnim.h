@@ -13,8 +13,8 @@
 #include <vector>
 
 namespace Xellib {
+class Camera;
 class CQmd2;
-class CQmd2Instance;
 class CQmo;
 } // namespace Xellib
 
@@ -80,12 +80,18 @@ public:
     ~ModelAnim() override;
 
     void update(float step) override;
+    void sync() override;
     void registerClassNames() override;
     const char* getClassName() const override { return "ModelAnim"; }
 
     // Registers the model, stops the motion and sets up fresh node records for it.
-    virtual void setModel(Xellib::CQmd2* model, Xellib::Texture* textures, std::uint32_t key);
-    virtual bool changeModel(std::uint32_t key);
+    void setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std::uint32_t key) override;
+    // The motion follows onto the new variant's joints.
+    bool changeModel(std::uint32_t key) override;
+    // A joint the motion drives keeps its motion pose under the eased rotation.
+    void updateJointRotate(float step) override;
+    // With a motion the box follows the animated centre joint.
+    bool isVisible(Xellib::Camera* camera, int layer) override;
 
     virtual void setMotion(Xellib::CQmo* motion);
     // None stops, one plays it alone, more play as layers of equal weight.
@@ -130,9 +136,9 @@ private:
     bool layered() const { return !_state->layers.empty(); }
     // Frames of the first layer's motion per reference frame (1 in single play).
     float layerScale() const;
-    Xellib::CQmd2* currentModel() const;
-    Xellib::CQmd2Instance* activeInstance();
-    Xellib::Matrix44* activePoses();
+    Xellib::Matrix44* activePoses() { return getInstance().getLocalPoses(); }
+    // The centre joint's model-space position in the active instance.
+    Xellib::Vector4 centreJointPosition();
     void bindToModel(Xellib::CQmoInstance& instance);
     void updateLayerWeights();
     void clearLayers();
@@ -150,8 +156,10 @@ private:
     std::vector<float> _layerWeights;
     Xellib::CQmoInstance _instance;
     bool _layerBlockOnHeap = false;
-    // Until the model's own variants exist: the instance whose local poses the motion writes.
-    std::unique_ptr<Xellib::CQmd2Instance> _poses;
+    // The motion poses of joints under an eased rotation, reused from frame to frame.
+    std::vector<std::pair<std::int32_t, Xellib::Matrix44>> _drivenPoses;
+    // The centre joint's position as the sync phase left it, for the drawing thread.
+    Xellib::Vector4 _drawCentre{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 } // namespace XelEngine::Component

@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 
 #include "Runtime/Private/System/EngineMemory.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "tests/Runtime/Private/EngineFixture.h"
@@ -9,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,28 @@ struct Motion {
     }
 };
 
+struct Joint {
+    const char* name;
+    float height;
+    std::int32_t parent;
+};
+
+// A skeleton of joints above each other, bound to its image, in a box.
+struct Skeleton {
+    std::vector<std::uint8_t> image;
+    Xellib::CQmd2 qmd;
+
+    explicit Skeleton(const std::vector<Joint>& joints, std::array<float, 3> minimum = {},
+                      std::array<float, 3> maximum = {}) {
+        TestSupport::Qmd2Writer w;
+        for (const Joint& joint : joints) {
+            w.joint(joint.name, {0.0f, joint.height, 0.0f}, joint.parent);
+        }
+        image = w.bounds(minimum, maximum).build();
+        EXPECT_EQ(qmd.construct(image.data(), image.size(), nullptr, nullptr), 1);
+    }
+};
+
 // The arm along x by from + perFrame x frame; the root still.
 QmoWriter armRamp(std::int16_t frames, float from, float perFrame) {
     QmoWriter w;
@@ -58,11 +81,6 @@ protected:
         arena.resize(4u << 20);
         memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
         XelEngine::setEngineMemory(&memory);
-        TestSupport::Qmd2Writer w;
-        w.joint("ido", {0, 0, 0}, -1);
-        w.joint("arm", {0, 1, 0}, 0);
-        modelImage = w.build();
-        ASSERT_EQ(model.construct(modelImage.data(), modelImage.size(), nullptr, nullptr), 1);
         anim = new ModelAnim();
         anim->initializeOnce();
     }
@@ -83,8 +101,8 @@ protected:
 
     std::vector<unsigned char> arena;
     XelEngine::EngineMemory memory;
-    std::vector<std::uint8_t> modelImage;
-    Xellib::CQmd2 model;
+    Skeleton skeleton{{{"ido", 0.0f, -1}, {"arm", 1.0f, 0}}};
+    Xellib::CQmd2& model = skeleton.qmd;
     ModelAnim* anim = nullptr;
 };
 
@@ -351,17 +369,88 @@ TEST_F(ModelAnimTest, StoppingLeavesTheIdentityPose) {
 }
 
 TEST_F(ModelAnimTest, CentreJointIsTheOneNearestTheBoxCentre) {
-    TestSupport::Qmd2Writer w;
-    w.joint("ido", {0, 0, 0}, -1);
-    w.joint("chest", {0, 1, 0}, 0);
-    w.joint("head", {0, 2, 0}, 1);
-    std::vector<std::uint8_t> image = w.build();
-    const float box[6] = {-1.0f, 0.0f, -1.0f, 1.0f, 2.5f, 1.0f};
-    std::memcpy(image.data() + 16, box, sizeof box);
-    Xellib::CQmd2 tall;
-    ASSERT_EQ(tall.construct(image.data(), image.size(), nullptr, nullptr), 1);
-    anim->setModel(&tall, nullptr, 0);
+    Skeleton tall({{"ido", 0.0f, -1}, {"chest", 1.0f, 0}, {"head", 2.0f, 1}}, {-1.0f, 0.0f, -1.0f},
+                  {1.0f, 2.5f, 1.0f});
+    anim->setModel(&tall.qmd, nullptr, 0);
     EXPECT_EQ(anim->motionState().centreJoint, 1);
+}
+
+TEST_F(ModelAnimTest, WithAMotionTheBoxFollowsTheAnimatedCentreJoint) {
+    Skeleton body({{"ido", 0.0f, -1}, {"hips", 0.5f, 0}}, {-1.0f, 0.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
+    anim->setModel(&body.qmd, nullptr, 0);
+    ASSERT_EQ(anim->motionState().centreJoint, 1);
+    Xellib::Camera camera; // at z = 10, looking at the origin
+    camera.update(1.0f);
+    EXPECT_TRUE(anim->isVisible(&camera, 1));
+
+    QmoWriter away;
+    away.frames(10).node("ido").key(QmoWriter::kTx, 0, 0.0f).node("hips").key(QmoWriter::kTx, 0, 60.0f);
+    Motion motion(away);
+    anim->setMotion(&motion.qmo);
+    frames(1);
+    EXPECT_FALSE(anim->isVisible(&camera, 1)) << "the hips went far to the side";
+    EXPECT_TRUE(anim->isVisible(&camera, 0));
+}
+
+TEST_F(ModelAnimTest, AnEasedRotationSitsOnTopOfTheMotionPose) {
+    Motion walk(armRamp(30, 3.0f, 0.0f));
+    anim->setModel(&model, nullptr, 0);
+    anim->setMotion(&walk.qmo);
+    anim->setJointRotate("arm", {0.0f, 0.0f, 1.5707964f, 0.0f}, 1.0f, "LinerUpper");
+    frames(1);
+    // Rz(90) x T(3, 0, 0): the motion's offset turned onto y.
+    EXPECT_NEAR(pose(1).m[0][3], 0.0f, 1e-5f);
+    EXPECT_NEAR(pose(1).m[1][3], 3.0f, 1e-5f);
+    EXPECT_NEAR(pose(1).m[1][0], 1.0f, 1e-5f);
+    // "ido" has keys too, but a joint the motion does not drive takes the rotation alone.
+    Motion armOnly(QmoWriter().frames(30).node("ido").key(QmoWriter::kTx, 0, 0.0f));
+    anim->setMotion(&armOnly.qmo);
+    frames(1);
+    EXPECT_NEAR(pose(1).m[0][3], 0.0f, 1e-5f);
+    EXPECT_NEAR(pose(1).m[1][0], 1.0f, 1e-5f);
+}
+
+TEST_F(ModelAnimTest, ChangingTheVariantCarriesTheMotionOver) {
+    Skeleton costume({{"arm", 1.0f, -1}, {"ido", 0.0f, -1}});
+    anim->setModel(&model, nullptr, 0);
+    anim->setModel(&costume.qmd, nullptr, 1);
+    EXPECT_EQ(anim->getModel(), &model) << "a second key does not change the current variant";
+
+    Motion walk(armRamp(30, 4.0f, 0.0f));
+    anim->setMotion(&walk.qmo);
+    frames(30);
+    EXPECT_TRUE(anim->isMotionEnd());
+    EXPECT_TRUE(anim->changeModel(1));
+    EXPECT_EQ(anim->motionState().rootIndex, 1);
+    EXPECT_FLOAT_EQ(anim->getFrame(), 29.0f) << "an ended motion restarts from its last frame";
+    frames(1);
+    EXPECT_FLOAT_EQ(pose(0).m[0][3], 4.0f) << "the arm is joint 0 of the costume";
+    EXPECT_EQ(anim->motionInstance().getMatrices(), anim->getInstance().getLocalPoses());
+}
+
+TEST_F(ModelAnimTest, RootNodeAndSubAnimationSync) {
+    anim->setModel(&model, nullptr, 0);
+    Motion walk(rootWalk());
+    anim->setMotion(&walk.qmo);
+    anim->setRootNode("arm");
+    EXPECT_EQ(anim->motionState().rootIndex, 1);
+    EXPECT_EQ(anim->motionState().movable.getRootIndex(), 1);
+    EXPECT_EQ(anim->getInstance().getPoseMap()[1], -1) << "the parent carries the root's movement";
+    anim->setRootNode("none");
+    EXPECT_EQ(anim->motionState().rootIndex, -1);
+
+    MotionParam param = unsetParam();
+    param.currentFrame = 7.0f;
+    anim->setMotionParam(param);
+    anim->setSubAnimeSync(true);
+    EXPECT_FLOAT_EQ(anim->getInstance().getObjAnimeFrame(), 7.0f);
+    EXPECT_FLOAT_EQ(anim->getInstance().getMatAnimeSpeed(), 0.0f);
+    frames(2);
+    EXPECT_FLOAT_EQ(anim->getInstance().getMatAnimeFrame(), 9.0f);
+    EXPECT_FLOAT_EQ(anim->getInstance().getObjAnimeFrame(), 9.0f);
+    anim->setSubAnimeSync(false);
+    EXPECT_FLOAT_EQ(anim->getInstance().getObjAnimeSpeed(), 1.0f);
+    EXPECT_EQ(anim->getPairName("arm"), "") << "the pair tables start empty";
 }
 
 } // namespace
