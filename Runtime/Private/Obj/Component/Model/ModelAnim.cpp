@@ -143,37 +143,44 @@ void ModelAnim::updateJointRotate(float step) {
     }
 }
 
-Vector4 ModelAnim::centreJointPosition() {
+ModelAnim::VisibleBox ModelAnim::liveBox() {
+    VisibleBox box;
+    box.playing = _motion != nullptr;
+    const Xellib::CQmd2* model = getModel();
+    box.hasModel = model != nullptr;
+    if (!box.playing || model == nullptr) {
+        return box;
+    }
     Matrix44 joint;
     getInstance().getJointMatrix(joint, _state->centreJoint);
-    return {joint.m[0][3], joint.m[1][3], joint.m[2][3], 1.0f};
+    box.centre = {joint.m[0][3], joint.m[1][3], joint.m[2][3], 1.0f};
+    Vector4 minimum;
+    Vector4 maximum;
+    model->getBoundingBox(minimum, maximum);
+    // The whole size each way: the animated pose may reach well beyond the bind pose's box.
+    box.extent = {maximum.x - minimum.x, maximum.y - minimum.y, maximum.z - minimum.z, 0.0f};
+    return box;
 }
 
 void ModelAnim::sync() {
-    _drawCentre = centreJointPosition();
+    _drawBox = liveBox();
     Model::sync();
 }
 
 bool ModelAnim::isVisible(Xellib::Camera* camera, int layer) {
-    if (_motion == nullptr) {
+    const VisibleBox box = useSyncedValues() ? _drawBox : liveBox();
+    if (!box.playing) {
         return Model::isVisible(camera, layer);
     }
     if (layer == 0) {
         return true;
     }
-    const Xellib::CQmd2* model = getModel();
-    if (model == nullptr || camera == nullptr) {
+    if (!box.hasModel || camera == nullptr) {
         return false;
     }
-    Vector4 minimum;
-    Vector4 maximum;
-    model->getBoundingBox(minimum, maximum);
-    // The whole box size each way: the animated pose may reach well beyond the bind pose's box.
-    const Vector4 extent{maximum.x - minimum.x, maximum.y - minimum.y, maximum.z - minimum.z, 0.0f};
-    const Vector4 centre = useSyncedValues() ? _drawCentre : centreJointPosition();
     Matrix44 world;
     getWorldMatrix(world);
-    return camera->checkBox(world, centre, extent, camera->getNear(), camera->getFar(), nullptr) == 0;
+    return camera->checkBox(world, box.centre, box.extent, camera->getNear(), camera->getFar(), nullptr) == 0;
 }
 
 void ModelAnim::bindToModel(Xellib::CQmoInstance& instance) {

@@ -46,8 +46,8 @@ struct MotionLayer {
 // motions mixed by weight that stay in phase, and root motion that turns and moves the parent.
 // States: no motion -> single play (setMotion) | layered play (setMotions with two or more);
 // stopMotion and setModel return to no motion.
-// Threads: everything on the Update thread in the update phase; the draw side sees only the model's
-// copy made in the sync phase.
+// Threads: everything on the Update thread in the update phase, except sync (the sync phase) and
+// isVisible (also the main thread's draw, which reads only what sync copied).
 class ModelAnim : public Model {
 public:
     static constexpr std::int32_t kMaxNodes = 255;
@@ -80,6 +80,7 @@ public:
     ~ModelAnim() override;
 
     void update(float step) override;
+    // Sync phase: hands the visibility box to the drawing thread.
     void sync() override;
     void registerClassNames() override;
     const char* getClassName() const override { return "ModelAnim"; }
@@ -90,7 +91,7 @@ public:
     bool changeModel(std::uint32_t key) override;
     // A joint the motion drives keeps its motion pose under the eased rotation.
     void updateJointRotate(float step) override;
-    // With a motion the box follows the animated centre joint.
+    // With a motion the box follows the animated centre joint. Update thread, or the main thread's draw.
     bool isVisible(Xellib::Camera* camera, int layer) override;
 
     virtual void setMotion(Xellib::CQmo* motion);
@@ -137,8 +138,15 @@ private:
     // Frames of the first layer's motion per reference frame (1 in single play).
     float layerScale() const;
     Xellib::Matrix44* activePoses() { return getInstance().getLocalPoses(); }
-    // The centre joint's model-space position in the active instance.
-    Xellib::Vector4 centreJointPosition();
+    // What the visibility test of a playing model reads: the live values, or for the drawing thread
+    // their copy made in the sync phase.
+    struct VisibleBox {
+        bool playing = false;
+        bool hasModel = false;
+        Xellib::Vector4 centre{0.0f, 0.0f, 0.0f, 1.0f}; // the centre joint's model-space position
+        Xellib::Vector4 extent{};                       // the whole box size
+    };
+    VisibleBox liveBox();
     void bindToModel(Xellib::CQmoInstance& instance);
     void updateLayerWeights();
     void clearLayers();
@@ -158,8 +166,7 @@ private:
     bool _layerBlockOnHeap = false;
     // The motion poses of joints under an eased rotation, reused from frame to frame.
     std::vector<std::pair<std::int32_t, Xellib::Matrix44>> _drivenPoses;
-    // The centre joint's position as the sync phase left it, for the drawing thread.
-    Xellib::Vector4 _drawCentre{0.0f, 0.0f, 0.0f, 1.0f};
+    VisibleBox _drawBox;
 };
 
 } // namespace XelEngine::Component
