@@ -2,7 +2,6 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
-#include "Runtime/Private/System/EngineMemory.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
@@ -45,13 +44,10 @@ inline std::vector<std::uint8_t> modelImage(const std::vector<std::string>& join
 // An engine with a CPU arena and the stand-in device, the "SKN0" shader pair in the model shader table
 // and the default camera (at z = 10, looking at the origin).
 // Draws are told apart by their vertex shader code (ModelGraphics::shaderOf).
-class ModelFixture : public EngineTest::EngineFixture {
+class ModelFixture : public EngineTest::ArenaFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        arena.resize(1u << 18);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
-        XelEngine::setEngineMemory(&memory);
+        ArenaFixture::SetUp();
         set.setInUse(true);
         // "SKN0" draws with "OUT0" in its second pass; "ALT0" stands for a layer's replacement.
         for (std::uint32_t code :
@@ -66,23 +62,18 @@ protected:
         camera.update(1.0f);
     }
     void TearDown() override {
-        for (auto it = components.rbegin(); it != components.rend(); ++it) {
-            delete *it;
-        }
-        components.clear();
+        ArenaFixture::TearDown();
         models.clear();
-        EngineFixture::TearDown();
-        XelEngine::setEngineMemory(nullptr);
     }
 
     XelEngine::Component::Model* model(const Xellib::Vector4& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
         auto* component = XelEngine::createComponent<XelEngine::Component::Model>(false);
         component->setLocalPosition(at);
-        components.push_back(component);
+        created.push_back(component);
         return component;
     }
     // The test deletes the component itself.
-    void forget(XelEngine::Component::ComponentBase* component) { std::erase(components, component); }
+    void forget(XelEngine::Component::ComponentBase* component) { std::erase(created, component); }
     Xellib::CQmd2* load(const std::vector<std::string>& joints, int nodes) {
         const std::vector<std::uint8_t> image = modelImage(joints, nodes);
         auto built = std::make_unique<Xellib::CQmd2>();
@@ -94,10 +85,7 @@ protected:
     TestSupport::ModelGraphics gpu;
     Xellib::CQmd2Shader set;
     Xellib::Camera camera;
-    std::vector<Xellib::Vector4> arena;
-    XelEngine::EngineMemory memory;
     std::vector<std::unique_ptr<Xellib::CQmd2>> models;
-    std::vector<XelEngine::Component::ComponentBase*> components; // parents before children
 };
 
 } // namespace ModelTest

@@ -12,8 +12,8 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
-#include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/HashName.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
 #include "tests/support/ModelGraphics.h"
 #include "tests/support/RecordingTask.h"
@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
-#include <thread>
 
 namespace {
 
@@ -31,23 +30,6 @@ using XelEngine::Component::Model;
 using XelEngine::Private::ResourceManager;
 using Xellib::Matrix44;
 using Xellib::Vector4;
-
-// Answers the kind of the phase the test thread runs, so the draw reads the sync-phase copies; the
-// engine's workers are other threads.
-class PhaseFramework : public Xellib::Framework {
-public:
-    PhaseFramework() : _test(std::this_thread::get_id()) { setInstance(this); }
-    ~PhaseFramework() override { setInstance(nullptr); }
-    void start(Xellib::Task*) override {}
-    void finish() override {}
-    void frame() override {}
-    bool isQuitRequested() override { return false; }
-    int currentThreadKind() const override { return std::this_thread::get_id() == _test ? kind : -1; }
-    int kind = 0;
-
-private:
-    std::thread::id _test;
-};
 
 class ModelFrame : public ::testing::Test {
 protected:
@@ -79,13 +61,14 @@ protected:
     }
 
     void frame() {
-        framework.kind = 1;
+        int& kind = EngineTest::KindFramework::t_kind;
+        kind = 1;
         engine->update();
-        framework.kind = 2;
+        kind = 2;
         engine->drawFrame();
-        framework.kind = 3;
+        kind = 3;
         engine->sync();
-        framework.kind = 0;
+        kind = 0;
     }
     Xellib::CQmd2* registerModel(const char* name, const std::vector<std::string>& joints, int nodes) {
         images.push_back(ModelTest::modelImage(joints, nodes));
@@ -117,7 +100,7 @@ protected:
         return found;
     }
 
-    PhaseFramework framework;
+    EngineTest::KindFramework framework;
     TestSupport::TempDir dir{true};
     TestSupport::ModelGraphics gpu;
     Xellib::CQmd2Shader set;

@@ -24,6 +24,7 @@ namespace {
 
 using ModelTest::kSkinMask;
 using XelEngine::Component::Model;
+using XelEngine::Component::ModelVariant;
 using XelEngine::Component::ShaderParam;
 using Xellib::Matrix44;
 using Xellib::Vector4;
@@ -76,6 +77,64 @@ TEST_F(ModelComponent, FirstVariantIsCurrentAndKeysChangeIt) {
     m->replaceTexture(&textures, 9);
     EXPECT_EQ(m->getTextures(), &textures);
     EXPECT_EQ(m->getVariants()[0].textures, nullptr);
+}
+
+TEST_F(ModelComponent, VariantBlocksComeFromEngineMemoryAndGoWithTheComponent) {
+    const std::size_t before = memory.cpuBlockCount();
+    Model* m = model();
+    m->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    m->setModel(load({"root"}, 1), nullptr, 1);
+    // Per variant: model instance, buffer instance, joint block, matrix buffer.
+    EXPECT_EQ(memory.cpuBlockCount(), before + 8);
+    const ModelVariant& variant = m->getVariants()[0];
+    EXPECT_EQ(variant.bufferInstance->getMatrixBufferSize(), 16320u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(variant.bufferInstance) % 32, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(variant.jointBlock) % 16, 0u);
+    m->setModel(load({"root"}, 1), nullptr, 0);
+    EXPECT_EQ(memory.cpuBlockCount(), before + 8) << "re-registering replaces the blocks";
+    forget(m);
+    delete m;
+    EXPECT_EQ(memory.cpuBlockCount(), before);
+}
+
+TEST_F(ModelComponent, AnimationFramesFollowVariantChangesAndReachTheDrawSide) {
+    Xellib::CQmd2* a = load({"root"}, 1);
+    Xellib::CQmd2* b = load({"root"}, 1);
+    Xellib::CQmd2* source = load({"root"}, 1);
+    Model* m = model();
+    m->setModel(a, nullptr, 1);
+    m->setModel(b, nullptr, 2);
+    m->setObjAnime(source);
+    m->setMatAnime(m);
+    m->setMatAnimePlay(5.0f, 0.5f);
+    m->setMatAnimePlay(239.0f, 239.0f);
+    m->getInstance().setObjAnimeFrame(3.0f);
+    m->update(1.0f);
+    EXPECT_FLOAT_EQ(m->getInstance().getMatAnimeFrame(), 5.5f);
+    EXPECT_FLOAT_EQ(m->getInstance().getObjAnimeFrame(), 4.0f);
+
+    ASSERT_TRUE(m->changeModel(2));
+    Xellib::CQmd2Instance& active = m->getInstance();
+    EXPECT_EQ(active.getModel(), b);
+    EXPECT_EQ(active.objAnimePlayer().anime, &source->getObjAnime());
+    EXPECT_EQ(active.matAnimePlayer().anime, &b->getMatAnime());
+    EXPECT_FLOAT_EQ(active.getMatAnimeFrame(), 5.5f);
+    EXPECT_FLOAT_EQ(active.getMatAnimeSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(active.getObjAnimeFrame(), 4.0f);
+
+    m->sync();
+    const XelEngine::Component::CBufferQmd2Instance* drawSide = m->getCurrentModel()->bufferInstance;
+    EXPECT_EQ(m->getModelWork().drawInstance, drawSide);
+    EXPECT_FLOAT_EQ(drawSide->getMatAnimeFrame(), 5.5f);
+    EXPECT_FLOAT_EQ(drawSide->getObjAnimeFrame(), 4.0f);
+    EXPECT_EQ(drawSide->getDrawPalette(), drawSide->getMatrixBuffer());
+
+    // Without the switches a change takes the variant's own frames.
+    m->setObjAnime(nullptr);
+    m->setMatAnime(nullptr);
+    ASSERT_TRUE(m->changeModel(1));
+    EXPECT_EQ(m->getInstance().objAnimePlayer().anime, &a->getObjAnime());
+    EXPECT_FLOAT_EQ(m->getInstance().getMatAnimeFrame(), 0.0f);
 }
 
 TEST_F(ModelComponent, ModelsWithMoreThan255JointsAreRefusedWithALogLine) {
