@@ -1,6 +1,16 @@
 #include "PostEffect/PostEffectHandle.h"
 #include "Xellib/Source/System/Singleton.h"
 
+void CopyPostEffectHandle(CPostEffectHandle& destination, const CPostEffectHandle& source) {
+    if (&destination == &source) {
+        return;
+    }
+    destination.name = source.name;
+    destination.settings = source.settings;
+    destination.weight = source.weight;
+    destination.priority = source.priority;
+}
+
 namespace {
 CPostEffectHandle g_demoPostEffectHandle;
 } // namespace
@@ -11,7 +21,9 @@ CPostEffectHandle& DemoPostEffectHandle() {
 
 namespace {
 void resetForTesting() {
-    g_demoPostEffectHandle = CPostEffectHandle{};
+    // Out of any list a test left it in, then back to the constructed values.
+    g_demoPostEffectHandle.LeaveAllLists();
+    CopyPostEffectHandle(g_demoPostEffectHandle, CPostEffectHandle{});
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 } // namespace
