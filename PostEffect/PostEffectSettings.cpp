@@ -108,7 +108,7 @@ void PostEffectSettings::Lerp(PostEffectSettings& result, const PostEffectSettin
     result = std::move(out);
 }
 
-void PostEffectSettings::applyKitParameters(const PostEffectSettings& settings, IEvent* ownerHub) {
+void PostEffectSettings::ApplyKitParameters(const PostEffectSettings& settings, IEvent* ownerHub) {
     for (std::size_t i = 0; i < Yebis::kParameterEntryCount; ++i) {
         const Yebis::ParameterEntry& row = Yebis::parameterEntries[i];
         if (row.type < 0 || static_cast<std::size_t>(row.type) >= std::size(kSetters)) {

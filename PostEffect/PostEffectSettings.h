@@ -12,6 +12,10 @@ class IEvent;
 namespace DataPack {
 class Head;
 }
+namespace Xellib {
+class Camera;
+struct Matrix44;
+} // namespace Xellib
 
 // One scene look as a "PostEffect" document gives it. A block is written and blended on the update
 // thread; the drawing side reads its own copy taken in the sync phase.
@@ -62,7 +66,25 @@ public:
     // Rows 0 to 116 in order through the binding look-ups, then "UpdateColorGrading" with the text
     // on the owner's hub (none when null). A row type above 1 throws "invalid array<T, N> subscript".
     // Threads: Update thread.
-    static void applyKitParameters(const PostEffectSettings& settings, IEvent* ownerHub);
+    static void ApplyKitParameters(const PostEffectSettings& settings, IEvent* ownerHub);
+
+    // The kit parameters and the colour-grading table; the fog and shadow-colour constants follow from
+    // the drawing copy (ApplyShaderConstants). Threads: Update thread.
+    void Apply(IEvent* ownerHub) const;
+    // "FogColor", "FogPower", "FogStart", "FogRange" and "CastShadowColor". Threads: main thread,
+    // while drawing.
+    void ApplyShaderConstants() const;
+    // Ry(light angle y) * Rx(light angle x), the angles in degrees.
+    Xellib::Matrix44 LightRotation() const;
+
+    // Threads: main thread, while drawing (the drawing copy of the block).
+    // Opens the post-effect layer frame; the anti-aliasing switch follows "System"/"AntiAliasing".
+    void BeginFrame();
+    // The kit's light-shaft centre: the source projected by the camera's view-projection.
+    void UpdateLightShaftCenter(const Xellib::Camera& camera) const;
+    // Captures the scene and runs the kit, unless the swap chain is resizing, the window has no focus,
+    // the store overlay is shown, the kit switch is off or the kit is not ready.
+    void RenderKit(const Xellib::Camera& camera) const;
 };
 
 // Fills one settings block from a "PostEffect" document, every element depth first.

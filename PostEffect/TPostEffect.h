@@ -1,36 +1,116 @@
 #pragma once
-// Least form: the post-effect task holds its owner's hub and its settings block and idles after its
-// first step; the handle list, blending, the post-effect layer frame, the grey-scale filter, the layer
-// composite and the kit come with the post-effect tasks. The screen colour quad is drawn for real.
 
+#include "Game/Player/PriorityList.h"
 #include "PostEffect/PostEffectSettings.h"
+#include "PostEffect/Yebis.h"
 #include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/Event.h"
 
+#include <array>
 #include <cstdint>
 
-class IEvent;
+class CPostEffectHandle;
+class TPostEffectLerp;
 
+// The scene's post-effect look: keeps the registered handles in a priority list, loads the top
+// handle's "PostEffect" document and applies it at once or blends to it, and runs the per-frame
+// post-effect steps of the engine root's frame drawing.
+//
+// Threads: construction, first, event, the hub handlers and Refresh on the Update thread; sync on the
+// Sync thread (the drawing copy of the settings block); Draw, CompositeLayer and the drawing-copy
+// readers on the main thread while drawing. The update-side block is never read while drawing.
 class TPostEffect : public CTask {
 public:
-    explicit TPostEffect(IEvent* owner) : _owner(owner) {}
+    // The last camera handed to the kit.
+    struct CameraSnapshot {
+        float nearValue = 0.0f;
+        float farValue = 0.0f;
+        float fov = 0.0f;
+        std::array<float, 16> view{}; // transposed view matrix
+    };
 
-    std::int32_t first() override { return Idle; }
+    // owner: the hub that carries the post-effect events.
+    explicit TPostEffect(IEvent* owner);
+    // Releases the layers, stops the kit and frees its heaps.
+    ~TPostEffect() override;
 
-    // The per-frame step the engine root's frame drawing runs. Main thread.
+    // Starts the kit, registers the post-effect layer and binds the handlers; then idles.
+    std::int32_t first() override;
+    void sync() override;
+    // Event 0 starts a blend toward the top handle.
+    std::int32_t event(std::int32_t argument) override;
+
+    // Applies the top handle's document at once, or posts the start of a blend.
+    void Refresh();
+
     void Draw();
+    void CompositeLayer();
 
     PostEffectSettings& Settings() { return _settings; }
+    // The copy taken in the last sync phase; drawing reads only this.
+    PostEffectSettings& DrawSettings() { return _drawSettings; }
+    CPriorityList& Handles() { return _handles; }
+    CPostEffectHandle* TopHandle() const;
+    TPostEffectLerp* Blend() const { return _blend; }
+    bool SkipNextBlend() const { return _skipNextBlend; }
+    const CameraSnapshot& PreviousCamera() const { return _previousCamera; }
     IEvent* Owner() const { return _owner; }
 
 private:
+    void bindHandlers();
+    void onUpdatePostEffect(const PostEffectSettings& settings);
+    void onRegister(CPostEffectHandle* handle);
+    void onUnregister(CPostEffectHandle* handle);
+
+    CameraSnapshot _previousCamera;
+    CYebisSystem _kit;
     PostEffectSettings _settings;
+    PostEffectSettings _drawSettings;
+    CPriorityList _handles;
     IEvent* _owner;
+    // The handlers bound on the owner's hub; they go with the task.
+    CEvent _events;
+    TPostEffectLerp* _blend = nullptr;
+    bool _skipNextBlend = false;
+    bool _started = false;
 };
+
+// Blends the post-effect look from the current block to a handle's document over the handle's blend
+// time (seconds of world time, stopping while the world is paused), sending every step as
+// "UpdatePostEffect" to the owner's hub. Update thread.
+class TPostEffectLerp : public CTask {
+public:
+    TPostEffectLerp(IEvent* owner, const PostEffectSettings& current, const CPostEffectHandle& handle);
+
+    std::int32_t first() override;
+    std::int32_t update() override;
+    // The blend's timer ran out: the target block is sent once more and the task idles.
+    std::int32_t event(std::int32_t argument) override;
+
+    const PostEffectSettings& From() const { return _from; }
+    const PostEffectSettings& To() const { return _to; }
+    const PostEffectSettings& Current() const { return _current; }
+    float Duration() const { return _duration; }
+    float Elapsed() const { return _elapsed; }
+
+private:
+    PostEffectSettings _from;
+    PostEffectSettings _to;
+    PostEffectSettings _current;
+    IEvent* _owner;
+    float _duration;
+    float _elapsed = 0.0f;
+};
+
+// Reads a handle's document over the block; a document that is missing or corrupt is logged and leaves
+// the block as it was. Update thread.
+bool LoadPostEffectDocument(PostEffectSettings& settings, const CStringHash& name);
 
 // A full-screen quad with the four corner colours (top-left, top-right, bottom-left, bottom-right):
 // culling off, blending on with the blend mode, depth test and writes off; 2D batcher, shader "2D00".
 // Main thread.
 void DrawScreenColorQuad(const float (*colours)[4], std::int32_t blendMode);
+void DrawScreenColorQuad(const PostEffectSettings& settings);
 
 // Hands the engine root the post-effect task and the frame-drawing steps. Update thread, before the
 // engine root starts.

@@ -54,7 +54,7 @@ void BM_ApplyKitParameters(benchmark::State& state) {
     PostEffectSettings settings;
     settings.kitParameters.fill(1.0f);
     timeIterations(state, g_applyMicroseconds, [&] {
-        PostEffectSettings::applyKitParameters(settings, nullptr);
+        PostEffectSettings::ApplyKitParameters(settings, nullptr);
         benchmark::ClobberMemory();
     });
     Yebis::finalize();

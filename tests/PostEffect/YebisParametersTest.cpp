@@ -302,7 +302,7 @@ TEST(PostEffectSettings, ApplyWritesBoundRowsOnlyAndSendsTheColourGrading) {
         return false;
     });
     hub.ApplyRequests();
-    PostEffectSettings::applyKitParameters(settings, &hub);
+    PostEffectSettings::ApplyKitParameters(settings, &hub);
 
     EXPECT_EQ(sent, "lut_dusk");
     EXPECT_EQ(block.glare.type.i, 2);

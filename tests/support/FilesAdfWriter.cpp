@@ -1,9 +1,12 @@
 #include "tests/support/FilesAdfWriter.h"
 
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/HashName.h"
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 namespace TestSupport {
 
@@ -69,6 +72,16 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 
 void writeBytes(const std::filesystem::path& path, std::string_view text) {
     writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+bool pollUntilLoaded(const CFileCatalog& catalog) {
+    for (int pass = 0; pass < 20000; ++pass) {
+        if (catalog.IsLoaded()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return false;
 }
 
 } // namespace TestSupport

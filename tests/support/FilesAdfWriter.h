@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+class CFileCatalog;
+
 namespace TestSupport {
 
 // Builds "files.adf" catalogue images: file records (key, type hash, path) then group records.
@@ -43,5 +45,9 @@ private:
 // Writes bytes to path, creating its folders; shared by tests that lay out a data tree.
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void writeBytes(const std::filesystem::path& path, std::string_view text);
+
+// Polls a catalogue as an owner does once per frame until everything requested has loaded; false when
+// the loader thread has not finished after about ten seconds.
+bool pollUntilLoaded(const CFileCatalog& catalog);
 
 } // namespace TestSupport

@@ -28,22 +28,14 @@ using TestSupport::DataPackWriter;
 
 namespace {
 
+using TestSupport::pollUntilLoaded;
+
 constexpr std::uint64_t kCatalogueSize = 0x200000;
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-// Polls as an owner does once per frame; the loader thread needs only a few passes.
-bool pollUntilLoaded(const CFileCatalog& catalog) {
-    for (int pass = 0; pass < 20000; ++pass) {
-        if (catalog.IsLoaded()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return false;
-}
 
 // The game folder: a stage pack, a corrupt pack, a raw container and the file list naming them.
 struct FileCatalogTest : ::testing::Test {
