@@ -36,7 +36,6 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
-
 // The game folder: a stage pack, a corrupt pack, a raw container and the file list naming them.
 struct FileCatalogTest : ::testing::Test {
     TestSupport::TempDir dir{true};
