@@ -364,6 +364,8 @@ public:
     };
     static void debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,
                                   std::vector<DebugAxisVertex>& triangles);
+    // Both lists through the 3D batcher with the camera's view-projection and the world matrix, culling
+    // off; without a camera only the cull setting. Main thread (draw walk).
     void drawDebugAxes(Xellib::Camera* camera);
     // Layers the draw side still has to draw in this frame, own or below. Any thread.
     bool hasPendingLayers() const;

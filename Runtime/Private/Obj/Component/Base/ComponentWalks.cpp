@@ -1,12 +1,17 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Runtime/Private/Obj/Component/Base/RootLock.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/Render3D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 // The five frame walks over one tree and the draw-side snapshots the sync walk takes, so the main
@@ -340,13 +345,34 @@ void ComponentBase::debugAxisVertices(float length, std::vector<DebugAxisVertex>
     }
 }
 
-void ComponentBase::drawDebugAxes(Xellib::Camera*) {
-    // Least form: prepares the state and the two vertex lists; the 3D batcher that would draw them
-    // with the camera's view-projection and the world matrix ("3D00") has no batch entry yet.
+void ComponentBase::drawDebugAxes(Xellib::Camera* camera) {
     Xellib::RenderState::getInstance()->pending().cullMode = 0;
     std::vector<DebugAxisVertex> lines;
     std::vector<DebugAxisVertex> triangles;
     debugAxisVertices(_impl->debugAxisLength, lines, triangles);
+    if (camera == nullptr) {
+        return; // nothing to project with
+    }
+    Xellib::Render3D* batcher = Xellib::Render3D::getInstance();
+    Xellib::Render3D::Block& block = batcher->block();
+    const Matrix44 viewProjection = camera->getViewProjection();
+    Matrix44 world;
+    getWorldMatrix(world);
+    std::memcpy(block.viewProject, viewProjection.m, sizeof block.viewProject);
+    std::memcpy(block.world, world.m, sizeof block.world);
+    // The batcher's position-and-colour vertex: three floats of position, four of colour.
+    const auto draw = [batcher](const std::vector<DebugAxisVertex>& vertices, std::int32_t topology) {
+        std::vector<float> packed;
+        packed.reserve(vertices.size() * 7);
+        for (const DebugAxisVertex& v : vertices) {
+            packed.insert(packed.end(), {v.position.x, v.position.y, v.position.z, v.colour.x, v.colour.y,
+                                         v.colour.z, v.colour.w});
+        }
+        batcher->draw(packed.data(), static_cast<std::int32_t>(vertices.size()), 1, topology,
+                      Xellib::shaderCode("3D00"));
+    };
+    draw(lines, D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+    draw(triangles, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
 }
 
 } // namespace XelEngine::Component

@@ -1,13 +1,18 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/Framework.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
+#include "tests/support/BatchDraws.h"
+#include "tests/support/GraphicsDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -433,11 +438,48 @@ TEST_F(ComponentWalks, DebugAxesAreTwoBatchesWithoutCulling) {
     EXPECT_FLOAT_EQ(triangles[1].position.z, 1.8f);
     EXPECT_FLOAT_EQ(triangles[1].position.y, 0.1f);
 
+    // Drawn through the 3D batcher with the camera's view-projection and the component's world matrix.
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::registerBatcherShaders();
+    Xellib::RenderState::getInstance()->initialize();
+    Xellib::Camera camera;
+    camera.setPosition({3.0f, 2.0f, 12.0f, 1.0f});
+    camera.update(1.0f);
     GameObject* root = startedRoot();
+    root->setLocalPosition({4.0f, 5.0f, 6.0f, 1.0f});
     root->setDebugAxis(true, 2.0f);
     Xellib::RenderState::getInstance()->pending().cullMode = 2;
-    root->walkDraw(nullptr, 1, false);
-    EXPECT_EQ(Xellib::RenderState::getInstance()->pending().cullMode, 0);
+    root->walkDraw(&camera, 1, false);
+    EXPECT_EQ(Xellib::RenderState::getInstance()->applied().cullMode, 0) << "applied before drawing";
+
+    const std::vector<TestSupport::BatchDraw> draws = TestSupport::batchDraws(gpu.context());
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].count, 6u);
+    EXPECT_EQ(draws[0].topology, D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
+    EXPECT_EQ(draws[1].count, 18u);
+    EXPECT_EQ(draws[1].topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    for (const TestSupport::BatchDraw& draw : draws) {
+        EXPECT_EQ(draw.stride, 28u) << "position and colour";
+        EXPECT_EQ(draw.shaderKey, Xellib::shaderKey(Xellib::shaderCode("3D00"), 0x101));
+        ASSERT_NE(draw.constants0, nullptr);
+        ASSERT_EQ(draw.constants0->size(), 144u);
+        const Xellib::Matrix44 viewProjection = camera.getViewProjection();
+        Xellib::Matrix44 world;
+        root->getWorldMatrix(world);
+        EXPECT_EQ(std::memcmp(draw.constants0->data(), viewProjection.m, 64), 0);
+        EXPECT_EQ(std::memcmp(draw.constants0->data() + 64, world.m, 64), 0);
+        EXPECT_EQ(world.m[0][3], 4.0f);
+    }
+    // The buffer holds the last batch: the triangles, packed as seven floats each.
+    std::vector<float> packed(18 * 7);
+    ASSERT_EQ(draws[1].vertices.size(), packed.size() * sizeof(float));
+    std::memcpy(packed.data(), draws[1].vertices.data(), draws[1].vertices.size());
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const ComponentBase::DebugAxisVertex& v = triangles[i];
+        const float expected[7] = {v.position.x, v.position.y, v.position.z, v.colour.x,
+                                   v.colour.y,   v.colour.z,   v.colour.w};
+        EXPECT_EQ(std::memcmp(&packed[i * 7], expected, sizeof expected), 0) << i;
+    }
     delete root;
 }
 
