@@ -133,7 +133,7 @@ void pairedRounds(benchmark::State& state, Paired& out) {
         }
         hockeyFirst = !hockeyFirst;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * document().size()));
+    // An iteration is four parses of two readers: its rate would mean nothing; the report prints both.
 }
 
 constexpr int kRounds = 20;
