@@ -12,13 +12,11 @@
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
-#include "Runtime/Private/System/SyncVariable.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Camera.h"
-#include "Xellib/Source/System/Framework.h"
 
-#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
+#include "bench/EngineFrame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +24,6 @@
 #include <cstdio>
 #include <map>
 #include <random>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -34,32 +31,9 @@ namespace {
 using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
 
-constexpr auto kFrameGap = std::chrono::milliseconds(16);
-constexpr double kBudgetNs = 1e9 / 60.0;
+constexpr double kBudgetNs = kFrameBudgetNs;
 using Clock = std::chrono::steady_clock;
-
-// Answers the thread kind each phase declares, so the draw walks the sync-phase snapshot as on the
-// main thread of a real frame.
-class PhaseFramework : public Xellib::Framework {
-public:
-    PhaseFramework() { setInstance(this); }
-    ~PhaseFramework() override { setInstance(nullptr); }
-    void start(Xellib::Task*) override {}
-    void finish() override {}
-    void frame() override {}
-    bool isQuitRequested() override { return false; }
-    int currentThreadKind() const override { return kind; }
-    int kind = 0;
-};
-
-struct Figures {
-    double wallNs = 0.0;
-    double cpuNs = 0.0;
-    // The median frame: the mean above also carries the frames another process preempted.
-    double medianWallNs = 0.0;
-    double medianCpuNs = 0.0;
-    double phaseNs[3] = {}; // update, draw, sync: mean wall per frame
-};
+using Figures = FrameFigures;
 std::map<int, Figures> g_frames;
 
 struct Scene {
@@ -93,58 +67,14 @@ struct Scene {
         frame();
         XelEngine::setComponentManager(nullptr);
     }
-    // Adds each phase's wall time to phaseNs when given.
-    void frame(double* phaseNs = nullptr) {
-        auto mark = Clock::now();
-        const auto lap = [&](int phase) {
-            const auto now = Clock::now();
-            if (phaseNs != nullptr) {
-                phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
-            }
-            mark = now;
-        };
-        framework.kind = 1;
-        manager.update(1.0f);
-        lap(0);
-        framework.kind = 2;
-        manager.draw(-1);
-        lap(1);
-        framework.kind = 3;
-        manager.sync();
-        XelEngine::SyncVariableManager::getInstance()->sync();
-        lap(2);
-        framework.kind = 0;
-    }
+    void frame(double* phaseNs = nullptr) { runEngineFrame(framework, manager, phaseNs); }
 };
 
 void BM_EngineFrame(benchmark::State& state) {
     const int objects = static_cast<int>(state.range(0));
     Scene scene(objects);
-    std::vector<double> walls, cpus;
-    double phaseNs[3] = {};
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::this_thread::sleep_for(kFrameGap);
-        state.ResumeTiming();
-        const std::int64_t cpuBegin = processCpuNanoseconds();
-        const auto begin = Clock::now();
-        scene.frame(phaseNs);
-        walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
-        cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
-    }
-    const auto frames = static_cast<double>(walls.size());
-    Figures& figures = g_frames[objects];
-    for (std::size_t i = 0; i < walls.size(); ++i) {
-        figures.wallNs += walls[i] / frames;
-        figures.cpuNs += cpus[i] / frames;
-    }
-    figures.medianWallNs = median(walls);
-    figures.medianCpuNs = median(cpus);
-    for (int phase = 0; phase < 3; ++phase) {
-        figures.phaseNs[phase] = phaseNs[phase] / frames;
-    }
-    state.counters["budget_pct_wall"] = 100.0 * figures.wallNs / kBudgetNs;
-    state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kBudgetNs;
+    const Figures& figures = g_frames[objects] =
+        timeEngineFrames(state, [&](double* phaseNs) { scene.frame(phaseNs); });
     state.counters["us_per_object"] = figures.wallNs / 1000.0 / objects;
 }
 BENCHMARK(BM_EngineFrame)
