@@ -35,6 +35,7 @@ void setSweptShape(CollisionBase* collision, const Component::CollisionShape& sh
     impl.shape = shape;
     impl.altShape = shape;
     impl.worldShape = shape;
+    collision->markShapeWritten();
 }
 
 AttackGameObject::AttackGameObject() : _carrier(std::make_unique<CarrierState>()) {}

@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/CollisionOverlap.h"
 #include "Runtime/Private/Obj/CollisionVector.h"
 #include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
@@ -123,7 +124,7 @@ void CollisionBase::writeShape(const CollisionShape& shape, const char* engineNa
     _impl->shape = shape;
     _impl->altShape = shape;
     _impl->worldShape = shape;
-    _impl->shapeWritten = 1;
+    _refresh.shapeWritten = 1;
     _engineName = engineName;
     if (updateBounds) {
         refreshRootBounds(this);
@@ -216,25 +217,33 @@ void CollisionBase::updateShapeTransform() {
     getWorldRotation(impl.shape.rotation);
     impl.shape.rotationMatrix = rotationMatrixXZY(impl.shape.rotation);
     getWorldScale(impl.shape.scale);
-    impl.shapeWritten = 1;
+    _refresh.shapeWritten = 1;
     updateShape();
     impl.transformDirty = 0;
 }
 
 void CollisionBase::updateShape() {
+    // The epoch is read before the inputs: a change made meanwhile leaves a newer epoch behind. The
+    // draw side reads synced values, which change without a new epoch.
+    refreshShape(transformEpoch(), !useSyncedValues());
+}
+
+void CollisionBase::recomputeShape(std::uint64_t epoch, bool live) {
     Impl& impl = *_impl;
+    RefreshState& state = _refresh;
+    const bool unchanged = state.shapeWritten == 0 && state.cellSize == collisionGridCellSize;
+    state.epoch = live ? epoch : 0;
     const Vector4 move = getMove();
     Vector4 position;
     getWorldPosition(position);
-    if (impl.shapeWritten == 0 && impl.refreshCellSize == collisionGridCellSize &&
-        std::memcmp(&move, &impl.refreshMove, sizeof(Vector4)) == 0 &&
+    if (unchanged && std::memcmp(&move, &impl.refreshMove, sizeof(Vector4)) == 0 &&
         std::memcmp(&position, &impl.refreshPosition, sizeof(Vector4)) == 0) {
         return;
     }
-    impl.shapeWritten = 0;
+    state.shapeWritten = 0;
     impl.refreshMove = move;
     impl.refreshPosition = position;
-    impl.refreshCellSize = collisionGridCellSize;
+    state.cellSize = collisionGridCellSize;
     impl.shape.position = {position.x + move.x, position.y + move.y, position.z + move.z, position.w};
     impl.useAltShape = 0;
     if (impl.shape.kind == CollSphere && lengthSq(move) > 0.0f) {
@@ -252,6 +261,7 @@ void CollisionBase::updateShape() {
     }
     impl.worldShape = impl.shape;
     updateGridCell(impl.worldShape);
+    state.reach = shapeReachOf(impl.useAltShape != 0 ? impl.altShape : impl.worldShape);
 }
 
 CollisionShape CollisionBase::getWorldShape(bool wantAlt) {
@@ -266,8 +276,14 @@ bool CollisionBase::checkCollision(CollisionBase* partner, HitList* partnerHits,
         !partner->acceptPartner(this)) {
         return false;
     }
-    updateShape();
-    partner->updateShape();
+    const std::uint64_t epoch = transformEpoch();
+    const bool live = !useSyncedValues();
+    refreshShape(epoch, live);
+    partner->refreshShape(epoch, live);
+    // Most pairs of a pass are far apart; polygon data is never rejected here.
+    if (shapesApart(_refresh.reach, partner->_refresh.reach)) {
+        return false;
+    }
     const CollisionShape& sa = _impl->useAltShape != 0 ? _impl->altShape : _impl->worldShape;
     const CollisionShape& sb =
         partner->_impl->useAltShape != 0 ? partner->_impl->altShape : partner->_impl->worldShape;

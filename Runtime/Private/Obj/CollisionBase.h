@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Private/Obj/CollisionOverlap.h"
 #include "Runtime/Private/Obj/CollisionShape.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/PolyDataReader.h"
@@ -68,12 +69,11 @@ public:
         std::vector<void*> userDataReceiverContexts;
         std::uint8_t transformDirty = 1;
         Vector4 lastMove{0.0f, 0.0f, 0.0f, 0.0f};
-        // What the last updateShape computed from: the same inputs give the same records, so a
-        // component tested against many partners in one pass is refreshed once.
-        std::uint8_t shapeWritten = 1;
+        // What the last updateShape computed from (the rest is the component's _refresh): the same
+        // inputs give the same records, so a component tested against many partners in one pass is
+        // refreshed once.
         Vector4 refreshPosition{0.0f, 0.0f, 0.0f, 0.0f};
         Vector4 refreshMove{0.0f, 0.0f, 0.0f, 0.0f};
-        float refreshCellSize = 0.0f;
     };
 
     CollisionBase();
@@ -126,6 +126,9 @@ public:
 
     PolyDataReader& polyData() { return _polyData; }
     Impl& collisionState() { return *_impl; }
+    // After a shape record of collisionState() was written directly: the next refresh recomputes.
+    // The thread that writes the record.
+    void markShapeWritten() { _refresh.shapeWritten = 1; }
 
     std::uint32_t maskStart = 0;
     std::uint32_t groupStart = 0;
@@ -138,10 +141,27 @@ public:
 
 private:
     void writeShape(const CollisionShape& shape, const char* engineName, bool updateBounds);
+    // updateShape with the transform epoch and the value side already read.
+    void refreshShape(std::uint64_t epoch, bool live) {
+        if (_refresh.shapeWritten != 0 || _refresh.cellSize != collisionGridCellSize || !live ||
+            _refresh.epoch != epoch) {
+            recomputeShape(epoch, live);
+        }
+    }
+    void recomputeShape(std::uint64_t epoch, bool live);
     bool polygonBranch(CollisionBase* polygonSide, CollisionBase* other, const CollisionShape& otherShape,
                        HitList* polygonHits, HitList* otherHits);
 
+    // What a pair test reads of the partner before it knows the two are near, in one line.
+    struct alignas(64) RefreshState {
+        std::uint64_t epoch = 0; // ComponentBase::transformEpoch at the last live refresh; 0 for none
+        float cellSize = 0.0f;
+        std::uint8_t shapeWritten = 1;
+        ShapeReach reach; // of the shape under test
+    };
+
     std::unique_ptr<Impl> _impl;
+    RefreshState _refresh;
 };
 
 // The largest reach of a box's corners below its centre along the world's down direction, at least 0.

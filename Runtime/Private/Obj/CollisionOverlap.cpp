@@ -450,6 +450,14 @@ void updateGridCell(CollisionShape& shape) {
         return;
     }
     const float p[3] = {shape.position.x, shape.position.y, shape.position.z};
+    // A NaN position or one beyond the cells an int holds (with their sum) stays out of the grid.
+    constexpr float kCellRange = 536870912.0f;
+    for (const float v : p) {
+        if (!(std::fabs(v / collisionGridCellSize) < kCellRange)) {
+            shape.inGrid = 0;
+            return;
+        }
+    }
     shape.gridCellSum = 0;
     for (int i = 0; i < 3; ++i) {
         shape.gridCell[i] = static_cast<std::int32_t>(p[i] / collisionGridCellSize) + (p[i] > 0.0f ? 1 : 0);
@@ -690,23 +698,114 @@ SegmentTest segmentTest(std::int32_t kind) {
     return kind == CollBox || kind == CollOrientedBox ? &intersectSegmentBox : nullptr;
 }
 
+namespace {
+
+// How far from its centre a shape can reach, or -1 for kinds without pair tests. Relies on
+// rotationMatrix being a rotation, as the record defines it.
+float shapeReach(const CollisionShape& s) {
+    const float r = std::fabs(sphereRadius(s));
+    switch (s.kind) {
+    case CollSphere:
+    case CollSweptSphere:
+        return r;
+    case CollCapsule: {
+        // The box test also takes a capsule as the sphere of its half height.
+        const float halfHeight = s.scale.y * s.size[1] * 0.5f;
+        return std::max(std::max(0.0f, halfHeight - sphereRadius(s)) + r, std::fabs(halfHeight));
+    }
+    case CollFan:
+        return r + std::fabs(s.scale.y * s.size[1] * 0.5f);
+    case CollBox:
+    case CollOrientedBox:
+        return std::sqrt(lengthSq(scaledHalfExtents(s)));
+    default:
+        return -1.0f;
+    }
+}
+
+bool isBoxKind(std::int32_t kind) {
+    return kind == CollBox || kind == CollOrientedBox;
+}
+
+float largestCoordinate(const Vector4& v) {
+    return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
+
+} // namespace
+
+ShapeReach shapeReachOf(const CollisionShape& s) {
+    ShapeReach out;
+    out.radius = shapeReach(s);
+    out.centre = s.position;
+    // The sweep correction may put the shape anywhere on this frame's path.
+    if (s.startPosition.w >= 0.0f) {
+        const Vector4 d = sub(s.startPosition, s.position);
+        const float lengthSquared = lengthSq(d);
+        if (lengthSquared != 0.0f) {
+            // NaN stays NaN here, so such a shape is never rejected early.
+            out.centre = add(s.position, mul(d, 0.5f));
+            out.radius += 0.5f * std::sqrt(lengthSquared);
+        }
+    }
+    out.slack = 1e-5f * largestCoordinate(out.centre);
+    out.box = isBoxKind(s.kind) ? 1 : 0;
+    // Only a side that the sweep correction and the capsule conversion leave alone keeps its cell.
+    out.inGrid = s.inGrid != 0 && s.kind != CollSweptSphere && !hasMoved(s) ? 1 : 0;
+    for (int i = 0; i < 3; ++i) {
+        out.gridCell[i] = s.gridCell[i];
+    }
+    out.gridCellSum = s.gridCellSum;
+    return out;
+}
+
+namespace {
+
+// Branch-free: in a pass, which of the two tests rejects a pair is hard to predict.
+template <typename Shape> bool gridApart(const Shape& first, const Shape& second) {
+    const bool far = (std::abs(first.gridCellSum - second.gridCellSum) > 3) |
+                     (std::abs(first.gridCell[0] - second.gridCell[0]) > 1) |
+                     (std::abs(first.gridCell[1] - second.gridCell[1]) > 1) |
+                     (std::abs(first.gridCell[2] - second.gridCell[2]) > 1);
+    return (first.inGrid & second.inGrid & static_cast<std::uint8_t>(far)) != 0;
+}
+
+} // namespace
+
+bool shapesApart(const ShapeReach& a, const ShapeReach& b) {
+    constexpr float kSqrt3 = 1.7320508f;
+    // A box takes a sphere centre anywhere in its slabs widened by the radius and 1 %: its partner
+    // counts sqrt 3 times. Two boxes need less; this bound covers them too.
+    const float ownA = a.box != 0 ? 1.01f : 1.0f;
+    const float ownB = b.box != 0 ? 1.01f : 1.0f;
+    const float byA = a.box != 0 ? 1.01f * kSqrt3 : 1.0f;
+    const float byB = b.box != 0 ? 1.01f * kSqrt3 : 1.0f;
+    const float reach =
+        (a.radius * std::max(ownA, byB) + b.radius * std::max(ownB, byA)) * 1.001f + a.slack + b.slack;
+    // NaN anywhere rejects nothing.
+    const bool spheresApart =
+        (a.radius >= 0.0f) & (b.radius >= 0.0f) & (lengthSq(sub(a.centre, b.centre)) > reach * reach);
+    return spheresApart | gridApart(a, b);
+}
+
 bool testShapeOverlap(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB, Vector4* pointOnA,
                       Vector4* dirBtoA, Vector4* dirAtoB) {
+    // Most pairs of a pass are far apart: reject them before any copy is made.
+    if (shapesApart(shapeReachOf(a), shapeReachOf(b))) {
+        return false;
+    }
+    return overlapCorrectedShapes(a, b, pointOnB, pointOnA, dirBtoA, dirAtoB);
+}
+
+bool overlapCorrectedShapes(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB,
+                            Vector4* pointOnA, Vector4* dirBtoA, Vector4* dirAtoB) {
     CollisionShape first = a;
     CollisionShape second = b;
     correctSweep(first, b);
     correctSweep(second, a);
     sweptSphereToCapsule(first);
     sweptSphereToCapsule(second);
-    if (first.inGrid != 0 && second.inGrid != 0) {
-        if (std::abs(first.gridCellSum - second.gridCellSum) > 3) {
-            return false;
-        }
-        for (int i = 0; i < 3; ++i) {
-            if (std::abs(first.gridCell[i] - second.gridCell[i]) > 1) {
-                return false;
-            }
-        }
+    if (gridApart(first, second)) {
+        return false;
     }
     for (CollisionShape* side : {&first, &second}) {
         if (side->kind == CollBox && isRotated(*side)) {

@@ -17,6 +17,29 @@ extern float collisionGridLimit;
 bool testShapeOverlap(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB, Vector4* pointOnA,
                       Vector4* dirBtoA, Vector4* dirAtoB);
 
+// testShapeOverlap without its early rejections; the same result for every pair.
+bool overlapCorrectedShapes(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB,
+                            Vector4* pointOnA, Vector4* dirBtoA, Vector4* dirAtoB);
+
+// What the early rejections of testShapeOverlap read of one shape, in 48 bytes: the sphere
+// that holds the shape over this frame's path, and its grid cell where the sweep correction keeps it.
+struct alignas(16) ShapeReach {
+    Vector4 centre{0.0f, 0.0f, 0.0f, 0.0f};
+    // Below 0 for kinds without pair tests.
+    float radius = -1.0f;
+    // Room for the rounding of the pair tests at these coordinates.
+    float slack = 0.0f;
+    std::int32_t gridCell[3] = {0, 0, 0};
+    std::int32_t gridCellSum = 0;
+    std::uint8_t inGrid = 0;
+    std::uint8_t box = 0;
+};
+// Relies on rotationMatrix being a rotation, as the record defines it.
+ShapeReach shapeReachOf(const CollisionShape& shape);
+// True only when testShapeOverlap finds no contact for the two shapes: their path spheres are
+// apart or the grid filter separates them.
+bool shapesApart(const ShapeReach& a, const ShapeReach& b);
+
 // Pair tests: first.kind <= second.kind. Outputs: point on second, point on first, direction
 // second->first, direction first->second.
 using ShapePairTest = bool (*)(const CollisionShape& first, const CollisionShape& second,

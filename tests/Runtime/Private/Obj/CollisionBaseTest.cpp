@@ -214,6 +214,51 @@ TEST_F(CollisionBaseTest, MovingSpheresAreSweptAndShortSweepsAreSpheres) {
     EXPECT_EQ(s->getWorldShape(true).kind, XelEngine::Component::CollSweptSphere);
 }
 
+// A component keeps its world records between pair tests; every change of a transform, a parent
+// link or a pending move anywhere above it reaches the next test.
+TEST_F(CollisionBaseTest, PairTestsSeeEveryChangeSinceTheLastRefresh) {
+    CollisionBase* a = body({0, 0, 0, 1});
+    a->setSphere(0.5f);
+    CollisionBase* b = body({3, 0, 0, 1});
+    b->setSphere(0.5f);
+    a->updateShapeTransform();
+    b->updateShapeTransform();
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    ComponentBase* rootB = b->getRoot();
+    rootB->setLocalPosition({0.8f, 0, 0, 1});
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    rootB->setLocalPosition({3, 0, 0, 1});
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    // This frame's move sweeps b through a.
+    rootB->addMove({-6, 0, 0, 0}, false);
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    rootB->cancelMove();
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    // A new parent carries b over to a.
+    XelEngine::GameObject* carrier = nullptr;
+    XelEngine::createGameObject(manager.get(), carrier);
+    created.insert(created.begin(), carrier);
+    carrier->setLocalPosition({-2.2f, 0, 0, 1});
+    rootB->attachChild(carrier);
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    b->getParent()->detachChild(b);
+    carrier->attachChild(b);
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    // A shape record written directly counts once marked.
+    CollisionShape small = b->collisionState().shape;
+    small.size[0] = 0.1f;
+    b->collisionState().shape = b->collisionState().altShape = b->collisionState().worldShape = small;
+    b->markShapeWritten();
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    // So does a new grid cell size.
+    XelEngine::Component::collisionGridCellSize = 0.0f;
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    EXPECT_EQ(b->collisionState().worldShape.inGrid, 0);
+    XelEngine::Component::collisionGridCellSize = 5.0f;
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    EXPECT_EQ(b->collisionState().worldShape.inGrid, 1);
+}
+
 TEST_F(CollisionBaseTest, HandlersUserDataAndCallbacksRunInOrder) {
     Probe* sender = body<Probe>({0, 0, 0, 1});
     Probe* receiver = body<Probe>({1, 0, 0, 1});

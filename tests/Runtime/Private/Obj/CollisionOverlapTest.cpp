@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using namespace XelEngine::Component;
 
@@ -316,6 +317,12 @@ TEST(ShapeGrid, CellsFromTheStartingCellSize) {
     CollisionShape poly = shape(CollPolyData, {0, 0, 0, 1}, 0);
     updateGridCell(poly);
     EXPECT_EQ(poly.inGrid, 0);
+    // No cell an int cannot hold.
+    for (const float x : {std::nanf(""), 1e30f, -1e30f}) {
+        CollisionShape lost = shape(CollSphere, {x, 0, 0, 1}, 1);
+        updateGridCell(lost);
+        EXPECT_EQ(lost.inGrid, 0) << x;
+    }
 }
 
 TEST(ShapeGrid, FilterRejectsFarCellsOnlyWhileOn) {
@@ -334,4 +341,76 @@ TEST(ShapeGrid, FilterRejectsFarCellsOnlyWhileOn) {
     // A stale cell on one side is ignored when the other is out of the grid.
     b.gridCell[0] = 40;
     EXPECT_TRUE(overlaps(a, b));
+}
+
+// The early rejections (path spheres, grid cells before the sweep correction) must agree with the
+// full test for every pair: shapes of every kind, turned, scaled (also negatively), resting or
+// moving, placed around the distance where they start to touch, with the grid off and on.
+TEST(ShapeReach, EarlyRejectionsNeverDropAContact) {
+    std::mt19937 random(26);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const auto between = [&](float low, float high) { return low + (high - low) * unit(random); };
+    const auto direction = [&] {
+        const float z = between(-1.0f, 1.0f), a = between(0.0f, 2.0f * kPi), r = std::sqrt(1.0f - z * z);
+        return Vector4{r * std::cos(a), z, r * std::sin(a), 0.0f};
+    };
+    const auto makeShape = [&](const Vector4& at) {
+        const int form = static_cast<int>(unit(random) * 8.0f) % 8;
+        const std::int32_t kinds[8] = {CollSphere, CollCapsule, CollFan,         CollBox,
+                                       CollBox,    CollSphere,  CollSweptSphere, CollCapsule};
+        CollisionShape s =
+            shape(kinds[form], at, between(0.1f, 1.5f), between(0.1f, 4.0f), between(0.5f, 7.0f));
+        s.startPosition = at;
+        if (form == 4 || form == 1 || form == 2 || form == 7) {
+            rotateShape(s, {between(-3, 3), between(-3, 3), between(-3, 3), 1});
+        }
+        if (unit(random) < 0.3f) {
+            s.scale = {between(-2, 2), between(-2, 2), between(-2, 2), 1};
+        }
+        if (form >= 5) {
+            // Moving: the start lies up to 3 behind.
+            const Vector4 d = direction();
+            const float back = between(0.0f, 3.0f);
+            s.startPosition = {at.x - d.x * back, at.y - d.y * back, at.z - d.z * back, 1};
+        }
+        if (unit(random) < 0.1f) {
+            s.startPosition.w = -1.0f;
+        }
+        return s;
+    };
+    int rejected = 0, touching = 0;
+    for (int i = 0; i < 40000; ++i) {
+        const bool grid = i % 2 == 0;
+        collisionGridCellSize = grid ? 5.0f : 0.0f;
+        collisionGridLimit = grid ? 3.5355339f : 0.0f;
+        CollisionShape a = makeShape({between(-20, 20), between(-20, 20), between(-20, 20), 1});
+        const Vector4 d = direction();
+        const float apart = between(0.0f, 9.0f);
+        CollisionShape b = makeShape(
+            {a.position.x + d.x * apart, a.position.y + d.y * apart, a.position.z + d.z * apart, 1});
+        updateGridCell(a);
+        updateGridCell(b);
+        const bool full = overlapCorrectedShapes(a, b, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_EQ(overlaps(a, b), full) << "pair " << i << " kinds " << a.kind << ", " << b.kind;
+        if (shapesApart(shapeReachOf(a), shapeReachOf(b))) {
+            ++rejected;
+            ASSERT_FALSE(full) << "pair " << i;
+        }
+        touching += full ? 1 : 0;
+    }
+    // Both sides of the boundary were tried.
+    EXPECT_GT(rejected, 5000);
+    EXPECT_GT(touching, 5000);
+}
+
+TEST(ShapeReach, NaNAndShapesWithoutPairTestsAreNeverRejectedEarly) {
+    CollisionShape box = shape(CollBox, {0, 0, 0, 1}, 1, 1, 1);
+    CollisionShape swept = shape(CollSweptSphere, {50, 0, 0, 1}, 0.5f);
+    swept.startPosition = {std::nanf(""), 0, 0, 1};
+    EXPECT_FALSE(shapesApart(shapeReachOf(box), shapeReachOf(swept)));
+    EXPECT_EQ(overlaps(box, swept), overlapCorrectedShapes(box, swept, nullptr, nullptr, nullptr, nullptr));
+    const CollisionShape none = shape(CollNone, {90, 0, 0, 1}, 0);
+    const CollisionShape poly = shape(CollPolyData, {90, 0, 0, 1}, 0);
+    EXPECT_FALSE(shapesApart(shapeReachOf(box), shapeReachOf(none)));
+    EXPECT_FALSE(shapesApart(shapeReachOf(poly), shapeReachOf(box)));
 }

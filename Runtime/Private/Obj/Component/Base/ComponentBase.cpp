@@ -272,6 +272,7 @@ void ComponentBase::onParentDestroy() {
     }
     setRoot(this, this);
     _parent = nullptr;
+    noteTransformChange();
     setOwnerObject(nullptr);
     notifyTreeChanged(this);
 }

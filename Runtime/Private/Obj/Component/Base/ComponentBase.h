@@ -332,6 +332,10 @@ public:
     // Drops this frame's pending move of the component itself. Update thread or where the move is made.
     void cancelMove();
     static void markDirty(ComponentBase* component);
+    // Changes after any component's local transform, parent link or pending move changes, so a cache
+    // of live world values (getWorldPosition, getMove) can tell at one load that they still hold.
+    // Any thread.
+    static std::uint64_t transformEpoch() { return s_transformEpoch.load(std::memory_order_acquire); }
     void updateWorldMatrix(bool lockRoot);
     bool isTransformStale();
     Matrix44 eulerToMatrix(const Vector4& angles) const;
@@ -387,6 +391,13 @@ protected:
     std::uint32_t _featureBits = 0;
 
 private:
+    // After the change is written.
+    static void noteTransformChange() { s_transformEpoch.fetch_add(1, std::memory_order_release); }
+    static inline std::atomic<std::uint64_t> s_transformEpoch{1};
+    static void markSubtreeStale(ComponentBase* component);
+    // The pending move back to none; movePending cleared.
+    void clearMove();
+
     static void addNameEntry(ComponentBase* component, const NameRecord& entry);
     static void removeNameEntry(ComponentBase* component, const NameRecord& entry);
     void printTree(int depth);

@@ -190,11 +190,16 @@ Xellib::Matrix44 ComponentBase::localMatrix() const {
 }
 
 void ComponentBase::markDirty(ComponentBase* component) {
+    markSubtreeStale(component);
+    noteTransformChange();
+}
+
+void ComponentBase::markSubtreeStale(ComponentBase* component) {
     component->_root->_treeChanged = true;
     Impl& impl = *component->_impl;
     impl.matrixStale = impl.positionStale = impl.rotationStale = impl.scaleStale = true;
     for (ComponentBase* child : component->_children) {
-        markDirty(child);
+        markSubtreeStale(child);
     }
 }
 
@@ -508,11 +513,20 @@ void ComponentBase::addMove(const Vector4& move, bool) {
     _move.y += move.y;
     _move.z += move.z;
     _impl->movePending = true;
+    noteTransformChange();
 }
 
 void ComponentBase::cancelMove() {
-    _move = {0.0f, 0.0f, 0.0f, 1.0f};
+    clearMove();
+}
+
+void ComponentBase::clearMove() {
+    const Vector4 none{0.0f, 0.0f, 0.0f, 1.0f};
     _impl->movePending = false;
+    if (!sameBytes(_move, none)) {
+        _move = none;
+        noteTransformChange();
+    }
 }
 
 void ComponentBase::moveFromPoint(const Vector4& point, bool flag) {
@@ -533,8 +547,7 @@ void ComponentBase::applyMove() {
             setWorldPosition({position.x + _move.x, position.y + _move.y, position.z + _move.z, position.w});
         }
     }
-    _move = {0.0f, 0.0f, 0.0f, 1.0f};
-    _impl->movePending = false;
+    clearMove();
 }
 
 Xellib::Vector4 ComponentBase::getMove() {

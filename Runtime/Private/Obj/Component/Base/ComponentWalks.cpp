@@ -154,8 +154,7 @@ void ComponentBase::walkMove() {
         }
     }
     // An inactive component loses the move of the frame.
-    _move = {0.0f, 0.0f, 0.0f, 1.0f};
-    _impl->movePending = false;
+    clearMove();
 }
 
 void ComponentBase::walkTransform() {
