@@ -346,17 +346,10 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
         const Vector4 bottom = sub(s.position, mul(axis, inner));
         CollisionContact c1 = freshContact();
         CollisionContact c2 = freshContact();
-        bool has1 = false;
-        bool has2 = false;
-        {
-            // Other threads query the same data through segmentQuery and sphereQuery.
-            std::unique_lock<std::recursive_mutex> lock;
-            if (p->_impl->polyMutex) {
-                lock = std::unique_lock(*p->_impl->polyMutex);
-            }
-            has1 = p->_polyData.queryNearestSphere(c1, top, r);
-            has2 = p->_polyData.queryNearestSphere(c2, bottom, r);
-        }
+        // Under the polygon mutex, as other threads query the same data; the field's top answers
+        // for its blocks, as in the other queries.
+        const bool has1 = p->nearestSphereQuery(top, r, c1);
+        const bool has2 = p->nearestSphereQuery(bottom, r, c2);
         if (has1 && has2) {
             contacts.push_back(c2.distance <= c1.distance ? c2 : c1);
         } else if (has1 || has2) {
@@ -594,6 +587,14 @@ bool CollisionBase::sphereQuery(const Vector4& centre, float radius, std::vector
         *contacts = std::move(found);
     }
     return any;
+}
+
+bool CollisionBase::nearestSphereQuery(const Vector4& centre, float radius, CollisionContact& contact) {
+    if (_impl->shape.kind != CollPolyData || !_impl->polyMutex) {
+        return false;
+    }
+    std::lock_guard lock(*_impl->polyMutex);
+    return _polyData.queryNearestSphere(contact, centre, radius);
 }
 
 // ---- Debug drawing --------------------------------------------------------------------------------

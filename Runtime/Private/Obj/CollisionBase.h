@@ -49,7 +49,8 @@ struct CollisionUserData {
 // hit lists handed to the handlers of both sides; polygon data answers segment and sphere queries.
 // Threads: setters on the Update thread; updateShapeTransform in the collision preparation (one
 // thread per component); checkCollision and recordHits on the Update thread or the collision-field
-// worker; segmentQuery and sphereQuery from any thread (the polygon mutex serialises them).
+// worker; segmentQuery, sphereQuery and nearestSphereQuery from any thread (the polygon mutex
+// serialises them).
 class CollisionBase : public ComponentBase {
 public:
     using HitCallback = void (*)(void* context, HitList hits, CollisionBase* caller);
@@ -93,6 +94,9 @@ public:
                               std::int32_t filter);
     virtual bool sphereQuery(const Vector4& centre, float radius, std::vector<CollisionContact>* contacts,
                              std::int32_t filter);
+    // The single best contact of a sphere (PolyDataReader::queryNearestSphere), as the capsule
+    // branch of the pair test asks it; a component that answers for other polygon data overrides it.
+    virtual bool nearestSphereQuery(const Vector4& centre, float radius, CollisionContact& contact);
     virtual void onHit(HitList& hits);
     virtual void afterHits(HitList& hits);
     virtual bool acceptPartner(CollisionBase* partner);

@@ -432,4 +432,20 @@ bool FieldCollisionBlockTop::sphereQuery(const Vector4& centre, float radius,
     return any;
 }
 
+bool FieldCollisionBlockTop::nearestSphereQuery(const Vector4& centre, float radius,
+                                                CollisionContact& contact) {
+    bool any = false;
+    CollisionContact best = contact;
+    for (std::int32_t i = 0; i < _candidateCount; ++i) {
+        CollisionContact found = contact;
+        if (_candidates[static_cast<std::size_t>(i)]->nearestSphereQuery(centre, radius, found) &&
+            (!any || found.distance > best.distance)) {
+            best = found;
+            any = true;
+        }
+    }
+    contact = best;
+    return any;
+}
+
 } // namespace XelEngine::Component

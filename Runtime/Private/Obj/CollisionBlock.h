@@ -71,6 +71,8 @@ public:
                       std::int32_t filter) override;
     bool sphereQuery(const Vector4& centre, float radius, std::vector<CollisionContact>* contacts,
                      std::int32_t filter) override;
+    // The best contact of the candidates: the greatest depth value, the first on a tie.
+    bool nearestSphereQuery(const Vector4& centre, float radius, CollisionContact& contact) override;
 
     // The active blocks (other than the top) whose mask covers the partner's group; every active block
     // without a partner.

@@ -103,6 +103,40 @@ TEST_F(CollisionBlockTest, TheFieldPushesWithFullShareAndIsNeverPushed) {
     EXPECT_EQ(XelEngine::Component::CollisionVector::lengthSq(map->getMove()), 0.0f);
 }
 
+// The top answers the end-sphere queries of a capsule for its blocks, so capsule bodies stand on
+// the field like spheres do; of two blocks the deeper contact counts.
+TEST_F(CollisionBlockTest, CapsuleBodiesMeetTheFieldThroughItsTop) {
+    FieldMapObject* map = field();
+    const auto ground = floorImage(0, -5, 5);
+    const auto step = floorImage(0.3f, -5, 5);
+    map->addCollision(ground.data(), ground.size(), "ground");
+    FieldCollisionBlockTop* top = map->firstCollisionBlock();
+    ASSERT_NE(top, nullptr);
+    auto* body = this->body<CollisionBlock>({0, 1.3f, 0, 1});
+    body->setCapsule(0.5f, 3.0f);
+    body->updateShapeTransform();
+    top->selectCandidates(body);
+    HitList onBody, onField;
+    ASSERT_TRUE(top->checkCollision(body, &onBody, &onField));
+    EXPECT_NEAR(onBody.point.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(onBody.normal.y, 1.0f, 1e-4f);
+    EXPECT_NEAR(onField.normal.y, -1.0f, 1e-4f);
+    ComponentManager::testCollisionPair(top, body);
+    EXPECT_NEAR(moveOf(body).y, 0.2f, 1e-4f);
+    body->getRoot()->cancelMove();
+
+    map->addCollision(step.data(), step.size(), "step");
+    top->selectCandidates(body);
+    ASSERT_EQ(top->candidates().size(), 2u);
+    XelEngine::Component::CollisionContact contact;
+    ASSERT_TRUE(top->nearestSphereQuery({0, 0.3f, 0, 1}, 0.5f, contact));
+    EXPECT_NEAR(contact.point.y, 0.3f, 1e-4f);
+    // High above the field nothing is found.
+    body->getRoot()->setLocalPosition({0, 9, 0, 1});
+    body->updateShapeTransform();
+    EXPECT_FALSE(top->checkCollision(body, nullptr, nullptr));
+}
+
 TEST_F(CollisionBlockTest, FaceContactsKeepTheLargestPushPerDirection) {
     const auto image = floorImage(-3, -5, 5);
     auto* wall = body<CollisionBlock>({0, 0, 0, 1});
