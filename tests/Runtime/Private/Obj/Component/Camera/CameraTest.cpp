@@ -2,10 +2,14 @@
 
 #include "Platform/Rand.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
+#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Xellib/Source/Graphic/Qmd/MotionTestHelpers.h"
+#include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +323,43 @@ TEST_F(CameraTest, KeepAtEndLeavesTheCameraWhereTheMotionEnded) {
     // Local position := last eye - world position, follow target := last target.
     expectNear(c->getLocalPosition(), 11.5f - 10.0f, 2.0f, 0.0f);
     expectNear(c->getFollowTarget(), 10.0f, 0.0f, 7.0f);
+}
+
+TEST_F(CameraTest, AFollowedMotionTakesItsFrameFromTheModelAnimationWhileItLives) {
+    BoundQcm m(shot(40));
+    ASSERT_EQ(m.result, 0);
+    TestSupport::Qmd2Writer skeleton;
+    skeleton.joint("root", {0.0f, 0.0f, 0.0f}, -1);
+    const std::vector<std::uint8_t> modelImage = skeleton.build();
+    Xellib::CQmd2 model;
+    ASSERT_EQ(model.construct(modelImage.data(), modelImage.size(), nullptr, nullptr), 1);
+    MotionTest::Bound<Xellib::CQmo> body(W().frames(60).node("root").key(W::kTx, 0, 0.0f).build());
+    ASSERT_EQ(body.result, 0);
+    auto* anim = XelEngine::createComponent<XelEngine::Component::ModelAnim>(true);
+    anim->setModel(&model, nullptr, 0);
+    anim->setMotion(&body.motion);
+    XelEngine::Component::MotionParam play;
+    play.currentFrame = 12.0f;
+    play.loop = 1;
+    anim->setMotionParam(play);
+    ASSERT_EQ(anim->getFrame(), 12.0f);
+
+    Camera* c = camera();
+    c->setLocalPosition({0.0f, 0.0f, 0.0f, 1.0f});
+    CameraMotionParam p;
+    p.follow = 1;
+    p.frameSource = anim;
+    p.startFrame = 30.0f; // not used when following
+    c->playCameraMotion(&m.motion, p);
+    for (int i = 0; i < 2; ++i) {
+        c->update(5.0f); // the source's frame, however long the step
+        expectNear(c->getCamera().getPosition(), 6.0f, 2.0f, 0.0f);
+    }
+    delete anim; // gone mid-shot: the motion goes on by its own clock from where it was
+    c->update(5.0f);
+    expectNear(c->getCamera().getPosition(), 6.0f, 2.0f, 0.0f);
+    c->update(5.0f);
+    expectNear(c->getCamera().getPosition(), 8.5f, 2.0f, 0.0f);
 }
 
 } // namespace
