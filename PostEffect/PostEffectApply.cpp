@@ -2,7 +2,10 @@
 // the layer frame and the kit run from the drawing copy on the main thread.
 #include "PostEffect/PostEffectSettings.h"
 
+#include "Game/Presentation/ScreenMesh.h"
+#include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/Yebis.h"
+#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
@@ -20,6 +23,8 @@
 namespace {
 
 constexpr float kDegreesToRadians = 0.0174533f;
+// The smallest normal float: values at or below it in magnitude count as off.
+constexpr float kSwitchThreshold = 1.1754944e-38f;
 
 const Xellib::TextureRecord* recordOf(const Xellib::ColorTarget* target) {
     const Xellib::Texture* texture = Xellib::PostEffectRenderer::textureOf(target);
@@ -62,6 +67,38 @@ Xellib::Matrix44 PostEffectSettings::LightRotation() const {
     Xellib::Matrix44 out;
     Xellib::multiplyMatrix(out, ry, rx);
     return out;
+}
+
+void PostEffectSettings::ApplyToLight(TDirectionalLight& light) const {
+    if (light.LightComponent() == nullptr) {
+        // Its first update makes the component the settings below go to.
+        light.update();
+    }
+    if (XelEngine::Component::DirectionalLightComponent* component = light.LightComponent()) {
+        component->setShadowFar(shadowFar);
+        component->setShadowBias(shadowBias);
+        component->setShadowDepthMargin(shadowDepthMargin + 3.0f);
+    }
+    const bool follow = std::fabs(lightFollowsCamera) > kSwitchThreshold;
+    light.SetFollowCamera(follow);
+    light.setState(follow ? Xellib::Task::Running : Xellib::Task::Idle);
+    light.update();
+    if (XelEngine::Component::DirectionalLightComponent* component = light.LightComponent()) {
+        component->setShadowWarp(std::fabs(shadowWarpSwitch) > kSwitchThreshold);
+    }
+    light.SetRotation(LightRotation());
+    light.update();
+}
+
+void PostEffectSettings::DrawScreenFilter(CScreenMesh& mesh) const {
+    if (!(grayScaleStrength > 0.0f)) {
+        return;
+    }
+    const float grayScale[4] = {grayScaleStrength, grayScaleSecond, 0.0f, 0.0f};
+    Xellib::ConstantEngine::getInstance()->setFloat4Constant(Xellib::hashName("GrayScale"), grayScale);
+    mesh.Prepare();
+    Xellib::PostEffectRenderer::bindTexture(Xellib::PostEffectManager::getInstance()->getCaptureColor(), 0);
+    mesh.Submit();
 }
 
 void PostEffectSettings::BeginFrame() {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+class CScreenMesh;
 class IEvent;
+class TDirectionalLight;
 namespace DataPack {
 class Head;
 }
@@ -76,10 +78,16 @@ public:
     void ApplyShaderConstants() const;
     // Ry(light angle y) * Rx(light angle x), the angles in degrees.
     Xellib::Matrix44 LightRotation() const;
+    // The light task's shadow (far distance, bias, depth margin + 3, warp), its camera following with
+    // the task running or idle, and its rotation; the task's update runs after the follow switch and
+    // after the rotation. Threads: Update thread.
+    void ApplyToLight(TDirectionalLight& light) const;
 
     // Threads: main thread, while drawing (the drawing copy of the block).
     // Opens the post-effect layer frame; the anti-aliasing switch follows "System"/"AntiAliasing".
     void BeginFrame();
+    // With a grey-scale strength above 0: "GrayScale" and the mesh drawn over the captured scene colour.
+    void DrawScreenFilter(CScreenMesh& mesh) const;
     // The kit's light-shaft centre: the source projected by the camera's view-projection.
     void UpdateLightShaftCenter(const Xellib::Camera& camera) const;
     // Captures the scene and runs the kit, unless the swap chain is resizing, the window has no focus,

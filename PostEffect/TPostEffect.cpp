@@ -1,6 +1,7 @@
 #include "PostEffect/TPostEffect.h"
 
 #include "Common/WorldFrameStep.h"
+#include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/TXelEngine.h"
@@ -10,6 +11,7 @@
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/TTimerEvent.h"
@@ -47,7 +49,9 @@ bool LoadPostEffectDocument(PostEffectSettings& settings, const CStringHash& nam
     }
 }
 
-TPostEffect::TPostEffect(IEvent* owner) : _owner(owner) {}
+TPostEffect::TPostEffect(IEvent* owner) : _owner(owner) {
+    _screenMesh.SetShaderCode(Xellib::shaderCode("FPE0"));
+}
 
 TPostEffect::~TPostEffect() {
     _events.RemoveAllHandlers();
@@ -86,6 +90,14 @@ void TPostEffect::bindHandlers() {
     _events.Bind(CHashWrap("UpdatePostEffect"), [this](void* data) {
         if (data != nullptr) {
             onUpdatePostEffect(*static_cast<const PostEffectSettings*>(data));
+        }
+        return false;
+    });
+    _light = new TDirectionalLight();
+    appendChild(_light);
+    _events.Bind(CHashWrap("UpdatePostEffect"), [this](void* data) {
+        if (data != nullptr) {
+            static_cast<const PostEffectSettings*>(data)->ApplyToLight(*_light);
         }
         return false;
     });
@@ -187,6 +199,15 @@ void TPostEffect::CompositeLayer() {
     Xellib::PostEffectRenderer::getInstance()->copyTexture(texture, kDefaultCopy, false);
 }
 
+void TPostEffect::DrawScreenFilter() {
+    if (!_screenMeshBuilt) {
+        // Built here rather than at construction: the mesh's buffers belong to the drawing thread.
+        _screenMesh.Build();
+        _screenMeshBuilt = true;
+    }
+    _drawSettings.DrawScreenFilter(_screenMesh);
+}
+
 void TPostEffect::Draw() {
     CompositeLayer();
     XelEngine::ComponentManager* components = XelEngine::findComponentManager();
@@ -272,6 +293,12 @@ void InstallPostEffectHooks() {
             [](Xellib::Task* task) {
                 if (TPostEffect* postEffect = asPostEffect(task)) {
                     postEffect->DrawSettings().BeginFrame();
+                }
+            },
+        .drawScreenFilter =
+            [](Xellib::Task* task) {
+                if (TPostEffect* postEffect = asPostEffect(task)) {
+                    postEffect->DrawScreenFilter();
                 }
             },
         .draw =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Player/PriorityList.h"
+#include "Game/Presentation/ScreenMesh.h"
 #include "PostEffect/PostEffectSettings.h"
 #include "PostEffect/Yebis.h"
 #include "Xellib/Source/System/CTask.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 
 class CPostEffectHandle;
+class TDirectionalLight;
 class TPostEffectLerp;
 
 // The scene's post-effect look: keeps the registered handles in a priority list, loads the top
@@ -45,6 +47,8 @@ public:
 
     void Draw();
     void CompositeLayer();
+    // The grey-scale filter through the screen mesh, built on first use.
+    void DrawScreenFilter();
 
     PostEffectSettings& Settings() { return _settings; }
     // The copy taken in the last sync phase; drawing reads only this.
@@ -55,6 +59,8 @@ public:
     bool SkipNextBlend() const { return _skipNextBlend; }
     const CameraSnapshot& PreviousCamera() const { return _previousCamera; }
     IEvent* Owner() const { return _owner; }
+    TDirectionalLight* Light() const { return _light; }
+    const CScreenMesh& ScreenMesh() const { return _screenMesh; }
 
 private:
     void bindHandlers();
@@ -67,10 +73,13 @@ private:
     PostEffectSettings _settings;
     PostEffectSettings _drawSettings;
     CPriorityList _handles;
+    CScreenMesh _screenMesh;
+    bool _screenMeshBuilt = false;
     IEvent* _owner;
     // The handlers bound on the owner's hub; they go with the task.
     CEvent _events;
     TPostEffectLerp* _blend = nullptr;
+    TDirectionalLight* _light = nullptr; // a child task
     bool _skipNextBlend = false;
     bool _started = false;
 };

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "PostEffect/YebisParameterBlock.h"
+#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -18,6 +21,7 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "Xellib/Source/System/VectorMath.h"
+#include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -26,6 +30,7 @@
 #include "tests/support/TempDir.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,7 +98,11 @@ protected:
     void TearDown() override {
         root.destroyChildren();
         CXmlReader::SetSystemDocumentPack(nullptr);
+        if (manager != nullptr) {
+            manager->deleteQueued();
+        }
         XelEngine::setComponentManager(nullptr);
+        manager.reset();
         setTimerDeltaTimeSourceForTesting(nullptr);
     }
 
@@ -117,6 +126,8 @@ protected:
     CEvent hub;
     TestSupport::RecordingTask root;
     TPostEffect* task = nullptr;
+    // Made by the cases that need one; it outlives the task's light.
+    std::unique_ptr<XelEngine::ComponentManager> manager;
     std::vector<float> sentFog;
     std::vector<std::string> gradings;
 };
@@ -279,8 +290,8 @@ TEST_F(PostEffectTask, DrawingReadsOnlyTheCopyTakenInTheSyncPhase) {
 }
 
 TEST_F(PostEffectTask, DrawHandsTheKitTheCameraAndRunsItOnlyWhenItMay) {
-    XelEngine::ComponentManager manager;
-    XelEngine::setComponentManager(&manager);
+    manager = std::make_unique<XelEngine::ComponentManager>();
+    XelEngine::setComponentManager(manager.get());
     Xellib::SwapChainVideo* chain = Xellib::Hardware::getInstance()->getSwapChain();
     chain->setFocus(true);
     Handle dusk("dusk", 0, 0.0f);
@@ -305,7 +316,7 @@ TEST_F(PostEffectTask, DrawHandsTheKitTheCameraAndRunsItOnlyWhenItMay) {
     camera.setPosition({0.0f, 0.0f, 10.0f, 1.0f});
     camera.setTarget({0.0f, 0.0f, 0.0f, 1.0f});
     camera.update(1.0f);
-    manager.setLayerCamera(&camera, 1, true);
+    manager->setLayerCamera(&camera, 1, true);
     EXPECT_TRUE(ranKit());
     const Xellib::Matrix44 view = camera.getViewMatrix();
     EXPECT_EQ(Yebis::camera().fovCurrent, camera.getFov());
@@ -329,7 +340,7 @@ TEST_F(PostEffectTask, DrawHandsTheKitTheCameraAndRunsItOnlyWhenItMay) {
     send("UpdatePostEffect", &off);
     frame();
     EXPECT_FALSE(ranKit());
-    manager.removeLayerCamera(&camera, 1, true);
+    manager->removeLayerCamera(&camera, 1, true);
 }
 
 TEST_F(PostEffectTask, BeginFrameSwitchesAntiAliasingFromTheSettingsFile) {
@@ -338,7 +349,7 @@ TEST_F(PostEffectTask, BeginFrameSwitchesAntiAliasingFromTheSettingsFile) {
         float smaa;
         bool fxaa;
     };
-    auto* manager = Xellib::PostEffectManager::getInstance();
+    auto* postEffects = Xellib::PostEffectManager::getInstance();
     for (const Case c :
          {Case{1, 0.0f, true}, Case{0, 1.0f, false}, Case{2, 0.0f, false}, Case{-1, 1.0f, true}}) {
         Xellib::Config::resetForTesting();
@@ -350,11 +361,12 @@ TEST_F(PostEffectTask, BeginFrameSwitchesAntiAliasingFromTheSettingsFile) {
         settings.antiAliasingSwitch = c.fxaa ? 0.0f : 1.0f; // the document's value does not count
         settings.BeginFrame();
         EXPECT_EQ(settings.antiAliasingSwitch, c.fxaa ? 1.0f : 0.0f) << c.configured;
-        EXPECT_EQ(manager->getEffect(Xellib::PostEffectManager::kFxaa)->isEnabled(), c.fxaa) << c.configured;
-        EXPECT_EQ(manager->getEffect(Xellib::PostEffectManager::kSmaa)->isEnabled(), c.smaa > 0.0f);
-        EXPECT_FALSE(manager->getEffect(Xellib::PostEffectManager::kTonemap)->isEnabled());
-        EXPECT_TRUE(manager->getLayerManager().isFrameOpen());
-        EXPECT_EQ(manager->getLayerManager().getCurrentIndex(), 0);
+        EXPECT_EQ(postEffects->getEffect(Xellib::PostEffectManager::kFxaa)->isEnabled(), c.fxaa)
+            << c.configured;
+        EXPECT_EQ(postEffects->getEffect(Xellib::PostEffectManager::kSmaa)->isEnabled(), c.smaa > 0.0f);
+        EXPECT_FALSE(postEffects->getEffect(Xellib::PostEffectManager::kTonemap)->isEnabled());
+        EXPECT_TRUE(postEffects->getLayerManager().isFrameOpen());
+        EXPECT_EQ(postEffects->getLayerManager().getCurrentIndex(), 0);
     }
 }
 
@@ -384,4 +396,77 @@ TEST(PostEffectSettings, LightRotationIsRyTimesRx) {
         }
         EXPECT_EQ(m.m[3][3], 1.0f);
     }
+}
+
+TEST_F(PostEffectTask, AppliedSettingsTurnTheLightTaskAndDrawTheGreyScaleFilter) {
+    TDirectionalLight* light = task->Light();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->parent(), task);
+    PostEffectSettings settings;
+    settings.lightAngleX = 90.0f;
+    settings.lightFollowsCamera = 1.0f;
+    send("UpdatePostEffect", &settings);
+    EXPECT_NEAR(light->Rotation().m[1][2], -1.0f, 1e-6f);
+    EXPECT_TRUE(light->FollowCamera());
+    EXPECT_EQ(light->state(), Xellib::Task::Running);
+    settings.lightFollowsCamera = 0.0f;
+    send("UpdatePostEffect", &settings);
+    EXPECT_EQ(light->state(), Xellib::Task::Idle);
+
+    // A grey-scale strength of 0 draws nothing; 0.5 draws the mesh over the captured scene colour.
+    settings.grayScaleSecond = 0.25f;
+    send("UpdatePostEffect", &settings);
+    frame();
+    stage.clear();
+    task->DrawScreenFilter();
+    EXPECT_TRUE(stage.passes().empty());
+    settings.grayScaleStrength = 0.5f;
+    send("UpdatePostEffect", &settings);
+    frame();
+    task->DrawScreenFilter();
+    const auto passes = stage.passes();
+    ASSERT_EQ(passes.size(), 1u);
+    EXPECT_EQ(passes[0].inputs[0], TestSupport::PostEffectStage::input(
+                                       Xellib::PostEffectManager::getInstance()->getCaptureColor()));
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    const auto* grey = static_cast<const float*>(constants->valueOf(
+        constants->indexOf(Xellib::hashName("GrayScale"), Xellib::ConstantEngine::kFloat4)));
+    EXPECT_EQ((std::vector<float>(grey, grey + 4)), (std::vector<float>{0.5f, 0.25f, 0.0f, 0.0f}));
+}
+
+namespace {
+class PostEffectLight : public EngineTest::EngineFixture {
+protected:
+    TestSupport::GraphicsDevice gpu;
+};
+} // namespace
+
+TEST_F(PostEffectLight, ApplyToLightSetsTheShadowTheFollowSwitchAndTheRotation) {
+    TDirectionalLight light;
+    PostEffectSettings settings;
+    settings.shadowFar = 80.0f;
+    settings.shadowBias = 0.002f;
+    settings.shadowDepthMargin = 1.5f;
+    settings.shadowWarpSwitch = 0.0f;
+    settings.lightFollowsCamera = 1e-38f; // at or below the smallest normal float: off
+    settings.lightAngleX = 90.0f;
+    settings.ApplyToLight(light);
+    XelEngine::Component::DirectionalLightComponent* component = light.LightComponent();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->getShadowFar(), 80.0f);
+    EXPECT_EQ(component->getShadowBias(), 0.002f);
+    EXPECT_EQ(component->getShadowDepthMargin(), 4.5f);
+    EXPECT_FALSE(component->getShadowWarp());
+    EXPECT_FALSE(light.FollowCamera());
+    EXPECT_EQ(light.state(), Xellib::Task::Idle);
+    const Xellib::Vector4 down = light.LightDirection();
+    EXPECT_NEAR(down.y, -1.0f, 1e-6f);
+
+    settings.lightFollowsCamera = -0.5f;
+    settings.shadowWarpSwitch = -1.0f;
+    settings.ApplyToLight(light);
+    EXPECT_TRUE(light.FollowCamera());
+    EXPECT_EQ(light.state(), Xellib::Task::Running);
+    EXPECT_TRUE(component->getShadowWarp());
+    EXPECT_EQ(light.LightComponent(), component);
 }
