@@ -142,11 +142,11 @@ ShadowMap::~ShadowMap() {
 }
 
 void ShadowMap::setup(const ShadowMapDesc* desc) {
-    Impl* shared = sharedDefault();
-    if (_impl != shared) {
+    if (_owned) {
         delete _impl;
     }
-    _impl = shared;
+    _impl = sharedDefault();
+    _owned = false;
     if (desc == nullptr) {
         return;
     }
@@ -155,6 +155,7 @@ void ShadowMap::setup(const ShadowMapDesc* desc) {
     } else {
         _impl = new DepthShadowMapImpl(*desc);
     }
+    _owned = true;
 }
 
 // ---- Depth and variance --------------------------------------------------------------------------

@@ -110,6 +110,8 @@ public:
 
 private:
     Impl* _impl; // owned unless it is the shared default
+    // Kept apart from the pointer: after a test reset the shared default is another object.
+    bool _owned = false;
 };
 
 // What both shadow maps draw into: a two-channel float colour target and its depth buffer, both of the
