@@ -73,7 +73,7 @@ void pushVignette();
 void pushGaussianBlur();
 void pushMotionBlur();
 
-// Threads: Update thread (the post-effect task), before render.
+// Threads: main thread, while drawing (the post-effect task's Draw), before render.
 void setCamera(float fovCurrent, const std::array<float, 16>& viewCurrent, float fovPrevious,
                const std::array<float, 16>& viewPrevious);
 void setLightShaftCenter(float x, float y);
