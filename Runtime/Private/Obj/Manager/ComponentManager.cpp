@@ -67,8 +67,10 @@ struct ComponentManager::Impl {
         // Changed under slotLock; read without it only by the holder, for whom it cannot change.
         std::atomic<ComponentBase*> owner{nullptr};
         std::atomic<int> count{0};
-        // How often the thread inside the mutex took it; touched only by that thread.
+        // Touched only by the thread inside the mutex: how often it holds the root, and how many of
+        // those holds locked the mutex itself (the others only counted).
         int depth = 0;
+        int locks = 0;
     };
     using CallbackList = std::vector<std::pair<void*, DrawCallback>>;
 
@@ -872,12 +874,15 @@ void ComponentManager::lockObject(ComponentBase* root) {
     }
     slot->mutex.lock();
     ++slot->depth;
+    ++slot->locks;
     t_heldSlot = slot;
 }
 
 void ComponentManager::unlockObject(ComponentBase* root) {
+    // A hold that only counted goes first; the mutex is let go once per time it was locked, whichever
+    // order the holds of several roots were taken and released in.
     if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
-        held != nullptr && held->owner.load(std::memory_order_relaxed) == root && held->depth > 1) {
+        held != nullptr && held->owner.load(std::memory_order_relaxed) == root && held->depth > held->locks) {
         --held->depth;
         held->count.fetch_sub(1, std::memory_order_relaxed);
         return;
@@ -885,9 +890,16 @@ void ComponentManager::unlockObject(ComponentBase* root) {
     std::lock_guard lock(_impl->slotLock);
     for (Impl::RootLockSlot& slot : _impl->rootLocks) {
         if (slot.owner == root) {
-            // The caller holds the mutex, so depth is its own.
+            // The caller holds the mutex, so depth and locks are its own.
+            if (slot.depth > slot.locks) {
+                --slot.depth;
+                --slot.count;
+                return;
+            }
+            --slot.locks;
             if (--slot.depth <= 0) {
                 slot.depth = 0;
+                slot.locks = 0;
                 if (t_heldSlot == &slot) {
                     t_heldSlot = nullptr;
                 }

@@ -2,8 +2,8 @@
 
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
-#include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 
@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -167,6 +169,51 @@ TEST_F(ComponentManagerTest, RootLocksShareSlotsPerRoot) {
     manager->unlockObject(root);
     EXPECT_EQ(EngineTest::reports(), std::vector<std::string>{"false@788"});
     delete root;
+}
+
+// A walk holding one root may refresh another root's transform and then one of its own again: every
+// order of those holds must leave the root free for the other threads once all are released.
+TEST_F(ComponentManagerTest, InterleavedRootHoldsLeaveTheRootFree) {
+    auto* a = createComponent<ComponentBase>(false);
+    auto* b = createComponent<ComponentBase>(false);
+    const std::vector<std::vector<std::pair<ComponentBase*, bool>>> orders = {
+        // (root, true = lock / false = unlock)
+        {{a, true}, {b, true}, {b, false}, {a, true}, {a, false}, {a, false}},
+        {{a, true}, {b, true}, {a, true}, {a, false}, {b, false}, {a, false}},
+        {{a, true}, {a, true}, {b, true}, {a, false}, {b, false}, {a, false}},
+        {{a, true}, {b, true}, {a, true}, {b, false}, {a, false}, {a, false}},
+    };
+    for (std::size_t i = 0; i < orders.size(); ++i) {
+        for (const auto& [root, lock] : orders[i]) {
+            if (lock) {
+                manager->lockObject(root);
+            } else {
+                manager->unlockObject(root);
+            }
+        }
+        EXPECT_EQ(manager->rootLockUseCount(a), 0) << "order " << i;
+        std::atomic<bool> locked{false};
+        std::thread other([&] {
+            manager->lockObject(a);
+            manager->lockObject(b);
+            locked = true;
+            manager->unlockObject(b);
+            manager->unlockObject(a);
+        });
+        for (int wait = 0; wait < 200 && !locked.load(); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (!locked.load()) {
+            // The other thread waits on a mutex this thread still holds: report and end here, since
+            // tearing the manager down under it would hang or crash instead.
+            std::fprintf(stderr, "order %zu left root a locked\n", i);
+            std::_Exit(1);
+        }
+        other.join();
+    }
+    EXPECT_TRUE(EngineTest::reports().empty());
+    delete a;
+    delete b;
 }
 
 TEST_F(ComponentManagerTest, ANinthRootWaitsForAFreeLockSlot) {
