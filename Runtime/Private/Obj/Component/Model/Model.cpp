@@ -87,6 +87,24 @@ void Model::freeVariant(ModelVariant& variant) {
     variant = ModelVariant{};
 }
 
+// The drawing thread may be drawing this frame from the instance the last sync handed it: its change
+// waits for the next sync, so the frame is drawn whole from what that sync prepared.
+void Model::setUpDrawSide(ModelVariant& variant) {
+    if (variant.bufferInstance == _drawState.instance) {
+        if (std::find(_drawSidePending.begin(), _drawSidePending.end(), variant.key) ==
+            _drawSidePending.end()) {
+            _drawSidePending.push_back(variant.key);
+        }
+        return;
+    }
+    CBufferQmd2Instance* buffer = variant.bufferInstance;
+    buffer->construct(variant.model, nullptr, 0);
+    buffer->useTexture(variant.textures);
+    if (Matrix44* matrices = buffer->getMatrixBuffer(); matrices != nullptr) {
+        std::fill(matrices, matrices + kMaxJoints, Matrix44::identity());
+    }
+}
+
 void Model::clearCurrent() {
     _model = nullptr;
     _textures = nullptr;
@@ -123,14 +141,17 @@ void Model::setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std:
         }
         freeOwned(variant->jointBlock);
         variant->jointBlock = nullptr;
-        freeOwned(variant->bufferInstance->getMatrixBuffer());
-        variant->bufferInstance->setMatrixBuffer(nullptr, 0);
     }
     variant->jointBlock = allocOwned(kJointBlockBytes, 16);
-    auto* matrices = static_cast<Xellib::Matrix44*>(allocOwned(kMatrixBufferBytes, kBufferAlignment));
-    if (variant->jointBlock == nullptr || matrices == nullptr) {
+    // The matrix buffer has one size for every model, so a re-registered variant keeps its own.
+    if (variant->bufferInstance->getMatrixBuffer() == nullptr) {
+        if (void* matrices = allocOwned(kMatrixBufferBytes, kBufferAlignment)) {
+            variant->bufferInstance->setMatrixBuffer(static_cast<Xellib::Matrix44*>(matrices),
+                                                     kMatrixBufferBytes);
+        }
+    }
+    if (variant->jointBlock == nullptr || variant->bufferInstance->getMatrixBuffer() == nullptr) {
         // The variant stays registered without a model rather than pointing into memory it lacks.
-        freeOwned(matrices);
         freeOwned(variant->jointBlock);
         variant->jointBlock = nullptr;
         model = nullptr;
@@ -140,12 +161,7 @@ void Model::setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std:
     variant->instance->useTexture(textures);
     variant->model = model;
     variant->textures = textures;
-    variant->bufferInstance->construct(model, nullptr, 0);
-    variant->bufferInstance->useTexture(textures);
-    if (matrices != nullptr && model != nullptr) {
-        std::fill(matrices, matrices + kMaxJoints, Xellib::Matrix44::identity());
-        variant->bufferInstance->setMatrixBuffer(matrices, kMatrixBufferBytes);
-    }
+    setUpDrawSide(*variant);
     if (_model == nullptr) {
         changeModel(key);
     }
@@ -158,7 +174,7 @@ void Model::replaceTexture(const Xellib::Texture* textures, std::uint32_t key) {
     }
     variant->textures = textures;
     variant->instance->useTexture(textures);
-    variant->bufferInstance->useTexture(textures);
+    setUpDrawSide(*variant);
     if (_currentKey >= 0 && static_cast<std::uint32_t>(_currentKey) == key) {
         _instance.useTexture(textures);
         _textures = textures;
@@ -251,11 +267,12 @@ void Model::setLayerShader(std::uint32_t layer, const Xellib::OverwriteShader* s
 
 Model::Matrix44 Model::getJointLocalMatrix(std::uint32_t jointHash) {
     Matrix44 local = Matrix44::identity();
-    if (_model == nullptr) {
+    const DrawView view = drawView(useSyncedValues());
+    if (view.model == nullptr) {
         return local;
     }
-    const std::int32_t joint = _model->findJointByHash(jointHash);
-    Xellib::CQmd2Instance* instance = getDrawInstance();
+    const std::int32_t joint = view.model->findJointByHash(jointHash);
+    Xellib::CQmd2Instance* instance = view.instance;
     if (joint >= 0 && instance != nullptr) {
         instance->getJointMatrix(local, joint);
     }
@@ -272,20 +289,22 @@ Model::Matrix44 Model::getJointWorldMatrix(std::uint32_t jointHash) {
 
 void Model::getJointMatrix(Matrix44& out, const char* jointName) {
     getWorldMatrix(out);
-    if (_model == nullptr || jointName == nullptr || *jointName == '\0') {
+    // On the drawing thread the model is the one the sync handed it, not the live one.
+    const DrawView view = drawView(useSyncedValues());
+    if (view.model == nullptr || jointName == nullptr || *jointName == '\0') {
         return;
     }
-    std::int32_t joint = _model->findJointByName(jointName);
+    std::int32_t joint = view.model->findJointByName(jointName);
     if (joint < 0) {
         // A joint may be named by its hash written in decimal.
         const char* end = jointName + std::strlen(jointName);
         std::int64_t number = 0;
         const auto parsed = std::from_chars(jointName, end, number);
         if (parsed.ec == std::errc() && parsed.ptr == end) {
-            joint = _model->findJointByHash(static_cast<std::uint32_t>(number));
+            joint = view.model->findJointByHash(static_cast<std::uint32_t>(number));
         }
     }
-    Xellib::CQmd2Instance* instance = getDrawInstance();
+    Xellib::CQmd2Instance* instance = view.instance;
     if (joint < 0 || instance == nullptr) {
         return;
     }
@@ -503,6 +522,14 @@ void Model::update(float step) {
 }
 
 void Model::sync() {
+    // The drawing thread is done with the frame: the changes that waited for it are made now.
+    _drawState.instance = nullptr;
+    for (const std::uint32_t key : _drawSidePending) {
+        if (ModelVariant* variant = findVariant(key)) {
+            setUpDrawSide(*variant);
+        }
+    }
+    _drawSidePending.clear();
     CBufferQmd2Instance* drawInstance = _work->drawInstance;
     if (_model != nullptr && isRendered() && drawInstance != nullptr) {
         const Matrix44* palette = _instance.getSkinPalette();

@@ -213,6 +213,9 @@ private:
     };
     DrawView drawView(bool synced);
     void freeVariant(ModelVariant& variant);
+    // Sets the variant's buffer instance up for its model and textures, at the next sync when the
+    // drawing thread may be using it.
+    void setUpDrawSide(ModelVariant& variant);
     void clearCurrent();
     static void applyShaderParams(const DrawView& view, std::int32_t node, int layer, bool restore);
     void ensureNodeFlags();
@@ -235,6 +238,8 @@ private:
     std::vector<std::pair<std::uint32_t, MatrixModifier>> _matrixModifiers;
     std::unordered_map<std::uint32_t, const Xellib::OverwriteShader*> _layerShaders;
     DrawState _drawState;
+    // Keys of variants whose buffer instance is set up again at the next sync.
+    std::vector<std::uint32_t> _drawSidePending;
 };
 
 } // namespace XelEngine::Component

@@ -170,4 +170,38 @@ TEST_F(ModelFrame, ModelsDrawTheirVisibleNodesWithLinkedJointsAndOverridesAndCul
     EXPECT_TRUE(modelDraws().empty());
 }
 
+// The update of a frame runs beside its drawing: a variant re-registered there is drawn whole from what
+// the last sync handed over (the old model with its palette), and from the next frame on as the new one.
+TEST_F(ModelFrame, AVariantReRegisteredBesideTheDrawIsDrawnFromTheLastSync) {
+    Xellib::CQmd2* twoNodes = registerModel("body", {"root", "arm"}, 2);
+    Xellib::CQmd2* oneNode = registerModel("plain", {"root"}, 1);
+    ASSERT_NE(twoNodes, nullptr);
+    ASSERT_NE(oneNode, nullptr);
+    Model* body = place(twoNodes, {0.0f, 0.0f, 0.0f, 1.0f});
+    body->setJointRotate("arm", {0.0f, 0.0f, std::numbers::pi_v<float> / 2.0f, 0.0f}, 1.0f, "LinerUpper");
+    frame();
+    frame();
+
+    int& kind = EngineTest::KindFramework::t_kind;
+    kind = 1;
+    engine->update();
+    body->setModel(oneNode, nullptr, 0);
+    body->replaceTexture(nullptr, 0);
+    kind = 2;
+    gpu.context()->clearRecords();
+    engine->drawFrame();
+    const std::vector<const D3D11DrawRecord*> draws = modelDraws();
+    ASSERT_EQ(draws.size(), 2u) << "both nodes of the synchronised model";
+    const std::vector<float> bones = ModelGraphics::constants(*draws[0], 1, 0, 32);
+    EXPECT_NEAR(bones[16 + 4], 1.0f, 1e-5f) << "the arm's synchronised palette entry";
+    kind = 3;
+    engine->sync();
+    kind = 0;
+    EXPECT_EQ(body->getCurrentModel()->bufferInstance->getModel(), oneNode);
+
+    gpu.context()->clearRecords();
+    frame();
+    EXPECT_EQ(modelDraws().size(), 1u);
+}
+
 } // namespace
