@@ -1,6 +1,7 @@
 // One frame of the kit adapter: the settings' 117 parameters written through the name look-ups, then
 // the frame's push of every group into the kit stand-in (which records each call, as the kit keeps
-// each value). Every effect group is switched on, so every optional call is made.
+// each value). Every effect group is switched on, so every optional call is made. Beside them, the copy
+// of the settings block the post-effect task takes for drawing in each sync phase.
 #include "PostEffect/PostEffectSettings.h"
 #include "PostEffect/Yebis.h"
 #include "PostEffect/YebisParameters.h"
@@ -18,6 +19,7 @@ namespace {
 
 double g_applyMicroseconds = 0.0;
 double g_pushMicroseconds = 0.0;
+double g_snapshotMicroseconds = 0.0;
 
 template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
     const auto begin = std::chrono::steady_clock::now();
@@ -75,11 +77,25 @@ void BM_PushFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PushFrame);
 
+void BM_SyncSnapshot(benchmark::State& state) {
+    PostEffectSettings settings;
+    settings.kitParameters.fill(1.0f);
+    settings.colorGrading = "cg_stage01_evening_lut"; // longer than the inline buffer: a real allocation
+    PostEffectSettings drawing;
+    timeIterations(state, g_snapshotMicroseconds, [&] {
+        drawing = settings;
+        benchmark::DoNotOptimize(&drawing);
+        settings.fogPower += 1.0f; // a changed block each frame, as during a blend
+    });
+}
+BENCHMARK(BM_SyncSnapshot);
+
 } // namespace
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf("apply 117 kit parameters: %.2f us; push and render one kit frame: %.2f us\n",
-                    g_applyMicroseconds, g_pushMicroseconds);
+        std::printf("apply 117 kit parameters: %.2f us; push and render one kit frame: %.2f us; "
+                    "copy the settings block for drawing: %.3f us\n",
+                    g_applyMicroseconds, g_pushMicroseconds, g_snapshotMicroseconds);
     });
 }
