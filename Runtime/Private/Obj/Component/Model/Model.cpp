@@ -113,9 +113,13 @@ void Model::clearCurrent() {
     _instance.shareStateFrom(Xellib::CQmd2Instance());
 }
 
+bool Model::tooManyJoints(const Xellib::CQmd2* model) {
+    return model != nullptr && model->getJointCount() > kMaxJoints;
+}
+
 void Model::setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std::uint32_t key) {
     // The joint block and the matrix buffer hold 255 joints; a bigger skeleton would be written past.
-    if (model != nullptr && model->getJointCount() > kMaxJoints) {
+    if (tooManyJoints(model)) {
         Xellib::Resource::logResourceError("Model: a model with " + std::to_string(model->getJointCount()) +
                                            " joints is refused; at most 255 fit");
         return;

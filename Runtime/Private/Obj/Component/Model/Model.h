@@ -189,6 +189,8 @@ public:
     static void resetOverwriteShader(Xellib::CQmd2Instance* instance);
 
 protected:
+    // More joints than the fixed joint blocks hold: setModel refuses such a model.
+    static bool tooManyJoints(const Xellib::CQmd2* model);
     ModelVariant* findVariant(std::uint32_t key);
     void buildJointLink(JointLink& link, Model* source);
 

@@ -76,6 +76,10 @@ void ModelAnim::registerClassNames() {
 
 void ModelAnim::setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std::uint32_t key) {
     Model::setModel(model, textures, key);
+    if (tooManyJoints(model)) {
+        // Refused and logged: the current model and its motion stay as they were.
+        return;
+    }
     stopMotion();
     MotionState& state = *_state;
     // A block construct took for itself goes back before the instance is set up on a new one.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,6 +119,32 @@ TEST_F(ModelAnimTest, AMotionBeforeAnyModelPlaysNothingAndTheModelStopsIt) {
     EXPECT_EQ(anim->getMotion(), nullptr);
     EXPECT_TRUE(anim->isMotionEnd());
     EXPECT_EQ(anim->motionState().rootIndex, 0);
+}
+
+TEST_F(ModelAnimTest, ARefusedModelLeavesTheMotionPlaying) {
+    Motion walk(armRamp(30, 0.0f, 1.0f));
+    anim->setModel(&model, nullptr, 0);
+    anim->setMotion(&walk.qmo);
+    frames(3);
+    const float before = armX();
+
+    std::vector<std::string> names;
+    std::vector<Joint> joints;
+    for (int i = 0; i < 256; ++i) {
+        names.push_back("j" + std::to_string(i));
+    }
+    for (int i = 0; i < 256; ++i) {
+        joints.push_back({names[static_cast<std::size_t>(i)].c_str(), 1.0f, i - 1});
+    }
+    Skeleton big(joints);
+    ::testing::internal::CaptureStdout();
+    anim->setModel(&big.qmd, nullptr, 0);
+    anim->setModel(&big.qmd, nullptr, 1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(anim->getModel(), &model);
+    ASSERT_TRUE(anim->motionInstance().hasMotion()) << "the motion is kept";
+    frames(1);
+    EXPECT_GT(armX(), before) << "and plays on";
 }
 
 TEST_F(ModelAnimTest, SingleMotionPlaysWithItsParameters) {
