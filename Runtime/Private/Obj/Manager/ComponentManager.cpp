@@ -561,6 +561,7 @@ void ComponentManager::sync() {
     std::unordered_set<ComponentBase*> queued;
     queued.reserve(roots.size());
     std::size_t seen = 0;
+    std::vector<std::size_t> busy;
     for (std::size_t k = 0; k < roots.size(); ++k) {
         GameObject* root = roots[k];
         if (isOwnRoot(root)) {
@@ -573,16 +574,20 @@ void ComponentManager::sync() {
             }
         }
         root->setPhaseBits(0);
-        // The sync worker may be walking this tree: its lock keeps the layer lists still.
-        lockObject(root);
-        ComponentBase::Impl& record = root->impl();
-        {
-            std::lock_guard pending(ComponentBase::pendingLayersLock());
-            record.pendingOwnLayers = record.syncVariable.ownLayers;
-            record.pendingSubtreeLayers = record.subtreeLayerSnapshot;
+        // The sync worker may be walking this tree: its lock keeps the layer lists still. A tree it
+        // holds now is copied after the others rather than waited for, as the worker walks the queue
+        // in the same order.
+        if (tryLockObject(root)) {
+            snapshotRoot(k, root);
+            unlockObject(root);
+        } else {
+            busy.push_back(k);
         }
-        impl.snapshot[k] = Impl::SnapshotEntry{makeWeakComponent(root), root->getDrawLayers()};
-        unlockObject(root);
+    }
+    for (std::size_t k : busy) {
+        lockObject(roots[k]);
+        snapshotRoot(k, roots[k]);
+        unlockObject(roots[k]);
     }
     impl.syncPassDone.store(true, std::memory_order_release);
     impl.syncBell.ring();
@@ -603,6 +608,18 @@ void ComponentManager::sync() {
     deleteQueued();
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);
+}
+
+void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
+    ComponentBase::Impl& record = root->impl();
+    {
+        std::lock_guard pending(ComponentBase::pendingLayersLock());
+        record.pendingOwnLayers = record.syncVariable.ownLayers;
+        record.pendingSubtreeLayers = record.subtreeLayerSnapshot;
+    }
+    Impl::SnapshotEntry& entry = _impl->snapshot[index];
+    entry.root = makeWeakComponent(root);
+    root->fillDrawLayers(entry.layers, useSyncedValues());
 }
 
 void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
@@ -876,6 +893,35 @@ void ComponentManager::lockObject(ComponentBase* root) {
     ++slot->depth;
     ++slot->locks;
     t_heldSlot = slot;
+}
+
+bool ComponentManager::tryLockObject(ComponentBase* root) {
+    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
+        held != nullptr && held->owner.load(std::memory_order_relaxed) == root) {
+        held->count.fetch_add(1, std::memory_order_relaxed);
+        ++held->depth;
+        return true;
+    }
+    // Under slotLock no holder can let go, so a slot owned by the root is either free to take or busy.
+    std::lock_guard lock(_impl->slotLock);
+    Impl::RootLockSlot* slot = nullptr;
+    for (Impl::RootLockSlot& candidate : _impl->rootLocks) {
+        if (candidate.owner == root) {
+            slot = &candidate;
+            break;
+        }
+        if (slot == nullptr && candidate.owner == nullptr) {
+            slot = &candidate;
+        }
+    }
+    if (slot == nullptr || !slot->mutex.try_lock()) {
+        return false;
+    }
+    slot->owner = root;
+    ++slot->count;
+    ++slot->depth;
+    t_heldSlot = slot;
+    return true;
 }
 
 void ComponentManager::unlockObject(ComponentBase* root) {

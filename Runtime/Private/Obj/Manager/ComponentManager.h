@@ -149,6 +149,10 @@ private:
         int index;
         ~WorkerExit() { manager.leaveWorker(index); }
     };
+    // lockObject without waiting: false when another thread holds the root or every slot is taken.
+    bool tryLockObject(Component::ComponentBase* root);
+    // Pending layer lists and snapshot entry index of one root, under its lock (sync phase).
+    void snapshotRoot(std::size_t index, GameObject* root);
     void drawWithCamera(Xellib::Camera* camera, int layer);
     void runCallbacks(int layer, bool after, Xellib::Camera* camera);
 
