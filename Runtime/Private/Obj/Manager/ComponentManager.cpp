@@ -62,7 +62,8 @@ struct ComponentManager::Impl {
         GameObject* root;
         bool takenOut; // already erased from allRoots and waitingRoots by a partial flush
     };
-    struct RootLockSlot {
+    // One cache line each: a holder counting its holds does not disturb look-ups in the other slots.
+    struct alignas(64) RootLockSlot {
         std::recursive_mutex mutex;
         // Changed under slotLock; read without it only by the holder, for whom it cannot change.
         std::atomic<ComponentBase*> owner{nullptr};
@@ -920,6 +921,7 @@ bool ComponentManager::tryLockObject(ComponentBase* root) {
     slot->owner = root;
     ++slot->count;
     ++slot->depth;
+    ++slot->locks;
     t_heldSlot = slot;
     return true;
 }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -177,6 +178,53 @@ TEST_F(ComponentManagerFrame, LayerCameraIsCopiedForTheDrawSide) {
     manager->draw(5);
     ASSERT_NE(seen, nullptr);
     EXPECT_FLOAT_EQ(seen->getViewMatrix().m[2][3], -10.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A root another thread holds while the sync phase runs is snapshotted once it is free, with the
+// layers it had then; the others are not held up by it.
+TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFree) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    onThread(1, [&] {
+        for (int i = 0; i < 3; ++i) {
+            GameObject* root = createComponent<GameObject>(false);
+            auto* recorder = createComponent<Recorder>(true);
+            root->attachChild(recorder);
+            root->requestStart(true);
+            roots.push_back(root);
+            recorders.push_back(recorder);
+        }
+    });
+    frame();
+    onThread(1, [&] {
+        manager->update(1.0f);
+        recorders[1]->setDrawLayer(3, true);
+    });
+    manager->lockObject(roots[1]);
+    std::thread syncThread([&] {
+        KindFramework::t_kind = 3;
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    // Let the sync phase reach the held root before letting go of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    manager->unlockObject(roots[1]);
+    syncThread.join();
+    for (Recorder* recorder : recorders) {
+        recorder->take();
+    }
+    KindFramework::t_kind = 2;
+    manager->draw(1);
+    manager->draw(3);
+    KindFramework::t_kind = 0;
+    EXPECT_EQ(recorders[0]->take(), std::vector<std::string>{"draw1@2"});
+    EXPECT_EQ(recorders[1]->take(), (std::vector<std::string>{"draw1@2", "draw3@2"}));
+    EXPECT_EQ(recorders[2]->take(), std::vector<std::string>{"draw1@2"});
+    EXPECT_EQ(manager->rootLockUseCount(roots[1]), 0);
 }
 
 } // namespace
