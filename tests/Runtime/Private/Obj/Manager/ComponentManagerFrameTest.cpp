@@ -80,22 +80,27 @@ protected:
         });
     }
 
+    // Roots with one recorder each, created and asked to start on the Update thread.
+    void startRecordedRoots(int count, std::vector<GameObject*>& roots, std::vector<Recorder*>& recorders) {
+        onThread(1, [&] {
+            for (int i = 0; i < count; ++i) {
+                GameObject* root = createComponent<GameObject>(false);
+                auto* recorder = createComponent<Recorder>(true);
+                root->attachChild(recorder);
+                root->requestStart(true);
+                roots.push_back(root);
+                recorders.push_back(recorder);
+            }
+        });
+    }
+
     KindFramework framework;
 };
 
 TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
     std::vector<GameObject*> roots;
     std::vector<Recorder*> recorders;
-    onThread(1, [&] {
-        for (int i = 0; i < 4; ++i) {
-            GameObject* root = createComponent<GameObject>(false);
-            auto* recorder = createComponent<Recorder>(true);
-            root->attachChild(recorder);
-            root->requestStart(true);
-            roots.push_back(root);
-            recorders.push_back(recorder);
-        }
-    });
+    startRecordedRoots(4, roots, recorders);
     for (int f = 0; f < 4; ++f) {
         frame();
         for (Recorder* recorder : recorders) {
@@ -189,16 +194,7 @@ namespace {
 TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFree) {
     std::vector<GameObject*> roots;
     std::vector<Recorder*> recorders;
-    onThread(1, [&] {
-        for (int i = 0; i < 3; ++i) {
-            GameObject* root = createComponent<GameObject>(false);
-            auto* recorder = createComponent<Recorder>(true);
-            root->attachChild(recorder);
-            root->requestStart(true);
-            roots.push_back(root);
-            recorders.push_back(recorder);
-        }
-    });
+    startRecordedRoots(3, roots, recorders);
     frame();
     onThread(1, [&] {
         manager->update(1.0f);
