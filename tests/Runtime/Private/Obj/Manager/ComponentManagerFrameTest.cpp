@@ -221,6 +221,10 @@ TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFr
     EXPECT_EQ(recorders[1]->take(), (std::vector<std::string>{"draw1@2", "draw3@2"}));
     EXPECT_EQ(recorders[2]->take(), std::vector<std::string>{"draw1@2"});
     EXPECT_EQ(manager->rootLockUseCount(roots[1]), 0);
+    for (GameObject* root : roots) {
+        manager->deleteComponent(root);
+    }
+    onThread(3, [&] { manager->sync(); });
 }
 
 } // namespace
