@@ -14,7 +14,8 @@
 #include <vector>
 
 // Answers the thread kind each phase of a benchmark frame declares, so the draw walks the sync-phase
-// snapshot as on the main thread of a real frame.
+// snapshot as on the main thread of a real frame. The kind is the declaring thread's own: the
+// manager's workers and the pool answer none, as in a real frame, whatever phase the frame is in.
 class PhaseFramework : public Xellib::Framework {
 public:
     PhaseFramework() { setInstance(this); }
@@ -24,7 +25,7 @@ public:
     void frame() override {}
     bool isQuitRequested() override { return false; }
     int currentThreadKind() const override { return kind; }
-    int kind = 0;
+    static inline thread_local int kind = 0;
 };
 
 inline constexpr double kFrameBudgetNs = 1e9 / 60.0;
