@@ -538,7 +538,11 @@ void Model::sync() {
     if (_model != nullptr && isRendered() && drawInstance != nullptr) {
         const Matrix44* palette = _instance.getSkinPalette();
         if (palette != nullptr && drawInstance->getMatrixBuffer() != nullptr) {
-            std::memcpy(static_cast<void*>(drawInstance->getMatrixBuffer()), palette, kMatrixBufferBytes);
+            // Only the model's joints are ever skinned or drawn; the rest of the buffer keeps the
+            // identities it was filled with, as does the rest of the palette.
+            const auto joints = static_cast<std::size_t>(std::clamp(_model->getJointCount(), 0, kMaxJoints));
+            std::memcpy(static_cast<void*>(drawInstance->getMatrixBuffer()), palette,
+                        joints * sizeof(Xellib::Matrix44));
         }
         drawInstance->setMatAnimeFrame(_instance.getMatAnimeFrame());
         drawInstance->setObjAnimeFrame(_instance.getObjAnimeFrame());

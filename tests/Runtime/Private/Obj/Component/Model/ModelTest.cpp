@@ -227,6 +227,30 @@ TEST_F(ModelComponent, JointLinksCopyTheSourcesJointsOfTheSameName) {
     target->removeJointLink(nullptr);
 }
 
+// The sync copies only the model's joints: the draw side must still equal the whole palette, for
+// joints written by rotations and links alike, on every variant.
+TEST_F(ModelComponent, SyncLeavesTheDrawSideEqualToTheWholePalette) {
+    Model* source = model();
+    source->setModel(load({"root", "arm"}, 1), nullptr, 0);
+    source->setJointRotate("arm", {0.0f, 0.0f, kQuarter, 0.0f}, 1.0f, "LinerUpper");
+    Model* m = model();
+    m->setModel(load({"hip", "leg", "arm"}, 1), nullptr, 0);
+    m->setModel(load({"root"}, 1), nullptr, 1);
+    m->setJointRotate("leg", {kQuarter, 0.0f, 0.0f, 0.0f}, 1.0f, "LinerUpper");
+    m->addJointLink(source);
+    for (const std::uint32_t key : {0u, 1u, 0u}) {
+        m->changeModel(key);
+        source->update(1.0f);
+        m->update(1.0f);
+        m->sync();
+        const Matrix44* palette = m->getInstance().getSkinPalette();
+        const Matrix44* drawn = m->getCurrentModel()->bufferInstance->getMatrixBuffer();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_EQ(std::memcmp(drawn, palette, Model::kMatrixBufferBytes), 0) << "key " << key;
+    }
+    EXPECT_NEAR(m->getInstance().getSkinPalette()[2].m[1][0], 1.0f, 1e-5f) << "the linked arm is in";
+}
+
 TEST_F(ModelComponent, MatrixModifierThatChangesPosesStopsTheWalkAndSkinsAgain) {
     Model* m = model();
     m->setModel(load({"root", "arm"}, 1), nullptr, 0);
