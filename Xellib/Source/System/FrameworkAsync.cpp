@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace Xellib {
 
@@ -19,6 +20,23 @@ std::atomic<Task*> g_root{nullptr};
 std::atomic<std::int64_t> g_lastFrameTime{0};
 std::atomic<float> g_gameClock{0.0f};
 std::atomic<bool> g_overlayState{false};
+
+void recordTaskOrder(const Task* first, std::vector<const Task*>& out) {
+    for (const Task* t = first; t != nullptr; t = t->nextSibling()) {
+        out.push_back(t);
+        if (const Task* child = t->firstChild()) {
+            recordTaskOrder(child, out);
+        }
+    }
+}
+
+void prefetchTasks(const std::vector<const Task*>& order) {
+    for (const Task* t : order) {
+        // The walks read the base part, which may straddle two lines.
+        __builtin_prefetch(t);
+        __builtin_prefetch(reinterpret_cast<const char*>(t) + sizeof(Task) - 1);
+    }
+}
 
 } // namespace
 
@@ -37,6 +55,11 @@ struct FrameworkAsync::Impl {
     // Set when the root finished itself: nothing runs any more, so the program must be let go.
     std::atomic<bool> rootLost{false};
     FrameServices services;
+    // Where the tasks lay at the last reap, in walk order. Each walk starts cold after the frame's
+    // gap; asking for every task at once lets the misses overlap instead of following the links one
+    // by one. Written by the main thread after the reap, read by the walks of the next frame; a task
+    // deleted since is only a stale hint.
+    std::vector<const Task*> taskOrder;
 
     std::int64_t now() const {
         const std::int64_t counter = services.counter();
@@ -101,6 +124,7 @@ void FrameworkAsync::drawPass() {
     _impl->drawingThreadId.store(_impl->mainThreadId.load(std::memory_order_relaxed),
                                  std::memory_order_relaxed);
     _impl->services.beginDraw();
+    prefetchTasks(_impl->taskOrder);
     root->drawTree();
     _impl->services.endDraw();
     _impl->drawingThreadId.store(0, std::memory_order_relaxed);
@@ -108,13 +132,17 @@ void FrameworkAsync::drawPass() {
 
 namespace {
 
-// A finished root is deleted by the reap walk; the driver must then forget it. True when it did.
-bool reapRoot() {
+// A finished root is deleted by the reap walk; the driver must then forget it. True when it did. Main
+// thread, while the workers wait.
+bool reapRoot(std::vector<const Task*>& order) {
     Task* root = g_root.load(std::memory_order_acquire);
     const bool rootFinished = root->state() == Task::Finished;
     root->reapTree();
+    order.clear();
     if (rootFinished) {
         g_root.store(nullptr, std::memory_order_release);
+    } else {
+        recordTaskOrder(root, order);
     }
     return rootFinished;
 }
@@ -153,7 +181,7 @@ void FrameworkAsync::activeFrame() {
     }
 
     meter.stop();
-    if (reapRoot()) {
+    if (reapRoot(impl.taskOrder)) {
         impl.rootLost.store(true, std::memory_order_relaxed);
     }
 }
@@ -163,7 +191,7 @@ void FrameworkAsync::inactiveFrame() {
     if (_impl->services.hasSwapChain()) {
         _impl->services.flip();
     }
-    if (reapRoot()) {
+    if (reapRoot(_impl->taskOrder)) {
         _impl->rootLost.store(true, std::memory_order_relaxed);
     }
 }
@@ -182,6 +210,7 @@ void FrameworkAsync::updateThreadMain() {
         impl.services.updateMouse();
         impl.services.updatePads();
         impl.services.updatePostEffects(kUpdateStep);
+        prefetchTasks(impl.taskOrder);
         g_root.load(std::memory_order_acquire)->updateTree();
         section.stop();
         impl.signalPhase(PhaseDone);
@@ -199,6 +228,7 @@ void FrameworkAsync::syncThreadMain() {
         }
         PerformanceBase& section = PerformanceTotal::getInstance().sync();
         section.start();
+        prefetchTasks(impl.taskOrder);
         g_root.load(std::memory_order_acquire)->syncTree();
         section.stop();
         impl.signalPhase(PhaseDone);
