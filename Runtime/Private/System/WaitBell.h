@@ -23,10 +23,10 @@ public:
     std::uint32_t read() const { return _count.load(std::memory_order_acquire); }
     void ring() {
         // Sequentially consistent with the waiter's count of sleepers: one of the two sees the other.
-        // Rings while a woken sleeper is still on its way add nothing to the first wake-up.
+        // Every ring that sees a sleeper wakes: a ring cannot tell whether an earlier one's wake-up
+        // reached the sleep that is under way now.
         _count.fetch_add(1, std::memory_order_seq_cst);
-        if (_sleepers.load(std::memory_order_seq_cst) != 0 &&
-            !_woken.exchange(true, std::memory_order_seq_cst)) {
+        if (_sleepers.load(std::memory_order_seq_cst) != 0) {
             _count.notify_all();
         }
     }
@@ -40,7 +40,6 @@ public:
             _mm_pause();
 #endif
         }
-        _woken.store(false, std::memory_order_seq_cst);
         _sleepers.fetch_add(1, std::memory_order_seq_cst);
         while (_count.load(std::memory_order_seq_cst) == seen) {
             _count.wait(seen, std::memory_order_acquire);
@@ -52,7 +51,6 @@ private:
     static constexpr int kSpins = 512;
     std::atomic<std::uint32_t> _count{0};
     mutable std::atomic<std::uint32_t> _sleepers{0};
-    mutable std::atomic<bool> _woken{false};
 };
 
 } // namespace XelEngine
