@@ -1,7 +1,8 @@
 // One frame's update, sync and draw walks over 10,000 idle components in 100 trees, against a plain
-// loop making one virtual call per object over the same objects; and recomputing the world matrices
-// of a 60-joint chain. Frames are a real frame apart (16 ms sleep, untimed), and the frame walk
-// counts the CPU time of every thread in the process (the copy workers included) beside wall time.
+// loop making one virtual call per object over the same objects, timed in turn with the frames; and
+// recomputing the world matrices of a 60-joint chain. Everything timed is a real frame apart (16 ms
+// sleep, untimed); the CPU time counts every thread in the process (the copy workers included) beside
+// wall time, and the median frames are reported beside the means.
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/GameObject.h"
@@ -9,13 +10,13 @@
 #include "Runtime/Private/System/SyncVariable.h"
 #include "Runtime/Private/XelEngine.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -30,16 +31,6 @@ constexpr auto kFrameGap = std::chrono::milliseconds(16);
 
 using Clock = std::chrono::steady_clock;
 
-double processCpuNs() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
-
-double g_frameWallNs = 0.0;
-double g_frameCpuNs = 0.0;
-double g_baselineWallNs = 0.0;
-double g_baselineCpuNs = 0.0;
 double g_jointNs = 0.0;
 
 struct Scene {
@@ -90,48 +81,68 @@ struct Scene {
     }
 };
 
-template <typename Body>
-void timedFrames(benchmark::State& state, std::size_t count, Body body, double& wallOut, double& cpuOut) {
-    double wall = 0.0, cpu = 0.0;
-    std::int64_t ops = 0;
+struct Figures {
+    double wallNs = 0.0; // mean per component
+    double cpuNs = 0.0;
+    double medianWallNs = 0.0; // of the median frame, per component
+    double medianCpuNs = 0.0;
+};
+Figures g_frame;
+Figures g_baseline;
+
+// Wall and process CPU time of each call, in nanoseconds per component.
+struct Samples {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    template <typename Body> void time(std::size_t count, Body body) {
+        const std::int64_t cpuBegin = processCpuNanoseconds();
+        const auto begin = Clock::now();
+        body();
+        const auto perComponent = static_cast<double>(count);
+        wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count() / perComponent);
+        cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin) / perComponent);
+    }
+    Figures figures() const {
+        Figures f;
+        for (std::size_t i = 0; i < wall.size(); ++i) {
+            f.wallNs += wall[i] / static_cast<double>(wall.size());
+            f.cpuNs += cpu[i] / static_cast<double>(cpu.size());
+        }
+        f.medianWallNs = median(wall);
+        f.medianCpuNs = median(cpu);
+        return f;
+    }
+};
+
+// Each iteration times one frame and, a frame's gap later, the plain loop over the same objects, so
+// both see the same machine.
+void BM_UpdateSyncDrawFrame(benchmark::State& state) {
+    Scene scene;
+    Samples frame;
+    Samples baseline;
     for (auto _ : state) {
         state.PauseTiming();
         std::this_thread::sleep_for(kFrameGap);
         state.ResumeTiming();
-        const double cpuBegin = processCpuNs();
-        const auto begin = Clock::now();
-        body();
-        wall += std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
-        cpu += processCpuNs() - cpuBegin;
-        ops += static_cast<std::int64_t>(count);
-    }
-    wallOut = wall / static_cast<double>(ops);
-    cpuOut = cpu / static_cast<double>(ops);
-    state.counters["ns_per_component"] = wallOut;
-    state.counters["cpu_ns_per_component"] = cpuOut;
-}
-
-void BM_UpdateSyncDrawFrame(benchmark::State& state) {
-    Scene scene;
-    timedFrames(
-        state, scene.all.size(), [&] { scene.frame(); }, g_frameWallNs, g_frameCpuNs);
-}
-BENCHMARK(BM_UpdateSyncDrawFrame)->Unit(benchmark::kMicrosecond)->Iterations(120);
-
-void BM_OneVirtualCallPerObject(benchmark::State& state) {
-    Scene scene;
-    timedFrames(
-        state, scene.all.size(),
-        [&] {
+        frame.time(scene.all.size(), [&] { scene.frame(); });
+        state.PauseTiming();
+        std::this_thread::sleep_for(kFrameGap);
+        baseline.time(scene.all.size(), [&] {
             int answers = 0;
             for (ComponentBase* component : scene.all) {
                 answers += component->reservedQuery() ? 1 : 0;
             }
             benchmark::DoNotOptimize(answers);
-        },
-        g_baselineWallNs, g_baselineCpuNs);
+        });
+        state.ResumeTiming();
+    }
+    g_frame = frame.figures();
+    g_baseline = baseline.figures();
+    state.counters["ns_per_component"] = g_frame.wallNs;
+    state.counters["cpu_ns_per_component"] = g_frame.cpuNs;
+    state.counters["baseline_ns_per_object"] = g_baseline.wallNs;
 }
-BENCHMARK(BM_OneVirtualCallPerObject)->Unit(benchmark::kMicrosecond)->Iterations(120);
+BENCHMARK(BM_UpdateSyncDrawFrame)->Unit(benchmark::kMicrosecond)->Iterations(120);
 
 void BM_WorldMatrixChain60(benchmark::State& state) {
     XelEngine::ComponentManager manager;
@@ -172,13 +183,18 @@ BENCHMARK(BM_WorldMatrixChain60);
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
         std::printf("\nFrame walk (update + sync + draw) over %d components: %.1f ns wall, %.1f ns CPU per "
-                    "component\n",
-                    kTrees * kPerTree, g_frameWallNs, g_frameCpuNs);
-        std::printf("One virtual call per object: %.1f ns wall, %.1f ns CPU per object\n", g_baselineWallNs,
-                    g_baselineCpuNs);
-        if (g_baselineWallNs > 0.0 && g_baselineCpuNs > 0.0) {
-            std::printf("Ratio: %.1fx wall, %.1fx CPU (goal under 3x)\n", g_frameWallNs / g_baselineWallNs,
-                        g_frameCpuNs / g_baselineCpuNs);
+                    "component (median frame %.1f, %.1f)\n",
+                    kTrees * kPerTree, g_frame.wallNs, g_frame.cpuNs, g_frame.medianWallNs,
+                    g_frame.medianCpuNs);
+        std::printf(
+            "One virtual call per object, timed between the frames: %.1f ns wall, %.1f ns CPU per object "
+            "(median %.1f, %.1f)\n",
+            g_baseline.wallNs, g_baseline.cpuNs, g_baseline.medianWallNs, g_baseline.medianCpuNs);
+        if (g_baseline.wallNs > 0.0 && g_baseline.cpuNs > 0.0) {
+            std::printf(
+                "Ratio: %.1fx wall, %.1fx CPU; of the medians %.1fx wall, %.1fx CPU (goal under 3x)\n",
+                g_frame.wallNs / g_baseline.wallNs, g_frame.cpuNs / g_baseline.cpuNs,
+                g_frame.medianWallNs / g_baseline.medianWallNs, g_frame.medianCpuNs / g_baseline.medianCpuNs);
         }
         std::printf("World matrices of a 60-joint chain: %.1f ns per joint\n", g_jointNs);
     });
