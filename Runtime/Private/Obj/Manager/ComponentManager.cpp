@@ -558,22 +558,20 @@ void ComponentManager::sync() {
     }
     const std::vector<GameObject*> roots = copyActiveRoots();
     impl.snapshot.resize(roots.size());
-    // The queue's entries seen so far, so that each look-up stays constant time with many roots.
-    std::unordered_set<ComponentBase*> queued;
-    queued.reserve(roots.size());
-    std::size_t seen = 0;
-    std::vector<std::size_t> busy;
-    for (std::size_t k = 0; k < roots.size(); ++k) {
-        GameObject* root = roots[k];
-        if (isOwnRoot(root)) {
-            std::lock_guard lock(impl.phaseLock);
-            for (; seen < impl.syncQueue.size(); ++seen) {
-                queued.insert(impl.syncQueue[seen]);
-            }
-            if (queued.insert(root).second) {
+    {
+        // Every root not yet queued is appended in one hold of the lock the workers and the draw side
+        // append under; the set keeps each look-up constant time with many roots.
+        std::lock_guard lock(impl.phaseLock);
+        std::unordered_set<ComponentBase*> queued(impl.syncQueue.begin(), impl.syncQueue.end());
+        for (GameObject* root : roots) {
+            if (isOwnRoot(root) && queued.insert(root).second) {
                 pushRoot(impl.syncQueue, impl.syncQueued, impl.syncBell, root);
             }
         }
+    }
+    std::vector<std::size_t> busy;
+    for (std::size_t k = 0; k < roots.size(); ++k) {
+        GameObject* root = roots[k];
         root->setPhaseBits(0);
         // The sync worker may be walking this tree: its lock keeps the layer lists still. A tree it
         // holds now is copied after the others rather than waited for, as the worker walks the queue
