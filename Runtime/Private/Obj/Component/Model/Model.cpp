@@ -546,6 +546,8 @@ void Model::sync() {
         }
         drawInstance->setMatAnimeFrame(_instance.getMatAnimeFrame());
         drawInstance->setObjAnimeFrame(_instance.getObjAnimeFrame());
+        // The object animation may be another model's (setObjAnime): the draw side plays the same one.
+        drawInstance->objAnimePlayer().anime = _instance.objAnimePlayer().anime;
     }
     _drawState.model = _model;
     _drawState.instance = drawInstance;

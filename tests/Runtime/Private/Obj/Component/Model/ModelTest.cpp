@@ -128,6 +128,8 @@ TEST_F(ModelComponent, AnimationFramesFollowVariantChangesAndReachTheDrawSide) {
     EXPECT_FLOAT_EQ(drawSide->getMatAnimeFrame(), 5.5f);
     EXPECT_FLOAT_EQ(drawSide->getObjAnimeFrame(), 4.0f);
     EXPECT_EQ(drawSide->getDrawPalette(), drawSide->getMatrixBuffer());
+    EXPECT_EQ(m->getCurrentModel()->bufferInstance->objAnimePlayer().anime, &source->getObjAnime())
+        << "the draw side plays the other model's object animation";
 
     // Without the switches a change takes the variant's own frames.
     m->setObjAnime(nullptr);
@@ -135,6 +137,8 @@ TEST_F(ModelComponent, AnimationFramesFollowVariantChangesAndReachTheDrawSide) {
     ASSERT_TRUE(m->changeModel(1));
     EXPECT_EQ(m->getInstance().objAnimePlayer().anime, &a->getObjAnime());
     EXPECT_FLOAT_EQ(m->getInstance().getMatAnimeFrame(), 0.0f);
+    m->sync();
+    EXPECT_EQ(m->getCurrentModel()->bufferInstance->objAnimePlayer().anime, &a->getObjAnime());
 }
 
 TEST_F(ModelComponent, ModelsWithMoreThan255JointsAreRefusedWithALogLine) {
