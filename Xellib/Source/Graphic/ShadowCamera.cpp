@@ -7,6 +7,9 @@ namespace Xellib {
 
 namespace {
 
+// Squared sine below which the view counts as running along the light.
+constexpr float kParallelSq = 1e-8f;
+
 float dot3(const Vector4& a, const Vector4& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
@@ -67,7 +70,19 @@ LightViewRecord makeLightView(const Vector4& lightDirection, const Camera& camer
     const Vector4 eye = camera.getPosition();
     const Vector4 target = camera.getTarget();
     const Vector4 f = normalized(Vector4{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f});
-    const Vector4 side = normalized(cross3(lightDirection, f));
+    // A view along the light leaves no cross product; any side across the light serves, and the
+    // world axis least aligned with the light keeps it well conditioned.
+    Vector4 side = cross3(lightDirection, f);
+    if (dot3(side, side) < kParallelSq) {
+        const float ax = std::fabs(lightDirection.x);
+        const float ay = std::fabs(lightDirection.y);
+        const float az = std::fabs(lightDirection.z);
+        const Vector4 axis = ax <= ay && ax <= az ? Vector4{1.0f, 0.0f, 0.0f, 0.0f}
+                             : ay <= az           ? Vector4{0.0f, 1.0f, 0.0f, 0.0f}
+                                                  : Vector4{0.0f, 0.0f, 1.0f, 0.0f};
+        side = cross3(lightDirection, axis);
+    }
+    side = normalized(side);
     const Vector4 up = normalized(cross3(side, lightDirection));
     const Vector4 at{eye.x + lightDirection.x, eye.y + lightDirection.y, eye.z + lightDirection.z, 1.0f};
     record.matrix = lookAtMatrix(eye, at, up);
@@ -79,7 +94,10 @@ LightViewRecord makeLightView(const Vector4& lightDirection, const Camera& camer
 }
 
 void warpLightView(LightViewRecord& record, float viewNear, const Vector4& minimum, const Vector4& maximum) {
-    const float s = std::sqrt(1.0f - record.c * record.c);
+    const float s = std::sqrt(std::max(1.0f - record.c * record.c, 0.0f));
+    if (s * s < kParallelSq) {
+        return; // a view along the light has no perspective to gain: the plain fit stands
+    }
     const float nearWarped = viewNear + (1.0f - viewNear) * record.c;
     const float z = nearWarped / s;
     const float d = std::fabs(maximum.y - minimum.y);

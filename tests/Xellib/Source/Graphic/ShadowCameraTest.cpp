@@ -161,4 +161,31 @@ TEST(ShadowCamera, WarpedFitKeepsTheViewInsideThePerspectiveShadowBox) {
     EXPECT_NEAR(hi.z, 1.0f, 1e-4f);
 }
 
+// A top-down view under a straight-down light, plain and warped: the fit still holds the view.
+TEST(ShadowCamera, ViewAlongTheLightStillGivesAFiniteFit) {
+    for (const bool warp : {false, true}) {
+        Camera view;
+        view.setViewMode(1);
+        view.setNearFar(1.0f, 100.0f);
+        view.setPosition(Vector4{0.0f, 10.0f, 0.0f, 1.0f});
+        view.setTarget(Vector4{0.0f, 0.0f, 0.0f, 1.0f});
+        view.setUp(Vector4{0.0f, 0.0f, -1.0f, 0.0f});
+        view.update(1.0f);
+        ShadowCamera shadow;
+        shadow.setLightDirection(Vector4{0.0f, -1.0f, 0.0f, 0.0f});
+        shadow.setWarp(warp);
+        shadow.fit(&view);
+        for (const auto& row : shadow.getViewProjection().m) {
+            for (const float value : row) {
+                ASSERT_TRUE(std::isfinite(value)) << "warp " << warp;
+            }
+        }
+        const Vector4 c = shadowClip(shadow, Vector4{0.0f, 5.0f, 0.0f, 1.0f});
+        EXPECT_LE(std::fabs(c.x), 1.0f) << "warp " << warp;
+        EXPECT_LE(std::fabs(c.y), 1.0f) << "warp " << warp;
+        EXPECT_GE(c.z, 0.0f) << "warp " << warp;
+        EXPECT_LE(c.z, 1.0f) << "warp " << warp;
+    }
+}
+
 } // namespace
