@@ -42,6 +42,32 @@ void reprime(Xellib::CQmoMovable& movable, Xellib::CQmoInstance& instance) {
     movable.onFrameSet(instance);
 }
 
+// Starts fetching the joint arrays the skinning writes after the motion (palette, world matrices) and
+// the pose map it reads, so their cache misses overlap the motion's evaluation instead of following it.
+void prefetchSkinArrays(const Xellib::CQmd2Instance& instance, const Xellib::CQmd2* model) {
+    if (model == nullptr) {
+        return;
+    }
+    constexpr std::size_t kLine = 64;
+    constexpr std::size_t kPrefetchBytes = 4 * kLine;
+    const auto joints = static_cast<std::size_t>(
+        std::clamp(std::min(model->getJointCount(), instance.getJointArrayCount()), 0, Model::kMaxJoints));
+    const auto* palette = reinterpret_cast<const char*>(instance.getSkinPalette());
+    const auto* world = reinterpret_cast<const char*>(instance.getJointWorldMatrices());
+    const auto* map = reinterpret_cast<const char*>(instance.getPoseMap());
+    if (palette == nullptr || world == nullptr || map == nullptr) {
+        return;
+    }
+    // The first lines of each array only: the hardware streams the rest once they miss, and more
+    // requests than the line-fill buffers hold would stall here.
+    const std::size_t bytes = std::min<std::size_t>(joints * sizeof(Matrix44), kPrefetchBytes);
+    for (std::size_t offset = 0; offset < bytes; offset += kLine) {
+        __builtin_prefetch(palette + offset, 1);
+        __builtin_prefetch(world + offset, 1);
+    }
+    __builtin_prefetch(map, 0);
+}
+
 } // namespace
 
 // One extra layer, carved from the layers' block.
@@ -690,6 +716,7 @@ void ModelAnim::update(float step) {
                 setInterpolateSwitch(on);
             }
         }
+        prefetchSkinArrays(getInstance(), getModel());
         beginProfilerMarker(kPhaseMotion);
         advanceMotion(step);
         endProfilerMarker(kPhaseMotion);
