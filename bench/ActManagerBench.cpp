@@ -2,7 +2,8 @@
 // the first registration, which parses the package, against later ones served from the shared cache
 // (goal: later ones at least 10x faster). And one frame of ActManager::update for 100 actors playing
 // looping actions with 40-event timelines, with a frame's worth of other work evicting the caches
-// between frames (goal: under 2 % of a 16.67 ms frame). All the work runs on the calling thread, so
+// between frames (goal: under 2 % of a 16.67 ms frame), mean and median per frame (the mean also carries
+// the frames a loaded machine slowed down). All the work runs on the calling thread, so
 // its CPU time is what is measured (wall time on a shared machine counts other programs too).
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
@@ -16,6 +17,7 @@
 #include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -114,6 +116,7 @@ std::vector<std::vector<std::uint8_t>> packages(std::uint32_t count) {
 double g_first = 0.0;
 double g_later = 0.0;
 double g_frame = 0.0;
+double g_frameMedian = 0.0;
 
 template <typename Setup> void registration(benchmark::State& state, double& out, Setup pick) {
     engine();
@@ -184,8 +187,7 @@ void BM_UpdateHundredActors(benchmark::State& state) {
         managers.push_back(manager);
     }
     std::vector<char> other(32u << 20, 1);
-    double total = 0.0;
-    std::int64_t frames = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         // The rest of a frame: other work walks through the caches.
         for (std::size_t i = 0; i < other.size(); i += 64) {
@@ -199,10 +201,13 @@ void BM_UpdateHundredActors(benchmark::State& state) {
         }
         const double took = threadNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
-        total += took;
-        ++frames;
+        frames.push_back(took);
     }
-    g_frame = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    g_frame = 0.0;
+    for (double took : frames) {
+        g_frame += took / static_cast<double>(frames.size());
+    }
+    g_frameMedian = frames.empty() ? 0.0 : median(frames);
     for (std::size_t i = 0; i < roots.size(); ++i) {
         roots[i]->detachChild(managers[i]);
         delete managers[i];
@@ -221,8 +226,10 @@ int main(int argc, char** argv) {
                         g_first / 1e3, g_later / 1e3, g_first / g_later);
         }
         if (g_frame > 0.0) {
-            std::printf("update of 100 actors: %.1f us per frame, %.2f %% of 16.67 ms (goal < 2 %%)\n",
-                        g_frame / 1e3, 100.0 * g_frame / 16.67e6);
+            std::printf("update of 100 actors: %.1f us per frame, %.2f %% of 16.67 ms (goal < 2 %%); median "
+                        "%.1f us (%.2f %%)\n",
+                        g_frame / 1e3, 100.0 * g_frame / 16.67e6, g_frameMedian / 1e3,
+                        100.0 * g_frameMedian / 16.67e6);
         }
     });
 }
