@@ -962,6 +962,11 @@ void ComponentManager::unlockObject(ComponentBase* root) {
     assertReport("false", kPath, 788);
 }
 
+bool ComponentManager::holdsObject(const ComponentBase* root) const {
+    const auto* held = static_cast<const Impl::RootLockSlot*>(t_heldSlot);
+    return held != nullptr && held->owner.load(std::memory_order_relaxed) == root;
+}
+
 int ComponentManager::rootLockUseCount(ComponentBase* root) const {
     std::lock_guard lock(_impl->slotLock);
     for (const Impl::RootLockSlot& slot : _impl->rootLocks) {

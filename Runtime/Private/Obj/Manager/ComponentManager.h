@@ -85,6 +85,9 @@ public:
     // Recursive per-root locks shared among eight slots; a ninth root waits for a free slot.
     void lockObject(Component::ComponentBase* root);
     void unlockObject(Component::ComponentBase* root);
+    // Whether the calling thread holds the root's lock as its latest hold, so a nested hold would
+    // only count. Any thread.
+    bool holdsObject(const Component::ComponentBase* root) const;
     // How many holds the root has on its slot (0 without a slot); tests and tools.
     int rootLockUseCount(Component::ComponentBase* root) const;
     // The manager lock, for edits of what the queries read (names, class chains). Any thread.

@@ -197,6 +197,10 @@ public:
         bool destroyedByParent = false;
         std::atomic<float> debugAxisLength{1.0f};
         Vector4 worldAxes[3] = {{0, 0, 1, 1}, {0, 1, 0, 1}, {-1, 0, 0, 1}};
+        // The angles axesToEuler last gave for eulerAxes in eulerOrder (none yet: no order matches).
+        Vector4 eulerAxes[3] = {};
+        Vector4 eulerOfAxes{};
+        std::uint32_t eulerOrder = ~0u;
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;

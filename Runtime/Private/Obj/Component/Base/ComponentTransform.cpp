@@ -220,8 +220,13 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;
     }
-    ComponentManager* manager = lockRoot ? findComponentManager() : nullptr;
     ComponentBase* root = _root;
+    ComponentManager* manager = lockRoot ? findComponentManager() : nullptr;
+    if (manager != nullptr && manager->holdsObject(root)) {
+        // Inside a walk that holds the tree: a nested hold would only count, on a line other
+        // threads read while they look for a slot.
+        manager = nullptr;
+    }
     if (manager != nullptr) {
         manager->lockObject(root);
     }
@@ -331,7 +336,15 @@ void ComponentBase::getWorldRotation(Vector4& out) {
     if (_impl->rotationStale) {
         if ((_impl->inheritanceMask & 2u) != 0 && _parent != nullptr) {
             updateWorldMatrix(true);
-            record.worldRotation = axesToEuler(_impl->worldAxes[0], _impl->worldAxes[1], _impl->worldAxes[2]);
+            Impl& impl = *_impl;
+            // A moved tree keeps most axes: the same bytes in the same order give the same angles.
+            if (impl.eulerOrder != _rotateOrder ||
+                std::memcmp(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes) != 0) {
+                impl.eulerOfAxes = axesToEuler(impl.worldAxes[0], impl.worldAxes[1], impl.worldAxes[2]);
+                std::memcpy(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes);
+                impl.eulerOrder = _rotateOrder;
+            }
+            record.worldRotation = impl.eulerOfAxes;
         } else {
             record.worldRotation = _localRotation;
         }
