@@ -66,24 +66,36 @@ public:
 
 // Rotation matrices for the angles (0.3, -0.5, 0.8), computed apart from the engine, per order.
 constexpr float kRotation[6][16] = {
-    {0.611418f, -0.784026f, -0.107107f, 0, 0.629539f, 0.563954f, -0.534449f, 0, 0.479426f, 0.259343f, 0.838387f, 0, 0, 0, 0, 1},
-    {0.611418f, -0.743102f, -0.271971f, 0, 0.717356f, 0.665589f, -0.205891f, 0, 0.334019f, -0.069215f, 0.940022f, 0, 0, 0, 0, 1},
-    {0.713053f, -0.685316f, -0.147977f, 0, 0.530830f, 0.665589f, -0.524605f, 0, 0.458013f, 0.295520f, 0.838387f, 0, 0, 0, 0, 1},
-    {0.611418f, -0.717356f, -0.334019f, 0, 0.459742f, 0.665589f, -0.587902f, 0, 0.644054f, 0.205891f, 0.736752f, 0, 0, 0, 0, 1},
-    {0.509783f, -0.728249f, -0.458013f, 0, 0.685316f, 0.665589f, -0.295520f, 0, 0.520061f, -0.163233f, 0.838387f, 0, 0, 0, 0, 1},
-    {0.611418f, -0.629539f, -0.479426f, 0, 0.586607f, 0.767224f, -0.259343f, 0, 0.531094f, -0.122667f, 0.838387f, 0, 0, 0, 0, 1},
+    {0.611418f, -0.784026f, -0.107107f, 0, 0.629539f, 0.563954f, -0.534449f, 0, 0.479426f, 0.259343f,
+     0.838387f, 0, 0, 0, 0, 1},
+    {0.611418f, -0.743102f, -0.271971f, 0, 0.717356f, 0.665589f, -0.205891f, 0, 0.334019f, -0.069215f,
+     0.940022f, 0, 0, 0, 0, 1},
+    {0.713053f, -0.685316f, -0.147977f, 0, 0.530830f, 0.665589f, -0.524605f, 0, 0.458013f, 0.295520f,
+     0.838387f, 0, 0, 0, 0, 1},
+    {0.611418f, -0.717356f, -0.334019f, 0, 0.459742f, 0.665589f, -0.587902f, 0, 0.644054f, 0.205891f,
+     0.736752f, 0, 0, 0, 0, 1},
+    {0.509783f, -0.728249f, -0.458013f, 0, 0.685316f, 0.665589f, -0.295520f, 0, 0.520061f, -0.163233f,
+     0.838387f, 0, 0, 0, 0, 1},
+    {0.611418f, -0.629539f, -0.479426f, 0, 0.586607f, 0.767224f, -0.259343f, 0, 0.531094f, -0.122667f,
+     0.838387f, 0, 0, 0, 0, 1},
 };
 
 // World matrices of a three-level tree: root (order 1) at (1, 2, 3), angles (0.2, 0.4, -0.1), scale
 // 2; middle (order o) at (0, 1, 0) with the angles above and scale (1, 0.5, 1); leaf (order o + 3
 // mod 6) at (0.5, 0, -1), angles (-0.7, 0.2, 0.4).
 constexpr float kTree[6][16] = {
-    {1.336599f, -1.166300f, 0.105267f, 1.940991f, 1.459648f, 0.852148f, -0.380304f, 5.760869f, 0.048162f, -0.651743f, 1.553614f, 2.125841f, 0, 0, 0, 1},
-    {1.141005f, -1.278411f, -0.052687f, 2.021119f, 1.504279f, 0.309640f, 0.109840f, 5.241712f, -0.411243f, -0.883725f, 1.655328f, 1.598154f, 0, 0, 0, 1},
-    {1.503702f, -1.089112f, 0.224458f, 2.081436f, 1.279065f, 0.933296f, -0.435730f, 5.631337f, -0.075605f, -0.485653f, 1.601203f, 2.018140f, 0, 0, 0, 1},
-    {1.447759f, -0.860117f, -0.705898f, 2.480058f, 1.001286f, 1.094716f, -0.641800f, 5.581506f, 0.681495f, -0.881016f, 1.346251f, 2.275829f, 0, 0, 0, 1},
-    {1.212536f, -0.892510f, -0.773035f, 2.435102f, 1.372086f, 0.566168f, -0.301885f, 5.281318f, 0.438405f, -1.180704f, 1.501679f, 1.869132f, 0, 0, 0, 1},
-    {1.546425f, -0.625059f, -0.699037f, 2.542853f, 1.106496f, 0.824276f, -0.056558f, 5.097899f, 0.418937f, -1.200438f, 1.485158f, 1.798418f, 0, 0, 0, 1},
+    {1.336599f, -1.166300f, 0.105267f, 1.940991f, 1.459648f, 0.852148f, -0.380304f, 5.760869f, 0.048162f,
+     -0.651743f, 1.553614f, 2.125841f, 0, 0, 0, 1},
+    {1.141005f, -1.278411f, -0.052687f, 2.021119f, 1.504279f, 0.309640f, 0.109840f, 5.241712f, -0.411243f,
+     -0.883725f, 1.655328f, 1.598154f, 0, 0, 0, 1},
+    {1.503702f, -1.089112f, 0.224458f, 2.081436f, 1.279065f, 0.933296f, -0.435730f, 5.631337f, -0.075605f,
+     -0.485653f, 1.601203f, 2.018140f, 0, 0, 0, 1},
+    {1.447759f, -0.860117f, -0.705898f, 2.480058f, 1.001286f, 1.094716f, -0.641800f, 5.581506f, 0.681495f,
+     -0.881016f, 1.346251f, 2.275829f, 0, 0, 0, 1},
+    {1.212536f, -0.892510f, -0.773035f, 2.435102f, 1.372086f, 0.566168f, -0.301885f, 5.281318f, 0.438405f,
+     -1.180704f, 1.501679f, 1.869132f, 0, 0, 0, 1},
+    {1.546425f, -0.625059f, -0.699037f, 2.542853f, 1.106496f, 0.824276f, -0.056558f, 5.097899f, 0.418937f,
+     -1.200438f, 1.485158f, 1.798418f, 0, 0, 0, 1},
 };
 
 TEST_F(ComponentTransform, EachRotationOrderMatchesItsMatrixAndComposesThroughATree) {
@@ -137,6 +149,36 @@ TEST_F(ComponentTransform, AxesToEulerGivesBackTheRotationInEveryOrder) {
         }
     }
     delete component;
+}
+
+// A child without its own rotation reports its parent's: its angles must give back that rotation in
+// the child's order after every refresh, whether the parent moved, turned or the order changed.
+TEST_F(ComponentTransform, WorldRotationFollowsTheParentAndTheOrderAcrossRefreshes) {
+    auto* root = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    root->attachChild(child);
+    const auto expectRotationOf = [&](const Matrix44& rotation, const std::string& what) {
+        Vector4 angles;
+        child->getWorldRotation(angles);
+        const Matrix44 back = child->eulerToMatrix(angles);
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(back.m[i][j], rotation.m[i][j], 1e-5f) << what << " element " << i * 4 + j;
+            }
+        }
+    };
+    root->setLocalRotation({0.3f, -0.5f, 0.8f, 0});
+    const Matrix44 first = root->eulerToMatrix({0.3f, -0.5f, 0.8f, 0});
+    expectRotationOf(first, "turned");
+    root->setLocalPosition({4, 0, 0, 1});
+    expectRotationOf(first, "moved");
+    for (std::uint32_t order = 0; order < 6; ++order) {
+        child->setRotateOrder(order);
+        expectRotationOf(first, "order " + std::to_string(order));
+    }
+    root->setLocalRotation({-1.2f, 0.7f, 2.5f, 0});
+    expectRotationOf(root->eulerToMatrix({-1.2f, 0.7f, 2.5f, 0}), "turned again");
+    EngineTest::destroy(child, root);
 }
 
 TEST_F(ComponentTransform, NewComponentsAndLocalSetters) {
