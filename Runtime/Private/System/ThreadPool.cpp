@@ -1,7 +1,7 @@
 #include "Runtime/Private/System/ThreadPool.h"
 
-#include "Runtime/Private/System/WaitBell.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
+#include "Xellib/Source/System/WaitBell.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,6 +12,8 @@
 #include <vector>
 
 namespace XelEngine {
+
+using Xellib::WaitBell;
 
 struct ThreadPool::Worker {
     Impl* pool;

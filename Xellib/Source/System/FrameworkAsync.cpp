@@ -3,7 +3,7 @@
 #include "Platform/Windows/Kernel.h"
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
 #include "Xellib/Source/System/Task.h"
-#include "Xellib/Source/System/ThreadSignal.h"
+#include "Xellib/Source/System/WaitBell.h"
 
 #include <atomic>
 #include <thread>
@@ -50,7 +50,12 @@ struct FrameworkAsync::Impl {
     std::atomic<std::uint32_t> syncThreadId{0};
     std::thread updateThread;
     std::thread syncThread;
-    ThreadSignal frameSignal;
+    // The phase the main thread handed out, or PhaseDone from the worker that finished it. Each
+    // waiting thread has its own bell, so a hand-off wakes only the thread it is for.
+    std::atomic<std::uint32_t> phase{0};
+    WaitBell updateBell;
+    WaitBell syncBell;
+    WaitBell mainBell;
     std::atomic<bool> running{true};
     // Set when the root finished itself: nothing runs any more, so the program must be let go.
     std::atomic<bool> rootLost{false};
@@ -67,14 +72,28 @@ struct FrameworkAsync::Impl {
         return counter / frequency * 1000000000 + (counter % frequency) * 1000000000 / frequency;
     }
 
-    void signalPhase(std::uint32_t phase) {
-        frameSignal.store(phase);
-        frameSignal.notify();
+    // Main thread hands a phase to a worker; a worker hands PhaseDone back.
+    void handOver(std::uint32_t next, WaitBell& bell) {
+        phase.store(next, std::memory_order_release);
+        bell.ring();
+    }
+
+    // Returns once the phase holds a bit of mask; only the thread that owns bell may wait on it.
+    void waitFor(std::uint32_t mask, const WaitBell& bell) const {
+        for (;;) {
+            const std::uint32_t seen = bell.read();
+            if ((phase.load(std::memory_order_acquire) & mask) != 0) {
+                return;
+            }
+            bell.waitPast(seen);
+        }
     }
 
     void stopWorkers() {
         running.store(false, std::memory_order_relaxed);
-        signalPhase(ShutDown);
+        phase.store(ShutDown, std::memory_order_release);
+        updateBell.ring();
+        syncBell.ring();
         if (updateThread.joinable()) {
             updateThread.join();
         }
@@ -154,17 +173,17 @@ void FrameworkAsync::activeFrame() {
     PerformanceTotal& meter = PerformanceTotal::getInstance();
     meter.startFrame();
 
-    impl.signalPhase(UpdatePhase);
+    impl.handOver(UpdatePhase, impl.updateBell);
     drawPass();
-    impl.frameSignal.wait(PhaseDone);
+    impl.waitFor(PhaseDone, impl.mainBell);
 
-    impl.signalPhase(SyncPhase);
+    impl.handOver(SyncPhase, impl.syncBell);
     if (impl.services.hasSwapChain()) {
         impl.services.flip();
     }
     g_gameClock.store(g_gameClock.load(std::memory_order_relaxed) + impl.services.frameStep() / 60.0f,
                       std::memory_order_relaxed);
-    impl.frameSignal.wait(PhaseDone);
+    impl.waitFor(PhaseDone, impl.mainBell);
 
     // A frame that sleeps keeps its reference, so the next frame's measured time includes the sleep.
     const std::int64_t now = impl.now();
@@ -201,7 +220,7 @@ void FrameworkAsync::updateThreadMain() {
     impl.updateThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
     setCurrentThreadName("FrameworkAsync_Update");
     while (impl.running.load(std::memory_order_relaxed)) {
-        impl.frameSignal.wait(UpdatePhase);
+        impl.waitFor(UpdatePhase, impl.updateBell);
         if (!impl.running.load(std::memory_order_relaxed)) {
             break;
         }
@@ -213,7 +232,7 @@ void FrameworkAsync::updateThreadMain() {
         prefetchTasks(impl.taskOrder);
         g_root.load(std::memory_order_acquire)->updateTree();
         section.stop();
-        impl.signalPhase(PhaseDone);
+        impl.handOver(PhaseDone, impl.mainBell);
     }
 }
 
@@ -222,7 +241,7 @@ void FrameworkAsync::syncThreadMain() {
     impl.syncThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
     setCurrentThreadName("FrameworkAsync_Sync");
     while (impl.running.load(std::memory_order_relaxed)) {
-        impl.frameSignal.wait(SyncPhase);
+        impl.waitFor(SyncPhase, impl.syncBell);
         if (!impl.running.load(std::memory_order_relaxed)) {
             break;
         }
@@ -231,7 +250,7 @@ void FrameworkAsync::syncThreadMain() {
         prefetchTasks(impl.taskOrder);
         g_root.load(std::memory_order_acquire)->syncTree();
         section.stop();
-        impl.signalPhase(PhaseDone);
+        impl.handOver(PhaseDone, impl.mainBell);
     }
 }
 

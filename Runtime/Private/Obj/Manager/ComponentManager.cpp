@@ -12,12 +12,12 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/System/ThreadPool.h"
-#include "Runtime/Private/System/WaitBell.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/ThreadSignal.h"
+#include "Xellib/Source/System/WaitBell.h"
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +31,7 @@
 namespace XelEngine {
 
 using Component::ComponentBase;
+using Xellib::WaitBell;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Runtime/Private/System/WaitBell.h"
+#include "Xellib/Source/System/WaitBell.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using XelEngine::WaitBell;
+using Xellib::WaitBell;
 
 TEST(WaitBell, ARingBeforeTheWaitIsNotLost) {
     WaitBell bell;

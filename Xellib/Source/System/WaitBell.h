@@ -7,7 +7,7 @@
 #include <immintrin.h>
 #endif
 
-namespace XelEngine {
+namespace Xellib {
 
 // A counter a waiter watches for a change. The waker publishes what the waiter looks for, then rings;
 // the waiter reads the bell before it looks, and when it finds nothing waits until the bell moves.
@@ -53,4 +53,4 @@ private:
     mutable std::atomic<std::uint32_t> _sleepers{0};
 };
 
-} // namespace XelEngine
+} // namespace Xellib
