@@ -9,6 +9,13 @@
 
 namespace Xellib {
 
+// One short pause of a spin-wait loop, which leaves the core's other thread the pipeline.
+inline void spinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
 // A counter a waiter watches for a change. The waker publishes what the waiter looks for, then rings;
 // the waiter reads the bell before it looks, and when it finds nothing waits until the bell moves.
 // It spins a few microseconds first, so a hand-off that is about to happen stays off the kernel, then
@@ -36,9 +43,7 @@ public:
             if (_count.load(std::memory_order_acquire) != seen) {
                 return;
             }
-#if defined(__x86_64__) || defined(__i386__)
-            _mm_pause();
-#endif
+            spinPause();
         }
         _sleepers.fetch_add(1, std::memory_order_seq_cst);
         while (_count.load(std::memory_order_seq_cst) == seen) {

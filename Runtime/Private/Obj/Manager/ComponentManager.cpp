@@ -133,6 +133,18 @@ struct ComponentManager::Impl {
     std::mutex exitLock;
     std::condition_variable workerLeft;
     std::uint32_t workersLeft = 0; // bit per worker (field, move, sync), under exitLock
+    // The slot table is held for a few loads at a time; a thread that finds it taken retries
+    // briefly before it sleeps, since a sleeper costs both sides a trip through the kernel.
+    std::unique_lock<std::mutex> lockSlots() const {
+        for (int spin = 0; spin < kSlotSpins; ++spin) {
+            if (slotLock.try_lock()) {
+                return std::unique_lock<std::mutex>(slotLock, std::adopt_lock);
+            }
+            Xellib::spinPause();
+        }
+        return std::unique_lock<std::mutex>(slotLock);
+    }
+    static constexpr int kSlotSpins = 64;
     bool hasLeft(std::uint32_t bit) {
         std::lock_guard lock(exitLock);
         return (workersLeft & bit) != 0;
@@ -865,7 +877,7 @@ void ComponentManager::lockObject(ComponentBase* root) {
     }
     Impl::RootLockSlot* slot = nullptr;
     {
-        std::unique_lock lock(_impl->slotLock);
+        auto lock = _impl->lockSlots();
         for (;;) {
             Impl::RootLockSlot* free = nullptr;
             for (Impl::RootLockSlot& candidate : _impl->rootLocks) {
@@ -903,7 +915,7 @@ bool ComponentManager::tryLockObject(ComponentBase* root) {
         return true;
     }
     // Under slotLock no holder can let go, so a slot owned by the root is either free to take or busy.
-    std::lock_guard lock(_impl->slotLock);
+    const auto lock = _impl->lockSlots();
     Impl::RootLockSlot* slot = nullptr;
     for (Impl::RootLockSlot& candidate : _impl->rootLocks) {
         if (candidate.owner == root) {
@@ -934,7 +946,7 @@ void ComponentManager::unlockObject(ComponentBase* root) {
         held->count.fetch_sub(1, std::memory_order_relaxed);
         return;
     }
-    std::lock_guard lock(_impl->slotLock);
+    const auto lock = _impl->lockSlots();
     for (Impl::RootLockSlot& slot : _impl->rootLocks) {
         if (slot.owner == root) {
             // The caller holds the mutex, so depth and locks are its own.
@@ -969,7 +981,7 @@ bool ComponentManager::holdsObject(const ComponentBase* root) const {
 }
 
 int ComponentManager::rootLockUseCount(ComponentBase* root) const {
-    std::lock_guard lock(_impl->slotLock);
+    const auto lock = _impl->lockSlots();
     for (const Impl::RootLockSlot& slot : _impl->rootLocks) {
         if (slot.owner == root) {
             return slot.count;
