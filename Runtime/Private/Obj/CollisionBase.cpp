@@ -271,19 +271,7 @@ CollisionShape CollisionBase::getWorldShape(bool wantAlt) {
 
 // ---- Pair test ------------------------------------------------------------------------------------
 
-bool CollisionBase::checkCollision(CollisionBase* partner, HitList* partnerHits, HitList* ownHits) {
-    if (!isActive() || getRoot() == partner->getRoot() || !acceptPartner(partner) ||
-        !partner->acceptPartner(this)) {
-        return false;
-    }
-    const std::uint64_t epoch = transformEpoch();
-    const bool live = !useSyncedValues();
-    refreshShape(epoch, live);
-    partner->refreshShape(epoch, live);
-    // Most pairs of a pass are far apart; polygon data is never rejected here.
-    if (shapesApart(_refresh.reach, partner->_refresh.reach)) {
-        return false;
-    }
+bool CollisionBase::checkNearPair(CollisionBase* partner, HitList* partnerHits, HitList* ownHits) {
     const CollisionShape& sa = _impl->useAltShape != 0 ? _impl->altShape : _impl->worldShape;
     const CollisionShape& sb =
         partner->_impl->useAltShape != 0 ? partner->_impl->altShape : partner->_impl->worldShape;
@@ -477,10 +465,6 @@ void CollisionBase::receiveUserData(const CollisionUserData& data, HitList hits,
 void CollisionBase::onHit(HitList&) {}
 
 void CollisionBase::afterHits(HitList&) {}
-
-bool CollisionBase::acceptPartner(CollisionBase*) {
-    return true;
-}
 
 void CollisionBase::addHitCallback(HitCallback function, void* context) {
     _impl->hitCallbacks.push_back(function);

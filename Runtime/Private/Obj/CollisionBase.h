@@ -3,6 +3,7 @@
 #include "Runtime/Private/Obj/CollisionOverlap.h"
 #include "Runtime/Private/Obj/CollisionShape.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/Obj/PolyDataReader.h"
 
 #include <cstddef>
@@ -99,7 +100,7 @@ public:
     virtual bool nearestSphereQuery(const Vector4& centre, float radius, CollisionContact& contact);
     virtual void onHit(HitList& hits);
     virtual void afterHits(HitList& hits);
-    virtual bool acceptPartner(CollisionBase* partner);
+    virtual bool acceptPartner(CollisionBase* partner) { return true; }
     virtual void receiveUserData(const CollisionUserData& data, HitList hits, CollisionBase* sender);
     virtual void setCustomShape(const CollisionShape& shape);
 
@@ -118,7 +119,22 @@ public:
     CollisionShape getWorldShape(bool wantAlt);
     const CollisionShape& shape() const { return _impl->shape; }
 
-    bool checkCollision(CollisionBase* partner, HitList* partnerHits, HitList* ownHits);
+    // Inline up to the far-pair rejection, which most pairs of a pass take.
+    bool checkCollision(CollisionBase* partner, HitList* partnerHits, HitList* ownHits) {
+        if (!isActive() || getRoot() == partner->getRoot() || !acceptPartner(partner) ||
+            !partner->acceptPartner(this)) {
+            return false;
+        }
+        const std::uint64_t epoch = transformEpoch();
+        const bool live = !useSyncedValues();
+        refreshShape(epoch, live);
+        partner->refreshShape(epoch, live);
+        // Polygon data is never rejected here.
+        if (shapesApart(_refresh.reach, partner->_refresh.reach)) {
+            return false;
+        }
+        return checkNearPair(partner, partnerHits, ownHits);
+    }
     // Half-line test; polygon data turns start and end into its local space in place.
     bool checkCollisionRay(Vector4& start, Vector4& end, HitList* hits);
     void recordHits(HitList& hits, bool callOnHit);
@@ -153,6 +169,8 @@ private:
         }
     }
     void recomputeShape(std::uint64_t epoch, bool live);
+    // checkCollision of a pair whose reaches are refreshed and not apart.
+    bool checkNearPair(CollisionBase* partner, HitList* partnerHits, HitList* ownHits);
     bool polygonBranch(CollisionBase* polygonSide, CollisionBase* other, const CollisionShape& otherShape,
                        HitList* polygonHits, HitList* otherHits);
 

@@ -758,35 +758,6 @@ ShapeReach shapeReachOf(const CollisionShape& s) {
     return out;
 }
 
-namespace {
-
-// Branch-free: in a pass, which of the two tests rejects a pair is hard to predict.
-template <typename Shape> bool gridApart(const Shape& first, const Shape& second) {
-    const bool far = (std::abs(first.gridCellSum - second.gridCellSum) > 3) |
-                     (std::abs(first.gridCell[0] - second.gridCell[0]) > 1) |
-                     (std::abs(first.gridCell[1] - second.gridCell[1]) > 1) |
-                     (std::abs(first.gridCell[2] - second.gridCell[2]) > 1);
-    return (first.inGrid & second.inGrid & static_cast<std::uint8_t>(far)) != 0;
-}
-
-} // namespace
-
-bool shapesApart(const ShapeReach& a, const ShapeReach& b) {
-    constexpr float kSqrt3 = 1.7320508f;
-    // A box takes a sphere centre anywhere in its slabs widened by the radius and 1 %: its partner
-    // counts sqrt 3 times. Two boxes need less; this bound covers them too.
-    const float ownA = a.box != 0 ? 1.01f : 1.0f;
-    const float ownB = b.box != 0 ? 1.01f : 1.0f;
-    const float byA = a.box != 0 ? 1.01f * kSqrt3 : 1.0f;
-    const float byB = b.box != 0 ? 1.01f * kSqrt3 : 1.0f;
-    const float reach =
-        (a.radius * std::max(ownA, byB) + b.radius * std::max(ownB, byA)) * 1.001f + a.slack + b.slack;
-    // NaN anywhere rejects nothing.
-    const bool spheresApart =
-        (a.radius >= 0.0f) & (b.radius >= 0.0f) & (lengthSq(sub(a.centre, b.centre)) > reach * reach);
-    return spheresApart | gridApart(a, b);
-}
-
 bool testShapeOverlap(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB, Vector4* pointOnA,
                       Vector4* dirBtoA, Vector4* dirAtoB) {
     // Most pairs of a pass are far apart: reject them before any copy is made.

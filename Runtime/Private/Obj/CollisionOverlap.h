@@ -2,6 +2,8 @@
 
 #include "Runtime/Private/Obj/CollisionShape.h"
 
+#include <cstdlib>
+
 namespace XelEngine::Component {
 
 using Xellib::Matrix44;
@@ -36,9 +38,39 @@ struct alignas(16) ShapeReach {
 };
 // Relies on rotationMatrix being a rotation, as the record defines it.
 ShapeReach shapeReachOf(const CollisionShape& shape);
+
+// Grid filter of shape records and reaches. Branch-free: which axis separates two cells is hard to
+// predict.
+template <typename Shape> bool gridApart(const Shape& first, const Shape& second) {
+    const bool far = (std::abs(first.gridCellSum - second.gridCellSum) > 3) |
+                     (std::abs(first.gridCell[0] - second.gridCell[0]) > 1) |
+                     (std::abs(first.gridCell[1] - second.gridCell[1]) > 1) |
+                     (std::abs(first.gridCell[2] - second.gridCell[2]) > 1);
+    return (first.inGrid & second.inGrid & static_cast<std::uint8_t>(far)) != 0;
+}
+
 // True only when testShapeOverlap finds no contact for the two shapes: their path spheres are
-// apart or the grid filter separates them.
-bool shapesApart(const ShapeReach& a, const ShapeReach& b);
+// apart or the grid filter separates them. Inline: the pair pass calls it for every pair.
+inline bool shapesApart(const ShapeReach& a, const ShapeReach& b) {
+    constexpr float kSqrt3 = 1.7320508f;
+    // A box takes a sphere centre anywhere in its slabs widened by the radius and 1 %: its partner
+    // counts sqrt 3 times. Two boxes need less; this bound covers them too. A table, not branches:
+    // the kinds of a pass's partners are mixed. [own is a box][partner is a box]
+    static constexpr float kFactor[2][2] = {{1.0f, 1.01f * kSqrt3}, {1.01f, 1.01f * kSqrt3}};
+    const int boxA = a.box != 0 ? 1 : 0;
+    const int boxB = b.box != 0 ? 1 : 0;
+    const float reach =
+        (a.radius * kFactor[boxA][boxB] + b.radius * kFactor[boxB][boxA]) * 1.001f + a.slack + b.slack;
+    const float dx = a.centre.x - b.centre.x;
+    const float dy = a.centre.y - b.centre.y;
+    const float dz = a.centre.z - b.centre.z;
+    // NaN anywhere rejects nothing. Most pairs of a pass are far apart, so the branch is predicted
+    // and the grid is read only for the few near ones.
+    if ((a.radius >= 0.0f) & (b.radius >= 0.0f) & (dx * dx + dy * dy + dz * dz > reach * reach)) {
+        return true;
+    }
+    return gridApart(a, b);
+}
 
 // Pair tests: first.kind <= second.kind. Outputs: point on second, point on first, direction
 // second->first, direction first->second.
