@@ -109,6 +109,7 @@ struct ComponentManager::Impl {
     // never moves under a reader.
     std::vector<ComponentBase*> moveQueue;
     std::vector<ComponentBase*> syncQueue;
+    std::vector<ComponentBase*> syncQueueSorted; // the sync phase's look-up copy, Sync thread only
     // Lengths of the two queues, stored under phaseLock: a worker looks here before taking the lock.
     std::atomic<std::size_t> moveQueued{0};
     std::atomic<std::size_t> syncQueued{0};
@@ -574,10 +575,14 @@ void ComponentManager::sync() {
     {
         // Every root not yet queued is appended in one hold of the lock the workers and the draw side
         // append under; the set keeps each look-up constant time with many roots.
+        // Active roots are distinct, so only the entries queued before this pass need looking up:
+        // a sorted copy kept between frames allocates nothing once it has grown.
         std::lock_guard lock(impl.phaseLock);
-        std::unordered_set<ComponentBase*> queued(impl.syncQueue.begin(), impl.syncQueue.end());
+        std::vector<ComponentBase*>& queued = impl.syncQueueSorted;
+        queued.assign(impl.syncQueue.begin(), impl.syncQueue.end());
+        std::sort(queued.begin(), queued.end());
         for (GameObject* root : roots) {
-            if (isOwnRoot(root) && queued.insert(root).second) {
+            if (isOwnRoot(root) && !std::binary_search(queued.begin(), queued.end(), root)) {
                 pushRoot(impl.syncQueue, impl.syncQueued, impl.syncBell, root);
             }
         }
