@@ -231,14 +231,15 @@ void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queu
     bell.ring();
 }
 
-// Copies the entries appended since `from`; the lock keeps a growing list from moving under us.
-std::vector<ComponentBase*> takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queue,
-                                    std::size_t from) {
+// Copies the entries appended since `from` into out (emptied first; its storage is reused); the lock
+// keeps a growing list from moving under us.
+void takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queue, std::size_t from,
+             std::vector<ComponentBase*>& out) {
+    out.clear();
     std::lock_guard guard(lock);
-    if (from >= queue.size()) {
-        return {};
+    if (from < queue.size()) {
+        out.assign(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end());
     }
-    return std::vector<ComponentBase*>(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end());
 }
 
 } // namespace
@@ -494,15 +495,16 @@ namespace {
 template <typename Walk>
 void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
                 std::atomic<std::size_t>& queued, const WaitBell& bell, const std::atomic<bool>& last,
-                const std::atomic<bool>& running, Walk walk) {
+                const std::atomic<bool>& running, std::vector<ComponentBase*>& fresh, Walk walk) {
     std::size_t done = 0;
     for (;;) {
         const std::uint32_t seen = bell.read();
         const bool final = last.load(std::memory_order_acquire);
         // Polling the published length keeps the waiting worker off the lock the phases append under.
-        const std::vector<ComponentBase*> fresh = queued.load(std::memory_order_acquire) > done
-                                                      ? takeNew(lock, queue, done)
-                                                      : std::vector<ComponentBase*>{};
+        fresh.clear();
+        if (queued.load(std::memory_order_acquire) > done) {
+            takeNew(lock, queue, done, fresh);
+        }
         if (fresh.empty()) {
             if (final || !running.load(std::memory_order_acquire)) {
                 break;
@@ -529,13 +531,14 @@ void ComponentManager::runObjectMove() {
     Xellib::setCurrentThreadName("ComponentManager_ObjectMove");
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 1};
+    std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     while (impl.running.load(std::memory_order_acquire)) {
         impl.moveSignal.wait(1);
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
         drainQueue(impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone,
-                   impl.running, [this](ComponentBase* root) {
+                   impl.running, batch, [this](ComponentBase* root) {
                        root->walkMove();
                        markPhaseDone(root, kPhaseMoved);
                    });
@@ -548,9 +551,10 @@ void ComponentManager::runObjectSync() {
     Xellib::setCurrentThreadName("ComponentManager_ObjectSync");
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 2};
+    std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     while (impl.running.load(std::memory_order_acquire)) {
         drainQueue(impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone,
-                   impl.running, [](ComponentBase* root) { root->walkSync(); });
+                   impl.running, batch, [](ComponentBase* root) { root->walkSync(); });
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.
@@ -574,9 +578,8 @@ void ComponentManager::sync() {
     impl.snapshot.resize(roots.size());
     {
         // Every root not yet queued is appended in one hold of the lock the workers and the draw side
-        // append under; the set keeps each look-up constant time with many roots.
-        // Active roots are distinct, so only the entries queued before this pass need looking up:
-        // a sorted copy kept between frames allocates nothing once it has grown.
+        // append under. Active roots are distinct, so only the entries queued before this pass need looking
+        // up: a sorted copy kept between frames allocates nothing once it has grown.
         std::lock_guard lock(impl.phaseLock);
         std::vector<ComponentBase*>& queued = impl.syncQueueSorted;
         queued.assign(impl.syncQueue.begin(), impl.syncQueue.end());
