@@ -1,8 +1,10 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <vector>
@@ -17,4 +19,18 @@ inline std::int64_t processCpuNanoseconds() {
 inline double median(std::vector<double> values) {
     std::nth_element(values.begin(), values.begin() + std::ssize(values) / 2, values.end());
     return values[values.size() / 2];
+}
+
+// Mean wall time per pass of the state's loop, in Unit (nanoseconds unless said); returns the passes.
+template <typename Unit = std::nano, typename Body>
+std::int64_t timeIterations(benchmark::State& state, double& perIteration, Body body) {
+    const auto begin = std::chrono::steady_clock::now();
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        body();
+        ++count;
+    }
+    const auto total = std::chrono::duration<double, Unit>(std::chrono::steady_clock::now() - begin).count();
+    perIteration = count > 0 ? total / static_cast<double>(count) : 0.0;
+    return count;
 }

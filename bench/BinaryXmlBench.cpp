@@ -3,11 +3,11 @@
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "tests/support/BinaryXmlWriter.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -68,23 +68,16 @@ public:
     std::uint64_t records = 0;
 };
 
-template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        body();
-        ++count;
-    }
-    const auto total =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    perIteration = count > 0 ? total / static_cast<double>(count) : 0.0;
-    state.SetBytesProcessed(count * static_cast<std::int64_t>(document().size()));
+// Every pass reads the whole document.
+template <typename Body> void timeDocumentPasses(benchmark::State& state, double& perIteration, Body body) {
+    const std::int64_t passes = timeIterations(state, perIteration, body);
+    state.SetBytesProcessed(passes * static_cast<std::int64_t>(document().size()));
 }
 
 void BM_Memcpy(benchmark::State& state) {
     const auto& image = document();
     std::vector<std::uint8_t> target(image.size());
-    timeIterations(state, g_copyNanoseconds, [&] {
+    timeDocumentPasses(state, g_copyNanoseconds, [&] {
         std::memcpy(target.data(), image.data(), image.size());
         benchmark::DoNotOptimize(target.data());
         benchmark::ClobberMemory();
@@ -95,7 +88,7 @@ BENCHMARK(BM_Memcpy);
 void BM_WalkDocument(benchmark::State& state) {
     const auto& image = document();
     g_documentBytes = image.size();
-    timeIterations(state, g_walkNanoseconds, [&] {
+    timeDocumentPasses(state, g_walkNanoseconds, [&] {
         CountingReader reader;
         reader.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
         benchmark::DoNotOptimize(reader.sum);

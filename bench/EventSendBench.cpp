@@ -2,11 +2,11 @@
 // straight from a vector: the cost of the table look-up and the deferred-request check.
 #include "Xellib/Source/System/Event.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -21,18 +21,6 @@ double g_baselineNanoseconds = 0.0;
 bool addOne(void* data) {
     ++*static_cast<int*>(data);
     return false;
-}
-
-template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        body();
-        ++count;
-    }
-    const auto total =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
-    perIteration = count > 0 ? total / static_cast<double>(count) : 0.0;
 }
 
 void BM_DirectCalls(benchmark::State& state) {

@@ -6,10 +6,10 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
+#include "bench/ColdCache.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -60,11 +60,7 @@ struct Tree {
     // Asks the kernel to forget the cached pages of every file, so the next pass reads the disk.
     void dropFromCache() const {
         for (const std::string& name : names) {
-            const int fd = ::open(("GameData/" + name).c_str(), O_RDONLY);
-            if (fd >= 0) {
-                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-                ::close(fd);
-            }
+            dropFromPageCache("GameData/" + name);
         }
     }
 };

@@ -11,10 +11,10 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
+#include "bench/ColdCache.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,13 +64,7 @@ struct Tree {
         std::filesystem::current_path(root.parent_path(), ec);
         std::filesystem::remove_all(root, ec);
     }
-    void dropFromCache() const {
-        const int fd = ::open((std::string("GameData/") + kName).c_str(), O_RDONLY);
-        if (fd >= 0) {
-            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-            ::close(fd);
-        }
-    }
+    void dropFromCache() const { dropFromPageCache(std::string("GameData/") + kName); }
 };
 
 Tree& tree() {

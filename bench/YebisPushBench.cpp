@@ -7,12 +7,12 @@
 #include "PostEffect/YebisParameters.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -20,18 +20,6 @@ namespace {
 double g_applyMicroseconds = 0.0;
 double g_pushMicroseconds = 0.0;
 double g_snapshotMicroseconds = 0.0;
-
-template <typename Body> void timeIterations(benchmark::State& state, double& perIteration, Body body) {
-    const auto begin = std::chrono::steady_clock::now();
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        body();
-        ++count;
-    }
-    const auto total =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
-    perIteration = count > 0 ? total / static_cast<double>(count) : 0.0;
-}
 
 alignas(16) std::array<std::uint8_t, 4096> g_cpu{};
 std::array<std::uint8_t, 64> g_gpu{};
@@ -55,7 +43,7 @@ void BM_ApplyKitParameters(benchmark::State& state) {
     startKit();
     PostEffectSettings settings;
     settings.kitParameters.fill(1.0f);
-    timeIterations(state, g_applyMicroseconds, [&] {
+    timeIterations<std::micro>(state, g_applyMicroseconds, [&] {
         PostEffectSettings::ApplyKitParameters(settings, nullptr);
         benchmark::ClobberMemory();
     });
@@ -68,7 +56,7 @@ void BM_PushFrame(benchmark::State& state) {
     const Xellib::TextureRecord colour;
     const Xellib::TextureRecord depth;
     PPFX::IPfxContext_Dx11& kit = *Yebis::context();
-    timeIterations(state, g_pushMicroseconds, [&] {
+    timeIterations<std::micro>(state, g_pushMicroseconds, [&] {
         kit.calls.clear(); // keeps its capacity: the stand-in's recording stays the same size each frame
         Yebis::render(colour, depth);
         benchmark::DoNotOptimize(kit.calls.data());
@@ -82,7 +70,7 @@ void BM_SyncSnapshot(benchmark::State& state) {
     settings.kitParameters.fill(1.0f);
     settings.colorGrading = "cg_stage01_evening_lut"; // longer than the inline buffer: a real allocation
     PostEffectSettings drawing;
-    timeIterations(state, g_snapshotMicroseconds, [&] {
+    timeIterations<std::micro>(state, g_snapshotMicroseconds, [&] {
         drawing = settings;
         benchmark::DoNotOptimize(&drawing);
         settings.fogPower += 1.0f; // a changed block each frame, as during a blend
