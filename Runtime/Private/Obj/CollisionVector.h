@@ -22,19 +22,17 @@ inline Vector4 neg(const Vector4& a) {
     return {-a.x, -a.y, -a.z, a.w};
 }
 inline float dot(const Vector4& a, const Vector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
+    return Xellib::dot3(a, b);
 }
 inline float lengthSq(const Vector4& a) {
     return dot(a, a);
 }
 inline Vector4 cross(const Vector4& a, const Vector4& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+    return Xellib::cross3(a, b);
 }
 // A zero vector stays zero.
 inline Vector4 normalized(const Vector4& a) {
-    Vector4 out;
-    Xellib::normalizeVector3(out, a);
-    return out;
+    return Xellib::normalized3(a);
 }
 inline Vector4 rotate(const Matrix44& m, const Vector4& v) {
     Vector4 out;

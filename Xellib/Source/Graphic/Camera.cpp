@@ -9,14 +9,6 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-float dot3(const Vector4& a, const Vector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector4 cross3(const Vector4& a, const Vector4& b) {
-    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
 Vector4 subtract3(const Vector4& a, const Vector4& b) {
     return Vector4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
 }

@@ -10,20 +10,6 @@ namespace {
 // Squared sine below which the view counts as running along the light.
 constexpr float kParallelSq = 1e-8f;
 
-float dot3(const Vector4& a, const Vector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vector4 cross3(const Vector4& a, const Vector4& b) {
-    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
-Vector4 normalized(const Vector4& v) {
-    Vector4 out;
-    normalizeVector3(out, v);
-    return out;
-}
-
 Vector4 projectPoint(const Matrix44& m, const Vector4& point) {
     Vector4 p;
     transformVector4(p, m, point);
@@ -69,7 +55,7 @@ LightViewRecord makeLightView(const Vector4& lightDirection, const Camera& camer
     LightViewRecord record;
     const Vector4 eye = camera.getPosition();
     const Vector4 target = camera.getTarget();
-    const Vector4 f = normalized(Vector4{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f});
+    const Vector4 f = normalized3(Vector4{target.x - eye.x, target.y - eye.y, target.z - eye.z, 0.0f});
     // A view along the light leaves no cross product; any side across the light serves, and the
     // world axis least aligned with the light keeps it well conditioned.
     Vector4 side = cross3(lightDirection, f);
@@ -82,8 +68,8 @@ LightViewRecord makeLightView(const Vector4& lightDirection, const Camera& camer
                                                   : Vector4{0.0f, 0.0f, 1.0f, 0.0f};
         side = cross3(lightDirection, axis);
     }
-    side = normalized(side);
-    const Vector4 up = normalized(cross3(side, lightDirection));
+    side = normalized3(side);
+    const Vector4 up = normalized3(cross3(side, lightDirection));
     const Vector4 at{eye.x + lightDirection.x, eye.y + lightDirection.y, eye.z + lightDirection.z, 1.0f};
     record.matrix = lookAtMatrix(eye, at, up);
     record.lightDirection = lightDirection;
@@ -120,7 +106,7 @@ void warpLightView(LightViewRecord& record, float viewNear, const Vector4& minim
 }
 
 ShadowCamera::ShadowCamera() {
-    _lightDirection = normalized(Vector4{1.0f, -1.0f, 1.0f, 0.0f});
+    _lightDirection = normalized3(Vector4{1.0f, -1.0f, 1.0f, 0.0f});
     _far = 10.0f;
 }
 

@@ -22,7 +22,21 @@ struct alignas(16) Matrix44 {
     }
 };
 
+// The three-component products; the cross product's w is 0. Any thread.
+inline float dot3(const Vector4& a, const Vector4& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline Vector4 cross3(const Vector4& a, const Vector4& b) {
+    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
+}
+
+// w is kept; a zero vector stays as it is.
 void normalizeVector3(Vector4& out, const Vector4& in);
+inline Vector4 normalized3(const Vector4& v) {
+    Vector4 out;
+    normalizeVector3(out, v);
+    return out;
+}
 // No test for a zero determinant: a singular matrix gives infinities or NaNs. out may be in.
 void invertMatrix(Matrix44& out, const Matrix44& in);
 // out may be a or b.

@@ -71,10 +71,6 @@ Vector4 normalized(const Vector4& v) {
     return {v.x / length, v.y / length, v.z / length, v.w};
 }
 
-Vector4 cross(const Vector4& a, const Vector4& b) {
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
 constexpr float kPi = 3.1415927f;
 
 bool sameBytes(const Vector4& a, const Vector4& b) {
@@ -466,8 +462,8 @@ void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4& up) 
         engineAlert("unimplemented", "setWorldRotDir() supports only rotateXZY ");
     }
     const Vector4 d{direction.x, direction.y, direction.z, 0.0f};
-    const Vector4 side = cross(up, d);
-    const Vector4 v = cross(side, d);
+    const Vector4 side = Xellib::cross3(up, d);
+    const Vector4 v = Xellib::cross3(side, d);
     const float base = v.y <= 0.0f ? kPi : 0.0f;
     const float phi = std::atan2(side.z, side.x);
     const Vector4 d1 = transform(rotationY(phi), d);

@@ -9,18 +9,10 @@ namespace XelEngine::Component {
 
 namespace {
 
+using Xellib::cross3;
 using Xellib::Matrix44;
+using Xellib::normalized3;
 using Xellib::Vector4;
-
-Vector4 normalized(const Vector4& v) {
-    Vector4 out;
-    Xellib::normalizeVector3(out, v);
-    return out;
-}
-
-Vector4 cross3(const Vector4& a, const Vector4& b) {
-    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
 
 Vector4 column(const Matrix44& m, int c) {
     return Vector4{m.m[0][c], m.m[1][c], m.m[2][c], m.m[3][c]};
@@ -61,7 +53,7 @@ void DirectionalLightComponent::beginShadowPass() {
     _shadowCamera.setWarp(getShadowWarp());
     Matrix44 world;
     readWorldMatrix(world);
-    _shadowCamera.setLightDirection(normalized(Vector4{world.m[0][2], world.m[1][2], world.m[2][2], 0.0f}));
+    _shadowCamera.setLightDirection(normalized3(Vector4{world.m[0][2], world.m[1][2], world.m[2][2], 0.0f}));
     ComponentManager* manager = findComponentManager();
     if (manager != nullptr) {
         _shadowCamera.fit(manager->getLayerCamera(1));
@@ -87,10 +79,10 @@ void DirectionalLightComponent::endShadowPass() {
 }
 
 void DirectionalLightComponent::setDirectionUp(const Vector4& direction, const Vector4& up) {
-    const Vector4 d = normalized(direction);
-    const Vector4 u = normalized(up);
-    const Vector4 side = normalized(cross3(d, u));
-    const Vector4 upright = normalized(cross3(d, side));
+    const Vector4 d = normalized3(direction);
+    const Vector4 u = normalized3(up);
+    const Vector4 side = normalized3(cross3(d, u));
+    const Vector4 upright = normalized3(cross3(d, side));
     Vector4 position;
     getWorldPosition(position);
     Matrix44 world;
@@ -107,7 +99,7 @@ void DirectionalLightComponent::setDirectionUp(const Vector4& direction, const V
 void DirectionalLightComponent::setDirection(const Vector4& direction) {
     Matrix44 world;
     readWorldMatrix(world);
-    setDirectionUp(direction, normalized(column(world, 1)));
+    setDirectionUp(direction, normalized3(column(world, 1)));
 }
 
 } // namespace XelEngine::Component

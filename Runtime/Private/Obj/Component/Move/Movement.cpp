@@ -12,22 +12,14 @@ namespace XelEngine::Component {
 
 namespace {
 
+using Xellib::dot3;
+using Xellib::normalized3;
 using Xellib::Vector4;
 
 constexpr float kUnsetGravity = 239.0f;
 
-float dot3(const Vector4& a, const Vector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 float lengthSquared3(const Vector4& v) {
     return dot3(v, v);
-}
-
-Vector4 normalized3(const Vector4& v) {
-    Vector4 out;
-    Xellib::normalizeVector3(out, v);
-    return out;
 }
 
 } // namespace
