@@ -50,15 +50,20 @@ bool File::canOpen(std::string_view path) {
     if (!native) {
         return false;
     }
-    const int fd = ::open(native->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // The inode answers without opening the file, which would cost two system calls more (and a FIFO's open
+    // would wait for a writer).
+    struct stat info {};
+    if (::stat(native->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) > std::numeric_limits<std::uint32_t>::max()) {
         return false;
     }
-    struct stat info {};
-    const bool usable = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                        static_cast<std::uint64_t>(info.st_size) <= std::numeric_limits<std::uint32_t>::max();
-    ::close(fd);
-    return usable;
+    // A mode that lets everyone read settles it; an access list refusing such a file shows only at the open.
+    constexpr mode_t kReadableByAll = S_IRUSR | S_IRGRP | S_IROTH;
+    if ((info.st_mode & kReadableByAll) == kReadableByAll) {
+        return true;
+    }
+    // Anything narrower is asked of the kernel with the ids open would use.
+    return ::faccessat(AT_FDCWD, native->c_str(), R_OK, AT_EACCESS) == 0;
 }
 
 void File::close() noexcept {

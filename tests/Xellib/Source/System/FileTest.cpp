@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -64,6 +66,36 @@ TEST(File, WithoutAFileNothingIsRead) {
         EXPECT_EQ(file.getSize(), 0u);
         EXPECT_EQ(file.read(buffer, 1), -1);
     }
+}
+
+// canOpen answers from the inode where it can; it must still agree with what open does.
+TEST(File, CanOpenAgreesWithOpen) {
+    TestSupport::TempDir dir(true);
+    namespace fs = std::filesystem;
+    TestSupport::writeBytes("GameData/data.bin", "abc");
+    TestSupport::writeBytes("GameData/empty.bin", "");
+    TestSupport::writeBytes("GameData/private.bin", "abc");
+    fs::permissions("GameData/private.bin", fs::perms::owner_read);
+    TestSupport::writeBytes("GameData/noread.bin", "abc");
+    fs::permissions("GameData/noread.bin", fs::perms::owner_write);
+    fs::create_directories("GameData/folder");
+    fs::create_symlink("data.bin", "GameData/link.bin");
+    fs::create_symlink("folder", "GameData/folderlink");
+    fs::create_symlink("missing.bin", "GameData/dangling.bin");
+    TestSupport::writeBytes("outside.bin", "x");
+    for (const char* path :
+         {"GameData/data.bin", "GameData/empty.bin", "\\GameData\\data.bin", "GameData/private.bin",
+          "GameData/noread.bin", "GameData/folder", "GameData/link.bin", "GameData/folderlink",
+          "GameData/dangling.bin", "GameData/missing.bin", "../outside.bin", ""}) {
+        Xellib::File file;
+        EXPECT_EQ(Xellib::File::canOpen(path), file.open(path)) << path;
+    }
+    EXPECT_TRUE(Xellib::File::canOpen("GameData/data.bin"));
+    EXPECT_FALSE(Xellib::File::canOpen("GameData/folder"));
+
+    // A pipe is no file to load, and asking must not wait for a writer.
+    ASSERT_EQ(::mkfifo("GameData/pipe", 0644), 0);
+    EXPECT_FALSE(Xellib::File::canOpen("GameData/pipe"));
 }
 
 } // namespace
