@@ -124,7 +124,7 @@ void CollisionBase::writeShape(const CollisionShape& shape, const char* engineNa
     _impl->shape = shape;
     _impl->altShape = shape;
     _impl->worldShape = shape;
-    _refresh.shapeWritten = 1;
+    invalidateRefresh();
     _engineName = engineName;
     if (updateBounds) {
         refreshRootBounds(this);
@@ -217,7 +217,7 @@ void CollisionBase::updateShapeTransform() {
     getWorldRotation(impl.shape.rotation);
     impl.shape.rotationMatrix = rotationMatrixXZY(impl.shape.rotation);
     getWorldScale(impl.shape.scale);
-    _refresh.shapeWritten = 1;
+    invalidateRefresh();
     updateShape();
     impl.transformDirty = 0;
 }
@@ -225,14 +225,17 @@ void CollisionBase::updateShapeTransform() {
 void CollisionBase::updateShape() {
     // The epoch is read before the inputs: a change made meanwhile leaves a newer epoch behind. The
     // draw side reads synced values, which change without a new epoch.
-    refreshShape(transformEpoch(), !useSyncedValues());
+    refreshShape(refreshKey(), cellSizeBits());
 }
 
-void CollisionBase::recomputeShape(std::uint64_t epoch, bool live) {
+void CollisionBase::recomputeShape(std::uint64_t key) {
     Impl& impl = *_impl;
     RefreshState& state = _refresh;
-    const bool unchanged = state.shapeWritten == 0 && state.cellSize == collisionGridCellSize;
-    state.epoch = live ? epoch : 0;
+    const std::uint32_t cellBits = cellSizeBits();
+    const bool unchanged = state.shapeWritten == 0 && state.cellSizeBits == cellBits;
+    // Recorded before the inputs are read: a change made meanwhile leaves a newer epoch behind.
+    state.epoch = key == kDrawSideKey ? 0 : key;
+    state.root = getRoot();
     const Vector4 move = getMove();
     Vector4 position;
     getWorldPosition(position);
@@ -243,7 +246,7 @@ void CollisionBase::recomputeShape(std::uint64_t epoch, bool live) {
     state.shapeWritten = 0;
     impl.refreshMove = move;
     impl.refreshPosition = position;
-    state.cellSize = collisionGridCellSize;
+    state.cellSizeBits = cellBits;
     impl.shape.position = {position.x + move.x, position.y + move.y, position.z + move.z, position.w};
     impl.useAltShape = 0;
     if (impl.shape.kind == CollSphere && lengthSq(move) > 0.0f) {

@@ -6,10 +6,12 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/Obj/PolyDataReader.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 #include <vector>
 
 namespace XelEngine {
@@ -119,16 +121,30 @@ public:
     CollisionShape getWorldShape(bool wantAlt);
     const CollisionShape& shape() const { return _impl->shape; }
 
-    // Inline up to the far-pair rejection, which most pairs of a pass take.
+    // Inline up to the far-pair rejection, which most pairs of a pass take. While the partner's last
+    // refresh still holds, the checks before the rejection read one line of it.
     bool checkCollision(CollisionBase* partner, HitList* partnerHits, HitList* ownHits) {
-        if (!isActive() || getRoot() == partner->getRoot() || !acceptPartner(partner) ||
-            !partner->acceptPartner(this)) {
+        if (!isActive()) {
             return false;
         }
-        const std::uint64_t epoch = transformEpoch();
-        const bool live = !useSyncedValues();
-        refreshShape(epoch, live);
-        partner->refreshShape(epoch, live);
+        std::uint64_t key = refreshKey();
+        ComponentBase* partnerRoot =
+            partner->_refresh.epoch == key ? partner->_refresh.root : partner->getRoot();
+        if (getRoot() == partnerRoot) {
+            return false;
+        }
+        if ((_refresh.acceptance & partner->_refresh.acceptance) != kAcceptsAll) {
+            if (!acceptPartner(partner) || !partner->acceptPartner(this)) {
+                return false;
+            }
+            learnAcceptance();
+            partner->learnAcceptance();
+            // A handler may have changed a transform.
+            key = refreshKey();
+        }
+        const std::uint32_t cell = cellSizeBits();
+        refreshShape(key, cell);
+        partner->refreshShape(key, cell);
         // Polygon data is never rejected here.
         if (shapesApart(_refresh.reach, partner->_refresh.reach)) {
             return false;
@@ -148,7 +164,7 @@ public:
     Impl& collisionState() { return *_impl; }
     // After a shape record of collisionState() was written directly: the next refresh recomputes.
     // The thread that writes the record.
-    void markShapeWritten() { _refresh.shapeWritten = 1; }
+    void markShapeWritten() { invalidateRefresh(); }
 
     std::uint32_t maskStart = 0;
     std::uint32_t groupStart = 0;
@@ -161,26 +177,50 @@ public:
 
 private:
     void writeShape(const CollisionShape& shape, const char* engineName, bool updateBounds);
-    // updateShape with the transform epoch and the value side already read.
-    void refreshShape(std::uint64_t epoch, bool live) {
-        if (_refresh.shapeWritten != 0 || _refresh.cellSize != collisionGridCellSize || !live ||
-            _refresh.epoch != epoch) {
-            recomputeShape(epoch, live);
+    // The epoch a live refresh records; the draw side's synced values change without a new epoch,
+    // so there it is a value no refresh records. Threads of checkCollision.
+    static std::uint64_t refreshKey() { return useSyncedValues() ? kDrawSideKey : transformEpoch(); }
+    static std::uint32_t cellSizeBits() { return std::bit_cast<std::uint32_t>(collisionGridCellSize); }
+    // updateShape with the refresh key and the grid cell size already read.
+    void refreshShape(std::uint64_t key, std::uint32_t cellBits) {
+        if ((_refresh.epoch != key) | (_refresh.cellSizeBits != cellBits)) {
+            recomputeShape(key);
         }
     }
-    void recomputeShape(std::uint64_t epoch, bool live);
+    void invalidateRefresh() {
+        _refresh.epoch = 0;
+        _refresh.shapeWritten = 1;
+    }
+    // Whether this component's class keeps the base acceptPartner. Its class is complete by the time
+    // it meets a partner, so the first pair test tells.
+    void learnAcceptance() {
+        if (_refresh.acceptance == kAcceptanceUnknown) {
+            _refresh.acceptance = typeid(*this) == typeid(CollisionBase) ? kAcceptsAll : kAcceptsByClass;
+        }
+    }
+    void recomputeShape(std::uint64_t key);
     // checkCollision of a pair whose reaches are refreshed and not apart.
     bool checkNearPair(CollisionBase* partner, HitList* partnerHits, HitList* ownHits);
     bool polygonBranch(CollisionBase* polygonSide, CollisionBase* other, const CollisionShape& otherShape,
                        HitList* polygonHits, HitList* otherHits);
 
+    static constexpr std::uint64_t kDrawSideKey = ~std::uint64_t{0};
+    static constexpr std::uint8_t kAcceptanceUnknown = 0;
+    static constexpr std::uint8_t kAcceptsAll = 1;
+    static constexpr std::uint8_t kAcceptsByClass = 2;
+
     // What a pair test reads of the partner before it knows the two are near, in one line.
     struct alignas(64) RefreshState {
-        std::uint64_t epoch = 0; // ComponentBase::transformEpoch at the last live refresh; 0 for none
-        float cellSize = 0.0f;
+        // transformEpoch at the last live refresh; 0 for none or after a shape record was written.
+        std::uint64_t epoch = 0;
+        // The root as that refresh found it: every change of a root moves the epoch on.
+        ComponentBase* root = nullptr;
+        std::uint32_t cellSizeBits = 0;
         std::uint8_t shapeWritten = 1;
+        std::uint8_t acceptance = kAcceptanceUnknown;
         ShapeReach reach; // of the shape under test
     };
+    static_assert(sizeof(RefreshState) == 64);
 
     std::unique_ptr<Impl> _impl;
     RefreshState _refresh;

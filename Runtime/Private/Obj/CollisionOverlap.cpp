@@ -735,20 +735,30 @@ float largestCoordinate(const Vector4& v) {
 
 ShapeReach shapeReachOf(const CollisionShape& s) {
     ShapeReach out;
-    out.radius = shapeReach(s);
-    out.centre = s.position;
+    float radius = shapeReach(s);
+    Vector4 centre = s.position;
     // The sweep correction may put the shape anywhere on this frame's path.
     if (s.startPosition.w >= 0.0f) {
         const Vector4 d = sub(s.startPosition, s.position);
         const float lengthSquared = lengthSq(d);
         if (lengthSquared != 0.0f) {
             // NaN stays NaN here, so such a shape is never rejected early.
-            out.centre = add(s.position, mul(d, 0.5f));
-            out.radius += 0.5f * std::sqrt(lengthSquared);
+            centre = add(s.position, mul(d, 0.5f));
+            radius += 0.5f * std::sqrt(lengthSquared);
         }
     }
-    out.slack = 1e-5f * largestCoordinate(out.centre);
+    out.centre[0] = centre.x;
+    out.centre[1] = centre.y;
+    out.centre[2] = centre.z;
     out.box = isBoxKind(s.kind) ? 1 : 0;
+    if (radius >= 0.0f) {
+        // A box takes a sphere centre anywhere in its slabs widened by the radius and 1 %: its
+        // partner counts sqrt 3 times. Two boxes need less; this bound covers them too.
+        constexpr float kSqrt3 = 1.7320508f;
+        const float slack = 1e-5f * largestCoordinate(centre);
+        out.reach[0] = radius * (out.box != 0 ? 1.01f : 1.0f) * 1.001f + slack;
+        out.reach[1] = radius * (1.01f * kSqrt3) * 1.001f + slack;
+    }
     // Only a side that the sweep correction and the capsule conversion leave alone keeps its cell.
     out.inGrid = s.inGrid != 0 && s.kind != CollSweptSphere && !hasMoved(s) ? 1 : 0;
     for (int i = 0; i < 3; ++i) {

@@ -2,7 +2,9 @@
 
 #include "Runtime/Private/Obj/CollisionShape.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace XelEngine::Component {
 
@@ -23,18 +25,20 @@ bool testShapeOverlap(const CollisionShape& a, const CollisionShape& b, Vector4*
 bool overlapCorrectedShapes(const CollisionShape& a, const CollisionShape& b, Vector4* pointOnB,
                             Vector4* pointOnA, Vector4* dirBtoA, Vector4* dirAtoB);
 
-// What the early rejections of testShapeOverlap read of one shape, in 48 bytes: the sphere
-// that holds the shape over this frame's path, and its grid cell where the sweep correction keeps it.
-struct alignas(16) ShapeReach {
-    Vector4 centre{0.0f, 0.0f, 0.0f, 0.0f};
-    // Below 0 for kinds without pair tests.
-    float radius = -1.0f;
-    // Room for the rounding of the pair tests at these coordinates.
-    float slack = 0.0f;
+// What the early rejections of testShapeOverlap read of one shape, in 40 bytes: the sphere that
+// holds the shape over this frame's path, and its grid cell where the sweep correction keeps it.
+struct ShapeReach {
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+    // This side's share of the distance at which a pair may touch, against a partner that is not a
+    // box [0] and one that is [1], with room for rounding at these coordinates. Infinite for kinds
+    // without pair tests and for NaN sizes, so such a side is never rejected by distance.
+    float reach[2] = {kNoReach, kNoReach};
     std::int32_t gridCell[3] = {0, 0, 0};
     std::int32_t gridCellSum = 0;
     std::uint8_t inGrid = 0;
     std::uint8_t box = 0;
+
+    static constexpr float kNoReach = std::numeric_limits<float>::infinity();
 };
 // Relies on rotationMatrix being a rotation, as the record defines it.
 ShapeReach shapeReachOf(const CollisionShape& shape);
@@ -52,21 +56,13 @@ template <typename Shape> bool gridApart(const Shape& first, const Shape& second
 // True only when testShapeOverlap finds no contact for the two shapes: their path spheres are
 // apart or the grid filter separates them. Inline: the pair pass calls it for every pair.
 inline bool shapesApart(const ShapeReach& a, const ShapeReach& b) {
-    constexpr float kSqrt3 = 1.7320508f;
-    // A box takes a sphere centre anywhere in its slabs widened by the radius and 1 %: its partner
-    // counts sqrt 3 times. Two boxes need less; this bound covers them too. A table, not branches:
-    // the kinds of a pass's partners are mixed. [own is a box][partner is a box]
-    static constexpr float kFactor[2][2] = {{1.0f, 1.01f * kSqrt3}, {1.01f, 1.01f * kSqrt3}};
-    const int boxA = a.box != 0 ? 1 : 0;
-    const int boxB = b.box != 0 ? 1 : 0;
-    const float reach =
-        (a.radius * kFactor[boxA][boxB] + b.radius * kFactor[boxB][boxA]) * 1.001f + a.slack + b.slack;
-    const float dx = a.centre.x - b.centre.x;
-    const float dy = a.centre.y - b.centre.y;
-    const float dz = a.centre.z - b.centre.z;
-    // NaN anywhere rejects nothing. Most pairs of a pass are far apart, so the branch is predicted
-    // and the grid is read only for the few near ones.
-    if ((a.radius >= 0.0f) & (b.radius >= 0.0f) & (dx * dx + dy * dy + dz * dz > reach * reach)) {
+    const float reach = a.reach[b.box] + b.reach[a.box];
+    const float dx = a.centre[0] - b.centre[0];
+    const float dy = a.centre[1] - b.centre[1];
+    const float dz = a.centre[2] - b.centre[2];
+    // NaN anywhere rejects nothing, nor does an infinite reach. Most pairs of a pass are far apart,
+    // so the branch is predicted and the grid is read only for the few near ones.
+    if (dx * dx + dy * dy + dz * dz > reach * reach) {
         return true;
     }
     return gridApart(a, b);

@@ -259,6 +259,32 @@ TEST_F(CollisionBaseTest, PairTestsSeeEveryChangeSinceTheLastRefresh) {
     EXPECT_EQ(b->collisionState().worldShape.inGrid, 1);
 }
 
+// The partner rules hold however often a pair was tested before: a class of its own may refuse
+// in any round, and components under one root never meet.
+TEST_F(CollisionBaseTest, PartnerRulesHoldAcrossRepeatedPairTests) {
+    struct ShapedProbe : Probe {
+        ShapedProbe() { setSphere(1.0f); }
+    };
+    ShapedProbe* probe = body<ShapedProbe>({0, 0, 0, 1});
+    CollisionBase* plain = body({0.5f, 0, 0, 1});
+    plain->setSphere(1.0f);
+    CollisionBase* other = body({-0.5f, 0, 0, 1});
+    other->setSphere(1.0f);
+    for (const bool accepts : {true, false, true, false}) {
+        probe->accepts = accepts;
+        EXPECT_EQ(plain->checkCollision(probe, nullptr, nullptr), accepts);
+        EXPECT_EQ(probe->checkCollision(plain, nullptr, nullptr), accepts);
+        EXPECT_TRUE(plain->checkCollision(other, nullptr, nullptr));
+    }
+    ComponentBase* otherRoot = other->getRoot();
+    plain->getRoot()->attachChild(otherRoot);
+    EXPECT_FALSE(plain->checkCollision(other, nullptr, nullptr));
+    EXPECT_FALSE(other->checkCollision(plain, nullptr, nullptr));
+    otherRoot->getParent()->detachChild(otherRoot);
+    EXPECT_TRUE(plain->checkCollision(other, nullptr, nullptr));
+    EXPECT_TRUE(other->checkCollision(plain, nullptr, nullptr));
+}
+
 TEST_F(CollisionBaseTest, HandlersUserDataAndCallbacksRunInOrder) {
     Probe* sender = body<Probe>({0, 0, 0, 1});
     Probe* receiver = body<Probe>({1, 0, 0, 1});

@@ -224,6 +224,8 @@ void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
     for (ComponentBase* child : component->_children) {
         setRoot(child, root);
     }
+    // Caches of the root (the collision pair test's) hold while the epoch does.
+    noteTransformChange();
 }
 
 namespace {
