@@ -40,6 +40,31 @@ constexpr int kRootLockSlots = 8;
 // The root lock slot this thread took last and still holds (none once it let go of it last).
 thread_local void* t_heldSlot = nullptr;
 
+// A worker's bell that the appends ring only once the worker has said it may sleep: a burst of
+// appends while a woken worker is still on its way to a core costs one trip through the kernel
+// instead of one per append. Flags that end a wait (pass done, stop) ring the bell itself.
+struct WorkerBell {
+    WaitBell bell;
+    std::atomic<bool> armed{false};
+
+    // After publishing what the worker looks for. Any thread.
+    void ringIfArmed() {
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (armed.exchange(false, std::memory_order_relaxed)) {
+            bell.ring();
+        }
+    }
+    // The worker, having found nothing since it read seen: arms, looks once more, then waits. Either
+    // the look sees what an append published, or that append sees the bell armed and rings it.
+    template <typename Found> void waitPast(std::uint32_t seen, Found found) {
+        armed.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!found()) {
+            bell.waitPast(seen);
+        }
+    }
+};
+
 template <typename T> bool contains(const std::vector<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -116,9 +141,9 @@ struct ComponentManager::Impl {
     // Rung after whatever each worker waits for inside its pass: the move worker for a longer queue
     // or fieldPassDone, the sync worker for a longer queue or syncPassDone, the field worker for a
     // root's pair bit or pairPassDone; all three at shut-down.
-    WaitBell moveBell;
-    WaitBell syncBell;
-    WaitBell pairBell;
+    WorkerBell moveBell;
+    WorkerBell syncBell;
+    WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
     std::atomic<bool> syncPassDone{false};
     std::atomic<bool> pairPassDone{false};
@@ -188,8 +213,8 @@ void ComponentManager::shutdown() {
         while (!impl.hasLeft(bit)) {
             signal->store(1);
             signal->notify();
-            for (WaitBell* bell : {&impl.pairBell, &impl.moveBell, &impl.syncBell}) {
-                bell->ring();
+            for (WorkerBell* bell : {&impl.pairBell, &impl.moveBell, &impl.syncBell}) {
+                bell->bell.ring();
             }
             std::unique_lock lock(impl.exitLock);
             impl.workerLeft.wait_for(lock, std::chrono::milliseconds(1),
@@ -223,12 +248,11 @@ bool onDrawSide() {
     return framework != nullptr && framework->currentThreadKind() == 2;
 }
 
-// Appends under the queue's lock (held by the caller), publishes the new length and wakes the worker.
-void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queued, WaitBell& bell,
-              ComponentBase* root) {
+// Appends under the queue's lock (held by the caller) and publishes the new length; the caller wakes
+// the worker once the lock is let go, so the worker does not wake into a held lock.
+void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queued, ComponentBase* root) {
     queue.push_back(root);
     queued.store(queue.size(), std::memory_order_release);
-    bell.ring();
 }
 
 // Copies the entries appended since `from` into out (emptied first; its storage is reused); the lock
@@ -255,21 +279,29 @@ void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
     if ((root->getPhaseBits() & bits) == bits) {
         return;
     }
-    std::lock_guard lock(_impl->phaseLock);
-    const std::uint32_t before = root->getPhaseBits();
-    const std::uint32_t after = before | bits;
-    root->setPhaseBits(after);
-    const auto becameSet = [&](std::uint32_t both) {
-        return (after & both) == both && (before & both) != both;
-    };
-    if (becameSet(kPhaseCollided | kPhaseField)) {
-        pushRoot(_impl->moveQueue, _impl->moveQueued, _impl->moveBell, root);
-    } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
-        // UI elements and effect objects are synchronised only in the sync phase.
-        pushRoot(_impl->syncQueue, _impl->syncQueued, _impl->syncBell, root);
+    WorkerBell* wake = nullptr;
+    {
+        std::lock_guard lock(_impl->phaseLock);
+        const std::uint32_t before = root->getPhaseBits();
+        const std::uint32_t after = before | bits;
+        root->setPhaseBits(after);
+        const auto becameSet = [&](std::uint32_t both) {
+            return (after & both) == both && (before & both) != both;
+        };
+        if (becameSet(kPhaseCollided | kPhaseField)) {
+            pushRoot(_impl->moveQueue, _impl->moveQueued, root);
+            wake = &_impl->moveBell;
+        } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
+            // UI elements and effect objects are synchronised only in the sync phase.
+            pushRoot(_impl->syncQueue, _impl->syncQueued, root);
+            wake = &_impl->syncBell;
+        }
+    }
+    if (wake != nullptr) {
+        wake->ringIfArmed();
     }
     if ((bits & kPhaseCollided) != 0) {
-        _impl->pairBell.ring();
+        _impl->pairBell.ringIfArmed();
     }
 }
 
@@ -328,10 +360,10 @@ void ComponentManager::update(float timeStep) {
     impl.fieldSignal.notify();
     runPairPass(roots);
     impl.pairPassDone.store(true, std::memory_order_release);
-    impl.pairBell.ring();
+    impl.pairBell.bell.ring();
     impl.fieldSignal.wait(2);
     impl.fieldPassDone.store(true, std::memory_order_release);
-    impl.moveBell.ring();
+    impl.moveBell.bell.ring();
     impl.moveSignal.wait(2);
     endProfilerMarker(kPhaseCollisionMove);
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
@@ -448,14 +480,17 @@ void ComponentManager::runCollisionField() {
                 if (!isOwnRoot(root) || root == field) {
                     continue;
                 }
+                const auto paired = [&impl, root] {
+                    return (root->getPhaseBits() & kPhaseCollided) != 0 ||
+                           impl.pairPassDone.load(std::memory_order_acquire) ||
+                           !impl.running.load(std::memory_order_acquire);
+                };
                 for (;;) {
-                    const std::uint32_t seen = impl.pairBell.read();
-                    if ((root->getPhaseBits() & kPhaseCollided) != 0 ||
-                        impl.pairPassDone.load(std::memory_order_acquire) ||
-                        !impl.running.load(std::memory_order_acquire)) {
+                    const std::uint32_t seen = impl.pairBell.bell.read();
+                    if (paired()) {
                         break;
                     }
-                    impl.pairBell.waitPast(seen);
+                    impl.pairBell.waitPast(seen, paired);
                 }
                 const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
                 const Xellib::Vector4 move = root->getMove();
@@ -494,11 +529,11 @@ namespace {
 // manager stops); then empties the queue. The queue is read under its lock: appends may move it.
 template <typename Walk>
 void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
-                std::atomic<std::size_t>& queued, const WaitBell& bell, const std::atomic<bool>& last,
+                std::atomic<std::size_t>& queued, WorkerBell& bell, const std::atomic<bool>& last,
                 const std::atomic<bool>& running, std::vector<ComponentBase*>& fresh, Walk walk) {
     std::size_t done = 0;
     for (;;) {
-        const std::uint32_t seen = bell.read();
+        const std::uint32_t seen = bell.bell.read();
         const bool final = last.load(std::memory_order_acquire);
         // Polling the published length keeps the waiting worker off the lock the phases append under.
         fresh.clear();
@@ -509,7 +544,9 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             if (final || !running.load(std::memory_order_acquire)) {
                 break;
             }
-            bell.waitPast(seen);
+            bell.waitPast(seen, [&] {
+                return queued.load(std::memory_order_acquire) > done || last.load(std::memory_order_acquire);
+            });
             continue;
         }
         for (ComponentBase* root : fresh) {
@@ -586,10 +623,11 @@ void ComponentManager::sync() {
         std::sort(queued.begin(), queued.end());
         for (GameObject* root : roots) {
             if (isOwnRoot(root) && !std::binary_search(queued.begin(), queued.end(), root)) {
-                pushRoot(impl.syncQueue, impl.syncQueued, impl.syncBell, root);
+                pushRoot(impl.syncQueue, impl.syncQueued, root);
             }
         }
     }
+    impl.syncBell.ringIfArmed();
     std::vector<std::size_t> busy;
     for (std::size_t k = 0; k < roots.size(); ++k) {
         GameObject* root = roots[k];
@@ -610,7 +648,7 @@ void ComponentManager::sync() {
         unlockObject(roots[k]);
     }
     impl.syncPassDone.store(true, std::memory_order_release);
-    impl.syncBell.ring();
+    impl.syncBell.bell.ring();
     {
         std::lock_guard lock(impl.cameraLock);
         for (Impl::LayerCamera& entry : impl.layerCameras) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -127,6 +128,59 @@ TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
     }
     onThread(3, [&] { manager->sync(); });
     EXPECT_TRUE(manager->getActiveRoots().empty());
+}
+
+// The draw runs beside the update as in a real frame, so roots reach the move and sync queues while
+// the workers are busy, spinning or asleep. Each root moved and drawn is synchronised by the worker
+// before the sync phase begins: a wake-up lost on the way leaves it for the sync phase instead.
+TEST_F(ComponentManagerFrame, WorkersSynchroniseEachMovedAndDrawnRootBeforeTheSyncPhase) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(64, roots, recorders);
+    std::vector<std::map<std::string, int>> counts(recorders.size());
+    const auto gather = [&] {
+        for (std::size_t i = 0; i < recorders.size(); ++i) {
+            for (const std::string& entry : recorders[i]->take()) {
+                ++counts[i][entry.substr(0, entry.find('/'))];
+            }
+        }
+    };
+    const auto allSynced = [&] {
+        return std::all_of(counts.begin(), counts.end(),
+                           [](auto& c) { return c["sync@ComponentManager_ObjectSync"] == 1; });
+    };
+    for (int f = 0; f < 40; ++f) {
+        std::thread update([&] {
+            KindFramework::t_kind = 1;
+            manager->update(1.0f);
+        });
+        KindFramework::t_kind = 2;
+        manager->draw(-1);
+        KindFramework::t_kind = 0;
+        update.join();
+        if (f > 0) {
+            // The first frame draws nothing and has no sync worker until its sync phase.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            for (gather(); !allSynced() && std::chrono::steady_clock::now() < deadline; gather()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_TRUE(allSynced()) << "frame " << f;
+        }
+        onThread(3, [&] {
+            manager->sync();
+            XelEngine::SyncVariableManager::getInstance()->sync();
+        });
+        gather();
+        for (auto& c : counts) {
+            ASSERT_EQ(c["move@ComponentManager_ObjectMove"], 1) << "frame " << f;
+            ASSERT_EQ(c["sync@ComponentManager_ObjectSync"], 1) << "frame " << f;
+            c.clear();
+        }
+    }
+    for (GameObject* root : roots) {
+        manager->deleteComponent(root);
+    }
+    onThread(3, [&] { manager->sync(); });
 }
 
 TEST_F(ComponentManagerFrame, FirstFrameDeletesAtTheEndOfItsUpdate) {
