@@ -1,7 +1,8 @@
 // Loading many small files through a resource arena against plain fopen/fread of the same files, by the
 // CPU time of the whole process (the arena's loader thread included), warm and with the files dropped
 // from the page cache before each pass. The caller waits for the loads without spinning, as a game that
-// looks once a frame would.
+// looks once a frame would. The report also gives the wall time of a pass: the loader looks for work every
+// 5 ms, so an arena pass includes waiting for its next look.
 #include "Xellib/Source/Resource/Arena.h"
 
 #include "bench/BenchClock.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -181,11 +183,14 @@ void reportInterleaved(bool cold, int rounds) {
     ArenaRun run;
     std::vector<double> freadCpu;
     std::vector<double> arenaCpu;
+    std::vector<double> freadWall;
+    std::vector<double> arenaWall;
     for (int round = 0; round < rounds; ++round) {
         for (int kind = 0; kind < 2; ++kind) {
             if (cold) {
                 t.dropFromCache();
             }
+            const auto wallBegin = std::chrono::steady_clock::now();
             const std::int64_t begin = processCpuNanoseconds();
             if (kind == 0) {
                 readAllQuietly(t, buffers);
@@ -193,13 +198,19 @@ void reportInterleaved(bool cold, int rounds) {
                 loadAllWithArena(t, run.arena);
             }
             (kind == 0 ? freadCpu : arenaCpu).push_back(static_cast<double>(processCpuNanoseconds() - begin));
+            (kind == 0 ? freadWall : arenaWall)
+                .push_back(
+                    std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - wallBegin)
+                        .count());
         }
     }
     const double f = median(freadCpu);
     const double a = median(arenaCpu);
     std::printf("%s cache, %d files of %zu bytes, %d alternating passes: process CPU per pass fread %.0f us, "
-                "arena %.0f us, arena / fread %.2fx (goal <= 1.3x)\n",
-                cold ? "cold" : "warm", kFileCount, kFileSize, rounds, f / 1000.0, a / 1000.0, a / f);
+                "arena %.0f us, arena / fread %.2fx (goal <= 1.3x); wall time per pass fread %.0f us, arena "
+                "%.0f us\n",
+                cold ? "cold" : "warm", kFileCount, kFileSize, rounds, f / 1000.0, a / 1000.0, a / f,
+                median(freadWall) / 1000.0, median(arenaWall) / 1000.0);
 }
 
 } // namespace

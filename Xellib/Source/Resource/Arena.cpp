@@ -57,10 +57,11 @@ struct Arena::Impl {
     std::optional<EntryTable> entries;
     std::optional<RequestQueue> queue;
     mutable std::recursive_mutex mutex;
-    // Wakes the idle loader when work arrives; it still looks every 5 ms on its own.
-    std::mutex wakeMutex;
-    std::condition_variable wake;
-    bool pending = false;
+    // Only the destructor wakes the idle loader early. Requests wait for its next look, at most 5 ms away:
+    // waking it for each burst cost a futex round trip per file whenever it drained the queue between two
+    // requests, and a caller polls for the result once a frame anyway.
+    std::mutex stopMutex;
+    std::condition_variable stopWake;
     std::thread loader;
     std::atomic<bool> stop{false};
     std::size_t liveBlocks = 0;
@@ -68,7 +69,7 @@ struct Arena::Impl {
     void run(Arena& arena);
     bool loadOne(Arena& arena);
     void freeData(void* data) noexcept;
-    void notify();
+    void wakeToStop();
 };
 
 Arena::Arena(void* block, std::uint32_t size) : _impl(new Impl) {
@@ -92,8 +93,7 @@ Arena::Arena(void* block, std::uint32_t size) : _impl(new Impl) {
 }
 
 Arena::~Arena() {
-    _impl->stop.store(true);
-    _impl->notify();
+    _impl->wakeToStop();
     if (_impl->loader.joinable()) {
         _impl->loader.join();
     }
@@ -146,7 +146,6 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
     if (id == 0) {
         return 0;
     }
-    bool firstInQueue = false;
     {
         std::lock_guard lock(_impl->mutex);
         EntryTable& entries = *_impl->entries;
@@ -163,7 +162,6 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
             it->second.id = id;
             it->second.policy = policy;
             try {
-                firstInQueue = _impl->queue->empty();
                 _impl->queue->push_back(
                     QueuedRequest{&it->second, ArenaString(path, ArenaAllocator<char>(*this))});
             } catch (...) {
@@ -173,11 +171,6 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
         } catch (const std::bad_alloc&) {
             return 0;
         }
-    }
-    // The loader sleeps only after finding the queue empty under the lock, so a request behind others
-    // needs no wake-up; waking it after the unlock spares it blocking on the lock at once.
-    if (firstInQueue) {
-        _impl->notify();
     }
     return id;
 }
@@ -257,20 +250,19 @@ std::size_t Arena::liveBlockCount() const {
 void Arena::Impl::run(Arena& arena) {
     while (!stop.load()) {
         if (!loadOne(arena)) {
-            std::unique_lock lock(wakeMutex);
-            wake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(5),
-                            [this] { return pending || stop.load(); });
-            pending = false;
+            std::unique_lock lock(stopMutex);
+            stopWake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(5),
+                                [this] { return stop.load(); });
         }
     }
 }
 
-void Arena::Impl::notify() {
+void Arena::Impl::wakeToStop() {
     {
-        std::lock_guard lock(wakeMutex);
-        pending = true;
+        std::lock_guard lock(stopMutex);
+        stop.store(true);
     }
-    wake.notify_one();
+    stopWake.notify_one();
 }
 
 // Serves the front request; false when the queue was empty.
