@@ -14,6 +14,7 @@
 #include "Runtime/Private/XelEngine.h"
 #include "tests/support/PolyDataWriter.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,7 +57,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kShapes = 1000;
 constexpr int kQueries = 1000;
 
+constexpr auto kFrameGap = std::chrono::milliseconds(16);
+
 double g_pairNs = 0.0;
+double g_framePairNs = 0.0, g_frameSphereNs = 0.0;
 double g_sphereNs = 0.0;
 std::int64_t g_touching = 0;
 std::int64_t g_missAllocations = 0;
@@ -171,6 +176,48 @@ void BM_PairPassSphereDistanceBaseline(benchmark::State& state) {
     g_sphereNs = total / static_cast<double>(pairs);
 }
 BENCHMARK(BM_PairPassSphereDistanceBaseline)->Unit(benchmark::kMillisecond);
+
+// As a frame runs the pass: each iteration sleeps a frame's gap, times one pass through
+// checkCollision, sleeps again and times the sphere-distance loop over the same pairs, so both meet
+// caches the gap left behind and the same machine load. Medians of the passes.
+void BM_PairPassFramesInTurn(benchmark::State& state) {
+    Scene scene;
+    std::vector<double> pass, sphere;
+    const auto perPair = [](Clock::time_point begin) {
+        return nanoseconds(begin) / static_cast<double>(kShapes * (kShapes - 1) / 2);
+    };
+    for (auto _ : state) {
+        std::this_thread::sleep_for(kFrameGap);
+        auto begin = Clock::now();
+        std::int64_t touching = 0;
+        for (int a = 0; a < kShapes; ++a) {
+            for (int b = a + 1; b < kShapes; ++b) {
+                XelEngine::Component::HitList ownHits, partnerHits;
+                touching += scene.shapes[a]->checkCollision(scene.shapes[b], &partnerHits, &ownHits) ? 1 : 0;
+            }
+        }
+        pass.push_back(perPair(begin));
+        benchmark::DoNotOptimize(touching);
+        std::this_thread::sleep_for(kFrameGap);
+        begin = Clock::now();
+        touching = 0;
+        for (int a = 0; a < kShapes; ++a) {
+            for (int b = a + 1; b < kShapes; ++b) {
+                const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
+                const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
+                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                const float r =
+                    scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
+                touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
+            }
+        }
+        benchmark::DoNotOptimize(touching);
+        sphere.push_back(perPair(begin));
+    }
+    g_framePairNs = median(pass);
+    g_frameSphereNs = median(sphere);
+}
+BENCHMARK(BM_PairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 // 100 x 100 unit floor tiles at slightly varying heights.
 TestSupport::PolyDataSpec fieldSpec(bool gridded) {
@@ -341,6 +388,10 @@ int main(int argc, char** argv) {
             "ratio %.1f (goal <= 15); %lld pairs touch; heap allocations for pairs that do not touch: %lld\n",
             kShapes, g_pairNs, g_sphereNs, g_sphereNs > 0.0 ? g_pairNs / g_sphereNs : 0.0,
             static_cast<long long>(g_touching), static_cast<long long>(g_missAllocations));
+        std::printf(
+            "the same with a frame's gap before each pass, passes in turn: checkCollision %.1f ns per "
+            "pair, sphere distance %.1f ns per pair (medians), ratio %.1f\n",
+            g_framePairNs, g_frameSphereNs, g_frameSphereNs > 0.0 ? g_framePairNs / g_frameSphereNs : 0.0);
         std::printf(
             "10,000 faces, per query: segment %.0f ns with grid, %.0f ns without (%.1fx); sphere %.0f ns "
             "with grid, %.0f ns without (%.1fx); goal >= 20x\n",
