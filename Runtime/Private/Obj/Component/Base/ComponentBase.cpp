@@ -37,6 +37,7 @@ private:
 
 ComponentBase::ComponentBase() : _root(this), _impl(std::make_unique<Impl>()) {
     _impl->selfCell = std::make_shared<ComponentBase*>(this);
+    _impl->syncVariable.owner = this;
     if (ComponentManager* manager = getComponentManager()) {
         manager->registerComponent(this);
     }
@@ -117,7 +118,7 @@ ComponentBase* ComponentBase::attachChild(ComponentBase* child, TransferModes mo
     child->readKeptWorldValues(modes, position, rotation, scale);
     setRoot(child, root);
     // Its lists may still hold what the manager gave it as a root.
-    child->_impl->mayHavePending.store(true, std::memory_order_release);
+    child->_mayHavePending.store(true, std::memory_order_release);
     child->_parent = this;
     markDirty(child);
     child->applyModes(modes, position, rotation, scale);
@@ -217,10 +218,11 @@ void ComponentBase::applyModes(const TransferModes& modes, const Vector4& positi
 }
 
 void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
-    component->_root = root;
-    if (root == component) {
+    // Becoming a root, or stopping being one (its draw tree no longer stands for what it draws).
+    if (root == component || component->_root == component) {
         ++component->_impl->treeSerial;
     }
+    component->_root = root;
     for (ComponentBase* child : component->_children) {
         setRoot(child, root);
     }
@@ -492,23 +494,23 @@ bool ComponentBase::reservedQuery() {
     return false;
 }
 void ComponentBase::setDebugAxis(bool enable, float length) {
-    _impl->debugAxis = enable;
+    _debugAxis = enable;
     _impl->debugAxisLength = length;
 }
 void ComponentBase::setAltDraw(bool enable) {
-    _impl->altDraw = enable;
+    _altDraw = enable;
     for (ComponentBase* child : _children) {
         child->setAltDraw(enable);
     }
 }
 void ComponentBase::setDebugDraw(bool enable) {
-    _impl->debugDraw = enable;
+    _debugDraw = enable;
     for (ComponentBase* child : _children) {
         child->setDebugDraw(enable);
     }
 }
 void ComponentBase::setDebugDraw2(bool enable) {
-    _impl->debugDraw2 = enable;
+    _debugDraw2 = enable;
     for (ComponentBase* child : _children) {
         child->setDebugDraw2(enable);
     }

@@ -59,17 +59,30 @@ public:
     struct Impl;
 
 private:
-    // What every frame walk reads comes first, beside the virtual table pointer. _active, _pause and
-    // _render are read by the draw walk on the main thread while the Update thread may change them.
+    // What every frame walk reads comes first, beside the virtual table pointer; what the draw walk
+    // reads, first of all. The atomics are read by the draw walk on the main thread while the Update
+    // thread may change them.
     std::atomic<bool> _active{true};
     std::atomic<bool> _pause{false};
     std::atomic<bool> _render{true};
     bool _treeChanged = true;
+    std::atomic<bool> _altDraw{false};
+    std::atomic<bool> _debugAxis{false};
+    std::atomic<bool> _debugDraw{false};
+    std::atomic<bool> _debugDraw2{false};
+    // Set whenever the pending lists may get entries (setDrawLayer, a root's sync walk, an attach,
+    // notePendingLayers); the draw walk locks them only then, and clears it under the lock once both
+    // are empty.
+    std::atomic<bool> _mayHavePending{false};
+    // The record has its shadow, and _drawLayerMask holds the shadow's own layers as a mask; both are
+    // written in the sync phase only.
+    bool _hasShadow = false;
     float _elapsedTime = 0.0f;
+    std::uint64_t _drawLayerMask = std::uint64_t{1} << 1;
     ComponentBase* _root;
-    ComponentBase* _parent = nullptr;
     std::unique_ptr<Impl> _impl;
     std::vector<ComponentBase*> _children;
+    ComponentBase* _parent = nullptr;
 
 public:
     using Vector4 = Xellib::Vector4;
@@ -101,8 +114,8 @@ public:
         bool changed = true;
         // ownLayers as a mask (layerMaskOf), kept with the list by setDrawLayer and copyFrom.
         std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
-        // The shadow's ownLayerMask, kept here too so the draw walk need not read the shadow for it.
-        std::uint64_t shadowLayerMask = std::uint64_t{1} << 1;
+        // The component whose draw walk reads the shadow's mask from the object (none in a shadow).
+        ComponentBase* owner = nullptr;
         Vector4 worldPosition{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
@@ -118,11 +131,21 @@ public:
             ownLayerMask = live.ownLayerMask;
         }
         // Sync thread, in the sync phase.
+        void createShadow() override {
+            Private::_syncVariable<SyncVariable>::createShadow();
+            if (owner != nullptr) {
+                owner->_drawLayerMask = shadow()->ownLayerMask;
+                owner->_hasShadow = true;
+            }
+        }
+        // Sync thread, in the sync phase.
         void copyToShadow() override {
             if (changed && shadow() != nullptr) {
                 changed = false;
                 Private::_syncVariable<SyncVariable>::copyToShadow();
-                shadowLayerMask = ownLayerMask;
+                if (owner != nullptr) {
+                    owner->_drawLayerMask = ownLayerMask;
+                }
             }
         }
     };
@@ -140,9 +163,25 @@ public:
         const void* snapshot;
         const void* masks;
     };
+    // One component of a root's synchronised draw walk, in the order that walk visits them: what its
+    // parent's snapshots say of it (reach: its layers as the parent saw them) and its own subtree
+    // snapshot, with the index just past its subtree. nested: its snapshot no longer matches its
+    // children (it was not synchronised since they changed), so it walks its subtree itself.
+    struct DrawEntry {
+        ComponentBase* component;
+        std::uint64_t reachMask;
+        std::uint64_t subtreeMask;
+        std::uint32_t end;
+        bool nested;
+    };
     struct WalkLineLists {
         std::vector<WalkLines> live;
         std::vector<WalkLines> draw;
+        // The snapshots of the whole tree flattened, written at the end of the root's sync walk. It
+        // stands for them only while the root's treeSerial still equals drawSerial: no component
+        // joined or left the tree since (and none died, as a dying component leaves first).
+        std::vector<DrawEntry> drawTree;
+        std::uint64_t drawSerial = 0;
     };
 
     // What the frame walks read comes first, so a walk touches few cache lines of each record.
@@ -157,13 +196,8 @@ public:
         bool positionStale = true;
         bool rotationStale = true;
         bool scaleStale = true;
-        std::atomic<bool> debugAxis{false};  // read by the draw walk
-        std::atomic<bool> altDraw{false};    // read by the draw walk
-        std::atomic<bool> debugDraw{false};  // read by the draw walk
-        std::atomic<bool> debugDraw2{false}; // read by the draw walk
-        // Set whenever the pending lists may get entries (setDrawLayer, a root's sync walk, an
-        // attach); the draw walk locks them only then, and clears it under the lock once both are empty.
-        std::atomic<bool> mayHavePending{false};
+        // A snapshot of this tree was taken again since the root's draw tree was written (roots).
+        bool drawTreeStale = true;
         std::vector<ComponentBase*> walkSkipList;
         // Bumped whenever the children or the layer lists the snapshots copy change (touchLayout);
         // the sync walk copies again only when it moved.
@@ -177,8 +211,9 @@ public:
         // Third: its first line is what the sync, copy and draw steps read.
         SyncVariable syncVariable;
         std::vector<std::vector<int>> childLayerSnapshot;
-        // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot).
-        std::uint64_t treeSerial = 1;
+        // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot) and when it
+        // stops being a root; the draw walk reads it on the main thread.
+        std::atomic<std::uint64_t> treeSerial{1};
         std::uint64_t walkLinesSerial = 0;
         std::vector<int> subtreeLayerSnapshot;
         std::vector<int> pendingOwnLayers;
@@ -377,6 +412,11 @@ public:
     void drawDebugAxes(Xellib::Camera* camera);
     // Layers the draw side still has to draw in this frame, own or below. Any thread.
     bool hasPendingLayers() const;
+    // The pending lists were filled from outside (the manager's sync): the draw walk is to look at them.
+    // Update or Sync side.
+    void notePendingLayers() { _mayHavePending.store(true, std::memory_order_release); }
+    // The draw side's own layers as a mask (bit 63: layers beyond 62), as the last copy left them.
+    std::uint64_t drawLayerMask() const { return _drawLayerMask; }
     // Guards the pending layer lists between the draw walk and their writers.
     static std::mutex& pendingLayersLock() { return pendingLock(); }
 
@@ -416,6 +456,15 @@ private:
     bool mayHavePending() const;
     void notePendingLeft();
     template <typename Visit> void visitChildren(Visit visit);
+    // walkDraw's own step: this component's draw in the layer, from R (the shadow when synced).
+    void drawSelf(Xellib::Camera* camera, int layer, bool useSynced);
+    // The synchronised draw walk over a root's draw tree, for layers 0 to 62. Main thread.
+    static void drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Camera* camera, int layer);
+    // After the children of a synchronised draw: the layer leaves the pending subtree layers.
+    void trimPendingSubtree(int layer);
+    // The root's draw tree written from the tree's snapshots. Sync side, end of the root's sync walk.
+    void refreshDrawTree();
+    static void appendDrawEntries(ComponentBase* component, std::uint64_t reach, std::vector<DrawEntry>& out);
     // A root's walkLines brought in step with its tree, and their copy for the draw walk. Sync side.
     void refreshWalkLines();
     static void appendWalkLines(ComponentBase* component, std::vector<WalkLines>& out);

@@ -64,7 +64,7 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
         {
             std::lock_guard lock(pendingLock());
             _impl->pendingOwnLayers.push_back(layer);
-            _impl->mayHavePending.store(true, std::memory_order_release);
+            _mayHavePending.store(true, std::memory_order_release);
         }
         if (_parent != nullptr) {
             refSubtreeLayer(_parent, layer, true);

@@ -84,13 +84,13 @@ template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
 }
 
 bool ComponentBase::mayHavePending() const {
-    return _impl->mayHavePending.load(std::memory_order_acquire);
+    return _mayHavePending.load(std::memory_order_acquire);
 }
 
 void ComponentBase::notePendingLeft() {
     // Under pendingLock.
     if (_impl->pendingOwnLayers.empty() && _impl->pendingSubtreeLayers.empty()) {
-        _impl->mayHavePending.store(false, std::memory_order_release);
+        _mayHavePending.store(false, std::memory_order_release);
     }
 }
 
@@ -121,6 +121,43 @@ void ComponentBase::refreshWalkLines() {
     live.clear();
     appendWalkLines(this, live);
     impl.walkLines->draw = live;
+}
+
+void ComponentBase::appendDrawEntries(ComponentBase* component, std::uint64_t reach,
+                                      std::vector<DrawEntry>& out) {
+    const std::size_t index = out.size();
+    const Impl& impl = *component->_impl;
+    out.push_back({component, reach, impl.subtreeSnapshotMask, 0, false});
+    // Only a snapshot that still matches the live children (under the root lock) is known to point
+    // inside this tree: an inactive component keeps snapshots from before it stopped being synced.
+    const std::vector<ComponentBase*>& children = component->_children;
+    bool matches = impl.childSnapshot.size() == children.size();
+    for (std::size_t i = 0; matches && i < children.size(); ++i) {
+        const WeakComponentRef& entry = impl.childSnapshot[i];
+        matches = entry.raw == children[i] && !entry.cell.expired();
+    }
+    if (!matches) {
+        out[index].nested = true;
+        out[index].end = static_cast<std::uint32_t>(out.size());
+        return;
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        appendDrawEntries(children[i], impl.childLayerMasks[i], out);
+    }
+    out[index].end = static_cast<std::uint32_t>(out.size());
+}
+
+void ComponentBase::refreshDrawTree() {
+    Impl& impl = *_impl;
+    WalkLineLists& lists = *impl.walkLines;
+    const std::uint64_t serial = impl.treeSerial.load(std::memory_order_relaxed);
+    if (!impl.drawTreeStale && lists.drawSerial == serial) {
+        return;
+    }
+    impl.drawTreeStale = false;
+    lists.drawSerial = serial;
+    lists.drawTree.clear();
+    appendDrawEntries(this, ~std::uint64_t{0}, lists.drawTree);
 }
 
 void ComponentBase::walkUpdate(float frameStep) {
@@ -187,7 +224,7 @@ void ComponentBase::walkSync() {
     Impl& impl = *_impl;
     if (root != nullptr) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
-        impl.mayHavePending.store(true, std::memory_order_release);
+        notePendingLayers();
     }
     if (root != nullptr && impl.walkLines != nullptr) {
         prefetchTree(impl.walkLines->live, [](const WalkLines& lines) { prefetch(lines.children); });
@@ -200,6 +237,7 @@ void ComponentBase::walkSync() {
     if (root != nullptr) {
         // After the children: their snapshots may have moved.
         refreshWalkLines();
+        refreshDrawTree();
     }
 }
 
@@ -225,6 +263,7 @@ void ComponentBase::sync() {
         }
         impl.subtreeLayerSnapshot = impl.subtreeLayers;
         impl.subtreeSnapshotMask = layerMaskOf(impl.subtreeLayerSnapshot);
+        _root->_impl->drawTreeStale = true;
     }
     if (_root == this) {
         // The whole tree's matrices are current before any component refreshes its caches.
@@ -238,7 +277,129 @@ void ComponentBase::sync() {
     }
 }
 
+void ComponentBase::drawSelf(Xellib::Camera* camera, int layer, bool useSynced) {
+    if (!_render) {
+        if (mayHavePending()) {
+            std::lock_guard lock(pendingLock());
+            _impl->pendingOwnLayers.clear();
+            notePendingLeft();
+        }
+        return;
+    }
+    bool own;
+    if (useSynced && _hasShadow) {
+        own = layer >= 0 && layer < 63
+                  ? ((_drawLayerMask >> layer) & 1u) != 0
+                  : maskHolds(_drawLayerMask, _impl->syncVariable.shadow()->ownLayers, layer);
+    } else {
+        const SyncVariable& live = _impl->syncVariable;
+        own = maskHolds(live.ownLayerMask, live.ownLayers, layer);
+    }
+    if (!own) {
+        return;
+    }
+    if (_altDraw && layer == 1) {
+        altDraw(camera, layer, useSynced);
+    } else {
+        draw(camera, layer, useSynced);
+    }
+    if (layer == 1 || layer == 2) {
+        if (_debugAxis) {
+            drawDebugAxes(camera);
+        }
+        if (_debugDraw) {
+            drawDebug(camera, layer);
+        }
+        if (_debugDraw2) {
+            drawDebug2(camera, layer);
+        }
+    }
+    if (useSynced && mayHavePending()) {
+        std::lock_guard lock(pendingLock());
+        eraseFirst(_impl->pendingOwnLayers, layer);
+        notePendingLeft();
+    }
+}
+
+void ComponentBase::trimPendingSubtree(int layer) {
+    if (mayHavePending()) {
+        std::lock_guard lock(pendingLock());
+        eraseFirst(_impl->pendingSubtreeLayers, layer);
+        notePendingLeft();
+    }
+}
+
+void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Camera* camera, int layer) {
+    const std::uint64_t bit = std::uint64_t{1} << layer;
+    // The components whose subtrees are being drawn, innermost last: each trims its pending list
+    // once the walk passes the end of its subtree, as the nested walk does after its children.
+    struct Open {
+        std::size_t end;
+        ComponentBase* component;
+    };
+    constexpr std::size_t kInline = 32;
+    Open inlineOpen[kInline];
+    std::vector<Open> deeper;
+    std::size_t depth = 0;
+    const auto top = [&]() -> Open& { return depth <= kInline ? inlineOpen[depth - 1] : deeper.back(); };
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = tree.size();
+    for (std::size_t i = 0; i < kAhead && i < n; ++i) {
+        prefetch(tree[i].component);
+    }
+    std::size_t i = 0;
+    for (;;) {
+        while (depth > 0 && top().end <= i) {
+            top().component->trimPendingSubtree(layer);
+            if (depth > kInline) {
+                deeper.pop_back();
+            }
+            --depth;
+        }
+        if (i >= n) {
+            return;
+        }
+        if (i + kAhead < n) {
+            prefetch(tree[i + kAhead].component);
+        }
+        const DrawEntry& entry = tree[i];
+        ComponentBase* component = entry.component;
+        if (entry.nested) {
+            if ((entry.reachMask & bit) != 0) {
+                component->walkDraw(camera, layer, true);
+            }
+            i = entry.end;
+            continue;
+        }
+        if ((entry.reachMask & bit) == 0 || !component->_active) {
+            i = entry.end;
+            continue;
+        }
+        component->drawSelf(camera, layer, true);
+        if ((entry.subtreeMask & bit) == 0) {
+            i = entry.end;
+            continue;
+        }
+        if (depth < kInline) {
+            inlineOpen[depth] = {entry.end, component};
+        } else {
+            deeper.push_back({entry.end, component});
+        }
+        ++depth;
+        ++i;
+    }
+}
+
 void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) {
+    if (useSynced && layer >= 0 && layer < 63) {
+        // A root whose tree kept its shape since its sync walk draws from its flattened snapshots.
+        const Impl& impl = *_impl;
+        if (impl.walkLines != nullptr &&
+            impl.treeSerial.load(std::memory_order_acquire) == impl.walkLines->drawSerial) {
+            drawFlatTree(impl.walkLines->drawTree, camera, layer);
+            return;
+        }
+    }
     if (!_active) {
         return;
     }
@@ -250,39 +411,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
             prefetch(lines.masks);
         });
     }
-    const SyncVariable& live = impl.syncVariable;
-    const SyncVariable* shadow = useSynced ? live.shadow() : nullptr;
-    if (_render) {
-        const bool own = shadow != nullptr ? maskHolds(live.shadowLayerMask, shadow->ownLayers, layer)
-                                           : maskHolds(live.ownLayerMask, live.ownLayers, layer);
-        if (own) {
-            if (impl.altDraw && layer == 1) {
-                altDraw(camera, layer, useSynced);
-            } else {
-                draw(camera, layer, useSynced);
-            }
-            if (layer == 1 || layer == 2) {
-                if (impl.debugAxis) {
-                    drawDebugAxes(camera);
-                }
-                if (impl.debugDraw) {
-                    drawDebug(camera, layer);
-                }
-                if (impl.debugDraw2) {
-                    drawDebug2(camera, layer);
-                }
-            }
-            if (useSynced && mayHavePending()) {
-                std::lock_guard lock(pendingLock());
-                eraseFirst(impl.pendingOwnLayers, layer);
-                notePendingLeft();
-            }
-        }
-    } else if (mayHavePending()) {
-        std::lock_guard lock(pendingLock());
-        impl.pendingOwnLayers.clear();
-        notePendingLeft();
-    }
+    drawSelf(camera, layer, useSynced);
     if (!useSynced) {
         if (holds(impl.subtreeLayers, layer)) {
             for (std::size_t i = 0; i < _children.size(); ++i) {
@@ -307,11 +436,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
             entry.raw->walkDraw(camera, layer, true);
         }
     }
-    if (mayHavePending()) {
-        std::lock_guard lock(pendingLock());
-        eraseFirst(impl.pendingSubtreeLayers, layer);
-        notePendingLeft();
-    }
+    trimPendingSubtree(layer);
 }
 
 void ComponentBase::debugAxisVertices(float length, std::vector<DebugAxisVertex>& lines,

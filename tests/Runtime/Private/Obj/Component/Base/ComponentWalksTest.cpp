@@ -197,14 +197,108 @@ TEST_F(ComponentWalks, TheSynchronisedDrawWalkReadsOnlySnapshots) {
     // The pending lists lose the layer a synchronised draw covered.
     // Filled by hand, so the flag that tells the draw walk to look is set by hand too.
     late->impl().pendingOwnLayers = {1, 4};
-    late->impl().mayHavePending = true;
+    late->notePendingLayers();
     root->impl().pendingSubtreeLayers = {1, 4};
-    root->impl().mayHavePending = true;
+    root->notePendingLayers();
     root->walkDraw(nullptr, 4, true);
     EXPECT_EQ(late->impl().pendingOwnLayers, std::vector<int>{1});
     EXPECT_EQ(root->impl().pendingSubtreeLayers, std::vector<int>{1});
     delete root;
     delete late;
+}
+
+// A root that kept its shape since its sync draws from one flat list of its snapshots: the same calls
+// in the same order and the same pending lists left behind as the nested walk over those snapshots.
+TEST_F(ComponentWalks, TheFlatDrawTreeDrawsWhatTheNestedWalkDraws) {
+    GameObject* root = startedRoot();
+    Probe* a = probe("a");
+    Probe* a1 = probe("a1");
+    Probe* a2 = probe("a2");
+    Probe* a21 = probe("a21");
+    Probe* b = probe("b");
+    Probe* b1 = probe("b1");
+    root->attachChild(a);
+    a->attachChild(a1);
+    a->attachChild(a2);
+    a2->attachChild(a21);
+    root->attachChild(b);
+    b->attachChild(b1);
+    a->setDrawLayer(3, true);
+    a1->setAltDraw(true);
+    a2->setRender(false, false);
+    a21->setDrawLayer(5, true);
+    b->setActive(false);
+    // Deeper than the walk keeps inline.
+    std::vector<ComponentBase*> chain;
+    ComponentBase* parent = a1;
+    for (int i = 0; i < 40; ++i) {
+        Probe* link = probe("c" + std::to_string(i));
+        parent->attachChild(link);
+        link->setDrawLayer(i % 2 == 0 ? 7 : 8, true);
+        chain.push_back(link);
+        parent = link;
+    }
+    const std::vector<ComponentBase*> pending{root, a, a1, a2, chain[10], chain[39]};
+    const auto fillPending = [&](int layer) {
+        for (ComponentBase* component : pending) {
+            component->impl().pendingOwnLayers = {layer, 9};
+            component->impl().pendingSubtreeLayers = {9, layer, layer};
+            component->notePendingLayers();
+        }
+    };
+    const auto pendingLists = [&] {
+        std::vector<std::vector<int>> lists;
+        for (ComponentBase* component : pending) {
+            lists.push_back(component->impl().pendingOwnLayers);
+            lists.push_back(component->impl().pendingSubtreeLayers);
+        }
+        return lists;
+    };
+    // The draw goes the flat way right after the sync; a change of shape after it leaves the snapshots
+    // alone and sends the walk the nested way.
+    const auto drawBothWays = [&](int layer, bool sync) -> std::vector<std::string> {
+        if (sync) {
+            syncFrame(root);
+            take();
+        }
+        EXPECT_EQ(root->impl().walkLines->drawSerial, root->impl().treeSerial.load());
+        fillPending(layer);
+        root->walkDraw(nullptr, layer, true);
+        const std::vector<std::string> flat = take();
+        const auto flatPending = pendingLists();
+        Probe* passing = probe("passing");
+        root->attachChild(passing);
+        root->detachChild(passing);
+        delete passing;
+        fillPending(layer);
+        root->walkDraw(nullptr, layer, true);
+        EXPECT_EQ(flat, take()) << layer;
+        EXPECT_EQ(flatPending, pendingLists()) << layer;
+        return flat;
+    };
+    for (int layer : {1, 2, 3, 5, 7, 8, 9}) {
+        const std::vector<std::string> flat = drawBothWays(layer, true);
+        if (layer == 1) {
+            ASSERT_EQ(flat.size(), 43u); // a, a1 (alternative), the chain and a21
+            EXPECT_EQ(flat[1], "a1.alt1");
+        }
+    }
+
+    // A component that was not synchronised since its children changed walks them from its own
+    // snapshot, whichever way its root goes.
+    b->detachChild(b1);
+    b->attachChild(probe("b2"));
+    syncFrame(root);
+    take();
+    b->setActive(true); // not synchronised yet: its snapshot is still empty
+    EXPECT_EQ(drawBothWays(1, false).back(), "b.draw1");
+    delete root;
+    delete b->getChildren().front();
+    delete b1;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        delete *it;
+    }
+    EngineTest::destroy(a21, a2, a1, a, b);
 }
 
 TEST_F(ComponentWalks, DrawLayersInsideAndOutsideTheMaskRangeDrawBothWays) {
@@ -367,7 +461,7 @@ TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
         EXPECT_EQ(std::memcmp(&shadow->worldScale, &live.worldScale, sizeof(Vector4)), 0) << what;
         EXPECT_EQ(std::memcmp(&shadow->worldMatrix, &live.worldMatrix, sizeof(Xellib::Matrix44)), 0) << what;
         EXPECT_EQ(shadow->ownLayers, live.ownLayers) << what;
-        EXPECT_EQ(live.shadowLayerMask, XelEngine::Component::layerMaskOf(live.ownLayers)) << what;
+        EXPECT_EQ(a->drawLayerMask(), XelEngine::Component::layerMaskOf(live.ownLayers)) << what;
         EXPECT_FALSE(live.changed) << what;
     };
     a->setLocalPosition({1, 2, 3, 1});
