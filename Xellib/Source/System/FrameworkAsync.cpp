@@ -51,11 +51,14 @@ struct FrameworkAsync::Impl {
     std::thread updateThread;
     std::thread syncThread;
     // The phase the main thread handed out, or PhaseDone from the worker that finished it. Each
-    // waiting thread has its own bell, so a hand-off wakes only the thread it is for.
+    // waiting thread has its own bell, so a hand-off wakes only the thread it is for. None spins: a
+    // worker's next phase is a frame away, the main thread waits for a whole walk, and the scheduler
+    // often runs the two ends of a hand-off on one core, where a spinning waiter holds up the thread
+    // it waits for.
     std::atomic<std::uint32_t> phase{0};
-    WaitBell updateBell;
-    WaitBell syncBell;
-    WaitBell mainBell;
+    WaitBell updateBell{0};
+    WaitBell syncBell{0};
+    WaitBell mainBell{0};
     std::atomic<bool> running{true};
     // Set when the root finished itself: nothing runs any more, so the program must be let go.
     std::atomic<bool> rootLost{false};

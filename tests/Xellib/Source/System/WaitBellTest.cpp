@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -18,11 +20,11 @@ TEST(WaitBell, ARingBeforeTheWaitIsNotLost) {
 }
 
 // Two threads hand a token back and forth, each sleeping on its own bell between turns; a lost
-// wake-up would hang the test.
-TEST(WaitBell, AHandOffBackAndForthNeverLosesAWakeUp) {
+// wake-up would hang the test. Without a spin every wait that finds nothing goes to sleep.
+void handOffBackAndForth(int spins) {
     constexpr int kRounds = 20000;
-    WaitBell toWorker;
-    WaitBell toOwner;
+    WaitBell toWorker(spins);
+    WaitBell toOwner(spins);
     std::atomic<int> token{0};
     std::thread worker([&] {
         for (int round = 0; round < kRounds; ++round) {
@@ -50,6 +52,34 @@ TEST(WaitBell, AHandOffBackAndForthNeverLosesAWakeUp) {
     }
     worker.join();
     EXPECT_EQ(token.load(), 2 * kRounds);
+}
+
+TEST(WaitBell, AHandOffBackAndForthNeverLosesAWakeUp) {
+    for (const int spins : {WaitBell::kDefaultSpins, 0}) {
+        SCOPED_TRACE(spins);
+        handOffBackAndForth(spins);
+    }
+}
+
+TEST(WaitBell, OneRingWakesEverySleeper) {
+    constexpr int kWaiters = 3;
+    WaitBell bell(0);
+    const std::uint32_t seen = bell.read();
+    std::atomic<int> woken{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < kWaiters; ++i) {
+        waiters.emplace_back([&] {
+            bell.waitPast(seen);
+            woken.fetch_add(1);
+        });
+    }
+    // Let them fall asleep; a ring before that is not lost either.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bell.ring();
+    for (std::thread& waiter : waiters) {
+        waiter.join();
+    }
+    EXPECT_EQ(woken.load(), kWaiters);
 }
 
 } // namespace
