@@ -34,17 +34,24 @@ void readGroup(const Layout& layout, const std::uint8_t* tracks, Channel channel
     }
 }
 
-template <KeyKind Kind>
-void readNodeMatrix(const Layout& layout, std::int32_t node, MotionNodeRecord& record, float frame,
-                    Matrix44& out) {
-    const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
-    float t[3];
-    float r[3];
-    float s[3];
-    readGroup<Kind>(layout, tracks, kTranslation, frame, record.translation.cursor, t);
-    readGroup<Kind>(layout, tracks + 3 * kTrackSize, kRotation, frame, record.rotation.cursor, r);
-    readGroup<Kind>(layout, tracks + 6 * kTrackSize, kScale, frame, record.scale.cursor, s);
-    composeNodeMatrix(out, t, r, s);
+// A node's nine channel values at the frame, and with Second also at next (whole frame F + 1). Each
+// channel is read at both frames before the next channel; the channels' cursors are their own, so they
+// end where reading all nine at the frame and then all nine at next would leave them.
+template <KeyKind Kind, bool Second>
+inline void readNodeChannels(const Layout& layout, const std::uint8_t* tracks, MotionNodeRecord& record,
+                             float frame, float next, float* a, float* b) noexcept {
+    ChannelGroup* groups[3] = {&record.translation, &record.rotation, &record.scale};
+    for (int g = 0; g < 3; ++g) {
+        const auto channel = static_cast<Channel>(g);
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::uint8_t* track = tracks + std::size_t(g * 3 + axis) * kTrackSize;
+            std::uint16_t& cursor = groups[g]->cursor[axis];
+            a[g * 3 + axis] = readChannel<Kind>(layout, track, channel, frame, cursor);
+            if constexpr (Second) {
+                b[g * 3 + axis] = readChannel<Kind>(layout, track, channel, next, cursor);
+            }
+        }
+    }
 }
 
 // Where node i's matrix goes, or -1 when it goes nowhere (disabled, unmapped, or a mirror partner
@@ -118,19 +125,25 @@ void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t
             continue;
         }
         const bool mirrored = records[i].mirrorIndex >= 0;
+        const std::uint8_t* tracks = layout.nodeTracks + std::size_t(i) * kNodeTrackBytes;
+        float a[9];
+        float b[9];
         Matrix44 pose;
-        readNodeMatrix<Kind>(layout, i, records[i], frame, pose);
-        if (mirrored) {
-            mirrorMatrixX(pose);
-        }
-        if constexpr (Interpolate && Kind != kKey16) {
-            if (t > 0.0f) {
-                Matrix44 second;
-                readNodeMatrix<Kind>(layout, i, records[i], next, second);
-                if (mirrored) {
-                    mirrorMatrixX(second);
-                }
-                lerpMatrix(pose, second, t);
+        if (Interpolate && Kind != kKey16 && t > 0.0f) {
+            readNodeChannels<Kind, true>(layout, tracks, records[i], frame, next, a, b);
+            Matrix44 second;
+            composeNodeMatrix(pose, a, a + 3, a + 6);
+            composeNodeMatrix(second, b, b + 3, b + 6);
+            if (mirrored) {
+                mirrorMatrixX(pose);
+                mirrorMatrixX(second);
+            }
+            lerpMatrix(pose, second, t);
+        } else {
+            readNodeChannels<Kind, false>(layout, tracks, records[i], frame, next, a, b);
+            composeNodeMatrix(pose, a, a + 3, a + 6);
+            if (mirrored) {
+                mirrorMatrixX(pose);
             }
         }
         matrices[target] = pose;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
 using MotionTest::identityRecords;
@@ -186,6 +188,125 @@ TEST(CQmo, InterpolationBlendsTheTwoWholeFrames) {
         // Without the flag a fractional frame reads its whole frame.
         b.motion.evaluate(records.data(), 1, &exact, 3.75f, false, false);
         EXPECT_TRUE(near(exact, at3, 0.0f));
+    }
+}
+
+namespace {
+
+// The pose as the format defines it, read channel by channel: all nine at the whole frame, then all nine
+// at the next, each composed, mirrored, and blended over the 16 elements.
+void referenceEvaluate(const Xellib::CQmo& motion, std::uint64_t imageSize,
+                       std::vector<Xellib::MotionNodeRecord>& records, std::vector<Xellib::Matrix44>& out,
+                       float frame, bool interpolate, bool mapToModel) {
+    namespace F = Xellib::QmoFormat;
+    F::Layout layout;
+    ASSERT_EQ(F::readLayout(motion.image(), imageSize, 16, layout), nullptr);
+    const auto kind = motion.getKeyKind();
+    const auto read = [&](Xellib::MotionNodeRecord& record, std::int32_t node, float at) {
+        const std::uint8_t* tracks = motion.getNodeTracks(node);
+        Xellib::ChannelGroup* groups[3] = {&record.translation, &record.rotation, &record.scale};
+        float v[9];
+        for (int c = 0; c < 9; ++c) {
+            const auto channel = static_cast<F::Channel>(c / 3);
+            std::uint16_t& cursor = groups[c / 3]->cursor[c % 3];
+            const std::uint8_t* track = tracks + c * F::kTrackSize;
+            v[c] = kind == F::kQuantised ? F::readChannel<F::kQuantised>(layout, track, channel, at, cursor)
+                   : kind == F::kKey8    ? F::readChannel<F::kKey8>(layout, track, channel, at, cursor)
+                                         : F::readChannel<F::kKey16>(layout, track, channel, at, cursor);
+        }
+        Xellib::Matrix44 m;
+        F::composeNodeMatrix(m, v, v + 3, v + 6);
+        if (record.mirrorIndex >= 0) {
+            F::mirrorMatrixX(m);
+        }
+        return m;
+    };
+    const std::int32_t count = std::min<std::int32_t>(motion.getNodeCount(), std::int32_t(records.size()));
+    const std::int32_t whole = F::truncFrame(frame);
+    const float t = whole == INT32_MIN ? 0.0f : frame - float(whole);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const auto& r = records[i];
+        if (r.modelIndex < 0 || r.enabledIndex < 0 || r.mirrorIndex >= std::int32_t(records.size())) {
+            continue;
+        }
+        const std::int32_t target = r.mirrorIndex < 0 ? (mapToModel ? r.modelIndex : i)
+                                    : mapToModel      ? records[r.mirrorIndex].modelIndex
+                                                      : r.mirrorIndex;
+        if (target < 0) {
+            continue;
+        }
+        Xellib::Matrix44 m = read(records[i], i, frame);
+        if (interpolate && kind != F::kKey16 && t > 0.0f) {
+            F::lerpMatrix(m, read(records[i], i, float(std::uint16_t(whole + 1))), t);
+        }
+        out[std::size_t(target)] = m;
+    }
+}
+
+} // namespace
+
+// Poses and the cursors left behind match the channel-by-channel reading to the last bit, for every key
+// kind, through forward play, seeks back, jumps, frames outside the motion, holds and sparse keys, with
+// mirrored, unmapped and disabled nodes.
+TEST(CQmo, EvaluationMatchesTheChannelByChannelReading) {
+    for (W::Kind kind : {W::kQuantised, W::kKey8, W::kKey16}) {
+        SCOPED_TRACE(kind);
+        const float unit = kind == W::kQuantised ? 1000.0f : 1.0f;
+        QmoWriter writer;
+        writer.kind(kind).frames(40).positionScale(50.0f);
+        for (int n = 0; n < 13; ++n) {
+            writer.node("n" + std::to_string(n));
+            for (int c = 0; c < 9; ++c) {
+                // Keys every (n + c) % 4 + 1 frames, some channels without keys, one holding a single key.
+                if ((n + c) % 5 == 4) {
+                    continue;
+                }
+                const int step = (n + c) % 4 + 1;
+                const int last = (n * 7 + c * 3) % 40;
+                for (int f = (n + c) % 3; f <= last; f += step) {
+                    const float value =
+                        std::sin(0.3f * float(f + n) + float(c)) * unit + (c >= 6 ? unit : 0.0f);
+                    writer.key(c, std::uint16_t(f), value, std::uint16_t((f + c) % 4));
+                }
+            }
+        }
+        Bound b(writer.build());
+        ASSERT_EQ(b.result, 0);
+        auto records = identityRecords(13);
+        records[2].mirrorIndex = 5;
+        records[5].mirrorIndex = 2;
+        records[7].enabledIndex = -1;
+        records[9].modelIndex = -1;
+        records[11].modelIndex = 12;
+        records[12].modelIndex = 11;
+        auto expectedRecords = records;
+        std::vector<float> frames;
+        for (float f = 0.0f; f < 42.0f; f += 1.03f) {
+            frames.push_back(f);
+        }
+        for (float f :
+             {3.5f, 2.25f, 39.9f, 0.0f, -1.5f, -0.25f, 17.0f, 17.75f, 70000.5f, 12.125f, 38.5f, 5.0f}) {
+            frames.push_back(f);
+        }
+        for (bool interpolate : {true, false}) {
+            for (bool mapToModel : {false, true}) {
+                for (float frame : frames) {
+                    std::vector<Xellib::Matrix44> got(13, Xellib::Matrix44::identity());
+                    std::vector<Xellib::Matrix44> expected = got;
+                    b.motion.evaluate(records.data(), 13, got.data(), frame, interpolate, mapToModel);
+                    referenceEvaluate(b.motion, b.copy.size(), expectedRecords, expected, frame, interpolate,
+                                      mapToModel);
+                    ASSERT_EQ(std::memcmp(got.data(), expected.data(), got.size() * sizeof(Xellib::Matrix44)),
+                              0)
+                        << "frame " << frame << (interpolate ? " interpolated" : "")
+                        << (mapToModel ? " mapped" : "");
+                    ASSERT_EQ(std::memcmp(records.data(), expectedRecords.data(),
+                                          records.size() * sizeof(Xellib::MotionNodeRecord)),
+                              0)
+                        << "cursors at frame " << frame;
+                }
+            }
+        }
     }
 }
 
