@@ -1,15 +1,20 @@
 #pragma once
 // What the whole-engine-frame benchmarks share: the phases of one frame run in order on the calling
-// thread, and frames timed a real frame apart by wall clock and by the CPU of every thread.
+// thread, or on the threads of a real frame, and frames timed a real frame apart by wall clock and by
+// the CPU of every thread.
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/WaitBell.h"
 #include "bench/BenchClock.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -64,6 +69,106 @@ inline void runEngineFrame(PhaseFramework& framework, XelEngine::ComponentManage
     lap(2);
     framework.kind = 0;
 }
+
+// The threads of a real frame, run as the framework's frame driver runs them: the Update thread
+// updates while the calling (main) thread draws what the last sync prepared; once both are done the
+// Sync thread synchronises while the main thread waits (it presents in a real frame). Each hand-off
+// wakes the thread it is for on a bell, so its cost is in the frame.
+class FrameThreads {
+public:
+    FrameThreads(PhaseFramework& framework, XelEngine::ComponentManager& manager)
+        : _framework(framework), _manager(manager) {
+        _update = std::thread([this] { run(1, _updateAsked, _updateBell, _updateDone); });
+        _sync = std::thread([this] { run(3, _syncAsked, _syncBell, _syncDone); });
+    }
+    FrameThreads(const FrameThreads&) = delete;
+    FrameThreads& operator=(const FrameThreads&) = delete;
+    ~FrameThreads() {
+        _stop.store(true, std::memory_order_release);
+        _updateBell.ring();
+        _syncBell.ring();
+        _update.join();
+        _sync.join();
+    }
+
+    // One frame from the main thread. Adds each phase's wall time to phaseNs when given: the update
+    // from its hand-off to its end (the draw runs meanwhile), the draw, and the sync from its
+    // hand-off to its end.
+    void frame(double* phaseNs = nullptr) {
+        using Clock = std::chrono::steady_clock;
+        const std::uint32_t number = ++_frames;
+        const auto begin = Clock::now();
+        _updateAsked.store(number, std::memory_order_release);
+        _updateBell.ring();
+        _framework.kind = 2;
+        _manager.draw(-1);
+        _framework.kind = 0;
+        const auto drawn = Clock::now();
+        waitFor(_updateDone, number);
+        const auto updated = std::max(_updateEnd, drawn);
+        _syncAsked.store(number, std::memory_order_release);
+        _syncBell.ring();
+        waitFor(_syncDone, number);
+        const auto synced = Clock::now();
+        if (phaseNs != nullptr) {
+            phaseNs[0] += std::chrono::duration<double, std::nano>(_updateEnd - begin).count();
+            phaseNs[1] += std::chrono::duration<double, std::nano>(drawn - begin).count();
+            phaseNs[2] += std::chrono::duration<double, std::nano>(synced - updated).count();
+        }
+    }
+
+private:
+    void run(int kind, const std::atomic<std::uint32_t>& asked, const Xellib::WaitBell& bell,
+             std::atomic<std::uint32_t>& done) {
+        _framework.kind = kind;
+        std::uint32_t served = 0;
+        for (;;) {
+            const std::uint32_t seen = bell.read();
+            if (_stop.load(std::memory_order_acquire)) {
+                return;
+            }
+            const std::uint32_t number = asked.load(std::memory_order_acquire);
+            if (number == served) {
+                bell.waitPast(seen);
+                continue;
+            }
+            served = number;
+            if (kind == 1) {
+                _manager.update(1.0f);
+                _updateEnd = std::chrono::steady_clock::now();
+            } else {
+                _manager.sync();
+                XelEngine::SyncVariableManager::getInstance()->sync();
+            }
+            done.store(number, std::memory_order_release);
+            _mainBell.ring();
+        }
+    }
+    void waitFor(const std::atomic<std::uint32_t>& done, std::uint32_t number) const {
+        for (;;) {
+            const std::uint32_t seen = _mainBell.read();
+            if (done.load(std::memory_order_acquire) == number) {
+                return;
+            }
+            _mainBell.waitPast(seen);
+        }
+    }
+
+    PhaseFramework& _framework;
+    XelEngine::ComponentManager& _manager;
+    std::uint32_t _frames = 0;
+    std::atomic<bool> _stop{false};
+    std::atomic<std::uint32_t> _updateAsked{0};
+    std::atomic<std::uint32_t> _updateDone{0};
+    std::atomic<std::uint32_t> _syncAsked{0};
+    std::atomic<std::uint32_t> _syncDone{0};
+    std::chrono::steady_clock::time_point _updateEnd; // written before _updateDone
+    Xellib::WaitBell _updateBell;
+    Xellib::WaitBell _syncBell;
+    Xellib::WaitBell _mainBell;
+    std::thread _update;
+    std::thread _sync;
+};
 
 // Times frame(phaseNs) once per iteration, each a real frame's gap (16 ms, untimed) after the last.
 template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state, Frame frame) {

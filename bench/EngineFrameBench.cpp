@@ -3,10 +3,11 @@
 // coordinator, a falling movement component and two plain components), frames a real frame apart
 // (16 ms sleep, untimed). Wall time and the CPU time of every thread in the process (the three workers
 // and both pools included) are reported per frame (mean and median) and as a share of the 16.67 ms
-// budget, for 100 to 1,000 objects, with the mean wall time of each phase. The phases run one after the other
-// on one thread: the real frame overlaps the update and the draw, so the wall figure is an upper bound. Then
-// frustum sphere tests per microsecond against the bare depth test written inline (a floor, not the same
-// work).
+// budget, for 100 to 1,000 objects, with the mean wall time of each phase. Each frame is timed twice
+// over: with the phases one after the other on one thread (no hand-offs, but no overlap: an upper
+// bound), and on the threads of a real frame (the Update thread updating while the main thread draws,
+// then the Sync thread, each woken on a bell): what a player sees. Then frustum sphere tests per
+// microsecond against the bare depth test written inline (a floor, not the same work).
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -35,6 +37,7 @@ constexpr double kBudgetNs = kFrameBudgetNs;
 using Clock = std::chrono::steady_clock;
 using Figures = FrameFigures;
 std::map<int, Figures> g_frames;
+std::map<int, Figures> g_threadedFrames;
 
 struct Scene {
     PhaseFramework framework;
@@ -70,20 +73,37 @@ struct Scene {
     void frame(double* phaseNs = nullptr) { runEngineFrame(framework, manager, phaseNs); }
 };
 
-void BM_EngineFrame(benchmark::State& state) {
+// The scene's frames timed phase after phase on this thread, or on the threads of a real frame.
+void timeScene(benchmark::State& state, std::map<int, Figures>& out, bool threaded) {
     const int objects = static_cast<int>(state.range(0));
     Scene scene(objects);
-    const Figures& figures = g_frames[objects] =
-        timeEngineFrames(state, [&](double* phaseNs) { scene.frame(phaseNs); });
+    std::optional<FrameThreads> threads;
+    if (threaded) {
+        threads.emplace(scene.framework, scene.manager);
+    }
+    const Figures& figures = out[objects] = timeEngineFrames(state, [&](double* phaseNs) {
+        if (threads) {
+            threads->frame(phaseNs);
+        } else {
+            scene.frame(phaseNs);
+        }
+    });
     state.counters["us_per_object"] = figures.wallNs / 1000.0 / objects;
 }
-BENCHMARK(BM_EngineFrame)
-    ->Arg(100)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Iterations(120)
-    ->Unit(benchmark::kMillisecond);
+
+void sceneSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Iterations(120)->Unit(benchmark::kMillisecond);
+}
+
+void BM_EngineFrame(benchmark::State& state) {
+    timeScene(state, g_frames, false);
+}
+BENCHMARK(BM_EngineFrame)->Apply(sceneSizes);
+
+void BM_EngineFrameThreaded(benchmark::State& state) {
+    timeScene(state, g_threadedFrames, true);
+}
+BENCHMARK(BM_EngineFrameThreaded)->Apply(sceneSizes);
 
 struct Sphere {
     Xellib::Vector4 centre;
@@ -169,36 +189,45 @@ void BM_FrustumSpheresInline(benchmark::State& state) {
 }
 BENCHMARK(BM_FrustumSpheresInline);
 
+void printFrames(const char* title, std::map<int, Figures>& frames) {
+    std::printf("\n%s\n", title);
+    for (const auto& [objects, figures] : frames) {
+        std::printf("  %4d objects: %7.3f ms wall (%5.2f%% of 16.67 ms), %7.3f ms CPU (%5.2f%%), "
+                    "%.2f us wall per object\n",
+                    objects, figures.wallNs / 1e6, 100.0 * figures.wallNs / kBudgetNs, figures.cpuNs / 1e6,
+                    100.0 * figures.cpuNs / kBudgetNs, figures.wallNs / 1000.0 / objects);
+        std::printf("                median frame %.3f ms wall (%5.2f%%), %.3f ms CPU (%5.2f%%); mean phases "
+                    "(wall): update %.3f ms, draw %.3f ms, sync %.3f ms\n",
+                    figures.medianWallNs / 1e6, 100.0 * figures.medianWallNs / kBudgetNs,
+                    figures.medianCpuNs / 1e6, 100.0 * figures.medianCpuNs / kBudgetNs,
+                    figures.phaseNs[0] / 1e6, figures.phaseNs[1] / 1e6, figures.phaseNs[2] / 1e6);
+    }
+    if (frames.count(100) != 0 && frames.count(1000) != 0) {
+        const double small = frames[100].wallNs / 100.0;
+        const double large = frames[1000].wallNs / 1000.0;
+        std::printf("Scaling 100 -> 1,000 objects: per-object cost x%.2f (1.0 is linear); goal for 500 "
+                    "objects under 10%% of the budget\n",
+                    large / small);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf(
-            "\nFull engine frame (update + draw + sync), five components per object, all threads' CPU:\n");
-        for (const auto& [objects, figures] : g_frames) {
-            std::printf("  %4d objects: %7.3f ms wall (%5.2f%% of 16.67 ms), %7.3f ms CPU (%5.2f%%), "
-                        "%.2f us wall per object\n",
-                        objects, figures.wallNs / 1e6, 100.0 * figures.wallNs / kBudgetNs,
-                        figures.cpuNs / 1e6, 100.0 * figures.cpuNs / kBudgetNs,
-                        figures.wallNs / 1000.0 / objects);
+        printFrames("Full engine frame (update + draw + sync) on one thread, phase after phase (an upper "
+                    "bound), five components per object, all threads' CPU:",
+                    g_frames);
+        printFrames(
+            "Full engine frame on the threads of a real frame (update beside the draw, then the sync), "
+            "all threads' CPU:",
+            g_threadedFrames);
+        if (g_sphereNs > 0.0 && g_inlineNs > 0.0) {
             std::printf(
-                "                median frame %.3f ms wall (%5.2f%%), %.3f ms CPU (%5.2f%%); mean phases "
-                "(wall): update %.3f ms, draw %.3f ms, sync %.3f ms\n",
-                figures.medianWallNs / 1e6, 100.0 * figures.medianWallNs / kBudgetNs,
-                figures.medianCpuNs / 1e6, 100.0 * figures.medianCpuNs / kBudgetNs, figures.phaseNs[0] / 1e6,
-                figures.phaseNs[1] / 1e6, figures.phaseNs[2] / 1e6);
+                "Frustum spheres: %.1f per us through Camera::checkSphere (%d inside), %.1f per us inline "
+                "(%d in depth range, the floor); ratio %.2fx\n",
+                1000.0 / g_sphereNs, g_sphereInside, 1000.0 / g_inlineNs, g_inlineInside,
+                g_sphereNs / g_inlineNs);
         }
-        if (g_frames.count(100) != 0 && g_frames.count(1000) != 0) {
-            const double small = g_frames[100].wallNs / 100.0;
-            const double large = g_frames[1000].wallNs / 1000.0;
-            std::printf("Scaling 100 -> 1,000 objects: per-object cost x%.2f (1.0 is linear); goal for 500 "
-                        "objects under 10%% of the budget\n",
-                        large / small);
-        }
-        std::printf(
-            "Frustum spheres: %.1f per us through Camera::checkSphere (%d inside), %.1f per us inline "
-            "(%d in depth range, the floor); ratio %.2fx\n",
-            1000.0 / g_sphereNs, g_sphereInside, 1000.0 / g_inlineNs, g_inlineInside,
-            g_sphereNs / g_inlineNs);
     });
 }
