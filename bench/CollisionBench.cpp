@@ -60,7 +60,7 @@ constexpr int kQueries = 1000;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);
 
 double g_pairNs = 0.0;
-double g_framePairNs = 0.0, g_frameSphereNs = 0.0;
+double g_framePairNs = 0.0, g_frameSphereNs = 0.0, g_framePairCpuNs = 0.0, g_frameSphereCpuNs = 0.0;
 double g_sphereNs = 0.0;
 std::int64_t g_touching = 0;
 std::int64_t g_missAllocations = 0;
@@ -179,43 +179,56 @@ BENCHMARK(BM_PairPassSphereDistanceBaseline)->Unit(benchmark::kMillisecond);
 
 // As a frame runs the pass: each iteration sleeps a frame's gap, times one pass through
 // checkCollision, sleeps again and times the sphere-distance loop over the same pairs, so both meet
-// caches the gap left behind and the same machine load. Medians of the passes.
+// caches the gap left behind and the same machine load. Medians of the passes, in wall time and in
+// the CPU time of the process (which leaves out the time the thread waited for a core).
+struct PassTimes {
+    std::vector<double> wall, cpu;
+    template <typename Body> void time(Body body) {
+        constexpr double kPairs = kShapes * (kShapes - 1) / 2;
+        const std::int64_t cpuBegin = processCpuNanoseconds();
+        const auto begin = Clock::now();
+        body();
+        wall.push_back(nanoseconds(begin) / kPairs);
+        cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin) / kPairs);
+    }
+};
+
 void BM_PairPassFramesInTurn(benchmark::State& state) {
     Scene scene;
-    std::vector<double> pass, sphere;
-    const auto perPair = [](Clock::time_point begin) {
-        return nanoseconds(begin) / static_cast<double>(kShapes * (kShapes - 1) / 2);
-    };
+    PassTimes pass, sphere;
     for (auto _ : state) {
         std::this_thread::sleep_for(kFrameGap);
-        auto begin = Clock::now();
-        std::int64_t touching = 0;
-        for (int a = 0; a < kShapes; ++a) {
-            for (int b = a + 1; b < kShapes; ++b) {
-                XelEngine::Component::HitList ownHits, partnerHits;
-                touching += scene.shapes[a]->checkCollision(scene.shapes[b], &partnerHits, &ownHits) ? 1 : 0;
+        pass.time([&] {
+            std::int64_t touching = 0;
+            for (int a = 0; a < kShapes; ++a) {
+                for (int b = a + 1; b < kShapes; ++b) {
+                    XelEngine::Component::HitList ownHits, partnerHits;
+                    touching +=
+                        scene.shapes[a]->checkCollision(scene.shapes[b], &partnerHits, &ownHits) ? 1 : 0;
+                }
             }
-        }
-        pass.push_back(perPair(begin));
-        benchmark::DoNotOptimize(touching);
+            benchmark::DoNotOptimize(touching);
+        });
         std::this_thread::sleep_for(kFrameGap);
-        begin = Clock::now();
-        touching = 0;
-        for (int a = 0; a < kShapes; ++a) {
-            for (int b = a + 1; b < kShapes; ++b) {
-                const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
-                const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
-                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-                const float r =
-                    scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
-                touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
+        sphere.time([&] {
+            std::int64_t touching = 0;
+            for (int a = 0; a < kShapes; ++a) {
+                for (int b = a + 1; b < kShapes; ++b) {
+                    const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
+                    const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
+                    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                    const float r =
+                        scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
+                    touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
+                }
             }
-        }
-        benchmark::DoNotOptimize(touching);
-        sphere.push_back(perPair(begin));
+            benchmark::DoNotOptimize(touching);
+        });
     }
-    g_framePairNs = median(pass);
-    g_frameSphereNs = median(sphere);
+    g_framePairNs = median(pass.wall);
+    g_frameSphereNs = median(sphere.wall);
+    g_framePairCpuNs = median(pass.cpu);
+    g_frameSphereCpuNs = median(sphere.cpu);
 }
 BENCHMARK(BM_PairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
@@ -389,9 +402,11 @@ int main(int argc, char** argv) {
             kShapes, g_pairNs, g_sphereNs, g_sphereNs > 0.0 ? g_pairNs / g_sphereNs : 0.0,
             static_cast<long long>(g_touching), static_cast<long long>(g_missAllocations));
         std::printf(
-            "the same with a frame's gap before each pass, passes in turn: checkCollision %.1f ns per "
-            "pair, sphere distance %.1f ns per pair (medians), ratio %.1f\n",
-            g_framePairNs, g_frameSphereNs, g_frameSphereNs > 0.0 ? g_framePairNs / g_frameSphereNs : 0.0);
+            "the same with a frame's gap before each pass, passes in turn (medians): checkCollision %.1f ns "
+            "per pair, sphere distance %.1f ns per pair, ratio %.1f; CPU %.1f ns against %.1f, ratio %.1f\n",
+            g_framePairNs, g_frameSphereNs, g_frameSphereNs > 0.0 ? g_framePairNs / g_frameSphereNs : 0.0,
+            g_framePairCpuNs, g_frameSphereCpuNs,
+            g_frameSphereCpuNs > 0.0 ? g_framePairCpuNs / g_frameSphereCpuNs : 0.0);
         std::printf(
             "10,000 faces, per query: segment %.0f ns with grid, %.0f ns without (%.1fx); sphere %.0f ns "
             "with grid, %.0f ns without (%.1fx); goal >= 20x\n",
