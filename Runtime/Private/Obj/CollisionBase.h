@@ -127,7 +127,9 @@ public:
         if (!isActive()) {
             return false;
         }
-        std::uint64_t key = refreshKey();
+        // Pair tests never run on the drawing side (see the threads above), so the live epoch is the
+        // refresh key.
+        std::uint64_t key = transformEpoch();
         ComponentBase* partnerRoot =
             partner->_refresh.epoch == key ? partner->_refresh.root : partner->getRoot();
         if (getRoot() == partnerRoot) {
@@ -140,7 +142,7 @@ public:
             learnAcceptance();
             partner->learnAcceptance();
             // A handler may have changed a transform.
-            key = refreshKey();
+            key = transformEpoch();
         }
         const std::uint32_t cell = cellSizeBits();
         refreshShape(key, cell);
@@ -178,7 +180,7 @@ public:
 private:
     void writeShape(const CollisionShape& shape, const char* engineName, bool updateBounds);
     // The epoch a live refresh records; the draw side's synced values change without a new epoch,
-    // so there it is a value no refresh records. Threads of checkCollision.
+    // so there it is a value no refresh records. Any thread.
     static std::uint64_t refreshKey() { return useSyncedValues() ? kDrawSideKey : transformEpoch(); }
     static std::uint32_t cellSizeBits() { return std::bit_cast<std::uint32_t>(collisionGridCellSize); }
     // updateShape with the refresh key and the grid cell size already read.
