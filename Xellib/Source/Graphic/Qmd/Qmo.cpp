@@ -73,12 +73,15 @@ inline std::int32_t destination(const MotionNodeRecord* records, std::int32_t re
 
 // A node's keys lie far apart in the image, and a cold image would stall on each: the evaluation asks
 // for the keys of a node a few ahead (where its cursors point, this frame and the next) and for the
-// track records of one further on.
+// track records of one further on. The key prefetches must be inlined before the compiler looks at
+// side effects: a separate function that only reads memory and prefetches counts as pure, and its calls
+// are dropped as dead.
 constexpr std::int32_t kKeysAhead = 3;
 constexpr std::int32_t kTracksAhead = 6;
 
 template <KeyKind Kind>
-inline void prefetchKeys(const Layout& layout, const MotionNodeRecord& record, std::int32_t node) noexcept {
+[[gnu::always_inline]] inline void prefetchKeys(const Layout& layout, const MotionNodeRecord& record,
+                                                std::int32_t node) noexcept {
     constexpr std::size_t stride = Kind == kKey16 ? 16u : Kind == kKey8 ? 8u : 4u;
     const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
     const ChannelGroup* groups[3] = {&record.translation, &record.rotation, &record.scale};
@@ -99,7 +102,9 @@ inline void prefetchKeys(const Layout& layout, const MotionNodeRecord& record, s
 
 inline void prefetchTracks(const Layout& layout, std::int32_t node) noexcept {
     const std::uint8_t* tracks = layout.nodeTracks + std::size_t(node) * kNodeTrackBytes;
+    // 108 bytes reach over three lines.
     __builtin_prefetch(tracks);
+    __builtin_prefetch(tracks + 64);
     __builtin_prefetch(tracks + kNodeTrackBytes - 1);
 }
 
