@@ -115,6 +115,20 @@ struct Scene {
             centres.push_back(at);
         }
     }
+    // The baseline: the pairs whose bounding spheres touch, from flat arrays.
+    std::int64_t sphereDistancePass() const {
+        std::int64_t touching = 0;
+        for (int a = 0; a < kShapes; ++a) {
+            for (int b = a + 1; b < kShapes; ++b) {
+                const Vector4& p = centres[static_cast<std::size_t>(a)];
+                const Vector4& q = centres[static_cast<std::size_t>(b)];
+                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
+                const float r = reach[static_cast<std::size_t>(a)] + reach[static_cast<std::size_t>(b)];
+                touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
+            }
+        }
+        return touching;
+    }
     ~Scene() {
         for (std::size_t i = 0; i < shapes.size(); ++i) {
             delete shapes[i];
@@ -157,19 +171,8 @@ void BM_PairPassSphereDistanceBaseline(benchmark::State& state) {
     double total = 0.0;
     std::int64_t pairs = 0;
     for (auto _ : state) {
-        std::int64_t touching = 0;
         const auto begin = Clock::now();
-        for (int a = 0; a < kShapes; ++a) {
-            for (int b = a + 1; b < kShapes; ++b) {
-                const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
-                const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
-                const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-                const float r =
-                    scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
-                touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
-            }
-        }
-        benchmark::DoNotOptimize(touching);
+        benchmark::DoNotOptimize(scene.sphereDistancePass());
         total += nanoseconds(begin);
         pairs += kShapes * (kShapes - 1) / 2;
     }
@@ -210,20 +213,7 @@ void BM_PairPassFramesInTurn(benchmark::State& state) {
             benchmark::DoNotOptimize(touching);
         });
         std::this_thread::sleep_for(kFrameGap);
-        sphere.time([&] {
-            std::int64_t touching = 0;
-            for (int a = 0; a < kShapes; ++a) {
-                for (int b = a + 1; b < kShapes; ++b) {
-                    const Vector4& p = scene.centres[static_cast<std::size_t>(a)];
-                    const Vector4& q = scene.centres[static_cast<std::size_t>(b)];
-                    const float dx = p.x - q.x, dy = p.y - q.y, dz = p.z - q.z;
-                    const float r =
-                        scene.reach[static_cast<std::size_t>(a)] + scene.reach[static_cast<std::size_t>(b)];
-                    touching += dx * dx + dy * dy + dz * dz <= r * r ? 1 : 0;
-                }
-            }
-            benchmark::DoNotOptimize(touching);
-        });
+        sphere.time([&] { benchmark::DoNotOptimize(scene.sphereDistancePass()); });
     }
     g_framePairNs = median(pass.wall);
     g_frameSphereNs = median(sphere.wall);
