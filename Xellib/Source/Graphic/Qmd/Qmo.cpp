@@ -34,6 +34,17 @@ void readGroup(const Layout& layout, const std::uint8_t* tracks, Channel channel
     }
 }
 
+// A 4- or 8-byte channel at whole frames F and F + 1, giving the values and leaving the cursor as two
+// reads in turn would. A channel without keys, or whose keys all sit at frame 0, reads the same at both.
+template <KeyKind Kind>
+inline void readChannelPair(const Layout& layout, const std::uint8_t* track, Channel channel, float frame,
+                            float next, std::uint16_t& cursor, float& a, float& b) noexcept {
+    a = readChannel<Kind>(layout, track, channel, frame, cursor);
+    b = loadU16(track + 4) == 0 || loadU16(track + 8) == 0
+            ? a
+            : readChannel<Kind>(layout, track, channel, next, cursor);
+}
+
 // A node's nine channel values at the frame, and with Second also at next (whole frame F + 1). Each
 // channel is read at both frames before the next channel; the channels' cursors are their own, so they
 // end where reading all nine at the frame and then all nine at next would leave them.
@@ -46,12 +57,37 @@ inline void readNodeChannels(const Layout& layout, const std::uint8_t* tracks, M
         for (int axis = 0; axis < 3; ++axis) {
             const std::uint8_t* track = tracks + std::size_t(g * 3 + axis) * kTrackSize;
             std::uint16_t& cursor = groups[g]->cursor[axis];
-            a[g * 3 + axis] = readChannel<Kind>(layout, track, channel, frame, cursor);
             if constexpr (Second) {
-                b[g * 3 + axis] = readChannel<Kind>(layout, track, channel, next, cursor);
+                readChannelPair<Kind>(layout, track, channel, frame, next, cursor, a[g * 3 + axis],
+                                      b[g * 3 + axis]);
+            } else {
+                a[g * 3 + axis] = readChannel<Kind>(layout, track, channel, frame, cursor);
             }
         }
     }
+}
+
+// (1 - t) * pose(a) + t * pose(b) over all 16 elements, each pose mirrored when asked, written to out.
+// The bottom rows of both poses are (0, 0, 0, 1), so theirs blend to (0, 0, 0, (1 - t) + t) exactly.
+inline void composeBlend(Matrix44& out, const float* a, const float* b, float t, bool mirrored) noexcept {
+    Matrix44 first;
+    Matrix44 second;
+    composeNodeMatrix(first, a, a + 3, a + 6);
+    composeNodeMatrix(second, b, b + 3, b + 6);
+    if (mirrored) {
+        mirrorMatrixX(first);
+        mirrorMatrixX(second);
+    }
+    const float u = 1.0f - t;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            out.m[r][c] = u * first.m[r][c] + t * second.m[r][c];
+        }
+    }
+    out.m[3][0] = 0.0f;
+    out.m[3][1] = 0.0f;
+    out.m[3][2] = 0.0f;
+    out.m[3][3] = u + t;
 }
 
 // Where node i's matrix goes, or -1 when it goes nowhere (disabled, unmapped, or a mirror partner
@@ -133,25 +169,18 @@ void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t
         const std::uint8_t* tracks = layout.nodeTracks + std::size_t(i) * kNodeTrackBytes;
         float a[9];
         float b[9];
-        Matrix44 pose;
         if (Interpolate && Kind != kKey16 && t > 0.0f) {
             readNodeChannels<Kind, true>(layout, tracks, records[i], frame, next, a, b);
-            Matrix44 second;
-            composeNodeMatrix(pose, a, a + 3, a + 6);
-            composeNodeMatrix(second, b, b + 3, b + 6);
-            if (mirrored) {
-                mirrorMatrixX(pose);
-                mirrorMatrixX(second);
-            }
-            lerpMatrix(pose, second, t);
+            composeBlend(matrices[target], a, b, t, mirrored);
         } else {
             readNodeChannels<Kind, false>(layout, tracks, records[i], frame, next, a, b);
+            Matrix44 pose;
             composeNodeMatrix(pose, a, a + 3, a + 6);
             if (mirrored) {
                 mirrorMatrixX(pose);
             }
+            matrices[target] = pose;
         }
-        matrices[target] = pose;
     }
 }
 
