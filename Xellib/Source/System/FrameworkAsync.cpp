@@ -281,7 +281,8 @@ bool FrameworkAsync::isQuitRequested() {
 }
 
 int FrameworkAsync::currentThreadKind() const {
-    const std::uint32_t id = GetCurrentThreadId();
+    // Asked all over the program; a thread's id never changes, and asking the system is a call each time.
+    thread_local const std::uint32_t id = GetCurrentThreadId();
     if (id == _impl->updateThreadId.load(std::memory_order_relaxed)) {
         return 1;
     }
