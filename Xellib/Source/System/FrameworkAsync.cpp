@@ -66,8 +66,10 @@ struct FrameworkAsync::Impl {
     // Where the tasks lay at the last reap, in walk order. Each walk starts cold after the frame's
     // gap; asking for every task at once lets the misses overlap instead of following the links one
     // by one. Written by the main thread after the reap, read by the walks of the next frame; a task
-    // deleted since is only a stale hint.
+    // deleted since is only a stale hint. Recorded again only when the tree changed shape.
     std::vector<const Task*> taskOrder;
+    bool taskOrderKept = false;
+    std::uint64_t taskOrderShape = 0;
 
     std::int64_t now() const {
         const std::int64_t counter = services.counter();
@@ -89,6 +91,26 @@ struct FrameworkAsync::Impl {
                 return;
             }
             bell.waitPast(seen);
+        }
+    }
+
+    // A finished root is deleted by the reap walk; the driver must then forget it, and the program
+    // must be let go. Main thread, while the workers wait.
+    void reapRoot() {
+        Task* root = g_root.load(std::memory_order_acquire);
+        const bool rootFinished = root->state() == Task::Finished;
+        root->reapTree();
+        if (rootFinished) {
+            taskOrder.clear();
+            taskOrderKept = false;
+            g_root.store(nullptr, std::memory_order_release);
+            rootLost.store(true, std::memory_order_relaxed);
+        } else if (const std::uint64_t shape = Task::linkChanges();
+                   !taskOrderKept || shape != taskOrderShape) {
+            taskOrder.clear();
+            recordTaskOrder(root, taskOrder);
+            taskOrderKept = true;
+            taskOrderShape = shape;
         }
     }
 
@@ -119,6 +141,7 @@ FrameworkAsync::~FrameworkAsync() {
 void FrameworkAsync::start(Task* root) {
     g_root.store(root, std::memory_order_release);
     _impl->rootLost.store(false, std::memory_order_relaxed);
+    _impl->taskOrderKept = false;
     _impl->services.startGraphics();
     PerformanceTotal::getInstance().setDoubleBuffered(true);
     _impl->mainThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
@@ -152,25 +175,6 @@ void FrameworkAsync::drawPass() {
     _impl->drawingThreadId.store(0, std::memory_order_relaxed);
 }
 
-namespace {
-
-// A finished root is deleted by the reap walk; the driver must then forget it. True when it did. Main
-// thread, while the workers wait.
-bool reapRoot(std::vector<const Task*>& order) {
-    Task* root = g_root.load(std::memory_order_acquire);
-    const bool rootFinished = root->state() == Task::Finished;
-    root->reapTree();
-    order.clear();
-    if (rootFinished) {
-        g_root.store(nullptr, std::memory_order_release);
-    } else {
-        recordTaskOrder(root, order);
-    }
-    return rootFinished;
-}
-
-} // namespace
-
 void FrameworkAsync::activeFrame() {
     Impl& impl = *_impl;
     PerformanceTotal& meter = PerformanceTotal::getInstance();
@@ -203,9 +207,7 @@ void FrameworkAsync::activeFrame() {
     }
 
     meter.stop();
-    if (reapRoot(impl.taskOrder)) {
-        impl.rootLost.store(true, std::memory_order_relaxed);
-    }
+    impl.reapRoot();
 }
 
 void FrameworkAsync::inactiveFrame() {
@@ -213,9 +215,7 @@ void FrameworkAsync::inactiveFrame() {
     if (_impl->services.hasSwapChain()) {
         _impl->services.flip();
     }
-    if (reapRoot(_impl->taskOrder)) {
-        _impl->rootLost.store(true, std::memory_order_relaxed);
-    }
+    _impl->reapRoot();
 }
 
 void FrameworkAsync::updateThreadMain() {

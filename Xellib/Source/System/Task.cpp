@@ -8,6 +8,12 @@ namespace Xellib {
 
 namespace {
 
+std::atomic<std::uint64_t> g_linkChanges{0};
+
+void noteLinkChange() {
+    g_linkChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Reaping and deleting run later siblings before earlier ones; the chain is gathered first so the
 // order holds without recursing once per sibling.
 std::vector<Task*> collectChain(Task* head, bool onlyFinished) {
@@ -22,7 +28,13 @@ std::vector<Task*> collectChain(Task* head, bool onlyFinished) {
 
 } // namespace
 
-Task::~Task() = default;
+Task::~Task() {
+    noteLinkChange();
+}
+
+std::uint64_t Task::linkChanges() {
+    return g_linkChanges.load(std::memory_order_relaxed);
+}
 
 std::int32_t Task::first() {
     setState(FirstPending);
@@ -48,6 +60,7 @@ void Task::postEvent(std::int32_t argument) {
 }
 
 void Task::appendChild(Task* child) {
+    noteLinkChange();
     child->_parent = this;
     child->_priority = 16;
     Task* last = firstChild();
@@ -170,6 +183,7 @@ void Task::resumeTree() {
 }
 
 void Task::destroyChildren() {
+    noteLinkChange();
     if (Task* child = firstChild()) {
         if (Task* grandChild = child->firstChild()) {
             grandChild->deleteSubtree();

@@ -61,6 +61,10 @@ public:
     Task* nextSibling() const { return _nextSibling.load(std::memory_order_acquire); }
     Task* parent() const { return _parent; }
 
+    // Moves whenever a task is appended, unlinked or deleted anywhere, so a reader can tell that a
+    // tree it looked at still has the same shape. Any thread; the walks' hand-offs order it.
+    static std::uint64_t linkChanges();
+
 private:
     void updateOne();
     void setStateBits(std::int32_t set, std::int32_t clear);

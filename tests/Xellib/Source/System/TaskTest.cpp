@@ -315,4 +315,42 @@ TEST_F(TaskTree, DestroyChildrenDeletesTheChildListAndUnlinksTheTask) {
     EXPECT_EQ(take(), (Log{"~c"}));
 }
 
+// The frame driver keeps its record of the tree while this count stands still, so every change of
+// shape must move it and a frame that changes nothing must not.
+TEST_F(TaskTree, LinkChangesMoveWithEveryChangeOfShapeAndOnlyThen) {
+    Probe* a = add(root, "a");
+    Probe* b = add(a, "b");
+    add(b, "b1");
+    frame();
+    frame();
+    take();
+    const auto unchangedBy = [&](const char* what, const std::function<void()>& step) {
+        SCOPED_TRACE(what);
+        const std::uint64_t before = Task::linkChanges();
+        step();
+        EXPECT_EQ(Task::linkChanges(), before);
+    };
+    const auto movedBy = [&](const char* what, const std::function<void()>& step) {
+        SCOPED_TRACE(what);
+        const std::uint64_t before = Task::linkChanges();
+        step();
+        EXPECT_NE(Task::linkChanges(), before);
+    };
+    unchangedBy("a frame of running tasks", [&] { frame(); });
+    unchangedBy("suspend and resume", [&] {
+        a->suspendTree();
+        frame();
+        a->resumeTree();
+    });
+    movedBy("append", [&] { add(root, "c"); });
+    movedBy("reap of a finished task", [&] {
+        b->setState(Task::Finished);
+        frame();
+    });
+    unchangedBy("the frame after the reap", [&] { frame(); });
+    movedBy("destroy children", [&] { a->destroyChildren(); });
+    delete a;
+    movedBy("delete", [&] { delete new Probe("d", log); });
+}
+
 } // namespace
