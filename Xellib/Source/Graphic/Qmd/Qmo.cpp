@@ -34,37 +34,40 @@ void readGroup(const Layout& layout, const std::uint8_t* tracks, Channel channel
     }
 }
 
-// A 4- or 8-byte channel at whole frames F and F + 1, giving the values and leaving the cursor as two
-// reads in turn would. A channel without keys, or whose keys all sit at frame 0, reads the same at both.
-template <KeyKind Kind>
-inline void readChannelPair(const Layout& layout, const std::uint8_t* track, Channel channel, float frame,
-                            float next, std::uint16_t& cursor, float& a, float& b) noexcept {
-    a = readChannel<Kind>(layout, track, channel, frame, cursor);
-    b = loadU16(track + 4) == 0 || loadU16(track + 8) == 0
-            ? a
-            : readChannel<Kind>(layout, track, channel, next, cursor);
-}
-
-// A node's nine channel values at the frame, and with Second also at next (whole frame F + 1). Each
-// channel is read at both frames before the next channel; the channels' cursors are their own, so they
-// end where reading all nine at the frame and then all nine at next would leave them.
+// A group's three channels at the frame, and with Second also at whole frame F + 1 (4- and 8-byte keys).
+// Each channel is read at both frames before the next; the cursors are the channels' own, so they end
+// where reading the group at the frame and then at F + 1 would leave them. A channel without keys, or
+// whose keys all sit at frame 0, reads the same at both.
 template <KeyKind Kind, bool Second>
-inline void readNodeChannels(const Layout& layout, const std::uint8_t* tracks, MotionNodeRecord& record,
-                             float frame, float next, float* a, float* b) noexcept {
-    ChannelGroup* groups[3] = {&record.translation, &record.rotation, &record.scale};
-    for (int g = 0; g < 3; ++g) {
-        const auto channel = static_cast<Channel>(g);
-        for (int axis = 0; axis < 3; ++axis) {
-            const std::uint8_t* track = tracks + std::size_t(g * 3 + axis) * kTrackSize;
-            std::uint16_t& cursor = groups[g]->cursor[axis];
+inline void readGroupAt(const Layout& layout, const std::uint8_t* tracks, Channel channel,
+                        std::uint16_t* cursors, float frame, std::uint32_t whole, std::uint32_t next,
+                        float* a, float* b) noexcept {
+    for (int axis = 0; axis < 3; ++axis) {
+        const std::uint8_t* track = tracks + std::size_t(axis) * kTrackSize;
+        if constexpr (Kind == kKey16) {
+            a[axis] = readChannel<Kind>(layout, track, channel, frame, cursors[axis]);
+        } else {
+            a[axis] = readWholeChannel<Kind>(layout, track, channel, whole, cursors[axis]);
             if constexpr (Second) {
-                readChannelPair<Kind>(layout, track, channel, frame, next, cursor, a[g * 3 + axis],
-                                      b[g * 3 + axis]);
-            } else {
-                a[g * 3 + axis] = readChannel<Kind>(layout, track, channel, frame, cursor);
+                b[axis] = loadU16(track + 4) == 0 || loadU16(track + 8) == 0
+                              ? a[axis]
+                              : readWholeChannel<Kind>(layout, track, channel, next, cursors[axis]);
             }
         }
     }
+}
+
+// A node's nine channel values at the frame (a) and with Second at whole frame F + 1 (b).
+template <KeyKind Kind, bool Second>
+inline void readNodeChannels(const Layout& layout, const std::uint8_t* tracks, MotionNodeRecord& record,
+                             float frame, std::uint32_t whole, std::uint32_t next, float* a,
+                             float* b) noexcept {
+    readGroupAt<Kind, Second>(layout, tracks, kTranslation, record.translation.cursor, frame, whole, next, a,
+                              b);
+    readGroupAt<Kind, Second>(layout, tracks + 3 * kTrackSize, kRotation, record.rotation.cursor, frame,
+                              whole, next, a + 3, b + 3);
+    readGroupAt<Kind, Second>(layout, tracks + 6 * kTrackSize, kScale, record.scale.cursor, frame, whole,
+                              next, a + 6, b + 6);
 }
 
 // (1 - t) * pose(a) + t * pose(b) over all 16 elements, each pose mirrored when asked, written to out.
@@ -150,7 +153,8 @@ void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t
     const std::int32_t count = std::min(layout.nodeCount, recordCount);
     const std::int32_t whole = truncFrame(frame);
     const float t = whole == INT32_MIN ? 0.0f : frame - static_cast<float>(whole);
-    const float next = static_cast<float>(static_cast<std::uint16_t>(whole + 1));
+    const std::uint32_t wholeF = wholeFrame(frame);
+    const std::uint32_t next = static_cast<std::uint16_t>(whole + 1);
     for (std::int32_t n = 0; n < std::min(count, kKeysAhead); ++n) {
         prefetchKeys<Kind>(layout, records[n], n);
     }
@@ -170,10 +174,10 @@ void evaluateNodes(const Layout& layout, MotionNodeRecord* records, std::int32_t
         float a[9];
         float b[9];
         if (Interpolate && Kind != kKey16 && t > 0.0f) {
-            readNodeChannels<Kind, true>(layout, tracks, records[i], frame, next, a, b);
+            readNodeChannels<Kind, true>(layout, tracks, records[i], frame, wholeF, next, a, b);
             composeBlend(matrices[target], a, b, t, mirrored);
         } else {
-            readNodeChannels<Kind, false>(layout, tracks, records[i], frame, next, a, b);
+            readNodeChannels<Kind, false>(layout, tracks, records[i], frame, wholeF, next, a, b);
             Matrix44 pose;
             composeNodeMatrix(pose, a, a + 3, a + 6);
             if (mirrored) {

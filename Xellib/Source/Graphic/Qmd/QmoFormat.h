@@ -112,29 +112,48 @@ inline std::uint32_t findKey(const std::uint8_t* first, std::uint32_t stride, st
     return index;
 }
 
-// One channel at whole frame F (4- and 8-byte keys) or at the fractional frame (16-byte keys, linear
-// where the key's mode asks). The track record was checked by readLayout.
+// A 4- or 8-byte channel at whole frame F. The track record was checked by readLayout.
 template <KeyKind Kind>
-inline float readChannel(const Layout& layout, const std::uint8_t* track, Channel channel, float frame,
-                         std::uint16_t& cursor) noexcept {
+inline float readWholeChannel(const Layout& layout, const std::uint8_t* track, Channel channel,
+                              std::uint32_t frame, std::uint16_t& cursor) noexcept {
+    static_assert(Kind != kKey16, "16-byte keys read at the fractional frame");
     const std::uint32_t count = loadU16(track + 4);
     if (count == 0) {
         cursor = 0;
         return channelDefault(channel);
     }
-    constexpr std::uint32_t stride = Kind == kKey16 ? 16u : Kind == kKey8 ? 8u : 4u;
+    constexpr std::uint32_t stride = Kind == kKey8 ? 8u : 4u;
     const std::uint8_t* first = layout.keys + std::size_t(loadU32(track)) * stride;
-    const std::uint32_t lastFrame = loadU16(track + 8);
-    const std::uint32_t index = findKey(first, stride, count, lastFrame, wholeFrame(frame), cursor);
-    const std::uint8_t* key = first + std::size_t(index) * stride;
+    const std::uint8_t* key =
+        first + std::size_t(findKey(first, stride, count, loadU16(track + 8), frame, cursor)) * stride;
     if constexpr (Kind == kQuantised) {
         const float raw = static_cast<float>(loadI16(key + 2));
         return channel == kTranslation ? raw / layout.positionScale
                : channel == kRotation  ? raw * kRotationStep
                                        : raw * kScaleStep;
-    } else if constexpr (Kind == kKey8) {
-        return loadF32(key + 4);
     } else {
+        return loadF32(key + 4);
+    }
+}
+
+// One channel at whole frame F (4- and 8-byte keys) or at the fractional frame (16-byte keys, linear
+// where the key's mode asks). The track record was checked by readLayout.
+template <KeyKind Kind>
+inline float readChannel(const Layout& layout, const std::uint8_t* track, Channel channel, float frame,
+                         std::uint16_t& cursor) noexcept {
+    if constexpr (Kind != kKey16) {
+        return readWholeChannel<Kind>(layout, track, channel, wholeFrame(frame), cursor);
+    } else {
+        const std::uint32_t count = loadU16(track + 4);
+        if (count == 0) {
+            cursor = 0;
+            return channelDefault(channel);
+        }
+        constexpr std::uint32_t stride = 16u;
+        const std::uint8_t* first = layout.keys + std::size_t(loadU32(track)) * stride;
+        const std::uint32_t lastFrame = loadU16(track + 8);
+        const std::uint32_t index = findKey(first, stride, count, lastFrame, wholeFrame(frame), cursor);
+        const std::uint8_t* key = first + std::size_t(index) * stride;
         const float a = loadF32(key + 4);
         const std::uint32_t mode = loadU16(key + 2) & 0xFu;
         if (lastFrame == 0 || index + 1 >= count || (mode != 2 && mode != 3)) {
