@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -140,11 +141,15 @@ void evictCaches() {
     benchmark::ClobberMemory();
 }
 
+// Mean and median ns per node of each run: on a shared machine the few calls that lose the processor
+// carry the mean, so the median call is printed beside it.
 std::map<std::string, double> g_perNode;
+std::map<std::string, double> g_medianPerNode;
 
 template <typename Work> void run(benchmark::State& state, const std::string& name, Work& work, bool gap) {
     double total = 0.0;
     std::int64_t calls = 0;
+    std::vector<double> perCall;
     for (auto _ : state) {
         if (gap) {
             evictCaches();
@@ -157,9 +162,32 @@ template <typename Work> void run(benchmark::State& state, const std::string& na
         state.SetIterationTime(seconds);
         total += seconds;
         ++calls;
+        perCall.push_back(seconds);
     }
     state.counters["ns_per_node"] = benchmark::Counter(total * 1e9 / double(calls) / kNodes);
     g_perNode[name + (gap ? " (frame gap)" : "")] = total * 1e9 / double(calls) / kNodes;
+    if (!perCall.empty()) {
+        std::nth_element(perCall.begin(), perCall.begin() + perCall.size() / 2, perCall.end());
+        g_medianPerNode[name + (gap ? " (frame gap)" : "")] = perCall[perCall.size() / 2] * 1e9 / kNodes;
+    }
+}
+
+void report(const std::map<std::string, double>& perNode, const char* call) {
+    for (const char* gap : {"", " (frame gap)"}) {
+        const auto floor = perNode.find(std::string("floor") + gap);
+        if (floor == perNode.end() || floor->second <= 0.0) {
+            continue;
+        }
+        std::printf("%sfloor%s: %.2f ns per node (3 float4 lerps)\n", call, gap, floor->second);
+        for (const char* name :
+             {"quantised 4-byte keys", "8-byte keys", "16-byte keys", "blend of two poses"}) {
+            const auto found = perNode.find(std::string(name) + gap);
+            if (found != perNode.end()) {
+                std::printf("  %s%s: %.2f ns per node, %.2fx the floor\n", name, gap, found->second,
+                            found->second / floor->second);
+            }
+        }
+    }
 }
 
 void BM_Floor(benchmark::State& state) {
@@ -186,20 +214,7 @@ BENCHMARK(BM_BlendTwoPoses)->Arg(0)->Arg(1)->UseManualTime();
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        for (const char* gap : {"", " (frame gap)"}) {
-            const auto floor = g_perNode.find(std::string("floor") + gap);
-            if (floor == g_perNode.end() || floor->second <= 0.0) {
-                continue;
-            }
-            std::printf("floor%s: %.2f ns per node (3 float4 lerps)\n", gap, floor->second);
-            for (const char* name :
-                 {"quantised 4-byte keys", "8-byte keys", "16-byte keys", "blend of two poses"}) {
-                const auto found = g_perNode.find(std::string(name) + gap);
-                if (found != g_perNode.end()) {
-                    std::printf("  %s%s: %.2f ns per node, %.2fx the floor\n", name, gap, found->second,
-                                found->second / floor->second);
-                }
-            }
-        }
+        report(g_perNode, "");
+        report(g_medianPerNode, "median call, ");
     });
 }
