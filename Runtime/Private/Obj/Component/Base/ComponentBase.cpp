@@ -155,8 +155,8 @@ bool ComponentBase::detachChild(ComponentBase* child, TransferModes modes) {
     RootLock lock(root);
     // A walk over these children visits the next child next.
     const auto index = static_cast<std::int32_t>(it - _children.begin());
-    if (index <= _impl->walkIndex) {
-        --_impl->walkIndex;
+    if (index <= _walkIndex) {
+        --_walkIndex;
     }
     _children.erase(it);
     touchLayout(this);
@@ -178,6 +178,7 @@ bool ComponentBase::detachChild(ComponentBase* child, TransferModes modes) {
     child->applyModes(modes, position, rotation, scale);
     notifyTreeChanged(root);
     _impl->walkSkipList.push_back(child);
+    _skipListUsed = true;
     removeLayerCounts(this, child->getLayerCounts());
     for (const NameRecord& record : child->_impl->nameTable) {
         removeNameEntry(this, record);
@@ -445,16 +446,17 @@ void ComponentBase::setRender(bool render, bool recursive) {
 
 void ComponentBase::setTimeScale(float scale) {
     _impl->timeScale = scale;
+    _timeScale = scale;
     for (ComponentBase* child : _children) {
         child->setTimeScale(scale);
     }
 }
 
 float ComponentBase::getTimeScale() {
-    if (_impl->timeScale == kWorldTimeScale) {
+    if (_timeScale == kWorldTimeScale) {
         return WorldManager::getInstance()->params()->defaultTimeScale;
     }
-    return _impl->timeScale;
+    return _timeScale;
 }
 
 // ---- Debug print ------------------------------------------------------------------------------
@@ -517,7 +519,7 @@ void ComponentBase::setDebugDraw2(bool enable) {
 }
 void ComponentBase::onInitialize() {}
 void ComponentBase::update(float) {
-    if (_parent != nullptr && _impl->jointBound != 0) {
+    if (_jointBound != 0 && _parent != nullptr) {
         markDirty(this);
     }
 }

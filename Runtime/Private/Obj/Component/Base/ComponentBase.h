@@ -54,14 +54,16 @@ inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int la
 // deleted through it (deferred) or by their parent.
 // Threads: created, attached, detached and destroyed on the Update thread in the update phase or on
 // the Sync thread in the sync phase; a tree is changed under its root lock (ComponentManager).
-class ComponentBase {
+class alignas(64) ComponentBase {
 public:
     struct Impl;
 
 private:
-    // What every frame walk reads comes first, beside the virtual table pointer; what the draw walk
-    // reads, first of all. The atomics are read by the draw walk on the main thread while the Update
-    // thread may change them.
+    // What the frame walks read of an idle component is here, beside the virtual table pointer: the
+    // update walk's fields fill the first cache line (the class is 64-byte aligned), the sync and
+    // draw walks' the second. The record
+    // (Impl) is read only when something changed. The atomics are read by the draw walk on the main
+    // thread while the Update thread may change them.
     std::atomic<bool> _active{true};
     std::atomic<bool> _pause{false};
     std::atomic<bool> _render{true};
@@ -77,12 +79,30 @@ private:
     // The record has its shadow, and _drawLayerMask holds the shadow's own layers as a mask; both are
     // written in the sync phase only.
     bool _hasShadow = false;
+    std::uint8_t _jointBound = 0; // read by the base update
+    // Impl::walkSkipList may hold entries; while clear it is empty.
+    bool _skipListUsed = false;
+    // Some of Impl's positionStale, rotationStale and scaleStale may be set: set with them, cleared by
+    // sync once none is.
+    bool _worldValuesStale = true;
+    // Impl::walkLines exists; written with it, in the sync phase.
+    bool _hasWalkLines = false;
     float _elapsedTime = 0.0f;
-    std::uint64_t _drawLayerMask = std::uint64_t{1} << 1;
-    ComponentBase* _root;
-    std::unique_ptr<Impl> _impl;
+    // Impl::timeScale, which setTimeScale writes into both.
+    float _timeScale = 239.0f;
+    float _lastStep = 0.0f;
+    std::int32_t _walkIndex = 0;
     std::vector<ComponentBase*> _children;
+    // Second line.
+    ComponentBase* _root;
     ComponentBase* _parent = nullptr;
+    std::uint64_t _drawLayerMask = std::uint64_t{1} << 1;
+    // Bumped whenever the children or the layer lists the snapshots copy change (touchLayout); the
+    // sync walk copies again only when it moved, or when the children count differs from the snapshot's.
+    std::atomic<std::uint64_t> _layoutSerial{1};
+    std::uint64_t _snapshotSerial = 0;
+    std::uint32_t _snapshotCount = 0;
+    std::unique_ptr<Impl> _impl;
 
 public:
     using Vector4 = Xellib::Vector4;
@@ -150,18 +170,25 @@ public:
         }
     };
 
-    // A root's components in walk order, as the addresses the frame walks read: each walk prefetches
-    // them all before it chases the tree's pointers. Addresses only, never read through, so an entry
-    // left stale costs a wasted prefetch and nothing else. live: Update and Sync side, taken again in
-    // the sync walk once the tree changed shape; draw: its copy for the draw walk, written in the sync
-    // phase only.
+    // A root's components in walk order, as the addresses the frame walks read: a walk prefetches
+    // them a few components ahead of itself, as it chases the tree's pointers. Addresses only, never
+    // read through, so an entry left stale costs a wasted prefetch and nothing else. live: the update
+    // and sync walks'; draw: the nested synchronised draw walk's. Both are taken again in the sync walk
+    // once the tree changed shape, and read-only outside the sync phase.
+    struct LiveLines {
+        const void* object;
+        const void* children;
+    };
     struct WalkLines {
         const void* object;
-        const void* impl;
-        const void* record;
         const void* children;
         const void* snapshot;
         const void* masks;
+    };
+    // Where a walk is in its root's live lines.
+    struct LineCursor {
+        const LiveLines* next = nullptr;
+        const LiveLines* end = nullptr;
     };
     // One component of a root's synchronised draw walk, in the order that walk visits them: what its
     // parent's snapshots say of it (reach: its layers as the parent saw them) and its own subtree
@@ -175,7 +202,7 @@ public:
         bool nested;
     };
     struct WalkLineLists {
-        std::vector<WalkLines> live;
+        std::vector<LiveLines> live;
         std::vector<WalkLines> draw;
         // The snapshots of the whole tree flattened, written at the end of the root's sync walk. It
         // stands for them only while the root's treeSerial still equals drawSerial: no component
@@ -184,13 +211,9 @@ public:
         std::uint64_t drawSerial = 0;
     };
 
-    // What the frame walks read comes first, so a walk touches few cache lines of each record.
+    // What a frame walk reads when something changed comes first.
     struct alignas(64) Impl {
-        // First cache line: the update walk.
         float timeScale = 239.0f;
-        float lastStep = 0.0f;
-        std::int32_t walkIndex = 0;
-        std::uint8_t jointBound = 0; // read by the base update
         bool dying = false;
         bool matrixStale = true;
         bool positionStale = true;
@@ -199,16 +222,11 @@ public:
         // A snapshot of this tree was taken again since the root's draw tree was written (roots).
         bool drawTreeStale = true;
         std::vector<ComponentBase*> walkSkipList;
-        // Bumped whenever the children or the layer lists the snapshots copy change (touchLayout);
-        // the sync walk copies again only when it moved.
-        std::atomic<std::uint64_t> layoutSerial{1};
-        std::uint64_t snapshotSerial = 0;
-        // Second: the sync and draw walks.
         std::uint64_t subtreeSnapshotMask = 0;
         std::vector<WeakComponentRef> childSnapshot;
         std::vector<std::uint64_t> childLayerMasks; // layerMaskOf each childLayerSnapshot entry
         std::unique_ptr<WalkLineLists> walkLines;   // roots only
-        // Third: its first line is what the sync, copy and draw steps read.
+        // Its first line is what the copy reads.
         SyncVariable syncVariable;
         std::vector<std::vector<int>> childLayerSnapshot;
         // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot) and when it
@@ -352,6 +370,7 @@ public:
     GameObject* getOwnerObject() const { return _owner; }
     const std::vector<ComponentBase*>& getChildren() const { return _children; }
     std::int32_t getSerial() const { return _impl->serial; }
+    bool isJointBound() const { return _jointBound != 0; }
     Impl& impl() { return *_impl; }
     const Impl& impl() const { return *_impl; }
 
@@ -467,7 +486,12 @@ private:
     static void appendDrawEntries(ComponentBase* component, std::uint64_t reach, std::vector<DrawEntry>& out);
     // A root's walkLines brought in step with its tree, and their copy for the draw walk. Sync side.
     void refreshWalkLines();
-    static void appendWalkLines(ComponentBase* component, std::vector<WalkLines>& out);
+    static void appendWalkLines(ComponentBase* component, std::vector<LiveLines>& live,
+                                std::vector<WalkLines>& draw);
+    // The update and sync walks below the entry point, with the cursor of their root's live lines.
+    LineCursor startLines();
+    void updateWalk(float frameStep, LineCursor& lines);
+    void syncWalk(LineCursor& lines);
 
     std::string _className;
     std::string _userName;

@@ -44,9 +44,9 @@ void applyCount(ComponentBase* node, int layer, int count) {
 } // namespace
 
 void ComponentBase::touchLayout(ComponentBase* component) {
-    component->_impl->layoutSerial.fetch_add(1, std::memory_order_release);
+    component->_layoutSerial.fetch_add(1, std::memory_order_release);
     if (component->_parent != nullptr) {
-        component->_parent->_impl->layoutSerial.fetch_add(1, std::memory_order_release);
+        component->_parent->_layoutSerial.fetch_add(1, std::memory_order_release);
     }
 }
 

@@ -194,6 +194,7 @@ void ComponentBase::markSubtreeStale(ComponentBase* component) {
     component->_root->_treeChanged = true;
     Impl& impl = *component->_impl;
     impl.matrixStale = impl.positionStale = impl.rotationStale = impl.scaleStale = true;
+    component->_worldValuesStale = true;
     for (ComponentBase* child : component->_children) {
         markSubtreeStale(child);
     }
@@ -203,7 +204,7 @@ bool ComponentBase::isTransformStale() {
     if (_impl->matrixStale) {
         return true;
     }
-    if (_impl->jointBound != 0 && _parent != nullptr && _parent->_active) {
+    if (_jointBound != 0 && _parent != nullptr && _parent->_active) {
         Matrix44 joint;
         _parent->getJointMatrix(joint, _parentJointName.c_str());
         return _impl->cachedJointName != _parentJointName ||
@@ -241,7 +242,7 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
             }
         }
         Matrix44 joint;
-        const bool bound = _impl->jointBound != 0;
+        const bool bound = _jointBound != 0;
         _parent->getJointMatrix(joint, bound ? _parentJointName.c_str() : nullptr);
         if (bound) {
             _impl->cachedJointName = _parentJointName;
@@ -416,7 +417,7 @@ void ComponentBase::setWorldRotation(const Vector4& rotation) {
     }
     const Matrix44 target = eulerToMatrix(rotation);
     Matrix44 joint;
-    _parent->getJointMatrix(joint, _impl->jointBound != 0 ? _parentJointName.c_str() : nullptr);
+    _parent->getJointMatrix(joint, _jointBound != 0 ? _parentJointName.c_str() : nullptr);
     for (int i = 0; i < 3; ++i) {
         joint.m[i][3] = 0.0f;
     }
@@ -477,7 +478,7 @@ void ComponentBase::setWorldRotDir(const Vector4& direction, const Vector4& up) 
     }
     const Matrix44 world = eulerToMatrix({x, -phi, z, 1.0f});
     Matrix44 joint;
-    _parent->getJointMatrix(joint, _impl->jointBound != 0 ? _parentJointName.c_str() : nullptr);
+    _parent->getJointMatrix(joint, _jointBound != 0 ? _parentJointName.c_str() : nullptr);
     Matrix44 inverse;
     Xellib::invertMatrix(inverse, joint);
     const Vector4 x1 = transform(inverse, transform(world, {1, 0, 0, 0}));
@@ -510,7 +511,7 @@ void ComponentBase::setParentJoint(const std::string& jointName) {
     }
     markDirty(this);
     _parentJointName = jointName;
-    _impl->jointBound = jointName.empty() ? 0 : 1;
+    _jointBound = jointName.empty() ? 0 : 1;
 }
 
 void ComponentBase::addMove(const Vector4& move, bool) {

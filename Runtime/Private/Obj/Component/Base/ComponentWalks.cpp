@@ -36,22 +36,38 @@ void prefetch(const void* address) {
     __builtin_prefetch(address);
 }
 
-// The object's walk fields may straddle two cache lines (objects are 16-byte aligned).
+// The object's walk fields: its first two cache lines.
 void prefetchObject(const void* object) {
     prefetch(object);
-    prefetch(static_cast<const char*>(object) + 56);
+    prefetch(static_cast<const char*>(object) + 64);
 }
 
-// What the sync and draw walks read of every component of a tree: the object, the first two lines
-// of its record and its synchronised record; then what the one walk reads besides.
-template <typename Besides>
-void prefetchTree(const std::vector<ComponentBase::WalkLines>& tree, Besides besides) {
+// What the update and sync walks read of a component: the object and its children list.
+void prefetchLines(const ComponentBase::LiveLines& lines) {
+    prefetchObject(lines.object);
+    prefetch(lines.children);
+}
+
+// The walks run this far ahead of themselves in their root's live lines.
+constexpr std::size_t kLinesAhead = 16;
+
+// One component visited: the one kLinesAhead further on is fetched.
+void advanceLines(ComponentBase::LineCursor& cursor) {
+    if (cursor.next == cursor.end) {
+        return;
+    }
+    if (cursor.end - cursor.next > static_cast<std::ptrdiff_t>(kLinesAhead)) {
+        prefetchLines(cursor.next[kLinesAhead]);
+    }
+    ++cursor.next;
+}
+
+// What the nested synchronised draw walk reads of every component of a tree, all at once.
+void prefetchTree(const std::vector<ComponentBase::WalkLines>& tree) {
     for (const ComponentBase::WalkLines& lines : tree) {
         prefetchObject(lines.object);
-        prefetch(lines.impl);
-        prefetch(static_cast<const char*>(lines.impl) + 64);
-        prefetch(lines.record);
-        besides(lines);
+        prefetch(lines.snapshot);
+        prefetch(lines.masks);
     }
 }
 
@@ -69,17 +85,20 @@ std::mutex& ComponentBase::pendingLock() {
 }
 
 template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
-    _impl->walkSkipList.clear();
-    _impl->walkIndex = 0;
+    if (_skipListUsed) {
+        _impl->walkSkipList.clear();
+        _skipListUsed = false;
+    }
+    _walkIndex = 0;
     // The index is a member: detachChild moves it back when an earlier child leaves, and a child
     // detached and attached again during the walk is in the skip list.
-    while (_impl->walkIndex < static_cast<std::int32_t>(_children.size())) {
-        ComponentBase* child = _children[static_cast<std::size_t>(_impl->walkIndex)];
-        const std::vector<ComponentBase*>& skip = _impl->walkSkipList;
-        if (skip.empty() || std::find(skip.begin(), skip.end(), child) == skip.end()) {
+    while (_walkIndex < static_cast<std::int32_t>(_children.size())) {
+        ComponentBase* child = _children[static_cast<std::size_t>(_walkIndex)];
+        if (!_skipListUsed || std::find(_impl->walkSkipList.begin(), _impl->walkSkipList.end(), child) ==
+                                  _impl->walkSkipList.end()) {
             visit(child);
         }
-        ++_impl->walkIndex;
+        ++_walkIndex;
     }
 }
 
@@ -99,12 +118,14 @@ bool ComponentBase::hasPendingLayers() const {
     return !_impl->pendingOwnLayers.empty() || !_impl->pendingSubtreeLayers.empty();
 }
 
-void ComponentBase::appendWalkLines(ComponentBase* component, std::vector<WalkLines>& out) {
-    Impl& impl = *component->_impl;
-    out.push_back({component, &impl, &impl.syncVariable, component->_children.data(),
-                   impl.childSnapshot.data(), impl.childLayerMasks.data()});
+void ComponentBase::appendWalkLines(ComponentBase* component, std::vector<LiveLines>& live,
+                                    std::vector<WalkLines>& draw) {
+    const Impl& impl = *component->_impl;
+    live.push_back({component, component->_children.data()});
+    draw.push_back(
+        {component, component->_children.data(), impl.childSnapshot.data(), impl.childLayerMasks.data()});
     for (ComponentBase* child : component->_children) {
-        appendWalkLines(child, out);
+        appendWalkLines(child, live, draw);
     }
 }
 
@@ -115,12 +136,12 @@ void ComponentBase::refreshWalkLines() {
     }
     if (impl.walkLines == nullptr) {
         impl.walkLines = std::make_unique<WalkLineLists>();
+        _hasWalkLines = true;
     }
     impl.walkLinesSerial = impl.treeSerial;
-    std::vector<WalkLines>& live = impl.walkLines->live;
-    live.clear();
-    appendWalkLines(this, live);
-    impl.walkLines->draw = live;
+    impl.walkLines->live.clear();
+    impl.walkLines->draw.clear();
+    appendWalkLines(this, impl.walkLines->live, impl.walkLines->draw);
 }
 
 void ComponentBase::appendDrawEntries(ComponentBase* component, std::uint64_t reach,
@@ -160,24 +181,35 @@ void ComponentBase::refreshDrawTree() {
     appendDrawEntries(this, ~std::uint64_t{0}, lists.drawTree);
 }
 
+ComponentBase::LineCursor ComponentBase::startLines() {
+    LineCursor cursor;
+    if (_hasWalkLines && _root == this) {
+        const std::vector<LiveLines>& live = _impl->walkLines->live;
+        cursor = {live.data(), live.data() + live.size()};
+        for (std::size_t i = 0; i < kLinesAhead && i < live.size(); ++i) {
+            prefetchLines(live[i]);
+        }
+    }
+    return cursor;
+}
+
 void ComponentBase::walkUpdate(float frameStep) {
+    LineCursor lines = startLines();
+    updateWalk(frameStep, lines);
+}
+
+void ComponentBase::updateWalk(float frameStep, LineCursor& lines) {
     if (!_active) {
         return;
     }
-    if (_root == this && _impl->walkLines != nullptr) {
-        for (const WalkLines& lines : _impl->walkLines->live) {
-            prefetchObject(lines.object);
-            prefetch(lines.impl);
-            prefetch(lines.children);
-        }
-    }
+    advanceLines(lines);
     if (!_pause) {
         const float step = getTimeScale() * frameStep;
-        _impl->lastStep = step;
+        _lastStep = step;
         update(step);
         _elapsedTime += step;
     }
-    visitChildren([frameStep](ComponentBase* child) { child->walkUpdate(frameStep); });
+    visitChildren([frameStep, &lines](ComponentBase* child) { child->updateWalk(frameStep, lines); });
 }
 
 void ComponentBase::walkMove() {
@@ -216,24 +248,28 @@ void ComponentBase::walkTransform() {
 }
 
 void ComponentBase::walkSync() {
+    LineCursor lines;
+    syncWalk(lines);
+}
+
+void ComponentBase::syncWalk(LineCursor& lines) {
     if (!_active) {
         return;
     }
     ComponentBase* root = lockedRootOf(this);
     RootLock lock(root);
-    Impl& impl = *_impl;
     if (root != nullptr) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
         notePendingLayers();
-    }
-    if (root != nullptr && impl.walkLines != nullptr) {
-        prefetchTree(impl.walkLines->live, [](const WalkLines& lines) { prefetch(lines.children); });
-    } else if (root == nullptr && impl.walkLines != nullptr) {
+        lines = startLines();
+    } else if (_hasWalkLines) {
         // Left from when it was a root.
-        impl.walkLines.reset();
+        _impl->walkLines.reset();
+        _hasWalkLines = false;
     }
+    advanceLines(lines);
     sync();
-    visitChildren([](ComponentBase* child) { child->walkSync(); });
+    visitChildren([&lines](ComponentBase* child) { child->syncWalk(lines); });
     if (root != nullptr) {
         // After the children: their snapshots may have moved.
         refreshWalkLines();
@@ -242,13 +278,14 @@ void ComponentBase::walkSync() {
 }
 
 void ComponentBase::sync() {
-    Impl& impl = *_impl;
     const std::size_t n = _children.size();
     // Unchanged children and layers leave the snapshots as they are: a child that died since was
     // detached, which moved the serial.
-    const std::uint64_t layout = impl.layoutSerial.load(std::memory_order_relaxed);
-    if (impl.snapshotSerial != layout || impl.childSnapshot.size() != n) {
-        impl.snapshotSerial = layout;
+    const std::uint64_t layout = _layoutSerial.load(std::memory_order_relaxed);
+    if (_snapshotSerial != layout || _snapshotCount != n) {
+        Impl& impl = *_impl;
+        _snapshotSerial = layout;
+        _snapshotCount = static_cast<std::uint32_t>(n);
         impl.childSnapshot.resize(n);
         impl.childLayerSnapshot.resize(n);
         impl.childLayerMasks.resize(n);
@@ -269,11 +306,15 @@ void ComponentBase::sync() {
         // The whole tree's matrices are current before any component refreshes its caches.
         walkTransform();
     }
-    if (impl.syncVariable.isSyncOn() && (impl.positionStale || impl.rotationStale || impl.scaleStale)) {
-        Vector4 value;
-        getWorldPosition(value);
-        getWorldRotation(value);
-        getWorldScale(value);
+    if (_worldValuesStale) {
+        const Impl& impl = *_impl;
+        if (impl.syncVariable.isSyncOn() && (impl.positionStale || impl.rotationStale || impl.scaleStale)) {
+            Vector4 value;
+            getWorldPosition(value);
+            getWorldRotation(value);
+            getWorldScale(value);
+        }
+        _worldValuesStale = impl.positionStale || impl.rotationStale || impl.scaleStale;
     }
 }
 
@@ -345,7 +386,7 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
     constexpr std::size_t kAhead = 8;
     const std::size_t n = tree.size();
     for (std::size_t i = 0; i < kAhead && i < n; ++i) {
-        prefetch(tree[i].component);
+        prefetchObject(tree[i].component);
     }
     std::size_t i = 0;
     for (;;) {
@@ -360,7 +401,7 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
             return;
         }
         if (i + kAhead < n) {
-            prefetch(tree[i + kAhead].component);
+            prefetchObject(tree[i + kAhead].component);
         }
         const DrawEntry& entry = tree[i];
         ComponentBase* component = entry.component;
@@ -394,8 +435,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
     if (useSynced && layer >= 0 && layer < 63) {
         // A root whose tree kept its shape since its sync walk draws from its flattened snapshots.
         const Impl& impl = *_impl;
-        if (impl.walkLines != nullptr &&
-            impl.treeSerial.load(std::memory_order_acquire) == impl.walkLines->drawSerial) {
+        if (_hasWalkLines && impl.treeSerial.load(std::memory_order_acquire) == impl.walkLines->drawSerial) {
             drawFlatTree(impl.walkLines->drawTree, camera, layer);
             return;
         }
@@ -404,12 +444,9 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         return;
     }
     Impl& impl = *_impl;
-    if (useSynced && impl.walkLines != nullptr) {
+    if (useSynced && _hasWalkLines) {
         // Only roots have them, written in the sync phase.
-        prefetchTree(impl.walkLines->draw, [](const WalkLines& lines) {
-            prefetch(lines.snapshot);
-            prefetch(lines.masks);
-        });
+        prefetchTree(impl.walkLines->draw);
     }
     drawSelf(camera, layer, useSynced);
     if (!useSynced) {
@@ -425,7 +462,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         return;
     }
     // No child left since the snapshot (a dying child leaves first) means no entry is dead.
-    const bool kept = impl.layoutSerial.load(std::memory_order_acquire) == impl.snapshotSerial;
+    const bool kept = _layoutSerial.load(std::memory_order_acquire) == _snapshotSerial;
     for (std::size_t i = 0; i < impl.childSnapshot.size(); ++i) {
         if (!maskHolds(impl.childLayerMasks[i], impl.childLayerSnapshot[i], layer)) {
             continue;

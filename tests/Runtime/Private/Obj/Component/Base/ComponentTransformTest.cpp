@@ -382,7 +382,7 @@ TEST_F(ComponentTransform, AJointBoundChildFollowsItsJointEveryFrame) {
     expectVector(position, {3, 1, 0, 1});
     EXPECT_EQ(sword->getParentJointName().size(), 4u);
     sword->setParentJoint("");
-    EXPECT_EQ(sword->impl().jointBound, 0);
+    EXPECT_FALSE(sword->isJointBound());
     EngineTest::destroy(sword, model);
 }
 

@@ -399,9 +399,9 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     const auto objects = [](ComponentBase* component, bool draw) {
         std::vector<const void*> out;
         if (component->impl().walkLines != nullptr) {
-            for (const auto& lines :
-                 draw ? component->impl().walkLines->draw : component->impl().walkLines->live) {
-                out.push_back(lines.object);
+            const auto& lists = *component->impl().walkLines;
+            for (std::size_t i = 0; i < (draw ? lists.draw.size() : lists.live.size()); ++i) {
+                out.push_back(draw ? lists.draw[i].object : lists.live[i].object);
             }
         }
         return out;
@@ -415,14 +415,13 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     a->attachChild(a1);
     root->walkSync();
     expectLines(root, {root, root->getChildren().front(), a, a1});
-    EXPECT_EQ(root->impl().walkLines->live[2].impl, &a->impl());
     EXPECT_EQ(root->impl().walkLines->live[2].children, a->getChildren().data());
 
     // A second child and its snapshot arrays.
     a->attachChild(b);
     root->walkSync();
     expectLines(root, {root, root->getChildren().front(), a, a1, b});
-    EXPECT_EQ(root->impl().walkLines->live[2].snapshot, a->impl().childSnapshot.data());
+    EXPECT_EQ(root->impl().walkLines->draw[2].snapshot, a->impl().childSnapshot.data());
 
     // Detached: it becomes a root with lines of its own, and loses them when attached again.
     a->detachChild(a1);
@@ -481,6 +480,13 @@ TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
     a->setWorldMatrix(matrix);
     expectShadowed("world matrix");
     expectShadowed("nothing changed");
+    // Moved while its record was not copied: the first sync after it is on again refreshes and copies.
+    a->setRender(false, false);
+    a->setLocalPosition({5, 6, 7, 1});
+    syncFrame(root);
+    a->setRender(true, false);
+    expectShadowed("moved while not rendered");
+    EXPECT_EQ(live.shadow()->worldPosition.x, 15.0f);
     delete root;
     delete a;
 }
