@@ -233,9 +233,17 @@ void CollisionBase::recomputeShape(std::uint64_t key) {
     RefreshState& state = _refresh;
     const std::uint32_t cellBits = cellSizeBits();
     const bool unchanged = state.shapeWritten == 0 && state.cellSizeBits == cellBits;
+    ComponentBase* root = getRoot();
+    // Changes elsewhere moved the epoch on, none in this tree since the last live refresh: the
+    // records hold.
+    if (unchanged && key != kDrawSideKey && state.epoch != 0 && state.root == root &&
+        root->lastTransformChange() <= state.epoch) {
+        state.epoch = key;
+        return;
+    }
     // Recorded before the inputs are read: a change made meanwhile leaves a newer epoch behind.
     state.epoch = key == kDrawSideKey ? 0 : key;
-    state.root = getRoot();
+    state.root = root;
     const Vector4 move = getMove();
     Vector4 position;
     getWorldPosition(position);

@@ -259,6 +259,52 @@ TEST_F(CollisionBaseTest, PairTestsSeeEveryChangeSinceTheLastRefresh) {
     EXPECT_EQ(b->collisionState().worldShape.inGrid, 1);
 }
 
+// Records kept across a change elsewhere (which moves the epoch on) still follow every change in
+// their own tree, also one on a parent between the component and its root.
+TEST_F(CollisionBaseTest, PairTestsFollowTheirOwnTreeAcrossChangesElsewhere) {
+    CollisionBase* a = body({0, 0, 0, 1});
+    a->setSphere(0.5f);
+    CollisionBase* b = body({3, 0, 0, 1});
+    b->setSphere(0.5f);
+    CollisionBase* elsewhere = body({40, 0, 0, 1});
+    elsewhere->setSphere(0.5f);
+    ComponentBase* rootB = b->getRoot();
+    XelEngine::GameObject* carrier = nullptr;
+    XelEngine::createGameObject(manager.get(), carrier);
+    created.insert(created.begin(), carrier);
+    rootB->attachChild(carrier);
+    b->getParent()->detachChild(b);
+    carrier->attachChild(b);
+    Vector4 at;
+    b->getWorldPosition(at);
+    ASSERT_NEAR(at.x, 3.0f, 1e-5f);
+    a->updateShapeTransform();
+    b->updateShapeTransform();
+    auto movedElsewhere = [&, x = 40.0f]() mutable {
+        x += 1.0f;
+        elsewhere->getRoot()->setLocalPosition({x, 0, 0, 1});
+    };
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    movedElsewhere();
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    carrier->setLocalPosition({-2.5f, 0, 0, 1});
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    movedElsewhere();
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    EXPECT_TRUE(b->checkCollision(a, nullptr, nullptr));
+    carrier->setLocalPosition({0, 0, 0, 1});
+    EXPECT_FALSE(b->checkCollision(a, nullptr, nullptr));
+    movedElsewhere();
+    rootB->addMove({-6, 0, 0, 0}, false);
+    EXPECT_TRUE(a->checkCollision(b, nullptr, nullptr));
+    movedElsewhere();
+    rootB->cancelMove();
+    EXPECT_FALSE(a->checkCollision(b, nullptr, nullptr));
+    // The other tree's own component follows its root as well.
+    elsewhere->getRoot()->setLocalPosition({0.5f, 0, 0, 1});
+    EXPECT_TRUE(a->checkCollision(elsewhere, nullptr, nullptr));
+}
+
 // The partner rules hold however often a pair was tested before: a class of its own may refuse
 // in any round, and components under one root never meet.
 TEST_F(CollisionBaseTest, PartnerRulesHoldAcrossRepeatedPairTests) {

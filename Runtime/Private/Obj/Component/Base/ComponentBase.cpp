@@ -227,8 +227,8 @@ void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
     for (ComponentBase* child : component->_children) {
         setRoot(child, root);
     }
-    // Caches of the root (the collision pair test's) hold while the epoch does.
-    noteTransformChange();
+    // The tree it joins changed; a cache of the one it left names that root and no longer matches.
+    noteTransformChange(component);
 }
 
 namespace {
@@ -277,7 +277,7 @@ void ComponentBase::onParentDestroy() {
     }
     setRoot(this, this);
     _parent = nullptr;
-    noteTransformChange();
+    noteTransformChange(this);
     setOwnerObject(nullptr);
     notifyTreeChanged(this);
 }

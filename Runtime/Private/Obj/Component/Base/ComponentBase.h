@@ -258,6 +258,10 @@ public:
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;
         std::vector<int> subtreeLayers;
+        // On a root: the transformEpoch of the last change in its tree (a new root starts with a new
+        // one, so a cache keyed on a root that went away never matches one made at its address).
+        std::atomic<std::uint64_t> lastTransformChange{
+            s_transformEpoch.fetch_add(1, std::memory_order_acq_rel) + 1};
     };
 
     ComponentBase();
@@ -394,6 +398,11 @@ public:
     // of live world values (getWorldPosition, getMove) can tell at one load that they still hold.
     // Any thread.
     static std::uint64_t transformEpoch() { return s_transformEpoch.load(std::memory_order_acquire); }
+    // On a root: the transformEpoch of the last such change in its tree, so a cache made at a later
+    // epoch still holds. Any thread; read by the thread that works on the tree in that phase.
+    std::uint64_t lastTransformChange() const {
+        return _impl->lastTransformChange.load(std::memory_order_acquire);
+    }
     void updateWorldMatrix(bool lockRoot);
     bool isTransformStale();
     Matrix44 eulerToMatrix(const Vector4& angles) const;
@@ -454,8 +463,11 @@ protected:
     std::uint32_t _featureBits = 0;
 
 private:
-    // After the change is written.
-    static void noteTransformChange() { s_transformEpoch.fetch_add(1, std::memory_order_release); }
+    // After a change in the component's tree is written.
+    static void noteTransformChange(ComponentBase* component) {
+        const std::uint64_t epoch = s_transformEpoch.fetch_add(1, std::memory_order_acq_rel) + 1;
+        component->_root->_impl->lastTransformChange.store(epoch, std::memory_order_release);
+    }
     static inline std::atomic<std::uint64_t> s_transformEpoch{1};
     static void markSubtreeStale(ComponentBase* component);
     // The pending move back to none; movePending cleared.

@@ -187,7 +187,7 @@ Xellib::Matrix44 ComponentBase::localMatrix() const {
 
 void ComponentBase::markDirty(ComponentBase* component) {
     markSubtreeStale(component);
-    noteTransformChange();
+    noteTransformChange(component);
 }
 
 void ComponentBase::markSubtreeStale(ComponentBase* component) {
@@ -523,7 +523,7 @@ void ComponentBase::addMove(const Vector4& move, bool) {
     _move.y += move.y;
     _move.z += move.z;
     _impl->movePending = true;
-    noteTransformChange();
+    noteTransformChange(this);
 }
 
 void ComponentBase::cancelMove() {
@@ -535,7 +535,7 @@ void ComponentBase::clearMove() {
     _impl->movePending = false;
     if (!sameBytes(_move, none)) {
         _move = none;
-        noteTransformChange();
+        noteTransformChange(this);
     }
 }
 
