@@ -73,7 +73,8 @@ const Xellib::FrameServices kHeadless{
 };
 
 // The tasks are created in a shuffled order with blocks of other sizes between them, then linked in tree
-// order, so a walk jumps around the heap as it does in a running game.
+// order, as in a running game: the tasks' own slots keep them out of the other blocks' way, but a walk
+// still jumps around among them.
 struct ScatteredTree {
     ScatteredTree() {
         int count = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace Xellib {
@@ -28,6 +29,12 @@ public:
     Task& operator=(const Task&) = delete;
     // Neither unlinks the task nor touches its children: the tree walks own that.
     virtual ~Task();
+
+    // Tasks of up to 512 bytes live in slots of their own, a cache line apart, so each walk after the
+    // frame's gap fetches one dense run of lines instead of lines scattered over the heap; larger ones
+    // come from the heap. Any thread.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* task, std::size_t size) noexcept;
 
     virtual std::int32_t first();
     virtual std::int32_t update();

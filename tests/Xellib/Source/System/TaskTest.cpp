@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -351,6 +356,92 @@ TEST_F(TaskTree, LinkChangesMoveWithEveryChangeOfShapeAndOnlyThen) {
     movedBy("destroy children", [&] { a->destroyChildren(); });
     delete a;
     movedBy("delete", [&] { delete new Probe("d", log); });
+}
+
+// Tasks of every slot size and beyond keep their own bytes, start on a cache line when they come from
+// the slots, and can be made and deleted from two threads at once.
+template <std::size_t kPayload> class SizedTask final : public Task {
+public:
+    explicit SizedTask(unsigned char mark) { std::memset(_payload, mark, kPayload); }
+    bool intact(unsigned char mark) const {
+        return std::all_of(std::begin(_payload), std::end(_payload),
+                           [&](unsigned char b) { return b == mark; });
+    }
+
+private:
+    unsigned char _payload[kPayload];
+};
+
+struct SizedTasks {
+    void make(unsigned char mark) {
+        bare.push_back(new Task());
+        bare.back()->setState(mark);
+        small.push_back(new SizedTask<1>(mark));
+        line.push_back(new SizedTask<64>(mark));
+        middle.push_back(new SizedTask<300>(mark));
+        largest.push_back(new SizedTask<512 - sizeof(Task)>(mark));
+        large.push_back(new SizedTask<600>(mark));
+    }
+    template <typename T> static bool check(const std::vector<T*>& tasks, unsigned char mark, bool slotted) {
+        return std::all_of(tasks.begin(), tasks.end(), [&](const T* t) {
+            return t->intact(mark) && (!slotted || reinterpret_cast<std::uintptr_t>(t) % 64 == 0);
+        });
+    }
+    bool intact(unsigned char mark) const {
+        const bool bareIntact = std::all_of(bare.begin(), bare.end(), [&](const Task* t) {
+            return t->state() == mark && t->firstChild() == nullptr &&
+                   reinterpret_cast<std::uintptr_t>(t) % 64 == 0;
+        });
+        return bareIntact && check(small, mark, true) && check(line, mark, true) &&
+               check(middle, mark, true) && check(largest, mark, true) && check(large, mark, false);
+    }
+    void drop() {
+        const auto deleteAll = [](auto& tasks) {
+            for (auto* t : tasks) {
+                delete t;
+            }
+            tasks.clear();
+        };
+        deleteAll(bare);
+        deleteAll(small);
+        deleteAll(line);
+        deleteAll(middle);
+        deleteAll(largest);
+        deleteAll(large);
+    }
+    std::vector<Task*> bare;
+    std::vector<SizedTask<1>*> small;
+    std::vector<SizedTask<64>*> line;
+    std::vector<SizedTask<300>*> middle;
+    std::vector<SizedTask<512 - sizeof(Task)>*> largest;
+    std::vector<SizedTask<600>*> large;
+};
+
+TEST(TaskSlots, TasksOfEverySizeKeepTheirBytesAcrossThreads) {
+    constexpr int kRounds = 50;
+    constexpr int kPerRound = 40;
+    const auto churn = [](unsigned char mark) {
+        bool ok = true;
+        SizedTasks kept;
+        for (int round = 0; round < kRounds; ++round) {
+            SizedTasks passing;
+            for (int i = 0; i < kPerRound; ++i) {
+                passing.make(mark);
+                kept.make(mark);
+            }
+            ok = ok && passing.intact(mark);
+            passing.drop();
+        }
+        ok = ok && kept.intact(mark);
+        kept.drop();
+        return ok;
+    };
+    bool otherOk = false;
+    std::thread other([&] { otherOk = churn(0x5A); });
+    const bool ok = churn(0xA5);
+    other.join();
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(otherOk);
 }
 
 } // namespace
