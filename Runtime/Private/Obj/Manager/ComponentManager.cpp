@@ -673,7 +673,10 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
     {
         std::lock_guard pending(ComponentBase::pendingLayersLock());
         record.pendingOwnLayers = record.syncVariable.ownLayers;
-        record.pendingSubtreeLayers = record.subtreeLayerSnapshot;
+        // From the same live lists as the entry's layers below, not from the subtree snapshot: a layer
+        // that joined after the root's last sync walk would be drawn without being pending, so the root
+        // would reach the sync worker, whose walk rewrites the snapshots, before that layer is drawn.
+        record.pendingSubtreeLayers = record.subtreeLayers;
     }
     Impl::SnapshotEntry& entry = _impl->snapshot[index];
     entry.root = makeWeakComponent(root);

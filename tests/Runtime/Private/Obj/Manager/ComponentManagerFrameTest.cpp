@@ -183,6 +183,63 @@ TEST_F(ComponentManagerFrame, WorkersSynchroniseEachMovedAndDrawnRootBeforeTheSy
     onThread(3, [&] { manager->sync(); });
 }
 
+// The sync worker's walk rewrites the snapshots the draw walk reads, so a root is handed to it only once
+// every layer it is drawn in this frame was drawn. Here a layer joins the tree after the root's early
+// sync walk: the root is still drawn in it next frame.
+TEST_F(ComponentManagerFrame, ARootReachesTheSyncWorkerOnlyAfterItsLastLayerIsDrawn) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(1, roots, recorders);
+    Recorder* recorder = recorders[0];
+    const auto syncedWithin = [&](std::chrono::milliseconds limit, std::vector<std::string>& log) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            for (std::string& entry : recorder->take()) {
+                log.push_back(std::move(entry));
+            }
+            if (std::find(log.begin(), log.end(), "sync@ComponentManager_ObjectSync/0") != log.end()) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    frame();
+    frame();
+    recorder->take();
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    std::vector<std::string> log;
+    ASSERT_TRUE(syncedWithin(std::chrono::seconds(5), log));
+    // Later in the same update phase, after the root's early sync walk.
+    onThread(1, [&] { recorder->setDrawLayer(2, true); });
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    recorder->take();
+
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(1);
+    log.clear();
+    EXPECT_FALSE(syncedWithin(std::chrono::milliseconds(300), log)) << "walked before layer 2 was drawn";
+    manager->draw(2);
+    manager->endDraw();
+    KindFramework::t_kind = 0;
+    EXPECT_TRUE(syncedWithin(std::chrono::seconds(5), log));
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    manager->deleteComponent(roots[0]);
+    onThread(3, [&] { manager->sync(); });
+}
+
 TEST_F(ComponentManagerFrame, FirstFrameDeletesAtTheEndOfItsUpdate) {
     GameObject* root = createComponent<GameObject>(false);
     root->requestStart(true);
