@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace Xellib {
@@ -140,58 +141,73 @@ void CQmoFusion::setNodeExcluded(std::int32_t record, bool on) {
 
 namespace {
 
-float columnLength(const Matrix44& m, int c) {
-    return std::sqrt(m.m[0][c] * m.m[0][c] + m.m[1][c] * m.m[1][c] + m.m[2][c] * m.m[2][c]);
+// Four floats worked lane by lane: one row of a matrix, or the three column values and a spare. Each lane
+// rounds exactly as the same scalar expression would, so results stay bit for bit those of the per-element
+// form while the divisions and square roots go four at a time.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes rowOf(const Matrix44& m, int r) noexcept {
+    Lanes row;
+    std::memcpy(&row, m.m[r], sizeof(row));
+    return row;
 }
+
+Lanes sqrtLanes(Lanes v) noexcept {
+#if defined(__SSE__)
+    return __builtin_ia32_sqrtps(v);
+#else
+    return Lanes{std::sqrt(v[0]), std::sqrt(v[1]), std::sqrt(v[2]), std::sqrt(v[3])};
+#endif
+}
+
+// One side of a blend: its rows and the lengths of its first three columns (lane 3 is not a length).
+struct Side {
+    explicit Side(const Matrix44& m) noexcept : rows{rowOf(m, 0), rowOf(m, 1), rowOf(m, 2)} {
+        lengths = sqrtLanes(rows[0] * rows[0] + rows[1] * rows[1] + rows[2] * rows[2]);
+    }
+    Lanes rows[3];
+    Lanes lengths;
+};
 
 bool finite(const Vector4& q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
-// The rotation of m, whose column lengths are given, as a quaternion; the identity when it cannot be read.
-Vector4 rotationOf(const Matrix44& m, const float lengths[3]) noexcept {
+// The rotation of a side as a quaternion: its axes divided by their lengths, then converted; the identity
+// when it cannot be read (a NaN first axis, no usable candidate, a non-finite result).
+[[gnu::always_inline]] inline Vector4 rotationOf(const Side& side) noexcept {
     constexpr Vector4 identity{0.0f, 0.0f, 0.0f, 1.0f};
-    // normalizeAxes, with the lengths the blend has already taken.
     Matrix44 axes;
-    for (int c = 0; c < 3; ++c) {
-        for (int r = 0; r < 3; ++r) {
-            axes.m[r][c] = m.m[r][c] / lengths[c];
+    for (int r = 0; r < 3; ++r) {
+        const Lanes row = side.rows[r] / side.lengths;
+        for (int c = 0; c < 3; ++c) {
+            axes.m[r][c] = row[c];
         }
     }
     if (std::isnan(axes.m[0][0]) || std::isnan(axes.m[1][0]) || std::isnan(axes.m[2][0])) {
         return identity;
     }
-    try {
-        const Vector4 q = matrixToQuaternion(axes);
-        return finite(q) ? q : identity;
-    } catch (...) {
-        return identity;
-    }
+    Vector4 q;
+    return quaternionOfRotation(axes, q) && finite(q) ? q : identity;
 }
 
 } // namespace
 
+// Threads: any thread; out may be a or b.
 void blendPose(Matrix44& out, const Matrix44& a, const Matrix44& b, float t) noexcept {
-    float translation[3];
-    for (int r = 0; r < 3; ++r) {
-        translation[r] = a.m[r][3] + (b.m[r][3] - a.m[r][3]) * t;
-    }
-    float scale[3];
-    float lengthsA[3];
-    float lengthsB[3];
-    for (int c = 0; c < 3; ++c) {
-        lengthsA[c] = columnLength(a, c);
-        lengthsB[c] = columnLength(b, c);
-        scale[c] = lengthsA[c] + (lengthsB[c] - lengthsA[c]) * t;
-    }
+    const Side from(a);
+    const Side to(b);
+    const Lanes scale = from.lengths + (to.lengths - from.lengths) * t;
     const float w = a.m[3][3];
     Matrix44 rotation;
-    quaternionToMatrix(rotation, slerp(rotationOf(a, lengthsA), rotationOf(b, lengthsB), t));
+    quaternionToMatrix(rotation, slerp(rotationOf(from), rotationOf(to), t));
     for (int r = 0; r < 3; ++r) {
+        // Lane 3 of a row is its translation.
+        const Lanes row = from.rows[r] + (to.rows[r] - from.rows[r]) * t;
         for (int c = 0; c < 3; ++c) {
             rotation.m[r][c] *= scale[c];
         }
-        rotation.m[r][3] = translation[r];
+        rotation.m[r][3] = row[3];
     }
     rotation.m[3][3] = w;
     out = rotation;

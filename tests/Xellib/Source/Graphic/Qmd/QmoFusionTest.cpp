@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,95 @@ struct Blending {
 Xellib::Matrix44 yaw(float radians) {
     return pose(0, 0, 0, 0, radians, 0);
 }
+
+// The pose blend written element by element: each column's length, each axis divided by it, the
+// throwing conversion, slerp, and the matrix back (the one shared piece). The blend must give these bits.
+namespace Reference {
+
+Xellib::Vector4 toQuaternion(const Xellib::Matrix44& matrix) {
+    const auto& m = matrix.m;
+    const float candidates[4] = {m[0][0] - m[1][1] - m[2][2] + 1.0f, m[1][1] - m[0][0] - m[2][2] + 1.0f,
+                                 m[2][2] - (m[0][0] + m[1][1]) + 1.0f, m[0][0] + m[1][1] + m[2][2] + 1.0f};
+    int largest = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (candidates[i] > candidates[largest]) {
+            largest = i;
+        }
+    }
+    if (candidates[largest] < 0.0f) {
+        throw std::runtime_error("no usable candidate");
+    }
+    const float v = 0.5f * std::sqrt(candidates[largest]);
+    const float k = 0.25f / v;
+    const float a = (m[0][1] + m[1][0]) * k, b = (m[0][2] + m[2][0]) * k, c = (m[2][1] - m[1][2]) * k;
+    const float d = (m[2][1] + m[1][2]) * k, e = (m[0][2] - m[2][0]) * k, f = (m[1][0] - m[0][1]) * k;
+    const Xellib::Vector4 results[4] = {{v, a, b, c}, {a, v, d, e}, {b, d, v, f}, {c, e, f, v}};
+    return results[largest];
+}
+
+Xellib::Vector4 slerpOf(Xellib::Vector4 a, const Xellib::Vector4& b, float t) {
+    const float d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (d < 0.0f) {
+        a = {-a.x, -a.y, -a.z, -a.w};
+    }
+    const float c = std::fabs(d);
+    float wa = 1.0f - t;
+    float wb = t;
+    if (c < 0.9999f) {
+        const float theta = std::acos(c);
+        wa = std::sin((1.0f - t) * theta) / std::sin(theta);
+        wb = std::sin(t * theta) / std::sin(theta);
+    }
+    return {wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
+float length(const Xellib::Matrix44& m, int c) {
+    return std::sqrt(m.m[0][c] * m.m[0][c] + m.m[1][c] * m.m[1][c] + m.m[2][c] * m.m[2][c]);
+}
+
+Xellib::Vector4 rotation(const Xellib::Matrix44& m) {
+    const Xellib::Vector4 identity{0, 0, 0, 1};
+    Xellib::Matrix44 axes;
+    for (int c = 0; c < 3; ++c) {
+        const float l = length(m, c);
+        for (int r = 0; r < 3; ++r) {
+            axes.m[r][c] = m.m[r][c] / l;
+        }
+    }
+    if (std::isnan(axes.m[0][0]) || std::isnan(axes.m[1][0]) || std::isnan(axes.m[2][0])) {
+        return identity;
+    }
+    try {
+        const Xellib::Vector4 q = toQuaternion(axes);
+        return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)
+                   ? q
+                   : identity;
+    } catch (const std::runtime_error&) {
+        return identity;
+    }
+}
+
+Xellib::Matrix44 blend(const Xellib::Matrix44& a, const Xellib::Matrix44& b, float t) {
+    Xellib::Matrix44 out;
+    Xellib::quaternionToMatrix(out, slerpOf(rotation(a), rotation(b), t));
+    for (int c = 0; c < 3; ++c) {
+        const float scale = length(a, c) + (length(b, c) - length(a, c)) * t;
+        for (int r = 0; r < 3; ++r) {
+            out.m[r][c] *= scale;
+        }
+    }
+    for (int r = 0; r < 3; ++r) {
+        out.m[r][3] = a.m[r][3] + (b.m[r][3] - a.m[r][3]) * t;
+    }
+    out.m[3][3] = a.m[3][3];
+    return out;
+}
+
+float dot(const Xellib::Vector4& a, const Xellib::Vector4& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
+
+} // namespace Reference
 
 } // namespace
 
@@ -178,6 +270,78 @@ TEST(BlendPose, UnreadableRotationsBlendAsIdentityWithoutThrowing) {
         }
     }
     EXPECT_NO_THROW(Xellib::blendPose(out, allNan, yaw(0.2f), 0.25f));
+}
+
+TEST(BlendPose, GivesTheBitsOfTheElementByElementBlend) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float pi = std::numbers::pi_v<float>;
+    std::vector<std::pair<Xellib::Matrix44, Xellib::Matrix44>> pairs = {
+        {pose(1, 2, 3, 0.2f, -0.4f, 0.9f), pose(1, 2, 3, 0.2f, -0.4f, 0.9f)},  // identical
+        {pose(0, 1, 0, 0.3f, 0.1f, 0.2f), pose(0, 1, 0, 0.3001f, 0.1f, 0.2f)}, // nearly, straight line
+        {pose(1, 2, 3, 0, 10 * kDegree, 0, 1, 2, 1), pose(3, 2, -1, 0, 50 * kDegree, 0, 3, 2, 1)}, // scaled
+        {pose(0, 0, 0, pi, 0, 0), pose(0, 0, 0, 0, pi, 0)}, // largest candidate x, then y
+        {pose(0, 0, 0, 0, 0, pi), pose(0, 0, 0, 0.1f, 0, 0)},
+        {pose(5, 0, 0, 0.4f, 1.1f, -2.0f, -1, 1, 1), pose(-5, 0, 0, -0.4f, 1.1f, 2.0f, 0.5f, 0.25f, 4)},
+        {pose(0, 0, 0, 0, 0, 0, 1e-30f, 1e-30f, 1e-30f), pose(0, 0, 0, 0, 0.5f, 0)}, // lengths underflow
+    };
+    Xellib::Matrix44 mirrored = pose(1, 0, 2, 0.7f, -0.3f, 0.2f, 1.5f, 1, 1);
+    Xellib::QmoFormat::mirrorMatrixX(mirrored);
+    pairs.push_back({mirrored, pose(-1, 0, 2, 0.7f, 0.3f, -0.2f)});
+    Xellib::Matrix44 zeroAxis = pose(0, 0, 0, 0, 0.4f, 0);
+    zeroAxis.m[0][0] = zeroAxis.m[1][0] = zeroAxis.m[2][0] = 0.0f;
+    Xellib::Matrix44 nanElement = pose(0, 0, 0, 0.3f, 0, 0);
+    nanElement.m[1][2] = nan;
+    Xellib::Matrix44 infElement = pose(0, 0, 0, 0.3f, 0, 0);
+    infElement.m[1][1] = inf;
+    Xellib::Matrix44 allNan;
+    for (auto& row : allNan.m) {
+        for (float& v : row) {
+            v = nan;
+        }
+    }
+    for (const auto& odd : {zeroAxis, nanElement, infElement, allNan}) {
+        pairs.push_back({odd, pose(0, 0, 1, 0, 0.8f, 0)});
+        pairs.push_back({pose(0, 0, 1, 0, 0.8f, 0), odd});
+    }
+    // Random poses, some mirrored, so that both hemispheres and every largest candidate come up.
+    std::mt19937 random(14);
+    std::uniform_real_distribution<float> angle(-pi, pi);
+    std::uniform_real_distribution<float> size(0.2f, 3.0f);
+    for (int i = 0; i < 400; ++i) {
+        Xellib::Matrix44 m[2];
+        for (auto& one : m) {
+            one = pose(size(random), -size(random), size(random), angle(random), angle(random), angle(random),
+                       size(random), size(random), size(random));
+            if (random() % 4 == 0) {
+                Xellib::QmoFormat::mirrorMatrixX(one);
+            }
+        }
+        pairs.push_back({m[0], m[1]});
+    }
+
+    bool apart = false;
+    bool together = false;
+    for (const auto& [a, b] : pairs) {
+        const float d = Reference::dot(Reference::rotation(a), Reference::rotation(b));
+        apart = apart || d < 0.0f;
+        together = together || d > 0.0f;
+        for (const float t : {0.0f, 0.5f, 1.0f, 0.1f, 0.37f, 0.9f, -0.25f, 1.5f}) {
+            const Xellib::Matrix44 expected = Reference::blend(a, b, t);
+            Xellib::Matrix44 out;
+            Xellib::blendPose(out, a, b, t);
+            ASSERT_EQ(std::memcmp(&out, &expected, sizeof(out)), 0)
+                << "t " << t << ", " << near(out, expected);
+            Xellib::Matrix44 intoA = a;
+            Xellib::blendPose(intoA, intoA, b, t);
+            Xellib::Matrix44 intoB = b;
+            Xellib::blendPose(intoB, a, intoB, t);
+            ASSERT_EQ(std::memcmp(&intoA, &expected, sizeof(out)), 0) << "in place of a, t " << t;
+            ASSERT_EQ(std::memcmp(&intoB, &expected, sizeof(out)), 0) << "in place of b, t " << t;
+        }
+    }
+    EXPECT_TRUE(apart);
+    EXPECT_TRUE(together);
 }
 
 TEST(Quaternion, RoundTripsAndTakesTheShorterWay) {
