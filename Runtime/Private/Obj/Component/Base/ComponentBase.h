@@ -221,6 +221,8 @@ public:
         bool scaleStale = true;
         // A snapshot of this tree was taken again since the root's draw tree was written (roots).
         bool drawTreeStale = true;
+        // Beside the stale flags: every matrix refresh reads it.
+        std::uint32_t inheritanceMask = 7;
         std::vector<ComponentBase*> walkSkipList;
         std::uint64_t subtreeSnapshotMask = 0;
         std::vector<WeakComponentRef> childSnapshot;
@@ -237,7 +239,6 @@ public:
         std::vector<int> pendingOwnLayers;
         std::vector<int> pendingSubtreeLayers;
         std::shared_ptr<ComponentBase*> selfCell;
-        std::uint32_t inheritanceMask = 7;
         std::uint8_t deleteWithParent = 0;
         std::int32_t serial = -1;
         std::vector<std::string> classNames;    // most derived first

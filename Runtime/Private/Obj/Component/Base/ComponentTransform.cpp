@@ -60,10 +60,13 @@ float length3(const Vector4& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// Xellib::transformVector4's sums in its order, inlined: the refresh calls it three times.
 Vector4 transform(const Matrix44& m, const Vector4& v) {
-    Vector4 out;
-    Xellib::transformVector4(out, m, v);
-    return out;
+    float r[4];
+    for (int i = 0; i < 4; ++i) {
+        r[i] = m.m[i][0] * v.x + m.m[i][1] * v.y + m.m[i][2] * v.z + m.m[i][3] * v.w;
+    }
+    return {r[0], r[1], r[2], r[3]};
 }
 
 Vector4 normalized(const Vector4& v) {
@@ -77,30 +80,64 @@ bool sameBytes(const Vector4& a, const Vector4& b) {
     return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
 }
 
+// A rotation's upper 3x3 block; the rest of its 4x4 matrix is the identity's.
+struct Rotation3 {
+    float m[3][3];
+};
+
+Rotation3 product3(const Rotation3& a, const Rotation3& b) {
+    Rotation3 out;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = 0.0f + a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+        }
+    }
+    return out;
+}
+
+// product(a, b, c) of three rotations with finite sines and cosines, bit for bit: the 4x4 sums'
+// fourth terms are +0 * +0 and the sums start at +0, so they never come to -0 and adding +0 leaves
+// them as they are; the fourth row and column come out as the identity's.
+Matrix44 product3(const Rotation3& a, const Rotation3& b, const Rotation3& c) {
+    const Rotation3 r = product3(product3(a, b), c);
+    Matrix44 out = Matrix44::identity();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            out.m[i][j] = r.m[i][j];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 Xellib::Matrix44 ComponentBase::eulerToMatrix(const Vector4& e) const {
     if (e.x == 0.0f && e.y == 0.0f && e.z == 0.0f) {
         return Matrix44::identity();
     }
-    const Matrix44 x = rotationX(e.x);
-    const Matrix44 y = rotationY(e.y);
-    const Matrix44 z = rotationZ(e.z);
-    switch (_rotateOrder) {
-    case rotateXYZ:
-        return product(z, y, x);
-    case rotateYXZ:
-        return product(z, x, y);
-    case rotateYZX:
-        return product(x, z, y);
-    case rotateZXY:
-        return product(y, x, z);
-    case rotateZYX:
-        return product(x, y, z);
-    case rotateXZY:
-    default:
-        return product(y, z, x);
+    // The three rotations multiplied left to right, per order (0 = X, 1 = Y, 2 = Z).
+    static constexpr int kFactors[6][3] = {
+        {2, 1, 0}, // rotateXYZ
+        {1, 2, 0}, // rotateXZY
+        {2, 0, 1}, // rotateYXZ
+        {0, 2, 1}, // rotateYZX
+        {1, 0, 2}, // rotateZXY
+        {0, 1, 2}, // rotateZYX
+    };
+    const int* f = kFactors[_rotateOrder < 6 ? _rotateOrder : rotateXZY];
+    const float cx = std::cos(e.x), sx = std::sin(e.x);
+    const float cy = std::cos(e.y), sy = std::sin(e.y);
+    const float cz = std::cos(e.z), sz = std::sin(e.z);
+    if (std::isfinite(cx) && std::isfinite(sx) && std::isfinite(cy) && std::isfinite(sy) &&
+        std::isfinite(cz) && std::isfinite(sz)) {
+        const Rotation3 r[3] = {{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}},
+                                {{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}},
+                                {{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}}};
+        return product3(r[f[0]], r[f[1]], r[f[2]]);
     }
+    // A NaN spreads through the full products' zero terms as well.
+    const Matrix44 r[3] = {rotationX(e.x), rotationY(e.y), rotationZ(e.z)};
+    return product(r[f[0]], r[f[1]], r[f[2]]);
 }
 
 Xellib::Vector4 ComponentBase::axesToEuler(const Vector4& zAxis, const Vector4& yAxis,

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -130,6 +132,91 @@ TEST_F(ComponentTransform, EachRotationOrderMatchesItsMatrixAndComposesThroughAT
         EXPECT_NEAR(position.x, kTree[order][3] + 1.0f, kTolerance);
         EngineTest::destroy(leaf, middle, root, single);
     }
+}
+
+// The rotation as the three full 4x4 rotation matrices multiplied through the framework, in the
+// order's product order.
+Matrix44 fullProductRotation(std::uint32_t order, const Vector4& e) {
+    auto axis = [](int which, float a) {
+        Matrix44 m = Matrix44::identity();
+        const int p = which == 0 ? 1 : 0;
+        const int q = which == 2 ? 1 : 2;
+        const float s = which == 1 ? -std::sin(a) : std::sin(a);
+        m.m[p][p] = std::cos(a);
+        m.m[p][q] = -s;
+        m.m[q][p] = s;
+        m.m[q][q] = std::cos(a);
+        return m;
+    };
+    const Matrix44 r[3] = {axis(0, e.x), axis(1, e.y), axis(2, e.z)};
+    // Left to right, per order (XYZ, XZY, YXZ, YZX, ZXY, ZYX); 0 = X, 1 = Y, 2 = Z.
+    constexpr int kFactors[6][3] = {{2, 1, 0}, {1, 2, 0}, {2, 0, 1}, {0, 2, 1}, {1, 0, 2}, {0, 1, 2}};
+    Matrix44 out;
+    Xellib::multiplyMatrix(out, r[kFactors[order][0]], r[kFactors[order][1]]);
+    Xellib::multiplyMatrix(out, out, r[kFactors[order][2]]);
+    return out;
+}
+
+bool sameBits(const void* a, const void* b, std::size_t size) {
+    return std::memcmp(a, b, size) == 0;
+}
+
+TEST_F(ComponentTransform, RotationsAndRefreshesAreTheFullProductsBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Vector4 angles[] = {
+        {0.3f, -0.5f, 0.8f, 0},       {-0.0f, 0.0f, 1.0f, 0},
+        {1e-30f, -2e-25f, 3e-20f, 0}, {1.5707964f, -3.1415927f, 0.0f, 0},
+        {12345.6f, -0.001f, 7.0f, 0}, {0.0f, 1e-38f, 0.0f, 0},
+        {nan, 0.2f, 0.1f, 0},         {0.1f, inf, 0.2f, 0},
+    };
+    auto* root = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    root->setLocalPosition({1, -2, 3, 1});
+    root->setLocalRotation({0.2f, 0.4f, -0.1f, 0});
+    root->setLocalScale({2, -0.5f, 1, 1});
+    root->attachChild(child);
+    child->setLocalPosition({0.5f, 0, -1, 1});
+    child->setLocalScale({1, 3, -1, 1});
+    for (std::uint32_t order = 0; order < 6; ++order) {
+        child->setRotateOrder(order);
+        for (const Vector4& e : angles) {
+            const std::string what = "order " + std::to_string(order) + " angles " + std::to_string(e.x) +
+                                     " " + std::to_string(e.y) + " " + std::to_string(e.z);
+            const Matrix44 expected = e.x == 0.0f && e.y == 0.0f && e.z == 0.0f
+                                          ? Matrix44::identity()
+                                          : fullProductRotation(order, e);
+            const Matrix44 actual = child->eulerToMatrix(e);
+            EXPECT_TRUE(sameBits(&actual, &expected, sizeof(Matrix44))) << what;
+
+            // The refreshed world matrix and axes as the framework's products give them.
+            child->setLocalRotation(e);
+            Matrix44 local = expected;
+            const float scale[3] = {1, 3, -1};
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j) {
+                    local.m[i][j] *= scale[j];
+                }
+            }
+            local.m[0][3] = 0.5f;
+            local.m[1][3] = 0.0f;
+            local.m[2][3] = -1.0f;
+            local.m[3][3] = 1.0f;
+            Matrix44 world;
+            Xellib::multiplyMatrix(world, worldOf(root), local);
+            const Matrix44 refreshed = worldOf(child);
+            EXPECT_TRUE(sameBits(&world, &refreshed, sizeof(Matrix44))) << what;
+            const Vector4 axes[3] = {{0, 0, 1, 0}, {0, 1, 0, 0}, {-1, 0, 0, 0}};
+            for (int i = 0; i < 3; ++i) {
+                const Vector4 d = apply(world, axes[i]);
+                const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                const Vector4 axis{d.x / length, d.y / length, d.z / length, d.w};
+                EXPECT_TRUE(sameBits(&axis, &child->impl().worldAxes[i], sizeof(Vector4)))
+                    << what << " axis " << i;
+            }
+        }
+    }
+    EngineTest::destroy(child, root);
 }
 
 TEST_F(ComponentTransform, AxesToEulerGivesBackTheRotationInEveryOrder) {
