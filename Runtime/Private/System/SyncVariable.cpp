@@ -2,7 +2,11 @@
 
 #include "Runtime/Private/System/ThreadPool.h"
 
+#include "Xellib/Source/System/Assert.h"
+
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -16,14 +20,65 @@ constexpr std::size_t kNewCapacity = 5000;
 constexpr std::size_t kActiveCapacity = 65536;
 constexpr std::size_t kSplitThreshold = 100;
 
-// Copies records first..last (inclusive), fetching a few ahead: the records lie all over the heap.
-void copyRange(_syncVariableRegist* const* data, std::size_t first, std::size_t last) {
-    constexpr std::size_t kAhead = 8;
-    for (std::size_t i = first; i <= last; ++i) {
-        if (i + kAhead <= last) {
-            __builtin_prefetch(data[i + kAhead]);
+// One byte per activeList slot: the variable there is to be copied at the next sync. Set for every
+// slot a variable enters (registSync, or the swap of unregistSync) and by noteChanged; cleared by the
+// copy only for variables that copy only when changed. Chunks never move or go away, so a writer on
+// another thread can set a byte while the list grows.
+class CopyPending {
+public:
+    static constexpr std::size_t kChunkBits = 12;
+    static constexpr std::size_t kChunk = std::size_t{1} << kChunkBits;
+    static constexpr std::size_t kMaxChunks = 4096;
+
+    // Under the manager's lock.
+    void reserve(std::size_t index) {
+        const std::size_t chunk = index >> kChunkBits;
+        XEL_ASSERT(chunk < kMaxChunks, "too many synchronised variables");
+        if (_chunks[chunk].load(std::memory_order_relaxed) == nullptr) {
+            _owned.push_back(std::make_unique<std::atomic<std::uint8_t>[]>(kChunk));
+            for (std::size_t i = 0; i < kChunk; ++i) {
+                _owned.back()[i].store(0, std::memory_order_relaxed);
+            }
+            _chunks[chunk].store(_owned.back().get(), std::memory_order_release);
         }
-        data[i]->copyToShadow();
+    }
+    // Any thread.
+    void set(std::size_t index) {
+        std::atomic<std::uint8_t>* chunk = _chunks[index >> kChunkBits].load(std::memory_order_acquire);
+        if (chunk != nullptr) {
+            chunk[index & (kChunk - 1)].store(1, std::memory_order_relaxed);
+        }
+    }
+    // The Sync thread and its pool, during the copy, for reserved slots.
+    bool test(std::size_t index) const { return at(index).load(std::memory_order_relaxed) != 0; }
+    void clear(std::size_t index) { at(index).store(0, std::memory_order_relaxed); }
+    bool any(std::size_t first, std::size_t last) const {
+        for (std::size_t i = first; i <= last; ++i) {
+            if (test(i)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    std::atomic<std::uint8_t>& at(std::size_t index) const {
+        return _chunks[index >> kChunkBits].load(std::memory_order_relaxed)[index & (kChunk - 1)];
+    }
+    std::array<std::atomic<std::atomic<std::uint8_t>*>, kMaxChunks> _chunks{};
+    std::vector<std::unique_ptr<std::atomic<std::uint8_t>[]>> _owned;
+};
+
+// Copies the records of slots first..last (inclusive) that are to be copied.
+void copyRange(_syncVariableRegist* const* data, CopyPending& pending, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i <= last; ++i) {
+        if (pending.test(i)) {
+            _syncVariableRegist* variable = data[i];
+            variable->copyToShadow();
+            if (variable->copiesOnlyWhenChanged()) {
+                pending.clear(i);
+            }
+        }
     }
 }
 
@@ -37,6 +92,7 @@ struct SyncVariableManager::Impl {
     mutable std::recursive_mutex lock;
     std::vector<_syncVariableRegist*> newList;
     std::vector<_syncVariableRegist*> activeList;
+    CopyPending pending;
     std::unique_ptr<ThreadPool> pool;
     int workerCount = 1;
 };
@@ -107,8 +163,16 @@ void SyncVariableManager::registSync(_syncVariableRegist* variable) {
     if (variable->_activeIndex != SIZE_MAX) {
         return;
     }
-    variable->_activeIndex = _impl->activeList.size();
+    const std::size_t index = _impl->activeList.size();
+    _impl->pending.reserve(index);
+    // Copied at the next sync whatever changed while it was out.
+    _impl->pending.set(index);
+    variable->_activeIndex = index;
     _impl->activeList.push_back(variable);
+}
+
+void SyncVariableManager::markCopyPending(std::size_t index) {
+    _impl->pending.set(index);
 }
 
 void SyncVariableManager::unregistSync(_syncVariableRegist* variable) {
@@ -119,6 +183,8 @@ void SyncVariableManager::unregistSync(_syncVariableRegist* variable) {
         // Copy order carries no meaning, so the last entry fills the hole and nothing is searched.
         list[index] = list.back();
         list[index]->_activeIndex = index;
+        // A change noted at its old slot meanwhile may have been lost: the moved one is copied.
+        _impl->pending.set(index);
         list.pop_back();
     }
     variable->_activeIndex = SIZE_MAX;
@@ -185,14 +251,18 @@ void SyncVariableManager::sync() {
     fresh.clear();
 
     std::vector<_syncVariableRegist*>& active = _impl->activeList;
+    CopyPending& pending = _impl->pending;
     const auto ranges = splitRanges(active.size(), _impl->workerCount);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
         const auto [first, last] = ranges[r];
+        if (!pending.any(first, last)) {
+            continue; // nothing there would copy anything
+        }
         _syncVariableRegist* const* data = active.data();
-        _impl->pool->enqueue([data, first, last] { copyRange(data, first, last); });
+        _impl->pool->enqueue([data, &pending, first, last] { copyRange(data, pending, first, last); });
     }
     if (!ranges.empty()) {
-        copyRange(active.data(), ranges.back().first, ranges.back().second);
+        copyRange(active.data(), pending, ranges.back().first, ranges.back().second);
     }
     if (_impl->pool != nullptr) {
         _impl->pool->waitIdle();
@@ -211,6 +281,16 @@ _syncVariableRegist::~_syncVariableRegist() {
         // No list may keep a destroyed variable, whether or not it ever got its shadow.
         manager->unregistNew(this);
         manager->unregistSync(this);
+    }
+}
+
+void _syncVariableRegist::noteChanged() {
+    const std::size_t index = _activeIndex.load(std::memory_order_relaxed);
+    if (index == SIZE_MAX) {
+        return; // registSync marks it when it comes back
+    }
+    if (SyncVariableManager* manager = Xellib::Singleton<SyncVariableManager>::peek()) {
+        manager->markCopyPending(index);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/System/Singleton.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,19 +28,27 @@ public:
     virtual void createShadow() = 0; // 0
     virtual void copyToShadow() = 0; // 1
     // Switches the per-frame copy into the shadow on or off.
-    virtual void setSync(bool on); // 2
+    virtual void setSync(bool on);  // 2
     virtual ~_syncVariableRegist(); // 3
 
     bool isSyncOn() const { return _syncOn != 0; }
+    bool copiesOnlyWhenChanged() const { return _copyOnlyWhenChanged; }
 
 protected:
     friend class XelEngine::SyncVariableManager;
     std::uint8_t _syncOn = 0;
+    // For a record type whose copy does nothing unless its values changed: the per-frame copy passes
+    // it over until noteChanged. Called once, by the constructor of such a type.
+    void copyOnlyWhenChanged() { _copyOnlyWhenChanged = true; }
+    // The record's values changed since its last copy. Update or Sync side, never during the copy.
+    void noteChanged();
 
 private:
-    // Positions in the manager's lists, so taking a variable out costs no search.
+    // Positions in the manager's lists, so taking a variable out costs no search. The active index is
+    // read by noteChanged on other threads while another variable's unregistSync may move this one.
     std::size_t _newIndex = SIZE_MAX;
-    std::size_t _activeIndex = SIZE_MAX;
+    std::atomic<std::size_t> _activeIndex{SIZE_MAX};
+    bool _copyOnlyWhenChanged = false;
 };
 
 } // namespace Private
@@ -63,6 +72,9 @@ public:
     void unregist(Private::_syncVariableRegist* variable);
 
     // Once a frame on the Sync thread: shadows for new variables, then the copy of every live record.
+    // A record that copies only when changed and did not change since its last copy is passed over
+    // without being touched (its copy would do nothing), and a pool range with none to copy is not
+    // handed to the pool.
     void sync();
 
     // The inclusive index ranges the copy is split into; the last one is copied on the calling thread.
@@ -79,7 +91,10 @@ public:
 
 private:
     friend class Xellib::Singleton<SyncVariableManager>;
+    friend class Private::_syncVariableRegist;
     SyncVariableManager();
+    // The variable at activeList[index] is to be copied at the next sync. Any thread.
+    void markCopyPending(std::size_t index);
 
     struct Impl;
     std::unique_ptr<Impl> _impl;

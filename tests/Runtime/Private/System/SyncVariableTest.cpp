@@ -111,4 +111,80 @@ TEST(SyncVariable, TheCopyIsSplitOnlyWithFourWorkersAndOverAHundredVariables) {
     }
 }
 
+// A record that copies only after a change, as component records do; counts the copy calls.
+struct ChangeRecord : XelEngine::syncVariableBase<ChangeRecord>,
+                      XelEngine::Private::_syncVariable<ChangeRecord> {
+    ChangeRecord() { copyOnlyWhenChanged(); }
+    int value = 0;
+    bool changed = true;
+    int copyCalls = 0;
+    std::thread::id copiedBy;
+    void set(int v) {
+        value = v;
+        changed = true;
+        noteChanged();
+    }
+    void copyFrom(const ChangeRecord& live) {
+        value = live.value;
+        copiedBy = std::this_thread::get_id();
+    }
+    void copyToShadow() override {
+        ++copyCalls;
+        if (changed && shadow() != nullptr) {
+            changed = false;
+            _syncVariable<ChangeRecord>::copyToShadow();
+        }
+    }
+};
+
+TEST(SyncVariable, RecordsThatCopyOnlyWhenChangedAreCopiedAfterEveryChangeAndOnlyThen) {
+    manager()->setWorkerCount(4);
+    std::vector<std::unique_ptr<ChangeRecord>> records;
+    for (int i = 0; i < 300; ++i) {
+        records.push_back(std::make_unique<ChangeRecord>());
+        records.back()->value = i;
+    }
+    const auto shadowValues = [&] {
+        std::vector<int> values;
+        for (const auto& record : records) {
+            values.push_back(record != nullptr ? record->shadow()->value : -1);
+        }
+        return values;
+    };
+    const auto liveValues = [&] {
+        std::vector<int> values;
+        for (const auto& record : records) {
+            values.push_back(record != nullptr ? record->value : -1);
+        }
+        return values;
+    };
+    manager()->sync();
+    EXPECT_EQ(shadowValues(), liveValues());
+    manager()->sync();
+    for (const auto& record : records) {
+        EXPECT_EQ(record->copyCalls, 1); // unchanged: passed over
+    }
+
+    // One change in the pool's range, one in the Sync thread's.
+    const std::thread::id self = std::this_thread::get_id();
+    records[0]->set(1000);
+    records[299]->set(1299);
+    manager()->sync();
+    EXPECT_EQ(shadowValues(), liveValues());
+    EXPECT_NE(records[0]->shadow()->copiedBy, self);
+    EXPECT_EQ(records[299]->shadow()->copiedBy, self);
+    EXPECT_EQ(records[1]->copyCalls, 1);
+
+    // Changed, then moved to another slot when another variable leaves; changed while not copied.
+    records[299]->set(2299);
+    records[5].reset();
+    records[10]->setSync(false);
+    records[10]->set(1010);
+    manager()->sync();
+    EXPECT_EQ(records[10]->shadow()->value, 10);
+    records[10]->setSync(true);
+    manager()->sync();
+    EXPECT_EQ(shadowValues(), liveValues());
+}
+
 } // namespace

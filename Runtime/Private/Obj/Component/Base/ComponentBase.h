@@ -130,7 +130,8 @@ public:
     // The cached world values and own draw layers; the draw side reads the shadow copy made in the
     // sync phase (drawSide), everything else the live record.
     struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
-        // Set by every write to the fields below; the per-frame copy skips a record that kept its values.
+        // Set by every write to the fields below (markChanged); the per-frame copy skips a record that
+        // kept its values.
         bool changed = true;
         // ownLayers as a mask (layerMaskOf), kept with the list by setDrawLayer and copyFrom.
         std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
@@ -142,6 +143,12 @@ public:
         Matrix44 worldMatrix = Matrix44::identity();
         std::vector<int> ownLayers{1};
 
+        SyncVariable() { copyOnlyWhenChanged(); }
+        // After every write to the fields above. Update or Sync side.
+        void markChanged() {
+            changed = true;
+            noteChanged();
+        }
         void copyFrom(const SyncVariable& live) {
             worldPosition = live.worldPosition;
             worldRotation = live.worldRotation;

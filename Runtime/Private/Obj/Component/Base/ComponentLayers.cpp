@@ -59,7 +59,7 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
         }
         own.push_back(layer);
         record.ownLayerMask = layerMaskOf(own);
-        record.changed = true;
+        record.markChanged();
         touchLayout(this);
         {
             std::lock_guard lock(pendingLock());
@@ -76,7 +76,7 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
     }
     std::erase(own, layer);
     record.ownLayerMask = layerMaskOf(own);
-    record.changed = true;
+    record.markChanged();
     touchLayout(this);
     {
         std::lock_guard lock(pendingLock());

@@ -265,7 +265,7 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
         manager->lockObject(root);
     }
     const Matrix44 local = localMatrix();
-    _impl->syncVariable.changed = true;
+    _impl->syncVariable.markChanged();
     Matrix44& world = _impl->syncVariable.worldMatrix;
     world = local;
     if (_parent != nullptr) {
@@ -356,7 +356,7 @@ void ComponentBase::getWorldPosition(Vector4& out) {
             record.worldPosition = _localPosition;
         }
         _impl->positionStale = false;
-        record.changed = true;
+        record.markChanged();
     }
     out = record.worldPosition;
 }
@@ -383,7 +383,7 @@ void ComponentBase::getWorldRotation(Vector4& out) {
             record.worldRotation = _localRotation;
         }
         _impl->rotationStale = false;
-        record.changed = true;
+        record.markChanged();
     }
     out = record.worldRotation;
 }
@@ -403,7 +403,7 @@ void ComponentBase::getWorldScale(Vector4& out) {
             record.worldScale = _localScale;
         }
         _impl->scaleStale = false;
-        record.changed = true;
+        record.markChanged();
     }
     out = record.worldScale;
 }
@@ -485,7 +485,7 @@ void ComponentBase::setWorldScale(const Vector4& scale) {
 
 void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
     _impl->syncVariable.worldMatrix = matrix;
-    _impl->syncVariable.changed = true;
+    _impl->syncVariable.markChanged();
     setWorldScale({length3(column(matrix, 0)), length3(column(matrix, 1)), length3(column(matrix, 2)), 1.0f});
     const Vector4 position = column(matrix, 3);
     setWorldPosition(position);
