@@ -115,8 +115,11 @@ struct Floor {
     float frame = 0.0f;
 };
 
+// The two poses are either one frame in two encodings (rotations a hair apart, so slerp takes its
+// straight line) or a third of the clip apart, as when a fusion fades between two motions (slerp's arc).
 struct Blend {
-    Blend() : a(W::kKey8), b(W::kQuantised), out(kNodes) {
+    explicit Blend(float apart) : a(W::kKey8), b(W::kQuantised), out(kNodes) {
+        b.frame = apart;
         a.evaluate();
         b.evaluate();
     }
@@ -179,8 +182,8 @@ void report(const std::map<std::string, double>& perNode, const char* call) {
             continue;
         }
         std::printf("%sfloor%s: %.2f ns per node (3 float4 lerps)\n", call, gap, floor->second);
-        for (const char* name :
-             {"quantised 4-byte keys", "8-byte keys", "16-byte keys", "blend of two poses"}) {
+        for (const char* name : {"quantised 4-byte keys", "8-byte keys", "16-byte keys", "blend of two poses",
+                                 "blend of two different poses"}) {
             const auto found = perNode.find(std::string(name) + gap);
             if (found != perNode.end()) {
                 std::printf("  %s%s: %.2f ns per node, %.2fx the floor\n", name, gap, found->second,
@@ -205,10 +208,16 @@ void BM_Evaluate(benchmark::State& state) {
 BENCHMARK(BM_Evaluate)->ArgsProduct({{0, 1, 2}, {0, 1}})->UseManualTime();
 
 void BM_BlendTwoPoses(benchmark::State& state) {
-    Blend blend;
+    Blend blend(0.0f);
     run(state, "blend of two poses", blend, state.range(0) != 0);
 }
 BENCHMARK(BM_BlendTwoPoses)->Arg(0)->Arg(1)->UseManualTime();
+
+void BM_BlendTwoDifferentPoses(benchmark::State& state) {
+    Blend blend(kFrames / 3 + 0.5f);
+    run(state, "blend of two different poses", blend, state.range(0) != 0);
+}
+BENCHMARK(BM_BlendTwoDifferentPoses)->Arg(0)->Arg(1)->UseManualTime();
 
 } // namespace
 
