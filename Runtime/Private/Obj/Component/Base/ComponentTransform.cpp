@@ -254,6 +254,12 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;
     }
+    // A walk refreshes the children next: their local transforms and rotation orders (read by the
+    // world rotation) are on their way while this one is composed.
+    for (const ComponentBase* child : _children) {
+        __builtin_prefetch(&child->_localPosition);
+        __builtin_prefetch(&child->_rotateOrder);
+    }
     ComponentBase* root = _root;
     ComponentManager* manager = lockRoot ? findComponentManager() : nullptr;
     if (manager != nullptr && manager->holdsObject(root)) {
