@@ -254,12 +254,6 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;
     }
-    // A walk refreshes the children next: their local transforms and rotation orders (read by the
-    // world rotation) are on their way while this one is composed.
-    for (const ComponentBase* child : _children) {
-        __builtin_prefetch(&child->_localPosition);
-        __builtin_prefetch(&child->_rotateOrder);
-    }
     ComponentBase* root = _root;
     ComponentManager* manager = lockRoot ? findComponentManager() : nullptr;
     if (manager != nullptr && manager->holdsObject(root)) {
@@ -269,6 +263,13 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     }
     if (manager != nullptr) {
         manager->lockObject(root);
+    }
+    // A walk refreshes the children next: their local transforms and rotation orders (read by the
+    // world rotation) are on their way while this one is composed. Read under the root lock, as
+    // another thread may attach or detach children meanwhile.
+    for (const ComponentBase* child : _children) {
+        __builtin_prefetch(&child->_localPosition);
+        __builtin_prefetch(&child->_rotateOrder);
     }
     const Matrix44 local = localMatrix();
     _impl->syncVariable.markChanged();
