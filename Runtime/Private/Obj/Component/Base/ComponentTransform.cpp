@@ -80,35 +80,6 @@ bool sameBytes(const Vector4& a, const Vector4& b) {
     return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
 }
 
-// A rotation's upper 3x3 block; the rest of its 4x4 matrix is the identity's.
-struct Rotation3 {
-    float m[3][3];
-};
-
-Rotation3 product3(const Rotation3& a, const Rotation3& b) {
-    Rotation3 out;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            out.m[i][j] = 0.0f + a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
-        }
-    }
-    return out;
-}
-
-// product(a, b, c) of three rotations with finite sines and cosines, bit for bit: the 4x4 sums'
-// fourth terms are +0 * +0 and the sums start at +0, so they never come to -0 and adding +0 leaves
-// them as they are; the fourth row and column come out as the identity's.
-Matrix44 product3(const Rotation3& a, const Rotation3& b, const Rotation3& c) {
-    const Rotation3 r = product3(product3(a, b), c);
-    Matrix44 out = Matrix44::identity();
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            out.m[i][j] = r.m[i][j];
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 Xellib::Matrix44 ComponentBase::eulerToMatrix(const Vector4& e) const {
@@ -125,17 +96,6 @@ Xellib::Matrix44 ComponentBase::eulerToMatrix(const Vector4& e) const {
         {0, 1, 2}, // rotateZYX
     };
     const int* f = kFactors[_rotateOrder < 6 ? _rotateOrder : rotateXZY];
-    const float cx = std::cos(e.x), sx = std::sin(e.x);
-    const float cy = std::cos(e.y), sy = std::sin(e.y);
-    const float cz = std::cos(e.z), sz = std::sin(e.z);
-    if (std::isfinite(cx) && std::isfinite(sx) && std::isfinite(cy) && std::isfinite(sy) &&
-        std::isfinite(cz) && std::isfinite(sz)) {
-        const Rotation3 r[3] = {{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}},
-                                {{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}},
-                                {{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}}};
-        return product3(r[f[0]], r[f[1]], r[f[2]]);
-    }
-    // A NaN spreads through the full products' zero terms as well.
     const Matrix44 r[3] = {rotationX(e.x), rotationY(e.y), rotationZ(e.z)};
     return product(r[f[0]], r[f[1]], r[f[2]]);
 }
