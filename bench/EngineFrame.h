@@ -5,9 +5,9 @@
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
-#include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/WaitBell.h"
 #include "bench/BenchClock.h"
+#include "tests/Runtime/Private/KindFramework.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,20 +18,9 @@
 #include <thread>
 #include <vector>
 
-// Answers the thread kind each phase of a benchmark frame declares, so the draw walks the sync-phase
-// snapshot as on the main thread of a real frame. The kind is the declaring thread's own: the
-// manager's workers and the pool answer none, as in a real frame, whatever phase the frame is in.
-class PhaseFramework : public Xellib::Framework {
-public:
-    PhaseFramework() { setInstance(this); }
-    ~PhaseFramework() override { setInstance(nullptr); }
-    void start(Xellib::Task*) override {}
-    void finish() override {}
-    void frame() override {}
-    bool isQuitRequested() override { return false; }
-    int currentThreadKind() const override { return kind; }
-    static inline thread_local int kind = 0;
-};
+// The draw walks the sync-phase snapshot as on the main thread of a real frame. The kind is the
+// declaring thread's own: the manager's workers and the pool answer none, as in a real frame.
+using PhaseFramework = EngineTest::KindFramework;
 
 inline constexpr double kFrameBudgetNs = 1e9 / 60.0;
 
@@ -57,17 +46,17 @@ inline void runEngineFrame(PhaseFramework& framework, XelEngine::ComponentManage
         }
         mark = now;
     };
-    framework.kind = 1;
+    framework.t_kind = 1;
     manager.update(1.0f);
     lap(0);
-    framework.kind = 2;
+    framework.t_kind = 2;
     manager.draw(-1);
     lap(1);
-    framework.kind = 3;
+    framework.t_kind = 3;
     manager.sync();
     XelEngine::SyncVariableManager::getInstance()->sync();
     lap(2);
-    framework.kind = 0;
+    framework.t_kind = 0;
 }
 
 // The threads of a real frame, run as the framework's frame driver runs them: the Update thread
@@ -100,9 +89,9 @@ public:
         const auto begin = Clock::now();
         _updateAsked.store(number, std::memory_order_release);
         _updateBell.ring();
-        _framework.kind = 2;
+        _framework.t_kind = 2;
         _manager.draw(-1);
-        _framework.kind = 0;
+        _framework.t_kind = 0;
         const auto drawn = Clock::now();
         waitFor(_updateDone, number);
         const auto updated = std::max(_updateEnd, drawn);
@@ -120,7 +109,7 @@ public:
 private:
     void run(int kind, const std::atomic<std::uint32_t>& asked, const Xellib::WaitBell& bell,
              std::atomic<std::uint32_t>& done) {
-        _framework.kind = kind;
+        _framework.t_kind = kind;
         std::uint32_t served = 0;
         for (;;) {
             const std::uint32_t seen = bell.read();
