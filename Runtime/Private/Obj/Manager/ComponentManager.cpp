@@ -161,6 +161,30 @@ struct ComponentManager::Impl {
     std::uint32_t workersLeft = 0; // bit per worker (field, move, sync), under exitLock
     // The slot table is held for a few loads at a time; a thread that finds it taken retries
     // briefly before it sleeps, since a sleeper costs both sides a trip through the kernel.
+    // Walks lock every transform they refresh inside the root lock they already hold: a nested hold
+    // only counts, without the lock every thread shares.
+    static bool countNestedHold(const ComponentBase* root) {
+        auto* held = static_cast<RootLockSlot*>(t_heldSlot);
+        if (held == nullptr || held->owner.load(std::memory_order_relaxed) != root) {
+            return false;
+        }
+        held->count.fetch_add(1, std::memory_order_relaxed);
+        ++held->depth;
+        return true;
+    }
+    // Under lockSlots(): the root's own slot, else the first free one, else none.
+    RootLockSlot* slotFor(const ComponentBase* root) {
+        RootLockSlot* free = nullptr;
+        for (RootLockSlot& candidate : rootLocks) {
+            if (candidate.owner == root) {
+                return &candidate;
+            }
+            if (free == nullptr && candidate.owner == nullptr) {
+                free = &candidate;
+            }
+        }
+        return free;
+    }
     std::unique_lock<std::mutex> lockSlots() const {
         for (int spin = 0; spin < kSlotSpins; ++spin) {
             if (slotLock.try_lock()) {
@@ -916,33 +940,16 @@ void ComponentManager::deleteQueued() {
 // ---- Root locks --------------------------------------------------------------------------------
 
 void ComponentManager::lockObject(ComponentBase* root) {
-    // Walks lock every transform they refresh inside the root lock they already hold: a nested hold
-    // only counts, without the lock every thread shares.
-    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
-        held != nullptr && held->owner.load(std::memory_order_relaxed) == root) {
-        held->count.fetch_add(1, std::memory_order_relaxed);
-        ++held->depth;
+    if (Impl::countNestedHold(root)) {
         return;
     }
     Impl::RootLockSlot* slot = nullptr;
     {
         auto lock = _impl->lockSlots();
         for (;;) {
-            Impl::RootLockSlot* free = nullptr;
-            for (Impl::RootLockSlot& candidate : _impl->rootLocks) {
-                if (candidate.owner == root) {
-                    slot = &candidate;
-                    break;
-                }
-                if (free == nullptr && candidate.owner == nullptr) {
-                    free = &candidate;
-                }
-            }
-            if (slot == nullptr && free != nullptr) {
-                slot = free;
-                slot->owner = root;
-            }
+            slot = _impl->slotFor(root);
             if (slot != nullptr) {
+                slot->owner = root;
                 ++slot->count;
                 break;
             }
@@ -957,24 +964,12 @@ void ComponentManager::lockObject(ComponentBase* root) {
 }
 
 bool ComponentManager::tryLockObject(ComponentBase* root) {
-    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
-        held != nullptr && held->owner.load(std::memory_order_relaxed) == root) {
-        held->count.fetch_add(1, std::memory_order_relaxed);
-        ++held->depth;
+    if (Impl::countNestedHold(root)) {
         return true;
     }
     // Under slotLock no holder can let go, so a slot owned by the root is either free to take or busy.
     const auto lock = _impl->lockSlots();
-    Impl::RootLockSlot* slot = nullptr;
-    for (Impl::RootLockSlot& candidate : _impl->rootLocks) {
-        if (candidate.owner == root) {
-            slot = &candidate;
-            break;
-        }
-        if (slot == nullptr && candidate.owner == nullptr) {
-            slot = &candidate;
-        }
-    }
+    Impl::RootLockSlot* slot = _impl->slotFor(root);
     if (slot == nullptr || !slot->mutex.try_lock()) {
         return false;
     }
