@@ -18,6 +18,7 @@
 
 #include <barrier>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -60,6 +61,18 @@ private:
     static inline std::mutex s_logLock;
     std::string _name;
     std::vector<std::string>* _log;
+};
+
+// Runs a test's per-frame changes from inside the update walk, the phase in which game code changes
+// its tree; once its root has moved, the sync worker may be walking that tree.
+class FrameChanges : public ComponentBase {
+public:
+    explicit FrameChanges(std::function<void(int)> change) : _change(std::move(change)) {}
+    void update(float) override { _change(_frame++); }
+
+private:
+    std::function<void(int)> _change;
+    int _frame = 0;
 };
 
 class ComponentWalks : public EngineTest::EngineFixture {
@@ -583,8 +596,9 @@ TEST_F(ComponentWalks, DebugAxesAreTwoBatchesWithoutCulling) {
     delete root;
 }
 
-// Update and draw run side by side, then the sync phase runs alone, a few hundred times; ASan and
-// the draw's reads of shadows and snapshots only must keep this clean.
+// Update and draw run side by side, then the sync phase runs alone, a few hundred times; ASan, TSan
+// and the draw's reads of shadows and snapshots only must keep this clean. The tree changes in the
+// update walk, moves through the move worker and is synchronised by the sync worker and the sync phase.
 TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
     XelEngine::SyncVariableManager::getInstance()->setWorkerCount(4);
     GameObject* root = startedRoot();
@@ -595,19 +609,22 @@ TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
             ->attachChild(p);
         kept.push_back(p);
     }
+    FrameChanges* changes = createComponent<FrameChanges>(false, [&](int frame) {
+        kept[static_cast<std::size_t>(frame) % kept.size()]->setLocalPosition(
+            {static_cast<float>(frame), 0, 0, 1});
+        kept[5]->setDrawLayer(2 + frame % 2, frame % 4 < 2);
+        kept[7]->addMove({0, 1, 0, 0}, false);
+        Probe* temporary = probe("t");
+        kept[1]->attachChild(temporary);
+        manager->deleteComponent(temporary);
+    });
+    root->attachChild(changes);
     constexpr int kFrames = 300;
     std::barrier phase(3);
     std::thread updateThread([&] {
         ThreadKindFramework::t_kind = 1;
         for (int frame = 0; frame < kFrames; ++frame) {
             manager->update(1.0f);
-            kept[static_cast<std::size_t>(frame) % kept.size()]->setLocalPosition(
-                {static_cast<float>(frame), 0, 0, 1});
-            kept[5]->setDrawLayer(2 + frame % 2, frame % 4 < 2);
-            Probe* temporary = probe("t");
-            kept[1]->attachChild(temporary);
-            manager->deleteComponent(temporary);
-            root->walkMove();
             phase.arrive_and_wait(); // update and draw done
             phase.arrive_and_wait(); // sync done
         }
@@ -633,7 +650,11 @@ TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
     syncThread.join();
     ThreadKindFramework::t_kind = 0;
     take();
+    Vector4 moved;
+    root->getWorldPosition(moved);
+    EXPECT_EQ(moved.y, static_cast<float>(kFrames)) << "each frame's move applied once";
     delete root;
+    delete changes;
     for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
         delete *it;
     }
