@@ -485,6 +485,8 @@ private:
     static void removeNameEntry(ComponentBase* component, const NameRecord& entry);
     void printTree(int depth);
     Matrix44 localMatrix() const;
+    // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
+    static void prefetchRefreshLines(const ComponentBase* component);
     void readKeptWorldValues(const TransferModes& modes, Vector4& position, Vector4& rotation,
                              Vector4& scale);
     void applyModes(const TransferModes& modes, const Vector4& position, const Vector4& rotation,

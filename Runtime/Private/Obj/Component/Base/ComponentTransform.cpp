@@ -210,6 +210,22 @@ bool ComponentBase::isTransformStale() {
     return false;
 }
 
+void ComponentBase::prefetchRefreshLines(const ComponentBase* component) {
+    // Every line a refresh and the cached world values touch, so their misses overlap instead of
+    // queueing one after another; the record's lines are written.
+    __builtin_prefetch(&component->_localPosition);
+    __builtin_prefetch(&component->_localScale);
+    __builtin_prefetch(&component->_rotateOrder);
+    const Impl* impl = component->_impl.get();
+    const SyncVariable& record = impl->syncVariable;
+    __builtin_prefetch(impl, 1);
+    __builtin_prefetch(&record, 1);
+    __builtin_prefetch(&record.worldPosition, 1);
+    __builtin_prefetch(&record.worldMatrix, 1);
+    __builtin_prefetch(&impl->worldAxes, 1);
+    __builtin_prefetch(&impl->eulerOfAxes, 1);
+}
+
 void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;
@@ -224,12 +240,10 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (manager != nullptr) {
         manager->lockObject(root);
     }
-    // A walk refreshes the children next: their local transforms and rotation orders (read by the
-    // world rotation) are on their way while this one is composed. Read under the root lock, as
-    // another thread may attach or detach children meanwhile.
+    // A walk refreshes the children next: their lines are on their way while this one is composed.
+    // Read under the root lock, as another thread may attach or detach children meanwhile.
     for (const ComponentBase* child : _children) {
-        __builtin_prefetch(&child->_localPosition);
-        __builtin_prefetch(&child->_rotateOrder);
+        prefetchRefreshLines(child);
     }
     const Matrix44 local = localMatrix();
     _impl->syncVariable.markChanged();
