@@ -224,6 +224,7 @@ void ComponentBase::setRoot(ComponentBase* component, ComponentBase* root) {
         ++component->_impl->treeSerial;
     }
     component->_root = root;
+    component->_isRoot = root == component;
     for (ComponentBase* child : component->_children) {
         setRoot(child, root);
     }
@@ -496,25 +497,32 @@ bool ComponentBase::reservedQuery() {
     return false;
 }
 void ComponentBase::setDebugAxis(bool enable, float length) {
-    _debugAxis = enable;
+    setDrawFlag(kDebugAxis, enable);
     _impl->debugAxisLength = length;
 }
 void ComponentBase::setAltDraw(bool enable) {
-    _altDraw = enable;
+    setDrawFlag(kAltDraw, enable);
     for (ComponentBase* child : _children) {
         child->setAltDraw(enable);
     }
 }
 void ComponentBase::setDebugDraw(bool enable) {
-    _debugDraw = enable;
+    setDrawFlag(kDebugDraw, enable);
     for (ComponentBase* child : _children) {
         child->setDebugDraw(enable);
     }
 }
 void ComponentBase::setDebugDraw2(bool enable) {
-    _debugDraw2 = enable;
+    setDrawFlag(kDebugDraw2, enable);
     for (ComponentBase* child : _children) {
         child->setDebugDraw2(enable);
+    }
+}
+void ComponentBase::setDrawFlag(std::uint8_t flag, bool enable) {
+    if (enable) {
+        _drawFlags.fetch_or(flag, std::memory_order_relaxed);
+    } else {
+        _drawFlags.fetch_and(static_cast<std::uint8_t>(~flag), std::memory_order_relaxed);
     }
 }
 void ComponentBase::onInitialize() {}

@@ -57,21 +57,24 @@ inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int la
 class alignas(64) ComponentBase {
 public:
     struct Impl;
+    struct LayoutCheck;
+    friend struct LayoutCheck;
 
 private:
-    // What the frame walks read of an idle component is here, beside the virtual table pointer: the
-    // update walk's fields fill the first cache line (the class is 64-byte aligned), the sync and
-    // draw walks' the second. The record
-    // (Impl) is read only when something changed. The atomics are read by the draw walk on the main
-    // thread while the Update thread may change them.
+    // Everything the update, sync and draw walks read of an idle component is in the first cache line
+    // (the class is 64-byte aligned), beside the virtual table pointer, so each walk touches one line
+    // per component (LayoutCheck in ComponentWalks.cpp holds the offsets). The second line is read
+    // when something changed, by roots and by components with children; the record (Impl) only when
+    // something changed. The atomics are read by the draw walk on the main thread while the Update
+    // thread may change them.
     std::atomic<bool> _active{true};
     std::atomic<bool> _pause{false};
     std::atomic<bool> _render{true};
-    bool _treeChanged = true;
-    std::atomic<bool> _altDraw{false};
-    std::atomic<bool> _debugAxis{false};
-    std::atomic<bool> _debugDraw{false};
-    std::atomic<bool> _debugDraw2{false};
+    static constexpr std::uint8_t kAltDraw = 1;
+    static constexpr std::uint8_t kDebugAxis = 2;
+    static constexpr std::uint8_t kDebugDraw = 4;
+    static constexpr std::uint8_t kDebugDraw2 = 8;
+    std::atomic<std::uint8_t> _drawFlags{0};
     // Set whenever the pending lists may get entries (setDrawLayer, a root's sync walk, an attach,
     // notePendingLayers); the draw walk locks them only then, and clears it under the lock once both
     // are empty.
@@ -87,22 +90,29 @@ private:
     bool _worldValuesStale = true;
     // Impl::walkLines exists; written with it, in the sync phase.
     bool _hasWalkLines = false;
+    // _root == this; written with _root (setRoot).
+    bool _isRoot = true;
+    // Set by touchLayout after it moves _layoutSerial, cleared by sync before it compares the serials:
+    // while clear, the snapshots match the serial and the children count, and sync need not look.
+    std::atomic<bool> _layoutMoved{true};
     float _elapsedTime = 0.0f;
     // Impl::timeScale, which setTimeScale writes into both.
     float _timeScale = 239.0f;
     float _lastStep = 0.0f;
-    std::int32_t _walkIndex = 0;
+    std::uint64_t _drawLayerMask = std::uint64_t{1} << 1;
     std::vector<ComponentBase*> _children;
     // Second line.
     ComponentBase* _root;
     ComponentBase* _parent = nullptr;
-    std::uint64_t _drawLayerMask = std::uint64_t{1} << 1;
     // Bumped whenever the children or the layer lists the snapshots copy change (touchLayout); the
     // sync walk copies again only when it moved, or when the children count differs from the snapshot's.
     std::atomic<std::uint64_t> _layoutSerial{1};
     std::uint64_t _snapshotSerial = 0;
     std::uint32_t _snapshotCount = 0;
+    // Where the update or sync walk is in the children; read only while they are walked.
+    std::int32_t _walkIndex = 0;
     std::unique_ptr<Impl> _impl;
+    bool _treeChanged = true;
 
 public:
     using Vector4 = Xellib::Vector4;
@@ -497,6 +507,8 @@ private:
     bool mayHavePending() const;
     void notePendingLeft();
     template <typename Visit> void visitChildren(Visit visit);
+    // One of the draw flags set or cleared. Update side.
+    void setDrawFlag(std::uint8_t flag, bool enable);
     // walkDraw's own step: this component's draw in the layer, from R (the shadow when synced).
     void drawSelf(Xellib::Camera* camera, int layer, bool useSynced);
     // The synchronised draw walk over a root's draw tree, for layers 0 to 62. Main thread.
@@ -514,6 +526,8 @@ private:
     LineCursor startLines();
     void updateWalk(float frameStep, LineCursor& lines);
     void syncWalk(LineCursor& lines);
+    // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.
+    void takeSnapshots(std::uint64_t layout);
 
     std::string _className;
     std::string _userName;

@@ -44,9 +44,12 @@ void applyCount(ComponentBase* node, int layer, int count) {
 } // namespace
 
 void ComponentBase::touchLayout(ComponentBase* component) {
-    component->_layoutSerial.fetch_add(1, std::memory_order_release);
+    // The serial first: sync clears the flag before it reads the serial.
+    component->_layoutSerial.fetch_add(1);
+    component->_layoutMoved.store(true);
     if (component->_parent != nullptr) {
-        component->_parent->_layoutSerial.fetch_add(1, std::memory_order_release);
+        component->_parent->_layoutSerial.fetch_add(1);
+        component->_parent->_layoutMoved.store(true);
     }
 }
 

@@ -36,16 +36,19 @@ void prefetch(const void* address) {
     __builtin_prefetch(address);
 }
 
-// The object's walk fields: its first two cache lines.
+// What the nested synchronised draw walk reads of the object: its first two cache lines.
 void prefetchObject(const void* object) {
     prefetch(object);
     prefetch(static_cast<const char*>(object) + 64);
 }
 
-// What the update and sync walks read of a component: the object and its children list.
+// What the update and sync walks read of a component: the object's first line and its children list.
+// A leaf has no list: a prefetch of its null address would only cost a page walk.
 void prefetchLines(const ComponentBase::LiveLines& lines) {
-    prefetchObject(lines.object);
-    prefetch(lines.children);
+    prefetch(lines.object);
+    if (lines.children != nullptr) {
+        prefetch(lines.children);
+    }
 }
 
 // The walks run this far ahead of themselves in their root's live lines.
@@ -78,6 +81,32 @@ ComponentBase* lockedRootOf(ComponentBase* component) {
 
 } // namespace
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// The idle walks read only the object's first line; the nested draw walk and a component with
+// children read the second too.
+struct ComponentBase::LayoutCheck {
+    static constexpr std::size_t kLine = 64;
+    static_assert(alignof(ComponentBase) == kLine);
+    static_assert(offsetof(ComponentBase, _active) < kLine && offsetof(ComponentBase, _pause) < kLine &&
+                  offsetof(ComponentBase, _render) < kLine && offsetof(ComponentBase, _drawFlags) < kLine &&
+                  offsetof(ComponentBase, _mayHavePending) < kLine &&
+                  offsetof(ComponentBase, _hasShadow) < kLine &&
+                  offsetof(ComponentBase, _jointBound) < kLine &&
+                  offsetof(ComponentBase, _skipListUsed) < kLine &&
+                  offsetof(ComponentBase, _worldValuesStale) < kLine &&
+                  offsetof(ComponentBase, _hasWalkLines) < kLine &&
+                  offsetof(ComponentBase, _isRoot) < kLine && offsetof(ComponentBase, _layoutMoved) < kLine);
+    static_assert(offsetof(ComponentBase, _elapsedTime) + sizeof(float) <= kLine &&
+                  offsetof(ComponentBase, _timeScale) + sizeof(float) <= kLine &&
+                  offsetof(ComponentBase, _lastStep) + sizeof(float) <= kLine &&
+                  offsetof(ComponentBase, _drawLayerMask) + sizeof(std::uint64_t) <= kLine &&
+                  offsetof(ComponentBase, _children) + sizeof(std::vector<ComponentBase*>) <= kLine);
+    static_assert(offsetof(ComponentBase, _treeChanged) < 2 * kLine &&
+                  offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine);
+};
+#pragma GCC diagnostic pop
+
 std::mutex& ComponentBase::pendingLock() {
     // The pending layer lists are trimmed by the main thread's draw and grown by setDrawLayer.
     static std::mutex lock;
@@ -88,6 +117,11 @@ template <typename Visit> void ComponentBase::visitChildren(Visit visit) {
     if (_skipListUsed) {
         _impl->walkSkipList.clear();
         _skipListUsed = false;
+    }
+    if (_children.empty()) {
+        // Nothing reads the index outside the loop below, which starts it again: a leaf leaves it be
+        // and keeps to the object's first line.
+        return;
     }
     _walkIndex = 0;
     // The index is a member: detachChild moves it back when an earlier child leaves, and a child
@@ -183,7 +217,7 @@ void ComponentBase::refreshDrawTree() {
 
 ComponentBase::LineCursor ComponentBase::startLines() {
     LineCursor cursor;
-    if (_hasWalkLines && _root == this) {
+    if (_hasWalkLines && _isRoot) {
         const std::vector<LiveLines>& live = _impl->walkLines->live;
         cursor = {live.data(), live.data() + live.size()};
         for (std::size_t i = 0; i < kLinesAhead && i < live.size(); ++i) {
@@ -227,11 +261,12 @@ void ComponentBase::walkMove() {
 }
 
 void ComponentBase::walkTransform() {
-    if (_impl->dying || !_active) {
+    // An unchanged root returns before its record is read.
+    const bool isRoot = _isRoot;
+    if (isRoot && !_treeChanged) {
         return;
     }
-    const bool isRoot = _root == this;
-    if (isRoot && !_treeChanged) {
+    if (_impl->dying || !_active) {
         return;
     }
     _treeChanged = false;
@@ -256,7 +291,7 @@ void ComponentBase::syncWalk(LineCursor& lines) {
     if (!_active) {
         return;
     }
-    ComponentBase* root = lockedRootOf(this);
+    ComponentBase* root = _isRoot ? this : nullptr;
     RootLock lock(root);
     if (root != nullptr) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
@@ -277,32 +312,41 @@ void ComponentBase::syncWalk(LineCursor& lines) {
     }
 }
 
+void ComponentBase::takeSnapshots(std::uint64_t layout) {
+    const std::size_t n = _children.size();
+    Impl& impl = *_impl;
+    _snapshotSerial = layout;
+    _snapshotCount = static_cast<std::uint32_t>(n);
+    impl.childSnapshot.resize(n);
+    impl.childLayerSnapshot.resize(n);
+    impl.childLayerMasks.resize(n);
+    // The sync phase never runs inside the manager's draw: the live lists are the ones to copy.
+    for (std::size_t i = 0; i < n; ++i) {
+        const WeakComponentRef& entry = impl.childSnapshot[i];
+        if (entry.raw != _children[i] || entry.cell.expired()) {
+            impl.childSnapshot[i] = makeWeakComponent(_children[i]);
+        }
+        _children[i]->fillDrawLayers(impl.childLayerSnapshot[i], false);
+        impl.childLayerMasks[i] = layerMaskOf(impl.childLayerSnapshot[i]);
+    }
+    impl.subtreeLayerSnapshot = impl.subtreeLayers;
+    impl.subtreeSnapshotMask = layerMaskOf(impl.subtreeLayerSnapshot);
+    _root->_impl->drawTreeStale = true;
+}
+
 void ComponentBase::sync() {
     const std::size_t n = _children.size();
     // Unchanged children and layers leave the snapshots as they are: a child that died since was
-    // detached, which moved the serial.
-    const std::uint64_t layout = _layoutSerial.load(std::memory_order_relaxed);
-    if (_snapshotSerial != layout || _snapshotCount != n) {
-        Impl& impl = *_impl;
-        _snapshotSerial = layout;
-        _snapshotCount = static_cast<std::uint32_t>(n);
-        impl.childSnapshot.resize(n);
-        impl.childLayerSnapshot.resize(n);
-        impl.childLayerMasks.resize(n);
-        // The sync phase never runs inside the manager's draw: the live lists are the ones to copy.
-        for (std::size_t i = 0; i < n; ++i) {
-            const WeakComponentRef& entry = impl.childSnapshot[i];
-            if (entry.raw != _children[i] || entry.cell.expired()) {
-                impl.childSnapshot[i] = makeWeakComponent(_children[i]);
-            }
-            _children[i]->fillDrawLayers(impl.childLayerSnapshot[i], false);
-            impl.childLayerMasks[i] = layerMaskOf(impl.childLayerSnapshot[i]);
+    // detached, which moved the serial. The flag is cleared before the serial is read, so a move
+    // after that read sets it again for the next sync.
+    if (_layoutMoved.load(std::memory_order_relaxed)) {
+        _layoutMoved.store(false);
+        const std::uint64_t layout = _layoutSerial.load();
+        if (_snapshotSerial != layout || _snapshotCount != n) {
+            takeSnapshots(layout);
         }
-        impl.subtreeLayerSnapshot = impl.subtreeLayers;
-        impl.subtreeSnapshotMask = layerMaskOf(impl.subtreeLayerSnapshot);
-        _root->_impl->drawTreeStale = true;
     }
-    if (_root == this) {
+    if (_isRoot) {
         // The whole tree's matrices are current before any component refreshes its caches.
         walkTransform();
     }
@@ -339,19 +383,21 @@ void ComponentBase::drawSelf(Xellib::Camera* camera, int layer, bool useSynced) 
     if (!own) {
         return;
     }
-    if (_altDraw && layer == 1) {
+    const std::uint8_t flags = _drawFlags.load(std::memory_order_relaxed);
+    if ((flags & kAltDraw) != 0 && layer == 1) {
         altDraw(camera, layer, useSynced);
     } else {
         draw(camera, layer, useSynced);
     }
     if (layer == 1 || layer == 2) {
-        if (_debugAxis) {
+        // Read again after the draw, as each flag was read after the call before it.
+        if ((_drawFlags.load(std::memory_order_relaxed) & kDebugAxis) != 0) {
             drawDebugAxes(camera);
         }
-        if (_debugDraw) {
+        if ((_drawFlags.load(std::memory_order_relaxed) & kDebugDraw) != 0) {
             drawDebug(camera, layer);
         }
-        if (_debugDraw2) {
+        if ((_drawFlags.load(std::memory_order_relaxed) & kDebugDraw2) != 0) {
             drawDebug2(camera, layer);
         }
     }
@@ -385,8 +431,9 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
     const auto top = [&]() -> Open& { return depth <= kInline ? inlineOpen[depth - 1] : deeper.back(); };
     constexpr std::size_t kAhead = 8;
     const std::size_t n = tree.size();
+    // What an idle component's draw reads of the object is its first line.
     for (std::size_t i = 0; i < kAhead && i < n; ++i) {
-        prefetchObject(tree[i].component);
+        prefetch(tree[i].component);
     }
     std::size_t i = 0;
     for (;;) {
@@ -401,7 +448,7 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
             return;
         }
         if (i + kAhead < n) {
-            prefetchObject(tree[i + kAhead].component);
+            prefetch(tree[i + kAhead].component);
         }
         const DrawEntry& entry = tree[i];
         ComponentBase* component = entry.component;

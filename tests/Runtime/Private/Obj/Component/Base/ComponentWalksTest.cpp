@@ -51,6 +51,8 @@ public:
         getWorldPosition(drawnPosition);
     }
     void altDraw(Xellib::Camera*, int layer, bool) override { record(".alt" + std::to_string(layer)); }
+    void drawDebug(Xellib::Camera*, int layer) override { record(".debug" + std::to_string(layer)); }
+    void drawDebug2(Xellib::Camera*, int layer) override { record(".debugTwo" + std::to_string(layer)); }
     Vector4 drawnPosition{};
 
 private:
@@ -180,6 +182,16 @@ TEST_F(ComponentWalks, DrawLayersPruneTheDrawWalk) {
     root->walkDraw(nullptr, 1, false);
     root->walkDraw(nullptr, 2, false);
     EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b1.alt1", "b1.draw2"}));
+
+    // The draw flags are set and cleared one by one.
+    b1->setDebugDraw(true);
+    b1->setDebugDraw2(true);
+    b1->setAltDraw(false);
+    root->walkDraw(nullptr, 1, false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b1.draw1", "b1.debug1", "b1.debugTwo1"}));
+    b1->setDebugDraw(false);
+    root->walkDraw(nullptr, 2, false);
+    EXPECT_EQ(take(), (std::vector<std::string>{"b1.draw2", "b1.debugTwo2"}));
     delete root;
     EngineTest::destroy(b1, b, a);
 }
@@ -393,6 +405,16 @@ TEST_F(ComponentWalks, SnapshotsFollowTreeAndLayerChangesBetweenSyncs) {
     take();
     root->walkDraw(nullptr, 6, true);
     EXPECT_EQ(take(), std::vector<std::string>{"b2.draw6"});
+
+    // Detached with its subtree: gone from the old parent's snapshot at the next sync.
+    b->detachChild(b1);
+    syncFrame(root);
+    take();
+    root->walkDraw(nullptr, 1, true);
+    EXPECT_EQ(take(), (std::vector<std::string>{"a.draw1", "b.draw1", "a1.draw1"}));
+    b->attachChild(b1);
+    syncFrame(root);
+    take();
 
     // Deleted after the sync that saw it: not drawn, its siblings still are.
     delete a1;
