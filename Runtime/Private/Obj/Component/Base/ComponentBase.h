@@ -238,6 +238,10 @@ public:
         bool scaleStale = true;
         // A snapshot of this tree was taken again since the root's draw tree was written (roots).
         bool drawTreeStale = true;
+        // localMatrixCache holds the rotation and scale columns of localMatrix(), and its position
+        // column too while localPositionKept: set by the refresh, cleared by the local setters.
+        bool localRotationScaleKept = false;
+        bool localPositionKept = false;
         // Beside the stale flags: every matrix refresh reads it.
         std::uint32_t inheritanceMask = 7;
         std::vector<ComponentBase*> walkSkipList;
@@ -272,6 +276,8 @@ public:
         Vector4 eulerAxes[3] = {};
         Vector4 eulerOfAxes{};
         std::uint32_t eulerOrder = ~0u;
+        // On a line of its own: a child whose local transform kept still reads only this line of it.
+        alignas(64) Matrix44 localMatrixCache;
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;
@@ -495,6 +501,9 @@ private:
     static void removeNameEntry(ComponentBase* component, const NameRecord& entry);
     void printTree(int depth);
     Matrix44 localMatrix() const;
+    void setPositionColumn(Matrix44& local) const;
+    // localMatrix(), from the cache where the local transform kept still. Whoever holds the tree.
+    const Matrix44& keptLocalMatrix();
     // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
     static void prefetchRefreshLines(const ComponentBase* component);
     void readKeptWorldValues(const TransferModes& modes, Vector4& position, Vector4& rotation,

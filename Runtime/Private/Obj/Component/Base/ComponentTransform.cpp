@@ -162,6 +162,7 @@ Xellib::Vector4 ComponentBase::axesToEuler(const Vector4& zAxis, const Vector4& 
 void ComponentBase::setRotateOrder(std::uint32_t order) {
     if (order != _rotateOrder) {
         _rotateOrder = order;
+        _impl->localRotationScaleKept = false;
         markDirty(this);
     }
 }
@@ -175,11 +176,30 @@ Xellib::Matrix44 ComponentBase::localMatrix() const {
             l.m[i][j] *= scale[j];
         }
     }
-    l.m[0][3] = _localPosition.x;
-    l.m[1][3] = _localPosition.y;
-    l.m[2][3] = _localPosition.z;
-    l.m[3][3] = _localPosition.w;
+    setPositionColumn(l);
     return l;
+}
+
+void ComponentBase::setPositionColumn(Matrix44& local) const {
+    local.m[0][3] = _localPosition.x;
+    local.m[1][3] = _localPosition.y;
+    local.m[2][3] = _localPosition.z;
+    local.m[3][3] = _localPosition.w;
+}
+
+const Xellib::Matrix44& ComponentBase::keptLocalMatrix() {
+    // The columns are those localMatrix() gives: a moved root reads its position only, and a child
+    // of a moved root none of its local transform.
+    Impl& impl = *_impl;
+    if (!impl.localRotationScaleKept) {
+        impl.localMatrixCache = localMatrix();
+        impl.localRotationScaleKept = true;
+        impl.localPositionKept = true;
+    } else if (!impl.localPositionKept) {
+        setPositionColumn(impl.localMatrixCache);
+        impl.localPositionKept = true;
+    }
+    return impl.localMatrixCache;
 }
 
 void ComponentBase::markDirty(ComponentBase* component) {
@@ -213,12 +233,11 @@ bool ComponentBase::isTransformStale() {
 void ComponentBase::prefetchRefreshLines(const ComponentBase* component) {
     // Every line a refresh and the cached world values touch, so their misses overlap instead of
     // queueing one after another; the record's lines are written.
-    __builtin_prefetch(&component->_localPosition);
-    __builtin_prefetch(&component->_localScale);
     __builtin_prefetch(&component->_rotateOrder);
     const Impl* impl = component->_impl.get();
     const SyncVariable& record = impl->syncVariable;
     __builtin_prefetch(impl, 1);
+    __builtin_prefetch(&impl->localMatrixCache, 1);
     __builtin_prefetch(&record, 1);
     __builtin_prefetch(&record.worldPosition, 1);
     __builtin_prefetch(&record.worldMatrix, 1);
@@ -245,7 +264,7 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     for (const ComponentBase* child : _children) {
         prefetchRefreshLines(child);
     }
-    const Matrix44 local = localMatrix();
+    const Matrix44 local = keptLocalMatrix();
     _impl->syncVariable.markChanged();
     Matrix44& world = _impl->syncVariable.worldMatrix;
     world = local;
@@ -394,6 +413,7 @@ void ComponentBase::setLocalPosition(const Vector4& position) {
     v.w = 1.0f;
     if (!sameBytes(v, _localPosition)) {
         _localPosition = v;
+        _impl->localPositionKept = false;
         markDirty(this);
     }
 }
@@ -401,6 +421,7 @@ void ComponentBase::setLocalPosition(const Vector4& position) {
 void ComponentBase::setLocalRotation(const Vector4& rotation) {
     if (!sameBytes(rotation, _localRotation)) {
         _localRotation = rotation;
+        _impl->localRotationScaleKept = false;
         markDirty(this);
     }
 }
@@ -408,6 +429,7 @@ void ComponentBase::setLocalRotation(const Vector4& rotation) {
 void ComponentBase::setLocalScale(const Vector4& scale) {
     if (!sameBytes(scale, _localScale)) {
         _localScale = scale;
+        _impl->localRotationScaleKept = false;
         markDirty(this);
     }
 }

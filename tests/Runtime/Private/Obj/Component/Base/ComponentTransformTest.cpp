@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -215,6 +216,94 @@ TEST_F(ComponentTransform, RotationsAndRefreshesAreTheFullProductsBitForBit) {
                     << what << " axis " << i;
             }
         }
+    }
+    EngineTest::destroy(child, root);
+}
+
+// A refresh reuses what it can of the local matrix it composed last time: after every kind of local
+// change, of the component or only of its parent, the world matrices are the bits a pair of fresh
+// components with the same local transforms gives.
+TEST_F(ComponentTransform, KeptLocalMatricesGiveTheBitsOfFreshOnes) {
+    auto* root = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    root->attachChild(child);
+    root->setLocalPosition({1, -2, 3, 1});
+    root->setLocalRotation({0.2f, 0.4f, -0.1f, 0});
+    child->setLocalPosition({0.5f, 0, -1, 1});
+    child->setLocalRotation({-0.7f, 0.2f, 0.4f, 0});
+    child->setLocalScale({1, 3, -1, 1});
+    const auto matchesFresh = [&](const std::string& what) {
+        auto* freshRoot = createComponent<ComponentBase>(false);
+        auto* freshChild = createComponent<ComponentBase>(false);
+        freshRoot->attachChild(freshChild);
+        for (auto [from, to] : {std::pair{root, freshRoot}, std::pair{child, freshChild}}) {
+            to->setRotateOrder(from->getRotateOrder());
+            to->setLocalPosition(from->getLocalPosition());
+            to->setLocalRotation(from->getLocalRotation());
+            to->setLocalScale(from->getLocalScale());
+        }
+        for (auto [kept, fresh] : {std::pair{root, freshRoot}, std::pair{child, freshChild}}) {
+            const Matrix44 keptWorld = worldOf(kept);
+            const Matrix44 freshWorld = worldOf(fresh);
+            EXPECT_TRUE(sameBits(&keptWorld, &freshWorld, sizeof(Matrix44)))
+                << what << (kept == root ? ": root" : ": child");
+        }
+        EngineTest::destroy(freshChild, freshRoot);
+    };
+    const std::pair<const char*, void (*)(ComponentBase*, ComponentBase*)> steps[] = {
+        {"first refresh", [](ComponentBase*, ComponentBase*) {}},
+        {"root moved",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({4, 5, -6, 1});
+         }},
+        {"root moved again",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({4, 5.5f, -6, 1});
+         }},
+        {"child moved",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setLocalPosition({-0.0f, 2, 0, 1});
+         }},
+        {"child turned",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setLocalRotation({0.1f, 0, -0.3f, 0});
+         }},
+        {"child scaled",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setLocalScale({2, 2, 0.5f, 1});
+         }},
+        {"child order",
+         [](ComponentBase*, ComponentBase* c) { c->setRotateOrder(ComponentBase::rotateZYX); }},
+        {"root turned",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalRotation({0, 1.2f, 0, 0});
+         }},
+        {"root scaled",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalScale({0.5f, -1, 2, 1});
+         }},
+        {"root order", [](ComponentBase* r, ComponentBase*) { r->setRotateOrder(ComponentBase::rotateYXZ); }},
+        {"child turned back to none",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setLocalRotation({-0.0f, 0, 0, 0});
+         }},
+        {"child moved and scaled",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setLocalPosition({1, 1, 1, 1});
+             c->setLocalScale({1, 1, 1, 1});
+         }},
+        {"child placed in the world",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setWorldPosition({7, 8, 9, 1});
+         }},
+        {"child turned in the world",
+         [](ComponentBase*, ComponentBase* c) {
+             c->setWorldRotation({0.3f, -0.2f, 0.1f, 0});
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        step(root, child);
+        matchesFresh(what);
     }
     EngineTest::destroy(child, root);
 }
