@@ -551,10 +551,11 @@ namespace {
 
 // Walks each root appended to the queue, in order, until a pass that began with `last` set (or the
 // manager stops); then empties the queue. The queue is read under its lock: appends may move it.
-template <typename Walk>
+template <typename Walk, typename Ahead>
 void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
                 std::atomic<std::size_t>& queued, WorkerBell& bell, const std::atomic<bool>& last,
-                const std::atomic<bool>& running, std::vector<ComponentBase*>& fresh, Walk walk) {
+                const std::atomic<bool>& running, std::vector<ComponentBase*>& fresh, Walk walk,
+                Ahead ahead) {
     std::size_t done = 0;
     for (;;) {
         const std::uint32_t seen = bell.bell.read();
@@ -573,8 +574,9 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             });
             continue;
         }
-        for (ComponentBase* root : fresh) {
-            walk(root);
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            ahead(fresh, i);
+            walk(fresh[i]);
         }
         done += fresh.size();
         if (final) {
@@ -584,6 +586,25 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
     std::lock_guard guard(lock);
     queue.clear();
     queued.store(0, std::memory_order_release);
+}
+
+// Before the move walk of batch[index]: each root further on in the batch gets its next step of
+// look-ahead, so the lines the walk writes are on their way one root ahead of it.
+void prefetchMoves(const std::vector<ComponentBase*>& batch, std::size_t index) {
+    constexpr std::size_t kFarthest = 5;
+    if (index == 0) {
+        // A new batch: the roots at its front had no look-ahead yet, so they take their steps now.
+        for (std::size_t distance = kFarthest; distance >= 2; --distance) {
+            for (std::size_t k = 1; k < distance && k < batch.size(); ++k) {
+                batch[k]->prefetchMoveLines(static_cast<int>(distance));
+            }
+        }
+    }
+    for (std::size_t distance = 1; distance <= kFarthest; ++distance) {
+        if (index + distance < batch.size()) {
+            batch[index + distance]->prefetchMoveLines(static_cast<int>(distance));
+        }
+    }
 }
 
 } // namespace
@@ -598,11 +619,14 @@ void ComponentManager::runObjectMove() {
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
-        drainQueue(impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone,
-                   impl.running, batch, [this](ComponentBase* root) {
-                       root->walkMove();
-                       markPhaseDone(root, kPhaseMoved);
-                   });
+        drainQueue(
+            impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone, impl.running,
+            batch,
+            [this](ComponentBase* root) {
+                root->walkMove();
+                markPhaseDone(root, kPhaseMoved);
+            },
+            prefetchMoves);
         impl.moveSignal.store(2);
         impl.moveSignal.notify();
     }
@@ -614,8 +638,10 @@ void ComponentManager::runObjectSync() {
     const WorkerExit exit{*this, 2};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     while (impl.running.load(std::memory_order_acquire)) {
-        drainQueue(impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone,
-                   impl.running, batch, [](ComponentBase* root) { root->walkSync(); });
+        drainQueue(
+            impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone, impl.running,
+            batch, [](ComponentBase* root) { root->walkSync(); },
+            [](const std::vector<ComponentBase*>&, std::size_t) {});
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.

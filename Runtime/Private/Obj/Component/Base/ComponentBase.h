@@ -267,7 +267,6 @@ public:
         std::vector<int> subtreeLayerCounts;
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();
-        bool movePending = false;
         bool initialised = false;
         bool destroyedByParent = false;
         std::atomic<float> debugAxisLength{1.0f};
@@ -415,6 +414,7 @@ public:
     void getWorldRotation(Vector4& out);
     void getWorldScale(Vector4& out);
     Vector4 getMove();
+    bool isMovePending() const { return _movePending; }
     // Drops this frame's pending move of the component itself. Update thread or where the move is made.
     void cancelMove();
     static void markDirty(ComponentBase* component);
@@ -449,6 +449,11 @@ public:
     // thread). walkDraw: main thread; with useSynced it reads only what the sync phase copied.
     void walkUpdate(float frameStep);
     void walkMove();
+    // The move walk's look-ahead over a root it is to walk later in this frame: distance 5 fetches
+    // the root's first lines, 4 its record's walk-line pointer, 3 the walk-line list, 2 its entries,
+    // 1 the lines the walk reads and writes of each component. Each step loads only what the step
+    // before fetched, and never reads through a listed component. Move worker.
+    void prefetchMoveLines(int distance) const;
     void walkTransform();
     void walkSync();
     void walkDraw(Xellib::Camera* camera, int layer, bool useSynced);
@@ -552,6 +557,9 @@ private:
     std::uint32_t _pauseGroupBits = 0;
     std::atomic<std::uint32_t> _phaseBits{0};
     std::uint32_t _subtreeFeatureBits = 0;
+    // The record's move pending, on the line of the move itself: the move walk reads both for every
+    // component, and most of them have nothing pending.
+    bool _movePending = false;
     GameObject* _owner = nullptr;
     std::uint32_t _rotateOrder = rotateXZY;
 };

@@ -562,7 +562,7 @@ void ComponentBase::addMove(const Vector4& move, bool) {
     _move.x += move.x;
     _move.y += move.y;
     _move.z += move.z;
-    _impl->movePending = true;
+    _movePending = true;
     noteTransformChange(this);
 }
 
@@ -572,7 +572,10 @@ void ComponentBase::cancelMove() {
 
 void ComponentBase::clearMove() {
     const Vector4 none{0.0f, 0.0f, 0.0f, 1.0f};
-    _impl->movePending = false;
+    // Stored only when set, so the walk leaves the lines of components without a move clean.
+    if (_movePending) {
+        _movePending = false;
+    }
     if (!sameBytes(_move, none)) {
         _move = none;
         noteTransformChange(this);
@@ -587,7 +590,7 @@ void ComponentBase::moveFromPoint(const Vector4& point, bool flag) {
 }
 
 void ComponentBase::applyMove() {
-    if (_impl->movePending) {
+    if (_movePending) {
         if (_parent == nullptr) {
             setLocalPosition({_localPosition.x + _move.x, _localPosition.y + _move.y,
                               _localPosition.z + _move.z, _localPosition.w});

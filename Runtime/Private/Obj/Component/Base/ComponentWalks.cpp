@@ -260,6 +260,49 @@ void ComponentBase::walkMove() {
     clearMove();
 }
 
+void ComponentBase::prefetchMoveLines(int distance) const {
+    if (distance == 5) {
+        prefetchObject(this);
+        return;
+    }
+    if (!_hasWalkLines || _root != this) {
+        return;
+    }
+    switch (distance) {
+    case 4:
+        prefetch(&_impl->walkLines);
+        break;
+    case 3:
+        prefetch(_impl->walkLines.get());
+        break;
+    case 2: {
+        const std::vector<LiveLines>& live = _impl->walkLines->live;
+        const auto* first = reinterpret_cast<const char*>(live.data());
+        const auto* last = reinterpret_cast<const char*>(live.data() + live.size());
+        for (const char* line = first; line < last; line += 64) {
+            prefetch(line);
+        }
+        break;
+    }
+    case 1: {
+        // The walk fields, and the lines of the local position and of the move, written by the walk.
+        const auto* self = reinterpret_cast<const char*>(this);
+        const std::ptrdiff_t position = reinterpret_cast<const char*>(&_localPosition) - self;
+        const std::ptrdiff_t move = reinterpret_cast<const char*>(&_move) - self;
+        for (const LiveLines& lines : _impl->walkLines->live) {
+            const auto* object = static_cast<const char*>(lines.object);
+            __builtin_prefetch(object, 1);
+            prefetch(object + 64);
+            __builtin_prefetch(object + position, 1);
+            __builtin_prefetch(object + move, 1);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void ComponentBase::walkTransform() {
     // An unchanged root returns before its record is read.
     const bool isRoot = _isRoot;

@@ -126,10 +126,13 @@ TEST_F(ComponentWalks, UpdateMoveAndSyncVisitInOrderAndObeyTheFlags) {
     EXPECT_EQ(take(), (std::vector<std::string>{"a.sync", "a1.sync", "a2.sync"}));
 
     // An inactive component loses its move; its subtree is not visited.
-    b->impl().movePending = true;
+    b->impl().inheritanceMask = 6; // keeps its own move
+    b->addMove({1.0f, 0.0f, 0.0f, 1.0f}, false);
+    ASSERT_TRUE(b->isMovePending());
     root->walkMove();
     take();
-    EXPECT_FALSE(b->impl().movePending);
+    EXPECT_FALSE(b->isMovePending());
+    EXPECT_EQ(b->getMove().x, 0.0f);
     delete root;
     EngineTest::destroy(a1, a2, a, b);
 }
@@ -478,6 +481,41 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     expectLines(root, {root, root->getChildren().front()});
     delete root;
     delete b;
+}
+
+// The move worker's look-ahead runs on roots it has not walked yet, unlocked: it may only fetch the
+// addresses the walk lines list (under the sanitizers, reading a component deleted since the lines
+// were taken fails), and it changes nothing the move walk then does.
+TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas) {
+    GameObject* root = startedRoot();
+    ComponentBase* a = createComponent<ComponentBase>(false);
+    ComponentBase* b = createComponent<ComponentBase>(false);
+    root->attachChild(a);
+    root->attachChild(b);
+    root->walkSync();
+    ASSERT_EQ(root->impl().walkLines->live.size(), 4u);
+    delete b; // the lines still list it until the next sync walk
+    root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
+    root->addMove({0.5f, -1.0f, 0.0f, 1.0f}, false);
+    const Vector4 worldBefore = [&] {
+        Vector4 v;
+        a->getWorldPosition(v);
+        return v;
+    }();
+    for (int distance = 6; distance >= 0; --distance) {
+        root->prefetchMoveLines(distance);
+        a->prefetchMoveLines(distance); // not a root: nothing to look ahead at
+    }
+    root->walkMove();
+    EXPECT_EQ(root->getLocalPosition().x, 1.5f);
+    EXPECT_EQ(root->getLocalPosition().y, 1.0f);
+    EXPECT_FALSE(root->isMovePending());
+    Vector4 world;
+    a->getWorldPosition(world);
+    EXPECT_EQ(world.x, worldBefore.x + 0.5f);
+    EXPECT_EQ(world.y, worldBefore.y - 1.0f);
+    delete root;
+    delete a;
 }
 
 TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
