@@ -30,7 +30,8 @@ inline void spinPause() {
 // kernel, then sleeps: a spinning waiter on a busy machine would hold a core its peers need, and once
 // preempted it waits out a whole time slice. A bell whose ring is rarely that close (or usually comes
 // from a thread on the waiter's own core, which the spin would only hold up) is made with no spin.
-// Ringing enters the kernel only when a waiter sleeps. Any thread.
+// Ringing enters the kernel only for the first ring after a waiter went to sleep: later rings, while
+// the woken sleepers are still on their way back to a core, find nobody asleep. Any thread.
 class WaitBell {
 public:
     static constexpr int kDefaultSpins = 512;
@@ -40,59 +41,77 @@ public:
     WaitBell(const WaitBell&) = delete;
     WaitBell& operator=(const WaitBell&) = delete;
 
-    std::uint32_t read() const { return _count.load(std::memory_order_acquire); }
+    std::uint32_t read() const { return _word.load(std::memory_order_acquire) >> 1; }
     void ring() {
-        // Sequentially consistent with the waiter's count of sleepers: one of the two sees the other.
-        // Every ring that sees a sleeper wakes: a ring cannot tell whether an earlier one's wake-up
-        // reached the sleep that is under way now.
-        _count.fetch_add(1, std::memory_order_seq_cst);
-        if (_sleepers.load(std::memory_order_seq_cst) != 0) {
+        // One step moves the count and takes the sleepers' mark, so exactly the ring that finds it wakes.
+        std::uint32_t word = _word.load(std::memory_order_relaxed);
+        while (!_word.compare_exchange_weak(word, (word + 2) & ~kAsleep, std::memory_order_seq_cst,
+                                            std::memory_order_relaxed)) {
+        }
+        if ((word & kAsleep) != 0) {
             wakeAll();
         }
     }
     // Returns once the bell differs from seen (a value read() gave before the waiter looked).
     void waitPast(std::uint32_t seen) const {
         for (int spin = 0; spin < _spins; ++spin) {
-            if (_count.load(std::memory_order_acquire) != seen) {
+            if (read() != seen) {
                 return;
             }
             spinPause();
         }
-        _sleepers.fetch_add(1, std::memory_order_seq_cst);
-        while (_count.load(std::memory_order_seq_cst) == seen) {
-            sleepWhile(seen);
+        std::uint32_t word = _word.load(std::memory_order_acquire);
+        while ((word >> 1) == (seen & kCountMask)) {
+            // Marked, then asleep only while the word is still the marked one: a ring in between
+            // changed the count (and a ring that took a mark meant for an earlier sleep changed it too),
+            // so the kernel refuses the sleep and the waiter looks again.
+            if ((word & kAsleep) == 0 &&
+                !_word.compare_exchange_weak(word, word | kAsleep, std::memory_order_seq_cst,
+                                             std::memory_order_acquire)) {
+                continue;
+            }
+            sleepWhile(word | kAsleep);
+            word = _word.load(std::memory_order_acquire);
         }
-        _sleepers.fetch_sub(1, std::memory_order_relaxed);
     }
+    // How many rings entered the kernel to wake sleepers; tests and tools.
+    std::uint32_t wakeCount() const { return _wakes.load(std::memory_order_relaxed); }
 
 private:
+    // The count lives above the mark that some waiter sleeps (or is about to) on the current count.
+    static constexpr std::uint32_t kAsleep = 1;
+    static constexpr std::uint32_t kCountMask = ~std::uint32_t{0} >> 1;
+
 #if defined(__linux__)
     static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
                   std::atomic<std::uint32_t>::is_always_lock_free);
     // Straight to the kernel: the library's wait yields the core a few times before it sleeps, which
     // costs a system call each and hands the core to whoever shares it only to take it back.
-    std::uint32_t* word() const {
-        return reinterpret_cast<std::uint32_t*>(const_cast<std::atomic<std::uint32_t>*>(&_count));
+    std::uint32_t* address() const {
+        return reinterpret_cast<std::uint32_t*>(const_cast<std::atomic<std::uint32_t>*>(&_word));
     }
-    // Returns when woken, or at once when the bell already moved past seen.
-    void sleepWhile(std::uint32_t seen) const {
-        syscall(SYS_futex, word(), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
+    // Returns when woken, or at once when the word is no longer expected.
+    void sleepWhile(std::uint32_t expected) const {
+        syscall(SYS_futex, address(), FUTEX_WAIT_PRIVATE, expected, nullptr, nullptr, 0);
     }
     void wakeAll() {
-        syscall(SYS_futex, word(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+        _wakes.fetch_add(1, std::memory_order_relaxed);
+        syscall(SYS_futex, address(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
     }
 #else
-    void sleepWhile(std::uint32_t seen) const {
-        _count.wait(seen, std::memory_order_acquire);
+    void sleepWhile(std::uint32_t expected) const {
+        _word.wait(expected, std::memory_order_acquire);
     }
     void wakeAll() {
-        _count.notify_all();
+        _wakes.fetch_add(1, std::memory_order_relaxed);
+        _word.notify_all();
     }
 #endif
 
     int _spins = kDefaultSpins;
-    std::atomic<std::uint32_t> _count{0};
-    mutable std::atomic<std::uint32_t> _sleepers{0};
+    // The count times two, plus kAsleep.
+    mutable std::atomic<std::uint32_t> _word{0};
+    std::atomic<std::uint32_t> _wakes{0};
 };
 
 } // namespace Xellib

@@ -82,4 +82,21 @@ TEST(WaitBell, OneRingWakesEverySleeper) {
     EXPECT_EQ(woken.load(), kWaiters);
 }
 
+// A burst of rings right after the one that woke a sleeper (the sleeper still on its way back to a
+// core) wakes nobody again: only the first ring enters the kernel.
+TEST(WaitBell, RingsWhileTheWokenSleeperIsOnItsWayBackStayOutOfTheKernel) {
+    WaitBell bell(0);
+    const std::uint32_t seen = bell.read();
+    std::thread waiter([&] { bell.waitPast(seen); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int ring = 0; ring < 100; ++ring) {
+        bell.ring();
+    }
+    waiter.join();
+    EXPECT_EQ(bell.wakeCount(), 1u);
+    // Nobody sleeps now: later rings stay out of the kernel too.
+    bell.ring();
+    EXPECT_EQ(bell.wakeCount(), 1u);
+}
+
 } // namespace
