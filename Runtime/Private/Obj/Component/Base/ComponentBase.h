@@ -57,6 +57,7 @@ inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int la
 class alignas(64) ComponentBase {
 public:
     struct Impl;
+    struct LiveLines;
     struct LayoutCheck;
     friend struct LayoutCheck;
 
@@ -112,6 +113,10 @@ private:
     // Where the update or sync walk is in the children; read only while they are walked.
     std::int32_t _walkIndex = 0;
     std::unique_ptr<Impl> _impl;
+    // Impl::walkLines->live of a root, so its walks start without going through the record; written
+    // with the list, in the sync phase, and valid while _hasWalkLines is set.
+    const LiveLines* _liveLines = nullptr;
+    std::uint32_t _liveCount = 0;
     bool _treeChanged = true;
 
 public:

@@ -103,7 +103,9 @@ struct ComponentBase::LayoutCheck {
                   offsetof(ComponentBase, _drawLayerMask) + sizeof(std::uint64_t) <= kLine &&
                   offsetof(ComponentBase, _children) + sizeof(std::vector<ComponentBase*>) <= kLine);
     static_assert(offsetof(ComponentBase, _treeChanged) < 2 * kLine &&
-                  offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine);
+                  offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine &&
+                  offsetof(ComponentBase, _liveCount) + sizeof(std::uint32_t) <= 2 * kLine &&
+                  offsetof(ComponentBase, _liveLines) >= kLine);
 };
 #pragma GCC diagnostic pop
 
@@ -176,6 +178,8 @@ void ComponentBase::refreshWalkLines() {
     impl.walkLines->live.clear();
     impl.walkLines->draw.clear();
     appendWalkLines(this, impl.walkLines->live, impl.walkLines->draw);
+    _liveLines = impl.walkLines->live.data();
+    _liveCount = static_cast<std::uint32_t>(impl.walkLines->live.size());
 }
 
 void ComponentBase::appendDrawEntries(ComponentBase* component, std::uint64_t reach,
@@ -218,10 +222,9 @@ void ComponentBase::refreshDrawTree() {
 ComponentBase::LineCursor ComponentBase::startLines() {
     LineCursor cursor;
     if (_hasWalkLines && _isRoot) {
-        const std::vector<LiveLines>& live = _impl->walkLines->live;
-        cursor = {live.data(), live.data() + live.size()};
-        for (std::size_t i = 0; i < kLinesAhead && i < live.size(); ++i) {
-            prefetchLines(live[i]);
+        cursor = {_liveLines, _liveLines + _liveCount};
+        for (std::size_t i = 0; i < kLinesAhead && i < _liveCount; ++i) {
+            prefetchLines(_liveLines[i]);
         }
     }
     return cursor;
@@ -344,6 +347,8 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         // Left from when it was a root.
         _impl->walkLines.reset();
         _hasWalkLines = false;
+        _liveLines = nullptr;
+        _liveCount = 0;
     }
     advanceLines(lines);
     sync();
