@@ -588,21 +588,23 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
     queued.store(0, std::memory_order_release);
 }
 
-// Before the move walk of batch[index]: each root further on in the batch gets its next step of
-// look-ahead, so the lines the walk writes are on their way one root ahead of it.
-void prefetchMoves(const std::vector<ComponentBase*>& batch, std::size_t index) {
+// Before the walk of batch[index]: each root further on in the batch gets its next step of
+// look-ahead (Step at that distance), so the lines the walk touches are on their way one root ahead
+// of it.
+template <void (ComponentBase::*Step)(int) const>
+void prefetchAhead(const std::vector<ComponentBase*>& batch, std::size_t index) {
     constexpr std::size_t kFarthest = 5;
     if (index == 0) {
         // A new batch: the roots at its front had no look-ahead yet, so they take their steps now.
         for (std::size_t distance = kFarthest; distance >= 2; --distance) {
             for (std::size_t k = 1; k < distance && k < batch.size(); ++k) {
-                batch[k]->prefetchMoveLines(static_cast<int>(distance));
+                (batch[k]->*Step)(static_cast<int>(distance));
             }
         }
     }
     for (std::size_t distance = 1; distance <= kFarthest; ++distance) {
         if (index + distance < batch.size()) {
-            batch[index + distance]->prefetchMoveLines(static_cast<int>(distance));
+            (batch[index + distance]->*Step)(static_cast<int>(distance));
         }
     }
 }
@@ -626,7 +628,7 @@ void ComponentManager::runObjectMove() {
                 root->walkMove();
                 markPhaseDone(root, kPhaseMoved);
             },
-            prefetchMoves);
+            prefetchAhead<&ComponentBase::prefetchMoveLines>);
         impl.moveSignal.store(2);
         impl.moveSignal.notify();
     }
@@ -641,7 +643,7 @@ void ComponentManager::runObjectSync() {
         drainQueue(
             impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone, impl.running,
             batch, [](ComponentBase* root) { root->walkSync(); },
-            [](const std::vector<ComponentBase*>&, std::size_t) {});
+            prefetchAhead<&ComponentBase::prefetchSyncLines>);
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.

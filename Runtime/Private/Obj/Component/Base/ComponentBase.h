@@ -459,6 +459,10 @@ public:
     // 1 the lines the walk reads and writes of each component. Each step loads only what the step
     // before fetched, and never reads through a listed component. Move worker.
     void prefetchMoveLines(int distance) const;
+    // The sync worker's look-ahead, in the same steps: 5 the root's first lines, 4 its record's first
+    // lines and its local position, 3 the walk-line list and the lines the root's own refresh
+    // touches, 2 the list's entries, 1 the first two lines of each listed component. Sync worker.
+    void prefetchSyncLines(int distance) const;
     void walkTransform();
     void walkSync();
     void walkDraw(Xellib::Camera* camera, int layer, bool useSynced);

@@ -245,6 +245,45 @@ void ComponentBase::prefetchRefreshLines(const ComponentBase* component) {
     __builtin_prefetch(&impl->eulerOfAxes, 1);
 }
 
+void ComponentBase::prefetchSyncLines(int distance) const {
+    const auto fetchLines = [](const void* first, const void* end) {
+        for (auto* line = static_cast<const char*>(first); line < end; line += 64) {
+            __builtin_prefetch(line);
+        }
+    };
+    const auto* self = reinterpret_cast<const char*>(this);
+    switch (distance) {
+    case 5:
+        fetchLines(self, self + 128);
+        break;
+    case 4:
+        __builtin_prefetch(_impl.get(), 1);
+        __builtin_prefetch(&_impl->walkLines);
+        __builtin_prefetch(&_localPosition);
+        break;
+    case 3:
+        __builtin_prefetch(_impl->walkLines.get());
+        prefetchRefreshLines(this);
+        break;
+    case 2:
+        if (const WalkLineLists* lists = _impl->walkLines.get()) {
+            fetchLines(lists->live.data(), lists->live.data() + lists->live.size());
+        }
+        break;
+    case 1:
+        // Addresses only: an entry may be left from a component that has gone since.
+        if (const WalkLineLists* lists = _impl->walkLines.get()) {
+            for (const LiveLines& lines : lists->live) {
+                const auto* object = static_cast<const char*>(lines.object);
+                fetchLines(object, object + 128);
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;
