@@ -42,11 +42,13 @@ void prefetchObject(const void* object) {
     prefetch(static_cast<const char*>(object) + 64);
 }
 
-// What the update and sync walks read of a component: the object's first line and its children list.
-// A leaf has no list: a prefetch of its null address would only cost a page walk.
+// What the update and sync walks read of a component: the object's first line and, when it has
+// children, its children list and the second line, where the walk index is. A leaf has no list: a
+// prefetch of its null address would only cost a page walk.
 void prefetchLines(const ComponentBase::LiveLines& lines) {
     prefetch(lines.object);
     if (lines.children != nullptr) {
+        prefetch(static_cast<const char*>(lines.object) + 64);
         prefetch(lines.children);
     }
 }
@@ -477,7 +479,7 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
     std::vector<Open> deeper;
     std::size_t depth = 0;
     const auto top = [&]() -> Open& { return depth <= kInline ? inlineOpen[depth - 1] : deeper.back(); };
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     const std::size_t n = tree.size();
     // What an idle component's draw reads of the object is its first line.
     for (std::size_t i = 0; i < kAhead && i < n; ++i) {
