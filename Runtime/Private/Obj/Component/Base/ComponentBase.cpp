@@ -455,7 +455,9 @@ void ComponentBase::setTimeScale(float scale) {
 
 float ComponentBase::getTimeScale() {
     if (_timeScale == kWorldTimeScale) {
-        return WorldManager::getInstance()->params()->defaultTimeScale;
+        // The accessor's own body, inlined: the update walk asks for every component, and the call
+        // into the other unit measured as a fifth of the walk.
+        return Xellib::Singleton<WorldManager>::instance().params()->defaultTimeScale;
     }
     return _timeScale;
 }

@@ -412,7 +412,9 @@ void ComponentBase::sync() {
     }
 }
 
-void ComponentBase::drawSelf(Xellib::Camera* camera, int layer, bool useSynced) {
+// Inlined into the flat draw's loop, where it runs for every component.
+[[gnu::always_inline]] inline void ComponentBase::drawSelf(Xellib::Camera* camera, int layer,
+                                                           bool useSynced) {
     if (!_render) {
         if (mayHavePending()) {
             std::lock_guard lock(pendingLock());
