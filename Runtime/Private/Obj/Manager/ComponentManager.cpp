@@ -76,6 +76,27 @@ template <typename T> void eraseFirst(std::vector<T*>& list, const T* item) {
     }
 }
 
+// Before the walk of batch[index]: each root further on in the batch gets its next step of
+// look-ahead (Step at that distance), so the lines the walk touches are on their way one root ahead
+// of it.
+template <void (ComponentBase::*Step)(int) const, typename Root = ComponentBase>
+void prefetchAhead(const std::vector<Root*>& batch, std::size_t index) {
+    constexpr std::size_t kFarthest = 5;
+    if (index == 0) {
+        // A new batch: the roots at its front had no look-ahead yet, so they take their steps now.
+        for (std::size_t distance = kFarthest; distance >= 2; --distance) {
+            for (std::size_t k = 1; k < distance && k < batch.size(); ++k) {
+                (batch[k]->*Step)(static_cast<int>(distance));
+            }
+        }
+    }
+    for (std::size_t distance = 1; distance <= kFarthest; ++distance) {
+        if (index + distance < batch.size()) {
+            (batch[index + distance]->*Step)(static_cast<int>(distance));
+        }
+    }
+}
+
 } // namespace
 
 struct ComponentManager::Impl {
@@ -350,7 +371,11 @@ void ComponentManager::startWaitingRoots() {
 void ComponentManager::updateObjects(float timeStep) {
     beginProfilerMarker(kPhaseUpdate);
     const bool clearPhases = !_impl->syncWorkerStarted.load(std::memory_order_acquire);
-    for (GameObject* root : copyActiveRoots()) {
+    const std::vector<GameObject*> roots = copyActiveRoots();
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        // The update walk reads and writes what the move walk does: the same look-ahead serves it.
+        prefetchAhead<&ComponentBase::prefetchMoveLines>(roots, i);
+        GameObject* root = roots[i];
         if (isOwnRoot(root)) {
             if (clearPhases) {
                 root->setPhaseBits(0);
@@ -586,27 +611,6 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
     std::lock_guard guard(lock);
     queue.clear();
     queued.store(0, std::memory_order_release);
-}
-
-// Before the walk of batch[index]: each root further on in the batch gets its next step of
-// look-ahead (Step at that distance), so the lines the walk touches are on their way one root ahead
-// of it.
-template <void (ComponentBase::*Step)(int) const>
-void prefetchAhead(const std::vector<ComponentBase*>& batch, std::size_t index) {
-    constexpr std::size_t kFarthest = 5;
-    if (index == 0) {
-        // A new batch: the roots at its front had no look-ahead yet, so they take their steps now.
-        for (std::size_t distance = kFarthest; distance >= 2; --distance) {
-            for (std::size_t k = 1; k < distance && k < batch.size(); ++k) {
-                (batch[k]->*Step)(static_cast<int>(distance));
-            }
-        }
-    }
-    for (std::size_t distance = 1; distance <= kFarthest; ++distance) {
-        if (index + distance < batch.size()) {
-            (batch[index + distance]->*Step)(static_cast<int>(distance));
-        }
-    }
 }
 
 } // namespace

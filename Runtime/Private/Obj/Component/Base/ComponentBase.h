@@ -454,10 +454,10 @@ public:
     // thread). walkDraw: main thread; with useSynced it reads only what the sync phase copied.
     void walkUpdate(float frameStep);
     void walkMove();
-    // The move walk's look-ahead over a root it is to walk later in this frame: distance 5 fetches
-    // the root's first lines, 4 its record's walk-line pointer, 3 the walk-line list, 2 its entries,
-    // 1 the lines the walk reads and writes of each component. Each step loads only what the step
-    // before fetched, and never reads through a listed component. Move worker.
+    // The update and move walks' look-ahead over a root they walk later in this frame: distance 5
+    // fetches the root's first lines, 2 its live walk lines, 1 the lines the walks read and write of
+    // each component. Each step loads only what the step before fetched, and never reads through a
+    // listed component. Update thread (update walk) or move worker, outside the sync phase.
     void prefetchMoveLines(int distance) const;
     // The sync worker's look-ahead, in the same steps: 5 the root's first lines, 4 its record's first
     // lines and its local position, 3 the walk-line list and the lines the root's own refresh

@@ -270,34 +270,31 @@ void ComponentBase::prefetchMoveLines(int distance) const {
         prefetchObject(this);
         return;
     }
-    if (!_hasWalkLines || _root != this) {
+    if (!_hasWalkLines || !_isRoot) {
         return;
     }
     switch (distance) {
-    case 4:
-        prefetch(&_impl->walkLines);
-        break;
-    case 3:
-        prefetch(_impl->walkLines.get());
-        break;
     case 2: {
-        const std::vector<LiveLines>& live = _impl->walkLines->live;
-        const auto* first = reinterpret_cast<const char*>(live.data());
-        const auto* last = reinterpret_cast<const char*>(live.data() + live.size());
+        const auto* first = reinterpret_cast<const char*>(_liveLines);
+        const auto* last = reinterpret_cast<const char*>(_liveLines + _liveCount);
         for (const char* line = first; line < last; line += 64) {
             prefetch(line);
         }
         break;
     }
     case 1: {
-        // The walk fields, and the lines of the local position and of the move, written by the walk.
+        // The walk fields, the children list, and the lines of the local position and of the move,
+        // which the walks write.
         const auto* self = reinterpret_cast<const char*>(this);
         const std::ptrdiff_t position = reinterpret_cast<const char*>(&_localPosition) - self;
         const std::ptrdiff_t move = reinterpret_cast<const char*>(&_move) - self;
-        for (const LiveLines& lines : _impl->walkLines->live) {
-            const auto* object = static_cast<const char*>(lines.object);
+        for (const LiveLines* lines = _liveLines; lines != _liveLines + _liveCount; ++lines) {
+            const auto* object = static_cast<const char*>(lines->object);
             __builtin_prefetch(object, 1);
             prefetch(object + 64);
+            if (lines->children != nullptr) {
+                prefetch(lines->children);
+            }
             __builtin_prefetch(object + position, 1);
             __builtin_prefetch(object + move, 1);
         }
