@@ -547,6 +547,8 @@ private:
                                 std::vector<WalkLines>& draw);
     // The update and sync walks below the entry point, with the cursor of their root's live lines.
     LineCursor startLines();
+    // At the start of a root's sync walk. Sync side.
+    void prefetchRootRecord() const;
     void updateWalk(float frameStep, LineCursor& lines);
     void syncWalk(LineCursor& lines);
     // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.

@@ -221,6 +221,20 @@ void ComponentBase::refreshDrawTree() {
     appendDrawEntries(this, ~std::uint64_t{0}, lists.drawTree);
 }
 
+void ComponentBase::prefetchRootRecord() const {
+    // What the end of a root's sync walk reads of its record, fetched while its tree is walked.
+    const Impl& impl = *_impl;
+    prefetch(&impl.drawTreeStale);
+    prefetch(&impl.walkLines);
+    prefetch(&impl.treeSerial);
+    prefetch(&impl.walkLinesSerial);
+    if (_hasWalkLines) {
+        const WalkLineLists* lists = impl.walkLines.get();
+        prefetch(lists);
+        prefetch(&lists->drawSerial);
+    }
+}
+
 ComponentBase::LineCursor ComponentBase::startLines() {
     LineCursor cursor;
     if (_hasWalkLines && _isRoot) {
@@ -342,6 +356,7 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
         notePendingLayers();
         lines = startLines();
+        prefetchRootRecord();
     } else if (_hasWalkLines) {
         // Left from when it was a root.
         _impl->walkLines.reset();
