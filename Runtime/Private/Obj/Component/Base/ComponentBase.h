@@ -520,6 +520,13 @@ private:
     const Matrix44& keptLocalMatrix();
     // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
     static void prefetchRefreshLines(const ComponentBase* component);
+    // The world getters' refresh of their cached value where it is stale, without marking the
+    // record; true when it wrote the value. Whoever holds the tree.
+    bool refreshWorldPosition();
+    bool refreshWorldRotation();
+    bool refreshWorldScale();
+    // The three refreshed as the getters do, outside the manager's draw, with one mark of the record.
+    void refreshWorldValues();
     void readKeptWorldValues(const TransferModes& modes, Vector4& position, Vector4& rotation,
                              Vector4& scale);
     void applyModes(const TransferModes& modes, const Vector4& position, const Vector4& rotation,

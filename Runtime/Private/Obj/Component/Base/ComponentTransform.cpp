@@ -381,20 +381,82 @@ void ComponentBase::getJointMatrix(Matrix44& out, const char*) {
     readWorldMatrix(out);
 }
 
+bool ComponentBase::refreshWorldPosition() {
+    Impl& impl = *_impl;
+    if (!impl.positionStale) {
+        return false;
+    }
+    SyncVariable& record = impl.syncVariable;
+    if ((impl.inheritanceMask & 1u) != 0 && _parent != nullptr) {
+        updateWorldMatrix(true);
+        record.worldPosition = column(record.worldMatrix, 3);
+    } else {
+        record.worldPosition = _localPosition;
+    }
+    impl.positionStale = false;
+    return true;
+}
+
+bool ComponentBase::refreshWorldRotation() {
+    Impl& impl = *_impl;
+    if (!impl.rotationStale) {
+        return false;
+    }
+    SyncVariable& record = impl.syncVariable;
+    if ((impl.inheritanceMask & 2u) != 0 && _parent != nullptr) {
+        updateWorldMatrix(true);
+        // A moved tree keeps most axes: the same bytes in the same order give the same angles.
+        if (impl.eulerOrder != _rotateOrder ||
+            std::memcmp(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes) != 0) {
+            impl.eulerOfAxes = axesToEuler(impl.worldAxes[0], impl.worldAxes[1], impl.worldAxes[2]);
+            std::memcpy(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes);
+            impl.eulerOrder = _rotateOrder;
+        }
+        record.worldRotation = impl.eulerOfAxes;
+    } else {
+        record.worldRotation = _localRotation;
+    }
+    impl.rotationStale = false;
+    return true;
+}
+
+bool ComponentBase::refreshWorldScale() {
+    Impl& impl = *_impl;
+    if (!impl.scaleStale) {
+        return false;
+    }
+    SyncVariable& record = impl.syncVariable;
+    if ((impl.inheritanceMask & 4u) != 0 && _parent != nullptr) {
+        updateWorldMatrix(true);
+        const Matrix44& w = record.worldMatrix;
+        record.worldScale = {length3(column(w, 0)), length3(column(w, 1)), length3(column(w, 2)), 1.0f};
+    } else {
+        record.worldScale = _localScale;
+    }
+    impl.scaleStale = false;
+    return true;
+}
+
+void ComponentBase::refreshWorldValues() {
+    if (useSyncedValues()) {
+        return;
+    }
+    // Nothing copies the record before the last of the three is written: one mark stands for all.
+    const bool position = refreshWorldPosition();
+    const bool rotation = refreshWorldRotation();
+    const bool scale = refreshWorldScale();
+    if (position || rotation || scale) {
+        _impl->syncVariable.markChanged();
+    }
+}
+
 void ComponentBase::getWorldPosition(Vector4& out) {
     SyncVariable& record = _impl->syncVariable;
     if (useSyncedValues()) {
         out = record.drawSide().worldPosition;
         return;
     }
-    if (_impl->positionStale) {
-        if ((_impl->inheritanceMask & 1u) != 0 && _parent != nullptr) {
-            updateWorldMatrix(true);
-            record.worldPosition = column(record.worldMatrix, 3);
-        } else {
-            record.worldPosition = _localPosition;
-        }
-        _impl->positionStale = false;
+    if (refreshWorldPosition()) {
         record.markChanged();
     }
     out = record.worldPosition;
@@ -406,22 +468,7 @@ void ComponentBase::getWorldRotation(Vector4& out) {
         out = record.drawSide().worldRotation;
         return;
     }
-    if (_impl->rotationStale) {
-        if ((_impl->inheritanceMask & 2u) != 0 && _parent != nullptr) {
-            updateWorldMatrix(true);
-            Impl& impl = *_impl;
-            // A moved tree keeps most axes: the same bytes in the same order give the same angles.
-            if (impl.eulerOrder != _rotateOrder ||
-                std::memcmp(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes) != 0) {
-                impl.eulerOfAxes = axesToEuler(impl.worldAxes[0], impl.worldAxes[1], impl.worldAxes[2]);
-                std::memcpy(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes);
-                impl.eulerOrder = _rotateOrder;
-            }
-            record.worldRotation = impl.eulerOfAxes;
-        } else {
-            record.worldRotation = _localRotation;
-        }
-        _impl->rotationStale = false;
+    if (refreshWorldRotation()) {
         record.markChanged();
     }
     out = record.worldRotation;
@@ -433,15 +480,7 @@ void ComponentBase::getWorldScale(Vector4& out) {
         out = record.drawSide().worldScale;
         return;
     }
-    if (_impl->scaleStale) {
-        if ((_impl->inheritanceMask & 4u) != 0 && _parent != nullptr) {
-            updateWorldMatrix(true);
-            const Matrix44& w = record.worldMatrix;
-            record.worldScale = {length3(column(w, 0)), length3(column(w, 1)), length3(column(w, 2)), 1.0f};
-        } else {
-            record.worldScale = _localScale;
-        }
-        _impl->scaleStale = false;
+    if (refreshWorldScale()) {
         record.markChanged();
     }
     out = record.worldScale;

@@ -415,10 +415,7 @@ void ComponentBase::sync() {
     if (_worldValuesStale) {
         const Impl& impl = *_impl;
         if (impl.syncVariable.isSyncOn() && (impl.positionStale || impl.rotationStale || impl.scaleStale)) {
-            Vector4 value;
-            getWorldPosition(value);
-            getWorldRotation(value);
-            getWorldScale(value);
+            refreshWorldValues();
         }
         _worldValuesStale = impl.positionStale || impl.rotationStale || impl.scaleStale;
     }

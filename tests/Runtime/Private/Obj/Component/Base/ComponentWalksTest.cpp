@@ -553,6 +553,12 @@ TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
     a->setWorldMatrix(matrix);
     expectShadowed("world matrix");
     expectShadowed("nothing changed");
+    // The matrix refreshed and copied before the sync walk: only the cached values are left to write.
+    a->setLocalPosition({3, 3, 3, 1});
+    Xellib::Matrix44 refreshed;
+    a->getWorldMatrix(refreshed);
+    XelEngine::SyncVariableManager::getInstance()->sync();
+    expectShadowed("values cached after their matrix was copied");
     // Moved while its record was not copied: the first sync after it is on again refreshes and copies.
     a->setRender(false, false);
     a->setLocalPosition({5, 6, 7, 1});
