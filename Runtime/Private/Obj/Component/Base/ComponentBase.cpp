@@ -455,9 +455,12 @@ void ComponentBase::setTimeScale(float scale) {
 
 float ComponentBase::getTimeScale() {
     if (_timeScale == kWorldTimeScale) {
-        // The accessor's own body, inlined: the update walk asks for every component, and the call
-        // into the other unit measured as a fifth of the walk.
-        return Xellib::Singleton<WorldManager>::instance().params()->defaultTimeScale;
+        // The update walk asks for every component: the live world is read inline, without the
+        // accessor's call and its creation path, which measured as a fifth of the walk.
+        if (WorldManager* world = Xellib::Singleton<WorldManager>::peek()) {
+            return world->params()->defaultTimeScale;
+        }
+        return WorldManager::getInstance()->params()->defaultTimeScale;
     }
     return _timeScale;
 }
