@@ -93,10 +93,13 @@ TEST(WaitBell, RingsWhileTheWokenSleeperIsOnItsWayBackStayOutOfTheKernel) {
         bell.ring();
     }
     waiter.join();
-    EXPECT_EQ(bell.wakeCount(), 1u);
+    // One wake when the waiter was asleep by the first ring; none when a loaded machine had not yet
+    // put it to sleep (it then saw the count move without sleeping).
+    const std::uint32_t wakes = bell.wakeCount();
+    EXPECT_LE(wakes, 1u);
     // Nobody sleeps now: later rings stay out of the kernel too.
     bell.ring();
-    EXPECT_EQ(bell.wakeCount(), 1u);
+    EXPECT_EQ(bell.wakeCount(), wakes);
 }
 
 } // namespace
