@@ -523,6 +523,11 @@ private:
     // The world getters' refresh of their cached value where it is stale, without marking the
     // record; true when it wrote the value. Whoever holds the tree.
     bool refreshWorldPosition();
+    // One of them: the value from the world matrix (inherited) where the parent gives it (bit of the
+    // inheritance mask), else the local value.
+    template <typename Inherited>
+    bool refreshCached(bool& stale, std::uint32_t bit, Vector4& value, const Vector4& local,
+                       Inherited inherited);
     bool refreshWorldRotation();
     bool refreshWorldScale();
     // The three refreshed as the getters do, outside the manager's draw, with one mark of the record.

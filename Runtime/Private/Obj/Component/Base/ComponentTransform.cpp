@@ -381,60 +381,49 @@ void ComponentBase::getJointMatrix(Matrix44& out, const char*) {
     readWorldMatrix(out);
 }
 
-bool ComponentBase::refreshWorldPosition() {
-    Impl& impl = *_impl;
-    if (!impl.positionStale) {
+template <typename Inherited>
+bool ComponentBase::refreshCached(bool& stale, std::uint32_t bit, Vector4& value, const Vector4& local,
+                                  Inherited inherited) {
+    if (!stale) {
         return false;
     }
-    SyncVariable& record = impl.syncVariable;
-    if ((impl.inheritanceMask & 1u) != 0 && _parent != nullptr) {
+    if ((_impl->inheritanceMask & bit) != 0 && _parent != nullptr) {
         updateWorldMatrix(true);
-        record.worldPosition = column(record.worldMatrix, 3);
+        value = inherited();
     } else {
-        record.worldPosition = _localPosition;
+        value = local;
     }
-    impl.positionStale = false;
+    stale = false;
     return true;
+}
+
+bool ComponentBase::refreshWorldPosition() {
+    SyncVariable& record = _impl->syncVariable;
+    return refreshCached(_impl->positionStale, 1u, record.worldPosition, _localPosition,
+                         [&record] { return column(record.worldMatrix, 3); });
 }
 
 bool ComponentBase::refreshWorldRotation() {
     Impl& impl = *_impl;
-    if (!impl.rotationStale) {
-        return false;
-    }
-    SyncVariable& record = impl.syncVariable;
-    if ((impl.inheritanceMask & 2u) != 0 && _parent != nullptr) {
-        updateWorldMatrix(true);
-        // A moved tree keeps most axes: the same bytes in the same order give the same angles.
-        if (impl.eulerOrder != _rotateOrder ||
-            std::memcmp(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes) != 0) {
-            impl.eulerOfAxes = axesToEuler(impl.worldAxes[0], impl.worldAxes[1], impl.worldAxes[2]);
-            std::memcpy(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes);
-            impl.eulerOrder = _rotateOrder;
-        }
-        record.worldRotation = impl.eulerOfAxes;
-    } else {
-        record.worldRotation = _localRotation;
-    }
-    impl.rotationStale = false;
-    return true;
+    return refreshCached(
+        impl.rotationStale, 2u, impl.syncVariable.worldRotation, _localRotation, [this, &impl] {
+            // A moved tree keeps most axes: the same bytes in the same order give the same angles.
+            if (impl.eulerOrder != _rotateOrder ||
+                std::memcmp(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes) != 0) {
+                impl.eulerOfAxes = axesToEuler(impl.worldAxes[0], impl.worldAxes[1], impl.worldAxes[2]);
+                std::memcpy(impl.eulerAxes, impl.worldAxes, sizeof impl.worldAxes);
+                impl.eulerOrder = _rotateOrder;
+            }
+            return impl.eulerOfAxes;
+        });
 }
 
 bool ComponentBase::refreshWorldScale() {
-    Impl& impl = *_impl;
-    if (!impl.scaleStale) {
-        return false;
-    }
-    SyncVariable& record = impl.syncVariable;
-    if ((impl.inheritanceMask & 4u) != 0 && _parent != nullptr) {
-        updateWorldMatrix(true);
+    SyncVariable& record = _impl->syncVariable;
+    return refreshCached(_impl->scaleStale, 4u, record.worldScale, _localScale, [&record] {
         const Matrix44& w = record.worldMatrix;
-        record.worldScale = {length3(column(w, 0)), length3(column(w, 1)), length3(column(w, 2)), 1.0f};
-    } else {
-        record.worldScale = _localScale;
-    }
-    impl.scaleStale = false;
-    return true;
+        return Vector4{length3(column(w, 0)), length3(column(w, 1)), length3(column(w, 2)), 1.0f};
+    });
 }
 
 void ComponentBase::refreshWorldValues() {
