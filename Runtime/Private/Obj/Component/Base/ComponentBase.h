@@ -561,7 +561,11 @@ private:
     LineCursor startLines();
     // At the start of a root's sync walk. Sync side.
     void prefetchRootRecord() const;
-    void updateWalk(float frameStep, LineCursor& lines);
+    // A component's own update step, and the walk over its children. Update thread.
+    void updateSelf(float frameStep, LineCursor& lines);
+    void updateChildren(float frameStep, LineCursor& lines);
+    // The sync walk over a component's children. Sync side.
+    void syncChildren(LineCursor& lines);
     void syncWalk(LineCursor& lines);
     // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.
     void takeSnapshots(std::uint64_t layout);

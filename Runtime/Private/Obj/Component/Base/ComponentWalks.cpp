@@ -248,13 +248,14 @@ ComponentBase::LineCursor ComponentBase::startLines() {
 
 void ComponentBase::walkUpdate(float frameStep) {
     LineCursor lines = startLines();
-    updateWalk(frameStep, lines);
-}
-
-void ComponentBase::updateWalk(float frameStep, LineCursor& lines) {
     if (!_active) {
         return;
     }
+    updateSelf(frameStep, lines);
+    updateChildren(frameStep, lines);
+}
+
+[[gnu::always_inline]] inline void ComponentBase::updateSelf(float frameStep, LineCursor& lines) {
     advanceLines(lines);
     if (!_pause) {
         const float step = getTimeScale() * frameStep;
@@ -262,7 +263,20 @@ void ComponentBase::updateWalk(float frameStep, LineCursor& lines) {
         update(step);
         _elapsedTime += step;
     }
-    visitChildren([frameStep, &lines](ComponentBase* child) { child->updateWalk(frameStep, lines); });
+}
+
+void ComponentBase::updateChildren(float frameStep, LineCursor& lines) {
+    // Each child's own step runs in this loop; only a child with children of its own (or a skip list
+    // to empty) costs a call, as visitChildren does nothing more for a leaf.
+    visitChildren([frameStep, &lines](ComponentBase* child) {
+        if (!child->_active) {
+            return;
+        }
+        child->updateSelf(frameStep, lines);
+        if (child->_skipListUsed || !child->_children.empty()) {
+            child->updateChildren(frameStep, lines);
+        }
+    });
 }
 
 void ComponentBase::walkMove() {
@@ -346,6 +360,25 @@ void ComponentBase::walkSync() {
     syncWalk(lines);
 }
 
+void ComponentBase::syncChildren(LineCursor& lines) {
+    visitChildren([&lines](ComponentBase* child) {
+        // A child that is no root and holds no lines from when it was one takes no lock and has
+        // nothing to drop: its step runs in this loop, as updateChildren's do.
+        if (child->_isRoot || child->_hasWalkLines) {
+            child->syncWalk(lines);
+            return;
+        }
+        if (!child->_active) {
+            return;
+        }
+        advanceLines(lines);
+        child->sync();
+        if (child->_skipListUsed || !child->_children.empty()) {
+            child->syncChildren(lines);
+        }
+    });
+}
+
 void ComponentBase::syncWalk(LineCursor& lines) {
     if (!_active) {
         return;
@@ -366,7 +399,7 @@ void ComponentBase::syncWalk(LineCursor& lines) {
     }
     advanceLines(lines);
     sync();
-    visitChildren([&lines](ComponentBase* child) { child->syncWalk(lines); });
+    syncChildren(lines);
     if (root != nullptr) {
         // After the children: their snapshots may have moved.
         refreshWalkLines();
