@@ -231,6 +231,9 @@ public:
         // joined or left the tree since (and none died, as a dying component leaves first).
         std::vector<DrawEntry> drawTree;
         std::uint64_t drawSerial = 0;
+        // Each live entry's record, by address like the object: the sync worker's look-ahead fetches
+        // their lines without reading through a component. Written with live.
+        std::vector<const Impl*> records;
     };
 
     // What a frame walk reads when something changed comes first.
@@ -520,6 +523,9 @@ private:
     const Matrix44& keptLocalMatrix();
     // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
     static void prefetchRefreshLines(const ComponentBase* component);
+    static void prefetchRecordLines(const Impl* impl);
+    // WalkLineLists::records taken from live. Sync side, under the root lock.
+    static void noteRecordLines(WalkLineLists& lists);
     // The world getters' refresh of their cached value where it is stale, without marking the
     // record; true when it wrote the value. Whoever holds the tree.
     bool refreshWorldPosition();

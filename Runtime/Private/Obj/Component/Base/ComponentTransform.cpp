@@ -234,7 +234,11 @@ void ComponentBase::prefetchRefreshLines(const ComponentBase* component) {
     // Every line a refresh and the cached world values touch, so their misses overlap instead of
     // queueing one after another; the record's lines are written.
     __builtin_prefetch(&component->_rotateOrder);
-    const Impl* impl = component->_impl.get();
+    prefetchRecordLines(component->_impl.get());
+}
+
+void ComponentBase::prefetchRecordLines(const Impl* impl) {
+    // Addresses only, computed from the record's: nothing in it is read.
     const SyncVariable& record = impl->syncVariable;
     __builtin_prefetch(impl, 1);
     __builtin_prefetch(&impl->localMatrixCache, 1);
@@ -243,6 +247,13 @@ void ComponentBase::prefetchRefreshLines(const ComponentBase* component) {
     __builtin_prefetch(&record.worldMatrix, 1);
     __builtin_prefetch(&impl->worldAxes, 1);
     __builtin_prefetch(&impl->eulerOfAxes, 1);
+}
+
+void ComponentBase::noteRecordLines(WalkLineLists& lists) {
+    lists.records.clear();
+    for (const LiveLines& lines : lists.live) {
+        lists.records.push_back(static_cast<const ComponentBase*>(lines.object)->_impl.get());
+    }
 }
 
 void ComponentBase::prefetchSyncLines(int distance) const {
@@ -268,6 +279,7 @@ void ComponentBase::prefetchSyncLines(int distance) const {
     case 2:
         if (const WalkLineLists* lists = _impl->walkLines.get()) {
             fetchLines(lists->live.data(), lists->live.data() + lists->live.size());
+            fetchLines(lists->records.data(), lists->records.data() + lists->records.size());
         }
         break;
     case 1:
@@ -276,6 +288,9 @@ void ComponentBase::prefetchSyncLines(int distance) const {
             for (const LiveLines& lines : lists->live) {
                 const auto* object = static_cast<const char*>(lines.object);
                 fetchLines(object, object + 128);
+            }
+            for (const Impl* record : lists->records) {
+                prefetchRecordLines(record);
             }
         }
         break;

@@ -180,6 +180,7 @@ void ComponentBase::refreshWalkLines() {
     impl.walkLines->live.clear();
     impl.walkLines->draw.clear();
     appendWalkLines(this, impl.walkLines->live, impl.walkLines->draw);
+    noteRecordLines(*impl.walkLines);
     _liveLines = impl.walkLines->live.data();
     _liveCount = static_cast<std::uint32_t>(impl.walkLines->live.size());
 }

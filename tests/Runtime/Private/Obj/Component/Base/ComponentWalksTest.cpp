@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <barrier>
 #include <cstring>
 #include <functional>
@@ -514,6 +516,34 @@ TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas)
     a->getWorldPosition(world);
     EXPECT_EQ(world.x, worldBefore.x + 0.5f);
     EXPECT_EQ(world.y, worldBefore.y - 1.0f);
+    delete root;
+    delete a;
+}
+
+TEST_F(ComponentWalks, SyncLookAheadFetchesOnlyAddressesAndLeavesTheSyncAsItWas) {
+    GameObject* root = startedRoot();
+    ComponentBase* a = createComponent<ComponentBase>(false);
+    ComponentBase* b = createComponent<ComponentBase>(false);
+    root->attachChild(a);
+    root->attachChild(b);
+    root->walkSync();
+    const auto& lists = *root->impl().walkLines;
+    ASSERT_EQ(lists.records.size(), lists.live.size());
+    for (std::size_t i = 0; i < lists.live.size(); ++i) {
+        EXPECT_EQ(lists.records[i], &static_cast<const ComponentBase*>(lists.live[i].object)->impl());
+    }
+    delete b; // the lines still list it and its record until the next sync walk
+    root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
+    a->setLocalPosition({0.5f, 0.0f, 0.0f, 1.0f});
+    for (int distance = 6; distance >= 0; --distance) {
+        root->prefetchSyncLines(distance);
+        a->prefetchSyncLines(distance); // not a root: no lines to look ahead at
+    }
+    root->walkSync();
+    EXPECT_EQ(a->impl().syncVariable.worldPosition.x, 1.5f);
+    EXPECT_EQ(a->impl().syncVariable.worldPosition.y, 2.0f);
+    EXPECT_EQ(lists.records.size(), lists.live.size());
+    EXPECT_EQ(std::count(lists.records.begin(), lists.records.end(), &a->impl()), 1);
     delete root;
     delete a;
 }
