@@ -211,6 +211,7 @@ public:
     struct LineCursor {
         const LiveLines* next = nullptr;
         const LiveLines* end = nullptr;
+        std::size_t ahead = 0; // components fetched ahead of the walk
     };
     // One component of a root's synchronised draw walk, in the order that walk visits them: what its
     // parent's snapshots say of it (reach: its layers as the parent saw them) and its own subtree
@@ -564,7 +565,7 @@ private:
     static void appendWalkLines(ComponentBase* component, std::vector<LiveLines>& live,
                                 std::vector<WalkLines>& draw);
     // The update and sync walks below the entry point, with the cursor of their root's live lines.
-    LineCursor startLines();
+    LineCursor startLines(std::size_t ahead);
     // At the start of a root's sync walk. Sync side.
     void prefetchRootRecord() const;
     // A component's own update step, and the walk over its children. Update thread.

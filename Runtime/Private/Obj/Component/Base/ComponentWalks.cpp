@@ -53,16 +53,18 @@ void prefetchLines(const ComponentBase::LiveLines& lines) {
     }
 }
 
-// The walks run this far ahead of themselves in their root's live lines.
-constexpr std::size_t kLinesAhead = 16;
+// The walks run this far ahead of themselves in their root's live lines: the distances that measured
+// best for each walk.
+constexpr std::size_t kUpdateLinesAhead = 12;
+constexpr std::size_t kSyncLinesAhead = 16;
 
-// One component visited: the one kLinesAhead further on is fetched.
+// One component visited: the one the cursor's distance further on is fetched.
 void advanceLines(ComponentBase::LineCursor& cursor) {
     if (cursor.next == cursor.end) {
         return;
     }
-    if (cursor.end - cursor.next > static_cast<std::ptrdiff_t>(kLinesAhead)) {
-        prefetchLines(cursor.next[kLinesAhead]);
+    if (cursor.end - cursor.next > static_cast<std::ptrdiff_t>(cursor.ahead)) {
+        prefetchLines(cursor.next[cursor.ahead]);
     }
     ++cursor.next;
 }
@@ -236,11 +238,12 @@ void ComponentBase::prefetchRootRecord() const {
     }
 }
 
-ComponentBase::LineCursor ComponentBase::startLines() {
+ComponentBase::LineCursor ComponentBase::startLines(std::size_t ahead) {
     LineCursor cursor;
     if (_hasWalkLines && _isRoot) {
         cursor = {_liveLines, _liveLines + _liveCount};
-        for (std::size_t i = 0; i < kLinesAhead && i < _liveCount; ++i) {
+        cursor.ahead = ahead;
+        for (std::size_t i = 0; i < ahead && i < _liveCount; ++i) {
             prefetchLines(_liveLines[i]);
         }
     }
@@ -248,7 +251,7 @@ ComponentBase::LineCursor ComponentBase::startLines() {
 }
 
 void ComponentBase::walkUpdate(float frameStep) {
-    LineCursor lines = startLines();
+    LineCursor lines = startLines(kUpdateLinesAhead);
     if (!_active) {
         return;
     }
@@ -389,7 +392,7 @@ void ComponentBase::syncWalk(LineCursor& lines) {
     if (root != nullptr) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
         notePendingLayers();
-        lines = startLines();
+        lines = startLines(kSyncLinesAhead);
         prefetchRootRecord();
     } else if (_hasWalkLines) {
         // Left from when it was a root.
