@@ -92,6 +92,16 @@ protected:
         manager->flushRequests(true);
         return root;
     }
+    // A started root with two plain children, walked once by the sync walk so its walk lines list them.
+    GameObject* rootWithTwoChildren(ComponentBase*& a, ComponentBase*& b) {
+        GameObject* root = startedRoot();
+        a = createComponent<ComponentBase>(false);
+        b = createComponent<ComponentBase>(false);
+        root->attachChild(a);
+        root->attachChild(b);
+        root->walkSync();
+        return root;
+    }
     // What a frame's sync phase does for one root and the copies.
     void syncFrame(GameObject* root) {
         root->walkSync();
@@ -489,12 +499,9 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
 // addresses the walk lines list (under the sanitizers, reading a component deleted since the lines
 // were taken fails), and it changes nothing the move walk then does.
 TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas) {
-    GameObject* root = startedRoot();
-    ComponentBase* a = createComponent<ComponentBase>(false);
-    ComponentBase* b = createComponent<ComponentBase>(false);
-    root->attachChild(a);
-    root->attachChild(b);
-    root->walkSync();
+    ComponentBase* a = nullptr;
+    ComponentBase* b = nullptr;
+    GameObject* root = rootWithTwoChildren(a, b);
     ASSERT_EQ(root->impl().walkLines->live.size(), 4u);
     delete b; // the lines still list it until the next sync walk
     root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
@@ -521,12 +528,9 @@ TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas)
 }
 
 TEST_F(ComponentWalks, SyncLookAheadFetchesOnlyAddressesAndLeavesTheSyncAsItWas) {
-    GameObject* root = startedRoot();
-    ComponentBase* a = createComponent<ComponentBase>(false);
-    ComponentBase* b = createComponent<ComponentBase>(false);
-    root->attachChild(a);
-    root->attachChild(b);
-    root->walkSync();
+    ComponentBase* a = nullptr;
+    ComponentBase* b = nullptr;
+    GameObject* root = rootWithTwoChildren(a, b);
     const auto& lists = *root->impl().walkLines;
     ASSERT_EQ(lists.records.size(), lists.live.size());
     for (std::size_t i = 0; i < lists.live.size(); ++i) {
