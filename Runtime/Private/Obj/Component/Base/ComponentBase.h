@@ -525,8 +525,6 @@ private:
     // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
     static void prefetchRefreshLines(const ComponentBase* component);
     static void prefetchRecordLines(const Impl* impl);
-    // WalkLineLists::records taken from live. Sync side, under the root lock.
-    static void noteRecordLines(WalkLineLists& lists);
     // The world getters' refresh of their cached value where it is stale, without marking the
     // record; true when it wrote the value. Whoever holds the tree.
     bool refreshWorldPosition();
@@ -562,8 +560,7 @@ private:
     static void appendDrawEntries(ComponentBase* component, std::uint64_t reach, std::vector<DrawEntry>& out);
     // A root's walkLines brought in step with its tree, and their copy for the draw walk. Sync side.
     void refreshWalkLines();
-    static void appendWalkLines(ComponentBase* component, std::vector<LiveLines>& live,
-                                std::vector<WalkLines>& draw);
+    static void appendWalkLines(ComponentBase* component, WalkLineLists& lists);
     // The update and sync walks below the entry point, with the cursor of their root's live lines.
     LineCursor startLines(std::size_t ahead);
     // At the start of a root's sync walk. Sync side.

@@ -249,56 +249,6 @@ void ComponentBase::prefetchRecordLines(const Impl* impl) {
     __builtin_prefetch(&impl->eulerOfAxes, 1);
 }
 
-void ComponentBase::noteRecordLines(WalkLineLists& lists) {
-    lists.records.clear();
-    for (const LiveLines& lines : lists.live) {
-        lists.records.push_back(static_cast<const ComponentBase*>(lines.object)->_impl.get());
-    }
-}
-
-void ComponentBase::prefetchSyncLines(int distance) const {
-    const auto fetchLines = [](const void* first, const void* end) {
-        for (auto* line = static_cast<const char*>(first); line < end; line += 64) {
-            __builtin_prefetch(line);
-        }
-    };
-    const auto* self = reinterpret_cast<const char*>(this);
-    switch (distance) {
-    case 5:
-        fetchLines(self, self + 128);
-        break;
-    case 4:
-        __builtin_prefetch(_impl.get(), 1);
-        __builtin_prefetch(&_impl->walkLines);
-        __builtin_prefetch(&_localPosition);
-        break;
-    case 3:
-        __builtin_prefetch(_impl->walkLines.get());
-        prefetchRefreshLines(this);
-        break;
-    case 2:
-        if (const WalkLineLists* lists = _impl->walkLines.get()) {
-            fetchLines(lists->live.data(), lists->live.data() + lists->live.size());
-            fetchLines(lists->records.data(), lists->records.data() + lists->records.size());
-        }
-        break;
-    case 1:
-        // Addresses only: an entry may be left from a component that has gone since.
-        if (const WalkLineLists* lists = _impl->walkLines.get()) {
-            for (const LiveLines& lines : lists->live) {
-                const auto* object = static_cast<const char*>(lines.object);
-                fetchLines(object, object + 128);
-            }
-            for (const Impl* record : lists->records) {
-                prefetchRecordLines(record);
-            }
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 void ComponentBase::updateWorldMatrix(bool lockRoot) {
     if (!isTransformStale()) {
         return;

@@ -36,10 +36,16 @@ void prefetch(const void* address) {
     __builtin_prefetch(address);
 }
 
+// Every cache line from first up to end.
+void prefetchRange(const void* first, const void* end) {
+    for (auto* line = static_cast<const char*>(first); line < end; line += 64) {
+        prefetch(line);
+    }
+}
+
 // What the nested synchronised draw walk reads of the object: its first two cache lines.
 void prefetchObject(const void* object) {
-    prefetch(object);
-    prefetch(static_cast<const char*>(object) + 64);
+    prefetchRange(object, static_cast<const char*>(object) + 128);
 }
 
 // What the update and sync walks read of a component: the object's first line and, when it has
@@ -158,14 +164,14 @@ bool ComponentBase::hasPendingLayers() const {
     return !_impl->pendingOwnLayers.empty() || !_impl->pendingSubtreeLayers.empty();
 }
 
-void ComponentBase::appendWalkLines(ComponentBase* component, std::vector<LiveLines>& live,
-                                    std::vector<WalkLines>& draw) {
+void ComponentBase::appendWalkLines(ComponentBase* component, WalkLineLists& lists) {
     const Impl& impl = *component->_impl;
-    live.push_back({component, component->_children.data()});
-    draw.push_back(
+    lists.live.push_back({component, component->_children.data()});
+    lists.draw.push_back(
         {component, component->_children.data(), impl.childSnapshot.data(), impl.childLayerMasks.data()});
+    lists.records.push_back(&impl);
     for (ComponentBase* child : component->_children) {
-        appendWalkLines(child, live, draw);
+        appendWalkLines(child, lists);
     }
 }
 
@@ -181,8 +187,8 @@ void ComponentBase::refreshWalkLines() {
     impl.walkLinesSerial = impl.treeSerial;
     impl.walkLines->live.clear();
     impl.walkLines->draw.clear();
-    appendWalkLines(this, impl.walkLines->live, impl.walkLines->draw);
-    noteRecordLines(*impl.walkLines);
+    impl.walkLines->records.clear();
+    appendWalkLines(this, *impl.walkLines);
     _liveLines = impl.walkLines->live.data();
     _liveCount = static_cast<std::uint32_t>(impl.walkLines->live.size());
 }
@@ -306,14 +312,9 @@ void ComponentBase::prefetchMoveLines(int distance) const {
         return;
     }
     switch (distance) {
-    case 2: {
-        const auto* first = reinterpret_cast<const char*>(_liveLines);
-        const auto* last = reinterpret_cast<const char*>(_liveLines + _liveCount);
-        for (const char* line = first; line < last; line += 64) {
-            prefetch(line);
-        }
+    case 2:
+        prefetchRange(_liveLines, _liveLines + _liveCount);
         break;
-    }
     case 1: {
         // The walk fields, the children list, and the lines of the local position and of the move,
         // which the walks write.
@@ -332,6 +333,42 @@ void ComponentBase::prefetchMoveLines(int distance) const {
         }
         break;
     }
+    default:
+        break;
+    }
+}
+
+void ComponentBase::prefetchSyncLines(int distance) const {
+    switch (distance) {
+    case 5:
+        prefetchObject(this);
+        break;
+    case 4:
+        __builtin_prefetch(_impl.get(), 1);
+        prefetch(&_impl->walkLines);
+        prefetch(&_localPosition);
+        break;
+    case 3:
+        prefetch(_impl->walkLines.get());
+        prefetchRefreshLines(this);
+        break;
+    case 2:
+        if (const WalkLineLists* lists = _impl->walkLines.get()) {
+            prefetchRange(lists->live.data(), lists->live.data() + lists->live.size());
+            prefetchRange(lists->records.data(), lists->records.data() + lists->records.size());
+        }
+        break;
+    case 1:
+        // Addresses only: an entry may be left from a component that has gone since.
+        if (const WalkLineLists* lists = _impl->walkLines.get()) {
+            for (const LiveLines& lines : lists->live) {
+                prefetchObject(lines.object);
+            }
+            for (const Impl* record : lists->records) {
+                prefetchRecordLines(record);
+            }
+        }
+        break;
     default:
         break;
     }
