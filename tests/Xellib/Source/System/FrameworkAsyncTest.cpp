@@ -206,7 +206,9 @@ TEST_F(FrameworkAsyncFrames, RunsUpdateThenSyncThenReapWithinOneFrame) {
     EXPECT_LT(update, indexOf(calls, "flip@0"));
     EXPECT_LT(sync, reaped);
     EXPECT_LT(indexOf(calls, "flip@0"), reaped);
-    EXPECT_FLOAT_EQ(Xellib::gameClock() - clockBefore, 2.0f / 60.0f);
+    // The clock is process-wide and keeps what earlier cases added, so the frame's step is checked
+    // as the float sum it is, not as a difference whose rounding grows with the clock.
+    EXPECT_EQ(Xellib::gameClock(), clockBefore + 2.0f / 60.0f);
     EXPECT_EQ(root->firstChild(), nullptr);
 }
 
