@@ -288,6 +288,14 @@ bool isOwnRoot(const ComponentBase* root) {
     return root->getRoot() == root;
 }
 
+// A pair-pass handler may add to the root's move meanwhile, under the root's lock. Field worker.
+bool hasPendingMove(ComponentManager& manager, ComponentBase* root) {
+    manager.lockObject(root);
+    const Xellib::Vector4 move = root->getMove();
+    manager.unlockObject(root);
+    return move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
+}
+
 bool onDrawSide() {
     Xellib::Framework* framework = Xellib::Framework::getInstance();
     return framework != nullptr && framework->currentThreadKind() == 2;
@@ -399,6 +407,7 @@ void ComponentManager::update(float timeStep) {
     Impl& impl = *_impl;
     impl.pairPassDone.store(false, std::memory_order_release);
     impl.fieldPassDone.store(false, std::memory_order_release);
+    _moveWalkOpen.store(true, std::memory_order_seq_cst);
     impl.moveSignal.store(1);
     impl.moveSignal.notify();
     impl.syncSignal.store(1);
@@ -414,6 +423,7 @@ void ComponentManager::update(float timeStep) {
     impl.fieldPassDone.store(true, std::memory_order_release);
     impl.moveBell.bell.ring();
     impl.moveSignal.wait(2);
+    _moveWalkOpen.store(false, std::memory_order_release);
     endProfilerMarker(kPhaseCollisionMove);
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         // The very first frame deletes at the end of its update; later ones in the sync phase.
@@ -542,9 +552,7 @@ void ComponentManager::runCollisionField() {
                     impl.pairBell.waitPast(seen, paired);
                 }
                 const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
-                const Xellib::Vector4 move = root->getMove();
-                const bool moving = move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
-                if (!snapshot.empty() && moving && block != nullptr) {
+                if (!snapshot.empty() && block != nullptr && hasPendingMove(*this, root)) {
                     // A hit handler may change the list: its length is read again after every test.
                     for (std::size_t i = 0; i < snapshot.size(); ++i) {
                         CollisionBase* collision = snapshot[i];

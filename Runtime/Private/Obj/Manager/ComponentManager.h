@@ -68,6 +68,9 @@ public:
 
     // ORs bits into a root's phase word and queues it for the move or sync worker. Any engine thread.
     void markPhaseDone(Component::ComponentBase* root, std::uint32_t bits);
+    // True from the release of the move worker until the update phase has seen it finish, so a move
+    // added meanwhile may meet the walk that applies it. Any thread.
+    bool isMoveWalkOpen() const { return _moveWalkOpen.load(std::memory_order_acquire); }
     // Tests two collision components with each other's group and mask. Update thread.
     static void testCollisionPair(CollisionBase* a, CollisionBase* b);
 
@@ -165,6 +168,7 @@ private:
     std::vector<GameObject*> _activeRoots;
     std::vector<Component::ComponentBase*> _allComponents;
     std::atomic<bool> _inDraw{false};
+    std::atomic<bool> _moveWalkOpen{false};
 };
 
 // True when the manager is inside its draw and the caller is the framework's drawing thread: transform

@@ -1,5 +1,6 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include "Runtime/Private/Obj/Component/Base/RootLock.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
 #include "Runtime/Private/XelEngine.h"
@@ -17,6 +18,14 @@ namespace {
 
 using Matrix44 = Xellib::Matrix44;
 using Vector4 = Xellib::Vector4;
+
+// While the move worker may be walking a tree, its moves change only under its root's lock: a move
+// then lands wholly before the walk that applies it, or after it and is kept for the next frame.
+// Outside that window (the update walk) nobody else writes a move, and no lock is taken.
+ComponentBase* rootToLockForMove(ComponentBase* component) {
+    const ComponentManager* manager = findComponentManager();
+    return manager != nullptr && manager->isMoveWalkOpen() ? component->getRoot() : nullptr;
+}
 
 Matrix44 rotationX(float a) {
     Matrix44 m = Matrix44::identity();
@@ -591,6 +600,7 @@ void ComponentBase::addMove(const Vector4& move, bool) {
         _parent->addMove(move, false);
         return;
     }
+    const RootLock lock(rootToLockForMove(this));
     _move.x += move.x;
     _move.y += move.y;
     _move.z += move.z;
@@ -599,6 +609,7 @@ void ComponentBase::addMove(const Vector4& move, bool) {
 }
 
 void ComponentBase::cancelMove() {
+    const RootLock lock(rootToLockForMove(this));
     clearMove();
 }
 

@@ -290,8 +290,10 @@ void ComponentBase::updateChildren(float frameStep, LineCursor& lines) {
 }
 
 void ComponentBase::walkMove() {
+    // The root's lock covers the clearing too: a move added from another thread lands before the walk
+    // or after the whole of it, and is never cleared unapplied.
+    const RootLock lock(lockedRootOf(this));
     if (_active) {
-        RootLock lock(lockedRootOf(this));
         if (!_pause) {
             applyMove();
         }

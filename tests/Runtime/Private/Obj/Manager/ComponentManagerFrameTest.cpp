@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
@@ -334,6 +336,105 @@ TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFr
     EXPECT_EQ(manager->rootLockUseCount(roots[1]), 0);
     for (GameObject* root : roots) {
         manager->deleteComponent(root);
+    }
+    onThread(3, [&] { manager->sync(); });
+}
+
+} // namespace
+
+namespace {
+
+// A root that adds a step to its own move each update, and whose move walk can be held inside the
+// application of its move, after the move was read and before it is cleared.
+class HeldRoot : public GameObject {
+public:
+    void update(float step) override {
+        GameObject::update(step);
+        addMove({1.0f, 0.0f, 0.0f, 1.0f}, false);
+    }
+    void setLocalPosition(const Xellib::Vector4& position) override {
+        if (holdWalk.exchange(false)) {
+            std::unique_lock lock(_lock);
+            inWalk = true;
+            _changed.notify_all();
+            // Lets go once another thread waits for this root's lock, or has added without it.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!added && XelEngine::getComponentManager()->rootLockUseCount(this) < 2 &&
+                   std::chrono::steady_clock::now() < deadline) {
+                _changed.wait_for(lock, std::chrono::milliseconds(1));
+            }
+        }
+        GameObject::setLocalPosition(position);
+    }
+    // From another thread while the walk is held: adds the move, then lets the walk go on.
+    void addMoveDuringWalk(const Xellib::Vector4& move) {
+        {
+            std::unique_lock lock(_lock);
+            ASSERT_TRUE(_changed.wait_for(lock, std::chrono::seconds(10), [this] { return inWalk; }));
+        }
+        addMove(move, false);
+        std::lock_guard lock(_lock);
+        added = true;
+        _changed.notify_all();
+    }
+
+    std::atomic<bool> holdWalk{false};
+    bool inWalk = false;
+    bool added = false;
+
+private:
+    std::mutex _lock;
+    std::condition_variable _changed;
+};
+
+// A hit in the pair pass moves an earlier root whose move walk is under way on the move worker. The
+// move is neither torn nor lost: it waits for that walk and is applied by the next frame's.
+TEST_F(ComponentManagerFrame, AMoveAddedDuringTheRootsMoveWalkIsKeptForTheNextFrame) {
+    HeldRoot* held = nullptr;
+    std::vector<GameObject*> bodies;
+    std::vector<XelEngine::Component::CollisionBase*> spheres;
+    onThread(1, [&] {
+        held = createComponent<HeldRoot>(false);
+        held->requestStart(true);
+        for (int i = 0; i < 2; ++i) {
+            GameObject* body = createComponent<GameObject>(false);
+            auto* sphere = createComponent<XelEngine::Component::CollisionBase>(true);
+            sphere->setSphere(1.0f);
+            sphere->mask = sphere->group = 1;
+            body->attachChild(sphere);
+            body->requestStart(true);
+            bodies.push_back(body);
+            spheres.push_back(sphere);
+        }
+    });
+    struct Context {
+        HeldRoot* held;
+        std::atomic<int> hits{0};
+    } context{held};
+    spheres[1]->addHitCallback(
+        [](void* data, XelEngine::Component::HitList, XelEngine::Component::CollisionBase*) {
+            auto* context = static_cast<Context*>(data);
+            if (context->hits.fetch_add(1) == 0) {
+                context->held->addMoveDuringWalk({0.0f, 0.0f, 5.0f, 1.0f});
+            }
+        },
+        &context);
+    held->holdWalk = true;
+    onThread(1, [&] { manager->update(1.0f); });
+    ASSERT_EQ(context.hits.load(), 1);
+    ASSERT_TRUE(held->inWalk);
+    EXPECT_EQ(held->getLocalPosition().x, 1.0f);
+    EXPECT_EQ(held->getLocalPosition().z, 0.0f);
+    EXPECT_TRUE(held->isMovePending());
+    EXPECT_EQ(held->getMove().z, 5.0f);
+
+    onThread(1, [&] { manager->update(1.0f); });
+    EXPECT_EQ(held->getLocalPosition().x, 2.0f);
+    EXPECT_EQ(held->getLocalPosition().z, 5.0f);
+    EXPECT_FALSE(held->isMovePending());
+    manager->deleteComponent(held);
+    for (GameObject* body : bodies) {
+        manager->deleteComponent(body);
     }
     onThread(3, [&] { manager->sync(); });
 }
