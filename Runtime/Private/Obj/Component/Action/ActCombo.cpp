@@ -10,6 +10,7 @@
 #include "Runtime/Private/System/EngineAlert.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +21,13 @@ namespace XelEngine::Component::Action {
 
 namespace {
 
+// Lives until the program ends; a test reset empties it, so each case sees its own registrations.
+struct VariableRegistry {
+    std::vector<ComboVariable> variables;
+};
+
 std::vector<ComboVariable>& variableRegistry() {
-    static std::vector<ComboVariable> registry;
-    return registry;
+    return Xellib::Singleton<VariableRegistry>::instance().variables;
 }
 
 std::ptrdiff_t findColumn(const CsvTable& table, const std::string& column) {
