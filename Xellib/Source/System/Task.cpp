@@ -1,92 +1,19 @@
 #include "Xellib/Source/System/Task.h"
 
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/SlotHeap.h"
 
-#include <mutex>
-#include <new>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#define XEL_POISON_SLOT(slot, size) ASAN_POISON_MEMORY_REGION(slot, size)
-#define XEL_UNPOISON_SLOT(slot, size) ASAN_UNPOISON_MEMORY_REGION(slot, size)
-#else
-#define XEL_POISON_SLOT(slot, size) ((void)(slot), (void)(size))
-#define XEL_UNPOISON_SLOT(slot, size) ((void)(slot), (void)(size))
-#endif
 
 namespace Xellib {
 
 namespace {
 
-// Slots of 64, 128, 256 and 512 bytes, each aligned to its cache line, cut from 64 KiB slabs that are
-// kept for the life of the process. A free slot is poisoned for the address sanitizer, so a task used
-// after its deletion is still caught.
-class TaskSlots {
-public:
-    static constexpr std::size_t kLine = 64;
-    static constexpr std::size_t kLargest = 512;
-
-    static TaskSlots& instance() {
-        // Never destroyed: tasks may still be deleted while statics go away.
-        static TaskSlots* const slots = new TaskSlots;
-        return *slots;
-    }
-
-    void* take(std::size_t size) {
-        const std::size_t kind = kindOf(size);
-        const std::size_t bytes = kLine << kind;
-        const std::lock_guard lock(_mutex);
-        if (_free[kind] == nullptr) {
-            refill(kind, bytes);
-        }
-        FreeSlot* slot = _free[kind];
-        XEL_UNPOISON_SLOT(slot, bytes);
-        _free[kind] = slot->next;
-        return slot;
-    }
-
-    void give(void* task, std::size_t size) {
-        const std::size_t kind = kindOf(size);
-        const std::size_t bytes = kLine << kind;
-        const std::lock_guard lock(_mutex);
-        auto* slot = static_cast<FreeSlot*>(task);
-        slot->next = _free[kind];
-        XEL_POISON_SLOT(slot, bytes);
-        _free[kind] = slot;
-    }
-
-private:
-    struct FreeSlot {
-        FreeSlot* next;
-    };
-    static constexpr std::size_t kKinds = 4;
-    static constexpr std::size_t kSlabBytes = 64 * 1024;
-
-    static std::size_t kindOf(std::size_t size) {
-        std::size_t kind = 0;
-        for (std::size_t bytes = kLine; bytes < size; bytes *= 2) {
-            ++kind;
-        }
-        return kind;
-    }
-
-    // Handed out in address order, so tasks made one after another sit side by side.
-    void refill(std::size_t kind, std::size_t bytes) {
-        auto* slab = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kLine}));
-        _slabs.push_back(slab);
-        for (std::size_t offset = kSlabBytes; offset >= bytes; offset -= bytes) {
-            auto* slot = reinterpret_cast<FreeSlot*>(slab + offset - bytes);
-            slot->next = _free[kind];
-            XEL_POISON_SLOT(slot, bytes);
-            _free[kind] = slot;
-        }
-    }
-
-    std::mutex _mutex;
-    FreeSlot* _free[kKinds] = {};
-    std::vector<char*> _slabs;
-};
+// Tasks of up to 512 bytes; never destroyed, as tasks may still be deleted while statics go away.
+SlotHeap& taskSlots() {
+    static SlotHeap* const slots = new SlotHeap(512);
+    return *slots;
+}
 
 std::atomic<std::uint64_t> g_linkChanges{0};
 
@@ -113,21 +40,11 @@ Task::~Task() {
 }
 
 void* Task::operator new(std::size_t size) {
-    if (size > TaskSlots::kLargest) {
-        return ::operator new(size);
-    }
-    return TaskSlots::instance().take(size);
+    return taskSlots().allocate(size);
 }
 
 void Task::operator delete(void* task, std::size_t size) noexcept {
-    if (task == nullptr) {
-        return;
-    }
-    if (size > TaskSlots::kLargest) {
-        ::operator delete(task, size);
-        return;
-    }
-    TaskSlots::instance().give(task, size);
+    taskSlots().release(task, size);
 }
 
 std::uint64_t Task::linkChanges() {

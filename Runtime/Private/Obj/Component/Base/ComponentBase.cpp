@@ -7,6 +7,7 @@
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/SlotHeap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,6 +35,28 @@ private:
 };
 
 } // namespace
+
+Xellib::SlotHeap& ComponentBase::slotHeap() {
+    // Never destroyed: components may still be deleted while statics go away.
+    static Xellib::SlotHeap* const slots = new Xellib::SlotHeap(1280);
+    return *slots;
+}
+
+void* ComponentBase::operator new(std::size_t size) {
+    return slotHeap().allocate(size);
+}
+
+void* ComponentBase::operator new(std::size_t size, std::align_val_t alignment) {
+    return slotHeap().allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void ComponentBase::operator delete(void* object, std::size_t size) noexcept {
+    slotHeap().release(object, size);
+}
+
+void ComponentBase::operator delete(void* object, std::size_t size, std::align_val_t alignment) noexcept {
+    slotHeap().release(object, size, static_cast<std::size_t>(alignment));
+}
 
 ComponentBase::ComponentBase() : _root(this), _impl(std::make_unique<Impl>()) {
     _impl->selfCell = std::make_shared<ComponentBase*>(this);

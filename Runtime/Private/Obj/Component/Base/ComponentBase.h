@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace Xellib {
 class Camera;
-}
+class SlotHeap;
+} // namespace Xellib
 
 namespace XelEngine {
 
@@ -299,6 +301,17 @@ public:
     ComponentBase();
     ComponentBase(const ComponentBase&) = delete;
     ComponentBase& operator=(const ComponentBase&) = delete;
+
+    // Components of every class up to 1280 bytes live in slots of their own, whole cache lines, so
+    // those made one after another sit side by side and a frame walk's objects span few pages; larger
+    // ones, or classes aligned wider than a line, come from the heap. The deleting destructor hands
+    // the slot back. Any thread.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* object, std::size_t size) noexcept;
+    static void operator delete(void* object, std::size_t size, std::align_val_t alignment) noexcept;
+    // Where those slots come from.
+    static Xellib::SlotHeap& slotHeap();
 
     // The 47 virtual operations, in slot order.
     virtual void setLocalPosition(const Vector4& position);                   // 0

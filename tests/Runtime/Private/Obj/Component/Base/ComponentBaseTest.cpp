@@ -5,6 +5,7 @@
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/SlotHeap.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 
 #include <gtest/gtest.h>
@@ -445,6 +446,44 @@ TEST_F(ComponentTree, DebugPrintShowsTheTree) {
                    "==DEBUG_PRINT_END=====================================\n");
     delete object;
     delete child;
+}
+
+} // namespace
+
+namespace {
+
+class Oversized : public ComponentBase {
+public:
+    unsigned char payload[1400] = {};
+};
+
+class alignas(128) WideAligned : public ComponentBase {};
+
+// Components of every common class come from the component slots and go back through the deleting
+// destructor; a class past the largest slot or aligned wider than a line comes from the heap.
+TEST_F(ComponentTree, ComponentsLiveInLineSlotsOfTheirOwn) {
+    Xellib::SlotHeap& slots = ComponentBase::slotHeap();
+    auto* bare = createComponent<ComponentBase>(false);
+    auto* object = createComponent<GameObject>(false);
+    auto* collision = createComponent<XelEngine::Component::CollisionBase>(false);
+    auto* oversized = new Oversized;
+    auto* wide = new WideAligned;
+    const std::pair<ComponentBase*, bool> cases[] = {
+        {bare, true},      {object, true},     {object->getChildren().front(), true},
+        {collision, true}, {oversized, false}, {wide, false},
+    };
+    for (const auto& [component, slotted] : cases) {
+        SCOPED_TRACE(component->getClassName());
+        EXPECT_EQ(slots.holds(component), slotted);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(component) % alignof(ComponentBase), 0u);
+    }
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 128, 0u);
+    oversized->payload[sizeof oversized->payload - 1] = 1;
+    delete bare;
+    delete object; // its coordinator with it
+    delete collision;
+    delete oversized;
+    delete wide;
 }
 
 } // namespace
