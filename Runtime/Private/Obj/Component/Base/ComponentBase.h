@@ -288,6 +288,19 @@ public:
         std::uint32_t eulerOrder = ~0u;
         // On a line of its own: a child whose local transform kept still reads only this line of it.
         alignas(64) Matrix44 localMatrixCache;
+        // What the last whole refresh of the world matrix was made from (linearFrom): its joint's
+        // rotation and scale columns and the sign bits of the joint's and the world's translation
+        // columns. A later refresh whose inputs differ from these only in translation values of the
+        // same signs gives the same rotation and scale columns and axes, and writes the translation
+        // column alone. Cleared wherever the world matrix is written otherwise.
+        alignas(64) float linearJoint[4][3] = {};
+        std::uint32_t linearSigns = 0;
+        // None (refresh it all), the component's own local matrix (a root), or its parent's joint
+        // through the whole inheritance mask.
+        static constexpr std::uint8_t kLinearNone = 0;
+        static constexpr std::uint8_t kLinearRoot = 1;
+        static constexpr std::uint8_t kLinearJoint = 2;
+        std::uint8_t linearFrom = kLinearNone;
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;
@@ -535,6 +548,11 @@ private:
     void setPositionColumn(Matrix44& local) const;
     // localMatrix(), from the cache where the local transform kept still. Whoever holds the tree.
     const Matrix44& keptLocalMatrix();
+    // updateWorldMatrix's two forms: only the translation column where the last whole refresh shows
+    // the rest keeps its bits (false, writing nothing, where it does not), or everything, noting what
+    // the next refresh may keep. Whoever holds the tree.
+    bool refreshTranslationOnly(const Matrix44& joint, const Matrix44& local);
+    void refreshWholeWorld(const Matrix44& joint, const Matrix44& local, std::uint8_t from);
     // Asks for the lines updateWorldMatrix and the world getters touch. Whoever holds the tree.
     static void prefetchRefreshLines(const ComponentBase* component);
     static void prefetchRecordLines(const Impl* impl);

@@ -89,6 +89,55 @@ bool sameBytes(const Vector4& a, const Vector4& b) {
     return std::memcmp(&a, &b, sizeof(Vector4)) == 0;
 }
 
+// The sign bits of a translation column, or kNotFinite when an entry is infinite or NaN: its product
+// with a zero is then NaN instead of a zero of its sign.
+constexpr std::uint32_t kNotFinite = 0x10;
+
+std::uint32_t translationSigns(const Vector4& t) {
+    const float entries[4] = {t.x, t.y, t.z, t.w};
+    std::uint32_t signs = 0;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &entries[i], sizeof bits);
+        if ((bits & 0x7f800000u) == 0x7f800000u) {
+            return kNotFinite;
+        }
+        signs |= (bits >> 31) << i;
+    }
+    return signs;
+}
+
+// The joint's and the world's translation signs together; not finite when either is not.
+std::uint32_t refreshSigns(const Vector4& joint, const Vector4& world) {
+    return translationSigns(joint) | translationSigns(world) << 5;
+}
+
+constexpr std::uint32_t kSignsNotFinite = kNotFinite | kNotFinite << 5;
+
+// Rows 0 to 3 of columns 0 to 2: what the rotation and scale columns of a product with the joint on
+// the left read of it, besides the translation column's products with zeros.
+bool sameLinearColumns(const Matrix44& joint, const float (&kept)[4][3]) {
+    for (int i = 0; i < 4; ++i) {
+        if (std::memcmp(joint.m[i], kept[i], sizeof kept[i]) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The fourth column of Xellib::multiplyMatrix(a, b): its sums in its order.
+Vector4 productTranslation(const Matrix44& a, const Matrix44& b) {
+    float r[4];
+    for (int i = 0; i < 4; ++i) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) {
+            sum += a.m[i][k] * b.m[k][3];
+        }
+        r[i] = sum;
+    }
+    return {r[0], r[1], r[2], r[3]};
+}
+
 } // namespace
 
 Xellib::Matrix44 ComponentBase::eulerToMatrix(const Vector4& e) const {
@@ -251,6 +300,7 @@ void ComponentBase::prefetchRecordLines(const Impl* impl) {
     const SyncVariable& record = impl->syncVariable;
     __builtin_prefetch(impl, 1);
     __builtin_prefetch(&impl->localMatrixCache, 1);
+    __builtin_prefetch(&impl->linearJoint);
     __builtin_prefetch(&record, 1);
     __builtin_prefetch(&record.worldPosition, 1);
     __builtin_prefetch(&record.worldMatrix, 1);
@@ -277,10 +327,13 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     for (const ComponentBase* child : _children) {
         prefetchRefreshLines(child);
     }
+    Impl& impl = *_impl;
+    // Read before keptLocalMatrix composes them again.
+    const bool localLinearKept = impl.localRotationScaleKept;
     const Matrix44 local = keptLocalMatrix();
-    _impl->syncVariable.markChanged();
-    Matrix44& world = _impl->syncVariable.worldMatrix;
-    world = local;
+    impl.syncVariable.markChanged();
+    Matrix44 joint;
+    std::uint8_t from = Impl::kLinearRoot;
     if (_parent != nullptr) {
         if (_parent->isTransformStale()) {
             std::vector<ComponentBase*> stale;
@@ -291,14 +344,52 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
                 (*it)->updateWorldMatrix(false);
             }
         }
-        Matrix44 joint;
         const bool bound = _jointBound != 0;
         _parent->getJointMatrix(joint, bound ? _parentJointName.c_str() : nullptr);
         if (bound) {
-            _impl->cachedJointName = _parentJointName;
-            _impl->cachedJointMatrix = joint;
+            impl.cachedJointName = _parentJointName;
+            impl.cachedJointMatrix = joint;
         }
-        const std::uint32_t mask = _impl->inheritanceMask;
+        from = impl.inheritanceMask == 7 ? Impl::kLinearJoint : Impl::kLinearNone;
+    }
+    if (!localLinearKept || from == Impl::kLinearNone || from != impl.linearFrom ||
+        !refreshTranslationOnly(joint, local)) {
+        refreshWholeWorld(joint, local, from);
+    }
+    impl.matrixStale = false;
+    if (manager != nullptr) {
+        manager->unlockObject(root);
+    }
+}
+
+bool ComponentBase::refreshTranslationOnly(const Matrix44& joint, const Matrix44& local) {
+    // The rotation and scale columns read the translation only in its products with the zeros of the
+    // local matrix's last row, and the axes in its products with their zero w: while the values keep
+    // their signs and stay finite, those products, and so every other bit, are the last refresh's.
+    Impl& impl = *_impl;
+    const bool fromJoint = impl.linearFrom == Impl::kLinearJoint;
+    if (fromJoint && !sameLinearColumns(joint, impl.linearJoint)) {
+        return false;
+    }
+    const Vector4 jointTranslation = fromJoint ? column(joint, 3) : Vector4{};
+    const Vector4 translation = fromJoint ? productTranslation(joint, local) : column(local, 3);
+    if (refreshSigns(jointTranslation, translation) != impl.linearSigns) {
+        return false;
+    }
+    Matrix44& world = impl.syncVariable.worldMatrix;
+    world.m[0][3] = translation.x;
+    world.m[1][3] = translation.y;
+    world.m[2][3] = translation.z;
+    world.m[3][3] = translation.w;
+    return true;
+}
+
+void ComponentBase::refreshWholeWorld(const Matrix44& joint, const Matrix44& local, std::uint8_t from) {
+    Impl& impl = *_impl;
+    Matrix44& world = impl.syncVariable.worldMatrix;
+    world = local;
+    if (_parent != nullptr) {
+        const std::uint32_t mask = impl.inheritanceMask;
         if (mask == 7) {
             Xellib::multiplyMatrix(world, joint, local);
         } else if (mask != 0) {
@@ -329,12 +420,28 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     for (int i = 0; i < 3; ++i) {
         const Vector4 d = transform(world, axes[i]);
         const float length = length3(d);
-        _impl->worldAxes[i] = {d.x / length, d.y / length, d.z / length, d.w};
+        impl.worldAxes[i] = {d.x / length, d.y / length, d.z / length, d.w};
     }
-    _impl->matrixStale = false;
-    if (manager != nullptr) {
-        manager->unlockObject(root);
+    // What a later refresh may keep of this one.
+    impl.linearFrom = Impl::kLinearNone;
+    const bool fromJoint = from == Impl::kLinearJoint;
+    const std::uint32_t signs = refreshSigns(fromJoint ? column(joint, 3) : Vector4{}, column(world, 3));
+    if (from == Impl::kLinearNone || (signs & kSignsNotFinite) != 0) {
+        return;
     }
+    if (fromJoint) {
+        for (int j = 0; j < 3; ++j) {
+            // A translation times a non-zero here would reach the rotation and scale columns.
+            if (local.m[3][j] != 0.0f) {
+                return;
+            }
+        }
+        for (int i = 0; i < 4; ++i) {
+            std::memcpy(impl.linearJoint[i], joint.m[i], sizeof impl.linearJoint[i]);
+        }
+    }
+    impl.linearFrom = from;
+    impl.linearSigns = signs;
 }
 
 void ComponentBase::readWorldMatrix(Matrix44& out) {
@@ -529,6 +636,7 @@ void ComponentBase::setWorldScale(const Vector4& scale) {
 
 void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
     _impl->syncVariable.worldMatrix = matrix;
+    _impl->linearFrom = Impl::kLinearNone;
     _impl->syncVariable.markChanged();
     setWorldScale({length3(column(matrix, 0)), length3(column(matrix, 1)), length3(column(matrix, 2)), 1.0f});
     const Vector4 position = column(matrix, 3);

@@ -220,9 +220,28 @@ TEST_F(ComponentTransform, RotationsAndRefreshesAreTheFullProductsBitForBit) {
     EngineTest::destroy(child, root);
 }
 
-// A refresh reuses what it can of the local matrix it composed last time: after every kind of local
-// change, of the component or only of its parent, the world matrices are the bits a pair of fresh
-// components with the same local transforms gives.
+// The world matrix, axes and values of a component refreshed over and over are the bits of a fresh one.
+void expectSameWorld(ComponentBase* kept, ComponentBase* fresh, const std::string& what) {
+    const Matrix44 keptWorld = worldOf(kept);
+    const Matrix44 freshWorld = worldOf(fresh);
+    EXPECT_TRUE(sameBits(&keptWorld, &freshWorld, sizeof(Matrix44))) << what << ": matrix";
+    EXPECT_TRUE(sameBits(kept->impl().worldAxes, fresh->impl().worldAxes, sizeof fresh->impl().worldAxes))
+        << what << ": axes";
+    Vector4 keptValues[3];
+    Vector4 freshValues[3];
+    kept->getWorldPosition(keptValues[0]);
+    kept->getWorldRotation(keptValues[1]);
+    kept->getWorldScale(keptValues[2]);
+    fresh->getWorldPosition(freshValues[0]);
+    fresh->getWorldRotation(freshValues[1]);
+    fresh->getWorldScale(freshValues[2]);
+    EXPECT_TRUE(sameBits(keptValues, freshValues, sizeof freshValues)) << what << ": values";
+}
+
+// A refresh reuses what it can of the local matrix it composed last time, and of the world matrix
+// when only translations moved: after every kind of local change, of the component or only of its
+// parent, the world matrices, axes and values are the bits a pair of fresh components with the same
+// local transforms gives.
 TEST_F(ComponentTransform, KeptLocalMatricesGiveTheBitsOfFreshOnes) {
     auto* root = createComponent<ComponentBase>(false);
     auto* child = createComponent<ComponentBase>(false);
@@ -242,13 +261,15 @@ TEST_F(ComponentTransform, KeptLocalMatricesGiveTheBitsOfFreshOnes) {
             to->setLocalRotation(from->getLocalRotation());
             to->setLocalScale(from->getLocalScale());
         }
-        for (auto [kept, fresh] : {std::pair{root, freshRoot}, std::pair{child, freshChild}}) {
-            const Matrix44 keptWorld = worldOf(kept);
-            const Matrix44 freshWorld = worldOf(fresh);
-            EXPECT_TRUE(sameBits(&keptWorld, &freshWorld, sizeof(Matrix44)))
-                << what << (kept == root ? ": root" : ": child");
-        }
+        expectSameWorld(root, freshRoot, what + std::string(": root"));
+        expectSameWorld(child, freshChild, what + std::string(": child"));
         EngineTest::destroy(freshChild, freshRoot);
+    };
+    const auto givenWorldMatrix = [](ComponentBase*, ComponentBase* c) {
+        Matrix44 m = worldOf(c);
+        m.m[3][0] = 5.0f;
+        m.m[0][3] += 1.0f;
+        c->setWorldMatrix(m);
     };
     const std::pair<const char*, void (*)(ComponentBase*, ComponentBase*)> steps[] = {
         {"first refresh", [](ComponentBase*, ComponentBase*) {}},
@@ -300,12 +321,88 @@ TEST_F(ComponentTransform, KeptLocalMatricesGiveTheBitsOfFreshOnes) {
          [](ComponentBase*, ComponentBase* c) {
              c->setWorldRotation({0.3f, -0.2f, 0.1f, 0});
          }},
+        // Turned so that some axes sum to -0 before the translation's product with their zero w,
+        // which then gives the sign of that zero.
+        {"root turned half over",
+         [](ComponentBase* r, ComponentBase* c) {
+             r->setLocalRotation({2.5f, 0, 0, 0});
+             r->setLocalScale({1, 1, 1, 1});
+             c->setLocalRotation({0, 0, 0, 0});
+             c->setLocalPosition({0, 0, 0, 1});
+         }},
+        {"root moved",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, 2, 3, 1});
+         }},
+        {"root moved below zero",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, -2, 3, 1});
+         }},
+        {"root moved back",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, 2, 3, 1});
+         }},
+        {"root moved to infinity",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({std::numeric_limits<float>::infinity(), 2, 3, 1});
+         }},
+        {"root moved back from infinity",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, 2, 3, 1});
+         }},
+        {"root straightened",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalRotation({0, 0, 0, 0});
+         }},
+        // Its last row is not what the product gives, and (the second time) nothing it decomposes
+        // into changes but the position.
+        {"child given a world matrix with another last row", givenWorldMatrix},
+        {"root moved after it",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, 2.5f, 3, 1});
+         }},
+        {"child given such a world matrix again", givenWorldMatrix},
+        {"root moved after that",
+         [](ComponentBase* r, ComponentBase*) {
+             r->setLocalPosition({1, 3, 3, 1});
+         }},
     };
     for (const auto& [what, step] : steps) {
         step(root, child);
         matchesFresh(what);
     }
     EngineTest::destroy(child, root);
+}
+
+// A moved component keeps nothing of a refresh made as a root or under another parent.
+TEST_F(ComponentTransform, TranslationOnlyRefreshesStartAgainUnderANewParent) {
+    auto* first = createComponent<ComponentBase>(false);
+    auto* second = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    first->setLocalRotation({0.4f, 0, 0.2f, 0});
+    second->setLocalScale({2, -1, 2, 1});
+    first->attachChild(child);
+    child->setLocalRotation({0, 0.3f, 0, 0});
+    child->setLocalPosition({1, 1, 1, 1});
+    worldOf(child);
+    ASSERT_TRUE(first->detachChild(child));
+    child->setLocalPosition({2, 2, 2, 1});
+    const auto freshLike = [child] {
+        auto* fresh = createComponent<ComponentBase>(false);
+        fresh->setLocalRotation(child->getLocalRotation());
+        fresh->setLocalPosition(child->getLocalPosition());
+        return fresh;
+    };
+    auto* freshRoot = freshLike();
+    expectSameWorld(child, freshRoot, "detached and moved");
+    second->attachChild(child);
+    child->setLocalPosition({3, 3, 3, 1});
+    auto* freshParent = createComponent<ComponentBase>(false);
+    freshParent->setLocalScale(second->getLocalScale());
+    auto* freshChild = freshLike();
+    freshParent->attachChild(freshChild);
+    expectSameWorld(child, freshChild, "attached elsewhere and moved");
+    EngineTest::destroy(child, freshChild, freshRoot, first, second, freshParent);
 }
 
 TEST_F(ComponentTransform, AxesToEulerGivesBackTheRotationInEveryOrder) {
