@@ -65,6 +65,19 @@ struct WorkerBell {
     }
 };
 
+// For locks held for a few loads and stores at a time by several threads: one that finds the lock
+// taken retries briefly before it sleeps, since a sleeper costs both sides a trip through the kernel.
+template <typename Mutex> std::unique_lock<Mutex> lockBriefly(Mutex& mutex) {
+    constexpr int kSpins = 64;
+    for (int spin = 0; spin < kSpins; ++spin) {
+        if (mutex.try_lock()) {
+            return std::unique_lock<Mutex>(mutex, std::adopt_lock);
+        }
+        Xellib::spinPause();
+    }
+    return std::unique_lock<Mutex>(mutex);
+}
+
 template <typename T> bool contains(const std::vector<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -180,8 +193,6 @@ struct ComponentManager::Impl {
     std::mutex exitLock;
     std::condition_variable workerLeft;
     std::uint32_t workersLeft = 0; // bit per worker (field, move, sync), under exitLock
-    // The slot table is held for a few loads at a time; a thread that finds it taken retries
-    // briefly before it sleeps, since a sleeper costs both sides a trip through the kernel.
     // Walks lock every transform they refresh inside the root lock they already hold: a nested hold
     // only counts, without the lock every thread shares.
     static bool countNestedHold(const ComponentBase* root) {
@@ -206,16 +217,8 @@ struct ComponentManager::Impl {
         }
         return free;
     }
-    std::unique_lock<std::mutex> lockSlots() const {
-        for (int spin = 0; spin < kSlotSpins; ++spin) {
-            if (slotLock.try_lock()) {
-                return std::unique_lock<std::mutex>(slotLock, std::adopt_lock);
-            }
-            Xellib::spinPause();
-        }
-        return std::unique_lock<std::mutex>(slotLock);
-    }
-    static constexpr int kSlotSpins = 64;
+    // The slot table is held for a few loads at a time.
+    std::unique_lock<std::mutex> lockSlots() const { return lockBriefly(slotLock); }
     bool hasLeft(std::uint32_t bit) {
         std::lock_guard lock(exitLock);
         return (workersLeft & bit) != 0;
@@ -313,7 +316,7 @@ void pushRoot(std::vector<ComponentBase*>& queue, std::atomic<std::size_t>& queu
 void takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queue, std::size_t from,
              std::vector<ComponentBase*>& out) {
     out.clear();
-    std::lock_guard guard(lock);
+    const auto guard = lockBriefly(lock);
     if (from < queue.size()) {
         out.assign(queue.begin() + static_cast<std::ptrdiff_t>(from), queue.end());
     }
@@ -326,34 +329,49 @@ std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
     return _activeRoots;
 }
 
+int ComponentManager::markPhaseLocked(ComponentBase* root, std::uint32_t bits) {
+    const std::uint32_t before = root->getPhaseBits();
+    const std::uint32_t after = before | bits;
+    root->setPhaseBits(after);
+    const auto becameSet = [&](std::uint32_t both) {
+        return (after & both) == both && (before & both) != both;
+    };
+    if (becameSet(kPhaseCollided | kPhaseField)) {
+        pushRoot(_impl->moveQueue, _impl->moveQueued, root);
+        return 1;
+    }
+    if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
+        // UI elements and effect objects are synchronised only in the sync phase.
+        pushRoot(_impl->syncQueue, _impl->syncQueued, root);
+        return 2;
+    }
+    return 0;
+}
+
 void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
     // Bits are only added between the clears, and those happen outside the passes that mark: a word
     // that already holds every bit would not change, so the lock is not needed to see that.
     if ((root->getPhaseBits() & bits) == bits) {
         return;
     }
-    WorkerBell* wake = nullptr;
+    markPhasesDone(&root, 1, bits);
+}
+
+void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t count, std::uint32_t bits) {
+    bool queued[3] = {false, false, false};
     {
-        std::lock_guard lock(_impl->phaseLock);
-        const std::uint32_t before = root->getPhaseBits();
-        const std::uint32_t after = before | bits;
-        root->setPhaseBits(after);
-        const auto becameSet = [&](std::uint32_t both) {
-            return (after & both) == both && (before & both) != both;
-        };
-        if (becameSet(kPhaseCollided | kPhaseField)) {
-            pushRoot(_impl->moveQueue, _impl->moveQueued, root);
-            wake = &_impl->moveBell;
-        } else if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
-            // UI elements and effect objects are synchronised only in the sync phase.
-            pushRoot(_impl->syncQueue, _impl->syncQueued, root);
-            wake = &_impl->syncBell;
+        const auto lock = lockBriefly(_impl->phaseLock);
+        for (std::size_t i = 0; i < count; ++i) {
+            queued[markPhaseLocked(roots[i], bits)] = true;
         }
     }
-    if (wake != nullptr) {
-        wake->ringIfArmed();
+    if (queued[1]) {
+        _impl->moveBell.ringIfArmed();
     }
-    if ((bits & kPhaseCollided) != 0) {
+    if (queued[2]) {
+        _impl->syncBell.ringIfArmed();
+    }
+    if (count != 0 && (bits & kPhaseCollided) != 0) {
         _impl->pairBell.ringIfArmed();
     }
 }
@@ -437,6 +455,8 @@ void ComponentManager::update(float timeStep) {
 void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) {
     GameObject* field = getFieldObject();
     const auto prepare = [this, &roots, field](std::size_t first, std::size_t last, bool split) {
+        ComponentBase* batch[kMarkBatch];
+        std::size_t batched = 0;
         for (std::size_t i = first; i <= last && i < roots.size(); ++i) {
             GameObject* root = roots[i];
             if (!isOwnRoot(root) || root == field) {
@@ -447,10 +467,16 @@ void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) 
                 collision->updateShapeTransform();
             }
             if (split && snapshot.empty()) {
-                // Nothing to test: it may move at once.
-                markPhaseDone(root, kPhaseCollided | kPhaseField);
+                // Nothing to test: it may move at once. Marked a few at a time, in one hold of the lock
+                // the other half and the move worker share.
+                batch[batched++] = root;
+                if (batched == kMarkBatch) {
+                    markPhasesDone(batch, batched, kPhaseCollided | kPhaseField);
+                    batched = 0;
+                }
             }
         }
+        markPhasesDone(batch, batched, kPhaseCollided | kPhaseField);
     };
     const std::size_t count = roots.size();
     if (count == 0) {
@@ -616,7 +642,7 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             break;
         }
     }
-    std::lock_guard guard(lock);
+    const auto guard = lockBriefly(lock);
     queue.clear();
     queued.store(0, std::memory_order_release);
 }
@@ -628,6 +654,9 @@ void ComponentManager::runObjectMove() {
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 1};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
+    // Moved roots are marked a few at a time, and always before the worker looks for more.
+    ComponentBase* moved[kMarkBatch];
+    std::size_t movedCount = 0;
     while (impl.running.load(std::memory_order_acquire)) {
         impl.moveSignal.wait(1);
         if (!impl.running.load(std::memory_order_acquire)) {
@@ -636,9 +665,13 @@ void ComponentManager::runObjectMove() {
         drainQueue(
             impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone, impl.running,
             batch,
-            [this](ComponentBase* root) {
+            [this, &batch, &moved, &movedCount](ComponentBase* root) {
                 root->walkMove();
-                markPhaseDone(root, kPhaseMoved);
+                moved[movedCount++] = root;
+                if (movedCount == kMarkBatch || root == batch.back()) {
+                    markPhasesDone(moved, movedCount, kPhaseMoved);
+                    movedCount = 0;
+                }
             },
             prefetchAhead<&ComponentBase::prefetchMoveLines>);
         impl.moveSignal.store(2);

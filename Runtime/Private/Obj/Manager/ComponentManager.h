@@ -139,6 +139,13 @@ public:
 private:
     struct Impl;
 
+    // Under phaseLock: markPhaseDone's change of one root. Which queue it joined: 0 none, 1 the move
+    // queue, 2 the sync queue.
+    int markPhaseLocked(Component::ComponentBase* root, std::uint32_t bits);
+    // markPhaseDone for several roots in one hold of phaseLock, each bell rung once. Any engine thread.
+    void markPhasesDone(Component::ComponentBase* const* roots, std::size_t count, std::uint32_t bits);
+    // How many roots a pass marks at a time.
+    static constexpr std::size_t kMarkBatch = 32;
     void flushLocked(bool withActive);
     std::vector<GameObject*> copyActiveRoots() const;
     void startWaitingRoots();
