@@ -376,6 +376,41 @@ void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t c
     }
 }
 
+// Collects the roots a pass marks with the same bits and marks them a few at a time, in one hold of
+// the lock every marking thread shares; the rest when flushed or at the end of the scope. The thread
+// of its pass.
+class ComponentManager::PhaseMarks {
+public:
+    PhaseMarks(ComponentManager& manager, std::uint32_t bits) : _manager(manager), _bits(bits) {}
+    PhaseMarks(const PhaseMarks&) = delete;
+    PhaseMarks& operator=(const PhaseMarks&) = delete;
+    ~PhaseMarks() { flush(); }
+
+    void add(ComponentBase* root) {
+        // As in markPhaseDone: a word that already holds the bits would not change.
+        if ((root->getPhaseBits() & _bits) == _bits) {
+            return;
+        }
+        _roots[_count++] = root;
+        if (_count == kBatch) {
+            flush();
+        }
+    }
+    void flush() {
+        if (_count != 0) {
+            _manager.markPhasesDone(_roots, _count, _bits);
+            _count = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBatch = 32;
+    ComponentManager& _manager;
+    std::uint32_t _bits;
+    ComponentBase* _roots[kBatch];
+    std::size_t _count = 0;
+};
+
 void ComponentManager::startWaitingRoots() {
     std::vector<GameObject*> waiting;
     {
@@ -455,8 +490,7 @@ void ComponentManager::update(float timeStep) {
 void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) {
     GameObject* field = getFieldObject();
     const auto prepare = [this, &roots, field](std::size_t first, std::size_t last, bool split) {
-        ComponentBase* batch[kMarkBatch];
-        std::size_t batched = 0;
+        PhaseMarks ready(*this, kPhaseCollided | kPhaseField);
         for (std::size_t i = first; i <= last && i < roots.size(); ++i) {
             GameObject* root = roots[i];
             if (!isOwnRoot(root) || root == field) {
@@ -467,16 +501,10 @@ void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) 
                 collision->updateShapeTransform();
             }
             if (split && snapshot.empty()) {
-                // Nothing to test: it may move at once. Marked a few at a time, in one hold of the lock
-                // the other half and the move worker share.
-                batch[batched++] = root;
-                if (batched == kMarkBatch) {
-                    markPhasesDone(batch, batched, kPhaseCollided | kPhaseField);
-                    batched = 0;
-                }
+                // Nothing to test: it may move at once.
+                ready.add(root);
             }
         }
-        markPhasesDone(batch, batched, kPhaseCollided | kPhaseField);
     };
     const std::size_t count = roots.size();
     if (count == 0) {
@@ -655,8 +683,7 @@ void ComponentManager::runObjectMove() {
     const WorkerExit exit{*this, 1};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     // Moved roots are marked a few at a time, and always before the worker looks for more.
-    ComponentBase* moved[kMarkBatch];
-    std::size_t movedCount = 0;
+    PhaseMarks moved(*this, kPhaseMoved);
     while (impl.running.load(std::memory_order_acquire)) {
         impl.moveSignal.wait(1);
         if (!impl.running.load(std::memory_order_acquire)) {
@@ -665,12 +692,11 @@ void ComponentManager::runObjectMove() {
         drainQueue(
             impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone, impl.running,
             batch,
-            [this, &batch, &moved, &movedCount](ComponentBase* root) {
+            [&batch, &moved](ComponentBase* root) {
                 root->walkMove();
-                moved[movedCount++] = root;
-                if (movedCount == kMarkBatch || root == batch.back()) {
-                    markPhasesDone(moved, movedCount, kPhaseMoved);
-                    movedCount = 0;
+                moved.add(root);
+                if (root == batch.back()) {
+                    moved.flush();
                 }
             },
             prefetchAhead<&ComponentBase::prefetchMoveLines>);
@@ -783,6 +809,7 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
 void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
     runCallbacks(layer, false, camera);
     if (onDrawSide()) {
+        PhaseMarks drawn(*this, kPhaseDrawn);
         for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
             if (std::find(entry.layers.begin(), entry.layers.end(), layer) == entry.layers.end()) {
                 continue;
@@ -793,7 +820,7 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
             }
             root->walkDraw(camera, layer, true);
             if (!root->hasPendingLayers()) {
-                markPhaseDone(root, kPhaseDrawn);
+                drawn.add(root);
             }
         }
     } else {
@@ -845,10 +872,11 @@ void ComponentManager::draw(int layer) {
 void ComponentManager::endDraw() {
     if (_impl->drawnThisFrame && onDrawSide()) {
         // Also roots drawn in no layer, so that they can be synchronised early next frame.
+        PhaseMarks drawn(*this, kPhaseDrawn);
         for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
             ComponentBase* root = getWeakComponent(entry.root);
             if (root != nullptr && isOwnRoot(root)) {
-                markPhaseDone(root, kPhaseDrawn);
+                drawn.add(root);
             }
         }
     }

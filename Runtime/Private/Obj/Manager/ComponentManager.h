@@ -144,8 +144,8 @@ private:
     int markPhaseLocked(Component::ComponentBase* root, std::uint32_t bits);
     // markPhaseDone for several roots in one hold of phaseLock, each bell rung once. Any engine thread.
     void markPhasesDone(Component::ComponentBase* const* roots, std::size_t count, std::uint32_t bits);
-    // How many roots a pass marks at a time.
-    static constexpr std::size_t kMarkBatch = 32;
+    // Roots a pass marks with the same bits, a few at a time.
+    class PhaseMarks;
     void flushLocked(bool withActive);
     std::vector<GameObject*> copyActiveRoots() const;
     void startWaitingRoots();
