@@ -42,6 +42,21 @@ Xellib::SlotHeap& ComponentBase::slotHeap() {
     return *slots;
 }
 
+Xellib::SlotHeap& ComponentBase::recordSlotHeap() {
+    // Never destroyed, as the component slots.
+    static Xellib::SlotHeap* const slots = new Xellib::SlotHeap(2048);
+    return *slots;
+}
+
+void* ComponentBase::Impl::operator new(std::size_t size, std::align_val_t alignment) {
+    return recordSlotHeap().allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void ComponentBase::Impl::operator delete(void* record, std::size_t size,
+                                          std::align_val_t alignment) noexcept {
+    recordSlotHeap().release(record, size, static_cast<std::size_t>(alignment));
+}
+
 void* ComponentBase::operator new(std::size_t size) {
     return slotHeap().allocate(size);
 }

@@ -241,6 +241,11 @@ public:
 
     // What a frame walk reads when something changed comes first.
     struct alignas(64) Impl {
+        // Records sit side by side in slots of their own (recordSlotHeap), away from the objects and
+        // from the small lists the walks read, which then lie dense in the heap. Any thread.
+        static void* operator new(std::size_t size, std::align_val_t alignment);
+        static void operator delete(void* record, std::size_t size, std::align_val_t alignment) noexcept;
+
         float timeScale = 239.0f;
         bool dying = false;
         bool matrixStale = true;
@@ -323,8 +328,9 @@ public:
     static void* operator new(std::size_t size, std::align_val_t alignment);
     static void operator delete(void* object, std::size_t size) noexcept;
     static void operator delete(void* object, std::size_t size, std::align_val_t alignment) noexcept;
-    // Where those slots come from.
+    // Where those slots come from, and the slots of the records (Impl).
     static Xellib::SlotHeap& slotHeap();
+    static Xellib::SlotHeap& recordSlotHeap();
 
     // The 47 virtual operations, in slot order.
     virtual void setLocalPosition(const Vector4& position);                   // 0

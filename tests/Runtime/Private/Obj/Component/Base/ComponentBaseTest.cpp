@@ -460,7 +460,8 @@ public:
 class alignas(128) WideAligned : public ComponentBase {};
 
 // Components of every common class come from the component slots and go back through the deleting
-// destructor; a class past the largest slot or aligned wider than a line comes from the heap.
+// destructor; a class past the largest slot or aligned wider than a line comes from the heap. Every
+// record comes from the record slots.
 TEST_F(ComponentTree, ComponentsLiveInLineSlotsOfTheirOwn) {
     Xellib::SlotHeap& slots = ComponentBase::slotHeap();
     auto* bare = createComponent<ComponentBase>(false);
@@ -475,6 +476,7 @@ TEST_F(ComponentTree, ComponentsLiveInLineSlotsOfTheirOwn) {
     for (const auto& [component, slotted] : cases) {
         SCOPED_TRACE(component->getClassName());
         EXPECT_EQ(slots.holds(component), slotted);
+        EXPECT_TRUE(ComponentBase::recordSlotHeap().holds(&component->impl()));
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(component) % alignof(ComponentBase), 0u);
     }
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 128, 0u);
