@@ -69,9 +69,28 @@ private:
     std::vector<std::unique_ptr<std::atomic<std::uint8_t>[]>> _owned;
 };
 
-// Copies the records of slots first..last (inclusive) that are to be copied.
+// A record's first lines (or its shadow's), asked for with the intent to write: the copy writes both,
+// and the record was last written on another thread.
+void prefetchRecord(const void* record) {
+    constexpr int kLines = 4;
+    for (int k = 0; k < kLines; ++k) {
+        __builtin_prefetch(static_cast<const char*>(record) + 64 * k, 1);
+    }
+}
+
+// Copies the records of slots first..last (inclusive) that are to be copied. The records kCopyAhead
+// slots on are fetched, and the shadows of those half as far on, whose addresses the records hold.
 void copyRange(_syncVariableRegist* const* data, CopyPending& pending, std::size_t first, std::size_t last) {
+    constexpr std::size_t kCopyAhead = 8;
     for (std::size_t i = first; i <= last; ++i) {
+        if (i + kCopyAhead <= last && pending.test(i + kCopyAhead)) {
+            prefetchRecord(data[i + kCopyAhead]);
+        }
+        if (i + kCopyAhead / 2 <= last && pending.test(i + kCopyAhead / 2)) {
+            if (const void* shadow = data[i + kCopyAhead / 2]->copyTarget()) {
+                prefetchRecord(shadow);
+            }
+        }
         if (pending.test(i)) {
             _syncVariableRegist* variable = data[i];
             variable->copyToShadow();

@@ -33,10 +33,13 @@ public:
 
     bool isSyncOn() const { return _syncOn != 0; }
     bool copiesOnlyWhenChanged() const { return _copyOnlyWhenChanged; }
+    // The shadow copyToShadow writes, by address, for the copy's look-ahead; none without one.
+    const void* copyTarget() const { return _copyTarget; }
 
 protected:
     friend class XelEngine::SyncVariableManager;
     std::uint8_t _syncOn = 0;
+    const void* _copyTarget = nullptr;
     // For a record type whose copy does nothing unless its values changed: the per-frame copy passes
     // it over until noteChanged. Called once, by the constructor of such a type.
     void copyOnlyWhenChanged() { _copyOnlyWhenChanged = true; }
@@ -118,12 +121,14 @@ public:
             _shadow->_shadow = nullptr;
             delete _shadow;
             _shadow = nullptr;
+            _copyTarget = nullptr;
         }
     }
 
     void createShadow() override {
         T* shadow = new T();
         _shadow = shadow;
+        _copyTarget = shadow;
         // A shadow is never copied or given a shadow itself.
         SyncVariableManager::getInstance()->unregist(shadow);
     }
