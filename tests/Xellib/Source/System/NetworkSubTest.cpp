@@ -208,6 +208,7 @@ void countOverlay(GameOverlayActivated_t* record) {
 }
 
 TEST(NetworkSubCallback, ReportsItsRecordSizeAndIgnoresCallResultArguments) {
+    g_overlayCalls = 0; // a global outlives the case: a repeated run starts from zero too
     NetworkSub::CCallback<GameOverlayActivated_t, &countOverlay> callback;
     EXPECT_EQ(callback.GetCallbackSizeBytes(), 1);
     EXPECT_EQ(callback.m_iCallback, 0);
