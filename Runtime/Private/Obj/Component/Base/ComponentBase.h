@@ -60,6 +60,7 @@ class alignas(64) ComponentBase {
 public:
     struct Impl;
     struct LiveLines;
+    struct DrawEntry;
     struct LayoutCheck;
     friend struct LayoutCheck;
 
@@ -120,6 +121,12 @@ private:
     const LiveLines* _liveLines = nullptr;
     std::uint32_t _liveCount = 0;
     bool _treeChanged = true;
+    // Third line. Impl::walkLines->drawTree of a root and the drawSerial it was written at, so its
+    // draw reads only the tree serial of the record; written with them, in the sync phase, and valid
+    // while _hasWalkLines is set.
+    const DrawEntry* _drawTree = nullptr;
+    std::uint32_t _drawTreeCount = 0;
+    std::uint64_t _drawTreeSerial = 0;
 
 public:
     using Vector4 = Xellib::Vector4;
@@ -589,7 +596,7 @@ private:
     // walkDraw's own step: this component's draw in the layer, from R (the shadow when synced).
     void drawSelf(Xellib::Camera* camera, int layer, bool useSynced);
     // The synchronised draw walk over a root's draw tree, for layers 0 to 62. Main thread.
-    static void drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Camera* camera, int layer);
+    static void drawFlatTree(const DrawEntry* tree, std::size_t n, Xellib::Camera* camera, int layer);
     // After the children of a synchronised draw: the layer leaves the pending subtree layers.
     void trimPendingSubtree(int layer);
     // The root's draw tree written from the tree's snapshots. Sync side, end of the root's sync walk.

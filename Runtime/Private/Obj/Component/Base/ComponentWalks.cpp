@@ -116,6 +116,9 @@ struct ComponentBase::LayoutCheck {
                   offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine &&
                   offsetof(ComponentBase, _liveCount) + sizeof(std::uint32_t) <= 2 * kLine &&
                   offsetof(ComponentBase, _liveLines) >= kLine);
+    // A root's draw reads its third line beside the record's serial.
+    static_assert(offsetof(ComponentBase, _drawTree) >= 2 * kLine &&
+                  offsetof(ComponentBase, _drawTreeSerial) + sizeof(std::uint64_t) <= 3 * kLine);
 };
 #pragma GCC diagnostic pop
 
@@ -228,6 +231,9 @@ void ComponentBase::refreshDrawTree() {
     lists.drawSerial = serial;
     lists.drawTree.clear();
     appendDrawEntries(this, ~std::uint64_t{0}, lists.drawTree);
+    _drawTree = lists.drawTree.data();
+    _drawTreeCount = static_cast<std::uint32_t>(lists.drawTree.size());
+    _drawTreeSerial = serial;
 }
 
 void ComponentBase::prefetchRootRecord() const {
@@ -439,6 +445,9 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         _hasWalkLines = false;
         _liveLines = nullptr;
         _liveCount = 0;
+        _drawTree = nullptr;
+        _drawTreeCount = 0;
+        _drawTreeSerial = 0;
     }
     advanceLines(lines);
     sync();
@@ -553,7 +562,7 @@ void ComponentBase::trimPendingSubtree(int layer) {
     }
 }
 
-void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Camera* camera, int layer) {
+void ComponentBase::drawFlatTree(const DrawEntry* tree, std::size_t n, Xellib::Camera* camera, int layer) {
     const std::uint64_t bit = std::uint64_t{1} << layer;
     // The components whose subtrees are being drawn, innermost last: each trims its pending list
     // once the walk passes the end of its subtree, as the nested walk does after its children.
@@ -567,7 +576,6 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
     std::size_t depth = 0;
     const auto top = [&]() -> Open& { return depth <= kInline ? inlineOpen[depth - 1] : deeper.back(); };
     constexpr std::size_t kAhead = 16;
-    const std::size_t n = tree.size();
     // What an idle component's draw reads of the object is its first line.
     for (std::size_t i = 0; i < kAhead && i < n; ++i) {
         prefetch(tree[i].component);
@@ -616,11 +624,12 @@ void ComponentBase::drawFlatTree(const std::vector<DrawEntry>& tree, Xellib::Cam
 }
 
 void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) {
-    if (useSynced && layer >= 0 && layer < 63) {
-        // A root whose tree kept its shape since its sync walk draws from its flattened snapshots.
-        const Impl& impl = *_impl;
-        if (_hasWalkLines && impl.treeSerial.load(std::memory_order_acquire) == impl.walkLines->drawSerial) {
-            drawFlatTree(impl.walkLines->drawTree, camera, layer);
+    if (useSynced && layer >= 0 && layer < 63 && _hasWalkLines) {
+        // A root whose tree kept its shape since its sync walk draws from its flattened snapshots,
+        // found through the object while the record's serial is on its way.
+        prefetch(_drawTree);
+        if (_impl->treeSerial.load(std::memory_order_acquire) == _drawTreeSerial) {
+            drawFlatTree(_drawTree, _drawTreeCount, camera, layer);
             return;
         }
     }

@@ -39,6 +39,7 @@ using ThreadKindFramework = EngineTest::KindFramework;
 class Probe : public ComponentBase {
 public:
     Probe(std::string name, std::vector<std::string>& log) : _name(std::move(name)), _log(&log) {}
+    const std::string& name() const { return _name; }
     void update(float) override { record(".update"); }
     void applyMove() override {
         record(".move");
@@ -456,9 +457,20 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
         }
         return out;
     };
+    // The root's draw goes through its copy of the draw tree's place, which has to follow every
+    // rewrite of the tree: the probes it lists draw, in walk order.
     const auto expectLines = [&](ComponentBase* top, std::vector<const void*> expected) {
         EXPECT_EQ(objects(top, false), expected);
         EXPECT_EQ(objects(top, true), expected);
+        take();
+        top->walkDraw(nullptr, 1, true);
+        std::vector<std::string> drawn;
+        for (const void* object : expected) {
+            if (const auto* p = dynamic_cast<const Probe*>(static_cast<const ComponentBase*>(object))) {
+                drawn.push_back(p->name() + ".draw1");
+            }
+        }
+        EXPECT_EQ(take(), drawn);
     };
 
     root->attachChild(a);
