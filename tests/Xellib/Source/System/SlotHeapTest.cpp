@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -87,6 +88,47 @@ TEST(SlotHeap, FreedSlotsComeBackAndStayPoisonedUnderTheSanitizer) {
     heap.release(first, 200);
 #endif
     heap.release(second, 200);
+}
+
+// Threads making and freeing blocks of the same sizes at once never get overlapping blocks: each
+// stamps its blocks with its own byte and finds the stamp whole before it frees them.
+TEST(SlotHeap, ThreadsMakingAndFreeingAtOnceNeverShareABlock) {
+    SlotHeap heap(512);
+    constexpr int kThreads = 4;
+    static constexpr std::size_t kSizes[] = {48, 200, 448, 512, 600};
+    std::vector<int> torn(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&heap, &torn, t] {
+            const auto stamp = static_cast<unsigned char>(t + 1);
+            std::vector<std::pair<unsigned char*, std::size_t>> live;
+            for (int round = 0; round < 2000; ++round) {
+                for (std::size_t size : kSizes) {
+                    auto* block = static_cast<unsigned char*>(heap.allocate(size));
+                    std::memset(block, stamp, size);
+                    live.emplace_back(block, size);
+                }
+                // Keep some blocks across rounds so frees and makes interleave between threads.
+                while (live.size() > 12) {
+                    auto [block, size] = live.front();
+                    live.erase(live.begin());
+                    for (std::size_t i = 0; i < size; ++i) {
+                        torn[t] += block[i] != stamp ? 1 : 0;
+                    }
+                    heap.release(block, size);
+                }
+            }
+            for (auto [block, size] : live) {
+                heap.release(block, size);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(torn[t], 0) << "thread " << t;
+    }
 }
 
 } // namespace
