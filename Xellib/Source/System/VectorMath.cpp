@@ -67,11 +67,7 @@ void multiplyMatrix(Matrix44& out, const Matrix44& a, const Matrix44& b) {
     Matrix44 result;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                sum += a.m[i][k] * b.m[k][j];
-            }
-            result.m[i][j] = sum;
+            result.m[i][j] = productEntry(a, b, i, j);
         }
     }
     out = result;

@@ -39,6 +39,15 @@ inline Vector4 normalized3(const Vector4& v) {
 }
 // No test for a zero determinant: a singular matrix gives infinities or NaNs. out may be in.
 void invertMatrix(Matrix44& out, const Matrix44& in);
+// Entry (i, j) of a times b: the one sum multiplyMatrix makes for it, in its order, so a caller that
+// needs a single entry or column gets the same bits as the whole product.
+inline float productEntry(const Matrix44& a, const Matrix44& b, int i, int j) {
+    float sum = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        sum += a.m[i][k] * b.m[k][j];
+    }
+    return sum;
+}
 // out may be a or b.
 void multiplyMatrix(Matrix44& out, const Matrix44& a, const Matrix44& b);
 void transformDirection(Vector4& out, const Matrix44& m, const Vector4& v);

@@ -125,17 +125,10 @@ bool sameLinearColumns(const Matrix44& joint, const float (&kept)[4][3]) {
     return true;
 }
 
-// The fourth column of Xellib::multiplyMatrix(a, b): its sums in its order.
+// The fourth column of Xellib::multiplyMatrix(a, b), with the same bits.
 Vector4 productTranslation(const Matrix44& a, const Matrix44& b) {
-    float r[4];
-    for (int i = 0; i < 4; ++i) {
-        float sum = 0.0f;
-        for (int k = 0; k < 4; ++k) {
-            sum += a.m[i][k] * b.m[k][3];
-        }
-        r[i] = sum;
-    }
-    return {r[0], r[1], r[2], r[3]};
+    return {Xellib::productEntry(a, b, 0, 3), Xellib::productEntry(a, b, 1, 3),
+            Xellib::productEntry(a, b, 2, 3), Xellib::productEntry(a, b, 3, 3)};
 }
 
 } // namespace
