@@ -154,10 +154,10 @@ public:
     // The cached world values and own draw layers; the draw side reads the shadow copy made in the
     // sync phase (drawSide), everything else the live record.
     struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
-        // Set by every write to the fields below (markChanged); the per-frame copy skips a record that
-        // kept its values.
-        bool changed = true;
-        // ownLayers as a mask (layerMaskOf), kept with the list by setDrawLayer and copyFrom.
+        // Moves with every write to ownLayers (layersWritten), so the per-frame copy copies the list
+        // only when it moved: the list lies in a block of its own. On the line the copy reads first.
+        std::uint32_t layersSerial = 0;
+        // ownLayers as a mask (layerMaskOf), kept with the list by layersWritten and copyFrom.
         std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
         // The component whose draw walk reads the shadow's mask from the object (none in a shadow).
         ComponentBase* owner = nullptr;
@@ -168,17 +168,25 @@ public:
         std::vector<int> ownLayers{1};
 
         SyncVariable() { copyOnlyWhenChanged(); }
-        // After every write to the fields above. Update or Sync side.
-        void markChanged() {
-            changed = true;
-            noteChanged();
+        // After every write to the fields above: the per-frame copy passes over a record that kept its
+        // values. Only the copy list's byte is written, so the record's first line stays clean in the
+        // caches of the threads that read it. Update or Sync side.
+        void markChanged() { noteChanged(); }
+        // After every write to ownLayers. Update or Sync side.
+        void layersWritten() {
+            ownLayerMask = layerMaskOf(ownLayers);
+            ++layersSerial;
+            markChanged();
         }
         void copyFrom(const SyncVariable& live) {
             worldPosition = live.worldPosition;
             worldRotation = live.worldRotation;
             worldScale = live.worldScale;
             worldMatrix = live.worldMatrix;
-            ownLayers = live.ownLayers;
+            if (layersSerial != live.layersSerial) {
+                ownLayers = live.ownLayers;
+                layersSerial = live.layersSerial;
+            }
             ownLayerMask = live.ownLayerMask;
         }
         // Sync thread, in the sync phase.
@@ -189,14 +197,17 @@ public:
                 owner->_hasShadow = true;
             }
         }
-        // Sync thread, in the sync phase.
+        // The copy (Sync thread or its pool), in the sync phase. The owner's mask is the shadow's, so
+        // the owner's line, which other threads write every frame, is written only when it moves.
         void copyToShadow() override {
-            if (changed && shadow() != nullptr) {
-                changed = false;
-                Private::_syncVariable<SyncVariable>::copyToShadow();
-                if (owner != nullptr) {
-                    owner->_drawLayerMask = ownLayerMask;
-                }
+            SyncVariable* target = shadow();
+            if (target == nullptr) {
+                return;
+            }
+            const bool maskMoved = target->ownLayerMask != ownLayerMask;
+            Private::_syncVariable<SyncVariable>::copyToShadow();
+            if (owner != nullptr && maskMoved) {
+                owner->_drawLayerMask = ownLayerMask;
             }
         }
     };

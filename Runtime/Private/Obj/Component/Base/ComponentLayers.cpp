@@ -61,8 +61,7 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
             return;
         }
         own.push_back(layer);
-        record.ownLayerMask = layerMaskOf(own);
-        record.markChanged();
+        record.layersWritten();
         touchLayout(this);
         {
             std::lock_guard lock(pendingLock());
@@ -78,8 +77,7 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
         return;
     }
     std::erase(own, layer);
-    record.ownLayerMask = layerMaskOf(own);
-    record.markChanged();
+    record.layersWritten();
     touchLayout(this);
     {
         std::lock_guard lock(pendingLock());

@@ -580,7 +580,6 @@ TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
         EXPECT_EQ(std::memcmp(&shadow->worldMatrix, &live.worldMatrix, sizeof(Xellib::Matrix44)), 0) << what;
         EXPECT_EQ(shadow->ownLayers, live.ownLayers) << what;
         EXPECT_EQ(a->drawLayerMask(), XelEngine::Component::layerMaskOf(live.ownLayers)) << what;
-        EXPECT_FALSE(live.changed) << what;
     };
     a->setLocalPosition({1, 2, 3, 1});
     expectShadowed("local position");
@@ -592,6 +591,8 @@ TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
     expectShadowed("parent position");
     a->setDrawLayer(70, true);
     expectShadowed("layer added");
+    a->setDrawLayer(80, true); // the same mask: only the list tells
+    expectShadowed("second layer beyond the mask");
     a->setDrawLayer(1, false);
     expectShadowed("layer removed");
     Xellib::Matrix44 matrix = Xellib::Matrix44::identity();
