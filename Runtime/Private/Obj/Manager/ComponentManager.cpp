@@ -299,6 +299,22 @@ bool hasPendingMove(ComponentManager& manager, ComponentBase* root) {
     return move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
 }
 
+constexpr std::size_t kDrawAhead = 4;
+
+// The first three lines of a root object: what its synchronised draw reads before its tree.
+void prefetchRootLines(const ComponentBase* root) {
+    const auto* object = reinterpret_cast<const char*>(root);
+    for (int line = 0; line < 3; ++line) {
+        __builtin_prefetch(object + 64 * line);
+    }
+}
+
+// A snapshot root while it lives: what getWeakComponent answers (the cell holds the root's address
+// until its destructor frees the cell), without taking and dropping a share of the cell. Any thread.
+ComponentBase* liveSnapshotRoot(const WeakComponentRef& root) {
+    return root.cell.expired() ? nullptr : root.raw;
+}
+
 bool onDrawSide() {
     Xellib::Framework* framework = Xellib::Framework::getInstance();
     return framework != nullptr && framework->currentThreadKind() == 2;
@@ -810,11 +826,18 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
     runCallbacks(layer, false, camera);
     if (onDrawSide()) {
         PhaseMarks drawn(*this, kPhaseDrawn);
-        for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
+        const std::vector<Impl::SnapshotEntry>& snapshot = _impl->snapshot;
+        for (std::size_t i = 0; i < snapshot.size(); ++i) {
+            const Impl::SnapshotEntry& entry = snapshot[i];
             if (std::find(entry.layers.begin(), entry.layers.end(), layer) == entry.layers.end()) {
                 continue;
             }
-            ComponentBase* root = getWeakComponent(entry.root);
+            // The lines a root's draw starts from, a few roots ahead; by address only, as that root
+            // may have gone since the snapshot.
+            if (i + kDrawAhead < snapshot.size()) {
+                prefetchRootLines(snapshot[i + kDrawAhead].root.raw);
+            }
+            ComponentBase* root = liveSnapshotRoot(entry.root);
             if (root == nullptr || !isOwnRoot(root)) {
                 continue;
             }
@@ -874,7 +897,7 @@ void ComponentManager::endDraw() {
         // Also roots drawn in no layer, so that they can be synchronised early next frame.
         PhaseMarks drawn(*this, kPhaseDrawn);
         for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
-            ComponentBase* root = getWeakComponent(entry.root);
+            ComponentBase* root = liveSnapshotRoot(entry.root);
             if (root != nullptr && isOwnRoot(root)) {
                 drawn.add(root);
             }

@@ -242,6 +242,38 @@ TEST_F(ComponentManagerFrame, ARootReachesTheSyncWorkerOnlyAfterItsLastLayerIsDr
     onThread(3, [&] { manager->sync(); });
 }
 
+TEST_F(ComponentManagerFrame, ARootDeletedAfterItsSnapshotIsSkippedByTheNextDraw) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(3, roots, recorders);
+    frame();
+    frame();
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    // Queued after the update's flushes: the sync phase snapshots the root, then deletes it.
+    onThread(1, [&] { manager->deleteComponent(roots[1]); });
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    ASSERT_EQ(manager->getAllRoots().size(), 2u);
+    recorders[0]->take();
+    recorders[2]->take();
+
+    // Under the address sanitizer a draw or an end of drawing through the dead entry fails here.
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    for (Recorder* recorder : {recorders[0], recorders[2]}) {
+        const std::vector<std::string> log = recorder->take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "draw1@2"), 1);
+    }
+    onThread(3, [&] { manager->sync(); });
+}
+
 TEST_F(ComponentManagerFrame, FirstFrameDeletesAtTheEndOfItsUpdate) {
     GameObject* root = createComponent<GameObject>(false);
     root->requestStart(true);
