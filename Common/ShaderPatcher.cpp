@@ -1,8 +1,11 @@
 #include "Common/ShaderPatcher.h"
 
+#include <array>
+
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace ShaderPatcher {
 
@@ -16,6 +19,19 @@ CQK7PREZ g_qk7Prez;
 CQK7SKIN g_qk7Skin;
 CQK7BLEND g_qk7Blend;
 CQK7OLN g_qk7Outline;
+
+std::array<CQK7*, 5> allSets() {
+    return {&g_qk7, &g_qk7Prez, &g_qk7Skin, &g_qk7Blend, &g_qk7Outline};
+}
+
+// The sets outlive every test case: each case starts from the sets as the program starts.
+void resetForTesting() {
+    for (CQK7* set : allSets()) {
+        set->setInUse(false);
+        set->setDitherFlag(1);
+    }
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 
 constexpr std::uint32_t code(const char (&text)[5]) {
     return Xellib::shaderCode(text);
@@ -199,8 +215,7 @@ std::span<const BuiltInShaderRow> patcherTableP2() {
 
 void registerPatcherShaders() {
     using namespace ShaderPatcher;
-    for (CQK7* set : {&g_qk7, static_cast<CQK7*>(&g_qk7Prez), static_cast<CQK7*>(&g_qk7Skin),
-                      static_cast<CQK7*>(&g_qk7Blend), static_cast<CQK7*>(&g_qk7Outline)}) {
+    for (CQK7* set : allSets()) {
         set->setInUse(true);
     }
     for (const Xellib::BuiltInShaderRow& row : patcherTableP1()) {
