@@ -515,7 +515,8 @@ public:
     void prefetchMoveLines(int distance) const;
     // The sync worker's look-ahead, in the same steps: 5 the root's first lines, 4 its record's first
     // lines and its local position, 3 the walk-line list and the lines the root's own refresh
-    // touches, 2 the list's entries, 1 the first two lines of each listed component. Sync worker.
+    // touches, 2 the list's entries, 1 the first two lines and the children list of each listed
+    // component. Sync worker.
     void prefetchSyncLines(int distance) const;
     void walkTransform();
     void walkSync();

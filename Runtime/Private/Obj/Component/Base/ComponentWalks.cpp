@@ -367,10 +367,14 @@ void ComponentBase::prefetchSyncLines(int distance) const {
         }
         break;
     case 1:
-        // Addresses only: an entry may be left from a component that has gone since.
+        // Addresses only: an entry may be left from a component that has gone since. A parent's
+        // refresh reads its children list first thing.
         if (const WalkLineLists* lists = _impl->walkLines.get()) {
             for (const LiveLines& lines : lists->live) {
                 prefetchObject(lines.object);
+                if (lines.children != nullptr) {
+                    prefetch(lines.children);
+                }
             }
             for (const Impl* record : lists->records) {
                 prefetchRecordLines(record);
