@@ -818,7 +818,14 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
         record.pendingSubtreeLayers = record.subtreeLayers;
     }
     Impl::SnapshotEntry& entry = _impl->snapshot[index];
-    entry.root = makeWeakComponent(root);
+    // Last frame's reference to the same component stands (the entry keeps its cell's block, so no
+    // other component can have it): taking it again would write the block's counts, which the draw
+    // side's look-ups wrote last.
+    const std::weak_ptr<ComponentBase*>& kept = entry.root.cell;
+    const std::shared_ptr<ComponentBase*>& cell = record.selfCell;
+    if (entry.root.raw != root || kept.owner_before(cell) || cell.owner_before(kept)) {
+        entry.root = makeWeakComponent(root);
+    }
     root->fillDrawLayers(entry.layers, useSyncedValues());
 }
 

@@ -372,6 +372,58 @@ TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFr
     onThread(3, [&] { manager->sync(); });
 }
 
+// A snapshot entry keeps last frame's reference while it is to the same root. A root made where one
+// deleted after its snapshot lived, at the same place in the active list, is another component: the
+// entry is taken again and the new root is drawn.
+TEST_F(ComponentManagerFrame, ANewRootWhereADeletedOneLivedIsDrawnThroughItsOwnSnapshot) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(1, roots, recorders);
+    frame();
+    frame();
+    GameObject* const old = roots[0];
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    // Queued after the update's flushes: the sync phase snapshots the root, then deletes it.
+    onThread(1, [&] { manager->deleteComponent(old); });
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    // Roots are made until one gets the freed slot (under the address sanitizer a freed slot comes
+    // back only after every other free one).
+    std::vector<GameObject*> spare;
+    GameObject* fresh = nullptr;
+    Recorder* recorder = nullptr;
+    onThread(1, [&] {
+        for (int i = 0; i < 4096 && fresh == nullptr; ++i) {
+            GameObject* root = createComponent<GameObject>(false);
+            (root == old ? fresh : spare.emplace_back()) = root;
+        }
+        if (fresh != nullptr) {
+            recorder = createComponent<Recorder>(true);
+            fresh->attachChild(recorder);
+            fresh->requestStart(true);
+        }
+    });
+    ASSERT_NE(fresh, nullptr);
+    frame();
+    recorder->take();
+    KindFramework::t_kind = 2;
+    manager->draw(1);
+    KindFramework::t_kind = 0;
+    EXPECT_EQ(recorder->take(), std::vector<std::string>{"draw1@2"});
+    onThread(1, [&] {
+        manager->deleteComponent(fresh);
+        for (GameObject* root : spare) {
+            manager->deleteComponent(root);
+        }
+    });
+    onThread(3, [&] { manager->sync(); });
+}
+
 } // namespace
 
 namespace {
