@@ -48,6 +48,20 @@ Xellib::SlotHeap& ComponentBase::recordSlotHeap() {
     return *slots;
 }
 
+Xellib::SlotHeap& ComponentBase::walkListHeap() {
+    // Never destroyed, as the component slots. A draw tree of 128 components fills the largest slot.
+    static Xellib::SlotHeap* const slots = new Xellib::SlotHeap(4096);
+    return *slots;
+}
+
+void* ComponentBase::allocateWalkList(std::size_t bytes, std::size_t alignment) {
+    return walkListHeap().allocate(bytes, alignment);
+}
+
+void ComponentBase::releaseWalkList(void* block, std::size_t bytes, std::size_t alignment) noexcept {
+    walkListHeap().release(block, bytes, alignment);
+}
+
 void* ComponentBase::Impl::operator new(std::size_t size, std::align_val_t alignment) {
     return recordSlotHeap().allocate(size, static_cast<std::size_t>(alignment));
 }

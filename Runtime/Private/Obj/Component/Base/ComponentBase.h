@@ -59,7 +59,7 @@ inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int la
 class alignas(64) ComponentBase {
 public:
     struct Impl;
-    struct LiveLines;
+    using LiveWord = std::uintptr_t;
     struct DrawEntry;
     struct LayoutCheck;
     friend struct LayoutCheck;
@@ -116,9 +116,9 @@ private:
     // Where the update or sync walk is in the children; read only while they are walked.
     std::int32_t _walkIndex = 0;
     std::unique_ptr<Impl> _impl;
-    // Impl::walkLines->live of a root, so its walks start without going through the record; written
-    // with the list, in the sync phase, and valid while _hasWalkLines is set.
-    const LiveLines* _liveLines = nullptr;
+    // Impl::walkLines->live of a root (its words), so its walks start without going through the
+    // record; written with the list, in the sync phase, and valid while _hasWalkLines is set.
+    const LiveWord* _liveLines = nullptr;
     std::uint32_t _liveCount = 0;
     bool _treeChanged = true;
     // Third line. Impl::walkLines->drawTree of a root and the drawSerial it was written at, so its
@@ -215,23 +215,39 @@ public:
     // A root's components in walk order, as the addresses the frame walks read: a walk prefetches
     // them a few components ahead of itself, as it chases the tree's pointers. Addresses only, never
     // read through, so an entry left stale costs a wasted prefetch and nothing else. live: the update
-    // and sync walks'; draw: the nested synchronised draw walk's. Both are taken again in the sync walk
-    // once the tree changed shape, and read-only outside the sync phase.
+    // and sync walks', one word per component, its object's address, with kHasChildren set when the
+    // address of its children list follows as the next word (objects are line-aligned): the walks
+    // read these words on demand as they go, and half the words mean half the lines to wait for.
+    // draw: the nested synchronised draw walk's. Both are taken again in the sync walk once the tree
+    // changed shape, and read-only outside the sync phase.
+    static constexpr LiveWord kHasChildren = 1;
     struct LiveLines {
         const void* object;
         const void* children;
     };
+    // Each component's LiveLines from live words, in walk order. Any thread that may read them.
+    template <typename Visit>
+    static void forEachLiveLine(const LiveWord* word, const LiveWord* end, Visit visit) {
+        while (word != end) {
+            const LiveWord first = *word++;
+            const void* children = nullptr;
+            if ((first & kHasChildren) != 0) {
+                children = reinterpret_cast<const void*>(*word++);
+            }
+            visit(LiveLines{reinterpret_cast<const void*>(first & ~kHasChildren), children});
+        }
+    }
     struct WalkLines {
         const void* object;
         const void* children;
         const void* snapshot;
         const void* masks;
     };
-    // Where a walk is in its root's live lines.
+    // The first of its root's live words a walk has not fetched yet; it runs a set number of
+    // components ahead of the walk.
     struct LineCursor {
-        const LiveLines* next = nullptr;
-        const LiveLines* end = nullptr;
-        std::size_t ahead = 0; // components fetched ahead of the walk
+        const LiveWord* next = nullptr;
+        const LiveWord* end = nullptr;
     };
     // One component of a root's synchronised draw walk, in the order that walk visits them: what its
     // parent's snapshots say of it (reach: its layers as the parent saw them) and its own subtree
@@ -244,13 +260,27 @@ public:
         std::uint32_t end;
         bool nested;
     };
+    // The live words and the draw trees of all roots sit side by side in slots of their own
+    // (walkListHeap), each cut to its size, so that the walks over roots made one after another read
+    // one dense run of lines. Any thread.
+    template <typename T> struct WalkListAllocator {
+        using value_type = T;
+        WalkListAllocator() = default;
+        template <typename U> WalkListAllocator(const WalkListAllocator<U>&) noexcept {}
+        T* allocate(std::size_t n) { return static_cast<T*>(allocateWalkList(n * sizeof(T), alignof(T))); }
+        void deallocate(T* block, std::size_t n) noexcept {
+            releaseWalkList(block, n * sizeof(T), alignof(T));
+        }
+        friend bool operator==(WalkListAllocator, WalkListAllocator) { return true; }
+    };
+    using DrawTree = std::vector<DrawEntry, WalkListAllocator<DrawEntry>>;
     struct WalkLineLists {
-        std::vector<LiveLines> live;
+        std::vector<LiveWord, WalkListAllocator<LiveWord>> live;
         std::vector<WalkLines> draw;
         // The snapshots of the whole tree flattened, written at the end of the root's sync walk. It
         // stands for them only while the root's treeSerial still equals drawSerial: no component
         // joined or left the tree since (and none died, as a dying component leaves first).
-        std::vector<DrawEntry> drawTree;
+        DrawTree drawTree;
         std::uint64_t drawSerial = 0;
         // Each live entry's record, by address like the object: the sync worker's look-ahead fetches
         // their lines without reading through a component. Written with live.
@@ -349,6 +379,9 @@ public:
     // Where those slots come from, and the slots of the records (Impl).
     static Xellib::SlotHeap& slotHeap();
     static Xellib::SlotHeap& recordSlotHeap();
+    static Xellib::SlotHeap& walkListHeap();
+    static void* allocateWalkList(std::size_t bytes, std::size_t alignment);
+    static void releaseWalkList(void* block, std::size_t bytes, std::size_t alignment) noexcept;
 
     // The 47 virtual operations, in slot order.
     virtual void setLocalPosition(const Vector4& position);                   // 0
@@ -613,7 +646,7 @@ private:
     void trimPendingSubtree(int layer);
     // The root's draw tree written from the tree's snapshots. Sync side, end of the root's sync walk.
     void refreshDrawTree();
-    static void appendDrawEntries(ComponentBase* component, std::uint64_t reach, std::vector<DrawEntry>& out);
+    static void appendDrawEntries(ComponentBase* component, std::uint64_t reach, DrawTree& out);
     // A root's walkLines brought in step with its tree, and their copy for the draw walk. Sync side.
     void refreshWalkLines();
     static void appendWalkLines(ComponentBase* component, WalkLineLists& lists);

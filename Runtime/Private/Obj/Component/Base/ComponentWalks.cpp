@@ -48,14 +48,20 @@ void prefetchObject(const void* object) {
     prefetchRange(object, static_cast<const char*>(object) + 128);
 }
 
-// What the update and sync walks read of a component: the object's first line and, when it has
-// children, its children list and the second line, where the walk index is. A leaf has no list: a
-// prefetch of its null address would only cost a page walk.
-void prefetchLines(const ComponentBase::LiveLines& lines) {
-    prefetch(lines.object);
-    if (lines.children != nullptr) {
-        prefetch(static_cast<const char*>(lines.object) + 64);
-        prefetch(lines.children);
+// One component visited: the cursor's next one, its distance further on, is fetched. What the update
+// and sync walks read of it is the object's first line and, when it has children, its children list
+// and the second line, where the walk index is. A leaf has no list: a prefetch of its null address
+// would only cost a page walk.
+void advanceLines(ComponentBase::LineCursor& cursor) {
+    if (cursor.next == cursor.end) {
+        return;
+    }
+    const ComponentBase::LiveWord word = *cursor.next++;
+    const auto* object = reinterpret_cast<const char*>(word & ~ComponentBase::kHasChildren);
+    prefetch(object);
+    if ((word & ComponentBase::kHasChildren) != 0) {
+        prefetch(object + 64);
+        prefetch(reinterpret_cast<const void*>(*cursor.next++));
     }
 }
 
@@ -63,17 +69,6 @@ void prefetchLines(const ComponentBase::LiveLines& lines) {
 // best for each walk.
 constexpr std::size_t kUpdateLinesAhead = 12;
 constexpr std::size_t kSyncLinesAhead = 16;
-
-// One component visited: the one the cursor's distance further on is fetched.
-void advanceLines(ComponentBase::LineCursor& cursor) {
-    if (cursor.next == cursor.end) {
-        return;
-    }
-    if (cursor.end - cursor.next > static_cast<std::ptrdiff_t>(cursor.ahead)) {
-        prefetchLines(cursor.next[cursor.ahead]);
-    }
-    ++cursor.next;
-}
 
 // What the nested synchronised draw walk reads of every component of a tree, all at once.
 void prefetchTree(const std::vector<ComponentBase::WalkLines>& tree) {
@@ -112,6 +107,8 @@ struct ComponentBase::LayoutCheck {
                   offsetof(ComponentBase, _lastStep) + sizeof(float) <= kLine &&
                   offsetof(ComponentBase, _drawLayerMask) + sizeof(std::uint64_t) <= kLine &&
                   offsetof(ComponentBase, _children) + sizeof(std::vector<ComponentBase*>) <= kLine);
+    // The live words tag an object's address in its low bit.
+    static_assert(alignof(ComponentBase) > kHasChildren);
     static_assert(offsetof(ComponentBase, _treeChanged) < 2 * kLine &&
                   offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine &&
                   offsetof(ComponentBase, _liveCount) + sizeof(std::uint32_t) <= 2 * kLine &&
@@ -169,7 +166,11 @@ bool ComponentBase::hasPendingLayers() const {
 
 void ComponentBase::appendWalkLines(ComponentBase* component, WalkLineLists& lists) {
     const Impl& impl = *component->_impl;
-    lists.live.push_back({component, component->_children.data()});
+    lists.live.push_back(reinterpret_cast<LiveWord>(component));
+    if (!component->_children.empty()) {
+        lists.live.back() |= kHasChildren;
+        lists.live.push_back(reinterpret_cast<LiveWord>(component->_children.data()));
+    }
     lists.draw.push_back(
         {component, component->_children.data(), impl.childSnapshot.data(), impl.childLayerMasks.data()});
     lists.records.push_back(&impl);
@@ -192,12 +193,13 @@ void ComponentBase::refreshWalkLines() {
     impl.walkLines->draw.clear();
     impl.walkLines->records.clear();
     appendWalkLines(this, *impl.walkLines);
+    // Cut to size: the lists of roots synced one after another then lie side by side.
+    impl.walkLines->live.shrink_to_fit();
     _liveLines = impl.walkLines->live.data();
     _liveCount = static_cast<std::uint32_t>(impl.walkLines->live.size());
 }
 
-void ComponentBase::appendDrawEntries(ComponentBase* component, std::uint64_t reach,
-                                      std::vector<DrawEntry>& out) {
+void ComponentBase::appendDrawEntries(ComponentBase* component, std::uint64_t reach, DrawTree& out) {
     const std::size_t index = out.size();
     const Impl& impl = *component->_impl;
     out.push_back({component, reach, impl.subtreeSnapshotMask, 0, false});
@@ -231,6 +233,7 @@ void ComponentBase::refreshDrawTree() {
     lists.drawSerial = serial;
     lists.drawTree.clear();
     appendDrawEntries(this, ~std::uint64_t{0}, lists.drawTree);
+    lists.drawTree.shrink_to_fit();
     _drawTree = lists.drawTree.data();
     _drawTreeCount = static_cast<std::uint32_t>(lists.drawTree.size());
     _drawTreeSerial = serial;
@@ -254,9 +257,8 @@ ComponentBase::LineCursor ComponentBase::startLines(std::size_t ahead) {
     LineCursor cursor;
     if (_hasWalkLines && _isRoot) {
         cursor = {_liveLines, _liveLines + _liveCount};
-        cursor.ahead = ahead;
-        for (std::size_t i = 0; i < ahead && i < _liveCount; ++i) {
-            prefetchLines(_liveLines[i]);
+        for (std::size_t i = 0; i < ahead; ++i) {
+            advanceLines(cursor);
         }
     }
     return cursor;
@@ -329,16 +331,16 @@ void ComponentBase::prefetchMoveLines(int distance) const {
         const auto* self = reinterpret_cast<const char*>(this);
         const std::ptrdiff_t position = reinterpret_cast<const char*>(&_localPosition) - self;
         const std::ptrdiff_t move = reinterpret_cast<const char*>(&_move) - self;
-        for (const LiveLines* lines = _liveLines; lines != _liveLines + _liveCount; ++lines) {
-            const auto* object = static_cast<const char*>(lines->object);
+        forEachLiveLine(_liveLines, _liveLines + _liveCount, [position, move](const LiveLines& lines) {
+            const auto* object = static_cast<const char*>(lines.object);
             __builtin_prefetch(object, 1);
             prefetch(object + 64);
-            if (lines->children != nullptr) {
-                prefetch(lines->children);
+            if (lines.children != nullptr) {
+                prefetch(lines.children);
             }
             __builtin_prefetch(object + position, 1);
             __builtin_prefetch(object + move, 1);
-        }
+        });
         break;
     }
     default:
@@ -370,12 +372,13 @@ void ComponentBase::prefetchSyncLines(int distance) const {
         // Addresses only: an entry may be left from a component that has gone since. A parent's
         // refresh reads its children list first thing.
         if (const WalkLineLists* lists = _impl->walkLines.get()) {
-            for (const LiveLines& lines : lists->live) {
-                prefetchObject(lines.object);
-                if (lines.children != nullptr) {
-                    prefetch(lines.children);
-                }
-            }
+            forEachLiveLine(lists->live.data(), lists->live.data() + lists->live.size(),
+                            [](const LiveLines& lines) {
+                                prefetchObject(lines.object);
+                                if (lines.children != nullptr) {
+                                    prefetch(lines.children);
+                                }
+                            });
             for (const Impl* record : lists->records) {
                 prefetchRecordLines(record);
             }

@@ -9,6 +9,7 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/SlotHeap.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/BatchDraws.h"
@@ -34,6 +35,15 @@ using XelEngine::Component::ComponentBase;
 using Xellib::Vector4;
 
 using ThreadKindFramework = EngineTest::KindFramework;
+
+// A root's live words, one address pair per component in walk order.
+std::vector<ComponentBase::LiveLines> liveLines(const ComponentBase* root) {
+    std::vector<ComponentBase::LiveLines> out;
+    const auto& live = root->impl().walkLines->live;
+    ComponentBase::forEachLiveLine(live.data(), live.data() + live.size(),
+                                   [&out](const ComponentBase::LiveLines& lines) { out.push_back(lines); });
+    return out;
+}
 
 // Records what the walks ask of it into a shared log.
 class Probe : public ComponentBase {
@@ -451,8 +461,14 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
         std::vector<const void*> out;
         if (component->impl().walkLines != nullptr) {
             const auto& lists = *component->impl().walkLines;
-            for (std::size_t i = 0; i < (draw ? lists.draw.size() : lists.live.size()); ++i) {
-                out.push_back(draw ? lists.draw[i].object : lists.live[i].object);
+            if (draw) {
+                for (const auto& lines : lists.draw) {
+                    out.push_back(lines.object);
+                }
+            } else {
+                for (const auto& lines : liveLines(component)) {
+                    out.push_back(lines.object);
+                }
             }
         }
         return out;
@@ -477,7 +493,18 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     a->attachChild(a1);
     root->walkSync();
     expectLines(root, {root, root->getChildren().front(), a, a1});
-    EXPECT_EQ(root->impl().walkLines->live[2].children, a->getChildren().data());
+    // Only a component with children has its list's address beside its own.
+    const auto lines = liveLines(root);
+    EXPECT_EQ(lines[2].children, a->getChildren().data());
+    EXPECT_EQ(lines[3].children, nullptr);
+    EXPECT_EQ(root->impl().walkLines->live.size(), 6u);
+    // The live words and the draw tree sit in slots of their own, cut to size.
+    for (const void* list : {static_cast<const void*>(root->impl().walkLines->live.data()),
+                             static_cast<const void*>(root->impl().walkLines->drawTree.data())}) {
+        EXPECT_TRUE(ComponentBase::walkListHeap().holds(list));
+    }
+    EXPECT_EQ(root->impl().walkLines->live.capacity(), 6u);
+    EXPECT_EQ(root->impl().walkLines->drawTree.capacity(), root->impl().walkLines->drawTree.size());
 
     // A second child and its snapshot arrays.
     a->attachChild(b);
@@ -514,7 +541,7 @@ TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas)
     ComponentBase* a = nullptr;
     ComponentBase* b = nullptr;
     GameObject* root = rootWithTwoChildren(a, b);
-    ASSERT_EQ(root->impl().walkLines->live.size(), 4u);
+    ASSERT_EQ(liveLines(root).size(), 4u);
     delete b; // the lines still list it until the next sync walk
     root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
     root->addMove({0.5f, -1.0f, 0.0f, 1.0f}, false);
@@ -544,9 +571,10 @@ TEST_F(ComponentWalks, SyncLookAheadFetchesOnlyAddressesAndLeavesTheSyncAsItWas)
     ComponentBase* b = nullptr;
     GameObject* root = rootWithTwoChildren(a, b);
     const auto& lists = *root->impl().walkLines;
-    ASSERT_EQ(lists.records.size(), lists.live.size());
-    for (std::size_t i = 0; i < lists.live.size(); ++i) {
-        EXPECT_EQ(lists.records[i], &static_cast<const ComponentBase*>(lists.live[i].object)->impl());
+    const auto lines = liveLines(root);
+    ASSERT_EQ(lists.records.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lists.records[i], &static_cast<const ComponentBase*>(lines[i].object)->impl());
     }
     delete b; // the lines still list it and its record until the next sync walk
     root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
@@ -558,7 +586,7 @@ TEST_F(ComponentWalks, SyncLookAheadFetchesOnlyAddressesAndLeavesTheSyncAsItWas)
     root->walkSync();
     EXPECT_EQ(a->impl().syncVariable.worldPosition.x, 1.5f);
     EXPECT_EQ(a->impl().syncVariable.worldPosition.y, 2.0f);
-    EXPECT_EQ(lists.records.size(), lists.live.size());
+    EXPECT_EQ(lists.records.size(), liveLines(root).size());
     EXPECT_EQ(std::count(lists.records.begin(), lists.records.end(), &a->impl()), 1);
     delete root;
     delete a;
