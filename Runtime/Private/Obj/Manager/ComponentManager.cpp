@@ -819,8 +819,8 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
     }
     Impl::SnapshotEntry& entry = _impl->snapshot[index];
     // Last frame's reference to the same component stands (the entry keeps its cell's block, so no
-    // other component can have it): taking it again would write the block's counts, which the draw
-    // side's look-ups wrote last.
+    // other component can have it): taking it again would only count the block's weak references up
+    // and down, two atomic writes to a line the draw side reads.
     const std::weak_ptr<ComponentBase*>& kept = entry.root.cell;
     const std::shared_ptr<ComponentBase*>& cell = record.selfCell;
     if (entry.root.raw != root || kept.owner_before(cell) || cell.owner_before(kept)) {
