@@ -39,6 +39,17 @@ constexpr const char* kPath = "Runtime\\Private\\Obj\\Manager\\ComponentManager"
 constexpr int kRootLockSlots = 8;
 // The root lock slot this thread took last and still holds (none once it let go of it last).
 thread_local void* t_heldSlot = nullptr;
+// The slot this thread took last: taken again when free, so threads that lock roots one after another
+// each keep to a slot of their own instead of passing the first free one between them.
+thread_local int t_lastSlot = 0;
+
+// A change of a counter only one thread writes at a time (the holder of the lock that guards it), so
+// no locked instruction is needed. Returns the new value.
+int bump(std::atomic<int>& counter, int by) {
+    const int value = counter.load(std::memory_order_relaxed) + by;
+    counter.store(value, std::memory_order_relaxed);
+    return value;
+}
 
 // A worker's bell that the appends ring only once the worker has said it may sleep: a burst of
 // appends while a woken worker is still on its way to a core costs one trip through the kernel
@@ -127,11 +138,14 @@ struct ComponentManager::Impl {
         std::recursive_mutex mutex;
         // Changed under slotLock; read without it only by the holder, for whom it cannot change.
         std::atomic<ComponentBase*> owner{nullptr};
-        std::atomic<int> count{0};
-        // Touched only by the thread inside the mutex: how often it holds the root, and how many of
-        // those holds locked the mutex itself (the others only counted).
-        int depth = 0;
-        int locks = 0;
+        // The holds taken under slotLock (a thread's first hold, or one that locked the mutex again),
+        // by holders and by threads waiting for the mutex. Changed under slotLock only.
+        std::atomic<int> claims{0};
+        // Changed only by the thread inside the mutex: how often it holds the root, and how many of
+        // those holds locked the mutex itself (the others only counted). The use count is claims plus
+        // the holds that only counted.
+        std::atomic<int> depth{0};
+        std::atomic<int> locks{0};
     };
     using CallbackList = std::vector<std::pair<void*, DrawCallback>>;
 
@@ -152,7 +166,11 @@ struct ComponentManager::Impl {
     Component::DirectionalLightComponent* directionalLight = nullptr;
     int workerCount = 1;
     RootLockSlot rootLocks[kRootLockSlots];
-    mutable std::mutex slotLock;
+    // The slot table: the owners again, beside the lock that guards them, so a look-up reads the
+    // lines it has just taken instead of eight lines other threads write.
+    alignas(64) mutable std::mutex slotLock;
+    int slotWaiters = 0;
+    const ComponentBase* slotOwners[kRootLockSlots] = {};
     std::condition_variable slotFreed;
     mutable std::recursive_mutex managerLock;
     std::recursive_mutex phaseLock;
@@ -200,22 +218,55 @@ struct ComponentManager::Impl {
         if (held == nullptr || held->owner.load(std::memory_order_relaxed) != root) {
             return false;
         }
-        held->count.fetch_add(1, std::memory_order_relaxed);
-        ++held->depth;
+        bump(held->depth, 1);
         return true;
     }
-    // Under lockSlots(): the root's own slot, else the first free one, else none.
+    // Under lockSlots(): the root's own slot, else this thread's last one when free, else the first
+    // free one, else none.
     RootLockSlot* slotFor(const ComponentBase* root) {
-        RootLockSlot* free = nullptr;
-        for (RootLockSlot& candidate : rootLocks) {
-            if (candidate.owner == root) {
-                return &candidate;
+        int free = -1;
+        for (int i = 0; i < kRootLockSlots; ++i) {
+            if (slotOwners[i] == root) {
+                return &rootLocks[i];
             }
-            if (free == nullptr && candidate.owner == nullptr) {
-                free = &candidate;
+            if (free < 0 && slotOwners[i] == nullptr) {
+                free = i;
             }
         }
-        return free;
+        if (free < 0) {
+            return nullptr;
+        }
+        if (slotOwners[t_lastSlot] == nullptr) {
+            free = t_lastSlot;
+        }
+        t_lastSlot = free;
+        return &rootLocks[free];
+    }
+    // Under lockSlots(): the slot the root owns, or none.
+    RootLockSlot* ownedSlot(const ComponentBase* root) {
+        for (int i = 0; i < kRootLockSlots; ++i) {
+            if (slotOwners[i] == root) {
+                return &rootLocks[i];
+            }
+        }
+        return nullptr;
+    }
+    // Under lockSlots(): one more hold on the slot for the root.
+    void claim(RootLockSlot* slot, ComponentBase* root) {
+        slot->owner.store(root, std::memory_order_relaxed);
+        slotOwners[slot - rootLocks] = root;
+        bump(slot->claims, 1);
+    }
+    // Under lockSlots(): one hold fewer; the last one frees the slot.
+    void unclaim(RootLockSlot* slot) {
+        if (bump(slot->claims, -1) < 1) {
+            slot->claims.store(0, std::memory_order_relaxed);
+            slot->owner.store(nullptr, std::memory_order_relaxed);
+            slotOwners[slot - rootLocks] = nullptr;
+            if (slotWaiters != 0) {
+                slotFreed.notify_all();
+            }
+        }
     }
     // The slot table is held for a few loads at a time.
     std::unique_lock<std::mutex> lockSlots() const { return lockBriefly(slotLock); }
@@ -1080,17 +1131,18 @@ void ComponentManager::lockObject(ComponentBase* root) {
         for (;;) {
             slot = _impl->slotFor(root);
             if (slot != nullptr) {
-                slot->owner = root;
-                ++slot->count;
+                _impl->claim(slot, root);
                 break;
             }
             // Eight other roots hold every slot: wait for one to be freed rather than run unlocked.
+            ++_impl->slotWaiters;
             _impl->slotFreed.wait(lock);
+            --_impl->slotWaiters;
         }
     }
     slot->mutex.lock();
-    ++slot->depth;
-    ++slot->locks;
+    bump(slot->depth, 1);
+    bump(slot->locks, 1);
     t_heldSlot = slot;
 }
 
@@ -1104,10 +1156,9 @@ bool ComponentManager::tryLockObject(ComponentBase* root) {
     if (slot == nullptr || !slot->mutex.try_lock()) {
         return false;
     }
-    slot->owner = root;
-    ++slot->count;
-    ++slot->depth;
-    ++slot->locks;
+    _impl->claim(slot, root);
+    bump(slot->depth, 1);
+    bump(slot->locks, 1);
     t_heldSlot = slot;
     return true;
 }
@@ -1115,39 +1166,36 @@ bool ComponentManager::tryLockObject(ComponentBase* root) {
 void ComponentManager::unlockObject(ComponentBase* root) {
     // A hold that only counted goes first; the mutex is let go once per time it was locked, whichever
     // order the holds of several roots were taken and released in.
-    if (auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
-        held != nullptr && held->owner.load(std::memory_order_relaxed) == root && held->depth > held->locks) {
-        --held->depth;
-        held->count.fetch_sub(1, std::memory_order_relaxed);
+    auto* held = static_cast<Impl::RootLockSlot*>(t_heldSlot);
+    if (held != nullptr && held->owner.load(std::memory_order_relaxed) != root) {
+        held = nullptr;
+    }
+    if (held != nullptr &&
+        held->depth.load(std::memory_order_relaxed) > held->locks.load(std::memory_order_relaxed)) {
+        bump(held->depth, -1);
         return;
     }
     const auto lock = _impl->lockSlots();
-    for (Impl::RootLockSlot& slot : _impl->rootLocks) {
-        if (slot.owner == root) {
-            // The caller holds the mutex, so depth and locks are its own.
-            if (slot.depth > slot.locks) {
-                --slot.depth;
-                --slot.count;
-                return;
-            }
-            --slot.locks;
-            if (--slot.depth <= 0) {
-                slot.depth = 0;
-                slot.locks = 0;
-                if (t_heldSlot == &slot) {
-                    t_heldSlot = nullptr;
-                }
-            }
-            slot.mutex.unlock();
-            if (--slot.count < 1) {
-                slot.count = 0;
-                slot.owner = nullptr;
-                _impl->slotFreed.notify_all();
-            }
-            return;
+    Impl::RootLockSlot* slot = held != nullptr ? held : _impl->ownedSlot(root);
+    if (slot == nullptr) {
+        assertReport("false", kPath, 788);
+        return;
+    }
+    // The caller holds the mutex, so depth and locks are its own.
+    if (slot->depth.load(std::memory_order_relaxed) > slot->locks.load(std::memory_order_relaxed)) {
+        bump(slot->depth, -1);
+        return;
+    }
+    bump(slot->locks, -1);
+    if (bump(slot->depth, -1) <= 0) {
+        slot->depth.store(0, std::memory_order_relaxed);
+        slot->locks.store(0, std::memory_order_relaxed);
+        if (t_heldSlot == slot) {
+            t_heldSlot = nullptr;
         }
     }
-    assertReport("false", kPath, 788);
+    slot->mutex.unlock();
+    _impl->unclaim(slot);
 }
 
 bool ComponentManager::holdsObject(const ComponentBase* root) const {
@@ -1157,12 +1205,12 @@ bool ComponentManager::holdsObject(const ComponentBase* root) const {
 
 int ComponentManager::rootLockUseCount(ComponentBase* root) const {
     const auto lock = _impl->lockSlots();
-    for (const Impl::RootLockSlot& slot : _impl->rootLocks) {
-        if (slot.owner == root) {
-            return slot.count;
-        }
+    const Impl::RootLockSlot* slot = _impl->ownedSlot(root);
+    if (slot == nullptr) {
+        return 0;
     }
-    return 0;
+    return slot->claims.load(std::memory_order_relaxed) + slot->depth.load(std::memory_order_relaxed) -
+           slot->locks.load(std::memory_order_relaxed);
 }
 
 std::unique_lock<std::recursive_mutex> ComponentManager::lockRegistry() const {

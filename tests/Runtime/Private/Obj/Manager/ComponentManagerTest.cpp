@@ -216,6 +216,60 @@ TEST_F(ComponentManagerTest, InterleavedRootHoldsLeaveTheRootFree) {
     delete b;
 }
 
+// Threads holding shared roots, nested and together with a root of their own, exclude each other per
+// root and leave every slot free.
+TEST_F(ComponentManagerTest, RootLocksExcludeOtherThreadsPerRoot) {
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 4000;
+    std::vector<ComponentBase*> shared;
+    std::vector<ComponentBase*> own;
+    for (int i = 0; i < 3; ++i) {
+        shared.push_back(createComponent<ComponentBase>(false));
+    }
+    for (int i = 0; i < kThreads; ++i) {
+        own.push_back(createComponent<ComponentBase>(false));
+    }
+    std::vector<long> counts(shared.size(), 0); // each changed only under its root's lock
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const std::size_t pick = static_cast<std::size_t>(round * 7 + t) % shared.size();
+                ComponentBase* root = shared[pick];
+                manager->lockObject(root);
+                if (round % 3 == 0) {
+                    manager->lockObject(own[static_cast<std::size_t>(t)]);
+                    manager->lockObject(root);
+                }
+                const long seen = counts[pick];
+                std::this_thread::yield();
+                counts[pick] = seen + 1;
+                if (round % 3 == 0) {
+                    manager->unlockObject(root);
+                    manager->unlockObject(own[static_cast<std::size_t>(t)]);
+                }
+                manager->unlockObject(root);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    long total = 0;
+    for (std::size_t i = 0; i < shared.size(); ++i) {
+        total += counts[i];
+        EXPECT_EQ(manager->rootLockUseCount(shared[i]), 0);
+    }
+    EXPECT_EQ(total, static_cast<long>(kThreads) * kRounds);
+    EXPECT_TRUE(EngineTest::reports().empty());
+    for (ComponentBase* root : shared) {
+        delete root;
+    }
+    for (ComponentBase* root : own) {
+        delete root;
+    }
+}
+
 TEST_F(ComponentManagerTest, ANinthRootWaitsForAFreeLockSlot) {
     std::vector<ComponentBase*> roots;
     for (int i = 0; i < 9; ++i) {
