@@ -583,6 +583,7 @@ void ComponentBase::drawFlatTree(const DrawEntry* tree, std::size_t n, Xellib::C
     std::size_t depth = 0;
     const auto top = [&]() -> Open& { return depth <= kInline ? inlineOpen[depth - 1] : deeper.back(); };
     constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kTreeAhead = kAhead + kAhead / 2;
     // What an idle component's draw reads of the object is its first line.
     for (std::size_t i = 0; i < kAhead && i < n; ++i) {
         prefetch(tree[i].component);
@@ -601,6 +602,10 @@ void ComponentBase::drawFlatTree(const DrawEntry* tree, std::size_t n, Xellib::C
         }
         if (i + kAhead < n) {
             prefetch(tree[i + kAhead].component);
+        }
+        // The tree's own lines, half a look-ahead before the entries whose objects they name.
+        if (i + kTreeAhead < n) {
+            prefetch(tree + i + kTreeAhead);
         }
         const DrawEntry& entry = tree[i];
         ComponentBase* component = entry.component;
