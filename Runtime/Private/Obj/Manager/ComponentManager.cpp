@@ -197,6 +197,10 @@ struct ComponentManager::Impl {
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
+    // Roots whose destruction has begun, and that count when the sync phase took the snapshot: while
+    // the two agree every snapshot root lives, so the draw side need not read each root's cell.
+    alignas(64) std::atomic<std::uint64_t> rootsReleased{0};
+    std::atomic<std::uint64_t> releasesAtSnapshot{~std::uint64_t{0}};
     std::atomic<bool> syncPassDone{false};
     std::atomic<bool> pairPassDone{false};
     std::atomic<bool> fieldPassDone{false};
@@ -350,7 +354,9 @@ bool hasPendingMove(ComponentManager& manager, ComponentBase* root) {
     return move.x * move.x + move.y * move.y + move.z * move.z > 0.0f;
 }
 
+// How far ahead of the root being drawn the draw side fetches a root's object lines, and its record's.
 constexpr std::size_t kDrawAhead = 4;
+constexpr std::size_t kRecordAhead = 2;
 
 // The first three lines of a root object: what its synchronised draw reads before its tree.
 void prefetchRootLines(const ComponentBase* root) {
@@ -360,10 +366,12 @@ void prefetchRootLines(const ComponentBase* root) {
     }
 }
 
-// A snapshot root while it lives: what getWeakComponent answers (the cell holds the root's address
-// until its destructor frees the cell), without taking and dropping a share of the cell. Any thread.
-ComponentBase* liveSnapshotRoot(const WeakComponentRef& root) {
-    return root.cell.expired() ? nullptr : root.raw;
+// What a root's synchronised draw reads of its record: the tree serial and the pending layer lists.
+void prefetchDrawRecord(const ComponentBase* root) {
+    const ComponentBase::Impl& record = root->impl();
+    __builtin_prefetch(&record.treeSerial);
+    __builtin_prefetch(&record.pendingOwnLayers);
+    __builtin_prefetch(&record.pendingSubtreeLayers);
 }
 
 bool onDrawSide() {
@@ -801,6 +809,9 @@ void ComponentManager::sync() {
         impl.syncWorker = std::thread([this] { runObjectSync(); });
         impl.syncWorkerStarted.store(true, std::memory_order_release);
     }
+    // Before the roots are copied: a root whose destruction begins after this no longer counts as live.
+    impl.releasesAtSnapshot.store(impl.rootsReleased.load(std::memory_order_acquire),
+                                  std::memory_order_relaxed);
     const std::vector<GameObject*> roots = copyActiveRoots();
     impl.snapshot.resize(roots.size());
     {
@@ -880,6 +891,17 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
     root->fillDrawLayers(entry.layers, useSyncedValues());
 }
 
+ComponentBase* ComponentManager::liveSnapshotRoot(std::size_t index) const {
+    const WeakComponentRef& root = _impl->snapshot[index].root;
+    if (_impl->rootsReleased.load(std::memory_order_acquire) ==
+        _impl->releasesAtSnapshot.load(std::memory_order_relaxed)) {
+        return root.raw;
+    }
+    // What getWeakComponent answers (the cell holds the root's address until its destructor frees
+    // the cell), without taking and dropping a share of the cell.
+    return root.cell.expired() ? nullptr : root.raw;
+}
+
 void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
     runCallbacks(layer, false, camera);
     if (onDrawSide()) {
@@ -895,7 +917,12 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
             if (i + kDrawAhead < snapshot.size()) {
                 prefetchRootLines(snapshot[i + kDrawAhead].root.raw);
             }
-            ComponentBase* root = liveSnapshotRoot(entry.root);
+            if (i + kRecordAhead < snapshot.size()) {
+                if (const ComponentBase* ahead = liveSnapshotRoot(i + kRecordAhead)) {
+                    prefetchDrawRecord(ahead);
+                }
+            }
+            ComponentBase* root = liveSnapshotRoot(i);
             if (root == nullptr || !isOwnRoot(root)) {
                 continue;
             }
@@ -954,8 +981,8 @@ void ComponentManager::endDraw() {
     if (_impl->drawnThisFrame && onDrawSide()) {
         // Also roots drawn in no layer, so that they can be synchronised early next frame.
         PhaseMarks drawn(*this, kPhaseDrawn);
-        for (const Impl::SnapshotEntry& entry : _impl->snapshot) {
-            ComponentBase* root = liveSnapshotRoot(entry.root);
+        for (std::size_t i = 0; i < _impl->snapshot.size(); ++i) {
+            ComponentBase* root = liveSnapshotRoot(i);
             if (root != nullptr && isOwnRoot(root)) {
                 drawn.add(root);
             }
@@ -985,6 +1012,7 @@ void ComponentManager::requestActive(GameObject* root, bool add) {
 }
 
 void ComponentManager::releaseObject(GameObject* root) {
+    _impl->rootsReleased.fetch_add(1, std::memory_order_acq_rel);
     if (EngineMemory* memory = getEngineMemory()) {
         memory->freeOwner(root);
     }

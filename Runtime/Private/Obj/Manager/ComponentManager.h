@@ -167,6 +167,8 @@ private:
     // Pending layer lists and snapshot entry index of one root, under its lock (sync phase).
     void snapshotRoot(std::size_t index, GameObject* root);
     void drawWithCamera(Xellib::Camera* camera, int layer);
+    // The snapshot's root at index while it lives, else none. Main thread, in the draw.
+    Component::ComponentBase* liveSnapshotRoot(std::size_t index) const;
     void runCallbacks(int layer, bool after, Xellib::Camera* camera);
 
     std::unique_ptr<Impl> _impl;
