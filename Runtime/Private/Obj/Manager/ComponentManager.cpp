@@ -187,9 +187,18 @@ struct ComponentManager::Impl {
     std::vector<ComponentBase*> moveQueue;
     std::vector<ComponentBase*> syncQueue;
     std::vector<ComponentBase*> syncQueueSorted; // the sync phase's look-up copy, Sync thread only
+    // The sync queue's first entries the worker has walked in this pass, sorted; Sync thread only.
+    std::vector<ComponentBase*> syncWalkedSorted;
     // Lengths of the two queues, stored under phaseLock: a worker looks here before taking the lock.
     std::atomic<std::size_t> moveQueued{0};
     std::atomic<std::size_t> syncQueued{0};
+    // How many entries of syncQueue the sync worker has walked in this pass, stored after each walk and
+    // back to 0 before the worker reports its pass done. It walks the queue in order, each entry once.
+    // On a line of its own: the worker stores it after every root, and only the Sync thread reads it.
+    struct alignas(64) WalkedCount {
+        std::atomic<std::size_t> value{0};
+    };
+    WalkedCount syncWalked;
     // Rung after whatever each worker waits for inside its pass: the move worker for a longer queue
     // or fieldPassDone, the sync worker for a longer queue or syncPassDone, the field worker for a
     // root's pair bit or pairPassDone; all three at shut-down.
@@ -786,10 +795,18 @@ void ComponentManager::runObjectSync() {
     const WorkerExit exit{*this, 2};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     while (impl.running.load(std::memory_order_acquire)) {
+        std::size_t walked = 0;
         drainQueue(
             impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone, impl.running,
-            batch, [](ComponentBase* root) { root->walkSync(); },
+            batch,
+            [&impl, &walked](ComponentBase* root) {
+                root->walkSync();
+                // After the walk let go of the root: the sync phase may read its tree without it.
+                impl.syncWalked.value.store(++walked, std::memory_order_release);
+            },
             prefetchAhead<&ComponentBase::prefetchSyncLines>);
+        // The queue was emptied: the next pass counts from its first entry again.
+        impl.syncWalked.value.store(0, std::memory_order_release);
         impl.syncSignal.store(2);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.
@@ -822,6 +839,13 @@ void ComponentManager::sync() {
         std::vector<ComponentBase*>& queued = impl.syncQueueSorted;
         queued.assign(impl.syncQueue.begin(), impl.syncQueue.end());
         std::sort(queued.begin(), queued.end());
+        // The worker walked these already; it walks no entry twice and none of the roots appended below
+        // is among them, so it will not come back to their trees in this pass.
+        const std::size_t walked =
+            std::min(impl.syncWalked.value.load(std::memory_order_acquire), impl.syncQueue.size());
+        std::vector<ComponentBase*>& done = impl.syncWalkedSorted;
+        done.assign(impl.syncQueue.begin(), impl.syncQueue.begin() + static_cast<std::ptrdiff_t>(walked));
+        std::sort(done.begin(), done.end());
         for (GameObject* root : roots) {
             if (isOwnRoot(root) && !std::binary_search(queued.begin(), queued.end(), root)) {
                 pushRoot(impl.syncQueue, impl.syncQueued, root);
@@ -835,8 +859,11 @@ void ComponentManager::sync() {
         root->setPhaseBits(0);
         // The sync worker may be walking this tree: its lock keeps the layer lists still. A tree it
         // holds now is copied after the others rather than waited for, as the worker walks the queue
-        // in the same order.
-        if (tryLockObject(root)) {
+        // in the same order. A tree it is done with needs no lock.
+        const std::vector<ComponentBase*>& done = impl.syncWalkedSorted;
+        if (std::binary_search(done.begin(), done.end(), root)) {
+            snapshotRoot(k, root);
+        } else if (tryLockObject(root)) {
             snapshotRoot(k, root);
             unlockObject(root);
         } else {

@@ -372,6 +372,43 @@ TEST_F(ComponentManagerFrame, ARootHeldElsewhereDuringTheSyncIsSnapshottedOnceFr
     onThread(3, [&] { manager->sync(); });
 }
 
+// The sync phase reads without its lock only a tree the sync worker walked in this pass. A root whose
+// walk is still to come (held here by another thread, which changes its layers meanwhile) is
+// snapshotted once it is free, also after a pass that walked every root.
+TEST_F(ComponentManagerFrame, OnlyTreesWalkedInThisPassAreSnapshottedWithoutTheirLock) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(3, roots, recorders);
+    frame();
+    frame(); // the worker walked every root in this pass
+    onThread(1, [&] { manager->update(1.0f); });
+    manager->lockObject(roots[0]);
+    KindFramework::t_kind = 2;
+    manager->draw(-1); // queues the roots: the worker waits for the first
+    KindFramework::t_kind = 0;
+    std::thread syncThread([&] {
+        KindFramework::t_kind = 3;
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    // Let the sync phase reach the held root before its layers change and it is let go.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    recorders[0]->setDrawLayer(3, true);
+    manager->unlockObject(roots[0]);
+    syncThread.join();
+    for (Recorder* recorder : recorders) {
+        recorder->take();
+    }
+    KindFramework::t_kind = 2;
+    manager->draw(3);
+    KindFramework::t_kind = 0;
+    EXPECT_EQ(recorders[0]->take(), std::vector<std::string>{"draw3@2"});
+    for (GameObject* root : roots) {
+        manager->deleteComponent(root);
+    }
+    onThread(3, [&] { manager->sync(); });
+}
+
 // A snapshot entry keeps last frame's reference while it is to the same root. A root made where one
 // deleted after its snapshot lived, at the same place in the active list, is another component: the
 // entry is taken again and the new root is drawn.
