@@ -216,11 +216,13 @@ public:
     // them a few components ahead of itself, as it chases the tree's pointers. Addresses only, never
     // read through, so an entry left stale costs a wasted prefetch and nothing else. live: the update
     // and sync walks', one word per component, its object's address, with kHasChildren set when the
-    // address of its children list follows as the next word (objects are line-aligned): the walks
-    // read these words on demand as they go, and half the words mean half the lines to wait for.
-    // draw: the nested synchronised draw walk's. Both are taken again in the sync walk once the tree
-    // changed shape, and read-only outside the sync phase.
+    // address of its children list follows as the next word (objects are line-aligned), that one
+    // with the number of further cache lines the list spans in its low bits, up to kMoreLines (the
+    // heap aligns a list to 16 bytes): the walks read these words on demand as they go, and half the
+    // words mean half the lines to wait for. draw: the nested synchronised draw walk's. Both are taken
+    // again in the sync walk once the tree changed shape, and read-only outside the sync phase.
     static constexpr LiveWord kHasChildren = 1;
+    static constexpr LiveWord kMoreLines = 15;
     struct LiveLines {
         const void* object;
         const void* children;
@@ -232,7 +234,7 @@ public:
             const LiveWord first = *word++;
             const void* children = nullptr;
             if ((first & kHasChildren) != 0) {
-                children = reinterpret_cast<const void*>(*word++);
+                children = reinterpret_cast<const void*>(*word++ & ~kMoreLines);
             }
             visit(LiveLines{reinterpret_cast<const void*>(first & ~kHasChildren), children});
         }

@@ -49,9 +49,9 @@ void prefetchObject(const void* object) {
 }
 
 // One component visited: the cursor's next one, its distance further on, is fetched. What the update
-// and sync walks read of it is the object's first line and, when it has children, its children list
-// and the second line, where the walk index is. A leaf has no list: a prefetch of its null address
-// would only cost a page walk.
+// and sync walks read of it is the object's first line and, when it has children, every line of its
+// children list and the second line, where the walk index is. A leaf has no list: a prefetch of its
+// null address would only cost a page walk.
 void advanceLines(ComponentBase::LineCursor& cursor) {
     if (cursor.next == cursor.end) {
         return;
@@ -61,7 +61,11 @@ void advanceLines(ComponentBase::LineCursor& cursor) {
     prefetch(object);
     if ((word & ComponentBase::kHasChildren) != 0) {
         prefetch(object + 64);
-        prefetch(reinterpret_cast<const void*>(*cursor.next++));
+        const ComponentBase::LiveWord list = *cursor.next++;
+        const auto* children = reinterpret_cast<const char*>(list & ~ComponentBase::kMoreLines);
+        for (ComponentBase::LiveWord line = 0; line <= (list & ComponentBase::kMoreLines); ++line) {
+            prefetch(children + line * 64);
+        }
     }
 }
 
@@ -107,8 +111,9 @@ struct ComponentBase::LayoutCheck {
                   offsetof(ComponentBase, _lastStep) + sizeof(float) <= kLine &&
                   offsetof(ComponentBase, _drawLayerMask) + sizeof(std::uint64_t) <= kLine &&
                   offsetof(ComponentBase, _children) + sizeof(std::vector<ComponentBase*>) <= kLine);
-    // The live words tag an object's address in its low bit.
+    // The live words tag an object's address in its low bit, and a children list's in its low four.
     static_assert(alignof(ComponentBase) > kHasChildren);
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > kMoreLines);
     static_assert(offsetof(ComponentBase, _treeChanged) < 2 * kLine &&
                   offsetof(ComponentBase, _impl) + sizeof(std::unique_ptr<Impl>) <= 2 * kLine &&
                   offsetof(ComponentBase, _liveCount) + sizeof(std::uint32_t) <= 2 * kLine &&
@@ -169,7 +174,9 @@ void ComponentBase::appendWalkLines(ComponentBase* component, WalkLineLists& lis
     lists.live.push_back(reinterpret_cast<LiveWord>(component));
     if (!component->_children.empty()) {
         lists.live.back() |= kHasChildren;
-        lists.live.push_back(reinterpret_cast<LiveWord>(component->_children.data()));
+        const auto first = reinterpret_cast<LiveWord>(component->_children.data());
+        const LiveWord last = first + component->_children.size() * sizeof(ComponentBase*) - 1;
+        lists.live.push_back(first | std::min(last / 64 - first / 64, kMoreLines));
     }
     lists.draw.push_back(
         {component, component->_children.data(), impl.childSnapshot.data(), impl.childLayerMasks.data()});

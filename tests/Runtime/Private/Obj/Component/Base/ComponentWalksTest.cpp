@@ -534,6 +534,31 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     delete b;
 }
 
+// A children list's word names its address and how many lines past the first it spans, taken again
+// once the list grows and moves.
+TEST_F(ComponentWalks, LiveWordsSpanEveryLineOfAChildrenList) {
+    GameObject* root = startedRoot();
+    auto* a = createComponent<ComponentBase>(false);
+    root->attachChild(a);
+    for (const std::size_t count : {1u, 7u, 20u, 300u}) {
+        SCOPED_TRACE(count);
+        while (a->getChildren().size() < count) {
+            a->attachChild(createComponent<ComponentBase>(true));
+        }
+        root->walkSync();
+        const auto& words = root->impl().walkLines->live;
+        const auto at = std::find(words.begin(), words.end(),
+                                  reinterpret_cast<ComponentBase::LiveWord>(a) | ComponentBase::kHasChildren);
+        ASSERT_NE(at, words.end());
+        const auto first = reinterpret_cast<ComponentBase::LiveWord>(a->getChildren().data());
+        const auto last = first + count * sizeof(ComponentBase*) - 1;
+        EXPECT_EQ(at[1], first | std::min<ComponentBase::LiveWord>(last / 64 - first / 64, 15));
+        EXPECT_EQ(liveLines(root).size(), count + 3);
+    }
+    delete root;
+    delete a; // its children with it
+}
+
 // The move worker's look-ahead runs on roots it has not walked yet, unlocked: it may only fetch the
 // addresses the walk lines list (under the sanitizers, reading a component deleted since the lines
 // were taken fails), and it changes nothing the move walk then does.
