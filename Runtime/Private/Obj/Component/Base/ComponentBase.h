@@ -283,7 +283,7 @@ public:
         // stands for them only while the root's treeSerial still equals drawSerial: no component
         // joined or left the tree since (and none died, as a dying component leaves first).
         DrawTree drawTree;
-        std::uint64_t drawSerial = 0;
+        std::uint64_t drawSerial = 0; // equal to the root's _drawTreeSerial
         // Each live entry's record, by address like the object: the sync worker's look-ahead fetches
         // their lines without reading through a component. Written with live.
         std::vector<const Impl*> records;

@@ -233,7 +233,8 @@ void ComponentBase::refreshDrawTree() {
     Impl& impl = *_impl;
     WalkLineLists& lists = *impl.walkLines;
     const std::uint64_t serial = impl.treeSerial.load(std::memory_order_relaxed);
-    if (!impl.drawTreeStale && lists.drawSerial == serial) {
+    // The object's copy of drawSerial: the holder is read only when the tree is written again.
+    if (!impl.drawTreeStale && _drawTreeSerial == serial) {
         return;
     }
     impl.drawTreeStale = false;
@@ -247,17 +248,14 @@ void ComponentBase::refreshDrawTree() {
 }
 
 void ComponentBase::prefetchRootRecord() const {
-    // What the end of a root's sync walk reads of its record, fetched while its tree is walked.
+    // What the end of a root's sync walk reads of its record and of its own third line, fetched while
+    // its tree is walked; none of it waits for another line to arrive first.
     const Impl& impl = *_impl;
     prefetch(&impl.drawTreeStale);
     prefetch(&impl.walkLines);
     prefetch(&impl.treeSerial);
     prefetch(&impl.walkLinesSerial);
-    if (_hasWalkLines) {
-        const WalkLineLists* lists = impl.walkLines.get();
-        prefetch(lists);
-        prefetch(&lists->drawSerial);
-    }
+    prefetch(&_drawTreeSerial);
 }
 
 ComponentBase::LineCursor ComponentBase::startLines(std::size_t ahead) {
