@@ -69,12 +69,13 @@ private:
     std::vector<std::unique_ptr<std::atomic<std::uint8_t>[]>> _owned;
 };
 
-// A record's first lines (or its shadow's), asked for with the intent to write: the copy writes both,
-// and the record was last written on another thread.
-void prefetchRecord(const void* record) {
+// A record's first lines, last written on another thread. The copy only reads a record and writes its
+// shadow, so only a shadow is asked for with the intent to write: a record's lines stay shared with
+// the thread that writes them next frame.
+template <int Write> void prefetchRecord(const void* record) {
     constexpr int kLines = 4;
     for (int k = 0; k < kLines; ++k) {
-        __builtin_prefetch(static_cast<const char*>(record) + 64 * k, 1);
+        __builtin_prefetch(static_cast<const char*>(record) + 64 * k, Write);
     }
 }
 
@@ -84,11 +85,11 @@ void copyRange(_syncVariableRegist* const* data, CopyPending& pending, std::size
     constexpr std::size_t kCopyAhead = 8;
     for (std::size_t i = first; i <= last; ++i) {
         if (i + kCopyAhead <= last && pending.test(i + kCopyAhead)) {
-            prefetchRecord(data[i + kCopyAhead]);
+            prefetchRecord<0>(data[i + kCopyAhead]);
         }
         if (i + kCopyAhead / 2 <= last && pending.test(i + kCopyAhead / 2)) {
             if (const void* shadow = data[i + kCopyAhead / 2]->copyTarget()) {
-                prefetchRecord(shadow);
+                prefetchRecord<1>(shadow);
             }
         }
         if (pending.test(i)) {

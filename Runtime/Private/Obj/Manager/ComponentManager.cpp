@@ -237,20 +237,17 @@ struct ComponentManager::Impl {
     // Under lockSlots(): the root's own slot, else this thread's last one when free, else the first
     // free one, else none.
     RootLockSlot* slotFor(const ComponentBase* root) {
-        int free = -1;
-        for (int i = 0; i < kRootLockSlots; ++i) {
-            if (slotOwners[i] == root) {
-                return &rootLocks[i];
-            }
-            if (free < 0 && slotOwners[i] == nullptr) {
+        if (RootLockSlot* owned = ownedSlot(root)) {
+            return owned;
+        }
+        int free = slotOwners[t_lastSlot] == nullptr ? t_lastSlot : -1;
+        for (int i = 0; free < 0 && i < kRootLockSlots; ++i) {
+            if (slotOwners[i] == nullptr) {
                 free = i;
             }
         }
         if (free < 0) {
             return nullptr;
-        }
-        if (slotOwners[t_lastSlot] == nullptr) {
-            free = t_lastSlot;
         }
         t_lastSlot = free;
         return &rootLocks[free];

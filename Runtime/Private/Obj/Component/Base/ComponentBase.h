@@ -225,18 +225,25 @@ public:
     static constexpr LiveWord kMoreLines = 15;
     struct LiveLines {
         const void* object;
-        const void* children;
+        const void* children;  // none for a leaf
+        std::size_t moreLines; // lines of the children list past its first
     };
+    // The component whose words start at word; word moves past them. Any thread that may read them.
+    static LiveLines readLiveLine(const LiveWord*& word) {
+        const LiveWord first = *word++;
+        LiveLines lines{reinterpret_cast<const void*>(first & ~kHasChildren), nullptr, 0};
+        if ((first & kHasChildren) != 0) {
+            const LiveWord list = *word++;
+            lines.children = reinterpret_cast<const void*>(list & ~kMoreLines);
+            lines.moreLines = list & kMoreLines;
+        }
+        return lines;
+    }
     // Each component's LiveLines from live words, in walk order. Any thread that may read them.
     template <typename Visit>
     static void forEachLiveLine(const LiveWord* word, const LiveWord* end, Visit visit) {
         while (word != end) {
-            const LiveWord first = *word++;
-            const void* children = nullptr;
-            if ((first & kHasChildren) != 0) {
-                children = reinterpret_cast<const void*>(*word++ & ~kMoreLines);
-            }
-            visit(LiveLines{reinterpret_cast<const void*>(first & ~kHasChildren), children});
+            visit(readLiveLine(word));
         }
     }
     struct WalkLines {

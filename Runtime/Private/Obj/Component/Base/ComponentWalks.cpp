@@ -56,14 +56,13 @@ void advanceLines(ComponentBase::LineCursor& cursor) {
     if (cursor.next == cursor.end) {
         return;
     }
-    const ComponentBase::LiveWord word = *cursor.next++;
-    const auto* object = reinterpret_cast<const char*>(word & ~ComponentBase::kHasChildren);
+    const ComponentBase::LiveLines lines = ComponentBase::readLiveLine(cursor.next);
+    const auto* object = static_cast<const char*>(lines.object);
     prefetch(object);
-    if ((word & ComponentBase::kHasChildren) != 0) {
+    if (lines.children != nullptr) {
         prefetch(object + 64);
-        const ComponentBase::LiveWord list = *cursor.next++;
-        const auto* children = reinterpret_cast<const char*>(list & ~ComponentBase::kMoreLines);
-        for (ComponentBase::LiveWord line = 0; line <= (list & ComponentBase::kMoreLines); ++line) {
+        const auto* children = static_cast<const char*>(lines.children);
+        for (std::size_t line = 0; line <= lines.moreLines; ++line) {
             prefetch(children + line * 64);
         }
     }
