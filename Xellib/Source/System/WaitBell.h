@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -30,6 +32,9 @@ inline void spinPause() {
 // kernel, then sleeps: a spinning waiter on a busy machine would hold a core its peers need, and once
 // preempted it waits out a whole time slice. A bell whose ring is rarely that close (or usually comes
 // from a thread on the waiter's own core, which the spin would only hold up) is made with no spin.
+// A waiter whose next piece of work usually comes within some tens of microseconds may also yield
+// the processor for a while after the spin: a thread woken onto its core runs at once, and waking a
+// sleeper costs both sides far more than that here.
 // Ringing enters the kernel only for the first ring after a waiter went to sleep: later rings, while
 // the woken sleepers are still on their way back to a core, find nobody asleep. Any thread.
 class WaitBell {
@@ -37,7 +42,8 @@ public:
     static constexpr int kDefaultSpins = 512;
 
     WaitBell() = default;
-    explicit WaitBell(int spins) : _spins(spins) {}
+    explicit WaitBell(int spins, std::chrono::microseconds yieldFor = std::chrono::microseconds{0})
+        : _spins(spins), _yieldFor(yieldFor) {}
     WaitBell(const WaitBell&) = delete;
     WaitBell& operator=(const WaitBell&) = delete;
 
@@ -59,6 +65,15 @@ public:
                 return;
             }
             spinPause();
+        }
+        if (_yieldFor.count() > 0) {
+            const auto until = std::chrono::steady_clock::now() + _yieldFor;
+            do {
+                std::this_thread::yield();
+                if (read() != seen) {
+                    return;
+                }
+            } while (std::chrono::steady_clock::now() < until);
         }
         std::uint32_t word = _word.load(std::memory_order_acquire);
         while ((word >> 1) == (seen & kCountMask)) {
@@ -109,6 +124,7 @@ private:
 #endif
 
     int _spins = kDefaultSpins;
+    std::chrono::microseconds _yieldFor{0};
     // The count times two, plus kAsleep.
     mutable std::atomic<std::uint32_t> _word{0};
     std::atomic<std::uint32_t> _wakes{0};

@@ -58,6 +58,9 @@ struct WorkerBell {
     WaitBell bell;
     std::atomic<bool> armed{false};
 
+    WorkerBell() = default;
+    explicit WorkerBell(std::chrono::microseconds yieldFor) : bell(WaitBell::kDefaultSpins, yieldFor) {}
+
     // After publishing what the worker looks for. Any thread.
     void ringIfArmed() {
         std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -75,6 +78,21 @@ struct WorkerBell {
         }
     }
 };
+
+// How long a thread that hands work to another yields the processor, looking for its end, before
+// it sleeps on the hand-off's signal or bell: the work handed over in a frame is short, and a
+// sleeper is woken far later than it would have looked again.
+constexpr std::chrono::microseconds kYieldBeforeSleep{150};
+
+// Waits for the done bit of a worker's signal, yielding first.
+void waitDone(ThreadSignal& signal) {
+    constexpr std::uint32_t kDone = 2;
+    const auto until = std::chrono::steady_clock::now() + kYieldBeforeSleep;
+    while ((signal.load() & kDone) == 0 && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    signal.wait(kDone);
+}
 
 // For locks held for a few loads and stores at a time by several threads: one that finds the lock
 // taken retries briefly before it sleeps, since a sleeper costs both sides a trip through the kernel.
@@ -202,7 +220,10 @@ struct ComponentManager::Impl {
     // Rung after whatever each worker waits for inside its pass: the move worker for a longer queue
     // or fieldPassDone, the sync worker for a longer queue or syncPassDone, the field worker for a
     // root's pair bit or pairPassDone; all three at shut-down.
-    WorkerBell moveBell;
+    // The move worker yields the processor while its queue is empty before it sleeps: the first roots
+    // reach it a few tens of microseconds after its release, and fieldPassDone soon after its last
+    // walk.
+    WorkerBell moveBell{kYieldBeforeSleep};
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
@@ -553,10 +574,10 @@ void ComponentManager::update(float timeStep) {
     runPairPass(roots);
     impl.pairPassDone.store(true, std::memory_order_release);
     impl.pairBell.bell.ring();
-    impl.fieldSignal.wait(2);
+    waitDone(impl.fieldSignal);
     impl.fieldPassDone.store(true, std::memory_order_release);
     impl.moveBell.bell.ring();
-    impl.moveSignal.wait(2);
+    waitDone(impl.moveSignal);
     _moveWalkOpen.store(false, std::memory_order_release);
     endProfilerMarker(kPhaseCollisionMove);
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
@@ -887,7 +908,7 @@ void ComponentManager::sync() {
             }
         }
     }
-    impl.syncSignal.wait(2);
+    waitDone(impl.syncSignal);
     deleteQueued();
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);

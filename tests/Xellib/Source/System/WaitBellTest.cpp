@@ -21,9 +21,9 @@ TEST(WaitBell, ARingBeforeTheWaitIsNotLost) {
 
 // Two threads hand a token back and forth, each sleeping on its own bell between turns; a lost
 // wake-up would hang the test. Without a spin every wait that finds nothing goes to sleep.
-void handOffBackAndForth(int spins) {
+void handOffBackAndForth(int spins, std::chrono::microseconds yieldFor = std::chrono::microseconds{0}) {
     constexpr int kRounds = 20000;
-    WaitBell toWorker(spins);
+    WaitBell toWorker(spins, yieldFor);
     WaitBell toOwner(spins);
     std::atomic<int> token{0};
     std::thread worker([&] {
@@ -59,11 +59,14 @@ TEST(WaitBell, AHandOffBackAndForthNeverLosesAWakeUp) {
         SCOPED_TRACE(spins);
         handOffBackAndForth(spins);
     }
+    // A worker that yields before it sleeps: mostly it finds the token while yielding.
+    handOffBackAndForth(0, std::chrono::microseconds{50});
 }
 
-TEST(WaitBell, OneRingWakesEverySleeper) {
+// Also for waiters that yield first: once their time is up they sleep like the others.
+void oneRingWakesEverySleeper(std::chrono::microseconds yieldFor) {
     constexpr int kWaiters = 3;
-    WaitBell bell(0);
+    WaitBell bell(0, yieldFor);
     const std::uint32_t seen = bell.read();
     std::atomic<int> woken{0};
     std::vector<std::thread> waiters;
@@ -80,6 +83,13 @@ TEST(WaitBell, OneRingWakesEverySleeper) {
         waiter.join();
     }
     EXPECT_EQ(woken.load(), kWaiters);
+}
+
+TEST(WaitBell, OneRingWakesEverySleeper) {
+    for (const auto yieldFor : {std::chrono::microseconds{0}, std::chrono::microseconds{1000}}) {
+        SCOPED_TRACE(yieldFor.count());
+        oneRingWakesEverySleeper(yieldFor);
+    }
 }
 
 // A burst of rings right after the one that woke a sleeper (the sleeper still on its way back to a
