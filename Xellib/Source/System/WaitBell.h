@@ -26,6 +26,46 @@ inline void spinPause() {
 #endif
 }
 
+// Yielding the processor while a hand-off is near costs little when the core's other runnable
+// threads are the program's own, which then run at once, and a whole time slice when a busy program
+// shares the core. A yield that comes back that late stops all yielding for a while, so waiters sleep
+// at once as they did before; the first wait after that tries again. Any thread.
+class YieldGate {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::microseconds kLateYield{1000};
+    static constexpr std::chrono::milliseconds kClosedFor{5000};
+
+    static bool isOpen(Clock::time_point now);
+    // One yield, from before to after: a late one closes the gate until kClosedFor after it.
+    static void noteYield(Clock::time_point before, Clock::time_point after);
+    // Yields while found() does not hold, for at most yieldFor and only while the gate is open;
+    // returns found().
+    template <typename Found> static bool yieldUntil(std::chrono::microseconds yieldFor, Found found) {
+        if (found()) {
+            return true;
+        }
+        auto last = Clock::now();
+        if (yieldFor.count() <= 0 || !isOpen(last)) {
+            return false;
+        }
+        const auto until = last + yieldFor;
+        do {
+            std::this_thread::yield();
+            const auto now = Clock::now();
+            if (found()) {
+                return true;
+            }
+            noteYield(last, now);
+            if (!isOpen(now)) {
+                return false;
+            }
+            last = now;
+        } while (last < until);
+        return false;
+    }
+};
+
 // A counter a waiter watches for a change. The waker publishes what the waiter looks for, then rings;
 // the waiter reads the bell before it looks, and when it finds nothing waits until the bell moves.
 // By default it spins a few microseconds first, so a hand-off that is about to happen stays off the
@@ -33,8 +73,8 @@ inline void spinPause() {
 // preempted it waits out a whole time slice. A bell whose ring is rarely that close (or usually comes
 // from a thread on the waiter's own core, which the spin would only hold up) is made with no spin.
 // A waiter whose next piece of work usually comes within some tens of microseconds may also yield
-// the processor for a while after the spin: a thread woken onto its core runs at once, and waking a
-// sleeper costs both sides far more than that here.
+// the processor for a while after the spin (see YieldGate): a thread woken onto its core runs at
+// once, and waking a sleeper costs both sides far more than that here.
 // Ringing enters the kernel only for the first ring after a waiter went to sleep: later rings, while
 // the woken sleepers are still on their way back to a core, find nobody asleep. Any thread.
 class WaitBell {
@@ -66,14 +106,8 @@ public:
             }
             spinPause();
         }
-        if (_yieldFor.count() > 0) {
-            const auto until = std::chrono::steady_clock::now() + _yieldFor;
-            do {
-                std::this_thread::yield();
-                if (read() != seen) {
-                    return;
-                }
-            } while (std::chrono::steady_clock::now() < until);
+        if (YieldGate::yieldUntil(_yieldFor, [this, seen] { return read() != seen; })) {
+            return;
         }
         std::uint32_t word = _word.load(std::memory_order_acquire);
         while ((word >> 1) == (seen & kCountMask)) {

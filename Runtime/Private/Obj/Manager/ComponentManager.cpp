@@ -87,10 +87,7 @@ constexpr std::chrono::microseconds kYieldBeforeSleep{150};
 // Waits for the done bit of a worker's signal, yielding first.
 void waitDone(ThreadSignal& signal) {
     constexpr std::uint32_t kDone = 2;
-    const auto until = std::chrono::steady_clock::now() + kYieldBeforeSleep;
-    while ((signal.load() & kDone) == 0 && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
-    }
+    Xellib::YieldGate::yieldUntil(kYieldBeforeSleep, [&signal] { return (signal.load() & kDone) != 0; });
     signal.wait(kDone);
 }
 

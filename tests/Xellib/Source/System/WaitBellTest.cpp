@@ -92,6 +92,28 @@ TEST(WaitBell, OneRingWakesEverySleeper) {
     }
 }
 
+// A yield that came back a time slice late (another program had the core) stops yielding for a
+// while; prompt ones do not.
+TEST(YieldGate, ALateYieldStopsYieldingForAWhile) {
+    using Xellib::YieldGate;
+    const YieldGate::Clock::time_point start = YieldGate::Clock::now();
+    EXPECT_TRUE(YieldGate::isOpen(start));
+    YieldGate::noteYield(start, start + YieldGate::kLateYield / 2);
+    EXPECT_TRUE(YieldGate::isOpen(start + YieldGate::kLateYield));
+    const YieldGate::Clock::time_point late = start + YieldGate::kLateYield * 3;
+    YieldGate::noteYield(start, late);
+    EXPECT_FALSE(YieldGate::isOpen(late));
+    EXPECT_FALSE(YieldGate::isOpen(late + YieldGate::kClosedFor / 2));
+    EXPECT_TRUE(YieldGate::isOpen(late + YieldGate::kClosedFor));
+    // While closed a waiter does not yield at all: it only looks once.
+    int looks = 0;
+    EXPECT_FALSE(YieldGate::yieldUntil(std::chrono::microseconds{500}, [&looks] {
+        ++looks;
+        return false;
+    }));
+    EXPECT_EQ(looks, 1);
+}
+
 // A burst of rings right after the one that woke a sleeper (the sleeper still on its way back to a
 // core) wakes nobody again: only the first ring enters the kernel.
 TEST(WaitBell, RingsWhileTheWokenSleeperIsOnItsWayBackStayOutOfTheKernel) {

@@ -1,0 +1,31 @@
+#include "Xellib/Source/System/WaitBell.h"
+
+#include "Xellib/Source/System/Singleton.h"
+
+namespace Xellib {
+
+namespace {
+
+// When yielding pays again, in steady-clock ticks; 0: it always did.
+std::atomic<YieldGate::Clock::rep> g_yieldClosedUntil{0};
+
+void resetForTesting() {
+    g_yieldClosedUntil.store(0, std::memory_order_relaxed);
+}
+
+const SingletonResetRegistration g_reset(&resetForTesting);
+
+} // namespace
+
+bool YieldGate::isOpen(Clock::time_point now) {
+    return now.time_since_epoch().count() >= g_yieldClosedUntil.load(std::memory_order_relaxed);
+}
+
+void YieldGate::noteYield(Clock::time_point before, Clock::time_point after) {
+    if (after - before >= kLateYield) {
+        const auto until = after + std::chrono::duration_cast<Clock::duration>(kClosedFor);
+        g_yieldClosedUntil.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+    }
+}
+
+} // namespace Xellib
