@@ -6,7 +6,7 @@ namespace Xellib {
 
 namespace {
 
-// When yielding pays again, in steady-clock ticks; 0: it always did.
+// The steady-clock time (in ticks) from which yielding pays again; 0 until a yield comes back late.
 std::atomic<YieldGate::Clock::rep> g_yieldClosedUntil{0};
 
 void resetForTesting() {
