@@ -32,7 +32,7 @@ struct ThreadPool::Impl {
     std::atomic<std::uint8_t> stop{0};
     // Rung whenever a worker puts a job down, for waitIdle, whose caller yields for a short while
     // before it sleeps: it usually waits for one short job.
-    WaitBell finished{WaitBell::kDefaultSpins, std::chrono::microseconds{150}};
+    WaitBell finished{WaitBell::kDefaultSpins, Xellib::YieldGate::kNearHandOff};
 };
 
 ThreadPool::ThreadPool(int count) : _impl(std::make_unique<Impl>()) {

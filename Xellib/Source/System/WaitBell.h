@@ -35,6 +35,9 @@ public:
     using Clock = std::chrono::steady_clock;
     static constexpr std::chrono::microseconds kLateYield{1000};
     static constexpr std::chrono::milliseconds kClosedFor{5000};
+    // How long a thread waiting for a short piece of handed-over work yields before it sleeps: a
+    // sleeper is woken far later than it would have looked again.
+    static constexpr std::chrono::microseconds kNearHandOff{150};
 
     static bool isOpen(Clock::time_point now);
     // One yield, from before to after: a late one closes the gate until kClosedFor after it.

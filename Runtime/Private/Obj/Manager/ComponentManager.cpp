@@ -79,15 +79,11 @@ struct WorkerBell {
     }
 };
 
-// How long a thread that hands work to another yields the processor, looking for its end, before
-// it sleeps on the hand-off's signal or bell: the work handed over in a frame is short, and a
-// sleeper is woken far later than it would have looked again.
-constexpr std::chrono::microseconds kYieldBeforeSleep{150};
-
 // Waits for the done bit of a worker's signal, yielding first.
 void waitDone(ThreadSignal& signal) {
     constexpr std::uint32_t kDone = 2;
-    Xellib::YieldGate::yieldUntil(kYieldBeforeSleep, [&signal] { return (signal.load() & kDone) != 0; });
+    Xellib::YieldGate::yieldUntil(Xellib::YieldGate::kNearHandOff,
+                                  [&signal] { return (signal.load() & kDone) != 0; });
     signal.wait(kDone);
 }
 
@@ -220,7 +216,7 @@ struct ComponentManager::Impl {
     // The move worker yields the processor while its queue is empty before it sleeps: the first roots
     // reach it a few tens of microseconds after its release, and fieldPassDone soon after its last
     // walk.
-    WorkerBell moveBell{kYieldBeforeSleep};
+    WorkerBell moveBell{Xellib::YieldGate::kNearHandOff};
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
