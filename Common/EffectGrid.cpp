@@ -1,7 +1,7 @@
 #include "Common/EffectGrid.h"
 
-#include "Common/WorldFrameStep.h"
 #include "Common/StartSettingsReader.h"
+#include "Common/WorldFrameStep.h"
 
 #include <algorithm>
 #include <cstdlib>

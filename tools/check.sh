@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The house rules a machine can check (CONTRIBUTING.md): member names in every tracked source, and
-# the root .clang-format on every line the last commit or the working tree changed.
+# The house rules a machine can check (CONTRIBUTING.md): member names and the root .clang-format, in
+# every tracked source.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 failed=0
@@ -15,13 +15,11 @@ if git ls-files -z '*.h' '*.cpp' | xargs -0 perl -ne '
   failed=1
 fi
 
-# Formatting of what changed; on a clone without history only the working tree counts.
-base=HEAD
-git rev-parse -q --verify HEAD~1 >/dev/null && base=HEAD~1
-formatting="$(git diff -U0 --no-color "$base" -- '*.h' '*.cpp' | clang-format-diff -p1 -style=file)"
-if [ -n "$formatting" ]; then
-  printf '%s\n' "$formatting"
-  echo "check: changed lines above differ from .clang-format (clang-format-diff -p1 -i fixes them)" >&2
+# Formatting of every tracked source.
+if ! git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror -style=file 2>/tmp/check-format.$$; then
+  head -40 /tmp/check-format.$$
+  echo "check: files above differ from .clang-format (clang-format -i fixes them)" >&2
   failed=1
 fi
+rm -f /tmp/check-format.$$
 exit "$failed"

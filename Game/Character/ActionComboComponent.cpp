@@ -16,12 +16,14 @@ void CActionComboComponent::UnbindVariable(const char* name) {
     _variables.erase(name);
 }
 
-const std::vector<CActionComboComponent::Binding>* CActionComboComponent::FindVariable(const char* name) const {
+const std::vector<CActionComboComponent::Binding>*
+CActionComboComponent::FindVariable(const char* name) const {
     const auto it = _variables.find(name);
     return it != _variables.end() ? &it->second : nullptr;
 }
 
-CConditionMonitorComponent* CActionComboComponent::CreateConditionMonitor(XelEngine::Component::InputPadBase* pad) {
+CConditionMonitorComponent*
+CActionComboComponent::CreateConditionMonitor(XelEngine::Component::InputPadBase* pad) {
     RemoveConditionMonitor();
     _monitor = std::make_unique<CConditionMonitorComponent>(*this, pad);
     return _monitor.get();

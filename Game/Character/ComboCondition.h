@@ -46,12 +46,12 @@ private:
     std::int32_t _kind;
 };
 
-#define COMBO_STATE_CONDITION(ClassName)                                                                      \
-    class ClassName final : public CComboCondition {                                                          \
-    public:                                                                                                   \
-        using CComboCondition::CComboCondition;                                                               \
+#define COMBO_STATE_CONDITION(ClassName)                                                                     \
+    class ClassName final : public CComboCondition {                                                         \
+    public:                                                                                                  \
+        using CComboCondition::CComboCondition;                                                              \
         void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase& pad,     \
-                      std::int32_t* out) const override;                                                      \
+                      std::int32_t* out) const override;                                                     \
     };
 COMBO_STATE_CONDITION(CCoolCondition)
 COMBO_STATE_CONDITION(CLevelCondition)

@@ -45,7 +45,8 @@ const ParkourJump* pickJump(std::uint32_t attribute) {
 
 } // namespace
 
-const std::unordered_map<std::uint32_t, std::int32_t, HashValueHasher> FieldSurfaceBitIndex = makeSurfaceTable();
+const std::unordered_map<std::uint32_t, std::int32_t, HashValueHasher> FieldSurfaceBitIndex =
+    makeSurfaceTable();
 
 bool ChooseParkourJump(bool hit, std::uint32_t attribute, CActionOrder& order) {
     if (!hit || attribute == kNoSurface) {

@@ -1,8 +1,8 @@
 #include "Game/Movie/PlayMovie.h"
 
+#include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
 #include "Game/ScriptVariable.h"
-#include "Common/StartSettingsReader.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"

@@ -1,8 +1,8 @@
 #include "Game/Pawn/EquipSlots.h"
 
 #include "Game/Pawn/PawnScript.h"
-#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/CheckedIndex.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <utility>
 
@@ -59,8 +59,9 @@ const std::array<CHashWrap, 54> CostumeSlotNames = makeCostumeSlots();
 const std::array<CHashWrap, 12> WeaponSlotNames = makeWeaponSlots();
 
 const std::array<const char*, kItemPawnScriptCount> ItemPawnScriptNames = {
-    "prop_item00_cure",    "prop_item01_pow",    "prop_item02_rapid",   "prop_item03_maga", "prop_item04_recovery",
-    "prop_item05_kakera",  "prop_item06_kekkai", "prop_item07_rainbow", "orb00_yellow",     "orb01_red",
+    "prop_item00_cure",     "prop_item01_pow",    "prop_item02_rapid",  "prop_item03_maga",
+    "prop_item04_recovery", "prop_item05_kakera", "prop_item06_kekkai", "prop_item07_rainbow",
+    "orb00_yellow",         "orb01_red",
 };
 
 std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnScripts;

@@ -15,8 +15,22 @@ std::uint32_t g_childNameCounter = 0;
 
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
-    case 1: case 4: case 5: case 6: case 7: case 31: case 32: case 34: case 43:
-    case 50: case 52: case 54: case 55: case 63: case 64: case 65:
+    case 1:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 31:
+    case 32:
+    case 34:
+    case 43:
+    case 50:
+    case 52:
+    case 54:
+    case 55:
+    case 63:
+    case 64:
+    case 65:
         return true;
     default:
         return false;
@@ -44,7 +58,8 @@ template <std::size_t Tag> void forwardToReader(CPawnScript* script, const CXmlN
     script->ReadElement<Tag>(element);
 }
 
-template <std::size_t... Tags> constexpr std::array<PawnTagHandler, kPawnTagCount> makeHandlers(std::index_sequence<Tags...>) {
+template <std::size_t... Tags>
+constexpr std::array<PawnTagHandler, kPawnTagCount> makeHandlers(std::index_sequence<Tags...>) {
     return {&forwardToReader<Tags>...};
 }
 
@@ -66,7 +81,8 @@ float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback 
 
 } // namespace
 
-const std::array<PawnTagHandler, kPawnTagCount> PawnTagHandlers = makeHandlers(std::make_index_sequence<kPawnTagCount>{});
+const std::array<PawnTagHandler, kPawnTagCount> PawnTagHandlers =
+    makeHandlers(std::make_index_sequence<kPawnTagCount>{});
 
 const HashTable<std::pair<std::uint32_t, std::uint32_t>> CollisionKindTable = makeCollisionKinds();
 
@@ -146,7 +162,8 @@ bool CPawnScript::IsResourceMarked(const CHashWrap& name) const {
     return it != _resources.end() && it->second;
 }
 
-void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWeapon, std::int32_t subWeapon) {
+void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWeapon,
+                                       std::int32_t subWeapon) {
     for (const CHashWrap& name : CostumeSlotNames) {
         RemoveResource(name);
     }

@@ -6,10 +6,10 @@
 #include <string>
 
 namespace EffectNameVariants {
-extern const tsd::string BloodMark;        // "Bld_"
-extern const tsd::string BlackBloodDigit;  // "1"
-extern const tsd::string LandMark;         // "Land_"
-extern const tsd::string WaterSuffix;      // "wtr"
+extern const tsd::string BloodMark;       // "Bld_"
+extern const tsd::string BlackBloodDigit; // "1"
+extern const tsd::string LandMark;        // "Land_"
+extern const tsd::string WaterSuffix;     // "wtr"
 } // namespace EffectNameVariants
 
 // The blood-colour option (1 = black); read by the effect-name variant. Threads: Update thread.

@@ -5,7 +5,8 @@
 
 namespace {
 OpenCharacterRecord g_openCharacters;
-const std::array<std::string, 3> g_previewCharacterNames = {"menu_pl00_eko", "menu_pl01_venn", "menu_pl02_oru"};
+const std::array<std::string, 3> g_previewCharacterNames = {"menu_pl00_eko", "menu_pl01_venn",
+                                                            "menu_pl02_oru"};
 } // namespace
 
 OpenCharacterRecord& OpenCharacters() {

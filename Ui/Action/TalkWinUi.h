@@ -9,8 +9,8 @@
 // model, animations and display timing come with the HUD.
 class CTalkWinUi {
 public:
-    static const tsd::string FaceEko;   // shows Eko's face
-    static const tsd::string FaceVenn;  // shows Venn's face
+    static const tsd::string FaceEko;  // shows Eko's face
+    static const tsd::string FaceVenn; // shows Venn's face
     static const CHashWrap AnimationIn;
     static const CHashWrap AnimationOut;
 

@@ -116,7 +116,6 @@ void releaseRecord(DeviceRecord& record) {
     }
 }
 
-
 } // namespace
 
 struct DirectInput::Impl {

@@ -6,8 +6,7 @@
 
 namespace Xellib {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 struct KeyboardPad::Impl {
     IDirectInputDevice8A* device = nullptr;

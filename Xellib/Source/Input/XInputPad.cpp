@@ -39,7 +39,6 @@ float thumbValue(std::int32_t v, std::int32_t deadZone) {
     return std::clamp(static_cast<float>(v) / 32767.0f, -1.0f, 1.0f);
 }
 
-
 } // namespace
 
 struct XInputPad::Impl {

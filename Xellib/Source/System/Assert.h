@@ -12,9 +12,9 @@ void assertFailed(const char* condition, const char* message, const char* file, 
 } // namespace Xellib
 
 // For conditions that are bugs in the calling code, never for bad data (that throws CorruptImage or logs).
-#define XEL_ASSERT(condition, message)                                                                     \
-    do {                                                                                                   \
-        if (!(condition)) {                                                                                \
-            ::Xellib::assertFailed(#condition, (message), __FILE__, __LINE__);                             \
-        }                                                                                                  \
+#define XEL_ASSERT(condition, message)                                                                       \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            ::Xellib::assertFailed(#condition, (message), __FILE__, __LINE__);                               \
+        }                                                                                                    \
     } while (false)

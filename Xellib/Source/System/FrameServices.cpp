@@ -52,15 +52,17 @@ const FrameServices& FrameServices::platform() {
         .beginDraw = ::Xellib::beginDraw,
         .endDraw = ::Xellib::endDraw,
         .pumpMessage = ::Xellib::pumpMessage,
-        .hasFocus = [] {
-            const SwapChainVideo* chain = swapChain();
-            return chain != nullptr && chain->hasFocus();
-        },
+        .hasFocus =
+            [] {
+                const SwapChainVideo* chain = swapChain();
+                return chain != nullptr && chain->hasFocus();
+            },
         .overlayShown = overlayState,
-        .quitRequested = [] {
-            Hardware::getInstance();
-            return Hardware::isQuitRequested();
-        },
+        .quitRequested =
+            [] {
+                Hardware::getInstance();
+                return Hardware::isQuitRequested();
+            },
         .hasSwapChain = [] { return swapChain() != nullptr; },
         .flip = [] { swapChain()->flip(); },
         .frameStep = [] { return swapChain()->getFrameStep(); },

@@ -49,7 +49,8 @@ public:
     static std::intptr_t windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,
                                          std::intptr_t lParam);
 
-    // Tests only: a fresh singleton with a fresh swap chain, the quit flag and the close-box settings cleared.
+    // Tests only: a fresh singleton with a fresh swap chain, the quit flag and the close-box settings
+    // cleared.
     static void resetForTesting();
 
 private:

@@ -22,7 +22,9 @@ public:
     constexpr std::uint32_t GetHash() const noexcept { return _hash; }
     constexpr bool IsNone() const noexcept { return _hash == 0; }
 
-    friend constexpr bool operator==(const CHashWrap& a, const CHashWrap& b) noexcept { return a._hash == b._hash; }
+    friend constexpr bool operator==(const CHashWrap& a, const CHashWrap& b) noexcept {
+        return a._hash == b._hash;
+    }
 
 private:
     std::uint32_t _hash = 0;
@@ -42,8 +44,7 @@ private:
 };
 
 // Tables keyed by a name hash use the hash itself as the hash code; two texts with one hash are one key.
-template <>
-struct std::hash<CHashWrap> {
+template <> struct std::hash<CHashWrap> {
     std::size_t operator()(const CHashWrap& key) const noexcept { return key.GetHash(); }
 };
 
@@ -51,12 +52,10 @@ struct HashValueHasher {
     std::size_t operator()(std::uint32_t key) const noexcept { return key; }
 };
 
-template <typename T>
-using HashTable = std::unordered_map<CHashWrap, T>;
+template <typename T> using HashTable = std::unordered_map<CHashWrap, T>;
 
 // Checked look-up of a name-keyed table; a missing key is the caller's error.
-template <typename Map, typename Key>
-auto& hashTableAt(Map& table, const Key& key) {
+template <typename Map, typename Key> auto& hashTableAt(Map& table, const Key& key) {
     auto it = table.find(key);
     if (it == table.end()) {
         throw std::out_of_range("invalid unordered_map<K, T> key");

@@ -16,8 +16,7 @@ class Listener;
 // A global map from a u32 name hash to one object, built before start-up with 8 buckets and a maximum
 // load factor of 1.0 and destroyed at exit. `ListenerRegistry` holds the listener that owns a name,
 // `AnnexRegistry` the annex currently published under it (the publisher keeps ownership).
-template <class T>
-class NameRegistry {
+template <class T> class NameRegistry {
 public:
     static T* find(std::uint32_t hash) {
         const auto it = s_table.find(hash);

@@ -25,8 +25,7 @@ std::recursive_mutex& singletonCreationMutex();
 // Usage: `Foo* Foo::getInstance() { return &Singleton<Foo>::instance(); }` with
 // `friend class Xellib::Singleton<Foo>;` when the constructor is private.
 // Threads: instance() from any thread; resetForTesting() only while no other thread uses T.
-template <class T>
-class Singleton {
+template <class T> class Singleton {
 public:
     static T& instance() {
         if (T* object = s_object.load(std::memory_order_acquire)) {

@@ -11,7 +11,9 @@ namespace {
 
 std::atomic<float (*)()> g_testSource{nullptr};
 
-const Xellib::SingletonResetRegistration g_reset([] { g_testSource.store(nullptr, std::memory_order_relaxed); });
+const Xellib::SingletonResetRegistration g_reset([] {
+    g_testSource.store(nullptr, std::memory_order_relaxed);
+});
 
 } // namespace
 

@@ -83,7 +83,8 @@ TEST(ParkourJump, SmallAndMiddleJumpsFollowTheParityOfRand) {
 
 TEST(FieldSurfaceBitIndex, SevenSingleBitsMapToTheirIndex) {
     EXPECT_EQ(FieldSurfaceBitIndex.size(), 7u);
-    const std::pair<std::uint32_t, std::int32_t> rows[] = {{1, 0}, {2, 1}, {4, 2}, {8, 3}, {16, 4}, {32, 5}, {64, 6}};
+    const std::pair<std::uint32_t, std::int32_t> rows[] = {{1, 0},  {2, 1},  {4, 2}, {8, 3},
+                                                           {16, 4}, {32, 5}, {64, 6}};
     for (const auto& [key, index] : rows) {
         EXPECT_EQ(FieldSurfaceBitIndex.at(key), index);
         EXPECT_EQ(FieldSurfaceIndex(key | 0x0400), index); // parkour bits are no surface marks

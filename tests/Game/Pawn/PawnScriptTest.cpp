@@ -62,10 +62,18 @@ TEST(CollisionKindTable, TwelveKindsWithTheirGroupAndMaskBits) {
         const char* kind;
         std::uint32_t group;
         std::uint32_t mask;
-    } rows[] = {{"None", 0x0, 0x0},           {"Block", 0x1, 0x3},         {"Object", 0x1, 0x1},
-                {"Field", 0x0, 0x2},          {"Attack", 0x4, 0x4},        {"Post", 0x800, 0x800},
-                {"Goddess", 0x1000, 0x1000},  {"Item", 0x2000, 0x2000},    {"RedOrb", 0x4000, 0x4000},
-                {"BossSafeZone", 0x0, 0x10000}, {"YellowOrb", 0x20000, 0x20000}, {"ControlPlayer", 0x40000, 0x40000}};
+    } rows[] = {{"None", 0x0, 0x0},
+                {"Block", 0x1, 0x3},
+                {"Object", 0x1, 0x1},
+                {"Field", 0x0, 0x2},
+                {"Attack", 0x4, 0x4},
+                {"Post", 0x800, 0x800},
+                {"Goddess", 0x1000, 0x1000},
+                {"Item", 0x2000, 0x2000},
+                {"RedOrb", 0x4000, 0x4000},
+                {"BossSafeZone", 0x0, 0x10000},
+                {"YellowOrb", 0x20000, 0x20000},
+                {"ControlPlayer", 0x40000, 0x40000}};
     EXPECT_EQ(CollisionKindTable.size(), 12u);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
@@ -150,7 +158,10 @@ TEST(PawnScript, TagFortyFiveRefusesASixthEntry) {
     BinaryXmlWriter doc;
     for (int i = 0; i < 6; ++i) {
         const auto e = doc.element(doc.root(), 45);
-        doc.hashOf(e, 1, "res" + std::to_string(i)).hashOf(e, 82, "name").string(e, 94, "text").integer(e, 95, i);
+        doc.hashOf(e, 1, "res" + std::to_string(i))
+            .hashOf(e, 82, "name")
+            .string(e, 94, "text")
+            .integer(e, 95, i);
     }
     CPawnScript script;
     read(script, doc);
@@ -182,7 +193,8 @@ TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {
 
 std::string expectedCostume(std::size_t i) {
     if (i < 18) {
-        const char* six[] = {"Costume0000", "Costume0001", "Costume0002", "Costume0100", "Costume0101", "Costume0102"};
+        const char* six[] = {"Costume0000", "Costume0001", "Costume0002",
+                             "Costume0100", "Costume0101", "Costume0102"};
         return six[i % 6];
     }
     const std::size_t group = (i - 18) / 9;
@@ -235,9 +247,10 @@ TEST(EquipSlots, SelectionKeepsOnlyTheChosenSlots) {
 
 // Least form: the loaded scripts are told apart by the tags their readers recorded.
 TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
-    const char* names[] = {"prop_item00_cure",   "prop_item01_pow",    "prop_item02_rapid",   "prop_item03_maga",
-                           "prop_item04_recovery", "prop_item05_kakera", "prop_item06_kekkai", "prop_item07_rainbow",
-                           "orb00_yellow",        "orb01_red"};
+    const char* names[] = {"prop_item00_cure",   "prop_item01_pow",      "prop_item02_rapid",
+                           "prop_item03_maga",   "prop_item04_recovery", "prop_item05_kakera",
+                           "prop_item06_kekkai", "prop_item07_rainbow",  "orb00_yellow",
+                           "orb01_red"};
     std::vector<BinaryXmlWriter> docs(10);
     std::vector<std::pair<std::string, BinaryXmlWriter*>> entries;
     for (std::size_t i = 0; i < 10; ++i) {

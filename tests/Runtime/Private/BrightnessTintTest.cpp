@@ -18,8 +18,9 @@ TEST(BrightnessTint, LevelsDarkenOrLighten) {
         bool on;
         float r;
         float k;
-    } cases[] = {{0, true, 0.0f, 0.48f}, {3, true, 0.0f, 0.12f},  {4, false, 0.0f, 0.0f},
-                 {5, true, 1.0f, 0.016f}, {9, true, 1.0f, 0.08f}, {-3, true, 0.0f, 0.48f}, {12, true, 1.0f, 0.08f}};
+    } cases[] = {{0, true, 0.0f, 0.48f},  {3, true, 0.0f, 0.12f}, {4, false, 0.0f, 0.0f},
+                 {5, true, 1.0f, 0.016f}, {9, true, 1.0f, 0.08f}, {-3, true, 0.0f, 0.48f},
+                 {12, true, 1.0f, 0.08f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
         XelEngine::brightnessTint() = XelEngine::BrightnessTint{};

@@ -10,12 +10,20 @@ namespace {
 
 TEST(FxShaderConstants, FourteenNamesHashed) {
     using namespace Fx::ShaderConstants;
-    const std::pair<std::uint32_t, const char*> rows[] = {
-        {ViewProject, "ViewProject"}, {Local, "Local"},           {LocalInv, "LocalInv"},
-        {View, "View"},               {ViewInv, "ViewInv"},       {Project, "Project"},
-        {NodeInv, "NodeInv"},         {LightDirection, "LightDirection"}, {LightColor, "LightColor"},
-        {AmbientColor, "AmbientColor"}, {GlobalColor, "GlobalColor"}, {Param, "Param"},
-        {TextureMatrix, "TextureMatrix"}, {Color, "Color"}};
+    const std::pair<std::uint32_t, const char*> rows[] = {{ViewProject, "ViewProject"},
+                                                          {Local, "Local"},
+                                                          {LocalInv, "LocalInv"},
+                                                          {View, "View"},
+                                                          {ViewInv, "ViewInv"},
+                                                          {Project, "Project"},
+                                                          {NodeInv, "NodeInv"},
+                                                          {LightDirection, "LightDirection"},
+                                                          {LightColor, "LightColor"},
+                                                          {AmbientColor, "AmbientColor"},
+                                                          {GlobalColor, "GlobalColor"},
+                                                          {Param, "Param"},
+                                                          {TextureMatrix, "TextureMatrix"},
+                                                          {Color, "Color"}};
     for (const auto& [value, name] : rows) {
         EXPECT_EQ(value, Xellib::hashName(name)) << name;
     }

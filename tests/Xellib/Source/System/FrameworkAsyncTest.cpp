@@ -58,20 +58,23 @@ std::string withKind(const char* name) {
 const Xellib::FrameServices kFakeServices{
     .counter = [] { return g_world->ticks.load(); },
     .frequency = [] { return kTicksPerSecond; },
-    .sleep = [](std::uint32_t ms) {
-        g_world->record("Sleep(" + std::to_string(ms) + ")");
-        g_world->sleeps.push_back(ms);
-        g_world->advanceMilliseconds(ms);
-    },
-    .beginTimerPeriod = [](std::uint32_t ms) { g_world->record("timeBeginPeriod(" + std::to_string(ms) + ")"); },
+    .sleep =
+        [](std::uint32_t ms) {
+            g_world->record("Sleep(" + std::to_string(ms) + ")");
+            g_world->sleeps.push_back(ms);
+            g_world->advanceMilliseconds(ms);
+        },
+    .beginTimerPeriod =
+        [](std::uint32_t ms) { g_world->record("timeBeginPeriod(" + std::to_string(ms) + ")"); },
     .endTimerPeriod = [](std::uint32_t ms) { g_world->record("timeEndPeriod(" + std::to_string(ms) + ")"); },
     .startGraphics = [] { g_world->record(withKind("startGraphics")); },
     .stopGraphics = [] { g_world->record(withKind("stopGraphics")); },
     .beginDraw = [] { g_world->record(withKind("beginDraw")); },
     .endDraw = [] { g_world->record(withKind("endDraw")); },
-    .pumpMessage = [](std::uint32_t low, std::uint32_t high) {
-        g_world->record(withKind("pump") + "(" + std::to_string(low) + "," + std::to_string(high) + ")");
-    },
+    .pumpMessage =
+        [](std::uint32_t low, std::uint32_t high) {
+            g_world->record(withKind("pump") + "(" + std::to_string(low) + "," + std::to_string(high) + ")");
+        },
     .hasFocus = [] { return g_world->focus.load(); },
     .overlayShown = [] { return g_world->overlay.load(); },
     .quitRequested = [] { return false; },
@@ -80,9 +83,10 @@ const Xellib::FrameServices kFakeServices{
     .frameStep = [] { return g_world->frameStep.load(); },
     .updateMouse = [] { g_world->record(withKind("mouse")); },
     .updatePads = [] { g_world->record(withKind("pads")); },
-    .updatePostEffects = [](float step) {
-        g_world->record(step == 0.016666668f ? withKind("postEffects") : "postEffects(bad step)");
-    },
+    .updatePostEffects =
+        [](float step) {
+            g_world->record(step == 0.016666668f ? withKind("postEffects") : "postEffects(bad step)");
+        },
 };
 
 // A task that logs each operation with the kind of thread it ran on.

@@ -63,12 +63,13 @@ void ComponentBase::addReleaseCallback(ReleaseCallback callback, ComponentBase* 
 bool ComponentBase::removeReleaseCallback(ReleaseCallback callback, ComponentBase* registered) {
     std::vector<ReleaseCallback>& callbacks = _impl->releaseCallbacks;
     std::vector<WeakComponentRef>& targets = _impl->releaseTargets;
-    const ComponentBase* wanted = registered != nullptr ? getWeakComponent(makeWeakComponent(registered)) : nullptr;
+    const ComponentBase* wanted =
+        registered != nullptr ? getWeakComponent(makeWeakComponent(registered)) : nullptr;
     bool removed = false;
     for (std::size_t i = 0; i < callbacks.size();) {
-        const bool match = callbacks[i] == callback &&
-                           ((registered == nullptr && targets[i].raw == nullptr) ||
-                            getWeakComponent(targets[i]) == wanted);
+        const bool match =
+            callbacks[i] == callback &&
+            ((registered == nullptr && targets[i].raw == nullptr) || getWeakComponent(targets[i]) == wanted);
         if (match) {
             callbacks.erase(callbacks.begin() + static_cast<std::ptrdiff_t>(i));
             targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(i));

@@ -9,7 +9,8 @@ namespace XelEngine::Component {
 // A null root takes nothing. Any engine thread.
 class RootLock {
 public:
-    explicit RootLock(ComponentBase* root) : _manager(root != nullptr ? findComponentManager() : nullptr), _root(root) {
+    explicit RootLock(ComponentBase* root)
+        : _manager(root != nullptr ? findComponentManager() : nullptr), _root(root) {
         if (_manager != nullptr) {
             _manager->lockObject(_root);
         }
