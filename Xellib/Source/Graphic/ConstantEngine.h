@@ -23,7 +23,9 @@ public:
     static constexpr int kBuiltinCount = 132;
     // Last-committed entries kept per slot.
     static constexpr int kListLength = 32;
-    static constexpr std::uint32_t kBufferSizes[kBufferCount] = {576, 32768, 384, 1024, 512, 384, 256, 16384};
+    // Slot 0 holds the largest built-in layout (the sky turf object's 704 bytes); a pack larger than its
+    // slot is refused.
+    static constexpr std::uint32_t kBufferSizes[kBufferCount] = {704, 32768, 384, 1024, 512, 384, 256, 16384};
 
     enum Type : std::int32_t {
         kMatrix = 0,

@@ -188,14 +188,22 @@ TEST_F(ConstantEngineTest, CommitUploadsOnlyChangedSlotsAndTheDrawSeesWhatWasSet
 }
 
 TEST_F(ConstantEngineTest, AnOversizePackIsRefusedWithoutWritingPastTheShadow) {
-    // Eleven matrices: 704 bytes for the 576 of slot 0.
-    publish(0, {0, 1, 7, 8, 13, 19, 20, 44, 82, 85, 86});
+    // One matrix more than slot 0 holds.
+    std::vector<std::int32_t> matrices;
+    for (std::int32_t i : {0, 1, 7, 8, 13, 19, 20, 44, 82, 85, 86, 87, 90, 91}) {
+        if (matrices.size() * 64 <= ConstantEngine::kBufferSizes[0]) {
+            matrices.push_back(i);
+        }
+    }
+    ASSERT_GT(matrices.size() * 64, ConstantEngine::kBufferSizes[0]);
+    publish(0, matrices);
     publish(2, {3});
     testing::internal::CaptureStdout();
     engine->commit();
     engine->commit();
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("slot 0 needs 704 bytes"), std::string::npos) << log;
+    EXPECT_NE(log.find("slot 0 needs " + std::to_string(matrices.size() * 64) + " bytes"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("slot 0", log.find("slot 0") + 1), std::string::npos) << "logged once";
     EXPECT_EQ(uploads(gpu.context()), 1) << "slot 2 still uploads";
     EXPECT_EQ(engine->lastCommitted(0, 0), -1);
