@@ -51,7 +51,8 @@ public:
     std::int32_t indexOf(std::uint32_t nameHash, std::int32_t type) const;
     // Packs and uploads the slot lists the bound vertex shader published (Shader::currentIndexList).
     void commit();
-    // Frame start: every constant changed, every slot forgotten, so each slot in use uploads again.
+    // Frame start: every constant needs an upload, every slot is forgotten, so each slot in use uploads
+    // again. A reflected constant's first set after it still counts.
     void markAllDirty();
 
     // Adds a material constant of elementSize x count bytes, carved from the reflected storage. False

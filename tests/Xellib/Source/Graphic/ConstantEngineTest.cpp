@@ -252,6 +252,27 @@ TEST_F(ConstantEngineTest, ReflectedConstantsRegisterSetAndMove) {
     EXPECT_EQ(std::memcmp(uploaded(4).data(), floats("Color", 2), 16), 0);
 }
 
+TEST_F(ConstantEngineTest, AReflectedValueSetOnceAFrameReachesTheBufferEveryFrame) {
+    engine->setReflectedStorage(storage, sizeof storage);
+    ASSERT_TRUE(engine->registerReflected("Tint", 16, 1));
+    publish(4, {index("Tint", 2)});
+    for (const float red : {0.25f, 0.5f, 0.75f}) {
+        engine->markAllDirty();
+        const float tint[4] = {red, 0.0f, 0.0f, 1.0f};
+        engine->setFloat4Constant(hashName("Tint"), tint);
+        engine->commit();
+        EXPECT_EQ(std::memcmp(uploaded(4).data(), tint, 16), 0) << red;
+    }
+    // Within a frame the first change still wins until the commit.
+    engine->markAllDirty();
+    const float first[4] = {1, 2, 3, 4};
+    const float second[4] = {5, 6, 7, 8};
+    engine->setFloat4Constant(hashName("Tint"), first);
+    engine->setFloat4Constant(hashName("Tint"), second);
+    engine->commit();
+    EXPECT_EQ(std::memcmp(uploaded(4).data(), first, 16), 0);
+}
+
 TEST_F(ConstantEngineTest, MaterialsRegisterFromTheLoaderWhileTheDrawingThreadCommits) {
     static std::uint8_t block[16 * 512];
     engine->setReflectedStorage(block, sizeof block);
