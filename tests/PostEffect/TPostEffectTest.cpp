@@ -470,3 +470,17 @@ TEST_F(PostEffectLight, ApplyToLightSetsTheShadowTheFollowSwitchAndTheRotation) 
     EXPECT_TRUE(component->getShadowWarp());
     EXPECT_EQ(light.LightComponent(), component);
 }
+
+TEST_F(PostEffectTask, TheLayerFrameRunsTheChainWithAntiAliasingOn) {
+    Xellib::Config::declare("System", "AntiAliasing", 1, {});
+    Xellib::PostEffectManager* postEffects = Xellib::PostEffectManager::getInstance();
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        postEffects->beginFrame();
+        task->DrawSettings().BeginFrame();
+        stage.clear();
+        task->CompositeLayer();
+        const std::vector<std::string> codes = stage.codes();
+        ASSERT_FALSE(codes.empty()) << frameNumber;
+        EXPECT_EQ(codes.front(), "FXA0") << "frame " << frameNumber << ": the chain ran on the layer";
+    }
+}
