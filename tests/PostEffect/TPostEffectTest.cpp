@@ -484,3 +484,32 @@ TEST_F(PostEffectTask, TheLayerFrameRunsTheChainWithAntiAliasingOn) {
         EXPECT_EQ(codes.front(), "FXA0") << "frame " << frameNumber << ": the chain ran on the layer";
     }
 }
+
+TEST_F(PostEffectTask, ALightShaftSourceOnTheCameraPlaneKeepsTheLastCentre) {
+    manager = std::make_unique<XelEngine::ComponentManager>();
+    XelEngine::setComponentManager(manager.get());
+    Xellib::Hardware::getInstance()->getSwapChain()->setFocus(true);
+    Handle dusk("dusk", 0, 0.0f);
+    send("RegisterPostEffect", &dusk);
+    frame();
+    Xellib::Camera camera;
+    camera.setPosition({0.0f, 0.0f, 10.0f, 1.0f});
+    camera.setTarget({0.0f, 0.0f, 0.0f, 1.0f});
+    camera.update(1.0f);
+    manager->setLayerCamera(&camera, 1, true);
+    const auto drawWithSource = [&](std::array<float, 3> source) {
+        PostEffectSettings look = task->Settings();
+        look.lightShaftSource = source;
+        send("UpdatePostEffect", &look);
+        frame();
+        Xellib::PostEffectManager::getInstance()->beginFrame();
+        task->DrawSettings().BeginFrame();
+        task->Draw();
+    };
+    drawWithSource({0.0f, 0.0f, 0.0f});
+    ASSERT_NEAR(Yebis::lightShaftCenter()[0], 0.5f, 1e-5f);
+    drawWithSource({5.0f, 0.0f, 10.0f}); // beside the camera, in its plane
+    EXPECT_NEAR(Yebis::lightShaftCenter()[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(Yebis::lightShaftCenter()[1], 0.5f, 1e-5f);
+    manager->removeLayerCamera(&camera, 1, true);
+}
