@@ -513,3 +513,23 @@ TEST_F(PostEffectTask, ALightShaftSourceOnTheCameraPlaneKeepsTheLastCentre) {
     EXPECT_NEAR(Yebis::lightShaftCenter()[1], 0.5f, 1e-5f);
     manager->removeLayerCamera(&camera, 1, true);
 }
+
+TEST_F(PostEffectTask, TheLookReturnsToTheKitAfterAResize) {
+    Handle dusk("dusk", 0, 0.0f);
+    send("RegisterPostEffect", &dusk);
+    frame();
+    ASSERT_EQ(glareLuminance(), 3.0f);
+    ASSERT_EQ(gradings, (std::vector<std::string>{"dusk_lut"}));
+
+    Xellib::SwapChainVideo* chain = Xellib::Hardware::getInstance()->getSwapChain();
+    chain->setWindowSize(1280, 720);
+    chain->requestResize();
+    for (int flip = 0; flip < 3; ++flip) {
+        chain->flip();
+        frame();
+    }
+    EXPECT_TRUE(Yebis::kitReady());
+    frame();
+    EXPECT_EQ(glareLuminance(), 3.0f) << "the document's values reach the restarted kit";
+    EXPECT_EQ(gradings, (std::vector<std::string>{"dusk_lut", "dusk_lut"}));
+}
