@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Game/GameCom.h"
+#include "Game/InstallGameServices.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/TGameApplication.h"
 #include "Platform/Sound/MovieKit.h"
@@ -217,6 +218,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     // The framework's cue-sheet loader picks its folder by voice language, which this layer owns.
     CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
     InstallMovieGameHooks();
+    InstallGameServices();
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();
