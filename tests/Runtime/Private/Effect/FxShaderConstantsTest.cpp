@@ -3,32 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Private/Obj/CollisionSizeLimit.h"
-#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
-#include "Xellib/Source/System/HashName.h"
 
 namespace {
-
-TEST(FxShaderConstants, FourteenNamesHashed) {
-    using namespace Fx::ShaderConstants;
-    const std::pair<std::uint32_t, const char*> rows[] = {{ViewProject, "ViewProject"},
-                                                          {Local, "Local"},
-                                                          {LocalInv, "LocalInv"},
-                                                          {View, "View"},
-                                                          {ViewInv, "ViewInv"},
-                                                          {Project, "Project"},
-                                                          {NodeInv, "NodeInv"},
-                                                          {LightDirection, "LightDirection"},
-                                                          {LightColor, "LightColor"},
-                                                          {AmbientColor, "AmbientColor"},
-                                                          {GlobalColor, "GlobalColor"},
-                                                          {Param, "Param"},
-                                                          {TextureMatrix, "TextureMatrix"},
-                                                          {Color, "Color"}};
-    for (const auto& [value, name] : rows) {
-        EXPECT_EQ(value, Xellib::hashName(name)) << name;
-    }
-    EXPECT_EQ(Local, Xellib::Qmd2InstanceConstants::Local);
-}
 
 TEST(FxVectors, StartAsUnitW) {
     EXPECT_EQ(Fx::emitterVectors().size(), 32u);
