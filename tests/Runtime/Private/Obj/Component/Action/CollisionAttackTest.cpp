@@ -1,9 +1,6 @@
-#include "Platform/Sound/Testing.h"
-#include "Runtime/Private/Audio/AppAudioSetup.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
-#include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/CollisionVector.h"
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
@@ -14,6 +11,7 @@
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
+#include "tests/Runtime/Private/Obj/EngineAudioRoot.h"
 #include "tests/support/PackageWriter.h"
 
 #include <gtest/gtest.h>
@@ -396,13 +394,7 @@ class AttackReactionTest : public AttackRecvTest {
 protected:
     void SetUp() override {
         AttackRecvTest::SetUp();
-        SoundKit::Testing::reset();
-        ::testing::internal::CaptureStdout();
-        audioRoot = XelEngine::AudioRootObject::createWithDefaultDevice();
-        XelEngine::setAudioRoot(audioRoot);
-        XelEngine::setupAudioCategories(audioRoot->getDevice());
-        ::testing::internal::GetCapturedStdout();
-        XelEngine::installDefaultGenerators();
+        audioRoot = EngineTest::installAudioRoot();
         XelEngine::audio3dPlayGenerator =
             [this](const tsd::string& cue, const tsd::string& track) -> XelEngine::Component::Audio3dPlay* {
             asked.emplace_back(cue.c_str());
@@ -423,8 +415,7 @@ protected:
                 }
             }
         }
-        XelEngine::setAudioRoot(nullptr);
-        audioRoot->release();
+        EngineTest::removeAudioRoot(audioRoot);
         XelEngine::installDefaultGenerators();
         AttackRecvTest::TearDown();
         SoundKit::Testing::reset();
