@@ -2,6 +2,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
@@ -111,9 +112,9 @@ void DeferredLight::setMatrices(const Matrix44& view, const Matrix44& projection
     ConstantEngine* constants = ConstantEngine::getInstance();
     Matrix44 inverse;
     invertMatrix(inverse, projection);
-    constants->set(ConstantEngine::kMatrix, hashName("View"), &view, 1);
-    constants->set(ConstantEngine::kMatrix, hashName("Project"), &projection, 1);
-    constants->set(ConstantEngine::kMatrix, hashName("ViewProject"), &inverse, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::View, &view, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::Project, &projection, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::ViewProject, &inverse, 1);
     _view = view;
 }
 
