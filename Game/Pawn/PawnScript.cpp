@@ -2,6 +2,7 @@
 
 #include "Common/NameHashConstants.h"
 #include "Game/Pawn/EquipSlots.h"
+#include "Game/Pawn/PawnCache.h"
 #include "Xellib/Source/System/CheckedIndex.h"
 
 #include <bit>
@@ -9,9 +10,6 @@
 #include <utility>
 
 namespace {
-
-// Generated element names count on across every script of the process.
-std::uint32_t g_childNameCounter = 0;
 
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
@@ -126,11 +124,11 @@ void CPawnScript::OnNode(CXmlNode node) {
 }
 
 std::string CPawnScript::MakeChildName() {
-    return "child" + std::to_string(g_childNameCounter++);
+    return MakeUniqueModelName();
 }
 
 std::uint32_t CPawnScript::ChildNameCounter() {
-    return g_childNameCounter;
+    return UniqueModelNameCounter();
 }
 
 void CPawnScript::TakeElementName(const CXmlNode& element) {
@@ -199,13 +197,13 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
     case 33: {
         const float a = floatAttribute(element, 67);
         const float b = floatAttribute(element, 68);
-        _shape.kind = CStringHash("Capsule");
-        _shape.size = {a, b * 0.5f, 0.0f, _shape.size[3]};
+        _shape.SetShapeKind(CHashWrap("Capsule"));
+        _shape.SetSize(Xellib::Vector4{a, b * 0.5f, 0.0f, _shape.size.w});
         break;
     }
     case 38:
-        _shape.kind = CStringHash("Sphere");
-        _shape.size = {floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f};
+        _shape.SetShapeKind(CHashWrap("Sphere"));
+        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
         break;
     case 42: {
         const CHashWrap name = hashAttribute(element, 82);
@@ -218,11 +216,11 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
         _nameMap[hashAttribute(element, 109)] = hashAttribute(element, 110);
         break;
     case 53: {
-        _shape.size = {floatAttribute(element, 54), floatAttribute(element, 55), floatAttribute(element, 56),
-                       _shape.size[3]};
+        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
+                                       floatAttribute(element, 56), _shape.size.w});
         std::string kind;
         if (element.GetAttributeString(119, kind)) {
-            _shape.kind = CStringHash(kind.c_str());
+            _shape.SetShapeKind(CHashWrap(kind.c_str()));
         }
         break;
     }
@@ -287,8 +285,8 @@ void CPawnScript::readCollisionKindChange(const CXmlNode& element) {
         _shape.AddMask(mask);
         _groupBits |= group;
     } else if (op == CollisionOperation::Sub) {
-        _shape.ClearGroup(group);
-        _shape.ClearMask(mask);
+        _shape.RemoveGroup(group);
+        _shape.RemoveMask(mask);
         _groupBits &= ~group;
     }
 }
