@@ -97,6 +97,8 @@ public:
     bool IsSlotSelected(const CHashWrap& slot) const;
     void SetSlotSelected(const CHashWrap& slot, bool selected) { _selectedSlots[slot] = selected ? 1 : 0; }
     void RemoveSlot(const CHashWrap& slot) { _selectedSlots.erase(slot); }
+    // Takes over another script's slot switches (an actor standing in for a stage pawn).
+    void CopySelectedSlots(const CPawnScript& other) { _selectedSlots = other._selectedSlots; }
 
     // Appends a file to the resource list unless it is there already or 0.
     void AddResource(const CHashWrap& name);
