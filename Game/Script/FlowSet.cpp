@@ -1,0 +1,255 @@
+#include "Game/Script/FlowSet.h"
+
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Enemy/RandomInt.h"
+#include "Game/GameCom.h"
+#include "Game/Placement/EventPack/EventPack.h"
+#include "Game/Script/FlowPawnQueries.h"
+#include "Game/ScriptVariable.h"
+#include "Ui/Action/ActUiCtrl.h"
+#include "Ui/Action/ChapterClearUi.h"
+#include "Xellib/Source/System/HashWrap.h"
+#include "Xellib/Source/System/Singleton.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace {
+
+// The context the live sets published and how many sets are alive.
+struct FlowCommandContext {
+    CGameCom* game = nullptr;
+    int liveSets = 0;
+};
+FlowCommandContext g_context;
+void resetContext() {
+    g_context = FlowCommandContext{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetContext);
+
+constexpr std::int32_t kNoDistance = 2147483647;
+
+bool hasVariables();
+
+// Without a variable store a query reads 0 and a write goes nowhere.
+template <typename T> T readVariable(const char* name) {
+    T value{};
+    if (!hasVariables()) {
+        return value;
+    }
+    std::memcpy(&value, g_context.game->variables->At(CHashWrap(name)), sizeof(T));
+    return value;
+}
+
+template <typename T> void writeVariable(const char* name, T value) {
+    if (!hasVariables()) {
+        return;
+    }
+    std::memcpy(g_context.game->variables->At(CHashWrap(name)), &value, sizeof(T));
+}
+
+bool hasVariables() {
+    return g_context.game != nullptr && g_context.game->variables != nullptr;
+}
+
+// trunc toward zero, kept inside the 32-bit range.
+std::int32_t truncated(double value) {
+    if (!(value < 2147483647.0)) {
+        return std::isnan(value) ? 0 : kNoDistance;
+    }
+    return value > -2147483648.0 ? static_cast<std::int32_t>(value)
+                                 : std::numeric_limits<std::int32_t>::min();
+}
+
+double distanceBetween(const Xellib::Vector4& a, const Xellib::Vector4& b) {
+    const double dx = double(a.x) - b.x;
+    const double dy = double(a.y) - b.y;
+    const double dz = double(a.z) - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// trunc(distance from `from` to the enemy of the placement index x 100); kNoDistance without one.
+std::int32_t distanceToEnemy(const Xellib::Vector4& from, std::int32_t index) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    const EnemyRecord* record = enemies != nullptr ? enemies->FindLive(index) : nullptr;
+    if (record == nullptr || record->pawn == nullptr) {
+        return kNoDistance;
+    }
+    return truncated(distanceBetween(from, FlowPawnQueries::GetTrans(record->pawn)) * 100.0);
+}
+
+Xellib::Vector4 playerPositionOrOrigin() {
+    TPawn* player = FlowCommand::GetPlayerPawn();
+    return player != nullptr ? FlowPawnQueries::GetTrans(player) : Xellib::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+std::int32_t hpPercent(float rate) {
+    return static_cast<std::int32_t>(std::ceil(rate * 100.0f));
+}
+
+} // namespace
+
+namespace FlowCommand {
+
+CGameCom* GetGameCom() {
+    return g_context.game;
+}
+
+// Least form: the game context does not keep its player character yet.
+TPawn* GetPlayerPawn() {
+    return nullptr;
+}
+
+Xellib::Vector4 GetPlayerPosition() {
+    return playerPositionOrOrigin();
+}
+
+template <typename Tag> void SecondsOf<Tag>::operate(const lamia::null_args&) {
+    SetReturnValue(static_cast<std::int32_t>(*_frames * 0.016666668f));
+}
+template class SecondsOf<StepClock>;
+template class SecondsOf<StageClock>;
+
+void GetRandom::operate(const GetRandomArgs& args) {
+    std::int32_t low = args.low;
+    std::int32_t high = args.high;
+    if (low > high) {
+        std::swap(low, high);
+    }
+    SetReturnValue(RandomInt(low, high));
+}
+
+void GetWeaponSharpness::operate(const lamia::null_args&) {
+    TPawn* player = GetPlayerPawn();
+    if (player == nullptr) {
+        return;
+    }
+    SetReturnValue(
+        static_cast<std::int32_t>((1.0f - FlowPawnQueries::GetWeaponSharpnessRate(player)) * 100.0f));
+}
+
+void GetRemainChara::operate(const OnlyIDArgs& args) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    SetReturnValue(enemies != nullptr ? enemies->GetRemainChara(args.id) : 0);
+}
+
+void GetHpRate::operate(const OnlyIDArgs& args) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    const EnemyRecord* record = enemies != nullptr ? enemies->FindLive(args.id) : nullptr;
+    SetReturnValue(record != nullptr && record->pawn != nullptr
+                       ? hpPercent(FlowPawnQueries::GetHpRate(record->pawn))
+                       : 0);
+}
+
+void GetPlayerHpRate::operate(const lamia::null_args&) {
+    TPawn* player = GetPlayerPawn();
+    SetReturnValue(player != nullptr ? hpPercent(FlowPawnQueries::GetHpRate(player)) : 0);
+}
+
+void GetChainCount::operate(const lamia::null_args&) {
+    SetReturnValue(readVariable<std::int32_t>("ComboNum"));
+}
+
+void GetMaxChainCount::operate(const lamia::null_args&) {
+    SetReturnValue(readVariable<std::int32_t>("BestComboNum"));
+}
+
+void GetKillCount::operate(const lamia::null_args&) {
+    SetReturnValue(readVariable<std::int32_t>("BeatNum"));
+}
+
+void GetDistanceToChara::operate(const OnlyIDArgs& args) {
+    SetReturnValue(distanceToEnemy(playerPositionOrOrigin(), args.id));
+}
+
+void ContainsAreaEvent::operate(const OnlyIDArgs& args) {
+    const CEventPack* pack = CEventPack::GetGlobal();
+    SetReturnValue(pack != nullptr && pack->ContainsAreaEvent(args.id, playerPositionOrOrigin()) ? 1 : 0);
+}
+
+void IsPlayingRealTimeDemo::operate(const lamia::null_args&) {
+    SetReturnValue(readVariable<std::uint8_t>("PlayingDemo"));
+}
+
+void GetDistanceEventToChara::operate(const GetDistanceEventToCharaArguments& args) {
+    Xellib::Vector4 from{0.0f, 0.0f, 0.0f, 1.0f};
+    if (const CEventPack* pack = CEventPack::GetGlobal()) {
+        if (const CPointEvent* point = pack->FindPoint(args.eventId)) {
+            from = point->GetPosition();
+        } else if (const CAreaEvent* area = pack->FindArea(args.eventId)) {
+            from = area->GetPosition();
+        }
+    }
+    SetReturnValue(distanceToEnemy(from, args.index));
+}
+
+void OpenedTutorial::operate(const OnlyIDArgs& args) {
+    char name[32];
+    std::snprintf(name, sizeof name, "OpenTutorial%02d", args.id);
+    SetReturnValue(readVariable<std::uint8_t>(name) != 0 ? 1 : 0);
+}
+
+void BeginFrameCount::operate(const OnlyIDArgs& args) {
+    writeVariable<std::uint8_t>("EnableCountFlowCommandFrame", args.id == 1 ? 1 : 0);
+    if (args.id != 1) {
+        writeVariable<float>("FlowCommandFrame", 0.0f);
+    }
+}
+
+void GetFrameCount::operate(const lamia::null_args&) {
+    SetReturnValue(truncated(readVariable<float>("FlowCommandFrame")));
+}
+
+void GetRemainGroup::operate(const OnlyIDArgs& args) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    SetReturnValue(enemies != nullptr ? enemies->GetRemainGroup(args.id) : 0);
+}
+
+// Least form: the game context does not keep its area number yet; the stage stands in area 0.
+void GetAreaID::operate(const lamia::null_args&) {
+    SetReturnValue(0);
+}
+
+void GetEnemyAllDisappear::operate(const lamia::null_args&) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    SetReturnValue(enemies != nullptr && enemies->IsAllDisappeared() ? 1 : 0);
+}
+
+void IsPlayingClearEffect::operate(const lamia::null_args&) {
+    const CActUiCtrl* hud = CActUiCtrl::GetInstance();
+    if (hud == nullptr) {
+        SetReturnValue(0);
+        return;
+    }
+    SetReturnValue(hud->chapterClearUi == nullptr || hud->chapterClearUi->playing != 0 ? 1 : 0);
+}
+
+} // namespace FlowCommand
+
+void SetReturnValue(std::int32_t value) {
+    writeVariable<std::int32_t>("ReturnValue", value);
+}
+
+FlowSet::FlowSet(CGameCom* game, const float* stepTime, const float* stageTime) {
+    std::get<FlowCommand::GetSecondInStep>(_commands).Bind(stepTime);
+    std::get<FlowCommand::GetSecondInStage>(_commands).Bind(stageTime);
+    _table = std::apply(
+        [](auto&... command) { return std::array<lamia::detail::instruction*, kCount>{&command...}; },
+        _commands);
+    g_context.game = game;
+    ++g_context.liveSets;
+    SwapEventPositionProvider(&FlowCommand::GetPlayerPosition);
+}
+
+FlowSet::~FlowSet() {
+    if (--g_context.liveSets <= 0) {
+        g_context = FlowCommandContext{};
+    }
+}
+
+lamia::detail::instruction* FlowSet::get(unsigned index) {
+    return index < kCount ? _table[index] : nullptr;
+}
