@@ -2,7 +2,6 @@
 
 #include "Game/GameCom.h"
 #include "Game/Script/FlowIndex.h"
-#include "Game/ScriptVariable.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileRequest.h"
 #include "Xellib/Source/System/DebugPrintf.h"
@@ -26,12 +25,6 @@ namespace {
 
 const char* const kFlowData = "flow_data";
 
-template <typename T> T readVariable(CGameCom* game, const char* name) {
-    T value;
-    std::memcpy(&value, game->variables->At(CHashWrap(name)), sizeof(T));
-    return value;
-}
-
 // Adds a frame step without ever reaching infinity; a negative step adds nothing.
 void addSaturated(float& counter, float step) {
     if (!(step > 0.0f)) {
@@ -45,7 +38,7 @@ void addSaturated(float& counter, float step) {
 CFlowController::CFlowController(CGameCom* game, CFileCatalog* catalog, PlacementLists* lists)
     : _catalog(catalog), _game(game), _lists(lists) {
     _set = std::make_unique<FlowSet>(game, &_stepTime, &_stageTime);
-    _processorBlock = std::make_unique<ProcessorBlock>(*_set, game != nullptr ? game->variables : nullptr);
+    _processorBlock = std::make_unique<ProcessorBlock>(*_set, &game->GetVariables());
 }
 
 CFlowController::~CFlowController() {
@@ -126,7 +119,7 @@ void CFlowController::Update(float frameStep) {
     if (!HasCode()) {
         return;
     }
-    const std::int32_t step = readVariable<std::int32_t>(_game, "FlowStep");
+    const std::int32_t step = _game->GetVar("FlowStep");
     runEntry(_global, 0);
     runEntry(_script, 0);
     runEntry(_script, step);
@@ -135,12 +128,12 @@ void CFlowController::Update(float frameStep) {
     if (!IsMissionSuccess()) {
         addSaturated(_stageTime, frameStep);
     }
-    if (readVariable<std::uint8_t>(_game, "EnableCountFlowCommandFrame") != 0) {
-        float frames = readVariable<float>(_game, "FlowCommandFrame");
+    if (_game->GetFlag("EnableCountFlowCommandFrame") != 0) {
+        float frames = _game->GetVarFloat("FlowCommandFrame");
         addSaturated(frames, frameStep);
-        std::memcpy(_game->variables->At(CHashWrap("FlowCommandFrame")), &frames, sizeof frames);
+        _game->SetVarFloat("FlowCommandFrame", frames);
     }
-    if (readVariable<std::int32_t>(_game, "FlowStep") != step) {
+    if (_game->GetVar("FlowStep") != step) {
         _stepTime = 0.0f;
     }
 }
@@ -156,11 +149,24 @@ void CFlowController::ReleaseScript() {
 }
 
 bool CFlowController::IsMissionSuccess() const {
-    return readVariable<std::int32_t>(_game, "MissionSuccess") != 0;
+    return _game->GetVar("MissionSuccess") != 0;
 }
 
 std::int32_t CFlowController::GetTutorialEvent() const {
-    return readVariable<std::int32_t>(_game, "TutorialEvent");
+    return _game->GetVar("TutorialEvent");
+}
+
+std::vector<std::string> CFlowController::TakeQueuedDemoNames() {
+    std::vector<std::string> names = std::move(_game->queuedCutscenes);
+    _game->queuedCutscenes.clear();
+    return names;
+}
+
+std::optional<std::int32_t> CFlowController::GetFieldNumber(std::int32_t area) const {
+    if (area < 0) {
+        return std::nullopt;
+    }
+    return ReadIndexWord(8u * static_cast<std::uint32_t>(area));
 }
 
 std::optional<std::int32_t> CFlowController::ReadIndexWord(std::uint32_t offset) const {

@@ -21,6 +21,7 @@ class CGameCom;
 // ReleaseScript. Update thread.
 class CFlowController {
 public:
+    // game is the stage's context and outlives the controller.
     CFlowController(CGameCom* game, CFileCatalog* catalog, PlacementLists* lists);
     CFlowController(const CFlowController&) = delete;
     CFlowController& operator=(const CFlowController&) = delete;
@@ -40,6 +41,10 @@ public:
 
     bool IsMissionSuccess() const;
     std::int32_t GetTutorialEvent() const;
+    // The context's queued cutscene names; the context's list is emptied.
+    std::vector<std::string> TakeQueuedDemoNames();
+    // The field number of an area in the script's index data; none beyond it.
+    std::optional<std::int32_t> GetFieldNumber(std::int32_t area) const;
 
     float GetStepTime() const { return _stepTime; }
     float GetStageTime() const { return _stageTime; }

@@ -5,7 +5,6 @@
 #include "Game/GameCom.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Script/FlowPawnQueries.h"
-#include "Game/ScriptVariable.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "Xellib/Source/System/HashWrap.h"
@@ -32,27 +31,17 @@ const Xellib::SingletonResetRegistration g_reset(&resetContext);
 
 constexpr std::int32_t kNoDistance = 2147483647;
 
-bool hasVariables();
-
-// Without a variable store a query reads 0 and a write goes nowhere.
-template <typename T> T readVariable(const char* name) {
-    T value{};
-    if (!hasVariables()) {
-        return value;
-    }
-    std::memcpy(&value, g_context.game->variables->At(CHashWrap(name)), sizeof(T));
-    return value;
+// Without a game context a query reads 0 and a write goes nowhere.
+CGameCom* context() {
+    return g_context.game;
 }
 
-template <typename T> void writeVariable(const char* name, T value) {
-    if (!hasVariables()) {
-        return;
-    }
-    std::memcpy(g_context.game->variables->At(CHashWrap(name)), &value, sizeof(T));
+std::int32_t readVar(const char* name) {
+    return context() != nullptr ? context()->GetVar(name) : 0;
 }
 
-bool hasVariables() {
-    return g_context.game != nullptr && g_context.game->variables != nullptr;
+std::uint8_t readFlag(const char* name) {
+    return context() != nullptr ? context()->GetFlag(name) : 0;
 }
 
 // trunc toward zero, kept inside the 32-bit range.
@@ -98,9 +87,8 @@ CGameCom* GetGameCom() {
     return g_context.game;
 }
 
-// Least form: the game context does not keep its player character yet.
 TPawn* GetPlayerPawn() {
-    return nullptr;
+    return context() != nullptr ? context()->playerPawn : nullptr;
 }
 
 Xellib::Vector4 GetPlayerPosition() {
@@ -150,15 +138,15 @@ void GetPlayerHpRate::operate(const lamia::null_args&) {
 }
 
 void GetChainCount::operate(const lamia::null_args&) {
-    SetReturnValue(readVariable<std::int32_t>("ComboNum"));
+    SetReturnValue(readVar("ComboNum"));
 }
 
 void GetMaxChainCount::operate(const lamia::null_args&) {
-    SetReturnValue(readVariable<std::int32_t>("BestComboNum"));
+    SetReturnValue(readVar("BestComboNum"));
 }
 
 void GetKillCount::operate(const lamia::null_args&) {
-    SetReturnValue(readVariable<std::int32_t>("BeatNum"));
+    SetReturnValue(readVar("BeatNum"));
 }
 
 void GetDistanceToChara::operate(const OnlyIDArgs& args) {
@@ -171,7 +159,7 @@ void ContainsAreaEvent::operate(const OnlyIDArgs& args) {
 }
 
 void IsPlayingRealTimeDemo::operate(const lamia::null_args&) {
-    SetReturnValue(readVariable<std::uint8_t>("PlayingDemo"));
+    SetReturnValue(readFlag("PlayingDemo"));
 }
 
 void GetDistanceEventToChara::operate(const GetDistanceEventToCharaArguments& args) {
@@ -189,18 +177,21 @@ void GetDistanceEventToChara::operate(const GetDistanceEventToCharaArguments& ar
 void OpenedTutorial::operate(const OnlyIDArgs& args) {
     char name[32];
     std::snprintf(name, sizeof name, "OpenTutorial%02d", args.id);
-    SetReturnValue(readVariable<std::uint8_t>(name) != 0 ? 1 : 0);
+    SetReturnValue(readFlag(name) != 0 ? 1 : 0);
 }
 
 void BeginFrameCount::operate(const OnlyIDArgs& args) {
-    writeVariable<std::uint8_t>("EnableCountFlowCommandFrame", args.id == 1 ? 1 : 0);
+    if (context() == nullptr) {
+        return;
+    }
+    context()->SetFlag("EnableCountFlowCommandFrame", args.id == 1 ? 1 : 0);
     if (args.id != 1) {
-        writeVariable<float>("FlowCommandFrame", 0.0f);
+        context()->SetVarFloat("FlowCommandFrame", 0.0f);
     }
 }
 
 void GetFrameCount::operate(const lamia::null_args&) {
-    SetReturnValue(truncated(readVariable<float>("FlowCommandFrame")));
+    SetReturnValue(context() != nullptr ? truncated(context()->GetVarFloat("FlowCommandFrame")) : 0);
 }
 
 void GetRemainGroup::operate(const OnlyIDArgs& args) {
@@ -208,9 +199,8 @@ void GetRemainGroup::operate(const OnlyIDArgs& args) {
     SetReturnValue(enemies != nullptr ? enemies->GetRemainGroup(args.id) : 0);
 }
 
-// Least form: the game context does not keep its area number yet; the stage stands in area 0.
 void GetAreaID::operate(const lamia::null_args&) {
-    SetReturnValue(0);
+    SetReturnValue(context() != nullptr ? context()->currentArea : 0);
 }
 
 void GetEnemyAllDisappear::operate(const lamia::null_args&) {
@@ -230,7 +220,9 @@ void IsPlayingClearEffect::operate(const lamia::null_args&) {
 } // namespace FlowCommand
 
 void SetReturnValue(std::int32_t value) {
-    writeVariable<std::int32_t>("ReturnValue", value);
+    if (CGameCom* game = context()) {
+        game->SetVar("ReturnValue", value);
+    }
 }
 
 FlowSet::FlowSet(CGameCom* game, const float* stepTime, const float* stageTime) {

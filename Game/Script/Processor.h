@@ -64,7 +64,8 @@ template <typename Store> struct processor_variable_binder {
     public:
         void operate(const var_to_var_args& args);
     };
-    class if_ : public lamia::instruction<if_, if_args> {
+    // "if" is taken by the language: the conditional jump.
+    class if_test : public lamia::instruction<if_test, if_args> {
     public:
         void operate(const if_args& args);
     };
@@ -132,7 +133,7 @@ private:
     binder::add _add;
     binder::add_v _addV;
     binder::sub_v _subV;
-    binder::if_ _if;
+    binder::if_test _if;
     ScriptVariable* _variables;
     code_block _block;
 };
@@ -174,7 +175,7 @@ template <typename Store> void processor_variable_binder<Store>::sub_v::operate(
     g_subtractTable[type](p.variable_at(args.destination), source);
 }
 
-template <typename Store> void processor_variable_binder<Store>::if_::operate(const if_args& args) {
+template <typename Store> void processor_variable_binder<Store>::if_test::operate(const if_args& args) {
     processor& p = *this->_processor;
     const std::uint32_t header = p.header();
     const std::uint8_t* slot = p.variable_at(args.name);

@@ -67,8 +67,14 @@ TEST_F(FlowControllerTest, RunsGlobalThenEntryZeroThenTheStepEntry) {
     CFlowController flow(&stage.game, &stage.catalog, &stage.lists);
     load(flow);
     EXPECT_EQ(stage.lists[0].size(), 1u) << "the stage's placement is read";
+    EXPECT_EQ(flow.GetFieldNumber(0), 2);
     EXPECT_EQ(flow.ReadIndexWord(4), 5);
-    EXPECT_EQ(flow.ReadIndexWord(8), std::nullopt);
+    EXPECT_EQ(flow.GetFieldNumber(1), std::nullopt) << "beyond the script's index data";
+    EXPECT_EQ(flow.GetFieldNumber(-1), std::nullopt);
+
+    stage.game.queuedCutscenes = {"demo01", "demo02"};
+    EXPECT_EQ(flow.TakeQueuedDemoNames(), (std::vector<std::string>{"demo01", "demo02"}));
+    EXPECT_TRUE(stage.game.queuedCutscenes.empty());
 
     flow.Update(1.0f);
     EXPECT_EQ(var("GlobalRuns"), 1);

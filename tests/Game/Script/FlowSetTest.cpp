@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -52,9 +53,8 @@ enum Command : int {
 // A processor over a set bound to two clocks of its own.
 struct FlowMachine {
     FlowMachine() : set(&game, &stepTime, &stageTime), processor(table.data(), set, &store, &logger) {
-        FlowTest::declare(store, {"ReturnValue", "ComboNum", "BestComboNum", "BeatNum", "OpenTutorial03",
+        variables.declare(store, {"ReturnValue", "ComboNum", "BestComboNum", "BeatNum", "OpenTutorial03",
                                   "EnableCountFlowCommandFrame", "FlowCommandFrame", "PlayingDemo"});
-        game.variables = &store;
     }
 
     // Runs one command and answers "ReturnValue" (-999 when it wrote none).
@@ -65,8 +65,10 @@ struct FlowMachine {
         return FlowTest::read<std::int32_t>(store, "ReturnValue");
     }
 
-    ScriptVariable store;
-    CGameCom game;
+    std::unique_ptr<CGameCom> context = std::make_unique<CGameCom>();
+    CGameCom& game = *context;
+    ScriptVariable& store = game.GetVariables();
+    FlowTest::Variables variables;
     float stepTime = 0.0f;
     float stageTime = 0.0f;
     FlowSet set;
@@ -127,6 +129,8 @@ TEST(FlowSet, VariableQueriesReadTheirVariables) {
     FlowTest::write<std::uint8_t>(m.store, "OpenTutorial03", 1);
     EXPECT_EQ(m.ask(kOpenedTutorial, {3}), 1);
     EXPECT_THROW(m.ask(kOpenedTutorial, {4}), std::out_of_range) << "an undeclared tutorial flag";
+    m.game.currentArea = 3;
+    EXPECT_EQ(m.ask(kGetAreaID), 3);
 }
 
 TEST(FlowSet, FrameCountKeepsCountingOnASecondBeginAndResetsOnZero) {
@@ -243,13 +247,13 @@ TEST(RandomInt, FollowsTheRejectionRuleOverTheSharedState) {
 }
 
 TEST(FlowSet, TheLastSetGoingClearsTheCommandsContext) {
-    CGameCom game;
+    auto game = std::make_unique<CGameCom>();
     float clock = 0.0f;
-    auto first = std::make_unique<FlowSet>(&game, &clock, &clock);
-    auto second = std::make_unique<FlowSet>(&game, &clock, &clock);
-    EXPECT_EQ(FlowCommand::GetGameCom(), &game);
+    auto first = std::make_unique<FlowSet>(game.get(), &clock, &clock);
+    auto second = std::make_unique<FlowSet>(game.get(), &clock, &clock);
+    EXPECT_EQ(FlowCommand::GetGameCom(), game.get());
     first.reset();
-    EXPECT_EQ(FlowCommand::GetGameCom(), &game) << "the stage's other set still runs";
+    EXPECT_EQ(FlowCommand::GetGameCom(), game.get()) << "the stage's other set still runs";
     second.reset();
     EXPECT_EQ(FlowCommand::GetGameCom(), nullptr);
     EXPECT_EQ(GetEventTestPosition().w, 1.0f) << "the player's position provider stays installed";

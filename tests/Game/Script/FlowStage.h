@@ -15,6 +15,7 @@
 #include "tests/support/PlacementWriter.h"
 #include "tests/support/TempDir.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,18 @@ struct FlowStage {
     TestSupport::TempDir dir{true};
     CFileManager fileList;
     CFileCatalog catalog;
-    ScriptVariable store;
-    CGameCom game;
+    std::unique_ptr<CGameCom> context = std::make_unique<CGameCom>();
+    CGameCom& game = *context;
+    ScriptVariable& store = game.GetVariables();
+    Variables variables;
     CFlowIndex index;
     PlacementLists lists;
 
     FlowStage() {
-        declare(store, {"FlowStep", "MissionSuccess", "EnableCountFlowCommandFrame", "FlowCommandFrame",
-                        "TutorialEvent", "ReturnValue", "ComboNum", "BestComboNum", "BeatNum", "PlayingDemo",
-                        "OpenTutorial03", "Counter", "GlobalRuns", "EntryRuns", "StepRuns", "Trigger"});
-        game.variables = &store;
+        variables.declare(store, {"FlowStep", "MissionSuccess", "EnableCountFlowCommandFrame",
+                                  "FlowCommandFrame", "TutorialEvent", "ReturnValue", "ComboNum",
+                                  "BestComboNum", "BeatNum", "PlayingDemo", "OpenTutorial03", "Counter",
+                                  "GlobalRuns", "EntryRuns", "StepRuns", "Trigger"});
         catalog.Initialize(0x200000);
     }
     ~FlowStage() { CFileManager::SetGlobal(nullptr); }

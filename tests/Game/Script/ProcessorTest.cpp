@@ -51,13 +51,14 @@ private:
 
 struct Machine {
     explicit Machine(unsigned setSize = 0) : set(setSize), processor(table.data(), set, &store, &logger) {
-        FlowTest::declare(store, {"F", "X", "Y", "Z"});
+        variables.declare(store, {"F", "X", "Y", "Z"});
     }
     bool run(const std::vector<std::uint8_t>& code, std::uint32_t entry = 0) {
         return processor.run({code.data(), static_cast<std::uint32_t>(code.size())}, code.data() + entry);
     }
 
     ScriptVariable store;
+    FlowTest::Variables variables;
     RecordingLogger logger;
     CountingSet set;
     std::array<lamia::detail::instruction*, lamia::processor::kCapacity> table{};
@@ -87,7 +88,7 @@ TEST(LamiaProcessor, WorkedBlockSetsXOnlyWhenTheFlagIsOne) {
         FlowTest::write<std::int32_t>(m.store, "X", 77);
         ASSERT_TRUE(m.run(code));
         EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), flag == 1 ? 5 : 77);
-        // Logged as opcode - 2: if_ (5), mov (0) when taken, end (0xFFFFFFFF).
+        // Logged as opcode - 2: if_test (5), mov (0) when taken, end (0xFFFFFFFF).
         const std::vector<std::uint32_t> expected = flag == 1 ? std::vector<std::uint32_t>{5, 0, 0xFFFFFFFFu}
                                                               : std::vector<std::uint32_t>{5, 0xFFFFFFFFu};
         EXPECT_EQ(m.logger.indices, expected);
