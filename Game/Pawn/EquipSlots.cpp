@@ -44,9 +44,9 @@ std::array<CHashWrap, 12> makeWeaponSlots() {
     return slots;
 }
 
-template <typename LoadOne> void loadItemScripts(LoadOne&& loadOne) {
+template <typename LoadOne> void loadItemScripts(CCacheResource* cache, LoadOne&& loadOne) {
     for (std::size_t slot = 0; slot < kItemPawnScriptCount; ++slot) {
-        auto script = std::make_unique<CPawnScript>();
+        auto script = std::make_unique<CPawnScript>(cache);
         loadOne(*script, ItemPawnScriptNames[slot]);
         script->LoadResources();
         ItemPawnScripts[slot] = std::move(script);
@@ -66,12 +66,12 @@ const std::array<const char*, kItemPawnScriptCount> ItemPawnScriptNames = {
 
 std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnScripts;
 
-void LoadItemPawnScripts() {
-    loadItemScripts([](CPawnScript& script, const char* name) { script.Load(name); });
+void LoadItemPawnScripts(CCacheResource* cache) {
+    loadItemScripts(cache, [](CPawnScript& script, const char* name) { script.Load(name); });
 }
 
-void LoadItemPawnScripts(const DataPack::Head& pack) {
-    loadItemScripts([&pack](CPawnScript& script, const char* name) { script.Load(pack, name); });
+void LoadItemPawnScripts(const DataPack::Head& pack, CCacheResource* cache) {
+    loadItemScripts(cache, [&pack](CPawnScript& script, const char* name) { script.Load(pack, name); });
 }
 
 void ReleaseItemPawnScripts() {

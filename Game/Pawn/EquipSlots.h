@@ -7,6 +7,8 @@
 #include <memory>
 
 class CPawnScript;
+class CFileCatalog;
+using CCacheResource = CFileCatalog;
 namespace DataPack {
 class Head;
 }
@@ -21,10 +23,10 @@ inline constexpr std::size_t kItemPawnScriptCount = 10;
 extern const std::array<const char*, kItemPawnScriptCount> ItemPawnScriptNames;
 extern std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnScripts;
 
-// Loads the ten scripts in slot order, each replacing (and deleting) the one before; from the system
-// document pack or the given pack. Threads: Update thread.
-void LoadItemPawnScripts();
-void LoadItemPawnScripts(const DataPack::Head& pack);
+// Loads the ten scripts in slot order and requests their files from the cache, each replacing (and deleting)
+// the one before; from the system document pack or the given pack. Threads: Update thread.
+void LoadItemPawnScripts(CCacheResource* cache);
+void LoadItemPawnScripts(const DataPack::Head& pack, CCacheResource* cache);
 // Deletes every slot's script. Threads: Update thread.
 void ReleaseItemPawnScripts();
 // The script of slot 0-9; another index throws "invalid array<T, N> subscript".

@@ -1,17 +1,21 @@
 #include "Game/Pawn/PawnScript.h"
 
 #include "Common/NameHashConstants.h"
+#include "Common/WorldFrameStep.h"
+#include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/EquipSlots.h"
+#include "Game/Pawn/PawnCache.h"
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/CheckedIndex.h"
+#include "Xellib/Source/System/DebugPrintf.h"
+#include "Xellib/Source/System/TTimerEvent.h"
 
 #include <bit>
 #include <stdexcept>
 #include <utility>
 
 namespace {
-
-// Generated element names count on across every script of the process.
-std::uint32_t g_childNameCounter = 0;
 
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
@@ -79,6 +83,34 @@ float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback 
     return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
 }
 
+// The target of elements whose children have no record to write to.
+CPawnScriptParameter g_rootParameter;
+
+// Pops what a walk pushed, also when a reader throws, so the stacks stay whole.
+template <typename T> class PopOnExit {
+public:
+    PopOnExit(std::vector<T>& stack, T entry) : _stack(stack) { _stack.push_back(entry); }
+    PopOnExit(const PopOnExit&) = delete;
+    PopOnExit& operator=(const PopOnExit&) = delete;
+    ~PopOnExit() { _stack.pop_back(); }
+
+private:
+    std::vector<T>& _stack;
+};
+
+// A file has something to release once it is marked done or any of its parts has arrived.
+bool hasLoadedSomething(const CFileCatalogEntry& entry) {
+    return entry.done || entry.dataPackHandle.isLoaded() || entry.catHandle.isLoaded() ||
+           entry.soundData.IsConstructed();
+}
+
+// Sends "Build" with the pawn on the hub.
+struct BuildLater {
+    IEvent* hub;
+    TPawn* pawn;
+    void operator()() const { hub->Send(NameHashConstants::Build, pawn); }
+};
+
 } // namespace
 
 const std::array<PawnTagHandler, kPawnTagCount> PawnTagHandlers =
@@ -92,45 +124,133 @@ const std::uint32_t Add = Xellib::hashName("add");
 const std::uint32_t Sub = Xellib::hashName("sub");
 } // namespace CollisionOperation
 
-CPawnScript::CPawnScript() = default;
+CPawnScript::CPawnScript(CCacheResource* cacheResource) : _cacheResource(cacheResource) {
+    for (const char* slot : {"Costume0000", "MainWeaponA", "SubWeaponA"}) {
+        _selectedSlots[CHashWrap(slot)] = 1;
+    }
+    defaultCache.cacheResource = cacheResource;
+    currentCache.cacheResource = cacheResource;
+    _hubStack.push_back(this);
+    _parameterStack.push_back(&g_rootParameter);
+}
+
 CPawnScript::~CPawnScript() = default;
 
+CPawnScriptParameter& CPawnScript::RootParameter() {
+    return g_rootParameter;
+}
+
 void CPawnScript::Load(const char* name) {
-    _name = name != nullptr ? name : "";
-    Parse("Pawn", CStringHash(_name.c_str()));
+    const CStringHash pawnName(name);
+    Parse(pawnName, "Pawn");
+    _name = pawnName;
 }
 
 void CPawnScript::Load(const DataPack::Head& pack, const char* name) {
-    _name = name != nullptr ? name : "";
-    Parse(pack, "Pawn", CStringHash(_name.c_str()));
+    const CStringHash pawnName(name);
+    _pack = &pack;
+    Parse(pack, pawnName, "Pawn");
+    _name = pawnName;
 }
 
 void CPawnScript::LoadResources() {
-    _resourcesRequested = true;
+    for (const CHashWrap& file : _resources) {
+        // A Field or Model element without its file key names no file.
+        if (file.IsNone()) {
+            continue;
+        }
+        const CFileManager::Entry& entry = CFileManager::GetEntry(file);
+        if (_cacheResource == nullptr) {
+            throw std::domain_error("Null pointer access. I am unavailable.");
+        }
+        _cacheResource->Request(file, entry.kind, entry.path.c_str(), entry.asDataPack);
+    }
+    for (std::size_t i = 0; i < std::min(_nestedScriptCount, kNestedScriptCapacity); ++i) {
+        if (_nestedScripts[i] != nullptr) {
+            _nestedScripts[i]->LoadResources();
+        }
+    }
+}
+
+void CPawnScript::ReleaseResources() {
+    if (_cacheResource != nullptr) {
+        for (const CHashWrap& file : _resources) {
+            const CFileCatalogEntry* entry = file.IsNone() ? nullptr : _cacheResource->Find(file);
+            if (entry != nullptr && hasLoadedSomething(*entry)) {
+                _cacheResource->Release(file);
+            }
+        }
+    }
+    for (std::size_t i = 0; i < std::min(_nestedScriptCount, kNestedScriptCapacity); ++i) {
+        if (_nestedScripts[i] != nullptr) {
+            _nestedScripts[i]->ReleaseResources();
+        }
+    }
 }
 
 void CPawnScript::OnNode(CXmlNode node) {
-    // Each reader takes its attributes before its children are read; the walk keeps no recursion, so a
-    // deeply nested document cannot exhaust the stack. Larger tags are skipped with their subtrees.
-    VisitTree(
-        node,
-        [this](const CXmlNode& element) {
-            const std::uint32_t tag = element.GetTag();
-            if (!element.IsElement() || tag >= kPawnTagCount) {
-                return false;
-            }
-            PawnTagHandlers[tag](this, element);
-            return true;
-        },
-        [](const CXmlNode&) {});
+    // Siblings in document order; each reader reads its own children. Tags outside 0-65 are skipped
+    // with their subtrees, value nodes passed over.
+    for (CXmlNode at = node; !at.IsEnd(); at = at.NextSiblingForward()) {
+        const std::uint32_t tag = at.GetTag();
+        if (at.IsElement() && tag < kPawnTagCount) {
+            PawnTagHandlers[tag](this, at);
+        }
+    }
+}
+
+void CPawnScript::WalkChildren(const CXmlNode& element, CPawnScriptParameter* parameter) {
+    if (_parameterStack.size() > kMaxNesting) {
+        throw Xellib::Resource::CorruptImage("pawn script elements nested too deep");
+    }
+    const PopOnExit<CPawnScriptParameter*> pop(_parameterStack,
+                                               parameter != nullptr ? parameter : &g_rootParameter);
+    OnNode(element.FirstChildForward());
+}
+
+CHashWrap CPawnScript::ReadHashAttribute(const CXmlNode& element, std::uint32_t key) const {
+    CHashWrap hash;
+    if (!element.GetAttributeHash(key, hash)) {
+        return CHashWrap();
+    }
+    const auto alias = _aliases.find(hash);
+    return alias != _aliases.end() ? alias->second : hash;
+}
+
+CEvent* CPawnScript::TakeSubHub() {
+    if (_subHubCount >= kSubHubCapacity) {
+        refuse("a deferred block beyond the 100 the script holds");
+        return nullptr;
+    }
+    return &_subHubs[_subHubCount++];
+}
+
+CPawnScript* CPawnScript::NewNestedScript() {
+    if (_nestedScriptCount >= kNestedScriptCapacity) {
+        refuse("a nested pawn beyond the 10 the script holds");
+        return nullptr;
+    }
+    auto& slot = _nestedScripts[_nestedScriptCount++];
+    slot = std::make_unique<CPawnScript>(_cacheResource);
+    return slot.get();
+}
+
+void CPawnScript::refuse(const char* what) {
+    ++_refusedElements;
+    DebugPrintf("pawn script %s: %s is refused and builds nothing\n", _name.GetString(), what);
+}
+
+bool CPawnScript::IsSlotSelected(const CHashWrap& slot) const {
+    const auto it = _selectedSlots.find(slot);
+    return it != _selectedSlots.end() && it->second != 0;
 }
 
 std::string CPawnScript::MakeChildName() {
-    return "child" + std::to_string(g_childNameCounter++);
+    return MakeUniqueModelName();
 }
 
 std::uint32_t CPawnScript::ChildNameCounter() {
-    return g_childNameCounter;
+    return UniqueModelNameCounter();
 }
 
 void CPawnScript::TakeElementName(const CXmlNode& element) {
@@ -139,46 +259,33 @@ void CPawnScript::TakeElementName(const CXmlNode& element) {
     _elementName = CStringHash(name.c_str());
 }
 
-void CPawnScript::AddResource(const CHashWrap& name, bool mark) {
-    if (name.IsNone()) {
-        return;
+void CPawnScript::AddResource(const CHashWrap& name) {
+    if (!name.IsNone() && !HasResource(name)) {
+        _resources.push_back(name);
     }
-    auto [it, added] = _resources.emplace(name, mark);
-    if (!added && mark) {
-        it->second = true;
-    }
-}
-
-void CPawnScript::RemoveResource(const CHashWrap& name) {
-    _resources.erase(name);
 }
 
 bool CPawnScript::HasResource(const CHashWrap& name) const {
-    return _resources.count(name) != 0;
-}
-
-bool CPawnScript::IsResourceMarked(const CHashWrap& name) const {
-    const auto it = _resources.find(name);
-    return it != _resources.end() && it->second;
+    return std::find(_resources.begin(), _resources.end(), name) != _resources.end();
 }
 
 void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWeapon,
                                        std::int32_t subWeapon) {
     for (const CHashWrap& name : CostumeSlotNames) {
-        RemoveResource(name);
+        RemoveSlot(name);
     }
     for (const CHashWrap& name : WeaponSlotNames) {
-        RemoveResource(name);
+        RemoveSlot(name);
     }
     if (costume >= 0) {
-        AddResource(Xellib::checkedAt(CostumeSlotNames, static_cast<std::size_t>(costume)), true);
+        SetSlotSelected(Xellib::checkedAt(CostumeSlotNames, static_cast<std::size_t>(costume)), true);
     }
     if (mainWeapon >= 0) {
-        AddResource(Xellib::checkedAt(WeaponSlotNames, static_cast<std::size_t>(mainWeapon)), true);
+        SetSlotSelected(Xellib::checkedAt(WeaponSlotNames, static_cast<std::size_t>(mainWeapon)), true);
     }
     if (subWeapon >= 0) {
-        AddResource(Xellib::checkedAt(WeaponSlotNames, static_cast<std::size_t>(subWeapon)), true);
-        AddResource(NameHashConstants::EquipEkoSubWeapon, true);
+        SetSlotSelected(Xellib::checkedAt(WeaponSlotNames, static_cast<std::size_t>(subWeapon)), true);
+        SetSlotSelected(NameHashConstants::EquipEkoSubWeapon, true);
     }
 }
 
@@ -193,19 +300,21 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
         AddResource(hashAttribute(element, 75));
         break;
     case 8:
-    case 12:
         AddResource(hashAttribute(element, 1));
+        break;
+    case 12:
+        AddResource(ReadHashAttribute(element, 1));
         break;
     case 33: {
         const float a = floatAttribute(element, 67);
         const float b = floatAttribute(element, 68);
-        _shape.kind = CStringHash("Capsule");
-        _shape.size = {a, b * 0.5f, 0.0f, _shape.size[3]};
+        _shape.SetShapeKind(CHashWrap("Capsule"));
+        _shape.SetSize(Xellib::Vector4{a, b * 0.5f, 0.0f, _shape.size.w});
         break;
     }
     case 38:
-        _shape.kind = CStringHash("Sphere");
-        _shape.size = {floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f};
+        _shape.SetShapeKind(CHashWrap("Sphere"));
+        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
         break;
     case 42: {
         const CHashWrap name = hashAttribute(element, 82);
@@ -215,20 +324,21 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
         break;
     }
     case 48:
-        _nameMap[hashAttribute(element, 109)] = hashAttribute(element, 110);
+        _aliases[hashAttribute(element, 109)] = hashAttribute(element, 110);
         break;
     case 53: {
-        _shape.size = {floatAttribute(element, 54), floatAttribute(element, 55), floatAttribute(element, 56),
-                       _shape.size[3]};
+        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
+                                       floatAttribute(element, 56), _shape.size.w});
         std::string kind;
         if (element.GetAttributeString(119, kind)) {
-            _shape.kind = CStringHash(kind.c_str());
+            _shape.SetShapeKind(CHashWrap(kind.c_str()));
         }
         break;
     }
     default:
         break;
     }
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readTag17(const CXmlNode& element) {
@@ -250,6 +360,7 @@ void CPawnScript::readTag17(const CXmlNode& element) {
         }
     }
     _tag17.push_back(entry);
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readTag45(const CXmlNode& element) {
@@ -259,6 +370,7 @@ void CPawnScript::readTag45(const CXmlNode& element) {
     // The table has room for five; a sixth entry is refused rather than written past its end.
     if (_tag45.size() >= kTag45Capacity) {
         ++_refusedTag45;
+        WalkChildren(element, nullptr);
         return;
     }
     Tag45Entry entry;
@@ -267,15 +379,20 @@ void CPawnScript::readTag45(const CXmlNode& element) {
     element.GetAttributeString(94, entry.text);
     entry.value = intAttribute(element, 95);
     _tag45.push_back(std::move(entry));
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readCollisionKindChange(const CXmlNode& element) {
     _readTags.push_back(49);
     const CHashWrap operation = hashAttribute(element, 87);
     const CHashWrap kind = hashAttribute(element, 69);
-    if (operation.IsNone() || kind.IsNone()) {
-        return;
+    if (!operation.IsNone() && !kind.IsNone()) {
+        applyCollisionKind(operation, kind);
     }
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind) {
     const auto [group, mask] = hashTableAt(CollisionKindTable, kind);
     const std::uint32_t op = operation.GetHash();
     if (op == CollisionOperation::Set) {
@@ -287,8 +404,76 @@ void CPawnScript::readCollisionKindChange(const CXmlNode& element) {
         _shape.AddMask(mask);
         _groupBits |= group;
     } else if (op == CollisionOperation::Sub) {
-        _shape.ClearGroup(group);
-        _shape.ClearMask(mask);
+        _shape.RemoveGroup(group);
+        _shape.RemoveMask(mask);
         _groupBits &= ~group;
     }
+}
+
+void CPawnScript::readOnEventBuild(const CXmlNode& element) {
+    _readTags.push_back(29);
+    CEvent* block = TakeSubHub();
+    if (block == nullptr) {
+        return;
+    }
+    {
+        const PopOnExit<CEvent*> pop(_hubStack, block);
+        WalkChildren(element, nullptr);
+    }
+    CHashWrap trigger;
+    element.GetAttributeHash(76, trigger);
+    const float delay = floatAttribute(element, 128);
+    RegisterBuild(
+        TopHub(),
+        [](TPawn* pawn, CEvent* hub, CHashWrap event, float seconds) {
+            pawn->Bind(event, [pawn, hub, seconds](void*) {
+                SendBuildAfter(pawn, hub, seconds);
+                return false;
+            });
+        },
+        block, trigger, delay);
+}
+
+void CPawnScript::readLocalPawn(const CXmlNode& element) {
+    _readTags.push_back(34);
+    TakeElementName(element);
+    WalkChildren(element, nullptr);
+    std::string scriptName;
+    element.GetAttributeString(80, scriptName);
+    CPawnScript* nested = NewNestedScript();
+    if (nested == nullptr) {
+        return;
+    }
+    if (_pack != nullptr) {
+        nested->Load(*_pack, scriptName.c_str());
+    } else {
+        nested->Load(scriptName.c_str());
+    }
+}
+
+void CPawnScript::readIfSelected(const CXmlNode& element) {
+    _readTags.push_back(44);
+    CHashWrap slot;
+    if (element.GetAttributeHash(97, slot) && IsSlotSelected(slot)) {
+        WalkChildren(element, nullptr);
+    }
+}
+
+TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn) {
+    script->Send(NameHashConstants::Build, pawn);
+    pawn->Send(NameHashConstants::EndBuild, nullptr);
+    pawn->SetBuilt(script->GetName().GetString(), script);
+    pawn->Send(NameHashConstants::StartPawn, pawn);
+    return pawn;
+}
+
+void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay) {
+    if (delay <= 0.0f) {
+        hub->Send(NameHashConstants::Build, pawn);
+        return;
+    }
+    auto* timer = TTimerEvent<BuildLater>::Create(BuildLater{hub, pawn}, delay, false, nullptr, 0, false);
+    // World time: the build waits while the world is stopped and follows its time scale.
+    timer->timeSource = &GetGameTimerDeltaTime;
+    pawn->appendChild(timer);
 }

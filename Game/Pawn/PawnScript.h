@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptShape.h"
 #include "Xellib/Source/Resource/XmlReader.h"
+#include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 #include <array>
@@ -32,15 +34,23 @@ extern const std::uint32_t Add;
 extern const std::uint32_t Sub;
 } // namespace CollisionOperation
 
-// Least form: a pawn definition read from a "Pawn" binary XML document. The element dispatch, the
-// element-name rule, the resource set with the equipment selection, the small tables of tags 17, 45
-// and 48 and the collision-kind change are built; the other readers record that their tag was read
-// (and take the element name where they name the element) until the pawn parts exist.
+class TPawn;
+
+// A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
+// the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
+// number of pawns. Least form of the readers: besides the dispatch, the element-name rule, the small
+// tables of tags 17, 45 and 48, the collision-kind change, the resource list (tags 0, 8, 12),
+// IfSelected (44) and OnEventBuild (29), they record their tag until the pawn parts exist.
 // Threads: Update thread; scripts are read one at a time.
-class CPawnScript : public CXmlReader {
+class CPawnScript : public CXmlReader, public CEvent {
 public:
     static constexpr std::size_t kTag17Capacity = 100;
     static constexpr std::size_t kTag45Capacity = 5;
+    static constexpr std::size_t kSubHubCapacity = 100;
+    static constexpr std::size_t kNestedScriptCapacity = 10;
+    // Deeper element nesting is refused as a corrupt document rather than risking the stack.
+    static constexpr std::size_t kMaxNesting = 256;
+    static constexpr std::size_t kMovementCount = 10;
 
     struct Tag17Entry {
         std::array<float, 2> scaled{};
@@ -54,44 +64,80 @@ public:
         std::int32_t value = 0;
     };
 
-    CPawnScript();
+    // The cache loads what the script names; it is borrowed and must outlive the script.
+    explicit CPawnScript(CCacheResource* cacheResource);
     ~CPawnScript() override;
 
-    // Reads the document "Pawn" + name from the system document pack, or from the given pack.
+    // Reads the document filed under name + "Pawn" from the system document pack, or from the given
+    // pack; the script then carries the name. An unknown document throws
+    // "invalid unordered_map<K, T> key".
     void Load(const char* name);
     void Load(const DataPack::Head& pack, const char* name);
-    // Least form: marks the selected resources as requested.
+    // Requests every listed file, then the nested scripts' files, from the resource cache; a file the
+    // file list lacks throws "invalid unordered_map<K, T> key".
     void LoadResources();
+    // Releases every listed file that has loaded something or is marked done; one still loading with
+    // nothing arrived is kept.
+    void ReleaseResources();
 
     void OnNode(CXmlNode node) override;
+    // Reads the element's children with the parameter (null: the root parameter) as their target.
+    void WalkChildren(const CXmlNode& element, CPawnScriptParameter* parameter);
+    // The attribute as a name hash, through the alias map; 0 when absent.
+    CHashWrap ReadHashAttribute(const CXmlNode& element, std::uint32_t key) const;
 
     // "child" + the counter, which every call advances; attribute 0's text wins when present.
     void TakeElementName(const CXmlNode& element);
     static std::string MakeChildName();
     static std::uint32_t ChildNameCounter();
 
-    // Equipment: removes every costume and weapon slot name from the resources to load, then adds the
-    // chosen ones (each -1 for none); a sub weapon also adds "EquipEkoSubWeapon".
+    // Equipment: deselects every costume and weapon slot, then selects the chosen ones (each -1 for
+    // none); a sub weapon also selects "EquipEkoSubWeapon".
     void SelectEquipResources(std::int32_t costume, std::int32_t mainWeapon, std::int32_t subWeapon);
+    bool IsSlotSelected(const CHashWrap& slot) const;
+    void SetSlotSelected(const CHashWrap& slot, bool selected) { _selectedSlots[slot] = selected ? 1 : 0; }
+    void RemoveSlot(const CHashWrap& slot) { _selectedSlots.erase(slot); }
 
-    // Resources: name hash -> marked for loading.
-    void AddResource(const CHashWrap& name, bool mark = false);
-    void RemoveResource(const CHashWrap& name);
+    // Appends a file to the resource list unless it is there already or 0.
+    void AddResource(const CHashWrap& name);
     bool HasResource(const CHashWrap& name) const;
-    bool IsResourceMarked(const CHashWrap& name) const;
-    std::size_t ResourceCount() const { return _resources.size(); }
+    const std::vector<CHashWrap>& ResourceList() const { return _resources; }
 
+    // The next free sub-hub, or null (reported) once all are taken.
+    CEvent* TakeSubHub();
+    // A new script with the same cache in the next free slot, or null (reported) once all are taken.
+    CPawnScript* NewNestedScript();
+    std::size_t SubHubCount() const { return _subHubCount; }
+    std::size_t NestedScriptCount() const { return _nestedScriptCount; }
+    CEvent* GetSubHub(std::size_t slot) { return &_subHubs.at(slot); }
+    CPawnScript* GetNestedScript(std::size_t slot) const { return _nestedScripts.at(slot).get(); }
+    std::size_t RefusedElements() const { return _refusedElements; }
+
+    CEvent* TopHub() const { return _hubStack.back(); }
+    CPawnScriptParameter* TopParameter() const { return _parameterStack.back(); }
+    std::size_t HubDepth() const { return _hubStack.size(); }
+    std::size_t ParameterDepth() const { return _parameterStack.size(); }
+    static CPawnScriptParameter& RootParameter();
+
+    CCacheResource* GetCacheResource() const { return _cacheResource; }
     CPawnScriptShape& CurrentShape() { return _shape; }
     std::uint32_t GroupBits() const { return _groupBits; }
     const CStringHash& CurrentElementName() const { return _elementName; }
-    const std::string& LoadedName() const { return _name; }
-    bool ResourcesRequested() const { return _resourcesRequested; }
+    const CStringHash& GetName() const { return _name; }
     const std::vector<std::uint32_t>& ReadTags() const { return _readTags; }
     const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
     const std::vector<Tag45Entry>& Tag45Table() const { return _tag45; }
     std::size_t RefusedTag45Entries() const { return _refusedTag45; }
     const HashTable<std::uint32_t>& NameTable() const { return _nameTable; }
-    const HashTable<CHashWrap>& NameMap() const { return _nameMap; }
+    const HashTable<CHashWrap>& NameMap() const { return _aliases; }
+
+    std::array<float, kMovementCount> movement{0.07f, 0.1f,  0.14f, 0.05f, 0.1f,
+                                               0.3f,  0.15f, 0.05f, 0.03f, 0.5f};
+    std::uint8_t movementGiven = 0;
+    std::vector<CCharacterCollisionSetting> characterCollisions;
+    CDamageVolumeSetting damageVolume;
+    CPawnCache currentCache;
+    CPawnCache defaultCache;
 
     // The reader of one tag; PawnTagHandlers forwards here.
     template <std::size_t Tag> void ReadElement(const CXmlNode& element);
@@ -101,20 +147,44 @@ private:
     void readTag17(const CXmlNode& element);
     void readTag45(const CXmlNode& element);
     void readCollisionKindChange(const CXmlNode& element);
+    void applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind);
+    void readOnEventBuild(const CXmlNode& element);
+    void readLocalPawn(const CXmlNode& element);
+    void readIfSelected(const CXmlNode& element);
+    void refuse(const char* what);
 
-    std::string _name;
-    std::unordered_map<CHashWrap, bool> _resources;
+    std::vector<CHashWrap> _resources;
+    HashTable<CHashWrap> _aliases;
+    HashTable<std::uint8_t> _selectedSlots;
+    HashTable<std::uint32_t> _nameTable;
+    std::uint8_t _keepTexture = 0;
+    CCacheResource* _cacheResource;
+    std::vector<CEvent*> _hubStack;
+    std::vector<CPawnScriptParameter*> _parameterStack;
+    std::array<CEvent, kSubHubCapacity> _subHubs;
+    std::size_t _subHubCount = 0;
+    std::array<std::unique_ptr<CPawnScript>, kNestedScriptCapacity> _nestedScripts;
+    std::size_t _nestedScriptCount = 0;
+    CStringHash _name;
+    // The pack the script was read from, so nested scripts come from the same one.
+    const DataPack::Head* _pack = nullptr;
+
     CPawnScriptShape _shape;
     std::uint32_t _groupBits = 0;
     CStringHash _elementName;
-    HashTable<std::uint32_t> _nameTable;
-    HashTable<CHashWrap> _nameMap;
     std::vector<Tag17Entry> _tag17;
     std::vector<Tag45Entry> _tag45;
     std::size_t _refusedTag45 = 0;
+    std::size_t _refusedElements = 0;
     std::vector<std::uint32_t> _readTags;
-    bool _resourcesRequested = false;
 };
+
+// Builds the pawn: "Build" with it on the script's build hub, "EndBuild" on the pawn, its name and
+// script stored, then "StartPawn" with it.
+TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
+// Sends "Build" with the pawn on the hub now (delay 0 or less) or after delay seconds of world time,
+// through a timer task on the pawn that stands still while the world is stopped.
+void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element) {
     if constexpr (Tag == 17) {
@@ -123,6 +193,12 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readTag45(element);
     } else if constexpr (Tag == 49) {
         readCollisionKindChange(element);
+    } else if constexpr (Tag == 29) {
+        readOnEventBuild(element);
+    } else if constexpr (Tag == 34) {
+        readLocalPawn(element);
+    } else if constexpr (Tag == 44) {
+        readIfSelected(element);
     } else {
         readGeneric(static_cast<std::uint32_t>(Tag), element);
     }

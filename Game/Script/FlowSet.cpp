@@ -3,8 +3,8 @@
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Enemy/RandomInt.h"
 #include "Game/GameCom.h"
+#include "Game/Pawn/Pawn.h"
 #include "Game/Placement/EventPack/EventPack.h"
-#include "Game/Script/FlowPawnQueries.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "Xellib/Source/System/HashWrap.h"
@@ -67,12 +67,12 @@ std::int32_t distanceToEnemy(const Xellib::Vector4& from, std::int32_t index) {
     if (record == nullptr || record->pawn == nullptr) {
         return kNoDistance;
     }
-    return truncated(distanceBetween(from, FlowPawnQueries::GetTrans(record->pawn)) * 100.0);
+    return truncated(distanceBetween(from, record->pawn->GetTrans()) * 100.0);
 }
 
 Xellib::Vector4 playerPositionOrOrigin() {
     TPawn* player = FlowCommand::GetPlayerPawn();
-    return player != nullptr ? FlowPawnQueries::GetTrans(player) : Xellib::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    return player != nullptr ? player->GetTrans() : Xellib::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
 }
 
 std::int32_t hpPercent(float rate) {
@@ -115,8 +115,9 @@ void GetWeaponSharpness::operate(const lamia::null_args&) {
     if (player == nullptr) {
         return;
     }
-    SetReturnValue(
-        static_cast<std::int32_t>((1.0f - FlowPawnQueries::GetWeaponSharpnessRate(player)) * 100.0f));
+    float rate = 1.0f;
+    player->Send(CHashWrap("GetWeaponSharpnessRate"), &rate);
+    SetReturnValue(static_cast<std::int32_t>((1.0f - rate) * 100.0f));
 }
 
 void GetRemainChara::operate(const OnlyIDArgs& args) {
@@ -127,14 +128,12 @@ void GetRemainChara::operate(const OnlyIDArgs& args) {
 void GetHpRate::operate(const OnlyIDArgs& args) {
     const CEnemyManager* enemies = CEnemyManager::GetCurrent();
     const EnemyRecord* record = enemies != nullptr ? enemies->FindLive(args.id) : nullptr;
-    SetReturnValue(record != nullptr && record->pawn != nullptr
-                       ? hpPercent(FlowPawnQueries::GetHpRate(record->pawn))
-                       : 0);
+    SetReturnValue(record != nullptr && record->pawn != nullptr ? hpPercent(record->pawn->GetHpRate()) : 0);
 }
 
 void GetPlayerHpRate::operate(const lamia::null_args&) {
     TPawn* player = GetPlayerPawn();
-    SetReturnValue(player != nullptr ? hpPercent(FlowPawnQueries::GetHpRate(player)) : 0);
+    SetReturnValue(player != nullptr ? hpPercent(player->GetHpRate()) : 0);
 }
 
 void GetChainCount::operate(const lamia::null_args&) {

@@ -187,4 +187,48 @@ inline std::vector<std::uint8_t> BinaryXmlWriter::build() {
     return out.bytes();
 }
 
+// Pawn scripts: elements carry signed numeric tags and attributes numeric keys whose values are
+// floats, integers, booleans, name hashes or texts; value nodes may sit between elements. The document
+// is filed under the pawn name followed by "Pawn".
+class PawnScriptWriter {
+public:
+    using NodeId = BinaryXmlWriter::NodeId;
+
+    NodeId root() const { return _doc.root(); }
+    NodeId element(NodeId parent, std::int32_t tag) {
+        return _doc.element(parent, static_cast<std::uint32_t>(tag));
+    }
+    NodeId valueNode(NodeId parent, std::string_view text = "value") { return _doc.text(parent, text); }
+
+    PawnScriptWriter& real(NodeId node, std::uint32_t key, float number) {
+        _doc.real(node, key, number);
+        return *this;
+    }
+    PawnScriptWriter& integer(NodeId node, std::uint32_t key, std::int32_t number) {
+        _doc.integer(node, key, number);
+        return *this;
+    }
+    PawnScriptWriter& boolean(NodeId node, std::uint32_t key, bool flag) {
+        _doc.value(node, key, flag ? 1u : 0u);
+        return *this;
+    }
+    // The hash of the name, stored as it is read.
+    PawnScriptWriter& hash(NodeId node, std::uint32_t key, std::string_view name) {
+        _doc.hashOf(node, key, name);
+        return *this;
+    }
+    PawnScriptWriter& text(NodeId node, std::uint32_t key, std::string_view value) {
+        _doc.string(node, key, value);
+        return *this;
+    }
+
+    std::vector<std::uint8_t> build() { return _doc.build(); }
+    // Record offset of a node in the last build, for tests that damage a document.
+    std::uint32_t offsetOf(NodeId node) const { return _doc.offsetOf(node); }
+    static std::string documentName(std::string_view pawnName) { return std::string(pawnName) + "Pawn"; }
+
+private:
+    BinaryXmlWriter _doc;
+};
+
 } // namespace TestSupport

@@ -42,6 +42,19 @@ public:
         return (w0 & kLastBit) != 0 ? EndOf(_document) : Follow(w0 & kOffsetMask);
     }
 
+    // As FirstChild and NextSibling, except that a link that does not point forward ends the list
+    // instead of refusing the document (for walks that read on past such a link).
+    CXmlNode FirstChildForward() const {
+        return IsElement() ? FollowForward(Xellib::loadU32(record() + 4) & kOffsetMask) : EndOf(_document);
+    }
+    CXmlNode NextSiblingForward() const {
+        if (IsEnd()) {
+            return *this;
+        }
+        const std::uint32_t w0 = Xellib::loadU32(record());
+        return (w0 & kLastBit) != 0 ? EndOf(_document) : FollowForward(w0 & kOffsetMask);
+    }
+
     // Every pair in stored order; empty for text and end views.
     CXmlAttributeRange GetAttributes() const noexcept {
         return IsElement() ? CXmlAttributeRange(_document, record() + kElementHead, record()[7])
@@ -99,6 +112,9 @@ private:
             CXmlDocument::Corrupt("link does not point forward");
         }
         return At(_document, offset);
+    }
+    CXmlNode FollowForward(std::uint32_t offset) const {
+        return offset > _offset ? At(_document, offset) : EndOf(_document);
     }
     const std::uint8_t* record() const noexcept { return GetBase() + _offset; }
 

@@ -17,12 +17,11 @@ TEST(PawnFactories, AppendNewTasksAfterTheLastChild) {
         std::uintptr_t second;
     } record = {0xBEEF, 7};
     TPawnManager* manager = TPawnManager::Create(&stage, &record);
-    TPawn* pawn = CreatePawnTask(&stage);
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
 
     EXPECT_EQ(existing->nextSibling(), manager);
     EXPECT_EQ(manager->nextSibling(), pawn);
     EXPECT_EQ(manager->setting(), 0xBEEFu);
-    EXPECT_EQ(pawn->kind(), 0);
     for (Xellib::Task* t : {static_cast<Xellib::Task*>(manager), static_cast<Xellib::Task*>(pawn)}) {
         EXPECT_EQ(t->parent(), &stage);
         EXPECT_EQ(t->priority(), 16);

@@ -6,6 +6,7 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/ThrownText.h"
 
 #include <string>
 #include <vector>
@@ -23,7 +24,7 @@ struct Pack {
 std::unique_ptr<Pack> packOf(const std::vector<std::pair<std::string, BinaryXmlWriter*>>& documents) {
     TestSupport::DataPackWriter writer;
     for (const auto& [name, doc] : documents) {
-        writer.addDocument("Pawn", name, doc->build());
+        writer.addDocument(name, "Pawn", doc->build());
     }
     auto pack = std::make_unique<Pack>();
     pack->image = writer.build();
@@ -41,14 +42,7 @@ void collisionChange(BinaryXmlWriter& doc, const char* operation, const char* ki
     doc.hashOf(e, 87, operation).hashOf(e, 69, kind);
 }
 
-template <typename F> std::string thrownText(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "no error";
-}
+using TestSupport::thrownText;
 
 TEST(PawnTagHandlers, SixtySixFilledEntries) {
     ASSERT_EQ(PawnTagHandlers.size(), 66u);
@@ -95,11 +89,16 @@ TEST(PawnScript, DispatchSkipsLargeTagsWithTheirSubtreeAndReadsDepthFirst) {
     const auto child = doc.element(parent, 2);
     doc.element(child, 3);
     doc.element(parent, 9);
+    doc.text(parent, "between");
     doc.element(doc.root(), 200);
+    const auto negative = doc.element(doc.root(), 0xFFFFFFFFu); // tag -1
+    doc.element(negative, 5);
+    doc.text(doc.root(), "value");
     doc.element(doc.root(), 65);
-    CPawnScript script;
+    CPawnScript script(nullptr);
     read(script, doc);
     EXPECT_EQ(script.ReadTags(), (std::vector<std::uint32_t>{21, 2, 3, 9, 65}));
+    EXPECT_EQ(script.GetName(), CHashWrap("test"));
 }
 
 TEST(PawnScript, ElementNamesCountOnAcrossEveryNamingReader) {
@@ -115,7 +114,7 @@ TEST(PawnScript, ElementNamesCountOnAcrossEveryNamingReader) {
     doc.hashOf(doc.element(doc.root(), 42), 82, "fourth");
 
     const std::uint32_t n = CPawnScript::ChildNameCounter();
-    CPawnScript script;
+    CPawnScript script(nullptr);
     read(script, doc);
     const auto& names = script.NameTable();
     EXPECT_EQ(names.at("first"), Xellib::hashName("child" + std::to_string(n)));
@@ -127,7 +126,7 @@ TEST(PawnScript, ElementNamesCountOnAcrossEveryNamingReader) {
 }
 
 TEST(PawnScript, CollisionKindChangesSetAddAndClearBits) {
-    CPawnScript script;
+    CPawnScript script(nullptr);
     auto step = [&](const char* operation, const char* kind, std::uint32_t group, std::uint32_t mask) {
         SCOPED_TRACE(std::string(operation) + " " + kind);
         BinaryXmlWriter doc;
@@ -163,7 +162,7 @@ TEST(PawnScript, TagFortyFiveRefusesASixthEntry) {
             .string(e, 94, "text")
             .integer(e, 95, i);
     }
-    CPawnScript script;
+    CPawnScript script(nullptr);
     read(script, doc);
     ASSERT_EQ(script.Tag45Table().size(), 5u);
     EXPECT_EQ(script.RefusedTag45Entries(), 1u);
@@ -180,7 +179,7 @@ TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {
             doc.integer(e, key, static_cast<std::int32_t>(key));
         }
     }
-    CPawnScript script;
+    CPawnScript script(nullptr);
     EXPECT_EQ(thrownText([&] { read(script, doc); }), "invalid array<T, N> subscript");
     ASSERT_EQ(script.Tag17Table().size(), 100u);
     const auto& entry = script.Tag17Table()[0];
@@ -220,26 +219,26 @@ TEST(EquipSlots, SlotNamesByIndex) {
 }
 
 TEST(EquipSlots, SelectionKeepsOnlyTheChosenSlots) {
-    CPawnScript script;
-    for (const CHashWrap& name : CostumeSlotNames) {
-        script.AddResource(name);
-    }
-    for (const CHashWrap& name : WeaponSlotNames) {
-        script.AddResource(name);
-    }
-    script.AddResource("Body");
+    CPawnScript script(nullptr);
+    auto selected = [&] {
+        std::vector<std::string> names;
+        for (const char* name : {"Costume0000", "Costume0001", "Costume0102", "MainWeaponA", "MainWeaponB",
+                                 "SubWeaponA", "SubWeaponB", "EquipEkoSubWeapon"}) {
+            if (script.IsSlotSelected(CHashWrap(name))) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Costume0000", "MainWeaponA", "SubWeaponA"}));
 
-    script.SelectEquipResources(1, 6, -1);
-    EXPECT_EQ(script.ResourceCount(), 3u);
-    EXPECT_TRUE(script.IsResourceMarked("Costume0001"));
-    EXPECT_TRUE(script.IsResourceMarked("SubWeaponA")); // a main weapon index of 6 names a sub slot
-    EXPECT_FALSE(script.HasResource("EquipEkoSubWeapon"));
-    EXPECT_TRUE(script.HasResource("Body"));
-
+    script.SelectEquipResources(5, -1, -1);
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Costume0102"}));
+    script.SelectEquipResources(1, 6, -1); // a main weapon index of 6 names a sub slot
+    EXPECT_EQ(selected(), (std::vector<std::string>{"Costume0001", "SubWeaponA"}));
     script.SelectEquipResources(-1, -1, 3);
-    EXPECT_FALSE(script.HasResource("Costume0001"));
-    EXPECT_TRUE(script.IsResourceMarked("SubWeaponB"));
-    EXPECT_TRUE(script.IsResourceMarked("EquipEkoSubWeapon"));
+    EXPECT_EQ(selected(), (std::vector<std::string>{"SubWeaponB", "EquipEkoSubWeapon"}));
+    EXPECT_TRUE(script.ResourceList().empty()); // slots are not files
 
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(54, -1, -1); }), "invalid array<T, N> subscript");
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(-1, 12, -1); }), "invalid array<T, N> subscript");
@@ -262,20 +261,19 @@ TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(GetItemPawnScript(i), nullptr);
     }
-    LoadItemPawnScripts(pack->head);
+    LoadItemPawnScripts(pack->head, nullptr);
     std::vector<CPawnScript*> first;
     for (std::size_t i = 0; i < 10; ++i) {
         CPawnScript* script = GetItemPawnScript(i);
         ASSERT_NE(script, nullptr);
-        EXPECT_EQ(script->LoadedName(), names[i]);
+        EXPECT_STREQ(script->GetName().GetString(), names[i]);
         EXPECT_EQ(script->ReadTags(), std::vector<std::uint32_t>{static_cast<std::uint32_t>(i)});
-        EXPECT_TRUE(script->ResourcesRequested());
         first.push_back(script);
     }
-    LoadItemPawnScripts(pack->head);
+    LoadItemPawnScripts(pack->head, nullptr);
     for (std::size_t i = 0; i < 10; ++i) {
         ASSERT_NE(GetItemPawnScript(i), nullptr);
-        EXPECT_EQ(GetItemPawnScript(i)->LoadedName(), names[i]);
+        EXPECT_STREQ(GetItemPawnScript(i)->GetName().GetString(), names[i]);
     }
     EXPECT_EQ(thrownText([] { GetItemPawnScript(10); }), "invalid array<T, N> subscript");
     ReleaseItemPawnScripts();

@@ -1,5 +1,6 @@
 #include "Game/Script/FlowSet.h"
 
+#include "Common/StartSettingsReader.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Enemy/RandomInt.h"
 #include "Game/GameCom.h"
@@ -36,6 +37,7 @@ enum Command : int {
     kGetSecondInStage = 4,
     kGetRemainChara = 10,
     kGetHpRate = 11,
+    kGetWeaponSharpness = 8,
     kGetPlayerHpRate = 12,
     kGetChainCount = 17,
     kGetDistanceToChara = 20,
@@ -77,7 +79,71 @@ struct FlowMachine {
     lamia::processor processor;
 };
 
+// A pawn whose parts answer its position, its "HP" gauge and its weapon's sharpness.
+struct AnsweringPawn {
+    explicit AnsweringPawn(Xellib::Vector4 at, float health = 1.0f, float sharpness = 1.0f)
+        : position(at), rate(health), sharp(sharpness) {
+        pawn.Bind(CHashWrap("GetTrans"), [this](void* data) {
+            *static_cast<Xellib::Vector4*>(static_cast<PawnTransformBlock*>(data)->value) = position;
+            return false;
+        });
+        pawn.Bind(CHashWrap("GetHealthRate"), [this](void* data) {
+            auto* block = static_cast<HealthRateBlock*>(data);
+            if (block->name == CHashWrap("HP")) {
+                block->rate = rate;
+            }
+            return false;
+        });
+        pawn.Bind(CHashWrap("GetWeaponSharpnessRate"), [this](void* data) {
+            *static_cast<float*>(data) *= sharp;
+            return false;
+        });
+    }
+    TPawn pawn{nullptr};
+    Xellib::Vector4 position;
+    float rate;
+    float sharp;
+};
+
+// The start settings name the health gauge the pawns answer.
+struct HealthGauge {
+    HealthGauge() {
+        settings.GetRoot().texts[CHashWrap("HPName")] = "HP";
+        CStartSettingsReader::SetGlobal(&settings);
+    }
+    ~HealthGauge() { CStartSettingsReader::SetGlobal(nullptr); }
+    CStartSettingsReader settings;
+};
+
 } // namespace
+
+TEST(FlowSet, PlayerQueriesAskThePlayersParts) {
+    FlowMachine m;
+    HealthGauge gauge;
+    EXPECT_EQ(m.ask(kGetPlayerHpRate), 0) << "no player character";
+    EXPECT_EQ(m.ask(kGetWeaponSharpness), -999) << "nothing written without a player character";
+
+    AnsweringPawn player({3.0f, 4.0f, 0.0f, 1.0f}, 0.001f, 0.25f);
+    m.game.playerPawn = &player.pawn;
+    EXPECT_EQ(m.ask(kGetPlayerHpRate), 1) << "the ceiling of 0.1";
+    EXPECT_EQ(m.ask(kGetWeaponSharpness), 75);
+    player.rate = 0.0f;
+    EXPECT_EQ(m.ask(kGetPlayerHpRate), 0);
+    player.rate = 0.5f;
+    EXPECT_EQ(m.ask(kGetPlayerHpRate), 50);
+    EXPECT_EQ(GetEventTestPosition().x, 3.0f) << "the areas test the player's position";
+
+    PlacementLists lists;
+    CEnemyManager enemies(&lists, &m.game);
+    CEnemyManager::SetCurrent(&enemies);
+    AnsweringPawn enemy({0.0f, 0.0f, 0.0f, 1.0f}, 0.333f);
+    enemies.AddEnemy(4, 0, 1, &enemy.pawn);
+    EXPECT_EQ(m.ask(kGetDistanceToChara, {4}), 500);
+    EXPECT_EQ(m.ask(kGetDistanceToChara, {-1}), 500);
+    EXPECT_EQ(m.ask(kGetHpRate, {-1}), 34);
+    m.game.playerPawn = nullptr;
+    EXPECT_EQ(m.ask(kGetDistanceToChara, {4}), 0) << "the origin stands for the player";
+}
 
 TEST(FlowSet, HoldsSeventyFiveCommandsInOpcodeOrderWithTheirArgumentSizes) {
     FlowMachine m;
@@ -157,7 +223,7 @@ TEST(FlowSet, EnemyQueriesCountLiveAndPendingEnemies) {
     CEnemyManager enemies(&lists, &m.game);
     CEnemyManager::SetCurrent(&enemies);
     EXPECT_EQ(m.ask(kGetEnemyAllDisappear), 1);
-    TPawn pawn(1);
+    TPawn pawn(nullptr);
     enemies.AddEnemy(0, 1, 5, &pawn);
     enemies.AddEnemy(2, 1, 5, nullptr);
     AppearEntry waiting;
@@ -189,7 +255,22 @@ TEST(FlowSet, EventQueriesMeasureFromPointsAreasOrTheOrigin) {
     CEventPack::SetGlobal(&pack);
     EXPECT_EQ(m.ask(kContainsAreaEvent, {0}), 1) << "the origin stands for the absent player";
     EXPECT_EQ(m.ask(kContainsAreaEvent, {1}), 0) << "a point is no area";
-    EXPECT_EQ(m.ask(kGetDistanceEventToChara, {1, -1}), 2147483647);
+    EXPECT_EQ(m.ask(kGetDistanceEventToChara, {1, -1}), 2147483647) << "no enemy";
+
+    HealthGauge gauge;
+    PlacementLists characters;
+    CEnemyManager enemies(&characters, &m.game);
+    CEnemyManager::SetCurrent(&enemies);
+    AnsweringPawn enemy({0.0f, 0.0f, 6.0f, 1.0f});
+    enemies.AddEnemy(0, 0, 1, &enemy.pawn);
+    EXPECT_EQ(m.ask(kGetDistanceEventToChara, {1, 0}), 781) << "from the point at (3, 4, 0)";
+    EXPECT_EQ(m.ask(kGetDistanceEventToChara, {0, 0}), 600) << "from the area at the origin";
+    EXPECT_EQ(m.ask(kGetDistanceEventToChara, {9, 0}), 600) << "neither: from the origin";
+    AnsweringPawn player({0.5f, 0.0f, 0.5f, 1.0f});
+    m.game.playerPawn = &player.pawn;
+    EXPECT_EQ(m.ask(kContainsAreaEvent, {0}), 1);
+    player.position = {5.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(m.ask(kContainsAreaEvent, {0}), 0);
 }
 
 TEST(FlowSet, ClearEffectQueryFollowsTheHud) {

@@ -1,0 +1,326 @@
+#include "Game/Pawn/BuildHandler.h"
+#include "Game/Pawn/PawnScript.h"
+
+#include "Runtime/Private/System/WorldManager.h"
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/FileManager.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ThrownText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TestSupport::PawnScriptWriter;
+
+float oneFrame() {
+    return 1.0f;
+}
+
+struct Pack {
+    std::vector<std::uint8_t> image;
+    DataPack::Head head;
+};
+
+std::unique_ptr<Pack>
+packOf(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& documents) {
+    TestSupport::DataPackWriter writer;
+    for (const auto& [name, bytes] : documents) {
+        writer.add(PawnScriptWriter::documentName(name), "bin", bytes);
+    }
+    auto pack = std::make_unique<Pack>();
+    pack->image = writer.build();
+    pack->head.load(pack->image.data(), static_cast<std::uint32_t>(pack->image.size()));
+    return pack;
+}
+
+void read(CPawnScript& script, std::vector<std::uint8_t> bytes, const char* name = "em0100") {
+    auto pack = packOf({{name, std::move(bytes)}});
+    script.Load(pack->head, name);
+}
+
+using TestSupport::thrownText;
+
+// A part made by a test's Build handler; it keeps the record it was given.
+class MarkPart : public TPawnChild {
+public:
+    MarkPart(CEvent* hub, const CStringHash& name, int record) : TPawnChild(hub, name), record(record) {}
+    int record;
+};
+
+std::vector<std::string> partNames(TPawn* pawn) {
+    std::vector<std::string> names;
+    for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
+        if (auto* part = dynamic_cast<MarkPart*>(t)) {
+            names.push_back(std::string(part->GetPartName().GetString()) + ":" +
+                            std::to_string(part->record));
+        }
+    }
+    return names;
+}
+
+void registerMarkPart(CEvent* target, const char* name, int record) {
+    RegisterBuild(
+        target,
+        [](TPawn* pawn, CStringHash partName, int value) {
+            AttachPart<MarkPart>(pawn, partName, value);
+            ++value; // a copy: the handler's own record stays
+        },
+        CStringHash(name), record);
+}
+
+class PawnBuild : public ::testing::Test {
+protected:
+    void SetUp() override { setTimerDeltaTimeSourceForTesting(&oneFrame); }
+    void TearDown() override {
+        stage.destroyChildren();
+        stage.setState(Xellib::Task::Finished);
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            stage.updateTree();
+            stage.reapTree();
+        }
+    }
+    TestSupport::RecordingTask stage;
+};
+
+TEST_F(PawnBuild, BuildsInOrderAndStoresTheNameAfterEndBuild) {
+    CPawnScript script(nullptr);
+    read(script, PawnScriptWriter().build(), "em0100");
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    script.Bind(NameHashConstants::Build, [&](void* data) {
+        seen.push_back(std::string("Build:") + (data == pawn ? "pawn" : "?"));
+        return false;
+    });
+    pawn->Bind(NameHashConstants::EndBuild, [&](void* data) {
+        seen.push_back(std::string("EndBuild:") + pawn->GetName().c_str() + (data == nullptr ? "" : "?"));
+        return false;
+    });
+    pawn->Bind(NameHashConstants::StartPawn, [&](void* data) {
+        seen.push_back(std::string("StartPawn:") + pawn->GetName().c_str() + (data == pawn ? "" : "?"));
+        return false;
+    });
+    EXPECT_EQ(BuildPawnFromScript(&script, pawn), pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Build:pawn", "EndBuild:", "StartPawn:em0100"}));
+    EXPECT_EQ(pawn->GetNameHash(), CHashWrap("em0100"));
+    EXPECT_EQ(pawn->GetScript(), &script);
+}
+
+TEST_F(PawnBuild, EveryPawnGetsTheSamePartsInOrderFromFreshCopies) {
+    CPawnScript script(nullptr);
+    registerMarkPart(&script, "body", 1);
+    registerMarkPart(&script, "sword", 2);
+    TPawn* first = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    TPawn* second = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    const std::vector<std::string> expected{"body:1", "sword:2"};
+    EXPECT_EQ(partNames(first), expected);
+    EXPECT_EQ(partNames(second), expected);
+    for (Xellib::Task* t = second->firstChild(); t != nullptr; t = t->nextSibling()) {
+        EXPECT_EQ(t->priority(), 16);
+        EXPECT_EQ(t->parent(), second);
+    }
+    EXPECT_EQ(AttachPart<MarkPart>(nullptr, CStringHash("x"), 0), nullptr);
+}
+
+TEST_F(PawnBuild, SendBuildAfterWaitsForWorldTime) {
+    CEvent group;
+    registerMarkPart(&group, "late", 3);
+    TPawn* now = CreatePawnTask(&stage, nullptr);
+    SendBuildAfter(now, &group, 0.0f);
+    EXPECT_EQ(partNames(now), std::vector<std::string>{"late:3"});
+
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    SendBuildAfter(pawn, &group, 2.0f);
+    auto* world = XelEngine::WorldManager::getInstance();
+    world->setPause(true);
+    frames(200);
+    EXPECT_TRUE(partNames(pawn).empty());
+    world->setPause(false);
+    frames(118);
+    EXPECT_TRUE(partNames(pawn).empty());
+    frames(4);
+    EXPECT_EQ(partNames(pawn), std::vector<std::string>{"late:3"});
+}
+
+TEST_F(PawnBuild, DeferredBlocksBuildWhenTheirTriggerArrives) {
+    PawnScriptWriter doc;
+    const auto outer = doc.element(doc.root(), 29);
+    doc.hash(outer, 76, "Open");
+    const auto inner = doc.element(outer, 29);
+    doc.hash(inner, 76, "Close");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    ASSERT_EQ(script.SubHubCount(), 2u);
+    registerMarkPart(script.GetSubHub(0), "door", 4);
+    registerMarkPart(script.GetSubHub(1), "lock", 5);
+
+    TPawn* pawn = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    pawn->Send(CHashWrap("Close"), nullptr); // not bound until the outer block is built
+    EXPECT_TRUE(partNames(pawn).empty());
+    pawn->Send(CHashWrap("Open"), nullptr);
+    EXPECT_EQ(partNames(pawn), std::vector<std::string>{"door:4"});
+    pawn->Send(CHashWrap("Close"), nullptr);
+    EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5"}));
+}
+
+TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
+    PawnScriptWriter doc;
+    for (int i = 0; i < 101; ++i) {
+        const auto block = doc.element(doc.root(), 29);
+        doc.hash(doc.element(block, 12), 1, "file" + std::to_string(i));
+    }
+    for (int i = 0; i < 11; ++i) {
+        doc.text(doc.element(doc.root(), 34), 80, "wp0100");
+    }
+    PawnScriptWriter nested;
+    nested.element(nested.root(), 2);
+    auto pack = packOf({{"em0100", doc.build()}, {"wp0100", nested.build()}});
+    CPawnScript script(nullptr);
+    script.Load(pack->head, "em0100");
+    EXPECT_EQ(script.SubHubCount(), 100u);
+    EXPECT_EQ(script.NestedScriptCount(), 10u);
+    EXPECT_EQ(script.RefusedElements(), 2u);
+    EXPECT_TRUE(script.HasResource(CHashWrap("file99")));
+    EXPECT_FALSE(script.HasResource(CHashWrap("file100"))); // the refused block read nothing
+    EXPECT_EQ(script.GetNestedScript(9)->GetName(), CHashWrap("wp0100"));
+    EXPECT_EQ(script.GetNestedScript(9)->ReadTags(), std::vector<std::uint32_t>{2});
+}
+
+TEST_F(PawnBuild, AReaderErrorLeavesTheStacksWhole) {
+    PawnScriptWriter doc;
+    const auto block = doc.element(doc.root(), 29);
+    const auto change = doc.element(doc.element(block, 21), 49);
+    doc.hash(change, 87, "add").hash(change, 69, "Water");
+    CPawnScript script(nullptr);
+    EXPECT_EQ(thrownText([&] { read(script, doc.build()); }), "invalid unordered_map<K, T> key");
+    EXPECT_EQ(script.HubDepth(), 1u);
+    EXPECT_EQ(script.ParameterDepth(), 1u);
+    EXPECT_EQ(script.TopHub(), &script);
+    EXPECT_EQ(script.TopParameter(), &CPawnScript::RootParameter());
+}
+
+TEST_F(PawnBuild, DamagedDocumentsEndTheListOrAreRefused) {
+    PawnScriptWriter doc;
+    const auto first = doc.element(doc.root(), 21);
+    const auto second = doc.element(doc.root(), 19);
+    doc.element(doc.root(), 20);
+    std::vector<std::uint8_t> image = doc.build();
+    // The second element's link points back at the first: the list ends there.
+    const std::uint32_t back = doc.offsetOf(first);
+    std::memcpy(image.data() + doc.offsetOf(second), &back, 4);
+    CPawnScript script(nullptr);
+    read(script, image);
+    EXPECT_EQ(script.ReadTags(), (std::vector<std::uint32_t>{21, 19}));
+
+    auto damaged = [&](std::uint32_t at, std::uint32_t value) {
+        std::vector<std::uint8_t> bytes = doc.build();
+        std::memcpy(bytes.data() + at, &value, 4);
+        return bytes;
+    };
+    PawnScriptWriter named;
+    const auto part = named.element(named.root(), 5);
+    named.text(part, 0, "own");
+    named.build();
+    const std::uint32_t textValue = named.offsetOf(part) + 16;
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"child outside", damaged(doc.offsetOf(first) + 4, 0x00FFFF00u)},
+        {"sibling outside", damaged(doc.offsetOf(first), 0x00FFFF00u)},
+        {"attribute count past the end", damaged(doc.offsetOf(first) + 4, 0xFF000000u)},
+    };
+    for (const auto& c : cases) {
+        CPawnScript damagedScript(nullptr);
+        EXPECT_THROW(read(damagedScript, c.bytes), Xellib::Resource::CorruptImage) << c.what;
+    }
+    std::vector<std::uint8_t> badText = named.build();
+    const std::uint32_t outside = 0x7FFFFFF0u;
+    std::memcpy(badText.data() + textValue, &outside, 4);
+    CPawnScript textScript(nullptr);
+    EXPECT_THROW(read(textScript, badText), Xellib::Resource::CorruptImage);
+}
+
+TEST_F(PawnBuild, HashAttributesGoThroughTheAliasMap) {
+    PawnScriptWriter doc;
+    const auto alias = doc.element(doc.root(), 48);
+    doc.hash(alias, 109, "BodyA").hash(alias, 110, "BodyB");
+    const auto zero = doc.element(doc.root(), 48);
+    doc.integer(zero, 109, 0).hash(zero, 110, "Zero");
+    doc.hash(doc.element(doc.root(), 12), 1, "BodyA");
+    doc.hash(doc.element(doc.root(), 12), 1, "BodyA");
+    doc.element(doc.root(), 12); // no file key: nothing listed
+    doc.hash(doc.element(doc.root(), 12), 1, "Other");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    EXPECT_EQ(script.ResourceList(), (std::vector<CHashWrap>{CHashWrap("BodyB"), CHashWrap("Other")}));
+}
+
+TEST_F(PawnBuild, IfSelectedReadsItsChildrenOnlyForASelectedSlot) {
+    PawnScriptWriter doc;
+    const char* slots[] = {"Costume0000", "Costume0001", "SubWeaponA"};
+    for (const char* slot : slots) {
+        const auto condition = doc.element(doc.root(), 44);
+        doc.hash(condition, 97, slot);
+        doc.hash(doc.element(condition, 12), 1, std::string("file_") + slot);
+    }
+    doc.hash(doc.element(doc.element(doc.root(), 44), 12), 1, "file_unconditioned");
+    CPawnScript script(nullptr);
+    script.SelectEquipResources(0, -1, -1);
+    read(script, doc.build());
+    EXPECT_EQ(script.ResourceList(), std::vector<CHashWrap>{CHashWrap("file_Costume0000")});
+}
+
+TEST_F(PawnBuild, ResourcesAreRequestedByTheFileListAndReleasedOnceLoaded) {
+    TestSupport::TempDir dir{true};
+    TestSupport::BinaryXmlWriter list;
+    const auto entry = list.element(list.root(), 0);
+    list.hashOf(entry, 0, "em0100_pack").string(entry, 1, "Pawn/em0100.cat").hashOf(entry, 2, "cat");
+    list.value(entry, 3, 1);
+    const auto image = list.build();
+    CFileManager files;
+    files.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+    CFileManager::SetGlobal(&files);
+    CCacheResource cache;
+    cache.Initialize(0x100000);
+
+    PawnScriptWriter doc;
+    doc.element(doc.root(), 0); // a field without its file keys lists nothing
+    doc.hash(doc.element(doc.root(), 12), 1, "em0100_pack");
+    CPawnScript script(&cache);
+    read(script, doc.build());
+    script.LoadResources();
+    CFileCatalogEntry* requested = cache.Find(CHashWrap("em0100_pack"));
+    ASSERT_NE(requested, nullptr);
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+
+    script.ReleaseResources(); // nothing has arrived (the file is absent): kept
+    EXPECT_EQ(cache.GetEntryCount(), 1u);
+    requested->done = true;
+    script.ReleaseResources();
+    EXPECT_EQ(cache.GetEntryCount(), 0u);
+
+    PawnScriptWriter unknown;
+    unknown.hash(unknown.element(unknown.root(), 12), 1, "nowhere");
+    CPawnScript other(&cache);
+    read(other, unknown.build());
+    EXPECT_EQ(thrownText([&] { other.LoadResources(); }), "invalid unordered_map<K, T> key");
+    CFileManager::SetGlobal(nullptr);
+
+    CPawnScript missing(nullptr);
+    EXPECT_EQ(thrownText([&] { missing.Load("absent"); }), "Null pointer access. I am unavailable.");
+}
+
+} // namespace
