@@ -120,9 +120,7 @@ void CEventPack::Load(const PlacementLists& lists, std::int32_t area) {
         const std::int16_t type = eventTypeOf(entry);
         CEventBase* built = nullptr;
         if (type >= 4) {
-            if (CEventAssert* invalid = _areas.Build<CEventAssert>(entry)) {
-                built = invalid;
-            }
+            built = _areas.Build<CEventAssert>(entry);
         } else if (type == 3) {
             built = _areas.Build<CCoolFinishArea>(entry);
         } else if (type == 2) {
