@@ -135,7 +135,10 @@ bool processor::run(const code_block& block, const std::uint8_t* entry) {
     _block = block;
     if (entry < block.base ||
         !Xellib::fitsInImage(static_cast<std::uint64_t>(entry - block.base), 4, block.size)) {
-        DebugPrintf("lamia: entry outside the code block\n");
+        if (_reportedFault != entry) {
+            DebugPrintf("lamia: entry outside the code block\n");
+            _reportedFault = entry;
+        }
         return false;
     }
     _programCounter = entry;
@@ -179,6 +182,11 @@ bool processor::run(const code_block& block, const std::uint8_t* entry) {
                 _programCounter += 4 + size;
             }
         } catch (const bad_instruction& fault) {
+            // A script runs every frame: the same fault is told once.
+            if (_reportedFault == block.base + at) {
+                return false;
+            }
+            _reportedFault = block.base + at;
             DebugPrintf("lamia: run stopped at offset 0x%X (header 0x%08X): %s\n", at,
                         Xellib::fitsInImage(at, 4, block.size) ? Xellib::loadU32(block.base + at) : 0u,
                         fault.what());

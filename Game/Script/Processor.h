@@ -84,8 +84,9 @@ extern const std::array<std::array<typed_compare, 6>, 5> g_compareTable;
 } // namespace detail
 
 // Runs one code block from an entry address to its end instruction. Everything read from the block is
-// checked against it: a bad instruction stops the run with one log line, and so does a run longer than
-// kInstructionCap instructions. Update thread; one processor per instruction set.
+// checked against it: a bad instruction stops the run with one log line (not repeated while the same
+// instruction keeps failing), and so does a run longer than kInstructionCap instructions. Update thread;
+// one processor per instruction set.
 class processor {
 public:
     using binder = detail::processor_variable_binder<ScriptVariable>;
@@ -136,6 +137,8 @@ private:
     binder::if_test _if;
     ScriptVariable* _variables;
     code_block _block;
+    // Where the last reported fault stood.
+    const std::uint8_t* _reportedFault = nullptr;
 };
 
 namespace detail {

@@ -232,6 +232,15 @@ TEST(LamiaProcessor, DamagedCodeStopsTheRunBeforeAnythingChanges) {
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what;
         EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 3) << c.what;
     }
+
+    // Run again every frame, the same fault is not told again.
+    Machine m;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.run(cases[0].code));
+    EXPECT_FALSE(m.run(cases[0].code));
+    EXPECT_FALSE(m.run(cases[1].code));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
 TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUnknownNameThrows) {
