@@ -1,9 +1,10 @@
 #pragma once
 
+class CChapterClearUi;
 class CGameCom;
 
-// Least form: the action HUD controller's global pointer and its game context; the HUD itself comes
-// with the UI framework. Update thread.
+// Least form: the action HUD controller's global pointer, its game context and its chapter-clear
+// widget; the HUD itself comes with the UI framework. Update thread.
 class CActUiCtrl {
 public:
     CActUiCtrl() = default;
@@ -18,4 +19,6 @@ public:
     static CActUiCtrl* GetInstance();
 
     CGameCom* gameCom = nullptr;
+    // Null while the HUD has no chapter-clear widget.
+    CChapterClearUi* chapterClearUi = nullptr;
 };

@@ -13,12 +13,16 @@ std::uint32_t nonDeterministicSeed() {
 
 RandomFloatState g_randomFloatState = {123456789u, 362436069u, 521288629u, nonDeterministicSeed()};
 
-float RandomFloat() {
+std::uint32_t RandomWord() {
     RandomFloatState& s = g_randomFloatState;
     const std::uint32_t t = s.x ^ (s.x << 11);
     s.x = s.y;
     s.y = s.z;
     s.z = s.w;
     s.w = s.w ^ (s.w >> 19) ^ t ^ (t >> 8);
-    return static_cast<float>(s.w) / 4294967296.0f;
+    return s.w;
+}
+
+float RandomFloat() {
+    return static_cast<float>(RandomWord()) / 4294967296.0f;
 }

@@ -13,5 +13,8 @@ struct RandomFloatState {
 // Seeded before any game code runs; w differs from run to run.
 extern RandomFloatState g_randomFloatState;
 
+// The generator's next 32-bit word.
+std::uint32_t RandomWord();
+
 // A float in [0, 1]; 1.0 itself comes out when the draw rounds up.
 float RandomFloat();
