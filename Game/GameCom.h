@@ -142,7 +142,7 @@ private:
     void initRecords();
     void fillSlotFromRecord(CPlayerSlot& slot);
     std::uint8_t* slotBase();
-    void* slotOf(const char* name) const { return _variables.At(CHashWrap(name)); }
+    void* slotOf(const char* name, std::uint32_t width) const;
 
     alignas(16) std::array<std::uint8_t, kSaveImageSize> _image{};
     std::int32_t _saveSlot = 0;
