@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace Movie = MovieKit::Testing;
 
@@ -174,4 +175,18 @@ TEST_F(MoviePlayer, PoolEntriesAllocateTheirFrameBufferOnce) {
     EXPECT_FALSE(player.IsReady());
     EXPECT_EQ(Movie::kit().players, 0);
     EXPECT_EQ(Movie::kit().outstandingBlocks, 0);
+}
+
+TEST_F(MoviePlayer, TheUpdateThreadMakesTheTextureWithoutTouchingTheDrawingContext) {
+    gpu.context()->clearRecords();
+    // The application audio is built on the Update thread while the main thread draws.
+    std::thread([this] { player.CreateTexture(16, 8); }).join();
+    for (const D3D11Call& call : gpu.context()->calls()) {
+        EXPECT_NE(call.kind, D3D11Call::Kind::Map);
+        EXPECT_NE(call.kind, D3D11Call::Kind::Unmap);
+    }
+    EXPECT_EQ(player.Texture().getWidth(0), 16u);
+    player.Play("GameData/Movie_localize/op.usm", 1.0f);
+    player.Update();
+    EXPECT_EQ(player.Texture().getRowPitch(), 64u) << "learnt by the drawing thread's first map";
 }
