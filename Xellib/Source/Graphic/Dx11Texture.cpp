@@ -170,10 +170,22 @@ Storage storageOf(std::uint32_t format, std::uint32_t bitCount) {
     }
 }
 
-// Formats of four bytes a texel that only the bit count sizes: a count of 8 or 16 would store fewer bytes
-// than the device reads.
-bool fourByteTexels(std::uint32_t format) {
-    return (format >= 23 && format <= 47) || (format >= 87 && format <= 93);
+// The bytes a texel of an uncompressed format takes on the device, where the size table above can say
+// less (by the bit count): an image stored narrower would be read past its end. 0 where it cannot.
+std::uint32_t deviceTexelBytes(std::uint32_t format) {
+    if (format >= 1 && format <= 4) {
+        return 16;
+    }
+    if (format >= 5 && format <= 8) {
+        return 12;
+    }
+    if (format >= 9 && format <= 22) {
+        return 8;
+    }
+    if ((format >= 23 && format <= 47) || (format >= 87 && format <= 93)) {
+        return 4;
+    }
+    return 0;
 }
 
 // Levels down to 1x1: a larger mip count has levels no device makes.
@@ -222,7 +234,7 @@ bool buildInitialData(const DdsHeader& h, std::uint32_t format, std::uint64_t fa
         return false;
     }
     const Storage storage = storageOf(format, h.bitCount);
-    if (fourByteTexels(format) && storage.bytes != 4) {
+    if (storage.bytes < deviceTexelBytes(format)) {
         return false;
     }
     const std::uint32_t sourceBytes = storage.expand ? 3 : storage.bytes;

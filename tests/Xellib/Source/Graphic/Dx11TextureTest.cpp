@@ -268,6 +268,7 @@ TEST_F(Dx11Texture, TruncatedAndCorruptImagesCreateNothing) {
         {"no width", ddsImage(flat)},
         {"more levels than the size allows", ddsImage(pastTheChain)},
         {"RGBA stored at 8 bits a texel", ddsImage(narrowRgba)},
+        {"eight-byte texels sized at four", ddsImage(dx10Spec(16, 1))},
         {"volume level size wrapping to 0", ddsImage(wrappedVolume)},
         {"level size wrapping to 0", ddsImage(wrappedFlat)},
     };
