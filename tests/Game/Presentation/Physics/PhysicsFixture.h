@@ -21,6 +21,8 @@ using Xellib::Vector4;
 
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kGravity = -3.9226599f;
+// "hair1" of the animated pose.
+constexpr float kHair1Y = 1.5f;
 
 struct JointSpec {
     std::string name;
