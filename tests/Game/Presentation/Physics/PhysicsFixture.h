@@ -64,9 +64,10 @@ inline Vector4 translationOf(const Matrix44& m) {
 
 class PhysicsFixture : public ModelTest::ModelFixture {
 protected:
-    Model* character(const Vector4& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
+    Model* character(const Vector4& at = {0.0f, 0.0f, 0.0f, 1.0f},
+                     const std::vector<JointSpec>& joints = skeleton()) {
         Model* m = model(at);
-        const std::vector<std::uint8_t> image = modelImage(skeleton());
+        const std::vector<std::uint8_t> image = modelImage(joints);
         auto built = std::make_unique<Xellib::CQmd2>();
         EXPECT_EQ(built->construct(image.data(), image.size(), nullptr, nullptr), 1);
         models.push_back(std::move(built));
