@@ -211,3 +211,35 @@ TEST_F(ChainSetup, AReferenceJointPlacesAnchorsInItsFrame) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace PhysicsTest;
+
+using ChainSetupMemory = PhysicsFixture;
+
+TEST_F(ChainSetupMemory, AFullRegistryLeavesNothingHalfBuilt) {
+    TestSupport::ColliderImageWriter colliders;
+    colliders.records = {{TestSupport::ColliderImageWriter::kSphere, "head", "", 10.0f}};
+    Model* m = character();
+    // Take every free record but a few: the particles get theirs, a later array does not.
+    std::vector<void*> taken;
+    for (void* block = nullptr; (block = Xellib::MemAlign(16, 16, "test", "fill", 1)) != nullptr;) {
+        taken.push_back(block);
+    }
+    for (int i = 0; i < 2 && !taken.empty(); ++i) {
+        Xellib::MemFree(taken.back());
+        taken.pop_back();
+    }
+    ModelAffector* a = affector(m, fallingHair().build(), colliders.build());
+    EXPECT_FALSE(a->physics().enabled());
+    EXPECT_EQ(a->physics().particles(), nullptr);
+    EXPECT_EQ(a->physics().capsules(), nullptr);
+    EXPECT_EQ(a->physics().spheres(), nullptr);
+    frame(m, a);
+    for (void* block : taken) {
+        Xellib::MemFree(block);
+    }
+}
+
+} // namespace

@@ -223,4 +223,24 @@ TEST_F(ChainSolver, ModelRelativeChainsStayWithAWalkButAJumpDragsThem) {
     EXPECT_NEAR(a->physics().particles()[1].position.x, 0.0f, 1e-5f);
 }
 
+TEST_F(ChainSolver, AnAngleLimitTurnsTheChildBackToItsLimit) {
+    ChainImageWriter w = still();
+    // Blend 1, lower limit 0, upper limit 30 degrees.
+    w.constraintParams(0, 2, {2, {1.0f, 0.0f, 30.0f}});
+    w.chains = {{{"hair0", 1}, {"hair1"}, {"hair2"}}};
+    w.constraints = {{0, 1, 0, 2, 0, 0, 2}};
+    Model* m = character();
+    ModelAffector* a = affector(m, w.build(), noColliders());
+    frame(m, a);
+    // Swing "hair2" out to 90 degrees from the bone of "hair1".
+    Physics::Particle& b = a->physics().particles()[2];
+    const Vector4 hair1 = a->physics().particles()[1].position;
+    b.position = b.previous = Vector4{hair1.x + 0.2f, hair1.y, hair1.z, 1.0f};
+    frame(m, a);
+    const Vector4 d{b.position.x - hair1.x, b.position.y - hair1.y, b.position.z - hair1.z, 0.0f};
+    const float length = std::sqrt(Xellib::dot3(d, d));
+    EXPECT_NEAR(length, 0.2f, 1e-4f);
+    EXPECT_NEAR(std::acos(-d.y / length) * 180.0f / 3.14159265f, 30.0f, 0.05f);
+}
+
 } // namespace
