@@ -1049,7 +1049,8 @@ void ParticlePhysics::resetPose() {
 Matrix44 ParticlePhysics::colliderJointMatrix(std::uint32_t joint) {
     Matrix44 world = _model->getJointWorldMatrix(joint);
     for (int side = 0; side < 2; ++side) {
-        if (joint == kBustJoints[side]) {
+        // A body that was never set up (no bust image) leaves the joint as animated.
+        if (joint == kBustJoints[side] && _bust[side].jointHash != 0) {
             const BustBody& body = _bust[side];
             const int b = body.bufferIndex ^ 1;
             const Vector4 at = add(add(body.thoraxTranslation, rotate(body.thoraxMatrix, body.restOffset[b])),

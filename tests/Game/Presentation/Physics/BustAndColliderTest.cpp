@@ -186,3 +186,24 @@ TEST_F(BodyColliders, GroupsChooseWhichParticlesMeetACollider) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace PhysicsTest;
+
+using BodyCollidersWithoutBust = PhysicsFixture;
+
+TEST_F(BodyCollidersWithoutBust, ABustJointWithoutBustBodiesStaysAnimated) {
+    TestSupport::ColliderImageWriter colliders;
+    colliders.records = {{TestSupport::ColliderImageWriter::kSphere, "bust_R00", "", 3.0f}};
+    Model* m = character({0.5f, 0.0f, 0.0f, 1.0f});
+    ModelAffector* a = affector(m, fallingHair().build(), colliders.build());
+    frame(m, a);
+    m->getInstance().update();
+    const Vector4 joint = jointWorld(m, "bust_R00");
+    EXPECT_NEAR(a->physics().spheres()[0].centre.x, joint.x, 1e-6f);
+    EXPECT_NEAR(a->physics().spheres()[0].centre.y, joint.y, 1e-6f);
+    EXPECT_NEAR(a->physics().spheres()[0].localCentre.x, joint.x - 0.5f, 1e-6f);
+}
+
+} // namespace
