@@ -149,4 +149,17 @@ TEST_F(ModelAffectorFrame, OutputsAlternateBetweenTheTwoBuffers) {
                 translationOf(a->physics().particles()[1].output[second]).y, 1e-6f);
 }
 
+TEST_F(ModelAffectorFrame, ASwitchedOffChainImageNeitherStepsNorWritesBack) {
+    TestSupport::ChainImageWriter w = fallingHair();
+    w.switchedOff = 1;
+    Model* m = character();
+    ModelAffector* a = affector(m, w.build(), noColliders());
+    ASSERT_TRUE(a->physics().enabled());
+    for (int i = 0; i < 3; ++i) {
+        frame(m, a);
+    }
+    EXPECT_FLOAT_EQ(a->physics().particles()[1].position.y, kHair1Y);
+    EXPECT_FLOAT_EQ(jointWorld(m, "hair1").y, kHair1Y);
+}
+
 } // namespace
