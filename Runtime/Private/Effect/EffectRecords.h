@@ -102,8 +102,6 @@ struct ParticleRecord {
     float childStart, childEnd, handOver; // +376
     std::uint8_t unread4[4];
     std::int64_t childNode; // +392, -1 none
-
-    static constexpr int kCurveCount = 11;
 };
 static_assert(sizeof(ParticleRecord) == 400);
 
