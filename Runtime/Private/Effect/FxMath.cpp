@@ -58,8 +58,16 @@ Xellib::Vector4 randomRange(const Vector3f& lo, const Vector3f& hi) {
     return randomRange(Xellib::Vector4{lo.x, lo.y, lo.z, 1.0f}, Xellib::Vector4{hi.x, hi.y, hi.z, 1.0f});
 }
 
+namespace {
+// Angles already in -pi..pi come back unchanged from wrapAngle; particles call this every frame.
+float wrapped(float x) {
+    constexpr float kPi = 3.14159265358979f;
+    return x >= -kPi && x <= kPi ? x : wrapAngle(x);
+}
+} // namespace
+
 Xellib::Vector4 wrapAngles(const Xellib::Vector4& v) {
-    return {wrapAngle(v.x), wrapAngle(v.y), wrapAngle(v.z), wrapAngle(v.w)};
+    return {wrapped(v.x), wrapped(v.y), wrapped(v.z), wrapped(v.w)};
 }
 
 Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4& p) {

@@ -253,7 +253,8 @@ void fxCoreBase::update(fxCoreBase& p, const ParticleRecord& record, const DrawR
             p.velocity.y += n.y * step * a;
             p.velocity.z += n.z * step * a;
         }
-        const float keep = std::pow(fxCurve::evaluate(record.damping, t) * p.damping, step);
+        const float factor = fxCurve::evaluate(record.damping, t) * p.damping;
+        const float keep = step == 1.0f ? factor : std::pow(factor, step); // a whole frame needs no power
         p.velocity.x *= keep;
         p.velocity.y *= keep;
         p.velocity.z *= keep;
