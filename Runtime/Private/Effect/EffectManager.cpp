@@ -81,6 +81,10 @@ void EffectManager::Impl::beforeDrawLayer2(Xellib::Camera*, void*) {
 void EffectManager::Impl::beforeDraw(Xellib::Camera*, void*) {}
 
 EffectManager* EffectManager::getInstance() {
+    // Created first, so a reset (newest first) destroys them after the manager that releases them.
+    Fx::fxShaderDx11::getInstance();
+    Fx::fxRenderDx11::getInstance();
+    Fx::fxShaderAccessor::getInstance();
     return &Xellib::Singleton<EffectManager>::instance();
 }
 
