@@ -9,11 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Common/GameServices.h"
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
-#include "Ui/Action/ActUiCtrl.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 namespace {
@@ -33,13 +30,11 @@ const char* textOrEmpty(const char* text) {
 // ---- value tags ----
 
 CGameCom* hudGameCom() {
-    CActUiCtrl* hud = CActUiCtrl::GetInstance();
-    return hud ? hud->gameCom : nullptr;
+    return GameService::HudGame();
 }
 
 CGameCom* screenGameCom() {
-    CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance();
-    return screen ? screen->gameCom : nullptr;
+    return GameService::ScreenGame();
 }
 
 const char* formatted(const char* formatName, std::initializer_list<int> values) {
@@ -69,9 +64,9 @@ const char* playerLevel() {
 
 const char* limitTime() {
     CGameCom* game = hudGameCom();
-    if (!game || !game->variables)
+    if (!GameService::HasVariable(game, "LimitTime"))
         return emptyText();
-    const int s = wholeSeconds(game->variables->ReadFloat(CHashWrap("LimitTime")));
+    const int s = wholeSeconds(GameService::GetVarFloat(*game, "LimitTime"));
     const int hours = s / 3600;
     const int minutes = s / 60 - hours * 60;
     const int seconds = s % 60;
@@ -81,14 +76,14 @@ const char* limitTime() {
 
 const char* chapterId() {
     CGameCom* game = screenGameCom();
-    return game ? formatted("CHAPTER_ID_FORMAT", {game->currentChapter + 1}) : emptyText();
+    return game ? formatted("CHAPTER_ID_FORMAT", {GameService::CurrentChapter(*game) + 1}) : emptyText();
 }
 
 const char* survivalId() {
     CGameCom* game = screenGameCom();
-    if (!game || !game->variables)
+    if (!GameService::HasVariable(game, "SelectSurvivalID"))
         return emptyText();
-    return formatted("SURVIVAL_ID_FORMAT", {game->variables->ReadInt(CHashWrap("SelectSurvivalID")) + 1});
+    return formatted("SURVIVAL_ID_FORMAT", {GameService::GetVar(*game, "SelectSurvivalID") + 1});
 }
 
 template <const char* Name, int SubIndex, bool Guarded> const char* skillTag() {
@@ -280,11 +275,11 @@ using CodeReader = int (*)(const CGameCom& game, int action);
 using GlyphOfCode = const char* (*)(int code);
 
 int padCode(const CGameCom& game, int action) {
-    return game.GetKeyBtnConfig(action);
+    return GameService::KeyBtnConfig(game, action);
 }
 
 int keyboardCode(const CGameCom& game, int action) {
-    return game.GetKeyBoardConfig(action);
+    return GameService::KeyBoardConfig(game, action);
 }
 
 const char* keyConfigGlyph(int action, CodeReader read, GlyphOfCode glyph) {

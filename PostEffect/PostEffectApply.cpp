@@ -120,6 +120,9 @@ void PostEffectSettings::UpdateLightShaftCenter(const Xellib::Camera& camera) co
     const Xellib::Matrix44 m = camera.getViewProjection();
     const float p[4] = {lightShaftSource[0], lightShaftSource[1], lightShaftSource[2], 1.0f};
     const float w = dot4(m.m[3], p);
+    if (!(w != 0.0f)) {
+        return; // a source in the camera's plane has no place on the screen: the centre stays
+    }
     Yebis::setLightShaftCenter(dot4(m.m[0], p) / w * 0.5f + 0.5f, 0.5f - dot4(m.m[1], p) / w * 0.5f);
 }
 

@@ -51,6 +51,7 @@ bool LoadPostEffectDocument(PostEffectSettings& settings, const CStringHash& nam
 
 TPostEffect::TPostEffect(IEvent* owner) : _owner(owner) {
     _screenMesh.SetShaderCode(Xellib::shaderCode("FPE0"));
+    _kit.SetRestartTask(this);
 }
 
 TPostEffect::~TPostEffect() {
@@ -171,6 +172,10 @@ void TPostEffect::Refresh() {
 }
 
 std::int32_t TPostEffect::event(std::int32_t argument) {
+    if (_kit.TakeRestarted()) {
+        // A resize restarted the kit with its initial variables and no colour grading.
+        _settings.Apply(_owner);
+    }
     if (argument == 0) {
         if (CPostEffectHandle* top = TopHandle()) {
             _blend = new TPostEffectLerp(_owner, _settings, *top);

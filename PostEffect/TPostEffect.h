@@ -39,7 +39,8 @@ public:
     // Starts the kit, registers the post-effect layer and binds the handlers; then idles.
     std::int32_t first() override;
     void sync() override;
-    // Event 0 starts a blend toward the top handle.
+    // Event 0 starts a blend toward the top handle; after a kit restart (kKitRestartedEvent or any
+    // event delivered after it) the current settings block is applied again.
     std::int32_t event(std::int32_t argument) override;
 
     // Applies the top handle's document at once, or posts the start of a blend.

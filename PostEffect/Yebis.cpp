@@ -13,6 +13,7 @@
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/Singleton.h"
+#include "Xellib/Source/System/Task.h"
 
 #include <atomic>
 #include <limits>
@@ -763,6 +764,12 @@ void CYebisSystem::Init() {
 void CYebisSystem::CallBackFuncAfter() {
     start("CYebisSystem::CallBackFuncAfter", 379, 380);
     Yebis::kitReady() = true;
+    // The kit starts over from its initial variables; the task puts its look back on the Update
+    // thread. An event already pending reaches the task as well and finds the flag.
+    _restarted = true;
+    if (_restartTask != nullptr && !_restartTask->eventPending()) {
+        _restartTask->postEvent(kKitRestartedEvent);
+    }
 }
 
 CYebisSystem::~CYebisSystem() {

@@ -93,6 +93,13 @@ const InitializeDesc& startupDesc();
 
 } // namespace Yebis
 
+namespace Xellib {
+class Task;
+} // namespace Xellib
+
+// The event the kit wrapper posts to its task once the kit has restarted after a resize.
+constexpr std::int32_t kKitRestartedEvent = 1;
+
 // The post-effect task's hold on the kit: its two heaps, and the start and restarts around resizes.
 class CYebisSystem {
 public:
@@ -106,6 +113,11 @@ public:
     // Threads: main thread (two frames after a swap-chain resize).
     void CallBackFuncAfter();
 
+    // The task told through its event (kKitRestartedEvent) when the kit has come back after a resize.
+    void SetRestartTask(Xellib::Task* task) { _restartTask = task; }
+    // True once after each restart. Update thread.
+    bool TakeRestarted() { return _restarted.exchange(false); }
+
     void* cpuHeap() const { return _cpuHeap; }
     void* gpuHeap() const { return _gpuHeap; }
 
@@ -115,4 +127,6 @@ private:
     void* _cpuHeap = nullptr;
     void* _gpuHeap = nullptr;
     std::uint8_t _started = 1;
+    std::atomic<bool> _restarted{false};
+    Xellib::Task* _restartTask = nullptr;
 };

@@ -81,7 +81,6 @@ struct Fixture {
             Xellib::Dx11RadialBlur::getInstance()->start(0.6f, 1e9f);
         }
         manager->captureScene();
-        manager->setLayerChainRunning(true);
         layers.endFrame();
         manager->update(1.0f / 60.0f);
         Xellib::PostEffectManager::FinishOptions options;

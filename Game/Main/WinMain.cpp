@@ -6,6 +6,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "Game/GameCom.h"
+#include "Game/InstallGameServices.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/TGameApplication.h"
 #include "Platform/Sound/MovieKit.h"
@@ -18,6 +20,7 @@
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 
@@ -89,7 +92,6 @@ bool isActive() {
     return Xellib::Hardware::getInstance()->getSwapChain()->hasFocus() && !Xellib::overlayState();
 }
 
-// The post-effect resize event joins here once the game context exists.
 void onActivityChanged(bool active) {
     CMoviePlayer* movie = SoundManager::GetMoviePlayer();
     perid::movie::player* entry = movie != nullptr ? movie->CurrentEntry() : nullptr;
@@ -105,6 +107,12 @@ void onActivityChanged(bool active) {
         SoundManager::PauseAllTracks();
         if (entry != nullptr)
             MovieKit::pause(entry->handle, true);
+    }
+    // Between frames: the Update and Sync threads wait, so the hub has one user.
+    CGameCom* game = CGameCom::GetGlobal();
+    if (game != nullptr && game->eventObject != nullptr) {
+        if (IEvent* hub = game->eventObject->GetParent())
+            hub->Send(CHashWrap("ResizeWindowPostEffect"), game);
     }
 }
 
@@ -210,6 +218,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     // The framework's cue-sheet loader picks its folder by voice language, which this layer owns.
     CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
     InstallMovieGameHooks();
+    InstallGameServices();
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();

@@ -34,12 +34,6 @@ CStickerBloodSetting& StickerBloodSetting() {
     return g_stickerBloodSetting;
 }
 
-namespace ScreenMeshConstants {
-const std::uint32_t ViewProject = Xellib::hashName("ViewProject");
-const std::uint32_t Local = Xellib::hashName("Local");
-const std::uint32_t Color = Xellib::hashName("Color");
-} // namespace ScreenMeshConstants
-
 namespace {
 // The sticker's start angle was drawn once at start-up and stays.
 void resetForTesting() {

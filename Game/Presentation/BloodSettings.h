@@ -41,10 +41,3 @@ public:
 // The two settings that exist from start-up. Threads: Update thread.
 CDewBloodSetting& DewBloodSetting();
 CStickerBloodSetting& StickerBloodSetting();
-
-// The screen-blood mesh's own hashes of its shader constants.
-namespace ScreenMeshConstants {
-extern const std::uint32_t ViewProject;
-extern const std::uint32_t Local;
-extern const std::uint32_t Color;
-} // namespace ScreenMeshConstants

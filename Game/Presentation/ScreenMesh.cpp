@@ -10,6 +10,13 @@
 #include "Xellib/Source/System/SafeRelease.h"
 #include "Xellib/Source/System/VectorMath.h"
 
+// Computed once at start-up and passed as the constants' names.
+namespace ScreenMeshConstants {
+const std::uint32_t ViewProject = Xellib::hashName("ViewProject");
+const std::uint32_t Local = Xellib::hashName("Local");
+const std::uint32_t Color = Xellib::hashName("Color");
+} // namespace ScreenMeshConstants
+
 namespace {
 
 struct ScreenVertex {
@@ -70,9 +77,9 @@ void CScreenMesh::Prepare() {
     Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
     const Xellib::Matrix44 identity = Xellib::Matrix44::identity();
     static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    constants->set(Xellib::ConstantEngine::kMatrix, Xellib::hashName("ViewProject"), &identity, 1);
-    constants->set(Xellib::ConstantEngine::kMatrix, Xellib::hashName("Local"), &identity, 1);
-    constants->setFloat4Constant(Xellib::hashName("Color"), kWhite);
+    constants->set(Xellib::ConstantEngine::kMatrix, ScreenMeshConstants::ViewProject, &identity, 1);
+    constants->set(Xellib::ConstantEngine::kMatrix, ScreenMeshConstants::Local, &identity, 1);
+    constants->setFloat4Constant(ScreenMeshConstants::Color, kWhite);
 }
 
 void CScreenMesh::Submit() {

@@ -4,6 +4,13 @@
 
 class ID3D11Buffer;
 
+// The screen-blood mesh's own hashes of its shader constants.
+namespace ScreenMeshConstants {
+extern const std::uint32_t ViewProject;
+extern const std::uint32_t Local;
+extern const std::uint32_t Color;
+} // namespace ScreenMeshConstants
+
 // A full-screen quad drawn with a shader of the caller's choice (screen filters).
 // Built -> Prepare -> Submit, any number of frames -> destruction releases the buffers.
 // Threads: main (drawing) thread only.

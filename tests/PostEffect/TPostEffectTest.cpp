@@ -470,3 +470,66 @@ TEST_F(PostEffectLight, ApplyToLightSetsTheShadowTheFollowSwitchAndTheRotation) 
     EXPECT_TRUE(component->getShadowWarp());
     EXPECT_EQ(light.LightComponent(), component);
 }
+
+TEST_F(PostEffectTask, TheLayerFrameRunsTheChainWithAntiAliasingOn) {
+    Xellib::Config::declare("System", "AntiAliasing", 1, {});
+    Xellib::PostEffectManager* postEffects = Xellib::PostEffectManager::getInstance();
+    for (int frameNumber = 0; frameNumber < 2; ++frameNumber) {
+        postEffects->beginFrame();
+        task->DrawSettings().BeginFrame();
+        stage.clear();
+        task->CompositeLayer();
+        const std::vector<std::string> codes = stage.codes();
+        ASSERT_FALSE(codes.empty()) << frameNumber;
+        EXPECT_EQ(codes.front(), "FXA0") << "frame " << frameNumber << ": the chain ran on the layer";
+    }
+}
+
+TEST_F(PostEffectTask, ALightShaftSourceOnTheCameraPlaneKeepsTheLastCentre) {
+    manager = std::make_unique<XelEngine::ComponentManager>();
+    XelEngine::setComponentManager(manager.get());
+    Xellib::Hardware::getInstance()->getSwapChain()->setFocus(true);
+    Handle dusk("dusk", 0, 0.0f);
+    send("RegisterPostEffect", &dusk);
+    frame();
+    Xellib::Camera camera;
+    camera.setPosition({0.0f, 0.0f, 10.0f, 1.0f});
+    camera.setTarget({0.0f, 0.0f, 0.0f, 1.0f});
+    camera.update(1.0f);
+    manager->setLayerCamera(&camera, 1, true);
+    const auto drawWithSource = [&](std::array<float, 3> source) {
+        PostEffectSettings look = task->Settings();
+        look.lightShaftSource = source;
+        send("UpdatePostEffect", &look);
+        frame();
+        Xellib::PostEffectManager::getInstance()->beginFrame();
+        task->DrawSettings().BeginFrame();
+        task->Draw();
+    };
+    drawWithSource({0.0f, 0.0f, 0.0f});
+    ASSERT_NEAR(Yebis::lightShaftCenter()[0], 0.5f, 1e-5f);
+    drawWithSource({5.0f, 0.0f, 10.0f}); // beside the camera, in its plane
+    EXPECT_NEAR(Yebis::lightShaftCenter()[0], 0.5f, 1e-5f);
+    EXPECT_NEAR(Yebis::lightShaftCenter()[1], 0.5f, 1e-5f);
+    manager->removeLayerCamera(&camera, 1, true);
+}
+
+TEST_F(PostEffectTask, TheLookReturnsToTheKitAfterAResize) {
+    Handle dusk("dusk", 0, 0.0f);
+    send("RegisterPostEffect", &dusk);
+    frame();
+    ASSERT_EQ(glareLuminance(), 3.0f);
+    ASSERT_EQ(gradings, (std::vector<std::string>{"dusk_lut"}));
+
+    Xellib::SwapChainVideo* chain = Xellib::Hardware::getInstance()->getSwapChain();
+    chain->setWindowSize(1280, 720);
+    chain->requestResize();
+    for (int flip = 0; flip < 3; ++flip) {
+        chain->flip();
+        frame();
+    }
+    EXPECT_TRUE(Yebis::kitReady());
+    frame();
+    EXPECT_EQ(glareLuminance(), 3.0f) << "the document's values reach the restarted kit";
+    EXPECT_EQ(gradings, (std::vector<std::string>{"dusk_lut", "dusk_lut"}));
+}

@@ -225,10 +225,11 @@ bool EventDataBase::_registEventInfo(std::string_view name, sEventInfo info, con
             return false;
         }
     }
+    // The hash always follows the name, also for a definition that replaces a type in place.
+    info.nameHash = Xellib::hashName(info.name);
     if (existing != _events.end()) {
         *existing = std::move(info);
     } else {
-        info.nameHash = Xellib::hashName(info.name);
         _events.push_back(std::move(info));
     }
     _layoutVariables(name);

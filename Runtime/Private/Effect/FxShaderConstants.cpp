@@ -1,7 +1,9 @@
 #include "Runtime/Private/Effect/FxShaderConstants.h"
-#include "Xellib/Source/System/Singleton.h"
 
+#include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/SafeRelease.h"
+#include "Xellib/Source/System/Singleton.h"
 
 namespace Fx::ShaderConstants {
 using Xellib::hashName;
@@ -33,6 +35,14 @@ template <std::size_t N> std::array<std::array<float, 4>, N> unitW() {
 
 std::array<std::array<float, 4>, 32> g_emitterVectors = unitW<32>();
 std::array<std::array<float, 4>, 2> g_shaderVectors = unitW<2>();
+std::array<Xellib::RenderUtil::Vertex, 2> g_rendererVertices;
+Xellib::RenderUtil::Index g_rendererIndex;
+
+// Back to the start-up state: a buffer the drawing made goes with its numbers.
+void emptyRecord(Xellib::RenderUtil::BufferRecord* record) {
+    Xellib::safeRelease(record->buffer);
+    *record = Xellib::RenderUtil::BufferRecord{};
+}
 
 } // namespace
 
@@ -44,6 +54,14 @@ std::array<std::array<float, 4>, 2>& shaderVectors() {
     return g_shaderVectors;
 }
 
+std::array<Xellib::RenderUtil::Vertex, 2>& rendererVertices() {
+    return g_rendererVertices;
+}
+
+Xellib::RenderUtil::Index& rendererIndex() {
+    return g_rendererIndex;
+}
+
 } // namespace Fx
 
 namespace Fx {
@@ -51,6 +69,10 @@ namespace {
 void resetForTesting() {
     g_emitterVectors = unitW<32>();
     g_shaderVectors = unitW<2>();
+    for (Xellib::RenderUtil::Vertex& vertex : g_rendererVertices) {
+        emptyRecord(vertex.record());
+    }
+    emptyRecord(g_rendererIndex.record());
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 } // namespace

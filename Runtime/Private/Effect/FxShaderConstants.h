@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Xellib/Source/Graphic/RenderUtil.h"
+
 #include <array>
 #include <cstdint>
 
@@ -26,4 +28,9 @@ namespace Fx {
 // Threads: main thread (effect drawing).
 std::array<std::array<float, 4>, 32>& emitterVectors();
 std::array<std::array<float, 4>, 2>& shaderVectors();
+
+// The effect renderer's two vertex objects and one index object, built at start-up without a GPU buffer.
+// Threads: main thread (effect drawing).
+std::array<Xellib::RenderUtil::Vertex, 2>& rendererVertices();
+Xellib::RenderUtil::Index& rendererIndex();
 } // namespace Fx

@@ -318,6 +318,9 @@ void DFigure::drawBox(const IBox& figure) {
 }
 
 void DFigure::drawFan(const IFan& figure) {
+    if (!(figure.angle >= 0.0f)) {
+        return; // a negative or NaN angle opens no sector: not even the side and the caps
+    }
     Matrix44 rotation;
     axisAngleRotation(rotation, {0.0f, 1.0f, 0.0f, 0.0f}, (figure.angle - kPi) / 2.0f);
     Matrix44 local;

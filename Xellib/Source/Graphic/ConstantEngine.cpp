@@ -167,6 +167,12 @@ constexpr BuiltinRow kBuiltins[ConstantEngine::kBuiltinCount] = {
     {"CameraFocus", 2, 16, Default::Zero, {}, 0},                                   // 131
 };
 
+// Changed-flag bits. A reflected set is ignored while kChangedBit is set (the first change after a
+// commit wins); the frame start asks for an upload with kUploadBit alone, so the frame's first set
+// still lands. Built-ins use kChangedBit only. A commit clears both.
+constexpr std::uint32_t kChangedBit = 1u;
+constexpr std::uint32_t kUploadBit = 2u;
+
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // Hash and type to built-in row, built once; open addressing over a power-of-two table.
@@ -341,12 +347,12 @@ struct ConstantEngine::Impl {
         }
         std::uint32_t& flag = reflectedChanged[static_cast<std::size_t>(position)];
         // The first change after a commit wins until the next commit.
-        if ((flag & 1u) != 0) {
+        if ((flag & kChangedBit) != 0) {
             return;
         }
         if (std::memcmp(r->storage, values, length) != 0) {
             std::memcpy(r->storage, values, length);
-            flag |= 1u;
+            flag |= kChangedBit;
         }
     }
 
@@ -426,8 +432,8 @@ void ConstantEngine::set(std::int32_t type, std::uint32_t nameHash, const void* 
         }
         std::uint8_t* stored = m.values + entry->offset;
         std::uint32_t& flag = m.changed[entry->index];
-        if ((flag & 1u) == 0 && differs(type, stored, values, length)) {
-            flag |= 1u;
+        if ((flag & kChangedBit) == 0 && differs(type, stored, values, length)) {
+            flag |= kChangedBit;
         }
         copyConstant(stored, values, length);
         return;
@@ -489,8 +495,7 @@ void ConstantEngine::commit() {
             const std::int32_t index = (*list)[i];
             const Source s = sourceOf(index);
             total += s.size;
-            if (!changed &&
-                (m.lastCommitted[slot][i] != index || (s.flag != nullptr && (*s.flag & 1u) != 0))) {
+            if (!changed && (m.lastCommitted[slot][i] != index || (s.flag != nullptr && *s.flag != 0))) {
                 changed = true;
             }
         }
@@ -520,7 +525,7 @@ void ConstantEngine::commit() {
                 std::memset(out, 0, s.size); // a reflected constant whose storage did not fit its block
             }
             out += s.size;
-            *s.flag &= ~1u;
+            *s.flag = 0;
         }
         const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
         std::copy_n(list->data(), kept, m.lastCommitted[slot]);
@@ -532,12 +537,12 @@ void ConstantEngine::commit() {
 void ConstantEngine::markAllDirty() {
     Impl& m = *_impl;
     for (std::uint32_t& flag : m.changed) {
-        flag |= 1u;
+        flag |= kChangedBit;
     }
     {
         std::lock_guard lock(m.reflectedMutex);
         for (std::uint32_t& flag : m.reflectedChanged) {
-            flag |= 1u;
+            flag |= kUploadBit;
         }
     }
     for (int slot = 0; slot < kBufferCount; ++slot) {
@@ -633,12 +638,12 @@ std::uint32_t ConstantEngine::sizeOf(std::int32_t index) const {
 
 bool ConstantEngine::isChanged(std::int32_t index) const {
     if (index >= 0 && index < kBuiltinCount) {
-        return (_impl->changed[index] & 1u) != 0;
+        return (_impl->changed[index] & kChangedBit) != 0;
     }
     std::lock_guard lock(_impl->reflectedMutex);
     const auto position = static_cast<std::size_t>(index - kBuiltinCount);
     return index >= kBuiltinCount && position < _impl->reflectedChanged.size() &&
-           (_impl->reflectedChanged[position] & 1u) != 0;
+           _impl->reflectedChanged[position] != 0;
 }
 
 std::int32_t ConstantEngine::lastCommitted(int slot, int position) const {

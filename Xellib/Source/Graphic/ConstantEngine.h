@@ -23,7 +23,9 @@ public:
     static constexpr int kBuiltinCount = 132;
     // Last-committed entries kept per slot.
     static constexpr int kListLength = 32;
-    static constexpr std::uint32_t kBufferSizes[kBufferCount] = {576, 32768, 384, 1024, 512, 384, 256, 16384};
+    // Slot 0 holds the largest built-in layout (the sky turf object's 704 bytes); a pack larger than its
+    // slot is refused.
+    static constexpr std::uint32_t kBufferSizes[kBufferCount] = {704, 32768, 384, 1024, 512, 384, 256, 16384};
 
     enum Type : std::int32_t {
         kMatrix = 0,
@@ -49,7 +51,8 @@ public:
     std::int32_t indexOf(std::uint32_t nameHash, std::int32_t type) const;
     // Packs and uploads the slot lists the bound vertex shader published (Shader::currentIndexList).
     void commit();
-    // Frame start: every constant changed, every slot forgotten, so each slot in use uploads again.
+    // Frame start: every constant needs an upload, every slot is forgotten, so each slot in use uploads
+    // again. A reflected constant's first set after it still counts.
     void markAllDirty();
 
     // Adds a material constant of elementSize x count bytes, carved from the reflected storage. False

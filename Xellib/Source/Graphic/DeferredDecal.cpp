@@ -61,12 +61,13 @@ const BoxPrimitive& DeferredDecal::box() const {
 }
 
 LightHandle DeferredDecal::acquire() {
+    std::lock_guard lock(_slotMutex);
     for (std::size_t i = 0; i < slotCount(); ++i) {
         if (slot(i)->isInUse()) {
             continue;
         }
         const Texture** textureSlot = &_textures[i];
-        std::shared_ptr<DecalObject> decal = acquireSlot<DecalObject>(_meshes.get(), textureSlot);
+        std::shared_ptr<DecalObject> decal = replaceSlot<DecalObject>(i, _meshes.get(), textureSlot);
         return LightHandle(decal.get(), decal, textureSlot);
     }
     return {};
@@ -107,11 +108,13 @@ void DeferredDecal::draw(RenderUtil::DrawDesc& desc) {
     desc.instance = &mesh.instance;
     desc.instanceCount = 1;
     ConstantEngine* constants = ConstantEngine::getInstance();
-    std::uint32_t offset = 0;
-    for (std::size_t i = 0; i < slotCount(); ++i) {
-        const std::shared_ptr<ILightObject>& light = slot(i);
-        // The same test as the update, so the records line up.
-        if (!light->isInUse() || !isHeld(light)) {
+    std::lock_guard lock(_slotMutex);
+    // Only the records the update wrote: a decal taken since has none, one let go since is skipped,
+    // and every other one keeps its own offset.
+    for (const WrittenRecord& written : _written) {
+        const std::shared_ptr<ILightObject>& light = slot(written.slot);
+        const bool sameLight = !written.light.owner_before(light) && !light.owner_before(written.light);
+        if (!sameLight || !light->isInUse() || !isHeld(light)) {
             continue;
         }
         const Matrix44 scaled = light->getScaledMatrix();
@@ -119,18 +122,15 @@ void DeferredDecal::draw(RenderUtil::DrawDesc& desc) {
         multiplyMatrix(world, _view, scaled);
         Matrix44 inverse;
         invertMatrix(inverse, world);
-        const std::uint32_t size = light->getInstanceSize();
         if (!light->bindDecalTexture()) {
             DebugLog::getInstance().printError("Do decal rendering pass. but dont set to decal texture.");
-            offset += size;
             continue;
         }
         constants->set(ConstantEngine::kMatrix, hashName("Local"), &scaled, 1);
         constants->set(ConstantEngine::kMatrix, hashName("LocalInv"), &inverse, 1);
         constants->commit();
-        mesh.instance.record()->value = offset;
+        mesh.instance.record()->value = written.offset;
         RenderUtil::drawIndexed(desc);
-        offset += size;
     }
     mesh.instance.record()->value = 0;
 }

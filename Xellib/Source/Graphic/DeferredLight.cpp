@@ -2,11 +2,13 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/System/Assert.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
 
@@ -29,6 +31,11 @@ DeferredLight::DeferredLight(std::int32_t slotCount, std::unique_ptr<PrimitiveSe
     : _meshes(std::move(meshes)),
       _lights(lights != nullptr ? std::move(lights) : std::make_unique<LightList>()) {
     _lights->slots.clear();
+    XEL_ASSERT(_meshes != nullptr, "a deferred renderer needs its mesh set");
+    if (_meshes == nullptr) {
+        _meshes = std::make_unique<PrimitiveSet>(std::vector<std::shared_ptr<PrimitiveBase>>{}, 0);
+        return;
+    }
     if (slotCount <= 0 || slotCount > kMaxSlots) {
         return;
     }
@@ -105,9 +112,9 @@ void DeferredLight::setMatrices(const Matrix44& view, const Matrix44& projection
     ConstantEngine* constants = ConstantEngine::getInstance();
     Matrix44 inverse;
     invertMatrix(inverse, projection);
-    constants->set(ConstantEngine::kMatrix, hashName("View"), &view, 1);
-    constants->set(ConstantEngine::kMatrix, hashName("Project"), &projection, 1);
-    constants->set(ConstantEngine::kMatrix, hashName("ViewProject"), &inverse, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::View, &view, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::Project, &projection, 1);
+    constants->set(ConstantEngine::kMatrix, DeferredLightConstants::ViewProject, &inverse, 1);
     _view = view;
 }
 
@@ -131,15 +138,24 @@ void DeferredLight::update(const Matrix44& view) {
             mesh->cursor = static_cast<std::uint8_t*>(mapped.pData);
         }
     }
-    for (std::size_t i = 0; i < _lights->slots.size(); ++i) {
-        const std::shared_ptr<ILightObject>& slot = _lights->slots[i];
-        if (!slot->isInUse()) {
-            continue;
-        }
-        if (isHeld(slot)) {
+    {
+        std::lock_guard lock(_slotMutex);
+        _written.clear();
+        PrimitiveSet::Mesh* first = _meshes->meshes.empty() ? nullptr : _meshes->meshes.front().get();
+        for (std::size_t i = 0; i < _lights->slots.size(); ++i) {
+            const std::shared_ptr<ILightObject>& slot = _lights->slots[i];
+            if (!slot->isInUse()) {
+                continue;
+            }
+            if (!isHeld(slot)) {
+                resetToDead(i);
+                continue;
+            }
+            const std::uint32_t before = first != nullptr ? first->count : 0;
             slot->writeInstance(view);
-        } else {
-            resetToDead(i);
+            if (first != nullptr && first->count != before) {
+                _written.push_back({i, before * PrimitiveSet::kRecordSize, slot});
+            }
         }
     }
     for (auto& mesh : _meshes->meshes) {

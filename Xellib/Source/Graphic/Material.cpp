@@ -56,11 +56,16 @@ public:
     const std::uint8_t* bytes(std::uint64_t at, std::uint64_t count) const {
         return count == 0 ? _image + std::min(at, _size) : need(at, count);
     }
+    std::uint64_t size() const { return _size; }
     // count records of recordSize bytes from at must fit.
     void table(std::uint64_t at, std::uint64_t count, std::uint64_t recordSize) const {
         if (at > _size || count > (_size - at) / recordSize) {
             fail("a table runs past the end");
         }
+    }
+
+    [[noreturn]] static void fail(const char* why) {
+        throw Resource::CorruptImage(std::string("corrupt material description: ") + why);
     }
 
 private:
@@ -70,10 +75,6 @@ private:
         }
         return _image + at;
     }
-    [[noreturn]] static void fail(const char* why) {
-        throw Resource::CorruptImage(std::string("corrupt material description: ") + why);
-    }
-
     const std::uint8_t* _image;
     std::uint64_t _size;
 };
@@ -113,6 +114,11 @@ Material readEntry(const DescriptionReader& in, std::uint64_t at) {
             parameter.name = in.text(in.u64(cursor));
             parameter.elementSize = typeSize(in.text(in.u64(cursor + 8))) * in.u32(cursor + 16);
             parameter.count = in.u32(cursor + 20);
+            // No real parameter outgrows the description that declares it; a larger one would take
+            // every material's constants down with its failed block.
+            if (parameter.count != 0 && parameter.elementSize > in.size() / parameter.count) {
+                DescriptionReader::fail("a parameter is larger than the description");
+            }
             parameters.push_back(std::move(parameter));
         }
         entry.buffers.push_back(std::move(parameters));
@@ -141,6 +147,10 @@ void installStorage(const std::vector<const MaterialParameter*>& distinct) {
     if (bytes != 0 && bytes <= SIZE_MAX) {
         block = CpuMemAlign(16, static_cast<std::size_t>(bytes), "Private\\Graphic\\Shader",
                             "Xellib::Material::setup", 463);
+    }
+    if (bytes != 0 && block == nullptr) {
+        // Installing no block would forget the constants of every material loaded before.
+        DescriptionReader::fail("no memory for its parameters");
     }
     MemFree(engine->setReflectedStorage(block, block != nullptr ? bytes : 0));
 }

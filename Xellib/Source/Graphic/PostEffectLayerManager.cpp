@@ -120,6 +120,8 @@ void LayerManager::beginFrame(const PostEffectFrameRequest& request) {
         renderer->applyScreenSize();
         renderer->bindTargetsWithDepth(&_current->target, _currentDepth);
     }
+    // The chain runs on the layer when the frame closes.
+    manager->setLayerChainRunning(true);
     _frameOpen = 1;
 }
 

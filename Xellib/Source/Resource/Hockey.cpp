@@ -739,15 +739,9 @@ const value& value::get(std::string_view name) const noexcept {
     return emptyValue();
 }
 
-void value::clear(allocator& alloc) noexcept {
-    if (_kind == kind_string) {
-        alloc.deallocate(_payload.s);
-    } else if (_kind == kind_array || _kind == kind_object) {
-        for (std::uint32_t i = 0; i < _slots; ++i) {
-            _payload.elements[i].clear(alloc);
-        }
-        alloc.deallocate(_payload.elements);
-    }
+void value::clear(allocator&) noexcept {
+    // Every block of a value lies inside its document's chunks and goes with the document: freeing one
+    // here would hand the allocator a pointer it never gave out.
     *this = value();
 }
 

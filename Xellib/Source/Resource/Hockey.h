@@ -62,6 +62,8 @@ public:
     // The first member whose key hash is the hash of the name, else the shared empty value.
     const value& get(std::string_view name) const noexcept;
 
+    // Empties this value. Its blocks belong to the document that parsed it and are freed with it, so
+    // nothing is freed here (a copy of a parsed value may be cleared safely).
     void clear(allocator& alloc) noexcept;
 
     // The value every failed look-up answers: all zero, kind 0.
@@ -79,8 +81,8 @@ private:
 
     Payload _payload{.i = 0};
     std::int32_t _kind = kind_empty;
-    // Slots allocated for an array or object, terminator included, so clear frees every element even
-    // when an empty value stands before the terminator.
+    // Slots allocated for an array or object, terminator included, so size() never reads past them
+    // even when an empty value stands before the terminator.
     std::uint32_t _slots = 0;
     std::uint64_t _keyHash = 0;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/GameCom.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
@@ -24,6 +25,7 @@
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/System/Config.h"
+#include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
@@ -231,6 +233,39 @@ TEST_F(WinMainRunProcess, OverlayPausesAndResumesTheTracks) {
     for (SoundKit::PlaybackId id : ids)
         EXPECT_EQ(Kit::playback(id).status, SoundKit::Stop);
     EXPECT_EQ(GetSystemLanguage(), 9);
+}
+
+TEST_F(WinMainRunProcess, AFocusChangeAsksThePostEffectsToRefresh) {
+    TestSupport::TempDir dir(true);
+    CGameCom game;
+    CEvent hub;
+    CEvent object;
+    hub.AddChild(&object);
+    std::vector<void*> sent;
+    hub.Bind("ResizeWindowPostEffect", [&](void* data) {
+        sent.push_back(data);
+        return false;
+    });
+    script = [&](int pass) {
+        if (pass == 2)
+            Store::setOverlay(true); // no game context yet: nothing to tell
+        if (pass == 4) {
+            Store::setOverlay(false);
+            CGameCom::SetGlobal(&game);
+        }
+        if (pass == 6) {
+            game.eventObject = &object;
+            Store::setOverlay(true);
+        }
+        if (pass == 8)
+            Store::setOverlay(false);
+        if (pass == 10)
+            Win::simulateCloseSignal();
+    };
+    EXPECT_EQ(WinMain(nullptr, nullptr, nullptr, 0), 0);
+    CGameCom::SetGlobal(nullptr);
+    hub.RemoveChild(&object);
+    EXPECT_EQ(sent, (std::vector<void*>{&game, &game})) << "once on losing and once on regaining activity";
 }
 
 TEST_F(WinMainRunProcess, ReadsSettingsUnderAGameFolderDeeperThan256Bytes) {

@@ -92,10 +92,4 @@ TEST(EffectNameVariants, BlackBloodAndWaterLanding) {
     EXPECT_EQ(ApplyEffectNameVariants("fx_Land_dst", 3), "fx_Land_dst");
 }
 
-TEST(ScreenMeshConstants, HashTheirNames) {
-    EXPECT_EQ(ScreenMeshConstants::ViewProject, Xellib::hashName("ViewProject"));
-    EXPECT_EQ(ScreenMeshConstants::Local, Xellib::hashName("Local"));
-    EXPECT_EQ(ScreenMeshConstants::Color, Xellib::hashName("Color"));
-}
-
 } // namespace

@@ -6,6 +6,7 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/OverwriteShader.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Instance.h"
@@ -33,11 +34,6 @@ static_assert(sizeof(CQmd2::Attachment) == Qmd2::kAttachmentEntry);
 
 std::uint64_t round16(std::uint64_t n) {
     return (n + 15) & ~std::uint64_t{15};
-}
-
-std::uint32_t boneHash() {
-    static const std::uint32_t hash = hashName("Bone");
-    return hash;
 }
 
 ID3D11DeviceContext* context() {
@@ -201,7 +197,7 @@ struct CQmd2::Impl {
     }
 
     void setBone(const Matrix44* palette) const {
-        ConstantEngine::getInstance()->set(ConstantEngine::kMatrixArray, boneHash(), palette,
+        ConstantEngine::getInstance()->set(ConstantEngine::kMatrixArray, Qmd2Constants::Bone, palette,
                                            static_cast<std::uint32_t>(jointCount));
     }
 

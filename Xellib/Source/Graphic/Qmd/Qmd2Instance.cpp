@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
 #include "Xellib/Source/Graphic/Qmd/OverwriteShader.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Resource/Policy.h"
@@ -15,16 +16,6 @@ namespace Xellib {
 namespace {
 
 constexpr std::uint16_t kDefaultEndFrame = 65535;
-
-std::uint32_t localHash() {
-    static const std::uint32_t hash = hashName("Local");
-    return hash;
-}
-
-std::uint32_t viewProjectHash() {
-    static const std::uint32_t hash = hashName("ViewProject");
-    return hash;
-}
 
 void setMatrix(std::uint32_t hash, const Matrix44& m) {
     ConstantEngine::getInstance()->set(ConstantEngine::kMatrix, hash, &m, 1);
@@ -184,8 +175,8 @@ void CQmd2Instance::begin(const void*) {
     }
     _model->setJointPalette(getDrawPalette());
     _model->setMaterialCallback(&materialAnimeCallback, &_matPlayer);
-    setMatrix(viewProjectHash(), _viewProject);
-    setMatrix(localHash(), _world4);
+    setMatrix(Qmd2InstanceConstants::ViewProject, _viewProject);
+    setMatrix(Qmd2InstanceConstants::Local, _world4);
     _model->bindBuffersDefault();
 }
 
@@ -202,7 +193,7 @@ void CQmd2Instance::drawOne(std::int32_t node, const Matrix44& world) {
     if (hasTransform) {
         Matrix44 local;
         multiplyMatrix(local, world, m);
-        setMatrix(localHash(), local);
+        setMatrix(Qmd2InstanceConstants::SecondLocal, local);
     }
     _model->drawNode(this, node);
 }

@@ -213,6 +213,20 @@ TEST_F(EventDataBaseTest, SelfContainingAndDanglingEmbeddedTypesAreRefused) {
     EXPECT_EQ(events.getDataSize(events.findEventIndex("A")), 4);
 }
 
+TEST_F(EventDataBaseTest, ATypeRegisteredAgainDirectlyIsStillFoundByName) {
+    XelEngine::sEventInfo first;
+    first.name = "Hit";
+    first.timing = 1;
+    ASSERT_TRUE(events._registEventInfo("Hit", first, nullptr));
+    XelEngine::sEventInfo second;
+    second.name = "Hit";
+    second.timing = 2;
+    ASSERT_TRUE(events._registEventInfo("Hit", second, nullptr));
+    ASSERT_EQ(events.events().size(), 1u);
+    ASSERT_EQ(events.findEventIndex("Hit"), 0);
+    EXPECT_EQ(events.events()[0].timing, 2);
+}
+
 TEST_F(EventDataBaseTest, TypeTextsAreNormalisedAtRegistration) {
     loadLists(CsvTextWriter().table({"type"}).row("Weapon", {"0"}).build());
     XelEngine::sEventInfo info;

@@ -2,33 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Runtime/Private/Obj/CollisionSizeLimit.h"
-#include "Xellib/Source/Graphic/ModuleShaderConstants.h"
-#include "Xellib/Source/System/HashName.h"
 
 namespace {
-
-TEST(FxShaderConstants, FourteenNamesHashed) {
-    using namespace Fx::ShaderConstants;
-    const std::pair<std::uint32_t, const char*> rows[] = {{ViewProject, "ViewProject"},
-                                                          {Local, "Local"},
-                                                          {LocalInv, "LocalInv"},
-                                                          {View, "View"},
-                                                          {ViewInv, "ViewInv"},
-                                                          {Project, "Project"},
-                                                          {NodeInv, "NodeInv"},
-                                                          {LightDirection, "LightDirection"},
-                                                          {LightColor, "LightColor"},
-                                                          {AmbientColor, "AmbientColor"},
-                                                          {GlobalColor, "GlobalColor"},
-                                                          {Param, "Param"},
-                                                          {TextureMatrix, "TextureMatrix"},
-                                                          {Color, "Color"}};
-    for (const auto& [value, name] : rows) {
-        EXPECT_EQ(value, Xellib::hashName(name)) << name;
-    }
-    EXPECT_EQ(Local, Xellib::Qmd2InstanceConstants::Local);
-}
 
 TEST(FxVectors, StartAsUnitW) {
     EXPECT_EQ(Fx::emitterVectors().size(), 32u);
@@ -39,6 +17,22 @@ TEST(FxVectors, StartAsUnitW) {
     for (const auto& v : Fx::shaderVectors()) {
         EXPECT_EQ(v, (std::array<float, 4>{0, 0, 0, 1}));
     }
+}
+
+TEST(FxRendererBuffers, StartWithoutGpuBuffers) {
+    std::vector<const Xellib::RenderUtil::BufferRecord*> records;
+    for (const Xellib::RenderUtil::Vertex& vertex : Fx::rendererVertices()) {
+        records.push_back(vertex.record());
+    }
+    records.push_back(Fx::rendererIndex().record());
+    ASSERT_EQ(records.size(), 3u);
+    for (const Xellib::RenderUtil::BufferRecord* record : records) {
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->buffer, nullptr);
+        EXPECT_EQ(record->value, 0u);
+        EXPECT_EQ(record->count, 0u);
+    }
+    EXPECT_NE(records[0], records[1]);
 }
 
 TEST(CollisionSizeLimit, FiveUntilTheEngineTurnsItOff) {

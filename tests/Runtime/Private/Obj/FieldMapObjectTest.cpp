@@ -100,4 +100,19 @@ TEST_F(FieldMapObjectTest, MissingShortOrCorruptFilesLoadNothing) {
     }
 }
 
+TEST_F(FieldMapObjectTest, FindComponentsListsTheFieldsModels) {
+    std::vector<Model*> found{nullptr};
+    EXPECT_FALSE(field->findComponents(found));
+    EXPECT_TRUE(found.empty());
+    Model* first = model();
+    field->loadField(first, "field.qmd2", "field.pack", "stage");
+    Model* second = field->createModel(nullptr, nullptr, "sky");
+    field->attachChild(XelEngine::createComponent<XelEngine::Component::ComponentBase>(true));
+    auto* animated = XelEngine::createComponent<XelEngine::Component::ModelAnim>(true);
+    field->attachChild(animated);
+    // Derived classes count: their class chain holds "Model".
+    ASSERT_TRUE(field->findComponents(found));
+    EXPECT_EQ(found, (std::vector<Model*>{first, second, animated}));
+}
+
 } // namespace

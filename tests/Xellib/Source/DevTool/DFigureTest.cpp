@@ -191,6 +191,10 @@ TEST(DFigure, DrawsAreRecordedByTheDevice) {
           {4, 0, kStrip, 3096}}},
         {2.0f * kPi, {{96, 0, kList, 0}, {96, 0, kList, 1152}, {66, 0, kStrip, 2304}}},
         {0.1f, {{2, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
+        {0.0f, {{2, 0, kStrip, 2304}, {4, 0, kStrip, 3096}, {4, 0, kStrip, 3096}}},
+        // Negative and NaN angles draw nothing.
+        {-1.0f, {}},
+        {std::nanf(""), {}},
     };
     for (const FanCase& c : fans) {
         SCOPED_TRACE(c.angle);

@@ -188,14 +188,22 @@ TEST_F(ConstantEngineTest, CommitUploadsOnlyChangedSlotsAndTheDrawSeesWhatWasSet
 }
 
 TEST_F(ConstantEngineTest, AnOversizePackIsRefusedWithoutWritingPastTheShadow) {
-    // Eleven matrices: 704 bytes for the 576 of slot 0.
-    publish(0, {0, 1, 7, 8, 13, 19, 20, 44, 82, 85, 86});
+    // One matrix more than slot 0 holds.
+    std::vector<std::int32_t> matrices;
+    for (std::int32_t i : {0, 1, 7, 8, 13, 19, 20, 44, 82, 85, 86, 87, 90, 91}) {
+        if (matrices.size() * 64 <= ConstantEngine::kBufferSizes[0]) {
+            matrices.push_back(i);
+        }
+    }
+    ASSERT_GT(matrices.size() * 64, ConstantEngine::kBufferSizes[0]);
+    publish(0, matrices);
     publish(2, {3});
     testing::internal::CaptureStdout();
     engine->commit();
     engine->commit();
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("slot 0 needs 704 bytes"), std::string::npos) << log;
+    EXPECT_NE(log.find("slot 0 needs " + std::to_string(matrices.size() * 64) + " bytes"), std::string::npos)
+        << log;
     EXPECT_EQ(log.find("slot 0", log.find("slot 0") + 1), std::string::npos) << "logged once";
     EXPECT_EQ(uploads(gpu.context()), 1) << "slot 2 still uploads";
     EXPECT_EQ(engine->lastCommitted(0, 0), -1);
@@ -242,6 +250,27 @@ TEST_F(ConstantEngineTest, ReflectedConstantsRegisterSetAndMove) {
     publish(4, {132, 3});
     engine->commit();
     EXPECT_EQ(std::memcmp(uploaded(4).data(), floats("Color", 2), 16), 0);
+}
+
+TEST_F(ConstantEngineTest, AReflectedValueSetOnceAFrameReachesTheBufferEveryFrame) {
+    engine->setReflectedStorage(storage, sizeof storage);
+    ASSERT_TRUE(engine->registerReflected("Tint", 16, 1));
+    publish(4, {index("Tint", 2)});
+    for (const float red : {0.25f, 0.5f, 0.75f}) {
+        engine->markAllDirty();
+        const float tint[4] = {red, 0.0f, 0.0f, 1.0f};
+        engine->setFloat4Constant(hashName("Tint"), tint);
+        engine->commit();
+        EXPECT_EQ(std::memcmp(uploaded(4).data(), tint, 16), 0) << red;
+    }
+    // Within a frame the first change still wins until the commit.
+    engine->markAllDirty();
+    const float first[4] = {1, 2, 3, 4};
+    const float second[4] = {5, 6, 7, 8};
+    engine->setFloat4Constant(hashName("Tint"), first);
+    engine->setFloat4Constant(hashName("Tint"), second);
+    engine->commit();
+    EXPECT_EQ(std::memcmp(uploaded(4).data(), first, 16), 0);
 }
 
 TEST_F(ConstantEngineTest, MaterialsRegisterFromTheLoaderWhileTheDrawingThreadCommits) {

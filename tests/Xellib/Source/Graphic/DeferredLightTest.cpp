@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <future>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
@@ -14,12 +19,14 @@
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/System/Assert.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/support/GraphicsDevice.h"
 
 namespace {
 
 using Xellib::Matrix44;
+std::vector<std::string> g_asserts;
 using Xellib::Vector4;
 
 constexpr std::uint8_t kBytecode[8] = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
@@ -239,6 +246,60 @@ TEST_F(DeferredRenderer, SlotCountsOutsideTheRangeGiveNoSlots) {
     EXPECT_TRUE(draws().empty());
 }
 
+// A light whose construction waits until the test lets it finish.
+class SlowLight : public TestLight {
+public:
+    SlowLight(Xellib::PrimitiveSet* set, std::promise<void>* started, std::shared_future<void> go)
+        : TestLight(set) {
+        started->set_value();
+        go.wait();
+    }
+};
+
+TEST_F(DeferredRenderer, ASlotBeingTakenIsNotScannedByTheUpdateMeanwhile) {
+    auto renderer = lights(2);
+    std::promise<void> started;
+    std::promise<void> go;
+    std::shared_ptr<SlowLight> taken;
+    std::thread owner([&] {
+        taken = renderer->acquireSlot<SlowLight>(&renderer->meshes(), &started, go.get_future().share());
+    });
+    started.get_future().wait();
+    std::atomic<bool> updated{false};
+    std::thread drawing([&] {
+        renderer->update(Matrix44::identity());
+        updated = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(updated.load()) << "the update ran over a slot while its light was being built";
+    go.set_value();
+    owner.join();
+    drawing.join();
+    ASSERT_NE(taken, nullptr);
+    EXPECT_TRUE(renderer->slot(0)->isInUse()) << "the new light kept its slot";
+    renderer->update(Matrix44::identity());
+    EXPECT_EQ(renderer->meshes().meshes[0]->count, 1u);
+}
+
+void recordAssert(const char*, const char* message, const char*, int) {
+    g_asserts.push_back(message);
+}
+
+TEST_F(DeferredRenderer, ANullMeshSetIsRefusedAtConstruction) {
+    g_asserts.clear();
+    Xellib::setAssertHandler(&recordAssert);
+    Xellib::DeferredLight renderer(4, nullptr, std::make_unique<Xellib::LightList>());
+    ASSERT_EQ(g_asserts.size(), 1u);
+    // What is left draws nothing and never touches the missing set.
+    EXPECT_EQ(renderer.acquireSlot<TestLight>(&renderer.meshes()), nullptr);
+    Xellib::RenderUtil::DrawDesc desc;
+    renderer.prepareDraw(desc);
+    renderer.bindTextures();
+    renderer.update(Matrix44::identity());
+    renderer.draw(desc);
+    EXPECT_TRUE(draws().empty());
+}
+
 // ---- Decals --------------------------------------------------------------------------------------
 
 class Decals : public DeferredRenderer {
@@ -368,6 +429,33 @@ TEST_F(Decals, OrientationExtentsAndPosition) {
     EXPECT_FLOAT_EQ(s.m[2][3], 6.0f);
     const Vector4 p = decal->getPosition();
     expectNear(p, 4.0f, 5.0f, 6.0f);
+}
+
+TEST_F(Decals, TheDrawUsesTheRecordsTheUpdateWrote) {
+    Xellib::DeferredDecal decals(4);
+    Xellib::LightHandle spare = decals.acquire(); // slot 0, freed before the frame
+    Xellib::LightHandle a = decals.acquire();
+    Xellib::LightHandle b = decals.acquire();
+    for (Xellib::LightHandle* h : {&a, &b}) {
+        h->setTexture(&texture);
+    }
+    spare.release();
+    decals.update(Matrix44::identity()); // slot 0 free again; a at 0, b at 128
+    b.setExtent(2.0f, 3.0f);
+
+    // Between the update and the draw a takes its leave and a new decal takes slot 0.
+    a.release();
+    Xellib::LightHandle late = decals.acquire();
+    ASSERT_TRUE(late);
+    late.setTexture(&texture);
+
+    Xellib::RenderUtil::DrawDesc desc;
+    decals.prepareDraw(desc);
+    const std::size_t before = draws().size();
+    decals.draw(desc);
+    ASSERT_EQ(draws().size(), before + 1) << "only b has a record to draw";
+    EXPECT_EQ(draws().back().state.vertexBuffers[1].offset, 128u) << "b's own record";
+    EXPECT_FLOAT_EQ(constant("Local").m[0][0], 2.0f);
 }
 
 } // namespace

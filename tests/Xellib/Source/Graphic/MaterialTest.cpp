@@ -180,4 +180,35 @@ TEST_F(MaterialTest, CorruptDescriptionsRegisterNothing) {
     }
 }
 
+TEST_F(MaterialTest, AParameterLargerThanItsDescriptionIsRefusedAndOtherMaterialsKeepTheirValues) {
+    load(MaterialWriter().entry(entry("MTK0", "vertex", {{{"Kept", "float", 4, 1}}})).build());
+    const float value[4] = {1, 2, 3, 4};
+    engine->set(Xellib::ConstantEngine::kFloat4, Xellib::hashName("Kept"), value, 1);
+    const std::vector<std::uint64_t> blocksBefore = storageBlocks();
+    struct Case {
+        const char* label;
+        MaterialWriter::Parameter parameter;
+    } const cases[] = {
+        {"a huge count", {"Huge", "float", 4, 0xFFFFFFFFu}},
+        {"a huge multiplier", {"Huge", "matrix", 0xFFFFFFFFu, 1}},
+        {"a product past 64 bits", {"Huge", "matrix", 0xFFFFFFFFu, 0xFFFFFFFFu}},
+        {"just past the description", {"Huge", "float", 1, 1u << 16}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto image = MaterialWriter().entry(entry("MTH0", "vertex", {{c.parameter}})).build();
+        ASSERT_LT(image.size(), 4u << 16);
+        std::vector<Xellib::Material> set;
+        EXPECT_THROW(Xellib::Material::setup(set, image.data(), static_cast<std::uint32_t>(image.size())),
+                     Xellib::Resource::CorruptImage);
+        EXPECT_TRUE(set.empty());
+        EXPECT_EQ(engine->reflectedCount(), 1);
+        EXPECT_EQ(indexOf("Huge"), -1);
+        ASSERT_NE(engine->valueOf(indexOf("Kept")), nullptr);
+        EXPECT_EQ(std::memcmp(engine->valueOf(indexOf("Kept")), value, sizeof(value)), 0);
+        EXPECT_EQ(storageBlocks(), blocksBefore);
+    }
+    release();
+}
+
 } // namespace

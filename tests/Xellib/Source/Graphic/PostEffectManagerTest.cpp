@@ -323,7 +323,6 @@ TEST_F(PostEffectLayerTest, FrameBindsTheLayerWithTheSceneDepthClearsItAndRunsTh
     EXPECT_TRUE(manager->getEffect(PostEffectManager::kFxaa)->isEnabled());
     EXPECT_FALSE(manager->getEffect(PostEffectManager::kTonemap)->isEnabled());
 
-    manager->setLayerChainRunning(true);
     layers.endFrame();
     ASSERT_EQ(stage.codes(), (Strings{"FXA0", "PECP"}));
     EXPECT_EQ(stage.passes()[0].inputs[0], input(layer->target.getColor(0)));
@@ -342,7 +341,6 @@ TEST_F(PostEffectLayerTest, EndFrameWithoutACurrentLayerOnlyReturnsToTheScene) {
     layers.beginFrame(request);
     EXPECT_EQ(layers.getCurrentLayer(), nullptr);
     EXPECT_EQ(layers.getCurrentDepth(), nullptr);
-    manager->setLayerChainRunning(true);
     layers.endFrame();
     EXPECT_TRUE(stage.passes().empty());
     EXPECT_EQ(bound(), view(manager->getSceneTarget()->getColor(0)));

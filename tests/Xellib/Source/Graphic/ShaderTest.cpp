@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Xellib/Source/Graphic/ShaderCatalog.h"
 #include "Xellib/Source/Graphic/ShaderTables.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/System/HashName.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
@@ -114,6 +116,26 @@ TEST_F(ShaderCatalogueTest, WithoutTheGameCataloguesOnlyTheirShadersAreMissing) 
     EXPECT_EQ(shaders->vertexCount(), 191);
     EXPECT_EQ(shaders->findVertex(shaderCode("HBD0"), 0x103e7), nullptr);
     EXPECT_NE(shaders->findVertex(shaderCode("SSDC"), 0x101), nullptr);
+}
+
+TEST_F(ShaderCatalogueTest, TheSkyTurfObjectShaderGetsItsOwnMatricesInSlot0) {
+    TestSupport::writeBuiltinShaderCatalogues(dir.path(), false);
+    EXPECT_EQ(initializeLogged(), "");
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    for (int i = 0; i < Xellib::ConstantEngine::kBufferCount; ++i) {
+        constants->buffer(i).initialize(Xellib::ConstantEngine::kBufferSizes[i]);
+    }
+    const float local[16] = {2, 0, 0, 5, 0, 2, 0, 6, 0, 0, 2, 7, 0, 0, 0, 1};
+    const float shadow[4] = {0.5f, 0.25f, 0.125f, 1.0f};
+    constants->set(Xellib::ConstantEngine::kMatrix, Xellib::hashName("Local"), local, 1);
+    constants->setFloat4Constant(Xellib::hashName("ShadowAttenuationParam"), shadow);
+    shaders->bind(shaderCode("STO0"), 0x110121);
+    constants->commit();
+    ASSERT_EQ(gpu.context()->pipeline().vs.constantBuffers[0], constants->buffer(0).getBuffer());
+    const std::vector<std::uint8_t> slot0 = constants->buffer(0).getBuffer()->bytes();
+    ASSERT_GE(slot0.size(), 704u);
+    EXPECT_EQ(std::memcmp(slot0.data() + 64, local, 64), 0);
+    EXPECT_EQ(std::memcmp(slot0.data() + 688, shadow, 16), 0) << "the last constant of the layout";
 }
 
 TEST_F(ShaderCatalogueTest, CoreRowsTakeEveryEntryOfTheirNameOthersOnlyTheFirst) {

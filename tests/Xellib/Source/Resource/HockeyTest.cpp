@@ -188,6 +188,26 @@ TEST(Hockey, EveryBlockIsReturnedWhenTheDocumentIsDestroyed) {
     EXPECT_EQ(alloc.live, 0);
 }
 
+TEST(Hockey, ClearingAParsedValueFreesNothingTheDocumentOwns) {
+    CountingAllocator alloc;
+    {
+        hockey::document doc(alloc);
+        doc.parse(R"({"name": "abc", "list": [1, "x", {"k": "v"}]})");
+        const int live = alloc.live;
+        hockey::value list = doc.get("list");
+        hockey::value name = doc.get("name");
+        list.clear(alloc);
+        name.clear(alloc);
+        EXPECT_TRUE(list.isEmpty());
+        EXPECT_TRUE(name.isEmpty());
+        EXPECT_EQ(alloc.live, live);
+        // The document still reads as parsed.
+        EXPECT_STREQ(doc.get("name").asString(), "abc");
+        EXPECT_STREQ(doc.get("list")[2].get("k").asString(), "v");
+    }
+    EXPECT_EQ(alloc.live, 0);
+}
+
 // Gives out a fixed number of blocks, then none.
 class RationedAllocator final : public hockey::allocator {
 public:

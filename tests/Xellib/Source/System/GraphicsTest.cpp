@@ -121,7 +121,7 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
 
 TEST_F(GraphicsTest, StartUpSizesTheConstantBuffersAndBringsTheServicesUp) {
     Xellib::startGraphics();
-    const std::uint32_t sizes[] = {576, 32768, 384, 1024, 512, 384, 256, 16384};
+    const std::uint32_t sizes[] = {704, 32768, 384, 1024, 512, 384, 256, 16384};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(Xellib::ConstantEngine::getInstance()->buffer(i).size(), sizes[i]);
     }

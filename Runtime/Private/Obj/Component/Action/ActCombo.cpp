@@ -63,8 +63,31 @@ std::int32_t presentColumns(const CsvTable& table, const char* prefix, std::int3
     return present;
 }
 
+// One past the highest numbered column present below the declared count: a missing column in between
+// reads as empty cells and keeps the later ones at their positions.
+std::int32_t columnSpan(const CsvTable& table, const std::string& prefix, std::int32_t declared) {
+    std::int32_t span = 0;
+    for (const std::string& name : table.columnNames) {
+        if (name.size() <= prefix.size() || name.size() > prefix.size() + 9 ||
+            name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string digits = name.substr(prefix.size());
+        if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            (digits.size() > 1 && digits[0] == '0')) {
+            continue;
+        }
+        const std::int32_t index = std::stoi(digits);
+        if (index < declared) {
+            span = std::max(span, index + 1);
+        }
+    }
+    return span;
+}
+
 void readNumberedColumns(const CsvTable& table, std::size_t row, std::int32_t maxNext,
                          std::int32_t maxVariables, ComboEntry& entry) {
+    // The next ids end at the first empty cell, and a missing column reads as one.
     const std::int32_t nextColumns = presentColumns(table, "v_next", maxNext);
     for (std::int32_t i = 0; i < nextColumns; ++i) {
         const std::string text = cellText(table, row, "v_next" + std::to_string(i));
@@ -73,7 +96,7 @@ void readNumberedColumns(const CsvTable& table, std::size_t row, std::int32_t ma
         }
         entry.nextIds.push_back(stringToInt(text));
     }
-    const std::int32_t variableColumns = presentColumns(table, "v_variable", maxVariables);
+    const std::int32_t variableColumns = columnSpan(table, "v_variable", maxVariables);
     for (std::int32_t i = 0; i < variableColumns; ++i) {
         entry.variableValues.push_back(cellText(table, row, "v_variable" + std::to_string(i)));
     }

@@ -290,6 +290,9 @@ std::vector<ComponentBase*> CollisionAttackRecv::playHitSounds(const AttackHitIn
             continue;
         }
         ComponentBase* sound = generateAudio3dPlay(name.c_str(), getAudioCategory(0));
+        if (sound == nullptr) {
+            continue;
+        }
         placeSoundObject(sound, midpoint(this, info.sender), worldRotationOf(info.sender));
         sounds.push_back(sound);
     }
@@ -297,16 +300,15 @@ std::vector<ComponentBase*> CollisionAttackRecv::playHitSounds(const AttackHitIn
 }
 
 void placeSoundObject(ComponentBase* sound, const Vector4& position, const Vector4& rotation) {
+    if (sound == nullptr) {
+        return; // nothing to hold: a holder would wait for no sound and stay for good
+    }
     GameObject* go = nullptr;
     createGameObject(getComponentManager(), go);
     auto* watcher = createComponent<TargetDeadDelete>(true);
-    if (sound != nullptr) {
-        watcher->watchAny(sound);
-    }
+    watcher->watchAny(sound);
     go->attachChild(watcher);
-    if (sound != nullptr) {
-        go->attachChild(sound);
-    }
+    go->attachChild(sound);
     go->setLocalPosition(position);
     go->setLocalRotation(rotation);
 }

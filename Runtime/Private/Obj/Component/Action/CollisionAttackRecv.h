@@ -61,7 +61,8 @@ public:
 };
 
 // A new game object at the place holding the sound and a watcher that deletes the object once the
-// sound has ended. Update thread (or where the manager's deferred requests allow).
+// sound has ended; no sound (a refused one) makes nothing. Update thread (or where the manager's deferred
+// requests allow).
 void placeSoundObject(ComponentBase* sound, const Vector4& position, const Vector4& rotation);
 
 // The attack frame of a blow (a rotation applied as a direction). A type outside 0 to 4 is the

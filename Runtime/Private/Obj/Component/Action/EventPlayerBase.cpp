@@ -86,25 +86,9 @@ bool EventPlayerBase::removeEndCallback(ComponentBase* eventer, EventCallback ca
 void EventPlayerBase::setTimeline(std::vector<sEvent>* events, const EventDataBase* typeDataBase) {
     _events = events;
     _typeDataBase = typeDataBase;
-    _timingsStale = true;
-}
-
-const std::vector<EventPlayerBase::EventTiming>& EventPlayerBase::eventTimings() {
-    const std::size_t count = _events == nullptr ? 0 : _events->size();
-    if (_timingsStale || _timings.size() != count) {
-        _timings.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            const sEvent& event = (*_events)[i];
-            _timings[i] = EventTiming{event.startFrame, event.endFrame, timingKind(event), event.syntaxTiming,
-                                      !event.syntax.empty()};
-        }
-        _timingsStale = false;
-    }
-    return _timings;
 }
 
 void EventPlayerBase::clearEventBits() {
-    _timingsStale = true;
     _activeBits.clear();
     _registry->conditionBits.clear();
 }
@@ -158,15 +142,15 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
     const bool wrapped = prev > cur;
     const float lo = (loop && wrapped) ? -1.0f : ((first || wrapped) ? prev - 1.0f : prev);
     flags.resize(count);
-    const std::vector<EventTiming>& timings = eventTimings();
+    // Read afresh each step: the timeline's owner may edit an event in place.
     for (std::size_t i = 0; i < count; ++i) {
-        const EventTiming& timing = timings[i];
-        const float s = timing.start;
-        const float e = timing.end;
+        const sEvent& event = (*_events)[i];
+        const float s = event.startFrame;
+        const float e = event.endFrame;
         bool start = false;
         bool active = false;
         bool end = false;
-        switch (timing.kind) {
+        switch (timingKind(event)) {
         case 0:
             start = first;
             active = true;
@@ -197,13 +181,13 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
         default:
             break;
         }
-        if ((start || active || end) && timing.hasSyntax) {
-            const bool r = evaluateEventSyntax((*_events)[i].syntax, *this);
+        if ((start || active || end) && !event.syntax.empty()) {
+            const bool r = evaluateEventSyntax(event.syntax, *this);
             if (start) {
                 conditionBits[i] = r;
             }
             const bool wasActive = bitAt(_activeBits, i);
-            if (timing.syntaxTiming == 0) {
+            if (event.syntaxTiming == 0) {
                 if (r && !wasActive) {
                     start = true;
                 }
@@ -214,7 +198,7 @@ void EventPlayerBase::evaluateEventFlags(float prev, float cur, float length, bo
                         end = true;
                     }
                 }
-            } else if (timing.syntaxTiming == 1) {
+            } else if (event.syntaxTiming == 1) {
                 if (!conditionBits[i]) {
                     start = active = end = false;
                 }

@@ -71,8 +71,8 @@ public:
     int getVariableType(std::string_view name) const override;
     std::string getVariableText(std::string_view name) const override;
 
-    // The timeline in force (not owned) and the data base of its event types. Steps read the events'
-    // frames and timing kinds from a compact copy: set the timeline again after changing it in place.
+    // The timeline in force (not owned) and the data base of its event types. Each step reads the
+    // events as they are, so an event edited in place counts from the next step.
     void setTimeline(std::vector<sEvent>* events, const EventDataBase* typeDataBase);
     std::vector<sEvent>* getTimeline() const { return _events; }
     const CallbackRegistry& registry() const { return *_registry; }
@@ -93,15 +93,6 @@ protected:
     std::vector<sEvent*>& activeEventsList() { return _activeEvents; }
 
 private:
-    // What a step reads of each event, kept together so a step touches few cache lines.
-    struct EventTiming {
-        float start = 0.0f;
-        float end = 0.0f;
-        std::int32_t kind = -1;
-        std::int32_t syntaxTiming = 0;
-        bool hasSyntax = false;
-    };
-    const std::vector<EventTiming>& eventTimings();
     void callEventers(bool start, const std::vector<sEvent*>& events, bool dropGone);
     void freeVariables();
 
@@ -113,8 +104,6 @@ private:
     sEvent _variables;
     std::vector<sEvent*> _activeEvents;
     std::vector<EventFrameFlags> _flagStorage;
-    std::vector<EventTiming> _timings;
-    bool _timingsStale = true;
     std::vector<sEvent*> _startStorage;
     std::vector<sEvent*> _endStorage;
 };

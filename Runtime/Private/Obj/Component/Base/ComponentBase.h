@@ -471,6 +471,11 @@ public:
         }
         return result;
     }
+    // The same for a class that names itself (T::kClassName) into out; true when any was found.
+    template <typename T> bool findComponents(std::vector<T*>& out) {
+        out = collectComponents<T>(T::kClassName);
+        return !out.empty();
+    }
     const std::string& className() const { return _className; }
     std::uint32_t getClassHash() const { return _classHash; }
     std::uint32_t getUserNameHash() const { return _userNameHash; }

@@ -52,7 +52,7 @@ Model::~Model() {
 
 void Model::registerClassNames() {
     ComponentBase::registerClassNames();
-    registerClassName("Model");
+    registerClassName(kClassName);
 }
 
 // ---- Variants --------------------------------------------------------------------------------

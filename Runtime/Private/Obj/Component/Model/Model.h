@@ -99,6 +99,8 @@ struct ModelWork {
 // draw on the main thread, which reads only the draw-side instance and the node flags.
 class Model : public ComponentBase {
 public:
+    // The name findComponents<Model> looks the class up by.
+    static constexpr const char* kClassName = "Model";
     static constexpr std::int32_t kMaxJoints = 255;
     static constexpr std::uint32_t kJointBlockBytes = kMaxJoints * Xellib::CQmd2Instance::kJointBytes;
     static constexpr std::uint32_t kMatrixBufferBytes = kMaxJoints * sizeof(Xellib::Matrix44);
@@ -124,7 +126,7 @@ public:
     void draw(Xellib::Camera* camera, int layer, bool useSynced) override;
     void getJointMatrix(Matrix44& out, const char* jointName) override;
     void registerClassNames() override;
-    const char* getClassName() const override { return "Model"; }
+    const char* getClassName() const override { return kClassName; }
 
     // A model with more than 255 joints is refused with a log line. Update thread.
     virtual void setModel(Xellib::CQmd2* model, const Xellib::Texture* textures, std::uint32_t key); // 47

@@ -114,8 +114,10 @@ void Dx11RadialBlur::start(float strength, float duration) {
     if (!_work || !(strength > 0.0f)) {
         return;
     }
+    // A negative duration would make the blur grow for ever; at 0 it ends at the next decay.
+    const float frames = duration > 0.0f ? duration : 0.0f;
     _work->strength.store(strength, std::memory_order_relaxed);
-    _work->decayPerFrame.store(strength / duration, std::memory_order_relaxed);
+    _work->decayPerFrame.store(strength / frames, std::memory_order_relaxed);
     _work->blurring.store(true, std::memory_order_relaxed);
 }
 

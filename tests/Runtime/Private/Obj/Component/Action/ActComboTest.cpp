@@ -185,6 +185,31 @@ TEST(ActCombo, HugeOrNegativeCountsAreBoundedByTheColumnsPresent) {
     }
 }
 
+TEST(ActCombo, VariableColumnsAfterAMissingOneAreStillRead) {
+    ManagerScope scope;
+    const std::string a = unique("A");
+    const std::string b = unique("B");
+    const std::string c = unique("C");
+    ActCombo combo;
+    CsvTextWriter main;
+    // "v_variable1" is missing: its value reads as empty and the third keeps its position.
+    main.table({"_uniqueID", "name", "v_variable0", "v_variable2"})
+        .row("table", {"0", "t"})
+        .row("tip", {"1", "slash", "x", "z"});
+    load(combo, currentPackage(headerText(0, 3),
+                               CsvTextWriter()
+                                   .table({"name", "type", "memo"})
+                                   .row("v", {a, "2", ""})
+                                   .row("v", {b, "2", ""})
+                                   .row("v", {c, "2", ""}),
+                               main));
+    ASSERT_EQ(combo.data().tables.size(), 1u);
+    const ComboEntry& entry = *combo.data().tables[0]->entries[0];
+    EXPECT_EQ(entry.variableValues, (std::vector<std::string>{"x", "", "z"}));
+    EXPECT_EQ(ActCombo::getEntryVariable(entry, b), "");
+    EXPECT_EQ(ActCombo::getEntryVariable(entry, c), "z");
+}
+
 TEST(ActCombo, LoadsOlderPackagesAndRejectsTheOldest) {
     ManagerScope scope;
     const std::string v = unique("V");

@@ -1,15 +1,22 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
+#include "Runtime/Private/Effect/EffectObject.h"
+#include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/CollisionVector.h"
+#include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
+#include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
+#include "Runtime/Private/Obj/Component/Logic/TargetDeadDelete.h"
 #include "Runtime/Private/Obj/Component/Logic/TimeDelete.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
+#include "tests/Runtime/Private/Obj/EngineAudioRoot.h"
 #include "tests/support/PackageWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -204,12 +211,14 @@ class AttackRecvTest : public CollisionAttackTest {
 protected:
     void SetUp() override {
         CollisionAttackTest::SetUp();
-        const std::string text = TestSupport::CsvTextWriter()
-                                     .table({"grd_action0", "grd_blowrate", "grd_rotblow", "air_action0",
-                                             "air_blowrate", "air_rotblow", "bef_moverate"})
-                                     .row("Push", {"", "2;2;2", "true", "", "3;3;3", "true", "0"})
-                                     .row("Keep", {"", "1;1;1", "false", "", "1;1;1", "false", "0.5"})
-                                     .build();
+        const std::string text =
+            TestSupport::CsvTextWriter()
+                .table({"grd_action0", "grd_blowrate", "grd_rotblow", "air_action0", "air_blowrate",
+                        "air_rotblow", "bef_moverate"})
+                .row("Push", {"", "2;2;2", "true", "", "3;3;3", "true", "0"})
+                .row("Keep", {"", "1;1;1", "false", "", "1;1;1", "false", "0.5"})
+                .row("Stagger", {"Stagger", "1;1;1", "true", "Fly", "1;1;1", "true", "0"})
+                .build();
         ActAdjustDamageDataBase::getInstance()->loadTable(text.data(), text.size());
     }
     static AttackParam halfFall() {
@@ -361,6 +370,188 @@ TEST_F(AttackRecvTest, NoRandomOffsetForAZeroBlowAndNoTurn) {
     Vector4 rotation;
     r->getRoot()->getWorldRotation(rotation);
     EXPECT_EQ(rotation.y, 0.0f);
+}
+
+// ---- Reactions ------------------------------------------------------------------------------------
+
+// A receiver that keeps the effects and sounds its steps made.
+class RecordingRecv : public CollisionAttackRecv {
+public:
+    std::vector<XelEngine::EffectObject*> spawnHitEffects(const AttackHitInfo& info) override {
+        effects = CollisionAttackRecv::spawnHitEffects(info);
+        return effects;
+    }
+    std::vector<ComponentBase*> playHitSounds(const AttackHitInfo& info) override {
+        sounds = CollisionAttackRecv::playHitSounds(info);
+        return sounds;
+    }
+    std::vector<XelEngine::EffectObject*> effects;
+    std::vector<ComponentBase*> sounds;
+};
+
+// An engine audio root with the default generators; each sound asked for is recorded by cue.
+class AttackReactionTest : public AttackRecvTest {
+protected:
+    void SetUp() override {
+        AttackRecvTest::SetUp();
+        audioRoot = EngineTest::installAudioRoot();
+        XelEngine::audio3dPlayGenerator =
+            [this](const tsd::string& cue, const tsd::string& track) -> XelEngine::Component::Audio3dPlay* {
+            asked.emplace_back(cue.c_str());
+            return refuse ? nullptr : XelEngine::newAudio3dPlay(cue, track);
+        };
+    }
+    void TearDown() override {
+        // What the reactions made: effects and sound holders are roots of their own.
+        manager->deleteQueued();
+        for (bool again = true; again;) {
+            again = false;
+            for (ComponentBase* left : manager->getAllComponents()) {
+                if (left->getParent() == nullptr && left != audioRoot &&
+                    std::find(created.begin(), created.end(), left) == created.end()) {
+                    delete left;
+                    again = true;
+                    break;
+                }
+            }
+        }
+        EngineTest::removeAudioRoot(audioRoot);
+        XelEngine::installDefaultGenerators();
+        AttackRecvTest::TearDown();
+        SoundKit::Testing::reset();
+    }
+    RecordingRecv* recorder(const Vector4& at) {
+        auto* r = body<RecordingRecv>(at);
+        r->setSphere(1.0f);
+        r->teamId = 1;
+        return r;
+    }
+    // An action manager under the root that knows the actions of the names.
+    XelEngine::Component::Action::ActManager* actionsUnder(ComponentBase* root,
+                                                           const std::vector<std::string>& names) {
+        auto* actions = XelEngine::createComponent<XelEngine::Component::Action::ActManager>(false);
+        root->attachChild(actions);
+        created.push_back(actions);
+        std::vector<TestSupport::ActBinaryRecord> records;
+        for (const std::string& name : names) {
+            records.emplace_back().name = name;
+        }
+        const auto image = TestSupport::PackageWriter("actmng_orig")
+                               .add("t", TestSupport::buildActBinaryTable(records))
+                               .build();
+        actions->registActData(image.data(), image.size(), 0);
+        return actions;
+    }
+    static Vector4 facing(ComponentBase* component) {
+        Vector4 rotation;
+        component->getWorldRotation(rotation);
+        return XelEngine::Component::CollisionVector::rotate(component->eulerToMatrix(rotation),
+                                                             {0, 0, 1, 0});
+    }
+
+    XelEngine::AudioRootObject* audioRoot = nullptr;
+    std::vector<std::string> asked;
+    bool refuse = false;
+};
+
+TEST_F(AttackReactionTest, TheVictimTurnsToTheAttackerAndPlaysTheGroundOrAirDamageAction) {
+    for (const bool grounded : {true, false}) {
+        SCOPED_TRACE(grounded ? "ground" : "air");
+        Movement* mv = nullptr;
+        CountingRecv* r = victim({1.5f, 0, 0, 1}, &mv);
+        mv->state().onFloor = grounded ? 1 : 0;
+        auto* actions = actionsUnder(r->getRoot(), {"Stagger", "Fly"});
+        CollisionAttackSend* s = body<CollisionAttackSend>({0, 0, 0, 1});
+        s->setSphere(1.0f);
+        AttackParam param;
+        param.blowType = 0;
+        param.blowMove = {0, 0, 1, 0};
+        param.blowTime = 1.0f;
+        param.damageAction = "Stagger";
+        param.owner = XelEngine::makeWeakComponent(s->getRoot());
+        s->setAttackParam(param);
+        ComponentManager::testCollisionPair(s, r);
+        EXPECT_EQ(actions->getCurrentActionName(), grounded ? "Stagger" : "Fly");
+        // Blown along +x, away from the attacker: it faces back along -x.
+        const Vector4 forward = facing(r->getRoot());
+        EXPECT_NEAR(forward.x, -1.0f, 1e-4f);
+        EXPECT_NEAR(forward.z, 0.0f, 1e-4f);
+    }
+}
+
+TEST_F(AttackReactionTest, HitEffectsAndSoundsArePlacedBetweenTheTwoFacingTheSendersWay) {
+    RecordingRecv* r = recorder({1.5f, 0, 0, 1});
+    CollisionAttackSend* s = body<CollisionAttackSend>({0, 0, 1, 1});
+    s->setSphere(1.0f);
+    s->getRoot()->setLocalRotation({0, 0.5f, 0, 1});
+    AttackParam param;
+    param.hitEffects = {"spark", "", "flash"};
+    param.hitSes = {"", "clang"};
+    s->setAttackParam(param);
+    ComponentManager::testCollisionPair(s, r);
+
+    ASSERT_EQ(r->effects.size(), 2u);
+    EXPECT_EQ(r->effects[0]->request().name, "spark");
+    EXPECT_EQ(r->effects[1]->request().name, "flash");
+    ASSERT_EQ(asked, (std::vector<std::string>{"clang"}));
+    ASSERT_EQ(r->sounds.size(), 1u);
+    ComponentBase* holder = r->sounds[0]->getParent();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->collectComponents<XelEngine::Component::TargetDeadDelete>("TargetDeadDelete").size(),
+              1u);
+    std::vector<ComponentBase*> placed(r->effects.begin(), r->effects.end());
+    placed.push_back(holder);
+    for (ComponentBase* thing : placed) {
+        Vector4 at;
+        thing->getWorldPosition(at);
+        EXPECT_FLOAT_EQ(at.x, 0.75f);
+        EXPECT_FLOAT_EQ(at.z, 0.5f);
+        Vector4 rotation;
+        thing->getWorldRotation(rotation);
+        EXPECT_NEAR(rotation.y, 0.5f, 1e-5f);
+    }
+}
+
+TEST_F(AttackReactionTest, ARefusedHitSoundLeavesNoHolderBehind) {
+    RecordingRecv* r = recorder({0.5f, 0, 0, 1});
+    AttackParam param;
+    param.hitSes = {"clang"};
+    CollisionAttackSend* s = sender(param);
+    const std::size_t roots = manager->getAllRoots().size();
+    refuse = true;
+    ComponentManager::testCollisionPair(s, r);
+    EXPECT_EQ(asked, (std::vector<std::string>{"clang"}));
+    EXPECT_TRUE(r->sounds.empty());
+    EXPECT_EQ(manager->getAllRoots().size(), roots);
+}
+
+TEST_F(AttackReactionTest, TheAttackerStopsForTheHitToo) {
+    CountingRecv* r = receiver({0.5f, 0, 0, 1});
+    CollisionAttackSend* s = body<CollisionAttackSend>({0, 0, 0, 1});
+    s->setSphere(1.0f);
+    ComponentBase* attacker = s->getRoot();
+    attacker->setTimeScale(0.9f);
+    AttackParam param;
+    param.hitCount = -1;
+    param.hitStopTime = 2.0f;
+    param.hitStopSpeed = 0.1f;
+    param.owner = XelEngine::makeWeakComponent(attacker);
+    s->setAttackParam(param);
+    ComponentManager::testCollisionPair(s, r);
+    EXPECT_FLOAT_EQ(attacker->impl().timeScale, 0.1f);
+    // A second hit restarts the attacker's one changer.
+    param.hitStopSpeed = 0.3f;
+    s->setAttackParam(param);
+    ComponentManager::testCollisionPair(s, r);
+    const auto changers = attacker->collectComponents<UpdateSpeedChanger>("UpdateSpeedChanger");
+    ASSERT_EQ(changers.size(), 1u);
+    EXPECT_FLOAT_EQ(attacker->impl().timeScale, 0.3f);
+    // Its timer counts at scale 1, whatever the scale it set: once it runs out the old scale is back.
+    for (int i = 0; i < 4; ++i) {
+        changers[0]->timer->update(1.0f);
+    }
+    manager->deleteQueued();
+    EXPECT_FLOAT_EQ(attacker->impl().timeScale, 0.9f);
 }
 
 } // namespace

@@ -232,15 +232,22 @@ TEST_F(EventPlayerBaseTest, VariablesReadAndWriteThroughTheRecord) {
     EXPECT_EQ(memory.cpuBlockCount(), blocks);
 }
 
-TEST_F(EventPlayerBaseTest, SettingTheTimelineAgainPicksUpEditedEvents) {
+TEST_F(EventPlayerBaseTest, EventsEditedInPlaceAreReadByTheNextStep) {
     add("Win", 10, 20);
+    add("Shot", 5, 5);
+    add("Win", 30, 40);
+    player->setVariableDataBase(&events);
+    player->setVariableInt("flag", 0);
     start();
     player->stepFrame(0, 0, 40, false, true);
     EXPECT_TRUE(log().empty());
+    // Frames, type and condition changed in the timeline itself, without setting it again.
     timeline[0].startFrame = 0;
-    player->setTimeline(&timeline, &events);
+    timeline[1].typeIndex = events.findEventIndex("Whole");
+    timeline[2].startFrame = 0;
+    timeline[2].syntax = "flag==1";
     player->stepFrame(0, 1, 40, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0"}));
+    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0", "SA:Shot@5"}));
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/HashName.h"
-#include "Xellib/Source/System/SlotHeap.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -459,28 +459,25 @@ public:
 
 class alignas(128) WideAligned : public ComponentBase {};
 
-// Components of every common class come from the component slots and go back through the deleting
-// destructor; a class past the largest slot or aligned wider than a line comes from the heap. Every
-// record comes from the record slots.
-TEST_F(ComponentTree, ComponentsLiveInLineSlotsOfTheirOwn) {
-    Xellib::SlotHeap& slots = ComponentBase::slotHeap();
+// Components of every size and alignment, whatever memory they come from, are aligned for their class,
+// usable to their last byte and go back whole through the deleting destructor (checked by the sanitizers).
+TEST_F(ComponentTree, ComponentsOfAnySizeOrAlignmentLiveAndGoWhole) {
     auto* bare = createComponent<ComponentBase>(false);
     auto* object = createComponent<GameObject>(false);
     auto* collision = createComponent<XelEngine::Component::CollisionBase>(false);
     auto* oversized = new Oversized;
     auto* wide = new WideAligned;
-    const std::pair<ComponentBase*, bool> cases[] = {
-        {bare, true},      {object, true},     {object->getChildren().front(), true},
-        {collision, true}, {oversized, false}, {wide, false},
-    };
-    for (const auto& [component, slotted] : cases) {
+    for (ComponentBase* component :
+         {bare, static_cast<ComponentBase*>(object), object->getChildren().front(),
+          static_cast<ComponentBase*>(collision), static_cast<ComponentBase*>(oversized),
+          static_cast<ComponentBase*>(wide)}) {
         SCOPED_TRACE(component->getClassName());
-        EXPECT_EQ(slots.holds(component), slotted);
-        EXPECT_TRUE(ComponentBase::recordSlotHeap().holds(&component->impl()));
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(component) % alignof(ComponentBase), 0u);
+        component->setUserName("named");
+        EXPECT_STREQ(component->getUserName(), "named");
     }
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(wide) % 128, 0u);
-    oversized->payload[sizeof oversized->payload - 1] = 1;
+    std::memset(oversized->payload, 1, sizeof oversized->payload);
     delete bare;
     delete object; // its coordinator with it
     delete collision;

@@ -9,7 +9,6 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/Framework.h"
-#include "Xellib/Source/System/SlotHeap.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/BatchDraws.h"
@@ -493,18 +492,6 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     a->attachChild(a1);
     root->walkSync();
     expectLines(root, {root, root->getChildren().front(), a, a1});
-    // Only a component with children has its list's address beside its own.
-    const auto lines = liveLines(root);
-    EXPECT_EQ(lines[2].children, a->getChildren().data());
-    EXPECT_EQ(lines[3].children, nullptr);
-    EXPECT_EQ(root->impl().walkLines->live.size(), 6u);
-    // The live words and the draw tree sit in slots of their own, cut to size.
-    for (const void* list : {static_cast<const void*>(root->impl().walkLines->live.data()),
-                             static_cast<const void*>(root->impl().walkLines->drawTree.data())}) {
-        EXPECT_TRUE(ComponentBase::walkListHeap().holds(list));
-    }
-    EXPECT_EQ(root->impl().walkLines->live.capacity(), 6u);
-    EXPECT_EQ(root->impl().walkLines->drawTree.capacity(), root->impl().walkLines->drawTree.size());
 
     // A second child and its snapshot arrays.
     a->attachChild(b);
@@ -534,29 +521,33 @@ TEST_F(ComponentWalks, WalkLinesFollowTheTreeThroughEveryChange) {
     delete b;
 }
 
-// A children list's word names its address and how many lines past the first it spans, taken again
-// once the list grows and moves.
-TEST_F(ComponentWalks, LiveWordsSpanEveryLineOfAChildrenList) {
+// A children list that grows moves in memory: the walks still reach every child after it moved.
+TEST_F(ComponentWalks, ChildrenListsThatGrowAndMoveAreStillWalkedWhole) {
     GameObject* root = startedRoot();
     auto* a = createComponent<ComponentBase>(false);
     root->attachChild(a);
+    std::vector<Probe*> probes;
     for (const std::size_t count : {1u, 7u, 20u, 300u}) {
         SCOPED_TRACE(count);
-        while (a->getChildren().size() < count) {
-            a->attachChild(createComponent<ComponentBase>(true));
+        while (probes.size() < count) {
+            probes.push_back(probe("p"));
+            a->attachChild(probes.back());
         }
+        a->setLocalPosition({static_cast<float>(count), 0.0f, 0.0f, 1.0f});
+        take();
         root->walkSync();
-        const auto& words = root->impl().walkLines->live;
-        const auto at = std::find(words.begin(), words.end(),
-                                  reinterpret_cast<ComponentBase::LiveWord>(a) | ComponentBase::kHasChildren);
-        ASSERT_NE(at, words.end());
-        const auto first = reinterpret_cast<ComponentBase::LiveWord>(a->getChildren().data());
-        const auto last = first + count * sizeof(ComponentBase*) - 1;
-        EXPECT_EQ(at[1], first | std::min<ComponentBase::LiveWord>(last / 64 - first / 64, 15));
-        EXPECT_EQ(liveLines(root).size(), count + 3);
+        EXPECT_EQ(take(), std::vector<std::string>(count, "p.sync"));
+        for (const Probe* p : {probes.front(), probes.back()}) {
+            EXPECT_EQ(p->impl().syncVariable.worldPosition.x, static_cast<float>(count));
+        }
+        root->walkDraw(nullptr, 1, true);
+        EXPECT_EQ(take(), std::vector<std::string>(count, "p.draw1"));
     }
+    for (Probe* p : probes) {
+        delete p;
+    }
+    delete a;
     delete root;
-    delete a; // its children with it
 }
 
 // The move worker's look-ahead runs on roots it has not walked yet, unlocked: it may only fetch the

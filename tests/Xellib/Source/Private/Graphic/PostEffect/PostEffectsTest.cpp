@@ -212,6 +212,17 @@ TEST_F(PostEffects, GammaSendsItsExponentAndMask) {
     }
 }
 
+TEST_F(PostEffects, ARadialBlurWithANegativeDurationEndsAtTheFirstDecay) {
+    auto* radial = ready<Xellib::Dx11RadialBlur>();
+    for (const float duration : {-30.0f, 0.0f}) {
+        radial->start(0.6f, duration);
+        ASSERT_TRUE(radial->isBlurring()) << duration;
+        radial->decay(1.0f);
+        EXPECT_FALSE(radial->isBlurring()) << duration;
+        EXPECT_EQ(radial->getStrength(), 0.0f) << duration;
+    }
+}
+
 TEST_F(PostEffects, RadialBlurCentresDecaysAndHalvesItsStrengthPerPass) {
     auto* radial = ready<Xellib::Dx11RadialBlur>();
     radial->setCenter(1.5f, -0.5f);

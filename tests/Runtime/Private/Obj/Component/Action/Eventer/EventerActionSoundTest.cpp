@@ -9,6 +9,7 @@
 #include "Runtime/Private/Obj/Component/Logic/TargetDeadDelete.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "tests/Runtime/Private/Obj/Component/Action/Eventer/EventerFixture.h"
+#include "tests/Runtime/Private/Obj/EngineAudioRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +31,7 @@ class EventerActionSoundTest : public EngineTest::EventerFixture {
 protected:
     void SetUp() override {
         EventerFixture::SetUp();
-        Kit::reset();
-        ::testing::internal::CaptureStdout();
-        root = XelEngine::AudioRootObject::createWithDefaultDevice();
-        XelEngine::setAudioRoot(root);
-        XelEngine::setupAudioCategories(root->getDevice());
-        ::testing::internal::GetCapturedStdout();
-        XelEngine::installDefaultGenerators();
+        root = EngineTest::installAudioRoot();
         XelEngine::audio3dPlayGenerator = [this](const tsd::string& cue,
                                                  const tsd::string& track) -> Audio3dPlay* {
             made.push_back(std::string(cue.c_str()) + "/" + track.c_str());
@@ -46,8 +41,7 @@ protected:
     }
     void TearDown() override {
         deleteLeftovers(root);
-        XelEngine::setAudioRoot(nullptr);
-        root->release();
+        EngineTest::removeAudioRoot(root);
         EventerFixture::TearDown();
         Kit::reset();
     }
