@@ -1,0 +1,34 @@
+#include "Game/Pawn/GroupeInfo.h"
+
+#include "Runtime/Private/DataBase/EventDataBase.h"
+
+#include <string>
+
+namespace {
+
+void readFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event, const std::string& prefix) {
+    filter.enemyFire = event.getBool(prefix + "enemy_fire") ? 1 : 0;
+    filter.friendlyFire = event.getBool(prefix + "friendly_fire") ? 1 : 0;
+    filter.selfFire = event.getBool(prefix + "self_fire") ? 1 : 0;
+    filter.coolFinishFire = event.getBool(prefix + "cool_finish_fire") ? 1 : 0;
+}
+
+} // namespace
+
+void GroupeInfo::CopyGroupsFrom(const GroupeInfo& other) {
+    attackGroupeMask = other.attackGroupeMask;
+    groupeMask = other.groupeMask;
+    groupOwner = other.groupOwner;
+    enemyFire = other.enemyFire;
+    friendlyFire = other.friendlyFire;
+    selfFire = other.selfFire;
+    coolFinishFire = other.coolFinishFire;
+}
+
+void ResolveFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event) {
+    readFireKinds(filter, event, "");
+}
+
+void ResolveBombFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event) {
+    readFireKinds(filter, event, "bomb_");
+}
