@@ -1,0 +1,323 @@
+#include "Game/Character/ActionManagerComponent.h"
+
+#include "Game/Character/AttackInfo.h"
+#include "Game/GameCom.h"
+#include "Xellib/Source/Resource/SelecterScript.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/ScriptVariableWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using EngineTest::kAdjustColumns;
+using TestSupport::CsvTextWriter;
+
+float g_displayStep = 1.0f;
+float displayStep() {
+    return g_displayStep;
+}
+
+// Orders seen by a selection event, left in place.
+class OrderRecorder : public COrderVisitor {
+public:
+    bool visit(const CActionOrder& order) override {
+        seen.push_back(order);
+        return false;
+    }
+    std::vector<CActionOrder> seen;
+};
+
+CActionOrder order(const char* action, std::int32_t priority, std::int32_t running = -1) {
+    CActionOrder result;
+    result.SetAction(0, action);
+    result.priority = priority;
+    result.runningPriority = running < 0 ? priority : running;
+    return result;
+}
+
+// A character hub with an action manager component over actions A, B, C (30 frames each), Long (100
+// frames), Auto (10 frames, then on to Long by itself), Parry (a parry window 10..20 and three cool
+// windows) and Plain (no cool window).
+class ActionManagerComponentTest : public EngineTest::ActManagerFixture {
+protected:
+    void SetUp() override {
+        ActManagerFixture::SetUp();
+        g_displayStep = 1.0f;
+        setTimerDeltaTimeSourceForTesting(&displayStep);
+        registAdjustTypes();
+    }
+    void TearDown() override {
+        delete component;
+        setTimerDeltaTimeSourceForTesting(nullptr);
+        ActManagerFixture::TearDown();
+    }
+
+    static void registAdjustTypes() {
+        CsvTextWriter w;
+        w.table({"type", "timing", "memo", "v_name0", "v_typetext0", "v_type0", "v_init0", "v_arraynum0"})
+            .row("StartParry", {"0", "1", "", "power", "INT", "", "0", ""})
+            .row("EndParry", {"0", "1", "", "power", "INT", "", "0", ""})
+            .row("Cool", {"0", "2", "", "power", "INT", "", "0", ""})
+            .row("TrigerEvent", {"0", "1", "", "event", "STRING", "", "", ""});
+        const auto image = TestSupport::PackageWriter("AdjDataBase")
+                               .add("list", CsvTextWriter().table({"type"}).build())
+                               .add("event", w.build())
+                               .build();
+        XelEngine::Component::Action::ActAdjustDataBase::getInstance()->registAdjDataBase(image.data(),
+                                                                                          image.size());
+    }
+
+    void create() {
+        component = XelEngine::createComponent<CActionManagerComponent>(
+            false, &hub, CStringHash("ActionManager"), CActionManagerSetting{});
+        const auto table = CsvTextWriter()
+                               .table(TestSupport::actTableColumns(1))
+                               .row("0", actRow("A", {}, {"0", "-1", "1"}))
+                               .row("1", actRow("B", {}, {"0", "-1", "1"}))
+                               .row("2", actRow("C", {}, {"0", "-1", "1"}))
+                               .row("3", actRow("Long", {}, {"0", "-1", "1"}))
+                               .row("4", actRow("Auto", {}, {"0", "-1", "1", "", "", "", "1", "Long"}))
+                               .row("5", actRow("Parry", {}, {"0", "-1", "1"}))
+                               .row("6", actRow("Plain", {}, {"0", "-1", "1"}))
+                               .row("7", actRow("StepHigh", {}, {"0", "-1", "1"}))
+                               .build();
+        const auto image = actPackage(table);
+        component->registActData(image.data(), image.size(), 0);
+        CsvTextWriter adjust;
+        adjust.table(kAdjustColumns);
+        int row = 0;
+        for (const auto& [name, frames] :
+             std::vector<std::pair<std::string, std::string>>{{"A", "30"},
+                                                              {"B", "30"},
+                                                              {"C", "30"},
+                                                              {"Long", "100"},
+                                                              {"Auto", "10"},
+                                                              {"Plain", "40"},
+                                                              {"StepHigh", "30"}}) {
+            adjust.row(std::to_string(row++),
+                       {"_base_info_", "", "", "act_name", name, "total_frame", frames});
+        }
+        adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", "Parry", "total_frame", "60"})
+            .row(std::to_string(row++), {"StartParry", "", "", "_evt_frame_st", "10", "_evt_frame_ed", "11"})
+            .row(std::to_string(row++),
+                 {"TrigerEvent", "", "", "event", "EndParry", "_evt_frame_st", "20", "_evt_frame_ed", "21"})
+            .row(std::to_string(row++), {"Cool", "", "", "_evt_frame_st", "2", "_evt_frame_ed", "10"})
+            .row(std::to_string(row++), {"Cool", "", "", "_evt_frame_st", "30", "_evt_frame_ed", "40"})
+            .row(std::to_string(row++), {"Cool", "", "", "_evt_frame_st", "50", "_evt_frame_ed", "55"});
+        const auto adjustImage = adjustPackage(adjust.build());
+        component->registActData(adjustImage.data(), adjustImage.size(), 0);
+        // The first order would have to reach 33 otherwise.
+        hub.Send("ClearActionPriority", nullptr);
+    }
+
+    // Records the named events sent on the hub, in order.
+    void watch(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            hub.Bind(name, [this, name](void*) {
+                sent.push_back(name);
+                return false;
+            });
+        }
+    }
+
+    std::string current() const { return component->getCurrentActionName(); }
+    void post(const CActionOrder& o, const char* list = "OrderImmediateAction") {
+        CActionOrder copy = o;
+        hub.Send(list, &copy);
+    }
+
+    CEvent hub;
+    CActionManagerComponent* component = nullptr;
+    std::vector<std::string> sent;
+};
+
+TEST_F(ActionManagerComponentTest, ThePriorityDecidesWhichOrderPlays) {
+    create();
+    EXPECT_STREQ(component->getClassName(), "CActionManagerComponent");
+    // Two of equal priority: the later one.
+    post(order("A", 8, 9));
+    post(order("B", 8, 9));
+    component->update(1.0f);
+    EXPECT_EQ(current(), "B");
+    EXPECT_EQ(component->GetCurrentOrder().priority, 9);
+
+    // A running step (9) resists a ground combo (7) and yields to a jump (16).
+    component->OrderComboAction("C");
+    component->update(1.0f);
+    EXPECT_EQ(current(), "B");
+    post(order("A", 16, 15));
+    component->update(1.0f);
+    EXPECT_EQ(current(), "A");
+    // The losing combo order is gone from both lists.
+    OrderRecorder remaining;
+    hub.Send("SelectEndAction", &remaining);
+    hub.Send("SelectImmediateAction", &remaining);
+    EXPECT_TRUE(remaining.seen.empty());
+}
+
+TEST_F(ActionManagerComponentTest, ComboOrdersTakeTheGroundOrAirPriorityOnBothLists) {
+    create();
+    struct Case {
+        const char* location;
+        std::int32_t priority;
+    };
+    for (const Case& c : {Case{"StartGround", 7}, Case{"StartAir", 20}}) {
+        hub.Send(c.location, nullptr);
+        component->OrderComboAction("C");
+        for (const char* list : {"SelectImmediateAction", "SelectEndAction"}) {
+            OrderRecorder recorder;
+            hub.Send(list, &recorder);
+            ASSERT_EQ(recorder.seen.size(), 1u) << c.location << " " << list;
+            EXPECT_EQ(recorder.seen[0].priority, c.priority);
+            EXPECT_EQ(recorder.seen[0].runningPriority, c.priority);
+            EXPECT_EQ(recorder.seen[0].slots[0].action.GetHash(), CHashWrap("C").GetHash());
+        }
+        component->PurgeOrders();
+    }
+}
+
+TEST_F(ActionManagerComponentTest, AnAiActionPlaysAtOnceWithItsEventsInOrder) {
+    create();
+    CActionOrder first = order("A", 8);
+    first.preSwitchEvent = "APre";
+    first.offEvent = "AOff";
+    post(first);
+    component->update(1.0f);
+    watch({"APre", "AOff", "AiStart"});
+    // A standing order survives the purge of an apply; a plain one posted by the start event does not.
+    hub.Bind("AiStart", [this](void*) {
+        component->PostOrder("SelectEndAction", order("C", 1));
+        CActionOrder standing = order("B", 1);
+        standing.keep = true;
+        component->PostOrder("SelectEndAction", standing);
+        return false;
+    });
+    CActionOrder ai = order("B", 26);
+    ai.selectNow = true;
+    ai.startEvent = "AiStart";
+    component->OrderImmediate(ai);
+    EXPECT_EQ(current(), "B");
+    EXPECT_EQ(sent, (std::vector<std::string>{"APre", "AiStart", "AOff"}));
+    OrderRecorder remaining;
+    hub.Send("SelectEndAction", &remaining);
+    ASSERT_EQ(remaining.seen.size(), 1u);
+    EXPECT_TRUE(remaining.seen[0].keep);
+
+    const char* name = "C";
+    hub.Send("StartAIAction", const_cast<char*>(name));
+    EXPECT_EQ(current(), "C");
+    EXPECT_EQ(component->GetCurrentOrder().priority, 26);
+}
+
+TEST_F(ActionManagerComponentTest, CancelStepLetsOnlyEndOrdersOfStepPriorityIn) {
+    create();
+    post(order("Long", 9));
+    component->update(1.0f);
+    hub.Send("CancelStep", nullptr);
+    post(order("A", 7), "OrderEndAction");
+    component->update(1.0f);
+    EXPECT_EQ(current(), "Long");
+    post(order("B", 8), "OrderEndAction");
+    component->update(1.0f);
+    EXPECT_EQ(current(), "B");
+}
+
+TEST_F(ActionManagerComponentTest, InactiveSelectionKeepsOrdersAndReportsNoFrames) {
+    create();
+    watch({"UpdateActionFrame"});
+    hub.Send("SleepAutoAction", nullptr);
+    hub.Send("EnableAutoAction", nullptr);
+    post(order("A", 1));
+    component->update(1.0f);
+    EXPECT_FALSE(component->IsSelectionActive());
+    EXPECT_EQ(current(), "");
+    EXPECT_TRUE(sent.empty());
+    hub.Send("AwakeAutoAction", nullptr);
+    component->update(1.0f);
+    EXPECT_EQ(current(), "A");
+    EXPECT_EQ(sent, (std::vector<std::string>{"UpdateActionFrame"}));
+}
+
+TEST_F(ActionManagerComponentTest, AFinishedMotionPlaysTheSecondSlotThenEndsWithPriorityZero) {
+    create();
+    CActionOrder twoStep = order("A", 10, 10);
+    twoStep.SetAction(1, "B");
+    twoStep.motionFinishedEvent = "Finished";
+    watch({"Finished"});
+    post(twoStep);
+    component->update(1.0f);
+    post(order("C", 0), "OrderEndAction");
+    for (int i = 0; i < 31 && current() == "A"; ++i) {
+        component->update(1.0f);
+    }
+    EXPECT_EQ(current(), "B");
+    EXPECT_EQ(sent, (std::vector<std::string>{"Finished"}));
+    for (int i = 0; i < 32 && current() == "B"; ++i) {
+        component->update(1.0f);
+    }
+    EXPECT_EQ(current(), "C");
+    EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(ActionManagerComponentTest, AnAutomaticTransitionEndsTheOrderOnce) {
+    create();
+    CActionOrder autoOrder = order("Auto", 10);
+    autoOrder.offEvent = "AutoOff";
+    autoOrder.preSwitchEvent = "AutoPre";
+    watch({"AutoOff", "AutoPre"});
+    post(autoOrder);
+    for (int i = 0; i < 20; ++i) {
+        component->update(1.0f);
+    }
+    EXPECT_EQ(current(), "Long");
+    post(order("A", 33));
+    component->update(1.0f);
+    EXPECT_EQ(current(), "A");
+    EXPECT_EQ(sent, (std::vector<std::string>{"AutoOff"}));
+}
+
+TEST_F(ActionManagerComponentTest, HitStopCountsDisplayFramesAndRestarts) {
+    create();
+    std::vector<float> speeds;
+    int removals = 0;
+    hub.Bind("UpdatePawnSpeed", [&speeds](void* data) {
+        speeds.push_back(*static_cast<float*>(data));
+        return false;
+    });
+    hub.Bind("RemovePawnSpeed", [&removals](void* data) {
+        removals += static_cast<CHashWrap*>(data)->GetHash() == 0xA9CA7B99u ? 1 : 0;
+        return false;
+    });
+    HitStopRequest none{0.5f, 0.0f};
+    hub.Send("StartHitStop", &none);
+    component->update(1.0f);
+    EXPECT_TRUE(speeds.empty());
+
+    HitStopRequest stop{0.2f, 3.0f};
+    hub.Send("StartHitStop", &stop);
+    component->update(1.0f);
+    HitStopRequest again{0.5f, 3.0f};
+    hub.Send("StartHitStop", &again);
+    component->update(1.0f);
+    EXPECT_EQ(speeds, (std::vector<float>{0.2f, 0.5f}));
+    // Without focus the display step is 0: the stop does not run out.
+    g_displayStep = 0.0f;
+    for (int i = 0; i < 10; ++i) {
+        component->update(1.0f);
+    }
+    EXPECT_TRUE(component->IsHitStopActive());
+    g_displayStep = 1.0f;
+    component->update(1.0f);
+    component->update(1.0f);
+    EXPECT_FALSE(component->IsHitStopActive());
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(speeds.back(), 1.0f);
+}
+
+} // namespace
