@@ -321,3 +321,122 @@ TEST_F(ActionManagerComponentTest, HitStopCountsDisplayFramesAndRestarts) {
 }
 
 } // namespace
+
+namespace {
+
+class ActionTimingWindowsTest : public ActionManagerComponentTest {
+protected:
+    // The frames of the Parry timeline as reported with "UpdateAction" after playing it.
+    std::vector<std::pair<float, float>> playParry() {
+        std::vector<std::pair<float, float>> frames;
+        hub.Bind("UpdateAction", [&frames](void* data) {
+            for (const XelEngine::sEvent& event : static_cast<UpdateActionBlock*>(data)->record->events) {
+                frames.emplace_back(event.startFrame, event.endFrame);
+            }
+            return true;
+        });
+        post(order("Parry", 33));
+        component->update(1.0f);
+        return frames;
+    }
+    void setScale(const char* event, float scale) { hub.Send(event, &scale); }
+};
+
+TEST_F(ActionTimingWindowsTest, WindowsScaleAroundTheirCentreOncePerStart) {
+    create();
+    struct Case {
+        float scale;
+        float start;
+        float end;
+    };
+    for (const Case& c : {Case{2.0f, 5.0f, 25.0f}, Case{2.0f, 5.0f, 25.0f}, Case{0.5f, 12.5f, 17.5f},
+                          Case{1.0f, 10.0f, 20.0f}}) {
+        setScale("SetParryFrameScale", c.scale);
+        const auto frames = playParry();
+        ASSERT_EQ(frames.size(), 5u);
+        EXPECT_FLOAT_EQ(frames[0].first, c.start) << c.scale;
+        // The end is the start frame of the "TrigerEvent" standing for "EndParry".
+        EXPECT_FLOAT_EQ(frames[1].first, c.end) << c.scale;
+        EXPECT_FLOAT_EQ(frames[2].first, 2.0f);
+    }
+    setScale("SetCoolFrameScale", 3.0f);
+    const auto frames = playParry();
+    EXPECT_FLOAT_EQ(frames[2].first, 0.0f);
+    EXPECT_FLOAT_EQ(frames[2].second, 18.0f);
+    EXPECT_FLOAT_EQ(frames[0].first, 10.0f);
+}
+
+TEST_F(ActionTimingWindowsTest, BerserkSelectsTheHighTensionAndDropsPlainOrders) {
+    TestSupport::BinaryXmlWriter doc;
+    const auto root = doc.element(doc.root(), 0);
+    doc.hashOf(root, 0, "Tension");
+    const auto high = doc.element(root, 0);
+    doc.hashOf(high, 1, "High");
+    const auto entry = doc.element(high, 1);
+    doc.hashOf(entry, 2, "Step_f");
+    doc.string(entry, 3, "StepHigh");
+    const auto image = doc.build();
+    CSelecterScript script;
+    script.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+    SetActionSelecterScript(&script);
+    create();
+
+    CActionOrder standing = order("A", 1);
+    standing.keep = true;
+    component->PostOrder("SelectEndAction", standing);
+    component->PostOrder("SelectEndAction", order("B", 1));
+    hub.Send("StartBerserk", nullptr);
+    EXPECT_EQ(component->GetSelecter().GetParam("Tension"), CHashWrap("High"));
+    OrderRecorder remaining;
+    hub.Send("SelectEndAction", &remaining);
+    ASSERT_EQ(remaining.seen.size(), 1u);
+    EXPECT_TRUE(remaining.seen[0].keep);
+
+    post(order("Step_f", 8));
+    component->update(1.0f);
+    EXPECT_EQ(current(), "StepHigh");
+    delete component;
+    component = nullptr;
+    SetActionSelecterScript(nullptr);
+}
+
+TEST_F(ActionTimingWindowsTest, TheComboTimingBarShowsTheFirstTwoCoolWindows) {
+    CGameCom game;
+    const auto blob = TestSupport::ScriptVariableBlobWriter()
+                          .f32("ComboFrameTotal", 0.0f)
+                          .f32("ComboFrameSt0", 0.0f)
+                          .f32("ComboFrameEd0", 0.0f)
+                          .f32("ComboFrameSt1", 0.0f)
+                          .f32("ComboFrameEd1", 0.0f)
+                          .f32("ComboCursor", 7.0f)
+                          .flag("EnableComboTiming", 0)
+                          .build();
+    std::vector<std::uint8_t> region(256);
+    game.GetVariables().RegisterRegion(blob.data(), static_cast<std::uint32_t>(blob.size()), region.data(),
+                                       256);
+    create();
+    auto recordOf = [this](const std::string& name) -> const XelEngine::Component::Action::ActRecord* {
+        for (const auto& record : component->actRecords()) {
+            if (record.actName == name) {
+                return &record;
+            }
+        }
+        return nullptr;
+    };
+    const auto* parry = recordOf("Parry");
+    const auto* plain = recordOf("Plain");
+    ASSERT_NE(parry, nullptr);
+    ASSERT_NE(plain, nullptr);
+    CActionManagerComponent::ShowComboTiming(game, *parry, 60.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboFrameTotal"), 100.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboFrameSt0"), 2.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboFrameEd0"), 10.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboFrameSt1"), 30.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboFrameEd1"), 40.0f);
+    EXPECT_EQ(game.GetVarFloat("ComboCursor"), 0.0f);
+    EXPECT_EQ(game.GetFlag("EnableComboTiming"), 1);
+    CActionManagerComponent::ShowComboTiming(game, *plain, 40.0f);
+    EXPECT_EQ(game.GetFlag("EnableComboTiming"), 0);
+}
+
+} // namespace
