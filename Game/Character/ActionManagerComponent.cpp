@@ -2,6 +2,7 @@
 
 #include "Game/Character/AttackInfo.h"
 #include "Game/GameCom.h"
+#include "Game/Pawn/WeaponGroupe.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/Resource/StringListMap.h"
 #include "Xellib/Source/System/HashName.h"
@@ -218,10 +219,8 @@ void CActionManagerComponent::bindTimelineVariables() {
         });
     }
     bind("UpdateWeaponSharpness", [](CActionManagerComponent* self, void* data) {
-        const auto* sharpness = static_cast<const WeaponSharpnessRecord*>(data);
-        const float rate =
-            sharpness->bloodMaximum != 0.0f ? sharpness->blood / sharpness->bloodMaximum : 0.0f;
-        self->setVariableFloat(sharpness->mainWeapon ? "main_blood" : "sub_blood", 1.0f - rate);
+        const auto* weapon = static_cast<const WeaponEntry*>(data);
+        self->setVariableFloat(weapon->isMain != 0 ? "main_blood" : "sub_blood", weapon->Degradation());
         return false;
     });
     const std::pair<const char*, const char*> transforms[] = {

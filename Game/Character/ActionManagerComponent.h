@@ -31,13 +31,6 @@ struct UpdateActionBlock {
     float length = 0.0f;
 };
 
-// The weapon group's sharpness report ("UpdateWeaponSharpness").
-struct WeaponSharpnessRecord {
-    bool mainWeapon = true;
-    float blood = 0.0f;
-    float bloodMaximum = 1.0f;
-};
-
 // The global action selecter script every character selects its action aliases from; null until the
 // game's action data installs it. Update thread.
 const CSelecterScript* GetActionSelecterScript();
