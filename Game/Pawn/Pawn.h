@@ -12,6 +12,7 @@
 class CBindChildSetting;
 class CPawnScript;
 class TPawnManager;
+class TPlayerController;
 
 // The argument of the transform events: the value, then the part addressed; the empty name addresses
 // the pawn's main body part.
@@ -89,8 +90,8 @@ public:
     // Name, its hash and the script, stored when the pawn is built.
     void SetBuilt(const char* name, CPawnScript* script);
     // Set by a controller that takes the pawn over; null until then.
-    void* GetController() const { return _controller; }
-    void SetController(void* controller) { _controller = controller; }
+    TPlayerController* GetController() const { return _controller; }
+    void SetController(TPlayerController* controller) { _controller = controller; }
 
     std::uint32_t materialId = 7;
     std::int32_t textureIndex = -1;
@@ -113,7 +114,7 @@ private:
     bool _systemEventSet = false;
     TPawnManager* _owner = nullptr;
     CPawnScript* _script = nullptr;
-    void* _controller = nullptr;
+    TPlayerController* _controller = nullptr;
 };
 
 // Makes a pawn as the last child of parent (priority 16) and returns it.

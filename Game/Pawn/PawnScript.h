@@ -38,9 +38,10 @@ class TPawn;
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
-// number of pawns. Least form of the readers: besides the dispatch, the element-name rule, the small
+// number of pawns. Least form: of the element readers, the dispatch, the element-name rule, the small
 // tables of tags 17, 45 and 48, the collision-kind change, the resource list (tags 0, 8, 12),
-// IfSelected (44) and OnEventBuild (29), they record their tag until the pawn parts exist.
+// IfSelected (44), OnEventBuild (29) and the nested-script load of LocalPawn (34) are built; every
+// reader records its tag, and the others register no part until the pawn parts exist.
 // Threads: Update thread; scripts are read one at a time.
 class CPawnScript : public CXmlReader, public CEvent {
 public:
@@ -97,6 +98,8 @@ public:
     bool IsSlotSelected(const CHashWrap& slot) const;
     void SetSlotSelected(const CHashWrap& slot, bool selected) { _selectedSlots[slot] = selected ? 1 : 0; }
     void RemoveSlot(const CHashWrap& slot) { _selectedSlots.erase(slot); }
+    // Takes over another script's slot switches (an actor standing in for a stage pawn).
+    void CopySelectedSlots(const CPawnScript& other) { _selectedSlots = other._selectedSlots; }
 
     // Appends a file to the resource list unless it is there already or 0.
     void AddResource(const CHashWrap& name);

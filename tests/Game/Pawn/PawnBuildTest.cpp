@@ -209,6 +209,16 @@ TEST_F(PawnBuild, AReaderErrorLeavesTheStacksWhole) {
     EXPECT_EQ(script.ParameterDepth(), 1u);
     EXPECT_EQ(script.TopHub(), &script);
     EXPECT_EQ(script.TopParameter(), &CPawnScript::RootParameter());
+
+    // Nesting too deep for the walk is refused as a corrupt document, the stacks again whole.
+    PawnScriptWriter deep;
+    auto at = deep.root();
+    for (std::size_t i = 0; i < CPawnScript::kMaxNesting + 8; ++i) {
+        at = deep.element(at, 21);
+    }
+    CPawnScript deepScript(nullptr);
+    EXPECT_THROW(read(deepScript, deep.build()), Xellib::Resource::CorruptImage);
+    EXPECT_EQ(deepScript.ParameterDepth(), 1u);
 }
 
 TEST_F(PawnBuild, DamagedDocumentsEndTheListOrAreRefused) {

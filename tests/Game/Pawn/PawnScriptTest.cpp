@@ -239,6 +239,10 @@ TEST(EquipSlots, SelectionKeepsOnlyTheChosenSlots) {
     script.SelectEquipResources(-1, -1, 3);
     EXPECT_EQ(selected(), (std::vector<std::string>{"SubWeaponB", "EquipEkoSubWeapon"}));
     EXPECT_TRUE(script.ResourceList().empty()); // slots are not files
+    CPawnScript actor(nullptr);
+    actor.CopySelectedSlots(script);
+    EXPECT_TRUE(actor.IsSlotSelected(CHashWrap("SubWeaponB")));
+    EXPECT_FALSE(actor.IsSlotSelected(CHashWrap("Costume0000")));
 
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(54, -1, -1); }), "invalid array<T, N> subscript");
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(-1, 12, -1); }), "invalid array<T, N> subscript");

@@ -1,5 +1,6 @@
 #include "Game/Pawn/Pawn.h"
 
+#include "Common/StartSettingsReader.h"
 #include "Game/Character/BindChildSetting.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
@@ -178,6 +179,13 @@ TEST_F(PawnTest, AnsweredQueriesReturnTheAnswers) {
     EXPECT_FLOAT_EQ(pawn->GetHealthRate(CStringHash("HP")), 0.25f);
     EXPECT_EQ(pawn->GetHealthRate(CStringHash("Armor")), 0.0f);
     EXPECT_THROW(pawn->GetHpRate(), std::out_of_range); // no start settings
+    CStartSettingsReader settings;
+    CStartSettingsReader::SetGlobal(&settings);
+    settings.ObtainGroup(CHashWrap("Root"));
+    EXPECT_THROW(pawn->GetHpRate(), std::out_of_range); // no "HPName"
+    settings.ObtainGroup(CHashWrap("Root")).texts[CHashWrap("HPName")] = "HP";
+    EXPECT_FLOAT_EQ(pawn->GetHpRate(), 0.25f);
+    CStartSettingsReader::SetGlobal(nullptr);
 }
 
 TEST_F(PawnTest, DamageKindFollowsTheActionName) {
