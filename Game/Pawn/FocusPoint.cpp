@@ -74,14 +74,7 @@ void TFocusPoint::bindEvents() {
         return false;
     });
     _event.Bind("UpdateGroupe", [this](void* data) {
-        const auto* groups = static_cast<const GroupeInfo*>(data);
-        _result.attackGroupeMask = groups->attackGroupeMask;
-        _result.groupeMask = groups->groupeMask;
-        _result.groupOwner = groups->groupOwner;
-        _result.enemyFire = groups->enemyFire;
-        _result.friendlyFire = groups->friendlyFire;
-        _result.selfFire = groups->selfFire;
-        _result.coolFinishFire = groups->coolFinishFire;
+        static_cast<GroupeFilter&>(_result) = *static_cast<const GroupeInfo*>(data);
         return false;
     });
     auto bindFlag = [this](const char* name, std::uint8_t* flag, std::uint8_t value) {

@@ -16,15 +16,8 @@ struct CFocusPointSetting {
 };
 
 // The answer to "GetFocusPointResult"; the asker fills the defaults and clears valid, the focus point
-// overwrites it. It begins like a GroupeInfo so one group rule reads both.
-struct FocusPointResult {
-    std::uint32_t attackGroupeMask = 0;
-    std::uint32_t groupeMask = 0;
-    const void* groupOwner = nullptr;
-    std::uint8_t enemyFire = 1;
-    std::uint8_t friendlyFire = 0;
-    std::uint8_t selfFire = 0;
-    std::uint8_t coolFinishFire = 0;
+// overwrites it.
+struct FocusPointResult : GroupeFilter {
     Xellib::Vector4 position{};
     Xellib::Vector4 rotation{};
     // The world forward axis flattened onto the ground plane.

@@ -6,7 +6,7 @@
 
 namespace {
 
-void readFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event, const std::string& prefix) {
+void readFireKinds(GroupeFilter& filter, const XelEngine::sEvent& event, const std::string& prefix) {
     filter.enemyFire = event.getBool(prefix + "enemy_fire") ? 1 : 0;
     filter.friendlyFire = event.getBool(prefix + "friendly_fire") ? 1 : 0;
     filter.selfFire = event.getBool(prefix + "self_fire") ? 1 : 0;
@@ -15,20 +15,10 @@ void readFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event, const std
 
 } // namespace
 
-void GroupeInfo::CopyGroupsFrom(const GroupeInfo& other) {
-    attackGroupeMask = other.attackGroupeMask;
-    groupeMask = other.groupeMask;
-    groupOwner = other.groupOwner;
-    enemyFire = other.enemyFire;
-    friendlyFire = other.friendlyFire;
-    selfFire = other.selfFire;
-    coolFinishFire = other.coolFinishFire;
-}
-
-void ResolveFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event) {
+void ResolveFireKinds(GroupeFilter& filter, const XelEngine::sEvent& event) {
     readFireKinds(filter, event, "");
 }
 
-void ResolveBombFireKinds(GroupeInfo& filter, const XelEngine::sEvent& event) {
+void ResolveBombFireKinds(GroupeFilter& filter, const XelEngine::sEvent& event) {
     readFireKinds(filter, event, "bomb_");
 }
