@@ -81,7 +81,7 @@ CActionManagerComponent::CActionManagerComponent(IEvent* owner, const CStringHas
     bindSelecterParameters();
     _pawnSpeedTable.Bind(this);
     bindOrderEvents();
-    bindTimelineVariables();
+    bindStateEvents();
     addActionChangeListener(&CActionManagerComponent::onActionStarted, this);
 }
 
@@ -166,6 +166,10 @@ void CActionManagerComponent::bindOrderEvents() {
         self->_currentOrder.priority = 0;
         return false;
     });
+}
+
+// The component's own state events, bound after the movement family's.
+void CActionManagerComponent::bindStateEvents() {
     bind("OrderImmediateAction", [](CActionManagerComponent* self, void* data) {
         self->OrderImmediate(*static_cast<const CActionOrder*>(data));
         return false;
@@ -174,6 +178,17 @@ void CActionManagerComponent::bindOrderEvents() {
         self->PostOrder(kSelectEnd, *static_cast<const CActionOrder*>(data));
         return false;
     });
+    const std::pair<const char*, Window CActionManagerComponent::*> windows[] = {
+        {"SetParryFrameScale", &CActionManagerComponent::_parryWindow},
+        {"SetCoolFrameScale", &CActionManagerComponent::_coolWindow},
+        {"SetJustAvoidFrameScale", &CActionManagerComponent::_justAvoidWindow}};
+    for (const auto& [event, window] : windows) {
+        bind(event, [member = window](CActionManagerComponent* self, void* data) {
+            const float scale = *static_cast<const float*>(data);
+            self->*member = {scale, std::fabs(scale - 1.0f) > std::numeric_limits<float>::min()};
+            return false;
+        });
+    }
     const std::pair<const char*, std::pair<bool, bool>> autoSwitches[] = {
         {"EnableAutoAction", {false, true}},
         {"DisableAutoAction", {false, false}},
@@ -185,36 +200,6 @@ void CActionManagerComponent::bindOrderEvents() {
         bind(event, [asleepFlag, value](CActionManagerComponent* self, void*) {
             (asleepFlag ? self->_autoActionAsleep : self->_autoActionEnabled) = value;
             self->updateSelectionActive();
-            return false;
-        });
-    }
-    bind("LockAction", [](CActionManagerComponent* self, void*) {
-        self->_currentOrder.noEnd = true;
-        return false;
-    });
-    bind("StartHitStop", [](CActionManagerComponent* self, void* data) {
-        const auto* request = static_cast<const HitStopRequest*>(data);
-        // A stop of no time is ignored.
-        if (request != nullptr && request->time > 0.0f) {
-            self->_hitStop.elapsed = 0.0f;
-            self->_hitStop.active = true;
-            self->_hitStop.startPending = true;
-            self->_hitStop.duration = request->time;
-            self->_hitStop.rate = request->speed;
-        }
-        return false;
-    });
-}
-
-void CActionManagerComponent::bindTimelineVariables() {
-    const std::pair<const char*, Window CActionManagerComponent::*> windows[] = {
-        {"SetParryFrameScale", &CActionManagerComponent::_parryWindow},
-        {"SetCoolFrameScale", &CActionManagerComponent::_coolWindow},
-        {"SetJustAvoidFrameScale", &CActionManagerComponent::_justAvoidWindow}};
-    for (const auto& [event, window] : windows) {
-        bind(event, [member = window](CActionManagerComponent* self, void* data) {
-            const float scale = *static_cast<const float*>(data);
-            self->*member = {scale, std::fabs(scale - 1.0f) > std::numeric_limits<float>::min()};
             return false;
         });
     }
@@ -256,6 +241,22 @@ void CActionManagerComponent::bindTimelineVariables() {
     });
     bind("SetWeaponName", [](CActionManagerComponent* self, void* data) {
         self->setVariableString("weapon_name", static_cast<const char*>(data));
+        return false;
+    });
+    bind("LockAction", [](CActionManagerComponent* self, void*) {
+        self->_currentOrder.noEnd = true;
+        return false;
+    });
+    bind("StartHitStop", [](CActionManagerComponent* self, void* data) {
+        const auto* request = static_cast<const HitStopRequest*>(data);
+        // A stop of no time is ignored.
+        if (request != nullptr && request->time > 0.0f) {
+            self->_hitStop.elapsed = 0.0f;
+            self->_hitStop.active = true;
+            self->_hitStop.startPending = true;
+            self->_hitStop.duration = request->time;
+            self->_hitStop.rate = request->speed;
+        }
         return false;
     });
     bind("EnableRandomAction", [](CActionManagerComponent* self, void*) {

@@ -99,7 +99,7 @@ private:
     template <typename F> void bind(const char* name, F handler);
     void bindSelecterParameters();
     void bindOrderEvents();
-    void bindTimelineVariables();
+    void bindStateEvents();
     void send(const CHashWrap& name, void* data = nullptr);
     void playSlot(std::size_t slot);
     void runHitStop(float step);
