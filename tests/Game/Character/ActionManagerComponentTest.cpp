@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -375,6 +376,10 @@ TEST_F(ActionTimingWindowsTest, BerserkSelectsTheHighTensionAndDropsPlainOrders)
     const auto entry = doc.element(high, 1);
     doc.hashOf(entry, 2, "Step_f");
     doc.string(entry, 3, "StepHigh");
+    const auto pair = doc.element(high, 1);
+    doc.hashOf(pair, 2, "Step_b");
+    doc.string(pair, 3, "A");
+    doc.string(pair, 4, "B");
     const auto image = doc.build();
     CSelecterScript script;
     script.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
@@ -395,6 +400,20 @@ TEST_F(ActionTimingWindowsTest, BerserkSelectsTheHighTensionAndDropsPlainOrders)
     post(order("Step_f", 8));
     component->update(1.0f);
     EXPECT_EQ(current(), "StepHigh");
+
+    // The first alias, until random picks are enabled.
+    auto playsOf = [this](int count) {
+        std::set<std::string> played;
+        for (int i = 0; i < count; ++i) {
+            post(order("Step_b", 33, 0));
+            component->update(1.0f);
+            played.insert(current());
+        }
+        return played;
+    };
+    EXPECT_EQ(playsOf(10), (std::set<std::string>{"A"}));
+    hub.Send("EnableRandomAction", nullptr);
+    EXPECT_EQ(playsOf(40), (std::set<std::string>{"A", "B"}));
     delete component;
     component = nullptr;
     SetActionSelecterScript(nullptr);
