@@ -2,6 +2,7 @@
 
 #include "Game/Character/AttackInfo.h"
 #include "Game/GameCom.h"
+#include "Game/Pawn/WeaponGroupe.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
@@ -61,11 +62,16 @@ protected:
 
     static void registAdjustTypes() {
         CsvTextWriter w;
-        w.table({"type", "timing", "memo", "v_name0", "v_typetext0", "v_type0", "v_init0", "v_arraynum0"})
+        w.table(definitionColumns(6))
             .row("StartParry", {"0", "1", "", "power", "INT", "", "0", ""})
             .row("EndParry", {"0", "1", "", "power", "INT", "", "0", ""})
             .row("Cool", {"0", "2", "", "power", "INT", "", "0", ""})
-            .row("TrigerEvent", {"0", "1", "", "event", "STRING", "", "", ""});
+            .row("TrigerEvent", {"0", "1", "", "event", "STRING", "", "", ""})
+            // The action manager's own variables.
+            .row("Vars", {"2", "0",   "", "main_blood",  "FLOAT",  "", "0.5", "", "sub_blood",     "FLOAT",
+                          "",  "0.5", "", "transform",   "STRING", "", "X",   "", "strong_weapon", "INT",
+                          "",  "7",   "", "weapon_name", "STRING", "", "W",   "", "cool",          "INT",
+                          "",  "7",   ""});
         const auto image = TestSupport::PackageWriter("AdjDataBase")
                                .add("list", CsvTextWriter().table({"type"}).build())
                                .add("event", w.build())
@@ -417,6 +423,36 @@ TEST_F(ActionTimingWindowsTest, BerserkSelectsTheHighTensionAndDropsPlainOrders)
     delete component;
     component = nullptr;
     SetActionSelecterScript(nullptr);
+}
+
+TEST_F(ActionTimingWindowsTest, TimelineVariablesFollowTheCharacter) {
+    create();
+    const XelEngine::sEvent& vars = component->variables();
+    hub.Send("StartBerserk", nullptr);
+    EXPECT_EQ(vars.getString("transform"), "Berserk");
+    hub.Send("StartPawn", nullptr);
+    EXPECT_EQ(vars.getString("transform"), "None");
+    EXPECT_EQ(vars.getString("weapon_name"), "");
+    EXPECT_EQ(vars.getInt("cool"), 0);
+    EXPECT_EQ(vars.getInt("strong_weapon"), 0);
+    EXPECT_FLOAT_EQ(vars.getFloat("main_blood"), 0.0f);
+    // Only the first start resets them.
+    hub.Send("StartOverBerserk", nullptr);
+    hub.Send("StartPawn", nullptr);
+    EXPECT_EQ(vars.getString("transform"), "OverBerserk");
+
+    hub.Send("StartCool", nullptr);
+    hub.Send("StartPowerUpSubWeapon", nullptr);
+    const char* weapon = "Katana";
+    hub.Send("SetWeaponName", const_cast<char*>(weapon));
+    EXPECT_EQ(vars.getInt("cool"), 1);
+    EXPECT_EQ(vars.getInt("strong_weapon"), 1);
+    EXPECT_EQ(vars.getString("weapon_name"), "Katana");
+    WeaponEntry sub(CWeaponSetting{"Sub", 0.0f, 0.0f, 0, 0}, nullptr);
+    sub.sharpness.Set(0.25f, true, false);
+    hub.Send("UpdateWeaponSharpness", &sub);
+    EXPECT_FLOAT_EQ(vars.getFloat("sub_blood"), 0.75f);
+    EXPECT_FLOAT_EQ(vars.getFloat("main_blood"), 0.0f);
 }
 
 TEST_F(ActionTimingWindowsTest, TheComboTimingBarShowsTheFirstTwoCoolWindows) {
