@@ -148,6 +148,16 @@ void CGameCom::SetVarFloat(const char* name, float value) {
     writeSlot(slotOf(name, sizeof value), value);
 }
 
+void CGameCom::StartComboTimingUi(float total, float start0, float end0, float start1, float end1) {
+    SetVarFloat("ComboFrameTotal", std::max(100.0f, total));
+    SetVarFloat("ComboFrameSt0", start0);
+    SetVarFloat("ComboFrameEd0", end0);
+    SetVarFloat("ComboFrameSt1", start1);
+    SetVarFloat("ComboFrameEd1", end1);
+    SetFlag("EnableComboTiming", 1);
+    SetVarFloat("ComboCursor", 0.0f);
+}
+
 std::int32_t* CGameCom::GetPlayerRecord(std::int32_t slot, std::int32_t character) {
     return const_cast<std::int32_t*>(std::as_const(*this).GetPlayerRecord(slot, character));
 }

@@ -101,6 +101,9 @@ public:
     bool IsFinalChapterCleared() const;
     // Play time: "TotalPlayTime" + 1 while below "RecordPlayTimeMax".
     void AddPlayTime();
+    // The combo-timing bar: "ComboFrameTotal" (at least 100) and the two windows, then
+    // "EnableComboTiming" set and "ComboCursor" back to 0.
+    void StartComboTimingUi(float total, float start0, float end0, float start1, float end1);
 
     std::uint8_t saveReady = 0;
     // The application hub: every event the context sends goes to its hub.
