@@ -1,7 +1,6 @@
 #include "Common/SystemSound.h"
 
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Platform/Rand.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
@@ -298,10 +297,11 @@ void CSystemSound::SetChosenBgm(std::int32_t situation, std::int32_t index) {
 }
 
 std::int32_t CSystemSound::GetChosenBgm(std::int32_t situation) const {
-    if (situation < 0 || situation > 2 || _game == nullptr || _game->variables == nullptr) {
+    if (situation < 0 || situation > 2 || _game == nullptr ||
+        !_game->HasVariable(kChoiceVariables[situation])) {
         return -1;
     }
-    const std::int32_t value = _game->variables->ReadInt(CHashWrap(kChoiceVariables[situation]));
+    const std::int32_t value = _game->GetVar(kChoiceVariables[situation]);
     // Save data may hold anything: what is not a list index counts as no choice.
     return listIndexValid(value) ? value : -1;
 }

@@ -11,7 +11,6 @@
 
 #include "Common/GameText.h"
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -69,9 +68,9 @@ const char* playerLevel() {
 
 const char* limitTime() {
     CGameCom* game = hudGameCom();
-    if (!game || !game->variables)
+    if (!game || !game->HasVariable("LimitTime"))
         return emptyText();
-    const int s = wholeSeconds(game->variables->ReadFloat(CHashWrap("LimitTime")));
+    const int s = wholeSeconds(game->GetVarFloat("LimitTime"));
     const int hours = s / 3600;
     const int minutes = s / 60 - hours * 60;
     const int seconds = s % 60;
@@ -86,9 +85,9 @@ const char* chapterId() {
 
 const char* survivalId() {
     CGameCom* game = screenGameCom();
-    if (!game || !game->variables)
+    if (!game || !game->HasVariable("SelectSurvivalID"))
         return emptyText();
-    return formatted("SURVIVAL_ID_FORMAT", {game->variables->ReadInt(CHashWrap("SelectSurvivalID")) + 1});
+    return formatted("SURVIVAL_ID_FORMAT", {game->GetVar("SelectSurvivalID") + 1});
 }
 
 template <const char* Name, int SubIndex, bool Guarded> const char* skillTag() {
@@ -279,12 +278,19 @@ const char* glyphOf(const char* name) {
 using CodeReader = int (*)(const CGameCom& game, int action);
 using GlyphOfCode = const char* (*)(int code);
 
+// -1 (no glyph) while the data has not declared the action's variable.
+int configuredCode(const CGameCom& game, const char* format, int action, int (CGameCom::*read)(int) const) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, action);
+    return game.HasVariable(name) ? (game.*read)(action) : -1;
+}
+
 int padCode(const CGameCom& game, int action) {
-    return game.GetKeyBtnConfig(action);
+    return configuredCode(game, "KeyBtnConfig%02d", action, &CGameCom::GetKeyBtnConfig);
 }
 
 int keyboardCode(const CGameCom& game, int action) {
-    return game.GetKeyBoardConfig(action);
+    return configuredCode(game, "KeyBoardConfig%02d", action, &CGameCom::GetKeyBoardConfig);
 }
 
 const char* keyConfigGlyph(int action, CodeReader read, GlyphOfCode glyph) {

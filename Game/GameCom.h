@@ -1,19 +1,82 @@
 #pragma once
 
+#include "Game/PlayerSlot.h"
+#include "Game/PracticeSettings.h"
+#include "Game/ScriptVariable.h"
 #include "Xellib/Source/System/HashWrap.h"
 
+#include <array>
 #include <cstdint>
-#include <set>
+#include <string>
 #include <utility>
+#include <vector>
 
+class CFileCatalog;
 class IEvent;
-class ScriptVariable;
+class TPawn;
 
-// The game context. Least form: the fields the framework reads and the flow-script name; the save
-// image, variable store and accessors belong to the full game flow.
+// The game context: the save image (one save slot of three player records and the two play regions,
+// then the system regions and the checksum word), the variable store bound into it and into two
+// run-time regions, and the run-time state that outlives single scenes.
+// Threads: Update thread; the save data manager's worker sees only copies of the image.
 class CGameCom {
 public:
+    static constexpr std::uint32_t kSaveImageSize = 0x80000;
+    static constexpr std::uint32_t kRecordSize = 0x400;
+    static constexpr std::uint32_t kRecordWords = kRecordSize / 4;
+    static constexpr std::uint32_t kSlotSize = 0x4C00;
+    static constexpr std::uint32_t kPlayVarOffset = 0x0C00;
+    static constexpr std::uint32_t kPlayFlagOffset = 0x2C00;
+    static constexpr std::uint32_t kSysVarOffset = 0x4C00;
+    static constexpr std::uint32_t kSysFlagOffset = 0x6C00;
+    static constexpr std::uint32_t kChecksumOffset = 0x8C00;
+    static constexpr std::uint32_t kSavedRegionSize = 0x2000;
+    static constexpr std::uint32_t kRunRegionSize = 0x800;
+    static constexpr int kCharacterCount = 3;
+
     CGameCom();
+    CGameCom(const CGameCom&) = delete;
+    CGameCom& operator=(const CGameCom&) = delete;
+
+    // A new game: zero image, initial records and player slots, every declared default written again.
+    void ResetSaveData();
+    // Binds the six region blobs of the catalogue's "script_variable" pack; a missing pack or blob throws
+    // "invalid unordered_map<K, T> key" (or the pack's "Null pointer access. I am unavailable.").
+    void BindRegions();
+    // "tmp_var" from its defaults again, and no queued cutscenes.
+    void BindTmpVariables();
+
+    // Typed accessors by variable name, hashed at each call; an undeclared name throws
+    // "invalid unordered_map<K, T> key".
+    std::uint8_t GetFlag(const char* name) const;
+    std::uint16_t GetVar16(const char* name) const;
+    std::int32_t GetVar(const char* name) const;
+    float GetVarFloat(const char* name) const;
+    void SetFlag(const char* name, std::uint32_t value);
+    void SetVar16(const char* name, std::uint32_t value);
+    void SetVar(const char* name, std::int32_t value);
+    void SetVarFloat(const char* name, float value);
+    // Whether the data declared the name (false before the regions are bound).
+    bool HasVariable(const char* name) const { return _variables.Contains(CHashWrap(name)); }
+    ScriptVariable& GetVariables() { return _variables; }
+
+    // The record of a character (clamped to 0..2) of a save slot; only slot 0 exists, any other throws
+    // "invalid array<T, N> subscript".
+    std::int32_t* GetPlayerRecord(std::int32_t slot, std::int32_t character);
+    const std::int32_t* GetPlayerRecord(std::int32_t slot, std::int32_t character) const;
+
+    std::uint32_t ComputeSaveChecksum() const { return ComputeSaveChecksum(_image.data()); }
+    // Over the three player records (bytes, signed) and "play_var" (32-bit words), modulo 0x800.
+    static std::uint32_t ComputeSaveChecksum(const std::uint8_t* image);
+    // The checksum into the image, then "WriteSaveData" on the application hub.
+    void RequestWriteSave();
+
+    std::uint8_t* GetSaveImage() { return _image.data(); }
+    const std::uint8_t* GetSaveImage() const { return _image.data(); }
+    std::int32_t GetSaveSlot() const { return _saveSlot; }
+
+    void SetCatalog(CFileCatalog* catalog) { _catalog = catalog; }
+    CFileCatalog* GetCatalog() const { return _catalog; }
 
     // Null allowed: gives hash 0 and an empty text.
     void SetFlowScriptName(const char* text);
@@ -26,29 +89,66 @@ public:
     // Text language index from the text language code kept by the program entry: 0 Japanese,
     // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean. Any thread.
     static std::int32_t GetTextLanguageIndex();
-    // Pad button code (0..24) of "KeyBtnConfig%02d"; low 8 bits of "KeyBoardConfig%02d". 0 without a
-    // variable store. Update thread.
+    // Pad button code (0..24) of "KeyBtnConfig%02d"; low 8 bits of "KeyBoardConfig%02d".
     std::int32_t GetKeyBtnConfig(std::int32_t action) const;
     std::int32_t GetKeyBoardConfig(std::int32_t action) const;
 
-    // Writes a declared 32-bit int variable; nothing without a variable store.
-    void SetVar(const char* name, std::int32_t value);
-    // Least form: counts the calls; pushing the options to the systems comes with the game flow.
+    // Least form: counts the calls; pushing the options to the systems comes with the options.
     void ApplyOptionSettings() { ++optionApplications; }
-    bool HasChapterRank(std::int32_t chapter, std::int32_t difficulty) const {
-        return chapterRanks.count({chapter, difficulty}) != 0;
-    }
+    // "ResultChapterRank%02d_%d" is not zero.
+    bool HasChapterRank(std::int32_t chapter, std::int32_t difficulty) const;
     // Chapter 24 ranked on any difficulty 1 to 4.
     bool IsFinalChapterCleared() const;
+    // Play time: "TotalPlayTime" + 1 while below "RecordPlayTimeMax".
+    void AddPlayTime();
 
+    std::uint8_t saveReady = 0;
+    // The application hub: every event the context sends goes to its hub.
     IEvent* eventObject = nullptr;
+    IEvent* bootHub = nullptr;
+    std::int32_t currentArea = 0;
+    std::int32_t continueFlowStep = 1;
+    std::int32_t continueEvent = 0;
+    std::int32_t continueArea = 0;
     std::int32_t currentChapter = 0;
-    // Null while the game's variables do not exist.
-    ScriptVariable* variables = nullptr;
-    // Least form: the (chapter, difficulty) pairs that hold a result rank.
-    std::set<std::pair<std::int32_t, std::int32_t>> chapterRanks;
+    std::uint8_t continueFlag = 0;
+    std::uint8_t storyMusicFlag = 0;
+    std::uint8_t behaviorAllowed = 1;
+    // 0 none, 1 requested, 2 shown.
+    std::int32_t chapterNameState = 0;
+    TPawn* playerPawn = nullptr;
+    // 1 story, 2 mission, 3 survival, 4 practice, 5 story chapter from the chapter select.
+    std::int32_t gameMode = 1;
+    std::int32_t difficulty = 1;
+    std::int32_t stageHandOver[2] = {-1, -1};
+    CPlayerSlot player1;
+    CPlayerSlot player2;
+    std::vector<std::string> queuedCutscenes;
+    CPracticeSettings practice;
+    // Pawn name and health rate carried to the next area.
+    std::vector<std::pair<std::string, float>> carriedHealth;
+    std::uint8_t playerDamaged = 0;
+    std::uint8_t cutscenePending = 0;
+    std::int32_t survivalStartWave = 0;
+    std::uint8_t exitFlag = 0;
+    std::uint8_t continued = 0;
+    std::int32_t textLanguageIndex = 1;
+    std::int32_t voiceLanguageIndex = 1;
+    std::int32_t survivalBossCount = 0;
+    std::uint8_t bossGaugeMode = 0;
     std::int32_t optionApplications = 0;
 
 private:
+    void initRecords();
+    void fillSlotFromRecord(CPlayerSlot& slot);
+    std::uint8_t* slotBase();
+    void* slotOf(const char* name) const { return _variables.At(CHashWrap(name)); }
+
+    alignas(16) std::array<std::uint8_t, kSaveImageSize> _image{};
+    std::int32_t _saveSlot = 0;
+    CFileCatalog* _catalog = nullptr;
+    ScriptVariable _variables;
+    alignas(16) std::array<std::uint8_t, kRunRegionSize> _tmpVar{};
+    alignas(16) std::array<std::uint8_t, kRunRegionSize> _adjustVar{};
     CStringHash _flowScriptName;
 };

@@ -1,34 +1,34 @@
 #pragma once
-// Least form: the script-variable store as a table from name hash to one 32-bit slot, declared by
-// name; readers read a slot at the width they expect. The regions and the save image come with the
-// game flow.
 
 #include "Xellib/Source/System/HashWrap.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <unordered_map>
 
+// The script-variable store: each declared name hash maps to the address of its slot inside one of the
+// game context's regions. It keeps no type: every reader reads a slot at the width it expects.
+// Threads: Update thread (the task tree and the components it drives).
 class ScriptVariable {
 public:
-    ScriptVariable() : _slots(64) {}
+    ScriptVariable();
 
-    void DeclareInt(const char* name, std::int32_t value) {
-        std::memcpy(&_slots[CHashWrap(name)], &value, 4);
-    }
-    void DeclareFloat(const char* name, float value) { std::memcpy(&_slots[CHashWrap(name)], &value, 4); }
+    // Lays the entries of a region blob (count, offset table, then type code, name and default of each)
+    // out in a region of regionSize bytes at base and binds their names: each slot takes its default,
+    // bytes between slots keep what they held, and a name already bound keeps its first slot. An entry
+    // that does not fit the blob or the region ends the registration with one log line. Returns the
+    // number of entries laid out.
+    std::uint32_t RegisterRegion(const std::uint8_t* blob, std::uint32_t blobSize, std::uint8_t* base,
+                                 std::uint32_t regionSize);
+
     // The slot of a declared name; an undeclared one throws "invalid unordered_map<K, T> key".
-    void* At(const CHashWrap& name) { return &hashTableAt(_slots, name); }
-    std::int32_t ReadInt(const CHashWrap& name) {
-        std::int32_t value;
-        std::memcpy(&value, At(name), 4);
-        return value;
-    }
-    float ReadFloat(const CHashWrap& name) {
-        float value;
-        std::memcpy(&value, At(name), 4);
-        return value;
-    }
+    void* At(const CHashWrap& name) const;
+    bool Contains(const CHashWrap& name) const { return _slots.count(name.GetHash()) != 0; }
+    std::size_t Size() const { return _slots.size(); }
+
+    // Width in bytes of a type code (0, 1: 1; 2: 2; 3, 4: 4), 0 for an unknown code.
+    static std::uint32_t TypeWidth(std::uint8_t type);
 
 private:
-    HashTable<std::uint32_t> _slots;
+    std::unordered_map<std::uint32_t, std::uint8_t*, HashValueHasher> _slots;
 };

@@ -2,7 +2,6 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -54,11 +53,11 @@ float demoTrackVolume() {
 
 bool gameVolumeScales(float& demo, float& master) {
     CGameCom* game = CGameCom::GetGlobal();
-    if (game == nullptr || game->variables == nullptr) {
+    if (game == nullptr || !game->HasVariable("SndVolDemo") || !game->HasVariable("SndVolMaster")) {
         return false;
     }
-    demo = game->variables->ReadFloat(CHashWrap("SndVolDemo"));
-    master = game->variables->ReadFloat(CHashWrap("SndVolMaster"));
+    demo = game->GetVarFloat("SndVolDemo");
+    master = game->GetVarFloat("SndVolMaster");
     return true;
 }
 

@@ -1,13 +1,14 @@
 #include "Common/SystemSound.h"
 
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
+#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -47,10 +48,11 @@ std::vector<TestSupport::CueSpec> systemCues() {
 
 struct SystemSound : ::testing::Test {
     void SetUp() override {
+        TestSupport::ScriptVariablePackWriter variables;
         for (const char* name : {"FieldBGM", "EnemyBattleBGM", "BossBattleBGM"}) {
-            variables.DeclareInt(name, -1);
+            variables.region("sys_var").i32(name, -1);
         }
-        game.variables = &variables;
+        ASSERT_TRUE(variables.bind(game, catalog));
         sound = std::make_unique<CSystemSound>();
         CSystemSound::SetGlobal(sound.get());
         ASSERT_TRUE(sound->SetVoiceList(
@@ -65,7 +67,7 @@ struct SystemSound : ::testing::Test {
     TestSupport::TempDir dir{true};
     TestSupport::EngineAudioEnvironment audio{systemCues()};
     XelEngine::ComponentManager& manager = audio.manager;
-    ScriptVariable variables;
+    CFileCatalog catalog;
     CGameCom game;
     VoiceList voices;
     std::unique_ptr<CSystemSound> sound;

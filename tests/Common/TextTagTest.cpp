@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Common/TextPackFolder.h"
+#include "tests/support/ScriptVariableWriter.h"
 
 namespace {
 
@@ -37,9 +37,16 @@ protected:
         _folder.addGameTexts("en", categories);
         _folder.boot();
         SetTextLanguageCode(1);
-        _game.variables = &_vars;
-        _vars.DeclareFloat("LimitTime", 125.9f);
-        _vars.DeclareInt("SelectSurvivalID", 4);
+        TestSupport::ScriptVariablePackWriter variables;
+        variables.region("tmp_var").f32("LimitTime", 125.9f).i32("SelectSurvivalID", 4);
+        for (int action = 0; action < 22; ++action) {
+            char name[32];
+            std::snprintf(name, sizeof name, "KeyBtnConfig%02d", action);
+            variables.region("sys_var").i32(name, 0);
+            std::snprintf(name, sizeof name, "KeyBoardConfig%02d", action);
+            variables.region("sys_var").i32(name, 0);
+        }
+        ASSERT_TRUE(variables.bind(_game, _catalog));
         _game.currentChapter = 2;
     }
     void TearDown() override { Xellib::UnifiedPad::lastDeviceKind = _kind; }
@@ -60,7 +67,7 @@ protected:
     }
 
     TestSupport::TextPackFolder _folder;
-    ScriptVariable _vars;
+    CFileCatalog _catalog;
     CGameCom _game;
     char _buffer[kButtonTagBufferSize];
     int _kind = 0;
@@ -99,7 +106,7 @@ TEST_F(TextTagTest, ValueTagsReplaceTheFirstOccurrenceEach) {
     };
     for (const Case& c : {Case{125.9f, "0:02:05"}, Case{400000.0f, "99:06:40"}, Case{-30.0f, "0:00:-30"},
                           Case{3e12f, "99:14:07"}}) {
-        _vars.DeclareFloat("LimitTime", c.seconds);
+        _game.SetVarFloat("LimitTime", c.seconds);
         EXPECT_EQ(values("<UiLimitTime>"), c.shown) << c.seconds;
     }
 
@@ -140,11 +147,11 @@ TEST_F(TextTagTest, KeyConfigTagsShowTheAssignedControls) {
     for (int action = 0; action < 22; ++action) {
         char name[32];
         std::snprintf(name, sizeof name, "KeyBtnConfig%02d", action);
-        _vars.DeclareInt(name, action % 4); // up, right, down, left
+        _game.SetVar(name, action % 4); // up, right, down, left
         std::snprintf(name, sizeof name, "KeyBoardConfig%02d", action);
-        _vars.DeclareInt(name, 0x1100 | 0x01); // only the low 8 bits count: escape
+        _game.SetVar(name, 0x1100 | 0x01); // only the low 8 bits count: escape
     }
-    _vars.DeclareInt("KeyBtnConfig02", 15);
+    _game.SetVar("KeyBtnConfig02", 15);
     EXPECT_EQ(keyConfig(0, "<swap_22>"), ""); // without the screen controller
     CCommonUiCtrl screen;
     screen.gameCom = &_game;

@@ -38,16 +38,17 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// Folder and file name must name something inside "savedata".
+// Folder and file name must name something inside "savedata"; an empty folder is "savedata" itself.
+std::string underRoot(const tsd::string& folder) {
+    return folder.size() == 0 ? std::string(kRoot) : std::string(kRoot) + "/" + folder.c_str();
+}
+
 std::optional<std::string> folderPath(const tsd::string& folder) {
-    if (folder.size() == 0) {
-        return std::nullopt;
-    }
-    return Xellib::File::nativePath(std::string(kRoot) + "/" + folder.c_str());
+    return Xellib::File::nativePath(underRoot(folder));
 }
 
 std::optional<std::string> fullPath(const tsd::string& folder, const tsd::string& file) {
-    if (folder.size() == 0 || file.size() == 0) {
+    if (file.size() == 0) {
         return std::nullopt;
     }
     // A name ending in a separator names a folder, not a file.
@@ -55,7 +56,7 @@ std::optional<std::string> fullPath(const tsd::string& folder, const tsd::string
     if (last == '/' || last == '\\') {
         return std::nullopt;
     }
-    return Xellib::File::nativePath(std::string(kRoot) + "/" + folder.c_str() + "/" + file.c_str());
+    return Xellib::File::nativePath(underRoot(folder) + "/" + file.c_str());
 }
 
 bool ensureFolder(const std::string& path) {

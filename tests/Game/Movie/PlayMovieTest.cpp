@@ -2,22 +2,24 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
-#include "Game/ScriptVariable.h"
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/AppAudioEnvironment.h"
 #include "tests/support/RecordingTask.h"
+#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace Kit = SoundKit::Testing;
 
@@ -55,9 +57,12 @@ struct PlayMovie : ::testing::Test {
         addMovie(settings, "Prologue", "prologue_01", 0.5f);
         addMovie(settings, "StaffRoll", "op_movie", 1.0f);
         CStartSettingsReader::SetGlobal(&settings);
-        variables.DeclareFloat("SndVolDemo", 1.0f);
-        variables.DeclareFloat("SndVolMaster", 1.0f);
-        game.variables = &variables;
+        TestSupport::ScriptVariablePackWriter variables;
+        variables.region("sys_var").f32("SndVolDemo", 1.0f).f32("SndVolMaster", 1.0f);
+        for (int difficulty = 1; difficulty <= 4; ++difficulty) {
+            variables.region("play_var").i32("ResultChapterRank24_" + std::to_string(difficulty), 0);
+        }
+        ASSERT_TRUE(variables.bind(game, catalog));
         CGameCom::SetGlobal(&game);
         InstallMovieGameHooks();
         g_plays.clear();
@@ -106,7 +111,7 @@ struct PlayMovie : ::testing::Test {
 
     TestSupport::TempDir dir{true};
     CStartSettingsReader settings;
-    ScriptVariable variables;
+    CFileCatalog catalog;
     CGameCom game;
     TestSupport::RecordingTask root;
 };
@@ -187,10 +192,7 @@ TEST_F(PlayMovie, SkipNeedsBothButtonsAndTheStaffRollTheFinalChapter) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.staffRoll << " " << c.held << " " << c.cleared);
-        game.chapterRanks.clear();
-        if (c.cleared) {
-            game.chapterRanks.insert({24, 3});
-        }
+        game.SetVar("ResultChapterRank24_3", c.cleared ? 2 : 0);
         TPlayMovie* task =
             c.staffRoll ? new TStaffRoll("StaffRoll", &game, 1) : new TPlayMovie("Opening", &game, 1);
         root.appendChild(task);

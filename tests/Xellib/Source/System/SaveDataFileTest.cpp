@@ -90,6 +90,19 @@ TEST(SaveDataFile, TestWriteReadRemoveRoundTrip) {
     EXPECT_EQ(remove("nofolder", "save.bin"), SaveDataFile::Done);
 }
 
+TEST(SaveDataFile, AnEmptyFolderMeansTheSaveFolderItself) {
+    TestSupport::TempDir dir(true);
+    EXPECT_EQ(stat("", "SAVEDATA"), SaveDataFile::Missing);
+    EXPECT_EQ(write("", "SAVEDATA", "game"), SaveDataFile::Done);
+    EXPECT_EQ(contents("savedata/SAVEDATA"), "game");
+    std::string back(4, '\0');
+    EXPECT_EQ(read("", "SAVEDATA", back), SaveDataFile::Done);
+    EXPECT_EQ(back, "game");
+    EXPECT_EQ(remove("", "SAVEDATA"), SaveDataFile::Done);
+    EXPECT_FALSE(std::filesystem::exists("savedata/SAVEDATA"));
+    EXPECT_TRUE(std::filesystem::is_directory("savedata"));
+}
+
 TEST(SaveDataFile, CheckFailureKeepsTheBytesRead) {
     TestSupport::TempDir dir(true);
     ASSERT_EQ(write("slot", "save.bin", "data"), SaveDataFile::Done);
@@ -174,7 +187,7 @@ TEST(SaveDataFile, NamesCannotLeaveTheSaveFolder) {
     TestSupport::TempDir dir(true);
     TestSupport::writeBytes("victim.bin", "keep");
     const std::pair<const char*, const char*> cases[] = {
-        {"..", "victim.bin"}, {"slot", "../../victim.bin"}, {"slot", ""}, {"", "save.bin"}};
+        {"..", "victim.bin"}, {"slot", "../../victim.bin"}, {"slot", ""}, {"", ""}, {"", "../victim.bin"}};
     for (const auto& [folder, file] : cases) {
         std::string buffer(4, '\0');
         EXPECT_EQ(write(folder, file, "evil"), SaveDataFile::Failed) << folder << "/" << file;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Xellib/Source/System/CTask.h"
+
+#include <cstdint>
+
+class IEvent;
+
+// The boot's first save read: a good save is kept, a missing one is written at once from the image the
+// boot built, and a refused one is replaced by a new game's image once the player has seen
+// "SAVEDATA_BROKEN". A write or delete that fails ends it too, so the boot goes on without a save file.
+// Steps: 0 read -> 1 read answered -> (3 deleted) -> 2 written. Update thread.
+class TFirstSaveRead : public CTask {
+public:
+    TFirstSaveRead(IEvent* applicationHub, std::int32_t doneEvent);
+
+    std::int32_t first() override;
+    // Runs only while the broken-save message is open.
+    std::int32_t update() override;
+    std::int32_t event(std::int32_t result) override;
+
+    std::int32_t GetStep() const { return _step; }
+
+private:
+    // The request on the hub, with a catcher for its result.
+    void send(const char* request);
+    std::int32_t done();
+
+    std::int32_t _step = 0;
+    std::int32_t _doneEvent;
+    IEvent* _hub;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Common/ComponentExtension.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/Event.h"
+
+#include <cstdint>
+
+class CAmount;
+
+// Moves an amount by speed x step each frame; towards a target it never passes the target and says when
+// it has arrived. Every change goes through the amount's own limits and notifications.
+class CTransAmount {
+public:
+    CTransAmount(CAmount* amount, float speed, float target, bool towardsTarget)
+        : amount(amount), target(target), speed(speed), towardsTarget(towardsTarget) {}
+    virtual ~CTransAmount() = default;
+
+    void Step(float step);
+
+    CAmount* amount;
+    float target;
+    float speed;
+    bool stopped = false;
+    bool towardsTarget;
+    bool arrived = false;
+};
+
+// The tween as an engine component, moved with the step the engine gives its components; by default it
+// deactivates and deletes itself on arrival. Update thread.
+class CTransAmountComponent : public CComponentExtension<XelEngine::Component::ComponentBase> {
+public:
+    CTransAmountComponent(CAmount* amount, float speed, float target) : tween(amount, speed, target, true) {}
+
+    void update(float step) override;
+
+    CTransAmount tween;
+    bool deleteWhenArrived = true;
+};
+
+// The tween as a task on the display step (standing still without focus or under the overlay); ends on
+// arrival when asked, or when its stop event arrives. Update thread.
+class TTransAmount : public CTask {
+public:
+    using TimeSource = float (*)();
+
+    TTransAmount(CAmount* amount, float speed, float target, bool towardsTarget, bool finishOnArrival);
+    ~TTransAmount() override;
+
+    std::int32_t first() override { return update(); }
+    std::int32_t update() override;
+
+    // The named event on the hub stops the tween at its next update.
+    void BindStopEvent(IEvent* hub, const char* eventName);
+
+    TimeSource timeSource;
+    CTransAmount tween;
+    bool finishOnArrival;
+    bool stop = false;
+
+private:
+    CEventDeleter _events;
+    IEvent* _hub = nullptr;
+};

@@ -1,0 +1,97 @@
+#include "tests/support/ScriptVariableWriter.h"
+
+#include "Game/GameCom.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
+#include "tests/support/ByteWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace TestSupport {
+
+namespace {
+
+std::size_t regionIndex(std::string_view name) {
+    for (std::size_t i = 0; i < ScriptVariablePackWriter::kRegions.size(); ++i) {
+        if (name == ScriptVariablePackWriter::kRegions[i]) {
+            return i;
+        }
+    }
+    throw std::invalid_argument("no such script_variable region");
+}
+
+} // namespace
+
+ScriptVariableBlobWriter& ScriptVariableBlobWriter::f32(std::string_view name, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    return entry(4, name, bits, 4);
+}
+
+ScriptVariableBlobWriter& ScriptVariableBlobWriter::entry(std::uint8_t type, std::string_view name,
+                                                          std::uint32_t value, int width) {
+    _entries.push_back({type, std::string(name), value, width});
+    return *this;
+}
+
+std::vector<std::uint8_t> ScriptVariableBlobWriter::build() const {
+    ByteWriter blob;
+    blob.u32(static_cast<std::uint32_t>(_entries.size()));
+    const std::size_t table = blob.zeros(4 * _entries.size());
+    _valueOffsets.clear();
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        const Entry& e = _entries[i];
+        blob.patchU32(table + 4 * i, static_cast<std::uint32_t>(blob.size()));
+        blob.u8(e.type);
+        blob.cstr(e.name);
+        blob.align(static_cast<std::size_t>(e.width));
+        _valueOffsets.push_back(static_cast<std::uint32_t>(blob.size()));
+        for (int b = 0; b < e.width; ++b) {
+            blob.u8(static_cast<std::uint8_t>(e.value >> (8 * b)));
+        }
+    }
+    return blob.bytes();
+}
+
+ScriptVariableBlobWriter& ScriptVariablePackWriter::region(std::string_view name) {
+    return _blobs[regionIndex(name)];
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::raw(std::string_view name,
+                                                        std::vector<std::uint8_t> bytes) {
+    const std::size_t i = regionIndex(name);
+    _raw[i] = std::move(bytes);
+    _hasRaw[i] = true;
+    return *this;
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::omit(std::string_view name) {
+    _omitted[regionIndex(name)] = true;
+    return *this;
+}
+
+std::vector<std::uint8_t> ScriptVariablePackWriter::build() const {
+    DataPackWriter pack;
+    for (std::size_t i = 0; i < kRegions.size(); ++i) {
+        if (!_omitted[i]) {
+            pack.add(kRegions[i], "bin", _hasRaw[i] ? _raw[i] : _blobs[i].build());
+        }
+    }
+    return pack.build();
+}
+
+bool ScriptVariablePackWriter::bind(CGameCom& game, CFileCatalog& catalog) const {
+    writeBytes("GameData/script_variable.cat", build());
+    catalog.Initialize(0x100000);
+    catalog.Request("script_variable", "cat", "script_variable.cat", true);
+    if (!pollUntilLoaded(catalog)) {
+        return false;
+    }
+    game.SetCatalog(&catalog);
+    game.BindRegions();
+    return true;
+}
+
+} // namespace TestSupport
