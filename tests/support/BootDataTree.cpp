@@ -5,6 +5,7 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GameTextWriter.h"
+#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
 
 #include <algorithm>
@@ -26,9 +27,9 @@ constexpr const char* kPickUpScripts[] = {
 // Sound data the boot reloads by name.
 constexpr const char* kSoundData[] = {"system_voice", "system", "bgm", "rich_demo", "prologue"};
 // Plain data packs the boot only waits for.
-constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script", "ui_behavior_script",
-                                       "menu_script",    "system_icon",     "demo_info",
-                                       "effect_texture", "sysvoice_list",   "resultscore_list"};
+constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script",  "ui_behavior_script",
+                                       "menu_script",    "system_icon",      "demo_info",
+                                       "effect_texture", "resultscore_list", "model_physics"};
 
 // Records of the file list: name hash, path, kind hash and the data-pack mark.
 class FileList {
@@ -54,12 +55,49 @@ void writePack(const std::filesystem::path& gameData, FileList& list, const std:
 }
 
 // An effect pack with its three entries: the effect block, its texture pack and its model pack.
-void writeEffectPack(const std::filesystem::path& gameData, FileList& list, const std::string& name) {
+void writeEffectPack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
+                     int entries) {
     DataPackWriter pack;
-    pack.add(name + "_fx", "fx00", std::vector<std::uint8_t>{'f', 'x', '0', '0', 0, 0, 0, 0});
-    pack.add(name + "_tex", "bin", std::vector<std::uint8_t>(8, 0));
-    pack.add(name + "_mdl", "bin", std::vector<std::uint8_t>(24, 0));
+    const std::vector<std::vector<std::uint8_t>> parts = {
+        {'f', 'x', '0', '0', 0, 0, 0, 0}, std::vector<std::uint8_t>(8, 0), std::vector<std::uint8_t>(24, 0)};
+    const char* suffixes[] = {"_fx", "_tex", "_mdl"};
+    for (int i = 0; i < entries && i < 3; ++i) {
+        pack.add(name + suffixes[i], "bin", parts[static_cast<std::size_t>(i)]);
+    }
     writePack(gameData, list, name, pack);
+}
+
+// The variables the boot, the save and the scenes read.
+std::vector<std::uint8_t> scriptVariables() {
+    ScriptVariablePackWriter pack;
+    pack.region("sys_var")
+        .i32("TotalPlayTime", 0)
+        .i32("RecordPlayTimeMax", 359999 * 60)
+        .i32("TotalKillEnemy", 0)
+        .i32("TotalKillStreak", 0)
+        .i32("TextLanguage", 1)
+        .i32("VoiceLanguage", 1)
+        .f32("SndVolDemo", 1.0f)
+        .f32("SndVolMaster", 1.0f);
+    pack.region("sys_flag").flag("OpenCharacter02", 0);
+    pack.region("play_flag").flag("ContinueGame", 1);
+    pack.region("play_var").i32("SelectingChapterId", 0);
+    pack.region("tmp_var").i32("MissionSuccess", 0);
+    return pack.build();
+}
+
+// Root group: the model physics pack's name; the logo movie's volume.
+std::vector<std::uint8_t> startSettings() {
+    BinaryXmlWriter document;
+    const auto root = document.element(document.root(), 1);
+    document.hashOf(root, 4, "Root");
+    const auto physics = document.element(root, 0);
+    document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
+    const auto volume = document.element(document.root(), 1);
+    document.hashOf(volume, 4, "MovieSoundVolume");
+    const auto logo = document.element(volume, 0);
+    document.hashOf(logo, 4, "LicenseLogo").real(logo, 0, 1.0f);
+    return document.build();
 }
 
 std::vector<std::uint8_t> emptyDocument() {
@@ -104,6 +142,15 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         demoPack.add("offset", "bin", demo.offsetFile());
         writePack(gameData, list, std::string("demo_text_") + language, demoPack);
     }
+    {
+        // No system voices: every count of the three groups by 23 kinds is 0.
+        DataPackWriter voices;
+        voices.add("header", "bin", std::vector<std::uint8_t>(4 + 3 * 23 * 4, 0));
+        voices.add("info", "bin", std::vector<std::uint8_t>(4, 0));
+        writePack(gameData, list, "sysvoice_list", voices);
+    }
+    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables());
+    list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
@@ -114,8 +161,8 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         flowIndex.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
         writePack(gameData, list, "flow_index", flowIndex);
     }
-    writeEffectPack(gameData, list, "game_common");
-    writeEffectPack(gameData, list, "ui_common");
+    writeEffectPack(gameData, list, "game_common", gameCommonEntries);
+    writeEffectPack(gameData, list, "ui_common", 3);
     {
         DataPackWriter grading;
         grading.add("warm", "qmt2", dataTextureImage(1));
@@ -128,6 +175,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPickUpScripts) {
         documents.addDocument("Pawn", name, emptyDocument());
     }
+    documents.addDocument("Settings", "Start", startSettings());
     for (const auto& [category, name] : std::vector<std::pair<const char*, const char*>>{
              {"Motion", "CoolFinish"},
              {"Action", "Selecter"},

@@ -16,6 +16,8 @@ public:
     std::vector<std::string> missingFontTables;
     // Leaves "XmlScript.cat" out of the tree.
     bool withoutDocuments = false;
+    // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
+    int gameCommonEntries = 3;
 
     // Writes the tree; existing files are overwritten.
     void write(const std::filesystem::path& folder) const;
