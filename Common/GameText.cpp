@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "Game/GameCom.h"
+#include "Common/GameServices.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
@@ -101,7 +101,7 @@ std::uint32_t languageKeyOf(int index, std::uint32_t fallback) {
 }
 
 const Categories* currentGameTexts() {
-    const std::uint32_t key = languageKeyOf(CGameCom::GetTextLanguageIndex(), kEnglishKey);
+    const std::uint32_t key = languageKeyOf(GameService::TextLanguageIndex(), kEnglishKey);
     const auto it = g_gameTexts.find(key);
     return it == g_gameTexts.end() ? nullptr : &it->second;
 }
@@ -203,7 +203,7 @@ int GetGameTextCount(int category) {
 }
 
 const char* GetDemoText(CHashWrap identifier) {
-    const std::uint32_t key = languageKeyOf(CGameCom::GetTextLanguageIndex(), kDefaultKey);
+    const std::uint32_t key = languageKeyOf(GameService::TextLanguageIndex(), kDefaultKey);
     const auto language = g_demoTexts.find(key);
     if (language == g_demoTexts.end())
         return nullptr;

@@ -1,6 +1,6 @@
 #include "Common/SystemSound.h"
 
-#include "Game/GameCom.h"
+#include "Common/GameServices.h"
 #include "Platform/Rand.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
@@ -278,7 +278,7 @@ void CSystemSound::ResumeSituationBgm() {
 void CSystemSound::ResetChosenBgm() {
     if (_game != nullptr) {
         for (const char* variable : kChoiceVariables) {
-            _game->SetVar(variable, -1);
+            GameService::SetVar(*_game, variable, -1);
         }
     }
     const Name name = situationDefault(_situation);
@@ -288,7 +288,7 @@ void CSystemSound::ResetChosenBgm() {
 void CSystemSound::SetChosenBgm(std::int32_t situation, std::int32_t index) {
     const std::int32_t old = GetChosenBgm(situation);
     if (situation >= 0 && situation <= 2 && _game != nullptr) {
-        _game->SetVar(kChoiceVariables[situation], index);
+        GameService::SetVar(*_game, kChoiceVariables[situation], index);
     }
     // Only a list entry can be played; -1 or an index outside the list leaves the music alone.
     if (index != old && situation == _situation && listIndexValid(index)) {
@@ -297,11 +297,10 @@ void CSystemSound::SetChosenBgm(std::int32_t situation, std::int32_t index) {
 }
 
 std::int32_t CSystemSound::GetChosenBgm(std::int32_t situation) const {
-    if (situation < 0 || situation > 2 || _game == nullptr ||
-        !_game->HasVariable(kChoiceVariables[situation])) {
+    if (situation < 0 || situation > 2 || !GameService::HasVariable(_game, kChoiceVariables[situation])) {
         return -1;
     }
-    const std::int32_t value = _game->GetVar(kChoiceVariables[situation]);
+    const std::int32_t value = GameService::GetVar(*_game, kChoiceVariables[situation]);
     // Save data may hold anything: what is not a list index counts as no choice.
     return listIndexValid(value) ? value : -1;
 }

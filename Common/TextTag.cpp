@@ -9,10 +9,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Common/GameServices.h"
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
-#include "Ui/Action/ActUiCtrl.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 namespace {
@@ -32,13 +30,11 @@ const char* textOrEmpty(const char* text) {
 // ---- value tags ----
 
 CGameCom* hudGameCom() {
-    CActUiCtrl* hud = CActUiCtrl::GetInstance();
-    return hud ? hud->gameCom : nullptr;
+    return GameService::HudGame();
 }
 
 CGameCom* screenGameCom() {
-    CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance();
-    return screen ? screen->gameCom : nullptr;
+    return GameService::ScreenGame();
 }
 
 const char* formatted(const char* formatName, std::initializer_list<int> values) {
@@ -68,9 +64,9 @@ const char* playerLevel() {
 
 const char* limitTime() {
     CGameCom* game = hudGameCom();
-    if (!game || !game->HasVariable("LimitTime"))
+    if (!GameService::HasVariable(game, "LimitTime"))
         return emptyText();
-    const int s = wholeSeconds(game->GetVarFloat("LimitTime"));
+    const int s = wholeSeconds(GameService::GetVarFloat(*game, "LimitTime"));
     const int hours = s / 3600;
     const int minutes = s / 60 - hours * 60;
     const int seconds = s % 60;
@@ -80,14 +76,14 @@ const char* limitTime() {
 
 const char* chapterId() {
     CGameCom* game = screenGameCom();
-    return game ? formatted("CHAPTER_ID_FORMAT", {game->currentChapter + 1}) : emptyText();
+    return game ? formatted("CHAPTER_ID_FORMAT", {GameService::CurrentChapter(*game) + 1}) : emptyText();
 }
 
 const char* survivalId() {
     CGameCom* game = screenGameCom();
-    if (!game || !game->HasVariable("SelectSurvivalID"))
+    if (!GameService::HasVariable(game, "SelectSurvivalID"))
         return emptyText();
-    return formatted("SURVIVAL_ID_FORMAT", {game->GetVar("SelectSurvivalID") + 1});
+    return formatted("SURVIVAL_ID_FORMAT", {GameService::GetVar(*game, "SelectSurvivalID") + 1});
 }
 
 template <const char* Name, int SubIndex, bool Guarded> const char* skillTag() {
@@ -278,19 +274,12 @@ const char* glyphOf(const char* name) {
 using CodeReader = int (*)(const CGameCom& game, int action);
 using GlyphOfCode = const char* (*)(int code);
 
-// -1 (no glyph) while the data has not declared the action's variable.
-int configuredCode(const CGameCom& game, const char* format, int action, int (CGameCom::*read)(int) const) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, action);
-    return game.HasVariable(name) ? (game.*read)(action) : -1;
-}
-
 int padCode(const CGameCom& game, int action) {
-    return configuredCode(game, "KeyBtnConfig%02d", action, &CGameCom::GetKeyBtnConfig);
+    return GameService::KeyBtnConfig(game, action);
 }
 
 int keyboardCode(const CGameCom& game, int action) {
-    return configuredCode(game, "KeyBoardConfig%02d", action, &CGameCom::GetKeyBoardConfig);
+    return GameService::KeyBoardConfig(game, action);
 }
 
 const char* keyConfigGlyph(int action, CodeReader read, GlyphOfCode glyph) {

@@ -59,6 +59,14 @@ std::int32_t TSdmBase::finish(std::int32_t result) {
     return Finished;
 }
 
+std::int32_t TSdmBase::finishWhenAnswered(bool missingCountsAsDone) {
+    const std::int32_t result = GetResult();
+    if (result == SaveDataFile::Pending) {
+        return Running;
+    }
+    return finish(missingCountsAsDone && result == SaveDataFile::Missing ? SaveDataFile::Done : result);
+}
+
 TSdmLoad::TSdmLoad(SdmRequestBlock* block, const char* folder, const char* name, std::uint8_t* target,
                    std::uint64_t size, std::uint64_t offset, SaveDataFile::CheckFunction check)
     : TSdmBase(block), _test{folder, name}, _target(target), _buffer(static_cast<std::size_t>(size)) {
@@ -150,8 +158,7 @@ std::int32_t TSdmExists::first() {
 }
 
 std::int32_t TSdmExists::update() {
-    const std::int32_t result = GetResult();
-    return result == SaveDataFile::Pending ? Running : finish(result);
+    return finishWhenAnswered(false);
 }
 
 TSdmDelete::TSdmDelete(SdmRequestBlock* block, const char* folder, const char* name)
@@ -163,9 +170,5 @@ std::int32_t TSdmDelete::first() {
 }
 
 std::int32_t TSdmDelete::update() {
-    const std::int32_t result = GetResult();
-    if (result == SaveDataFile::Pending) {
-        return Running;
-    }
-    return finish(result == SaveDataFile::Missing ? SaveDataFile::Done : result);
+    return finishWhenAnswered(true);
 }

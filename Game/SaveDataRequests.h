@@ -40,6 +40,8 @@ protected:
     }
     // Posts the result to the manager; the task is finished.
     std::int32_t finish(std::int32_t result);
+    // Polls a one-operation request: finishes with the worker's answer once there is one.
+    std::int32_t finishWhenAnswered(bool missingCountsAsDone);
 
     std::int32_t _step = 0;
     SdmRequestBlock* _block;

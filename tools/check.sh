@@ -15,6 +15,12 @@ if git ls-files -z '*.h' '*.cpp' | xargs -0 perl -ne '
   failed=1
 fi
 
+# The shared vocabulary calls upward only through the services the game installs.
+if git ls-files -z 'Common/*.h' 'Common/*.cpp' | xargs -0 grep -nE '#include "(Game|Ui|Menu)/'; then
+  echo "check: Common/ includes an upper layer above; go through Common/GameServices.h" >&2
+  failed=1
+fi
+
 # Formatting of every tracked source.
 if ! git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror -style=file 2>/tmp/check-format.$$; then
   head -40 /tmp/check-format.$$

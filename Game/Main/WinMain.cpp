@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "Game/InstallGameServices.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/TGameApplication.h"
 #include "Platform/Sound/MovieKit.h"
@@ -210,6 +211,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     // The framework's cue-sheet loader picks its folder by voice language, which this layer owns.
     CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
     InstallMovieGameHooks();
+    InstallGameServices();
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();

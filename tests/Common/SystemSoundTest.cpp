@@ -1,6 +1,7 @@
 #include "Common/SystemSound.h"
 
 #include "Game/GameCom.h"
+#include "Game/InstallGameServices.h"
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -48,6 +49,7 @@ std::vector<TestSupport::CueSpec> systemCues() {
 
 struct SystemSound : ::testing::Test {
     void SetUp() override {
+        InstallGameServices();
         TestSupport::ScriptVariablePackWriter variables;
         for (const char* name : {"FieldBGM", "EnemyBattleBGM", "BossBattleBGM"}) {
             variables.region("sys_var").i32(name, -1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/GameText.h"
+#include "Game/InstallGameServices.h"
 #include "Game/Main/WinMain.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -28,7 +29,8 @@ public:
                                                     "t04_sound",  "t05_mission", "t06_ending", "t07_tutorial",
                                                     "t08_quest",  "t09_skill"};
 
-    TextPackFolder() : _language(GetTextLanguage()) {}
+    // The texts follow the game's text language, which the game's services hand to them.
+    TextPackFolder() : _language(GetTextLanguage()) { InstallGameServices(); }
     ~TextPackFolder() {
         ReleaseAllTextsForTesting();
         SetTextLanguageCode(_language);

@@ -208,6 +208,16 @@ TEST_F(SaveDataManager, DamagedSavesAreRefusedAndLeaveTheGameAsItWas) {
     EXPECT_TRUE(imageOf(game) == now);
 }
 
+TEST_F(SaveDataManager, TheSaveIndicatorShowsWhileASaveRuns) {
+    CCommonUiCtrl screen;
+    send("WriteSaveData");
+    frame();
+    EXPECT_TRUE(screen.saveIndicatorShown);
+    EXPECT_EQ(screen.saveIndicatorAnimation, "all");
+    ASSERT_TRUE(runUntilResults(1));
+    EXPECT_FALSE(screen.saveIndicatorShown);
+}
+
 TEST_F(SaveDataManager, TheSaveCarriesTheIconOfTheTextLanguage) {
     TestSupport::DataPackWriter icons;
     icons.add("save_icon_01", "png", {1, 1, 1}).add("save_icon_09", "png", {9, 9, 9, 9});

@@ -1,0 +1,49 @@
+#include "Game/InstallGameServices.h"
+
+#include "Common/GameServices.h"
+#include "Game/GameCom.h"
+#include "Ui/Action/ActUiCtrl.h"
+#include "Ui/CommonUiCtrl.h"
+
+#include <cstdio>
+
+namespace {
+
+CGameCom* hudGame() {
+    CActUiCtrl* hud = CActUiCtrl::GetInstance();
+    return hud != nullptr ? hud->gameCom : nullptr;
+}
+
+CGameCom* screenGame() {
+    CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance();
+    return screen != nullptr ? screen->gameCom : nullptr;
+}
+
+bool declared(const CGameCom& game, const char* format, std::int32_t action) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, action);
+    return game.HasVariable(name);
+}
+
+} // namespace
+
+void InstallGameServices() {
+    SetGameServices({
+        .textLanguageIndex = &CGameCom::GetTextLanguageIndex,
+        .hudGame = &hudGame,
+        .screenGame = &screenGame,
+        .hasVariable = [](const CGameCom& game, const char* name) { return game.HasVariable(name); },
+        .getVar = [](const CGameCom& game, const char* name) { return game.GetVar(name); },
+        .getVarFloat = [](const CGameCom& game, const char* name) { return game.GetVarFloat(name); },
+        .setVar = [](CGameCom& game, const char* name, std::int32_t value) { game.SetVar(name, value); },
+        .currentChapter = [](const CGameCom& game) { return game.currentChapter; },
+        .keyBtnConfig =
+            [](const CGameCom& game, std::int32_t action) {
+                return declared(game, "KeyBtnConfig%02d", action) ? game.GetKeyBtnConfig(action) : -1;
+            },
+        .keyBoardConfig =
+            [](const CGameCom& game, std::int32_t action) {
+                return declared(game, "KeyBoardConfig%02d", action) ? game.GetKeyBoardConfig(action) : -1;
+            },
+    });
+}
