@@ -186,7 +186,11 @@ void TFirstLoad::step1() {
         logError(std::string("start settings refused: ") + error.what());
     }
     readDocument(*_coolFinish);
-    readDocument(_selecter);
+    try {
+        _selecter.Parse("Action", "Selecter");
+    } catch (const std::exception& error) {
+        logError(std::string("action selecter refused: ") + error.what());
+    }
     CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
 }
 

@@ -14,6 +14,7 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
+#include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"
 

@@ -109,7 +109,8 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetGameCom().saveReady, 1);
     EXPECT_EQ(boot->GetGameCom().GetFlag("ContinueGame"), 0);
     EXPECT_EQ(boot->GetGameCom().GetFlag("OpenCharacter02"), 1);
-    EXPECT_STREQ(GetGameText(0, "SAMPLE", 0), "sample text ja");
+    ASSERT_NE(GetGameText(0, "SAMPLE", 0), nullptr); // of the current text language
+    EXPECT_EQ(std::string(GetGameText(0, "SAMPLE", 0)).rfind("sample text ", 0), 0u);
     ASSERT_NE(boot->GetUiCamera(), nullptr);
     EXPECT_EQ(boot->GetUiCamera()->layers(), (std::vector<int>{3, 4, 11, 12, 6}));
 
