@@ -25,22 +25,18 @@ constexpr bool takesElementName(std::uint32_t tag) {
     case 6:
     case 7:
     case 31:
-    case 32:
     case 34:
     case 43:
     case 50:
     case 52:
-    case 54:
     case 55:
-    case 63:
-    case 64:
-    case 65:
         return true;
     default:
         return false;
     }
 }
 
+// {mask, group}
 HashTable<std::pair<std::uint32_t, std::uint32_t>> makeCollisionKinds() {
     HashTable<std::pair<std::uint32_t, std::uint32_t>> table;
     table.emplace("None", std::pair{0x0u, 0x0u});
@@ -81,6 +77,11 @@ std::int32_t intAttribute(const CXmlNode& element, std::uint32_t key, std::int32
 float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback = 0.0f) {
     std::uint32_t raw = 0;
     return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+}
+
+bool boolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? raw != 0 : fallback;
 }
 
 // The target of elements whose children have no record to write to.
@@ -194,6 +195,7 @@ void CPawnScript::OnNode(CXmlNode node) {
     for (CXmlNode at = node; !at.IsEnd(); at = at.NextSiblingForward()) {
         const std::uint32_t tag = at.GetTag();
         if (at.IsElement() && tag < kPawnTagCount) {
+            _readTags.push_back(tag);
             PawnTagHandlers[tag](this, at);
         }
     }
@@ -253,10 +255,27 @@ std::uint32_t CPawnScript::ChildNameCounter() {
     return UniqueModelNameCounter();
 }
 
-void CPawnScript::TakeElementName(const CXmlNode& element) {
+CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key) {
+    std::string text;
+    if (!element.GetAttributeString(key, text)) {
+        return CStringHash();
+    }
+    return CStringHash(text.c_str());
+}
+
+CStringHash CPawnScript::ReadPartName(const CXmlNode& element) {
     std::string name = MakeChildName();
     element.GetAttributeString(0, name);
-    _elementName = CStringHash(name.c_str());
+    const CStringHash partName(name.c_str());
+    currentCache.name = partName;
+    currentCache.bind.childName = partName;
+    return partName;
+}
+
+void CPawnScript::BeginPartElement() {
+    currentCache = defaultCache;
+    _textureTable.clear();
+    _keepTexture = 0;
 }
 
 void CPawnScript::AddResource(const CHashWrap& name) {
@@ -290,9 +309,8 @@ void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWe
 }
 
 void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
-    _readTags.push_back(tag);
     if (takesElementName(tag)) {
-        TakeElementName(element);
+        ReadPartName(element);
     }
     switch (tag) {
     case 0:
@@ -302,36 +320,15 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
     case 8:
         AddResource(hashAttribute(element, 1));
         break;
-    case 12:
-        AddResource(ReadHashAttribute(element, 1));
-        break;
-    case 33: {
-        const float a = floatAttribute(element, 67);
-        const float b = floatAttribute(element, 68);
-        _shape.SetShapeKind(CHashWrap("Capsule"));
-        _shape.SetSize(Xellib::Vector4{a, b * 0.5f, 0.0f, _shape.size.w});
-        break;
-    }
     case 38:
-        _shape.SetShapeKind(CHashWrap("Sphere"));
-        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
+        damageVolume.SetShapeKind(CHashWrap("Sphere"));
+        damageVolume.SetSize(Xellib::Vector4{floatAttribute(element, 67), 0.0f, 0.0f, 0.0f});
         break;
     case 42: {
-        const CHashWrap name = hashAttribute(element, 82);
+        const CHashWrap name = ReadHashAttribute(element, 82);
         if (!name.IsNone()) {
-            _nameTable[name] = _elementName.GetHash();
-        }
-        break;
-    }
-    case 48:
-        _aliases[hashAttribute(element, 109)] = hashAttribute(element, 110);
-        break;
-    case 53: {
-        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
-                                       floatAttribute(element, 56), _shape.size.w});
-        std::string kind;
-        if (element.GetAttributeString(119, kind)) {
-            _shape.SetShapeKind(CHashWrap(kind.c_str()));
+            // Indices follow the order of the names; a repeated name takes the count at its repeat.
+            _textureTable[name] = static_cast<std::uint32_t>(_textureTable.size());
         }
         break;
     }
@@ -342,7 +339,6 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
 }
 
 void CPawnScript::readTag17(const CXmlNode& element) {
-    _readTags.push_back(17);
     if (_tag17.size() >= kTag17Capacity) {
         throw std::out_of_range("invalid array<T, N> subscript");
     }
@@ -363,55 +359,179 @@ void CPawnScript::readTag17(const CXmlNode& element) {
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::readTag45(const CXmlNode& element) {
-    _readTags.push_back(45);
-    const CHashWrap resource = hashAttribute(element, 1);
-    AddResource(resource);
-    // The table has room for five; a sixth entry is refused rather than written past its end.
-    if (_tag45.size() >= kTag45Capacity) {
-        ++_refusedTag45;
-        WalkChildren(element, nullptr);
+void CPawnScript::readPosition(const CXmlNode& element) {
+    const Xellib::Vector4 position{floatAttribute(element, 54), floatAttribute(element, 55),
+                                   floatAttribute(element, 56), floatAttribute(element, 57, 1.0f)};
+    currentCache.position = position;
+    TopParameter()->SetTrans(position);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readRotation(const CXmlNode& element) {
+    // Degrees to radians with the single-precision factor the data was made with.
+    constexpr float kDegree = 0.0174533f;
+    const Xellib::Vector4 rotation{floatAttribute(element, 54) * kDegree,
+                                   floatAttribute(element, 55) * kDegree,
+                                   floatAttribute(element, 56) * kDegree, 0.0f};
+    currentCache.rotation = rotation;
+    TopParameter()->SetRotate(rotation);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readScale(const CXmlNode& element) {
+    const Xellib::Vector4 scale{floatAttribute(element, 54, 1.0f), floatAttribute(element, 55, 1.0f),
+                                floatAttribute(element, 56, 1.0f), 0.0f};
+    currentCache.scale = scale;
+    TopParameter()->SetScale(scale);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readShape(const CXmlNode& element) {
+    CPawnScriptParameter* target = TopParameter();
+    target->SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
+                                    floatAttribute(element, 56), 0.0f});
+    target->SetShapeKind(hashAttribute(element, 119));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCapsule(const CXmlNode& element) {
+    const float radius = floatAttribute(element, 67);
+    const float height = floatAttribute(element, 68);
+    currentCache.capsuleRadius = radius;
+    currentCache.capsuleHeight = height;
+    CPawnScriptParameter* target = TopParameter();
+    target->SetSize(Xellib::Vector4{radius, height * 0.5f, 0.0f, 0.0f});
+    target->SetShapeKind(CHashWrap("Capsule"));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readBindChild(const CXmlNode& element) {
+    CBindChildSetting bind = currentCache.bind;
+    const CStringHash parent = ReadAttrText(element, 3);
+    if (!parent.IsNone()) {
+        bind.parentName = parent;
+    }
+    element.GetAttributeString(4, bind.jointName);
+    bind.releaseDelay = floatAttribute(element, 81, bind.releaseDelay);
+    bind.followPosition = boolAttribute(element, 104, bind.followPosition != 0) ? 1 : 0;
+    bind.followRotation = boolAttribute(element, 105, bind.followRotation != 0) ? 1 : 0;
+    bind.followScale = boolAttribute(element, 106, bind.followScale != 0) ? 1 : 0;
+    currentCache.bind = bind;
+    TopParameter()->SetBindChild(bind);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readVertexMaskNames(const CXmlNode& element) {
+    currentCache.vertexMaskFrom = ReadAttrText(element, 3);
+    currentCache.vertexMaskTo = ReadAttrText(element, 86);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readModel(const CXmlNode& element) {
+    // A part holds five models; a further one is refused rather than written past the last.
+    if (currentCache.modelCount >= CPawnCache::kModelCapacity) {
+        refuse("a model beyond the five a part holds");
         return;
     }
-    Tag45Entry entry;
-    entry.resource = resource;
-    entry.name = hashAttribute(element, 82);
-    element.GetAttributeString(94, entry.text);
-    entry.value = intAttribute(element, 95);
-    _tag45.push_back(std::move(entry));
+    CPawnCacheModel& model = currentCache.models[static_cast<std::size_t>(currentCache.modelCount++)];
+    model.resourceName = ReadHashAttribute(element, 1);
+    AddResource(model.resourceName);
+    model.modelName = ReadHashAttribute(element, 82);
+    model.physicsName.clear();
+    element.GetAttributeString(94, model.physicsName);
+    model.bustPhysicsIndex = intAttribute(element, 95, -1);
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::readCollisionKindChange(const CXmlNode& element) {
-    _readTags.push_back(49);
+void CPawnScript::readDecalParameters(const CXmlNode& element) {
+    currentCache.decalVector =
+        Xellib::Vector4{floatAttribute(element, 100, 1.0f), floatAttribute(element, 101, 1.0f),
+                        floatAttribute(element, 102, 1.0f), floatAttribute(element, 103, 1.0f)};
+    currentCache.decalFlag = boolAttribute(element, 108, currentCache.decalFlag != 0) ? 1 : 0;
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCollisionCategory(const CXmlNode& element) {
     const CHashWrap operation = hashAttribute(element, 87);
-    const CHashWrap kind = hashAttribute(element, 69);
-    if (!operation.IsNone() && !kind.IsNone()) {
-        applyCollisionKind(operation, kind);
+    const CHashWrap category = hashAttribute(element, 69);
+    if (!operation.IsNone() && !category.IsNone()) {
+        const auto [mask, group] = hashTableAt(CollisionKindTable, category);
+        CPawnScriptParameter* target = TopParameter();
+        const std::uint32_t op = operation.GetHash();
+        if (op == CollisionOperation::Set) {
+            currentCache.collisionBits = mask;
+            target->SetMask(mask);
+            target->SetGroup(group);
+        } else if (op == CollisionOperation::Add) {
+            currentCache.collisionBits |= mask;
+            target->AddMask(mask);
+            target->AddGroup(group);
+        } else if (op == CollisionOperation::Sub) {
+            currentCache.collisionBits &= ~mask;
+            target->RemoveMask(mask);
+            target->RemoveGroup(group);
+        }
     }
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind) {
-    const auto [group, mask] = hashTableAt(CollisionKindTable, kind);
-    const std::uint32_t op = operation.GetHash();
-    if (op == CollisionOperation::Set) {
-        _shape.SetGroup(group);
-        _shape.SetMask(mask);
-        _groupBits = group;
-    } else if (op == CollisionOperation::Add) {
-        _shape.AddGroup(group);
-        _shape.AddMask(mask);
-        _groupBits |= group;
-    } else if (op == CollisionOperation::Sub) {
-        _shape.RemoveGroup(group);
-        _shape.RemoveMask(mask);
-        _groupBits &= ~group;
-    }
+CPawnScript::NamedRecord<CVolumeSetting> CPawnScript::ReadVolume(const CXmlNode& element) {
+    BeginPartElement();
+    NamedRecord<CVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    // Taken before the part name, so the cache keeps the default's name.
+    read.record.cache = currentCache;
+    read.name = ReadPartName(element);
+    read.record.contactEvent = hashAttribute(element, 51);
+    read.record.plainEvent = hashAttribute(element, 52);
+    return read;
+}
+
+CPawnScript::NamedRecord<CDamageVolumeSetting> CPawnScript::ReadDamageVolume(const CXmlNode& element) {
+    NamedRecord<CDamageVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    read.record.reactsToTension = boolAttribute(element, 146, read.record.reactsToTension != 0) ? 1 : 0;
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CSendVolumeSetting> CPawnScript::ReadSendVolume(const CXmlNode& element) {
+    NamedRecord<CSendVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    read.record.sendName = hashAttribute(element, 136);
+    read.record.sendKey = hashAttribute(element, 137);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CPawnScriptShape> CPawnScript::ReadReceiveVolume(const CXmlNode& element) {
+    NamedRecord<CPawnScriptShape> read;
+    WalkChildren(element, &read.record);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CPostVolumeSetting> CPawnScript::ReadPostVolume(const CXmlNode& element) {
+    NamedRecord<CPostVolumeSetting> read;
+    read.record.postEffect.priority = 1;
+    WalkChildren(element, &read.record);
+    read.record.postEffect.name = ReadAttrText(element, 80);
+    read.record.postEffect.weight = floatAttribute(element, 81, read.record.postEffect.weight);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+void CPawnScript::readAlias(const CXmlNode& element) {
+    _aliases[hashAttribute(element, 109)] = hashAttribute(element, 110);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readResource(const CXmlNode& element) {
+    AddResource(ReadHashAttribute(element, 1));
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readOnEventBuild(const CXmlNode& element) {
-    _readTags.push_back(29);
     CEvent* block = TakeSubHub();
     if (block == nullptr) {
         return;
@@ -435,8 +555,7 @@ void CPawnScript::readOnEventBuild(const CXmlNode& element) {
 }
 
 void CPawnScript::readLocalPawn(const CXmlNode& element) {
-    _readTags.push_back(34);
-    TakeElementName(element);
+    ReadPartName(element);
     WalkChildren(element, nullptr);
     std::string scriptName;
     element.GetAttributeString(80, scriptName);
@@ -452,7 +571,6 @@ void CPawnScript::readLocalPawn(const CXmlNode& element) {
 }
 
 void CPawnScript::readIfSelected(const CXmlNode& element) {
-    _readTags.push_back(44);
     CHashWrap slot;
     if (element.GetAttributeHash(97, slot) && IsSlotSelected(slot)) {
         WalkChildren(element, nullptr);

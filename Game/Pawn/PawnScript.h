@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptShape.h"
 #include "Xellib/Source/Resource/XmlReader.h"
@@ -26,7 +27,7 @@ using PawnTagHandler = void (*)(CPawnScript*, const CXmlNode&);
 inline constexpr std::size_t kPawnTagCount = 66;
 extern const std::array<PawnTagHandler, kPawnTagCount> PawnTagHandlers;
 
-// Kind name -> {group bits, mask bits}.
+// Collision category name -> {mask bits, group bits}; the mask bits are also the cache's collision bits.
 extern const HashTable<std::pair<std::uint32_t, std::uint32_t>> CollisionKindTable;
 namespace CollisionOperation {
 extern const std::uint32_t Set;
@@ -35,6 +36,9 @@ extern const std::uint32_t Sub;
 } // namespace CollisionOperation
 
 class TPawn;
+
+// The attribute as text with its name hash; absent: the empty text with hash 0.
+CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key);
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
@@ -46,7 +50,6 @@ class TPawn;
 class CPawnScript : public CXmlReader, public CEvent {
 public:
     static constexpr std::size_t kTag17Capacity = 100;
-    static constexpr std::size_t kTag45Capacity = 5;
     static constexpr std::size_t kSubHubCapacity = 100;
     static constexpr std::size_t kNestedScriptCapacity = 10;
     // Deeper element nesting is refused as a corrupt document rather than risking the stack.
@@ -57,12 +60,6 @@ public:
         std::array<float, 2> scaled{};
         std::array<std::int32_t, 5> values{};
         std::array<std::array<std::int32_t, 3>, 7> triples{};
-    };
-    struct Tag45Entry {
-        CHashWrap resource;
-        CHashWrap name;
-        std::string text;
-        std::int32_t value = 0;
     };
 
     // The cache loads what the script names; it is borrowed and must outlive the script.
@@ -87,8 +84,13 @@ public:
     // The attribute as a name hash, through the alias map; 0 when absent.
     CHashWrap ReadHashAttribute(const CXmlNode& element, std::uint32_t key) const;
 
-    // "child" + the counter, which every call advances; attribute 0's text wins when present.
-    void TakeElementName(const CXmlNode& element);
+    // "child" + the counter, which every call advances; attribute 0's text wins when present. The name
+    // becomes the current cache's name and the child name of its binding.
+    CStringHash ReadPartName(const CXmlNode& element);
+    // The current cache starts over from the default one; the texture table and its flag are emptied.
+    void BeginPartElement();
+    // Registers on the top hub a "Build" handler owning copies of the records (see RegisterBuild).
+    template <typename Body, typename... Records> void RegisterBuildHandler(Body body, Records... records);
     static std::string MakeChildName();
     static std::uint32_t ChildNameCounter();
 
@@ -123,15 +125,9 @@ public:
     static CPawnScriptParameter& RootParameter();
 
     CCacheResource* GetCacheResource() const { return _cacheResource; }
-    CPawnScriptShape& CurrentShape() { return _shape; }
-    std::uint32_t GroupBits() const { return _groupBits; }
-    const CStringHash& CurrentElementName() const { return _elementName; }
     const CStringHash& GetName() const { return _name; }
     const std::vector<std::uint32_t>& ReadTags() const { return _readTags; }
     const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
-    const std::vector<Tag45Entry>& Tag45Table() const { return _tag45; }
-    std::size_t RefusedTag45Entries() const { return _refusedTag45; }
-    const HashTable<std::uint32_t>& NameTable() const { return _nameTable; }
     const HashTable<CHashWrap>& NameMap() const { return _aliases; }
 
     std::array<float, kMovementCount> movement{0.07f, 0.1f,  0.14f, 0.05f, 0.1f,
@@ -142,15 +138,37 @@ public:
     CPawnCache currentCache;
     CPawnCache defaultCache;
 
+    // The volume elements: each reads its children into its shape record first, then its own keys and
+    // its part name; the tag readers register the result.
+    template <typename Record> struct NamedRecord {
+        CStringHash name;
+        Record record;
+    };
+    NamedRecord<CVolumeSetting> ReadVolume(const CXmlNode& element);
+    NamedRecord<CDamageVolumeSetting> ReadDamageVolume(const CXmlNode& element);
+    NamedRecord<CSendVolumeSetting> ReadSendVolume(const CXmlNode& element);
+    NamedRecord<CPawnScriptShape> ReadReceiveVolume(const CXmlNode& element);
+    NamedRecord<CPostVolumeSetting> ReadPostVolume(const CXmlNode& element);
+
     // The reader of one tag; PawnTagHandlers forwards here.
     template <std::size_t Tag> void ReadElement(const CXmlNode& element);
 
 private:
     void readGeneric(std::uint32_t tag, const CXmlNode& element);
     void readTag17(const CXmlNode& element);
-    void readTag45(const CXmlNode& element);
-    void readCollisionKindChange(const CXmlNode& element);
-    void applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind);
+    void readPosition(const CXmlNode& element);
+    void readRotation(const CXmlNode& element);
+    void readScale(const CXmlNode& element);
+    void readShape(const CXmlNode& element);
+    void readCapsule(const CXmlNode& element);
+    void readBindChild(const CXmlNode& element);
+    void readVertexMaskNames(const CXmlNode& element);
+    void readModel(const CXmlNode& element);
+    void readDecalParameters(const CXmlNode& element);
+    void readCollisionCategory(const CXmlNode& element);
+    void readAlias(const CXmlNode& element);
+    template <typename Record, typename Build> void registerVolume(NamedRecord<Record> read, Build build);
+    void readResource(const CXmlNode& element);
     void readOnEventBuild(const CXmlNode& element);
     void readLocalPawn(const CXmlNode& element);
     void readIfSelected(const CXmlNode& element);
@@ -159,7 +177,8 @@ private:
     std::vector<CHashWrap> _resources;
     HashTable<CHashWrap> _aliases;
     HashTable<std::uint8_t> _selectedSlots;
-    HashTable<std::uint32_t> _nameTable;
+    // Texture name -> index, filled by the texture names under a texture swap.
+    HashTable<std::uint32_t> _textureTable;
     std::uint8_t _keepTexture = 0;
     CCacheResource* _cacheResource;
     std::vector<CEvent*> _hubStack;
@@ -172,12 +191,7 @@ private:
     // The pack the script was read from, so nested scripts come from the same one.
     const DataPack::Head* _pack = nullptr;
 
-    CPawnScriptShape _shape;
-    std::uint32_t _groupBits = 0;
-    CStringHash _elementName;
     std::vector<Tag17Entry> _tag17;
-    std::vector<Tag45Entry> _tag45;
-    std::size_t _refusedTag45 = 0;
     std::size_t _refusedElements = 0;
     std::vector<std::uint32_t> _readTags;
 };
@@ -189,13 +203,57 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
+// Least form: the volume parts (event, damage, send, receive and post-effect volumes) come with their
+// part tasks; until then a volume's "Build" handler keeps its record and makes no part.
+template <typename Record> void BuildVolumePart(TPawn*, CStringHash, Record) {}
+
+template <typename Record, typename Build>
+void CPawnScript::registerVolume(NamedRecord<Record> read, Build build) {
+    RegisterBuildHandler(build, std::move(read.name), std::move(read.record));
+}
+
+template <typename Body, typename... Records>
+void CPawnScript::RegisterBuildHandler(Body body, Records... records) {
+    RegisterBuild(TopHub(), std::move(body), std::move(records)...);
+}
+
 template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element) {
     if constexpr (Tag == 17) {
         readTag17(element);
+    } else if constexpr (Tag == 12) {
+        readResource(element);
+    } else if constexpr (Tag == 13) {
+        readPosition(element);
+    } else if constexpr (Tag == 14) {
+        readRotation(element);
+    } else if constexpr (Tag == 15) {
+        readScale(element);
+    } else if constexpr (Tag == 33) {
+        readCapsule(element);
+    } else if constexpr (Tag == 35) {
+        readBindChild(element);
+    } else if constexpr (Tag == 37) {
+        readVertexMaskNames(element);
     } else if constexpr (Tag == 45) {
-        readTag45(element);
+        readModel(element);
+    } else if constexpr (Tag == 47) {
+        readDecalParameters(element);
+    } else if constexpr (Tag == 48) {
+        readAlias(element);
     } else if constexpr (Tag == 49) {
-        readCollisionKindChange(element);
+        readCollisionCategory(element);
+    } else if constexpr (Tag == 53) {
+        readShape(element);
+    } else if constexpr (Tag == 32) {
+        registerVolume(ReadVolume(element), &BuildVolumePart<CVolumeSetting>);
+    } else if constexpr (Tag == 54) {
+        registerVolume(ReadDamageVolume(element), &BuildVolumePart<CDamageVolumeSetting>);
+    } else if constexpr (Tag == 63) {
+        registerVolume(ReadSendVolume(element), &BuildVolumePart<CSendVolumeSetting>);
+    } else if constexpr (Tag == 64) {
+        registerVolume(ReadReceiveVolume(element), &BuildVolumePart<CPawnScriptShape>);
+    } else if constexpr (Tag == 65) {
+        registerVolume(ReadPostVolume(element), &BuildVolumePart<CPostVolumeSetting>);
     } else if constexpr (Tag == 29) {
         readOnEventBuild(element);
     } else if constexpr (Tag == 34) {
