@@ -70,13 +70,11 @@ CHashWrap hashAttribute(const CXmlNode& element, std::uint32_t key) {
 }
 
 std::int32_t intAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback = 0) {
-    std::uint32_t raw = 0;
-    return element.FindAttribute(key, raw) ? static_cast<std::int32_t>(raw) : fallback;
+    return ReadIntAttribute(element, key, fallback);
 }
 
 float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback = 0.0f) {
-    std::uint32_t raw = 0;
-    return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+    return ReadFloatAttribute(element, key, fallback);
 }
 
 bool boolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
@@ -255,6 +253,16 @@ std::uint32_t CPawnScript::ChildNameCounter() {
     return UniqueModelNameCounter();
 }
 
+std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? static_cast<std::int32_t>(raw) : fallback;
+}
+
+float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+}
+
 CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key) {
     std::string text;
     if (!element.GetAttributeString(key, text)) {
@@ -321,7 +329,7 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
         AddResource(hashAttribute(element, 1));
         break;
     case 38:
-        damageVolume.SetShapeKind(CHashWrap("Sphere"));
+        damageVolume.SetShapeKind(NameHashConstants::Sphere);
         damageVolume.SetSize(Xellib::Vector4{floatAttribute(element, 67), 0.0f, 0.0f, 0.0f});
         break;
     case 42: {
@@ -401,7 +409,7 @@ void CPawnScript::readCapsule(const CXmlNode& element) {
     currentCache.capsuleHeight = height;
     CPawnScriptParameter* target = TopParameter();
     target->SetSize(Xellib::Vector4{radius, height * 0.5f, 0.0f, 0.0f});
-    target->SetShapeKind(CHashWrap("Capsule"));
+    target->SetShapeKind(NameHashConstants::Capsule);
     WalkChildren(element, nullptr);
 }
 
@@ -519,6 +527,32 @@ CPawnScript::NamedRecord<CPostVolumeSetting> CPawnScript::ReadPostVolume(const C
     read.record.postEffect.weight = floatAttribute(element, 81, read.record.postEffect.weight);
     read.name = ReadPartName(element);
     return read;
+}
+
+void CPawnScript::readFinish(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CStringHash name) { pawn->Send(NameHashConstants::Finish, &name); },
+                         ReadAttrText(element, 0));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSendNameEvent(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap event,
+                            CStringHash name) { pawn->Send(event, name.IsNone() ? nullptr : &name); },
+                         hashAttribute(element, 90), ReadAttrText(element, 3));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readBossTag(const CXmlNode& element) {
+    CHashWrap tag;
+    const bool boss = element.GetAttributeHash(97, tag) && tag == NameHashConstants::Boss;
+    RegisterBuildHandler(
+        [](TPawn* pawn, bool isBoss) {
+            if (isBoss) {
+                pawn->AddTag(NameHashConstants::Boss);
+            }
+        },
+        boss);
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readAlias(const CXmlNode& element) {

@@ -39,6 +39,9 @@ class TPawn;
 
 // The attribute as text with its name hash; absent: the empty text with hash 0.
 CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key);
+// The attribute's word as a signed integer or a float; absent: the fallback.
+std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback);
+float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback);
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
@@ -167,6 +170,12 @@ private:
     void readDecalParameters(const CXmlNode& element);
     void readCollisionCategory(const CXmlNode& element);
     void readAlias(const CXmlNode& element);
+    void readFinish(const CXmlNode& element);
+    void readBossTag(const CXmlNode& element);
+    // The event senders: each sends the event named by key 90 with the value read by its reader.
+    template <typename Value, typename ReadValue>
+    void readSendEvent(const CXmlNode& element, ReadValue readValue);
+    void readSendNameEvent(const CXmlNode& element);
     template <typename Record, typename Build> void registerVolume(NamedRecord<Record> read, Build build);
     void readResource(const CXmlNode& element);
     void readOnEventBuild(const CXmlNode& element);
@@ -212,6 +221,15 @@ void CPawnScript::registerVolume(NamedRecord<Record> read, Build build) {
     RegisterBuildHandler(build, std::move(read.name), std::move(read.record));
 }
 
+template <typename Value, typename ReadValue>
+void CPawnScript::readSendEvent(const CXmlNode& element, ReadValue readValue) {
+    CHashWrap event;
+    element.GetAttributeHash(90, event);
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, Value value) { pawn->Send(name, &value); }, event,
+                         readValue(element));
+    WalkChildren(element, nullptr);
+}
+
 template <typename Body, typename... Records>
 void CPawnScript::RegisterBuildHandler(Body body, Records... records) {
     RegisterBuild(TopHub(), std::move(body), std::move(records)...);
@@ -244,6 +262,24 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readCollisionCategory(element);
     } else if constexpr (Tag == 53) {
         readShape(element);
+    } else if constexpr (Tag == 30) {
+        readFinish(element);
+    } else if constexpr (Tag == 39) {
+        readSendNameEvent(element);
+    } else if constexpr (Tag == 51) {
+        readBossTag(element);
+    } else if constexpr (Tag == 56) {
+        readSendEvent<std::int32_t>(element, [](const CXmlNode& e) { return ReadIntAttribute(e, 123, 0); });
+    } else if constexpr (Tag == 57) {
+        readSendEvent<float>(element, [](const CXmlNode& e) { return ReadFloatAttribute(e, 124, 0.0f); });
+    } else if constexpr (Tag == 58) {
+        readSendEvent<CStringHash>(element, [](const CXmlNode& e) { return ReadAttrText(e, 125); });
+    } else if constexpr (Tag == 59) {
+        readSendEvent<CHashWrap>(element, [](const CXmlNode& e) {
+            CHashWrap hash;
+            e.GetAttributeHash(109, hash);
+            return hash;
+        });
     } else if constexpr (Tag == 32) {
         registerVolume(ReadVolume(element), &BuildVolumePart<CVolumeSetting>);
     } else if constexpr (Tag == 54) {
