@@ -28,7 +28,6 @@ constexpr bool takesElementName(std::uint32_t tag) {
     case 34:
     case 43:
     case 50:
-    case 52:
     case 55:
         return true;
     default:
@@ -64,9 +63,7 @@ constexpr std::array<PawnTagHandler, kPawnTagCount> makeHandlers(std::index_sequ
 }
 
 CHashWrap hashAttribute(const CXmlNode& element, std::uint32_t key) {
-    CHashWrap hash;
-    element.GetAttributeHash(key, hash);
-    return hash;
+    return ReadStoredHash(element, key);
 }
 
 std::int32_t intAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback = 0) {
@@ -78,8 +75,7 @@ float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback 
 }
 
 bool boolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
-    std::uint32_t raw = 0;
-    return element.FindAttribute(key, raw) ? raw != 0 : fallback;
+    return ReadBoolAttribute(element, key, fallback);
 }
 
 // The target of elements whose children have no record to write to.
@@ -261,6 +257,17 @@ std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::i
 float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
     std::uint32_t raw = 0;
     return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+}
+
+bool ReadBoolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? raw != 0 : fallback;
+}
+
+CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key) {
+    CHashWrap hash;
+    element.GetAttributeHash(key, hash);
+    return hash;
 }
 
 CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key) {
@@ -527,6 +534,13 @@ CPawnScript::NamedRecord<CPostVolumeSetting> CPawnScript::ReadPostVolume(const C
     read.record.postEffect.weight = floatAttribute(element, 81, read.record.postEffect.weight);
     read.name = ReadPartName(element);
     return read;
+}
+
+void CPawnScript::readExp(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<CExpSetting>, name, ReadExpSetting(element));
 }
 
 void CPawnScript::readFinish(const CXmlNode& element) {

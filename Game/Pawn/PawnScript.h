@@ -2,6 +2,7 @@
 
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Pawn/PawnScriptShape.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "Xellib/Source/System/Event.h"
@@ -42,6 +43,9 @@ CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key);
 // The attribute's word as a signed integer or a float; absent: the fallback.
 std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback);
 float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback);
+bool ReadBoolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback);
+// The attribute as the name hash it stores, not through any alias; absent: 0.
+CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key);
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
@@ -171,6 +175,9 @@ private:
     void readCollisionCategory(const CXmlNode& element);
     void readAlias(const CXmlNode& element);
     void readFinish(const CXmlNode& element);
+    void readExp(const CXmlNode& element);
+    // Registers the record under the element's key 0 text first, then reads the children.
+    template <typename Record> void registerNamedSetting(const CXmlNode& element, Record record);
     void readBossTag(const CXmlNode& element);
     // The event senders: each sends the event named by key 90 with the value read by its reader.
     template <typename Value, typename ReadValue>
@@ -212,9 +219,15 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the volume parts (event, damage, send, receive and post-effect volumes) come with their
-// part tasks; until then a volume's "Build" handler keeps its record and makes no part.
-template <typename Record> void BuildVolumePart(TPawn*, CStringHash, Record) {}
+// Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
+// berserk, cool, ecstasy, stun, armour, group, weapon-group and experience parts come with their part
+// tasks; until then such a "Build" handler keeps its record and makes no part.
+template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
+
+template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
+    RegisterBuildHandler(&BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
+    WalkChildren(element, nullptr);
+}
 
 template <typename Record, typename Build>
 void CPawnScript::registerVolume(NamedRecord<Record> read, Build build) {
@@ -262,6 +275,26 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readCollisionCategory(element);
     } else if constexpr (Tag == 53) {
         readShape(element);
+    } else if constexpr (Tag == 9) {
+        const CHealthSetting setting = ReadHealthSetting(element);
+        RegisterBuildHandler(&BuildPendingPart<CHealthSetting>, setting.name, setting);
+        WalkChildren(element, nullptr);
+    } else if constexpr (Tag == 10) {
+        registerNamedSetting(element, ReadBerserkSetting(element));
+    } else if constexpr (Tag == 11) {
+        registerNamedSetting(element, ReadCoolSetting(element));
+    } else if constexpr (Tag == 18) {
+        registerNamedSetting(element, ReadEcstasySetting(element));
+    } else if constexpr (Tag == 19) {
+        registerNamedSetting(element, ReadStunSetting(element));
+    } else if constexpr (Tag == 20) {
+        registerNamedSetting(element, ReadArmorSetting(element));
+    } else if constexpr (Tag == 21) {
+        registerNamedSetting(element, CGroupeSetting{});
+    } else if constexpr (Tag == 26) {
+        registerNamedSetting(element, ReadWeaponGroupeSetting(element));
+    } else if constexpr (Tag == 52) {
+        readExp(element);
     } else if constexpr (Tag == 30) {
         readFinish(element);
     } else if constexpr (Tag == 39) {
@@ -275,21 +308,17 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
     } else if constexpr (Tag == 58) {
         readSendEvent<CStringHash>(element, [](const CXmlNode& e) { return ReadAttrText(e, 125); });
     } else if constexpr (Tag == 59) {
-        readSendEvent<CHashWrap>(element, [](const CXmlNode& e) {
-            CHashWrap hash;
-            e.GetAttributeHash(109, hash);
-            return hash;
-        });
+        readSendEvent<CHashWrap>(element, [](const CXmlNode& e) { return ReadStoredHash(e, 109); });
     } else if constexpr (Tag == 32) {
-        registerVolume(ReadVolume(element), &BuildVolumePart<CVolumeSetting>);
+        registerVolume(ReadVolume(element), &BuildPendingPart<CVolumeSetting>);
     } else if constexpr (Tag == 54) {
-        registerVolume(ReadDamageVolume(element), &BuildVolumePart<CDamageVolumeSetting>);
+        registerVolume(ReadDamageVolume(element), &BuildPendingPart<CDamageVolumeSetting>);
     } else if constexpr (Tag == 63) {
-        registerVolume(ReadSendVolume(element), &BuildVolumePart<CSendVolumeSetting>);
+        registerVolume(ReadSendVolume(element), &BuildPendingPart<CSendVolumeSetting>);
     } else if constexpr (Tag == 64) {
-        registerVolume(ReadReceiveVolume(element), &BuildVolumePart<CPawnScriptShape>);
+        registerVolume(ReadReceiveVolume(element), &BuildPendingPart<CPawnScriptShape>);
     } else if constexpr (Tag == 65) {
-        registerVolume(ReadPostVolume(element), &BuildVolumePart<CPostVolumeSetting>);
+        registerVolume(ReadPostVolume(element), &BuildPendingPart<CPostVolumeSetting>);
     } else if constexpr (Tag == 29) {
         readOnEventBuild(element);
     } else if constexpr (Tag == 34) {

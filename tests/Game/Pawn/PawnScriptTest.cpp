@@ -321,6 +321,59 @@ TEST(PawnScript, VolumeElementsReadTheirOwnKeys) {
     EXPECT_EQ(post.postEffect.priority, 1u);
 }
 
+TEST(PawnScriptRecords, GameplayElementsFillTheirDefaults) {
+    BinaryXmlWriter doc;
+    const auto root = doc.root();
+    doc.element(root, 9);
+    doc.element(root, 11);
+    doc.real(doc.element(root, 10), 15, 20.0f);
+    const auto exp = doc.element(root, 52);
+    doc.real(exp, 111, 3.0f).real(exp, 114, 25.0f);
+    const auto stun = doc.element(root, 19);
+    doc.real(stun, 74, 2.0f);
+    const Element e(doc);
+    CXmlNode at = e.node();
+
+    const CHealthSetting health = ReadHealthSetting(at);
+    EXPECT_EQ(health.initialValue, 100.0f);
+    EXPECT_EQ(health.minimum, 0.0f);
+    EXPECT_EQ(health.maximum, 100.0f);
+    EXPECT_TRUE(health.name.IsNone());
+    EXPECT_EQ(health.subscribeEmpty, 1);
+    EXPECT_EQ(health.subscribeFull, 1);
+
+    at = at.NextSibling();
+    const CCoolSetting cool = ReadCoolSetting(at);
+    EXPECT_EQ(cool.first, 1.3f);
+    EXPECT_EQ(cool.second, 2.0f);
+    EXPECT_EQ(cool.third, 1.35f);
+    EXPECT_EQ(cool.count, 50);
+
+    at = at.NextSibling();
+    const TBerserk::Setting berserk = ReadBerserkSetting(at);
+    EXPECT_EQ(berserk.rates,
+              (std::array<float, 8>{0.01f, -0.01f, 20.0f, 0.001f, 0.01f, -0.01f, 10.0f, 0.001f}));
+    EXPECT_EQ(berserk.tail, -0.01f);
+
+    at = at.NextSibling();
+    const CExpSetting experience = ReadExpSetting(at);
+    EXPECT_EQ(experience.values[0], 3.0f);
+    EXPECT_FLOAT_EQ(experience.values[3], 0.25f);
+    EXPECT_EQ(experience.values[4], 0.0f);
+
+    at = at.NextSibling();
+    const CStunSetting stunSetting = ReadStunSetting(at);
+    EXPECT_EQ(stunSetting.stunTime, 2.0f);
+    EXPECT_EQ(stunSetting.balanceRecoverTime, 5.0f);
+
+    // The whole document reads through the walk; the experience element names its part.
+    const std::uint32_t n = CPawnScript::ChildNameCounter();
+    CPawnScript script(nullptr);
+    read(script, doc);
+    EXPECT_EQ(CPawnScript::ChildNameCounter(), n + 1);
+    EXPECT_STREQ(script.currentCache.name.GetString(), ("child" + std::to_string(n)).c_str());
+}
+
 TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {
     BinaryXmlWriter doc;
     for (int i = 0; i < 101; ++i) {
