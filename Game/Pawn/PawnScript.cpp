@@ -19,15 +19,10 @@ namespace {
 
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
-    case 1:
-    case 4:
     case 5:
     case 6:
     case 7:
     case 31:
-    case 34:
-    case 43:
-    case 50:
     case 55:
         return true;
     default:
@@ -328,16 +323,8 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
         ReadPartName(element);
     }
     switch (tag) {
-    case 0:
-        AddResource(hashAttribute(element, 1));
-        AddResource(hashAttribute(element, 75));
-        break;
     case 8:
         AddResource(hashAttribute(element, 1));
-        break;
-    case 38:
-        damageVolume.SetShapeKind(NameHashConstants::Sphere);
-        damageVolume.SetSize(Xellib::Vector4{floatAttribute(element, 67), 0.0f, 0.0f, 0.0f});
         break;
     case 42: {
         const CHashWrap name = ReadHashAttribute(element, 82);
@@ -603,19 +590,132 @@ void CPawnScript::readOnEventBuild(const CXmlNode& element) {
 }
 
 void CPawnScript::readLocalPawn(const CXmlNode& element) {
-    ReadPartName(element);
+    BeginPartElement();
     WalkChildren(element, nullptr);
-    std::string scriptName;
-    element.GetAttributeString(80, scriptName);
-    CPawnScript* nested = NewNestedScript();
-    if (nested == nullptr) {
+    ReadPartName(element);
+    CLocalPawnSetting setting;
+    setting.scriptName = ReadAttrText(element, 80);
+    setting.cache = currentCache;
+    // An eleventh nested pawn is refused with a report and registers nothing.
+    setting.script = NewNestedScript();
+    if (setting.script == nullptr) {
         return;
     }
+    const char* scriptName = setting.scriptName.IsNone() ? "" : setting.scriptName.GetString();
     if (_pack != nullptr) {
-        nested->Load(*_pack, scriptName.c_str());
+        setting.script->Load(*_pack, scriptName);
     } else {
-        nested->Load(scriptName.c_str());
+        setting.script->Load(scriptName);
     }
+    RegisterBuildHandler(&BuildPendingPart<CLocalPawnSetting>, setting.cache.name, setting);
+}
+
+CPawnScript::NamedRecord<CCharacterSetting> CPawnScript::ReadCharacter(const CXmlNode& element) {
+    movement = CMovementBlock{};
+    damageVolume = CDamageVolumeSetting{};
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    NamedRecord<CCharacterSetting> read;
+    CCharacterSetting& setting = read.record;
+    setting.movement = movement;
+    setting.characterCollisions = characterCollisions;
+    setting.damageVolume = damageVolume;
+    setting.shake1 = floatAttribute(element, 91, setting.shake1);
+    setting.shake2 = intAttribute(element, 152, setting.shake2);
+    const std::uint32_t restKeys[] = {153, 154, 155, 156, 138, 139};
+    for (std::size_t i = 0; i < setting.shakeRest.size(); ++i) {
+        setting.shakeRest[i] = floatAttribute(element, restKeys[i], setting.shakeRest[i]);
+    }
+    read.name = ReadPartName(element);
+    return read;
+}
+
+void CPawnScript::readMovement(const CXmlNode& element) {
+    // Value index per key; the reserved rate (5) has none.
+    const std::pair<std::uint32_t, std::size_t> keys[] = {{62, 0},  {63, 1},  {64, 2},  {66, 3}, {65, 4},
+                                                          {148, 6}, {149, 7}, {150, 8}, {151, 9}};
+    for (const auto& [key, index] : keys) {
+        movement.values[index] = floatAttribute(element, key, movement.values[index]);
+    }
+    movement.given = 1;
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCharacterCollision(const CXmlNode& element) {
+    CCharacterCollisionSetting& setting = characterCollisions.emplace_back();
+    std::uint32_t raw = 0;
+    const bool sized = element.FindAttribute(67, raw) || element.FindAttribute(68, raw);
+    setting.radius = floatAttribute(element, 67, setting.radius);
+    setting.height = floatAttribute(element, 68, setting.height);
+    setting.value3 = floatAttribute(element, 77, setting.value3);
+    setting.value4 = floatAttribute(element, 78, setting.value4);
+    setting.switch1 = boolAttribute(element, 126, false) ? 1 : 0;
+    setting.switch2 = boolAttribute(element, 127, false) ? 1 : 0;
+    if (sized) {
+        setting.sizeGiven = 1;
+        setting.size = Xellib::Vector4{setting.radius, setting.height * 0.5f, 0.0f, 0.0f};
+        setting.shapeKind = NameHashConstants::Sphere;
+    }
+    // The list may grow while the children are read (a nested collision), so they write a copy.
+    CCharacterCollisionSetting target = setting;
+    const std::size_t slot = characterCollisions.size() - 1;
+    WalkChildren(element, &target);
+    characterCollisions[slot] = target;
+}
+
+void CPawnScript::readDamageSphere(const CXmlNode& element) {
+    damageVolume.SetShapeKind(NameHashConstants::Sphere);
+    damageVolume.SetSize(
+        Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readField(const CXmlNode& element) {
+    CFieldSetting setting;
+    setting.name = ReadAttrText(element, 0);
+    setting.resourceName = ReadHashAttribute(element, 1);
+    // The field's pack is listed even when absent; LoadResources passes over 0.
+    if (!HasResource(setting.resourceName)) {
+        _resources.push_back(setting.resourceName);
+    }
+    setting.extraResourceName = ReadHashAttribute(element, 75);
+    AddResource(setting.extraResourceName);
+    setting.cacheResource = _cacheResource;
+    RegisterBuildHandler(&BuildPendingPart<CFieldSetting>, setting.name, setting);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readFace(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    CFaceSetting setting;
+    setting.faceMotionResource = ReadHashAttribute(element, 96);
+    AddResource(setting.faceMotionResource);
+    setting.lipSyncResource = ReadHashAttribute(element, 98);
+    AddResource(setting.lipSyncResource);
+    setting.cacheResource = _cacheResource;
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFaceSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readParts(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    CPartsSetting setting;
+    setting.switches = {boolAttribute(element, 157, true) ? std::uint8_t{1} : std::uint8_t{0},
+                        boolAttribute(element, 158, false) ? std::uint8_t{1} : std::uint8_t{0},
+                        boolAttribute(element, 159, false) ? std::uint8_t{1} : std::uint8_t{0}};
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CPartsSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readObject(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<CPawnCache>, name, currentCache);
 }
 
 void CPawnScript::readIfSelected(const CXmlNode& element) {

@@ -61,7 +61,6 @@ public:
     static constexpr std::size_t kNestedScriptCapacity = 10;
     // Deeper element nesting is refused as a corrupt document rather than risking the stack.
     static constexpr std::size_t kMaxNesting = 256;
-    static constexpr std::size_t kMovementCount = 10;
 
     struct Tag17Entry {
         std::array<float, 2> scaled{};
@@ -137,9 +136,7 @@ public:
     const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
     const HashTable<CHashWrap>& NameMap() const { return _aliases; }
 
-    std::array<float, kMovementCount> movement{0.07f, 0.1f,  0.14f, 0.05f, 0.1f,
-                                               0.3f,  0.15f, 0.05f, 0.03f, 0.5f};
-    std::uint8_t movementGiven = 0;
+    CMovementBlock movement;
     std::vector<CCharacterCollisionSetting> characterCollisions;
     CDamageVolumeSetting damageVolume;
     CPawnCache currentCache;
@@ -156,6 +153,9 @@ public:
     NamedRecord<CSendVolumeSetting> ReadSendVolume(const CXmlNode& element);
     NamedRecord<CPawnScriptShape> ReadReceiveVolume(const CXmlNode& element);
     NamedRecord<CPostVolumeSetting> ReadPostVolume(const CXmlNode& element);
+    // The character: resets the movement block and damage volume, reads the children, then the shake
+    // values and the part name; the collision list carries over from earlier characters.
+    NamedRecord<CCharacterSetting> ReadCharacter(const CXmlNode& element);
 
     // The reader of one tag; PawnTagHandlers forwards here.
     template <std::size_t Tag> void ReadElement(const CXmlNode& element);
@@ -175,6 +175,13 @@ private:
     void readCollisionCategory(const CXmlNode& element);
     void readAlias(const CXmlNode& element);
     void readFinish(const CXmlNode& element);
+    void readMovement(const CXmlNode& element);
+    void readCharacterCollision(const CXmlNode& element);
+    void readDamageSphere(const CXmlNode& element);
+    void readField(const CXmlNode& element);
+    void readFace(const CXmlNode& element);
+    void readParts(const CXmlNode& element);
+    void readObject(const CXmlNode& element);
     void readExp(const CXmlNode& element);
     // Registers the record under the element's key 0 text first, then reads the children.
     template <typename Record> void registerNamedSetting(const CXmlNode& element, Record record);
@@ -220,7 +227,8 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 // Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
-// berserk, cool, ecstasy, stun, armour, group, weapon-group and experience parts come with their part
+// berserk, cool, ecstasy, stun, armour, group, weapon-group, experience, character, field, parts,
+// object, face and local pawn parts come with their part
 // tasks; until then such a "Build" handler keeps its record and makes no part.
 template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
 
@@ -295,6 +303,24 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         registerNamedSetting(element, ReadWeaponGroupeSetting(element));
     } else if constexpr (Tag == 52) {
         readExp(element);
+    } else if constexpr (Tag == 0) {
+        readField(element);
+    } else if constexpr (Tag == 1) {
+        auto read = ReadCharacter(element);
+        RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CCharacterSetting>>, read.name,
+                             std::pair{currentCache, std::move(read.record)});
+    } else if constexpr (Tag == 2) {
+        readMovement(element);
+    } else if constexpr (Tag == 3) {
+        readCharacterCollision(element);
+    } else if constexpr (Tag == 4) {
+        readParts(element);
+    } else if constexpr (Tag == 38) {
+        readDamageSphere(element);
+    } else if constexpr (Tag == 43) {
+        readFace(element);
+    } else if constexpr (Tag == 50) {
+        readObject(element);
     } else if constexpr (Tag == 30) {
         readFinish(element);
     } else if constexpr (Tag == 39) {

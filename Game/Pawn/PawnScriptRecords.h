@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnScriptShape.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 class CXmlNode;
+class CPawnScript;
 
 // The numbers of a pawn's gameplay parts as its script gives them; each reader fills the defaults for
 // absent keys.
@@ -81,6 +85,54 @@ class CExpSetting {
 public:
     // Orb values x, y, z and w, then four further values.
     std::array<float, 8> values{};
+};
+
+// The ten movement values (walk, run, dash, lock-on, air and reserved rates, ground, air and brake
+// accelerations, brake time) and whether the script gave them.
+struct CMovementBlock {
+    std::array<float, 10> values{0.07f, 0.1f, 0.14f, 0.05f, 0.1f, 0.3f, 0.15f, 0.05f, 0.03f, 0.5f};
+    std::uint8_t given = 0;
+};
+
+class CCharacterSetting {
+public:
+    CMovementBlock movement;
+    std::vector<CCharacterCollisionSetting> characterCollisions;
+    CDamageVolumeSetting damageVolume;
+    // Read by the character's death sequence; the script does not set them.
+    std::array<float, 6> deathTiming{2.0f, 2.0f, 5.0f, 1.0f, 1.0f, 2.0f};
+    // Handed to the body-shake component in this order; the second, when 0, means no such component.
+    float shake1 = 2.0f;
+    std::int32_t shake2 = 1;
+    std::array<float, 6> shakeRest{0.5f, 0.045f, -1.0f, 0.045f, 1.0f, 1.0f};
+};
+
+class CFieldSetting {
+public:
+    CStringHash name;
+    CHashWrap resourceName;
+    CHashWrap extraResourceName;
+    CCacheResource* cacheResource = nullptr;
+};
+
+class CPartsSetting {
+public:
+    std::array<std::uint8_t, 3> switches{1, 0, 0};
+};
+
+class CFaceSetting {
+public:
+    CHashWrap faceMotionResource;
+    CHashWrap lipSyncResource;
+    CCacheResource* cacheResource = nullptr;
+};
+
+class CLocalPawnSetting {
+public:
+    CStringHash scriptName;
+    CPawnCache cache;
+    // Owned by the reading script among its nested scripts.
+    CPawnScript* script = nullptr;
 };
 
 CHealthSetting ReadHealthSetting(const CXmlNode& element);

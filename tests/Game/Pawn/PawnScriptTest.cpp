@@ -374,6 +374,60 @@ TEST(PawnScriptRecords, GameplayElementsFillTheirDefaults) {
     EXPECT_STREQ(script.currentCache.name.GetString(), ("child" + std::to_string(n)).c_str());
 }
 
+TEST(PawnScript, CharactersTakeMovementDamageSphereShakeAndEveryCollisionSoFar) {
+    BinaryXmlWriter doc;
+    const auto first = doc.element(doc.root(), 1);
+    const auto collision = doc.element(first, 3);
+    doc.real(collision, 67, 0.3f).integer(collision, 126, 1);
+    doc.real(doc.element(collision, 13), 55, 1.0f);
+    doc.element(first, 3);
+    doc.real(doc.element(first, 38), 67, 0.8f);
+    const auto second = doc.element(doc.root(), 1);
+    doc.real(doc.element(second, 2), 63, 0.2f);
+    doc.integer(second, 152, 0).real(second, 153, 0.7f);
+    CPawnScript script(nullptr);
+    const Element e(doc);
+    const auto one = script.ReadCharacter(e.node()).record;
+    EXPECT_EQ(one.movement.given, 0);
+    EXPECT_EQ(one.damageVolume.shapeKind, CHashWrap("Sphere"));
+    expectVector(one.damageVolume.size, 0.8f, 0, 0, 0);
+    ASSERT_EQ(one.characterCollisions.size(), 2u);
+    const CCharacterCollisionSetting& sized = one.characterCollisions[0];
+    EXPECT_EQ(sized.sizeGiven, 1);
+    expectVector(sized.size, 0.3f, 1.0f, 0, 0);
+    EXPECT_EQ(sized.shapeKind, CHashWrap("Sphere"));
+    EXPECT_EQ(sized.switch1, 1);
+    expectVector(sized.position, 0, 1, 0, 1);
+    EXPECT_EQ(one.characterCollisions[1].sizeGiven, 0);
+    EXPECT_TRUE(one.characterCollisions[1].shapeKind.IsNone());
+    EXPECT_EQ(one.shake2, 1);
+
+    const auto two = script.ReadCharacter(e.node().NextSibling()).record;
+    EXPECT_EQ(two.movement.given, 1);
+    EXPECT_EQ(two.movement.values[1], 0.2f);
+    EXPECT_EQ(two.movement.values[0], 0.07f);
+    EXPECT_TRUE(two.damageVolume.shapeKind.IsNone());
+    EXPECT_EQ(two.characterCollisions.size(), 2u);
+    EXPECT_EQ(two.shake2, 0);
+    EXPECT_EQ(two.shake1, 2.0f);
+    EXPECT_EQ(two.shakeRest[0], 0.7f);
+    EXPECT_EQ(two.shakeRest[1], 0.045f);
+}
+
+TEST(PawnScript, BodyElementsListTheirPacks) {
+    BinaryXmlWriter doc;
+    doc.element(doc.root(), 0);
+    const auto field = doc.element(doc.root(), 0);
+    doc.hashOf(field, 1, "stage").hashOf(field, 75, "extra");
+    const auto face = doc.element(doc.root(), 43);
+    doc.hashOf(face, 96, "motion").hashOf(face, 98, "lips");
+    doc.hashOf(doc.element(doc.element(doc.root(), 50), 45), 1, "box");
+    CPawnScript script(nullptr);
+    read(script, doc);
+    EXPECT_EQ(script.ResourceList(),
+              (std::vector<CHashWrap>{CHashWrap(), "stage", "extra", "motion", "lips", "box"}));
+}
+
 TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {
     BinaryXmlWriter doc;
     for (int i = 0; i < 101; ++i) {
