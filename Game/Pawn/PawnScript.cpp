@@ -20,10 +20,7 @@ namespace {
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
     case 5:
-    case 6:
-    case 7:
     case 31:
-    case 55:
         return true;
     default:
         return false;
@@ -528,6 +525,78 @@ void CPawnScript::readExp(const CXmlNode& element) {
     WalkChildren(element, nullptr);
     const CStringHash name = ReadPartName(element);
     RegisterBuildHandler(&BuildPendingPart<CExpSetting>, name, ReadExpSetting(element));
+}
+
+void CPawnScript::readShowHide(const CXmlNode& element, const CHashWrap& event) {
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CStringHash model) { pawn->Send(name, &model); },
+                         event, ReadAttrText(element, 3));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSwapModel(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CStringHash model,
+                            CHashWrap target) { pawn->SendSwapModel(model, target.GetHash()); },
+                         ReadAttrText(element, 3), ReadHashAttribute(element, 92));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSwapModelTexture(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash model = ReadAttrText(element, 3);
+    const CHashWrap pack = ReadHashAttribute(element, 1);
+    const CHashWrap slot = ReadHashAttribute(element, 92);
+    _keepTexture = boolAttribute(element, 93, _keepTexture != 0) ? 1 : 0;
+    CSwapModelTextureSetting setting;
+    setting.textures = _textureTable;
+    setting.useTextureIndex = _keepTexture;
+    RegisterBuildHandler(&BuildPendingPart<std::tuple<CHashWrap, CHashWrap, CSwapModelTextureSetting>>, model,
+                         std::tuple{pack, slot, setting});
+}
+
+void CPawnScript::readSound(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    ReadPartName(element);
+    CSoundSetting setting;
+    static_cast<CPawnCache&>(setting) = currentCache;
+    const CStringHash cue = ReadAttrText(element, 2);
+    setting.cue = cue.IsNone() ? std::string() : std::string(cue.GetString());
+    RegisterBuildHandler(&BuildPendingPart<CSoundSetting>, setting.name, setting);
+}
+
+void CPawnScript::readFocusPoint(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    const CStringHash parent = ReadAttrText(element, 3);
+    if (!parent.IsNone()) {
+        currentCache.bind.parentName = parent;
+        element.GetAttributeString(4, currentCache.bind.jointName);
+    }
+    CFocusPointSetting setting;
+    setting.size = floatAttribute(element, 79);
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFocusPointSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readDecal(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    CDecalSetting setting;
+    setting.colour = currentCache.decalVector;
+    setting.white = currentCache.decalFlag;
+    setting.textureName = ReadHashAttribute(element, 82);
+    setting.lifetime = floatAttribute(element, 91);
+    setting.random = boolAttribute(element, 107, false) ? 1 : 0;
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CDecalSetting>>, CStringHash(),
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readAura(const CXmlNode& element) {
+    const CAuraSetting setting = ReadAuraSetting(element);
+    RegisterBuildHandler(&BuildPendingPart<CAuraSetting>, ReadPartName(element), setting);
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readFinish(const CXmlNode& element) {

@@ -135,6 +135,8 @@ public:
     const std::vector<std::uint32_t>& ReadTags() const { return _readTags; }
     const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
     const HashTable<CHashWrap>& NameMap() const { return _aliases; }
+    // Texture name -> index as the texture names under the last texture swap gave them.
+    const HashTable<std::uint32_t>& TextureTable() const { return _textureTable; }
 
     CMovementBlock movement;
     std::vector<CCharacterCollisionSetting> characterCollisions;
@@ -175,6 +177,13 @@ private:
     void readCollisionCategory(const CXmlNode& element);
     void readAlias(const CXmlNode& element);
     void readFinish(const CXmlNode& element);
+    void readShowHide(const CXmlNode& element, const CHashWrap& event);
+    void readSwapModel(const CXmlNode& element);
+    void readSwapModelTexture(const CXmlNode& element);
+    void readSound(const CXmlNode& element);
+    void readFocusPoint(const CXmlNode& element);
+    void readDecal(const CXmlNode& element);
+    void readAura(const CXmlNode& element);
     void readMovement(const CXmlNode& element);
     void readCharacterCollision(const CXmlNode& element);
     void readDamageSphere(const CXmlNode& element);
@@ -228,7 +237,8 @@ void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 // Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
 // berserk, cool, ecstasy, stun, armour, group, weapon-group, experience, character, field, parts,
-// object, face and local pawn parts come with their part
+// object, face, local pawn, sound, focus point, decal and aura parts and the texture swap come with
+// their part
 // tasks; until then such a "Build" handler keeps its record and makes no part.
 template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
 
@@ -321,6 +331,22 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readFace(element);
     } else if constexpr (Tag == 50) {
         readObject(element);
+    } else if constexpr (Tag == 6) {
+        readSound(element);
+    } else if constexpr (Tag == 7) {
+        readFocusPoint(element);
+    } else if constexpr (Tag == 24) {
+        readShowHide(element, CHashWrap("Show"));
+    } else if constexpr (Tag == 25) {
+        readShowHide(element, CHashWrap("Hide"));
+    } else if constexpr (Tag == 40) {
+        readSwapModel(element);
+    } else if constexpr (Tag == 41) {
+        readSwapModelTexture(element);
+    } else if constexpr (Tag == 46) {
+        readDecal(element);
+    } else if constexpr (Tag == 55) {
+        readAura(element);
     } else if constexpr (Tag == 30) {
         readFinish(element);
     } else if constexpr (Tag == 39) {

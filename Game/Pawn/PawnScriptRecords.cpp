@@ -79,3 +79,12 @@ CExpSetting ReadExpSetting(const CXmlNode& element) {
     }
     return setting;
 }
+
+CAuraSetting ReadAuraSetting(const CXmlNode& element) {
+    CAuraSetting setting;
+    setting.first = ReadFloatAttribute(element, 120, setting.first);
+    setting.meleeScale = ReadFloatAttribute(element, 121, setting.meleeScale);
+    setting.defenseScale = ReadFloatAttribute(element, 122, setting.defenseScale);
+    setting.text = ReadAttrText(element, 147);
+    return setting;
+}

@@ -135,6 +135,37 @@ public:
     CPawnScript* script = nullptr;
 };
 
+class CFocusPointSetting {
+public:
+    float size = 0.0f;
+};
+
+class CDecalSetting {
+public:
+    CHashWrap textureName;
+    Xellib::Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint8_t white = 0;
+    float lifetime = 0.0f;
+    std::uint8_t random = 0;
+};
+
+class CAuraSetting {
+public:
+    CStringHash text;
+    float first = 1.0f;
+    float meleeScale = 1.0f;
+    float defenseScale = 1.0f;
+};
+
+class CSwapModelTextureSetting {
+public:
+    // Texture name -> index, in the order the names were given.
+    HashTable<std::uint32_t> textures;
+    std::uint8_t useTextureIndex = 0;
+};
+
+CAuraSetting ReadAuraSetting(const CXmlNode& element);
+
 CHealthSetting ReadHealthSetting(const CXmlNode& element);
 TBerserk::Setting ReadBerserkSetting(const CXmlNode& element);
 CCoolSetting ReadCoolSetting(const CXmlNode& element);

@@ -232,6 +232,39 @@ TEST_F(PawnBuild, EventElementsSendTheirValuesOnEveryPawnBuilt) {
         BuildPawnFromScript(&notBoss, CreatePawnTask(&stage, nullptr))->HasTag(NameHashConstants::Boss));
 }
 
+TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 24), 3, "cape");
+    doc.text(doc.element(doc.root(), 25), 3, "hat");
+    const auto swap = doc.element(doc.root(), 40);
+    doc.text(swap, 3, "body").hash(swap, 92, "armour");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    for (const char* event : {"Show", "Hide", "SwapModel"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const std::string name = std::string(event) == "SwapModel"
+                                         ? static_cast<CModelSetting*>(data)->name.GetString()
+                                         : static_cast<CStringHash*>(data)->GetString();
+            seen.push_back(std::string(event) + ":" + name);
+            return false;
+        });
+    }
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Show:cape", "Hide:hat", "SwapModel:body"}));
+
+    PawnScriptWriter textures;
+    const auto swapTexture = textures.element(textures.root(), 41);
+    for (const char* name : {"red", "blue", "red"}) {
+        textures.hash(textures.element(swapTexture, 42), 82, name);
+    }
+    CPawnScript textured(nullptr);
+    read(textured, textures.build());
+    EXPECT_EQ(textured.TextureTable().at("red"), 2u);
+    EXPECT_EQ(textured.TextureTable().at("blue"), 1u);
+}
+
 TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
     PawnScriptWriter doc;
     for (int i = 0; i < 101; ++i) {
