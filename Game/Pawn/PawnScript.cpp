@@ -599,6 +599,33 @@ void CPawnScript::readAura(const CXmlNode& element) {
     WalkChildren(element, nullptr);
 }
 
+void CPawnScript::reportMissing(const char* element, std::uint32_t key) {
+    ++_missingAttributes;
+    DebugPrintf("pawn script %s: %s lacks its attribute %u, read as 0\n", _name.GetString(), element,
+                static_cast<unsigned>(key));
+}
+
+void CPawnScript::readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key,
+                                bool required) {
+    std::uint32_t raw = 0;
+    if (required && !element.FindAttribute(key, raw)) {
+        reportMissing("a group element", key);
+    }
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CHashWrap value) { pawn->Send(name, &value); },
+                         event, hashAttribute(element, key));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readVertexMask(const CXmlNode& element) {
+    RegisterBuildHandler(
+        [](TPawn* pawn, CStringHash model, CHashWrap mask, std::int32_t show) {
+            VertexMaskRequest request{&mask, &model};
+            pawn->Send(show != 0 ? CHashWrap("ShowVertexMask") : CHashWrap("HideVertexMask"), &request);
+        },
+        ReadAttrText(element, 3), hashAttribute(element, 83), intAttribute(element, 84, 1));
+    WalkChildren(element, nullptr);
+}
+
 void CPawnScript::readFinish(const CXmlNode& element) {
     RegisterBuildHandler([](TPawn* pawn, CStringHash name) { pawn->Send(NameHashConstants::Finish, &name); },
                          ReadAttrText(element, 0));

@@ -123,6 +123,8 @@ public:
     CEvent* GetSubHub(std::size_t slot) { return &_subHubs.at(slot); }
     CPawnScript* GetNestedScript(std::size_t slot) const { return _nestedScripts.at(slot).get(); }
     std::size_t RefusedElements() const { return _refusedElements; }
+    // Required attributes found missing (each read as 0 or empty).
+    std::size_t MissingAttributes() const { return _missingAttributes; }
 
     CEvent* TopHub() const { return _hubStack.back(); }
     CPawnScriptParameter* TopParameter() const { return _parameterStack.back(); }
@@ -177,6 +179,11 @@ private:
     void readCollisionCategory(const CXmlNode& element);
     void readAlias(const CXmlNode& element);
     void readFinish(const CXmlNode& element);
+    // Sends the event with the hash of the key (0 when absent) on every pawn built; a required key
+    // that is missing is reported once, while the document is read.
+    void readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key, bool required);
+    void readVertexMask(const CXmlNode& element);
+    void reportMissing(const char* element, std::uint32_t key);
     void readShowHide(const CXmlNode& element, const CHashWrap& event);
     void readSwapModel(const CXmlNode& element);
     void readSwapModelTexture(const CXmlNode& element);
@@ -225,6 +232,7 @@ private:
 
     std::vector<Tag17Entry> _tag17;
     std::size_t _refusedElements = 0;
+    std::size_t _missingAttributes = 0;
     std::vector<std::uint32_t> _readTags;
 };
 
@@ -347,6 +355,14 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readDecal(element);
     } else if constexpr (Tag == 55) {
         readAura(element);
+    } else if constexpr (Tag == 22) {
+        readHashEvent(element, CHashWrap("NewGroupe"), 69, true);
+    } else if constexpr (Tag == 23) {
+        readHashEvent(element, CHashWrap("NewAttackGroupe"), 69, true);
+    } else if constexpr (Tag == 28) {
+        readHashEvent(element, CHashWrap("EquipWeapon"), 70, false);
+    } else if constexpr (Tag == 36) {
+        readVertexMask(element);
     } else if constexpr (Tag == 30) {
         readFinish(element);
     } else if constexpr (Tag == 39) {

@@ -164,6 +164,12 @@ public:
     std::uint8_t useTextureIndex = 0;
 };
 
+// The argument of "ShowVertexMask" and "HideVertexMask".
+struct VertexMaskRequest {
+    const CHashWrap* mask;
+    const CStringHash* model;
+};
+
 CAuraSetting ReadAuraSetting(const CXmlNode& element);
 
 CHealthSetting ReadHealthSetting(const CXmlNode& element);

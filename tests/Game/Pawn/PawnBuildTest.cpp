@@ -265,6 +265,45 @@ TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
     EXPECT_EQ(textured.TextureTable().at("blue"), 1u);
 }
 
+TEST_F(PawnBuild, GroupWeaponAndVertexMaskRequestsCarryTheirNames) {
+    PawnScriptWriter doc;
+    doc.hash(doc.element(doc.root(), 22), 69, "Enemy");
+    doc.element(doc.root(), 23); // its group name is missing
+    doc.element(doc.root(), 28);
+    doc.text(doc.element(doc.root(), 36), 3, "body");
+    const auto hide = doc.element(doc.root(), 36);
+    doc.text(hide, 3, "head").hash(hide, 83, "scar").integer(hide, 84, 0);
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    EXPECT_EQ(script.MissingAttributes(), 1u);
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    for (const char* event : {"NewGroupe", "NewAttackGroupe", "EquipWeapon"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const CHashWrap& hash = *static_cast<CHashWrap*>(data);
+            seen.push_back(std::string(event) + ":" +
+                           (hash == CHashWrap("Enemy") ? "Enemy"
+                            : hash.IsNone()            ? "0"
+                                                       : "?"));
+            return false;
+        });
+    }
+    for (const char* event : {"ShowVertexMask", "HideVertexMask"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const auto* request = static_cast<VertexMaskRequest*>(data);
+            seen.push_back(std::string(event) + ":" + request->model->GetString() +
+                           (*request->mask == CHashWrap("scar") ? ":scar"
+                            : request->mask->IsNone()           ? ":0"
+                                                                : ":?"));
+            return false;
+        });
+    }
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"NewGroupe:Enemy", "NewAttackGroupe:0", "EquipWeapon:0",
+                                              "ShowVertexMask:body:0", "HideVertexMask:head:scar"}));
+    EXPECT_EQ(script.MissingAttributes(), 1u);
+}
+
 TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
     PawnScriptWriter doc;
     for (int i = 0; i < 101; ++i) {
