@@ -321,7 +321,7 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
     }
     switch (tag) {
     case 8:
-        AddResource(hashAttribute(element, 1));
+        AddResource(ReadHashAttribute(element, 1));
         break;
     case 42: {
         const CHashWrap name = ReadHashAttribute(element, 82);

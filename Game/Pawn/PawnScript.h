@@ -49,10 +49,10 @@ CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key);
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
-// number of pawns. Least form: of the element readers, the dispatch, the element-name rule, the small
-// tables of tags 17, 45 and 48, the collision-kind change, the resource list (tags 0, 8, 12),
-// IfSelected (44), OnEventBuild (29) and the nested-script load of LocalPawn (34) are built; every
-// reader records its tag, and the others register no part until the pawn parts exist.
+// number of pawns. Least form: the readers of the effect (5), action data (8), level (16, 17), weapon
+// (27), local post-effect (31), floating (60), follow-player (61) and ordered action (62) elements
+// still only name their part, list their pack or fill the small level table; every read tag is logged
+// for them.
 // Threads: Update thread; scripts are read one at a time.
 class CPawnScript : public CXmlReader, public CEvent {
 public:
@@ -246,8 +246,7 @@ void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 // Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
 // berserk, cool, ecstasy, stun, armour, group, weapon-group, experience, character, field, parts,
 // object, face, local pawn, sound, focus point, decal and aura parts and the texture swap come with
-// their part
-// tasks; until then such a "Build" handler keeps its record and makes no part.
+// their part tasks; until then such a "Build" handler keeps its record and makes no part.
 template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
 
 template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
