@@ -1,0 +1,178 @@
+#include "Game/Character/ActionManagerComponent.h"
+#include "Game/Character/OrderMoveRecord.h"
+#include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Orders posted under a selection event, taken off as they are read.
+class OrderTaker : public COrderVisitor {
+public:
+    bool visit(const CActionOrder& order) override {
+        seen.push_back(order);
+        return !order.keep;
+    }
+    std::vector<CActionOrder> seen;
+};
+
+class MovementOrdersTest : public EngineTest::ActManagerFixture {
+protected:
+    void SetUp() override {
+        ActManagerFixture::SetUp();
+        component = XelEngine::createComponent<CActionManagerComponent>(
+            false, &hub, CStringHash("ActionManager"), CActionManagerSetting{});
+        hub.ApplyRequests();
+    }
+    void TearDown() override {
+        delete component;
+        ActManagerFixture::TearDown();
+    }
+    void send(const char* name, void* data = nullptr) { hub.Send(name, data); }
+    void stick(std::int32_t direction, float length) {
+        OrderMoveRecord record;
+        record.directionClass = direction;
+        record.strength = length;
+        send("OrderMove", &record);
+    }
+    // The actions of slot 0 posted immediate since the last call.
+    std::vector<std::string> immediate() {
+        OrderTaker taker;
+        hub.Send("SelectImmediateAction", &taker);
+        std::vector<std::string> names;
+        for (const CActionOrder& order : taker.seen) {
+            names.emplace_back(order.slots[0].action.GetString());
+            last.push_back(order);
+        }
+        return names;
+    }
+    std::vector<CActionOrder> endOrders() {
+        OrderTaker taker;
+        taker.seen.clear();
+        class Reader : public COrderVisitor {
+        public:
+            bool visit(const CActionOrder& order) override {
+                seen.push_back(order);
+                return false;
+            }
+            std::vector<CActionOrder> seen;
+        } reader;
+        hub.Send("SelectEndAction", &reader);
+        return reader.seen;
+    }
+
+    CEvent hub;
+    CActionManagerComponent* component = nullptr;
+    std::vector<CActionOrder> last;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(MovementOrdersTest, StickClassesPostTheirTransitions) {
+    struct Case {
+        float from;
+        float to;
+        Names expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0.5f, {"Walk_loop", "Walk_in"}},   {0.0f, 0.9f, {"Ran_loop", "Ran_in"}},
+        {0.5f, 0.0f, {"Neutral", "Walk_out"}},    {0.9f, 0.0f, {"Neutral", "Ran_out"}},
+        {0.9f, 0.5f, {"Walk_loop", "Walk_loop"}}, {0.0f, 0.0001f, {"Walk_loop", "Walk_in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "->" + std::to_string(c.to));
+        for (int i = 0; i < 5; ++i) {
+            stick(1, c.from); // a settled history
+        }
+        immediate();
+        stick(1, c.to);
+        EXPECT_EQ(immediate(), c.expected);
+    }
+}
+
+TEST_F(MovementOrdersTest, RunningStickReleasedThroughWalkingEndsAsARun) {
+    for (int i = 0; i < 5; ++i) {
+        stick(1, 1.0f);
+    }
+    immediate();
+    stick(1, 0.5f);
+    EXPECT_EQ(immediate(), (Names{"Walk_loop", "Walk_loop"}));
+    stick(1, 0.0f);
+    EXPECT_EQ(immediate(), (Names{"Neutral", "Ran_out"}));
+    // A change of direction alone refreshes the loop without a transition.
+    stick(1, 0.5f);
+    immediate();
+    stick(3, 0.5f);
+    EXPECT_EQ(immediate(), (Names{"Walk_loop"}));
+}
+
+TEST_F(MovementOrdersTest, LockonLoopFollowsTheDirectionAndStandsWithoutAlias) {
+    send("StartLockon");
+    immediate();
+    stick(3, 0.5f);
+    EXPECT_EQ(immediate(), (Names{"Walk_l"}));
+    stick(0, 0.0f);
+    // No selecter entry names "AimNeutral_loop" here.
+    EXPECT_EQ(immediate(), (Names{"Walk_f"}));
+    EXPECT_EQ(last.back().runningPriority, 0);
+}
+
+TEST_F(MovementOrdersTest, AirAllowancesAndComboHold) {
+    CActionOrder combo;
+    combo.SetAction(0, CStringHash("Combo"));
+    combo.priority = 7;
+    combo.runningPriority = 7;
+    component->ApplyOrder(combo);
+    EXPECT_EQ(component->GetCurrentOrder().priority, 7);
+    send("StartAir");
+    EXPECT_EQ(component->GetCurrentOrder().priority, 20);
+    EXPECT_EQ(immediate(), (Names{"Jamp_loop"}));
+
+    send("StartJump");
+    send("StartJump"); // one air jump per flight
+    EXPECT_EQ(immediate(), (Names{"Jamp_in"}));
+    EXPECT_EQ(last.back().priority, 23);
+    send("StartStep");
+    send("StartStep"); // one air step until the next air jump or landing
+    EXPECT_EQ(immediate(), (Names{"Step_f"}));
+    send("StartReload");
+    send("StartReload");
+    EXPECT_EQ(immediate(), (Names{"Reload"}));
+
+    send("StartGround");
+    immediate();
+    send("StartJump");
+    EXPECT_EQ(immediate(), (Names{"Jamp_in"}));
+    EXPECT_EQ(last.back().priority, 16);
+}
+
+TEST_F(MovementOrdersTest, DashLastsUntilEndDashAndLandingsFollowTheJumpKind) {
+    send("StartDash");
+    EXPECT_EQ(immediate(), (Names{"Dash_in"}));
+    bool dashKept = false;
+    for (const CActionOrder& order : endOrders()) {
+        dashKept = dashKept || order.slots[0].action == CStringHash("Dash_in");
+    }
+    EXPECT_TRUE(dashKept);
+    send("EndDash");
+    EXPECT_EQ(immediate(), (Names{"Dash_out"}));
+    for (const CActionOrder& order : endOrders()) {
+        EXPECT_NE(order.slots[0].action, CStringHash("Dash_in"));
+    }
+
+    send("OnBigParkJamp");
+    send("StartLanding");
+    EXPECT_EQ(immediate(), (Names{"BigParkJamp_out"}));
+    send("OnJump");
+    send("StartLanding");
+    EXPECT_EQ(immediate(), (Names{"Jamp_out"}));
+    send("DisableAutoLanding");
+    send("StartLanding");
+    send("SafeLanding");
+    EXPECT_TRUE(immediate().empty());
+}
+
+} // namespace
