@@ -1,9 +1,12 @@
 #include "Game/Pawn/CharacterMovementComponent.h"
 
 #include "Game/Character/PawnSpeedTable.h"
+#include "Platform/Windows/Kernel.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/GameObject.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/KindFramework.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -293,6 +297,46 @@ TEST_F(CharacterMovementTest, FallWatchSendsDeadOnceASecondWhenBelowTheStage) {
     parent->setWorldPosition(Vector4{0.0f, std::nanf(""), 0.0f, 1.0f});
     watches[0]->update(60.0f);
     EXPECT_EQ(log, (std::vector<std::string>{"Dead", "Dead"}));
+}
+
+// The engine's own frame: the ground test runs on the move worker, the ground events reach their
+// handlers on the update thread once the moves are done, within the same frame.
+TEST(CharacterMovementFrameTest, GroundEventsReachHandlersOnTheUpdateThread) {
+    EngineTest::KindFramework framework;
+    auto manager = std::make_unique<XelEngine::ComponentManager>();
+    XelEngine::setComponentManager(manager.get());
+    XelEngine::WorldManager::resetForTesting();
+    CEvent hub;
+    std::vector<std::string> threads;
+    std::string updateThread;
+    std::thread update([&] {
+        EngineTest::KindFramework::t_kind = 1;
+        updateThread = Platform::Windows::currentThreadName();
+        auto* root = XelEngine::createComponent<XelEngine::GameObject>(false);
+        auto* mover = XelEngine::createComponent<CCharacterMovementComponent>(true);
+        root->attachChild(mover);
+        mover->Setup(&hub);
+        hub.Bind("StartAir", [&](void*) {
+            threads.push_back(Platform::Windows::currentThreadName() + "/" +
+                              std::to_string(EngineTest::KindFramework::t_kind));
+            return false;
+        });
+        hub.ApplyRequests();
+        root->requestStart(true);
+        mover->airTime = 999.0f; // as after a teleport: no grace
+        for (int f = 0; f < 3 && threads.empty(); ++f) {
+            manager->update(1.0f);
+            EXPECT_EQ(mover->grounded, threads.empty() ? 1 : 0);
+        }
+        manager->deleteComponent(root);
+    });
+    update.join();
+    manager->sync();
+    EXPECT_EQ(threads, (std::vector<std::string>{updateThread + "/1"}));
+    manager->deleteQueued();
+    XelEngine::setComponentManager(nullptr);
+    manager.reset();
+    XelEngine::WorldManager::resetForTesting();
 }
 
 TEST(RotateOffsetByYawTest, TurnsTheOffsetAboutTheBase) {
