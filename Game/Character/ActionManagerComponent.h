@@ -84,6 +84,11 @@ public:
     void PostLanding();
     void PostReload();
     void SwitchWeapon(bool main);
+    // While on, five seconds of standing in "Neutral" start the idle fidget.
+    void SetIdling(bool on);
+    bool HasIdleTimer() const { return _idleTimer != nullptr; }
+    // The idle timer's expiry.
+    void OnIdleTimer();
     const CStringHash& GetLandingAction() const { return _landingAction; }
     std::int32_t GetMoveClass() const { return _moveClass; }
 
@@ -120,6 +125,7 @@ private:
     // Posts immediate, then with keep for the end selection; the end handle is returned.
     CEventHandle* postLooping(CActionOrder order);
     void removeEndOrder(CEventHandle*& handle);
+    void destroyIdleTimer();
     void send(const CHashWrap& name, void* data = nullptr);
     void playSlot(std::size_t slot);
     void runHitStop(float step);
@@ -171,4 +177,6 @@ private:
     bool _dead = false;
     bool _deathOnLanding = false;
     bool _mainWeaponSelected = true;
+    CEvent _idleEvent;
+    XelEngine::Component::ComponentBase* _idleTimer = nullptr;
 };

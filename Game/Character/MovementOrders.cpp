@@ -1,3 +1,4 @@
+#include "Common/TimerEventComponent.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/OrderMoveRecord.h"
 #include "Xellib/Source/System/EventHandle.h"
@@ -33,6 +34,13 @@ const char* byDirection(std::int32_t direction, const char* forward, const char*
         return forward;
     }
 }
+
+struct IdleExpiry {
+    CActionManagerComponent* owner;
+    void operator()() const { owner->OnIdleTimer(); }
+};
+
+constexpr float kIdleSeconds = 5.0f;
 
 } // namespace
 
@@ -113,6 +121,8 @@ void CActionManagerComponent::bindMovementOrders() {
     });
     on("EnableAutoLanding", [](CActionManagerComponent& self, void*) { self._autoLanding = true; });
     on("DisableAutoLanding", [](CActionManagerComponent& self, void*) { self._autoLanding = false; });
+    on("StartIdling", [](CActionManagerComponent& self, void*) { self.SetIdling(true); });
+    on("EndIdling", [](CActionManagerComponent& self, void*) { self.SetIdling(false); });
     on("RegisterNeutralAction", [](CActionManagerComponent& self, void*) {
         CActionOrder order = moveOrder("Neutral", 0, 0);
         order.startEvent = CHashWrap("OnNeutral");
@@ -316,4 +326,45 @@ void CActionManagerComponent::SwitchWeapon(bool main) {
     PostOrder(kSelectImmediate, order);
     order.priority = 4;
     PostOrder(kSelectEnd, order);
+}
+
+void CActionManagerComponent::destroyIdleTimer() {
+    if (_idleTimer == nullptr) {
+        return;
+    }
+    _idleTimer->setActive(false);
+    XelEngine::getComponentManager()->deleteComponent(_idleTimer);
+    _idleTimer = nullptr;
+}
+
+void CActionManagerComponent::SetIdling(bool on) {
+    destroyIdleTimer();
+    _idleEvent.RemoveAllHandlers();
+    if (!on) {
+        return;
+    }
+    AddChild(&_idleEvent);
+    _idleEvent.Bind("OnNeutral", [this](void*) {
+        destroyIdleTimer();
+        auto* timer = XelEngine::createComponent<CTimerEventComponent<IdleExpiry>>(true, IdleExpiry{this});
+        timer->interval = kIdleSeconds;
+        attachChild(timer);
+        _idleTimer = timer;
+        return false;
+    });
+    _idleEvent.Bind("OffNeutral", [this](void*) {
+        destroyIdleTimer();
+        return false;
+    });
+}
+
+void CActionManagerComponent::OnIdleTimer() {
+    if (_idleTimer == nullptr) {
+        return;
+    }
+    // The one-shot timer deletes itself once it has fired.
+    _idleTimer = nullptr;
+    CActionOrder order = moveOrder("LeaveNeutral_in", 0, 0);
+    order.SetAction(1, CStringHash("LeaveNeutral_loop"));
+    PostOrder(kSelectImmediate, order);
 }

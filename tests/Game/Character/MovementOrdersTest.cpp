@@ -176,3 +176,36 @@ TEST_F(MovementOrdersTest, DashLastsUntilEndDashAndLandingsFollowTheJumpKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MovementOrdersTest, FiveSecondsInNeutralStartTheIdleFidgetWhileIdling) {
+    send("OnNeutral");
+    EXPECT_FALSE(component->HasIdleTimer());
+    send("StartIdling");
+    hub.ApplyRequests();
+    send("OnNeutral");
+    ASSERT_TRUE(component->HasIdleTimer());
+    std::vector<XelEngine::Component::ComponentBase*> timers;
+    for (auto* c : component->getComponentsByClass("ComponentBase")) {
+        if (c != component) {
+            timers.push_back(c);
+        }
+    }
+    ASSERT_EQ(timers.size(), 1u);
+    timers[0]->update(299.0f); // frames: just under five seconds
+    EXPECT_TRUE(immediate().empty());
+    timers[0]->update(1.0f);
+    EXPECT_EQ(immediate(), (Names{"LeaveNeutral_in"}));
+    EXPECT_EQ(last.back().slots[1].action, CStringHash("LeaveNeutral_loop"));
+    EXPECT_FALSE(component->HasIdleTimer());
+
+    send("OnNeutral");
+    send("OffNeutral");
+    EXPECT_FALSE(component->HasIdleTimer());
+    send("EndIdling");
+    send("OnNeutral");
+    EXPECT_FALSE(component->HasIdleTimer());
+}
+
+} // namespace
