@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Common/ComponentExtension.h"
+#include "Game/Pawn/GroupeInfo.h"
+#include "Runtime/Private/Obj/Component/Action/CollisionAttackRecv.h"
+#include "Xellib/Source/System/HashWrap.h"
+
+#include <cstdint>
+
+class CEvent;
+
+// Whether an attack of the given groups and fire flags may hit a volume of the given groups.
+bool AcceptsAttack(const GroupeInfo& volume, const GroupeFilter& attack);
+
+// Least form: the pawn's hittable volume. It follows the pawn's state through the hub's events (which
+// switch it off while dead, invincible, asleep or parrying, and make hits shake only under super
+// armour) and filters attacks by groups and fire flags; the hit reaction comes with the rest of the
+// damage volume. Update thread (the filter runs where the collision pass tests pairs).
+class CDamageVolumeComponent : public CComponentExtension<XelEngine::Component::Action::CollisionAttackRecv> {
+public:
+    static constexpr const char* kClassName = "CDamageVolumeComponent";
+
+    CDamageVolumeComponent(CEvent* pawnHub, bool reactsToTension);
+
+    void registerClassNames() override;
+    const char* getClassName() const override { return kClassName; }
+    bool acceptPartner(XelEngine::Component::CollisionBase* partner) override;
+    // A pawn's volume never runs the receiver's own hit stop.
+    void applyHitStop(const XelEngine::Component::Action::AttackHitInfo&) override {}
+
+    // The active switch: off while dead, gadget off, invincible, asleep, parrying or cool-finishing.
+    bool IsAllowed() const;
+    bool IsShakeOnly() const { return shakeOnly != 0; }
+
+    CHashWrap weakType;
+    GroupeInfo groupe;
+    std::uint8_t dead = 0;
+    std::uint8_t gadgetOff = 0;
+    std::uint8_t superArmorOff = 1;
+    std::uint8_t balanceBroken = 1;
+    std::uint8_t stunned = 0;
+    std::uint8_t coolFinishAttacking = 0;
+    std::uint8_t parrying = 0;
+    std::uint8_t overBerserk = 0;
+    std::uint8_t invincible = 0;
+    std::uint8_t itemInvincible = 0;
+    std::uint8_t sleeping = 0;
+    std::uint8_t practiceInvincible = 0;
+    std::uint8_t guarding = 0;
+    std::uint8_t shakeOnly = 0;
+
+private:
+    void bindEvents(bool reactsToTension);
+    void recomputeActive();
+    void recomputeShakeOnly();
+
+    CEvent* _pawnHub = nullptr;
+};
