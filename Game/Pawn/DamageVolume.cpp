@@ -1,7 +1,10 @@
 #include "Game/Pawn/DamageVolume.h"
 
 #include "Game/Character/AttackInfo.h"
+#include "Platform/Rand.h"
+#include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
+#include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Xellib/Source/System/Event.h"
 
 namespace {
@@ -149,4 +152,57 @@ void CDamageVolumeComponent::bindEvents(bool reactsToTension) {
             bindRow(row);
         }
     }
+}
+
+void CDamageVolumeComponent::receiveUserData(const XelEngine::Component::CollisionUserData& data,
+                                             XelEngine::Component::HitList hits,
+                                             XelEngine::Component::CollisionBase* sender) {
+    using namespace XelEngine::Component;
+    // The base's per-hit callbacks get their own copy; this list goes with the call on every path.
+    CollisionBase::receiveUserData(data, hits, sender);
+    if (data.kind != Action::kAttackUserDataKind || guarding != 0) {
+        return;
+    }
+    const Action::AttackParam param = Action::readAttackParam(&data);
+    ComponentBase* root = getRoot();
+    Movement* mover = movement;
+    if (mover == nullptr && root != nullptr) {
+        const std::vector<Movement*> found = root->collectComponents<Movement>("Movement");
+        if (!found.empty()) {
+            mover = found.front();
+        }
+    }
+    ComponentBase* turned = target != nullptr ? target : root;
+    const Action::AttackHitInfo info{
+        &param, &hits, static_cast<std::uint8_t>(mover != nullptr ? mover->state().onFloor : 1), sender};
+    if (shakeOnly != 0) {
+        _pawnHub->Send("StartShake", nullptr);
+    } else {
+        Xellib::Vector4 blow{};
+        if (mover != nullptr) {
+            blow = applyBlow(mover, info);
+        }
+        if (turned != nullptr) {
+            turnToBlow(turned, info, blow);
+        }
+        _pawnHub->Send(ChooseDamageAction(info) ? "EndShake" : "StartShake", nullptr);
+    }
+    spawnHitEffects(info);
+    playHitSounds(info);
+    applyHitStop(info);
+}
+
+bool CDamageVolumeComponent::ChooseDamageAction(const XelEngine::Component::Action::AttackHitInfo& info) {
+    const XelEngine::Component::Action::ActDamageRecord* row =
+        XelEngine::Component::Action::ActAdjustDamageDataBase::getInstance()->find(info.param->damageAction);
+    if (row == nullptr) {
+        return false;
+    }
+    const std::vector<std::string>& list = info.grounded != 0 ? row->groundActions : row->airActions;
+    if (list.empty()) {
+        return false;
+    }
+    CStringHash action(list[static_cast<std::size_t>(Crt::rand()) % list.size()].c_str());
+    _pawnHub->Send("StartDamageAction", &action);
+    return true;
 }

@@ -14,8 +14,9 @@ bool AcceptsAttack(const GroupeInfo& volume, const GroupeFilter& attack);
 
 // Least form: the pawn's hittable volume. It follows the pawn's state through the hub's events (which
 // switch it off while dead, invincible, asleep or parrying, and make hits shake only under super
-// armour) and filters attacks by groups and fire flags; the hit reaction comes with the rest of the
-// damage volume. Update thread (the filter runs where the collision pass tests pairs).
+// armour), filters attacks by groups and fire flags and reacts to a hit; the game's own hit effects
+// (position, overrides, critical and cool marks, their hit stop) come later: the receiver's play
+// for now. Update thread (where the collision pass tests pairs).
 class CDamageVolumeComponent : public CComponentExtension<XelEngine::Component::Action::CollisionAttackRecv> {
 public:
     static constexpr const char* kClassName = "CDamageVolumeComponent";
@@ -25,6 +26,12 @@ public:
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
     bool acceptPartner(XelEngine::Component::CollisionBase* partner) override;
+    // The hit sequence: nothing while guarding; a shake, or knock-back, turn and a damage action.
+    void receiveUserData(const XelEngine::Component::CollisionUserData& data,
+                         XelEngine::Component::HitList hits,
+                         XelEngine::Component::CollisionBase* sender) override;
+    // Sends "StartDamageAction" with a reaction of the attack's damage row; false without one.
+    bool ChooseDamageAction(const XelEngine::Component::Action::AttackHitInfo& info);
     // A pawn's volume never runs the receiver's own hit stop.
     void applyHitStop(const XelEngine::Component::Action::AttackHitInfo&) override {}
 

@@ -1,7 +1,15 @@
 #include "Game/Pawn/DamageVolume.h"
 
+#include "Runtime/Private/DataBase/ActAdjustDataBase.h"
+#include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/Obj/CollisionFixture.h"
+#include "tests/support/PackageWriter.h"
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +105,79 @@ TEST_F(DamageVolumeStateTest, StateEventsSwitchTheVolumeAndTheShakeOnlyReaction)
     EXPECT_TRUE(volume->IsShakeOnly());
     hub.Send("StartHigh", nullptr);
     EXPECT_FALSE(volume->IsShakeOnly());
+}
+
+using XelEngine::Component::Action::AttackParam;
+using XelEngine::Component::Action::CollisionAttackSend;
+
+// A volume on a pawn root hit by an attack sender through the collision pair test.
+class DamageVolumeHitTest : public CollisionTest::CollisionFixture {
+protected:
+    void SetUp() override {
+        CollisionFixture::SetUp();
+        const std::string text = TestSupport::CsvTextWriter()
+                                     .table({"grd_action0", "air_action0"})
+                                     .row("Kick", {"Damage_f", "Damage_air"})
+                                     .row("Empty", {"", ""})
+                                     .build();
+        XelEngine::Component::Action::ActAdjustDamageDataBase::getInstance()->loadTable(text.data(),
+                                                                                        text.size());
+        XelEngine::GameObject* root = nullptr;
+        XelEngine::createGameObject(manager.get(), root);
+        root->setLocalPosition({0.5f, 0, 0, 1});
+        volume = XelEngine::createComponent<CDamageVolumeComponent>(false, &hub, false);
+        root->attachChild(volume);
+        volume->setSphere(1.0f);
+        created.push_back(root);
+        created.push_back(volume);
+        for (const char* name : {"StartShake", "EndShake"}) {
+            hub.Bind(name, [this, name](void*) {
+                sent.emplace_back(name);
+                return false;
+            });
+        }
+        hub.Bind("StartDamageAction", [this](void* data) {
+            sent.emplace_back(static_cast<const CStringHash*>(data)->GetString());
+            return false;
+        });
+        hub.ApplyRequests();
+    }
+    void hit(const char* damageAction) {
+        AttackParam param;
+        param.damageAction = damageAction;
+        param.teamId = 2; // the attacker's side
+        auto* s = body<CollisionAttackSend>({0, 0, 0, 1});
+        s->setSphere(1.0f);
+        s->mask |= 4;
+        s->setAttackParam(param);
+        ASSERT_TRUE(volume->isActive());
+        ASSERT_TRUE(s->isActive());
+        XelEngine::ComponentManager::testCollisionPair(s, volume);
+    }
+
+    CEvent hub;
+    CDamageVolumeComponent* volume = nullptr;
+    std::vector<std::string> sent;
+};
+
+TEST_F(DamageVolumeHitTest, ADamageRowStartsTheActionElseAShake) {
+    hit("Kick");
+    EXPECT_EQ(sent, (std::vector<std::string>{"Damage_f", "EndShake"}));
+    sent.clear();
+    hit("Empty");
+    hit("Unknown");
+    EXPECT_EQ(sent, (std::vector<std::string>{"StartShake", "StartShake"}));
+}
+
+TEST_F(DamageVolumeHitTest, ShakeOnlyAndGuardingSkipTheDamageAction) {
+    hub.Send("StartSuperArmor", nullptr);
+    hit("Kick");
+    EXPECT_EQ(sent, (std::vector<std::string>{"StartShake"}));
+    sent.clear();
+    hub.Send("EndSuperArmor", nullptr);
+    hub.Send("SuccessGuard", nullptr);
+    hit("Kick");
+    EXPECT_TRUE(sent.empty());
 }
 
 } // namespace
