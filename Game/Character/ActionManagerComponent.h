@@ -13,6 +13,7 @@
 #include <vector>
 
 class CEventHandle;
+class CParkourActionComponent;
 class CGameCom;
 class CSelecterScript;
 
@@ -87,6 +88,10 @@ public:
     // While on, five seconds of standing in "Neutral" start the idle fidget.
     void SetIdling(bool on);
     bool HasIdleTimer() const { return _idleTimer != nullptr; }
+    // The parkour probe under this component, replaced by each create; null when none.
+    void CreateParkourProbe();
+    void DestroyParkourProbe();
+    CParkourActionComponent* GetParkourProbe() const { return _parkour; }
     // The idle timer's expiry.
     void OnIdleTimer();
     const CStringHash& GetLandingAction() const { return _landingAction; }
@@ -179,4 +184,5 @@ private:
     bool _mainWeaponSelected = true;
     CEvent _idleEvent;
     XelEngine::Component::ComponentBase* _idleTimer = nullptr;
+    CParkourActionComponent* _parkour = nullptr;
 };

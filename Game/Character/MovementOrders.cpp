@@ -1,6 +1,7 @@
 #include "Common/TimerEventComponent.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/OrderMoveRecord.h"
+#include "Game/Character/ParkourActionComponent.h"
 #include "Xellib/Source/System/EventHandle.h"
 
 namespace {
@@ -56,6 +57,10 @@ void CActionManagerComponent::bindMovementOrders() {
         self._airStepAvailable = false;
         self._airReloadAvailable = false;
         self.RefreshLoopOrder(3);
+        if (self._parkour != nullptr) {
+            self._parkour->grounded = true;
+            self._parkour->armed = true;
+        }
     });
     on("StartAir", [](CActionManagerComponent& self, void*) {
         self._airJumpAvailable = true;
@@ -66,6 +71,9 @@ void CActionManagerComponent::bindMovementOrders() {
             self._currentOrder.priority = 20;
         }
         self.RefreshLoopOrder(3);
+        if (self._parkour != nullptr) {
+            self._parkour->grounded = false;
+        }
     });
     for (const auto& [name, value] : {std::pair{"StartLockon", true}, std::pair{"EndLockon", false}}) {
         on(name, [value](CActionManagerComponent& self, void*) {
@@ -82,6 +90,10 @@ void CActionManagerComponent::bindMovementOrders() {
     on("OffStep", [](CActionManagerComponent& self, void*) { self._stepActive = false; });
     on("StartDash", [](CActionManagerComponent& self, void*) { self.PostDash(); });
     on("EndDash", [](CActionManagerComponent& self, void*) { self.PostDashEnd(); });
+    for (const char* name : {"EnableParkour", "OnDash"}) {
+        on(name, [](CActionManagerComponent& self, void*) { self.CreateParkourProbe(); });
+    }
+    on("DisableParkour", [](CActionManagerComponent& self, void*) { self.DestroyParkourProbe(); });
     for (const char* name : {"OnJump", "OnAir", "OnAirJump", "StartCombo"}) {
         on(name, [](CActionManagerComponent& self, void*) { self._landingAction = CStringHash("Jamp_out"); });
     }
@@ -367,4 +379,22 @@ void CActionManagerComponent::OnIdleTimer() {
     CActionOrder order = moveOrder("LeaveNeutral_in", 0, 0);
     order.SetAction(1, CStringHash("LeaveNeutral_loop"));
     PostOrder(kSelectImmediate, order);
+}
+
+void CActionManagerComponent::CreateParkourProbe() {
+    DestroyParkourProbe();
+    auto* probe = XelEngine::createComponent<CParkourActionComponent>(true, this, getParent());
+    attachChild(probe);
+    probe->probeOffset = Xellib::Vector4{0.0f, 0.5f, 0.0f, 0.0f};
+    probe->grounded = _grounded;
+    _parkour = probe;
+}
+
+void CActionManagerComponent::DestroyParkourProbe() {
+    if (_parkour == nullptr) {
+        return;
+    }
+    _parkour->setActive(false);
+    XelEngine::getComponentManager()->deleteComponent(_parkour);
+    _parkour = nullptr;
 }

@@ -1,5 +1,6 @@
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/OrderMoveRecord.h"
+#include "Game/Character/ParkourActionComponent.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,33 @@ TEST_F(MovementOrdersTest, FiveSecondsInNeutralStartTheIdleFidgetWhileIdling) {
     send("EndIdling");
     send("OnNeutral");
     EXPECT_FALSE(component->HasIdleTimer());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MovementOrdersTest, ParkourProbeFollowsTheGroundAndIsReplacedOnEachDash) {
+    EXPECT_EQ(component->GetParkourProbe(), nullptr);
+    send("OnDash");
+    CParkourActionComponent* first = component->GetParkourProbe();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getParent(), component);
+    EXPECT_FLOAT_EQ(first->probeOffset.y, 0.5f);
+    EXPECT_TRUE(first->grounded);
+    send("StartAir");
+    EXPECT_FALSE(first->grounded);
+    send("EnableParkour");
+    CParkourActionComponent* second = component->GetParkourProbe();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(second->grounded);
+    second->armed = false;
+    send("StartGround");
+    EXPECT_TRUE(second->grounded);
+    EXPECT_TRUE(second->armed);
+    send("DisableParkour");
+    EXPECT_EQ(component->GetParkourProbe(), nullptr);
 }
 
 } // namespace
