@@ -81,6 +81,7 @@ CActionManagerComponent::CActionManagerComponent(IEvent* owner, const CStringHas
     bindSelecterParameters();
     _pawnSpeedTable.Bind(this);
     bindOrderEvents();
+    bindMovementOrders();
     bindStateEvents();
     addActionChangeListener(&CActionManagerComponent::onActionStarted, this);
 }

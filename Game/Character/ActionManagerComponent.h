@@ -13,6 +13,7 @@
 #include <vector>
 
 class CEventHandle;
+class CParkourActionComponent;
 class CGameCom;
 class CSelecterScript;
 
@@ -71,6 +72,31 @@ public:
     // The combo-timing bar from the first two "Cool" events of a timeline.
     static void ShowComboTiming(CGameCom& game, const ActRecord& record, float totalFrames);
 
+    // Locomotion: the move class of a stick and the orders of moving, stepping, dashing, jumping,
+    // landing, reloading and switching weapons.
+    void ClassifyMove(std::int32_t direction, float stickLength);
+    void RefreshLoopOrder(std::int32_t priority);
+    void PostMoveTransition(std::int32_t previousClass);
+    void PostNeutral(std::int32_t priority);
+    void PostStep();
+    void PostDash();
+    void PostDashEnd();
+    void PostJump();
+    void PostLanding();
+    void PostReload();
+    void SwitchWeapon(bool main);
+    // While on, five seconds of standing in "Neutral" start the idle fidget.
+    void SetIdling(bool on);
+    bool HasIdleTimer() const { return _idleTimer != nullptr; }
+    // The parkour probe under this component, replaced by each create; null when none.
+    void CreateParkourProbe();
+    void DestroyParkourProbe();
+    CParkourActionComponent* GetParkourProbe() const { return _parkour; }
+    // The idle timer's expiry.
+    void OnIdleTimer();
+    const CStringHash& GetLandingAction() const { return _landingAction; }
+    std::int32_t GetMoveClass() const { return _moveClass; }
+
     const CActionOrder& GetCurrentOrder() const { return _currentOrder; }
     const CActionManagerSetting& GetSetting() const { return _setting; }
     const CSelecter& GetSelecter() const { return _selecter; }
@@ -100,6 +126,11 @@ private:
     void bindSelecterParameters();
     void bindOrderEvents();
     void bindStateEvents();
+    void bindMovementOrders();
+    // Posts immediate, then with keep for the end selection; the end handle is returned.
+    CEventHandle* postLooping(CActionOrder order);
+    void removeEndOrder(CEventHandle*& handle);
+    void destroyIdleTimer();
     void send(const CHashWrap& name, void* data = nullptr);
     void playSlot(std::size_t slot);
     void runHitStop(float step);
@@ -132,4 +163,26 @@ private:
     bool _autoActionEnabled = true;
     bool _autoActionAsleep = false;
     HitStop _hitStop;
+    // Locomotion state.
+    CEventHandle* _loopOrder = nullptr;
+    CEventHandle* _dashOrder = nullptr;
+    std::array<std::int32_t, 5> _moveClassHistory{};
+    std::size_t _moveClassIndex = 0;
+    std::int32_t _moveClass = 0;
+    std::int32_t _moveDirection = 0;
+    bool _jumpActive = false;
+    bool _stepActive = false;
+    bool _airJumpAvailable = false;
+    bool _airStepAvailable = false;
+    bool _airReloadAvailable = false;
+    bool _lockon = false;
+    bool _inCombo = false;
+    bool _moveAnimEnabled = true;
+    bool _autoLanding = true;
+    bool _dead = false;
+    bool _deathOnLanding = false;
+    bool _mainWeaponSelected = true;
+    CEvent _idleEvent;
+    XelEngine::Component::ComponentBase* _idleTimer = nullptr;
+    CParkourActionComponent* _parkour = nullptr;
 };

@@ -180,10 +180,12 @@ TEST_F(ActionManagerComponentTest, ComboOrdersTakeTheGroundOrAirPriorityOnBothLi
         for (const char* list : {"SelectImmediateAction", "SelectEndAction"}) {
             OrderRecorder recorder;
             hub.Send(list, &recorder);
-            ASSERT_EQ(recorder.seen.size(), 1u) << c.location << " " << list;
-            EXPECT_EQ(recorder.seen[0].priority, c.priority);
-            EXPECT_EQ(recorder.seen[0].runningPriority, c.priority);
-            EXPECT_EQ(recorder.seen[0].slots[0].action.GetHash(), CHashWrap("C").GetHash());
+            // The location change also posts the locomotion orders; the combo's is the last.
+            ASSERT_FALSE(recorder.seen.empty()) << c.location << " " << list;
+            const CActionOrder& combo = recorder.seen.back();
+            EXPECT_EQ(combo.priority, c.priority);
+            EXPECT_EQ(combo.runningPriority, c.priority);
+            EXPECT_EQ(combo.slots[0].action.GetHash(), CHashWrap("C").GetHash());
         }
         component->PurgeOrders();
     }

@@ -182,6 +182,9 @@ void prefetchAhead(const std::vector<Root*>& batch, std::size_t index) {
 } // namespace
 
 struct ComponentManager::Impl {
+    std::recursive_mutex postMoveLock;
+    std::vector<std::pair<const void*, std::function<void()>>> postMoveHooks;
+    int postMoveDepth = 0;
     struct LayerCamera {
         Xellib::Camera* camera = nullptr;
         // The draw side's copy, made in the sync phase.
@@ -625,6 +628,7 @@ void ComponentManager::update(float timeStep) {
     waitDone(impl.moveSignal);
     _moveWalkOpen.store(false, std::memory_order_release);
     endProfilerMarker(kPhaseCollisionMove);
+    runPostMoveHooks();
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         // The very first frame deletes at the end of its update; later ones in the sync phase.
         deleteQueued();
@@ -632,6 +636,41 @@ void ComponentManager::update(float timeStep) {
     } else {
         flushRequests(false);
     }
+}
+
+void ComponentManager::addPostMoveHook(const void* key, std::function<void()> hook) {
+    std::lock_guard lock(_impl->postMoveLock);
+    _impl->postMoveHooks.emplace_back(key, std::move(hook));
+}
+
+void ComponentManager::removePostMoveHook(const void* key) {
+    std::lock_guard lock(_impl->postMoveLock);
+    auto& hooks = _impl->postMoveHooks;
+    for (auto& entry : hooks) {
+        if (entry.first == key) {
+            entry.first = nullptr; // dropped after the run that may be walking the list
+        }
+    }
+    if (_impl->postMoveDepth == 0) {
+        std::erase_if(hooks, [](const auto& entry) { return entry.first == nullptr; });
+    }
+}
+
+void ComponentManager::runPostMoveHooks() {
+    // Recursive: a hook may add or remove hooks (a handler deleting a component).
+    std::lock_guard lock(_impl->postMoveLock);
+    auto& hooks = _impl->postMoveHooks;
+    ++_impl->postMoveDepth;
+    const std::size_t count = hooks.size();
+    for (std::size_t i = 0; i < count && i < hooks.size(); ++i) {
+        if (hooks[i].first == nullptr) {
+            continue;
+        }
+        const std::function<void()> hook = hooks[i].second;
+        hook();
+    }
+    --_impl->postMoveDepth;
+    std::erase_if(hooks, [](const auto& entry) { return entry.first == nullptr; });
 }
 
 void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) {

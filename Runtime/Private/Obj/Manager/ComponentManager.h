@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -82,6 +83,13 @@ public:
 
     // Removals, then (withActive) activation requests.
     void flushRequests(bool withActive);
+
+    // Hooks run on the update thread once the move worker has finished the frame's moves, in the
+    // order added, so what the move phase recorded can be reported from the update thread. A hook
+    // removed (from any thread) is never called after removePostMoveHook returns.
+    void addPostMoveHook(const void* key, std::function<void()> hook);
+    void removePostMoveHook(const void* key);
+    void runPostMoveHooks();
 
     // Deactivates and queues; true also for components already queued, dying or unknown.
     bool deleteComponent(Component::ComponentBase* component);
