@@ -16,13 +16,13 @@ while kill -0 "$pid" 2>/dev/null && ! grep -q "Title screen shown." out.txt; do
 done
 if ! grep -q "Title screen shown." out.txt; then
     wait "$pid" || true
-    tail -20 out.txt
+    tail -80 out.txt
     echo "the title was not reached"
     exit 1
 fi
 kill -INT "$pid" 2>/dev/null || true
 if ! wait "$pid"; then
-    tail -20 out.txt
+    tail -80 out.txt
     echo "the program did not end cleanly"
     exit 1
 fi

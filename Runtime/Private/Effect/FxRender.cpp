@@ -77,6 +77,20 @@ void fxRenderDx11::initialize(std::int32_t vertexCapacity) {
     }
     Xellib::RenderUtil::BufferRecord* index = _buffers->index.record();
     Xellib::RenderUtil::Index::initialize(index, indexCount * 2);
+    // The manager may be created on the Update thread: the quad indices are written on the drawing thread.
+    _indicesWritten = false;
+    _bufferIndex = 0;
+    _cursor = _pendingStart = _pending = 0;
+    _code = _variant = 0;
+    _topology = -1;
+    _frame = {};
+    _max = {};
+}
+
+void fxRenderDx11::writeQuadIndices() {
+    _indicesWritten = true;
+    Xellib::RenderUtil::BufferRecord* index = _buffers->index.record();
+    const std::uint32_t indexCount = _capacity / 4 * 6;
     ID3D11DeviceContext* c = context();
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && index->buffer != nullptr &&
@@ -89,12 +103,6 @@ void fxRenderDx11::initialize(std::int32_t vertexCapacity) {
         }
         c->Unmap(index->buffer, 0);
     }
-    _bufferIndex = 0;
-    _cursor = _pendingStart = _pending = 0;
-    _code = _variant = 0;
-    _topology = -1;
-    _frame = {};
-    _max = {};
 }
 
 void fxRenderDx11::release() {
@@ -197,6 +205,9 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     const auto count = static_cast<std::uint32_t>(batch.count);
     if (topology == kQuads && _pending + count > _quadVertices) {
         flush();
+    }
+    if (!_indicesWritten && _buffers) {
+        writeQuadIndices();
     }
     ID3D11DeviceContext* c = context();
     ID3D11Buffer* buffer = _buffers ? _buffers->vertex[_bufferIndex].record()->buffer : nullptr;

@@ -81,8 +81,11 @@ private:
     friend class Xellib::Singleton<fxRenderDx11>;
     fxRenderDx11();
 
+    void writeQuadIndices();
+
     struct Buffers;
     std::unique_ptr<Buffers> _buffers;
+    bool _indicesWritten = false;
     std::uint32_t _capacity = 0;
     std::uint32_t _byteCapacity = 0;
     std::uint32_t _quadVertices = 0;
