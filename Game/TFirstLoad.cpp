@@ -1,10 +1,44 @@
 #include "Game/TFirstLoad.h"
 
+#include "Common/GameText.h"
+#include "Game/FirstSaveRead.h"
+#include "Game/GameExit.h"
+#include "Game/Load.h"
+#include "Game/Pawn/EquipSlots.h"
+#include "Game/Presentation/EffectTextures.h"
+#include "Game/SaveDataManager.h"
+#include "Game/Scene/ControlScene.h"
 #include "Game/TUpdateColorGrading.h"
 #include "PostEffect/Yebis.h"
+#include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
+#include "Ui/UiBound.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/FileRequest.h"
+#include "Xellib/Source/Resource/System.h"
+
+#include <exception>
 
 namespace {
+
+// Step 2's files, in request order.
+constexpr const char* kStep2Files[] = {
+    "game_text_ja", "game_text_en",    "game_text_zh-TW",    "game_text_zh-CN", "game_text_ko",
+    "demo_text_ja", "demo_text_en",    "demo_text_zh-TW",    "demo_text_zh-CN", "demo_text_ko",
+    "ui_script",    "ui_scene_script", "ui_behavior_script", "menu_script",     "resultscore_list",
+    "flow_index",   "system_icon",     "demo_info",
+};
+constexpr const char* kTextLanguages[] = {"ja", "en", "zh-TW", "zh-CN", "ko"};
+constexpr int kUiCameraLayers[] = {3, 4, 11, 12, 6};
+constexpr int kCommonUiPriority = 300;
+constexpr std::size_t kEffectPackEntries = 3;
+
+void logError(const std::string& text) {
+    Xellib::DebugLog::getInstance().printError(tsd::string(text.c_str()));
+}
 
 const Xellib::Texture* findColorGrading(const CFileCatalog& catalog, const std::string& name) {
     const CFileCatalog::Entry* pack = catalog.Find(CHashWrap("color_grading"));
@@ -19,21 +53,309 @@ const Xellib::Texture* findColorGrading(const CFileCatalog& catalog, const std::
 } // namespace
 
 TFirstLoad::TFirstLoad(IEvent* applicationHub) : _applicationHub(applicationHub) {
+    _game.SetCatalog(&_catalog);
+    _game.eventObject = applicationHub;
+    _game.bootHub = &_bootHub;
+    CGameCom::SetGlobal(&_game);
     if (applicationHub != nullptr) {
         applicationHub->AddChild(&_binding);
+        _binding.Bind(CHashWrap("GetGameCom"), [this](void* data) {
+            if (data != nullptr) {
+                *static_cast<CGameCom**>(data) = &_game;
+            }
+            return false;
+        });
+    }
+    _bootHub.AddChild(&_uiBinding);
+    ReleaseGameText();
+    _startSettings = std::make_unique<CStartSettingsReader>(&_catalog);
+    CStartSettingsReader::SetGlobal(_startSettings.get());
+    _coolFinish = std::make_unique<CCoolFinishScript>();
+    CCoolFinishScript::SetGlobal(_coolFinish.get());
+}
+
+TFirstLoad::~TFirstLoad() {
+    Yebis::setColorGradingTexture(nullptr);
+    CStartSettingsReader::SetGlobal(nullptr);
+    _startSettings.reset();
+    CCoolFinishScript::SetGlobal(nullptr);
+    _coolFinish.reset();
+    ReleaseItemPawnScripts();
+    CFileManager::SetGlobal(nullptr);
+    CXmlReader::SetSystemDocumentPack(nullptr);
+    // Effect instances point into the registered packs: every effect object stops before the packs go.
+    if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
+        for (XelEngine::Component::ComponentBase* effect : manager->getComponents("EffectObject")) {
+            effect->setActive(false);
+        }
+    }
+    XelEngine::EffectManager::unregisterAll();
+    ReleaseGameText();
+    if (CSystemSound::GetGlobal() == &_systemSound) {
+        CSystemSound::SetGlobal(nullptr);
+    }
+    _uiBinding.RemoveAllHandlers();
+    _bootHub.RemoveChild(&_uiBinding);
+    _binding.RemoveAllHandlers();
+    if (_applicationHub != nullptr) {
+        _applicationHub->RemoveChild(&_binding);
+    }
+    if (CGameCom::GetGlobal() == &_game) {
+        CGameCom::SetGlobal(nullptr);
+    }
+}
+
+std::int32_t TFirstLoad::first() {
+    _catalog.Initialize(kCatalogArenaBytes);
+    return event(0);
+}
+
+std::int32_t TFirstLoad::event(std::int32_t step) {
+    // The controller posts 0 when it ends; booting a second time would duplicate every resident task.
+    if (step == 0 && _started) {
+        return Idle;
+    }
+    try {
+        switch (step) {
+        case 0:
+            _started = true;
+            step0();
+            break;
+        case 1:
+            step1();
+            break;
+        case 2:
+            step2();
+            break;
+        case 3:
+            step3();
+            break;
+        case 4:
+            step4();
+            break;
+        case 5:
+            step5();
+            break;
+        case 6:
+            step6();
+            break;
+        default:
+            return Idle;
+        }
+        _stepsRun.push_back(step);
+    } catch (const std::exception& error) {
+        // The boot data and the file list do not match: the boot stops here, the program keeps running.
+        logError("boot step " + std::to_string(step) + " stopped: " + error.what());
+    }
+    return Idle;
+}
+
+void TFirstLoad::request(const char* name) {
+    CFileRequest(CHashWrap(name), &_catalog).Issue();
+}
+
+void TFirstLoad::readDocument(CBootDocumentReader& reader) {
+    try {
+        reader.Load();
+    } catch (const std::exception& error) {
+        logError(std::string("boot document refused: ") + error.what());
+    }
+}
+
+void TFirstLoad::step0() {
+    TLoad* load = CreateLoadTask(this, 1);
+    _xmlScript.owner = _catalog.GetSystem();
+    if (_xmlScript.owner != nullptr) {
+        _xmlScript.dataPackHandle = _xmlScript.owner->loadDataPack("XmlScript.cat");
+    }
+    _xmlScript.failed = _xmlScript.dataPackHandle.empty();
+    load->AddLoader(new CLoader<CFileResource>(&_xmlScript));
+}
+
+void TFirstLoad::step1() {
+    _xmlScript.done = true;
+    CXmlReader::SetSystemDocumentPack(&_xmlScript);
+    _fileList.Parse("All", "FileAccess");
+    CFileManager::SetGlobal(&_fileList);
+    request("script_variable");
+    CSystemSound::SetGlobal(&_systemSound);
+    LoadSystemVoiceList(&_catalog);
+    try {
+        _startSettings->Load();
+    } catch (const std::exception& error) {
+        logError(std::string("start settings refused: ") + error.what());
+    }
+    readDocument(*_coolFinish);
+    readDocument(_selecter);
+    CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
+}
+
+void TFirstLoad::step2() {
+    for (const char* name : kStep2Files) {
+        request(name);
+    }
+    CreateLoadTask(this, 3)->AddCacheResource(&_catalog);
+}
+
+void TFirstLoad::step3() {
+    _catalog.MarkAllDone();
+    _game.BindRegions();
+    if (_game.HasVariable("ContinueGame")) {
+        _game.SetFlag("ContinueGame", 0);
+    }
+    LoadGameText(nullptr, _catalog);
+    for (const char* language : kTextLanguages) {
+        LoadGameText(language, _catalog);
+    }
+    LoadDemoText(nullptr, _catalog);
+    for (const char* language : kTextLanguages) {
+        LoadDemoText(language, _catalog);
+    }
+
+    _controlScene = new TControlScene(&_game);
+    appendChild(_controlScene);
+    _controlScene->suspendTree();
+    _uiTask = new TUiBound(&_game);
+    appendChild(_uiTask);
+    _saveManager = new TSaveDataManager(&_game, &_catalog);
+    appendChild(_saveManager);
+
+    readDocument(_ringBuff);
+    readDocument(_unlockTable);
+    readDocument(_questPrize);
+    readDocument(_levelTable);
+    readDocument(_touchAreas);
+
+    appendChild(new TGameExit(&_game, 1));
+    LoadFlowIndex(_flowIndex, &_catalog);
+
+    _uiTask->BindHandlers(_uiBinding);
+    _saveManager->BindHandlers(_applicationHub);
+    bindApplicationHandlers();
+
+    _commonUi = std::make_unique<CCommonUiCtrl>();
+    _commonUi->gameCom = &_game;
+    _commonUi->Load("Common");
+    CreateLoadTask(this, 4)->AddCacheResource(&_catalog);
+}
+
+void TFirstLoad::bindApplicationHandlers() {
+    if (_applicationHub == nullptr) {
+        return;
+    }
+    const auto reload = [this](const char* event, const char* data) {
+        _binding.Bind(CHashWrap(event), [this, data](void*) {
+            ReloadSoundData(data);
+            return false;
+        });
+    };
+    reload("LoadSystemVoice", "system_voice");
+    reload("LoadSystemSe", "system");
+    reload("LoadBgm", "bgm");
+    reload("LoadRichDemoSound", "rich_demo");
+    reload("LoadRichDemoSound", "prologue");
+}
+
+void TFirstLoad::ReloadSoundData(const char* name) {
+    const CHashWrap hash(name);
+    if (const CFileCatalog::Entry* entry = _catalog.Find(hash)) {
+        // One still loading stays; requesting it again returns that entry.
+        if (entry->HasArrived() || entry->HasFailed()) {
+            _catalog.Release(hash);
+        }
+    }
+    _soundReloads.emplace_back(name);
+    try {
+        request(name);
+    } catch (const std::out_of_range&) {
+        logError(std::string("sound data not in the file list: ") + name);
+    }
+}
+
+void TFirstLoad::sendSoundReloads() {
+    if (_applicationHub == nullptr) {
+        return;
+    }
+    for (const char* event : {"LoadSystemVoice", "LoadSystemSe", "LoadBgm", "LoadRichDemoSound"}) {
+        _applicationHub->Send(CHashWrap(event), nullptr);
+    }
+}
+
+void TFirstLoad::step4() {
+    _catalog.MarkAllDone();
+    _uiCamera = C2DCamera::Create();
+    for (int layer : kUiCameraLayers) {
+        _uiCamera->addLayer(layer);
+    }
+    _commonUi->Setup(kCommonUiPriority);
+    sendSoundReloads();
+    try {
+        _systemSound.Init(&_catalog, &_game);
+    } catch (const std::exception& error) {
+        // A voice list without its tables leaves the system voices silent.
+        logError(std::string("system voice list refused: ") + error.what());
+    }
+    for (const char* name : {"game_common", "ui_common", "color_grading", "effect_texture"}) {
+        request(name);
+    }
+    try {
+        LoadItemPawnScripts();
+    } catch (const std::exception& error) {
+        logError(std::string("pick-up scripts refused: ") + error.what());
+    }
+    _uiTask->GetPauseUi().Init();
+    _uiTask->GetPauseUi().Load(&_catalog, "Pause");
+    CreateLoadTask(this, 5)->AddCacheResource(&_catalog);
+}
+
+void TFirstLoad::registerEffectPack(const char* name) {
+    const CFileCatalog::Entry* entry = _catalog.Find(CHashWrap(name));
+    if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
+        logError(std::string("effect pack not loaded: ") + name);
+        return;
+    }
+    const std::vector<DataPack::Span>& entries = entry->GetDataPack().GetBinaryList();
+    // Without its block, texture pack and model pack the effects of the pack cannot play.
+    if (entries.size() < kEffectPackEntries) {
+        logError(std::string("effect pack without its three entries: ") + name);
+        return;
+    }
+    XelEngine::EffectManager::registerEffectData(name, entries[0].address,
+                                                 static_cast<std::uint32_t>(entries[0].size),
+                                                 entries[1].address, entries[2].address);
+}
+
+void TFirstLoad::step5() {
+    _catalog.MarkAllDone();
+    if (_applicationHub != nullptr) {
+        _applicationHub->Send(CHashWrap("UpdateResidentResource"), &_catalog);
+    }
+    LoadEffectTextures(&_catalog);
+    InitDewBloodSetting();
+    readDocument(_nameLists);
+    registerEffectPack("game_common");
+    registerEffectPack("ui_common");
+    if (_applicationHub != nullptr) {
         _binding.Bind(CHashWrap("UpdateColorGrading"), [this](void* data) {
             onUpdateColorGrading(data != nullptr ? *static_cast<const std::string*>(data) : std::string());
             return false;
         });
     }
+    _uiTask->GetPauseUi().Setup();
+    appendChild(new TFirstSaveRead(_applicationHub, kLastStep));
 }
 
-TFirstLoad::~TFirstLoad() {
-    Yebis::setColorGradingTexture(nullptr);
-    _binding.RemoveAllHandlers();
-    if (_applicationHub != nullptr) {
-        _applicationHub->RemoveChild(&_binding);
+void TFirstLoad::step6() {
+    _game.saveReady = 1;
+    if (_game.HasVariable("OpenCharacter02")) {
+        _game.SetFlag("OpenCharacter02", 1);
     }
+    _game.ApplyOptionSettings();
+    sendSoundReloads();
+    if (_applicationHub != nullptr) {
+        _applicationHub->Send(CHashWrap("StartPlayTime"), nullptr);
+    }
+    _controlScene->resumeTree();
 }
 
 void TFirstLoad::onUpdateColorGrading(const std::string& name) {

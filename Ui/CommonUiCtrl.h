@@ -6,8 +6,9 @@
 
 class CGameCom;
 
-// Least form: the common screen controller's global pointer, its game context, its common window and
-// the save indicator's shown state and animation; the screens come with the UI framework. Update thread.
+// Least form: the common screen controller's global pointer, its game context, its common window, the
+// save indicator's shown state and animation, and the screen it loaded and the priority it was built
+// at; the screens come with the UI framework. Update thread.
 class CCommonUiCtrl {
 public:
     // Stores this controller in the global pointer; the destructor clears it.
@@ -25,7 +26,18 @@ public:
     }
     void HideSaveIndicator() { saveIndicatorShown = false; }
 
+    // Remembers the screen to build ("Common").
+    void Load(const char* screen) { loadedScreen = screen != nullptr ? screen : ""; }
+    // Builds the loaded screen at a priority.
+    void Setup(int priority) {
+        built = !loadedScreen.empty();
+        buildPriority = priority;
+    }
+
     CGameCom* gameCom = nullptr;
+    std::string loadedScreen;
+    bool built = false;
+    int buildPriority = 0;
     CCommonWindow commonWindow;
     bool saveIndicatorShown = false;
     std::string saveIndicatorAnimation;

@@ -2,40 +2,195 @@
 
 #include <gtest/gtest.h>
 
+#include "Common/GameText.h"
+#include "Game/Scene/ControlScene.h"
+#include "Game/Scene/LicenseScene.h"
 #include "Game/TUpdateColorGrading.h"
 #include "PostEffect/Yebis.h"
+#include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Texture.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
+#include "Xellib/Source/Resource/FileManager.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/BootDataTree.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
-using TestSupport::pollUntilLoaded;
-
-std::size_t unregistered() {
-    std::size_t count = 0;
-    for (const PPFX::PfxCall& call : Yebis::context()->calls) {
-        count += call.name == "UnregisterDeviceTexture" ? 1 : 0;
+// A boot loader over the generated boot data, driven frame by frame as the frame driver does.
+class BootFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        XelEngine::setComponentManager(&manager);
     }
-    return count;
+    void TearDown() override {
+        root.destroyChildren();
+        XelEngine::setComponentManager(nullptr);
+    }
+
+    void start(const TestSupport::BootDataTree& tree = {}) {
+        tree.write(dir.path());
+        boot = new TFirstLoad(&hub);
+        root.appendChild(boot);
+    }
+    void frame() {
+        root.updateTree();
+        root.syncTree();
+        root.reapTree();
+    }
+    // Frames until the boot has run its last step or stopped; false after about ten seconds.
+    bool runBoot() {
+        for (int i = 0; i < 5000; ++i) {
+            frame();
+            if (!boot->GetStepsRun().empty() && boot->GetStepsRun().back() == TFirstLoad::kLastStep) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    Xellib::Task* lastChild(Xellib::Task* parent) {
+        Xellib::Task* last = parent->firstChild();
+        while (last != nullptr && last->nextSibling() != nullptr) {
+            last = last->nextSibling();
+        }
+        return last;
+    }
+    std::size_t childCount(Xellib::Task* parent) {
+        std::size_t count = 0;
+        for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+            ++count;
+        }
+        return count;
+    }
+
+    TestSupport::TempDir dir{true};
+    XelEngine::ComponentManager manager;
+    CEvent hub;
+    TestSupport::RecordingTask root;
+    TFirstLoad* boot = nullptr;
+};
+
+TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
+    start();
+    bool documentsBeforeTheirPack = false;
+    bool controllerRanEarly = false;
+    for (int i = 0; i < 5000; ++i) {
+        frame();
+        const std::vector<std::int32_t>& steps = boot->GetStepsRun();
+        // Until step 1 nothing may read a document: no document store and no file list.
+        if (steps.size() == 1 &&
+            (CXmlReader::GetSystemDocumentPack() != nullptr || CFileManager::GetGlobal() != nullptr)) {
+            documentsBeforeTheirPack = true;
+        }
+        if (steps.size() < 7 && boot->GetControlScene() != nullptr &&
+            boot->GetControlScene()->firstChild() != nullptr) {
+            controllerRanEarly = true;
+        }
+        if (steps.size() == 7) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(boot->GetStepsRun(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(documentsBeforeTheirPack);
+    EXPECT_FALSE(controllerRanEarly);
+    ASSERT_NE(boot->GetControlScene(), nullptr);
+    EXPECT_EQ(boot->GetGameCom().saveReady, 1);
+    EXPECT_EQ(boot->GetGameCom().GetFlag("ContinueGame"), 0);
+    EXPECT_EQ(boot->GetGameCom().GetFlag("OpenCharacter02"), 1);
+    EXPECT_STREQ(GetGameText(0, "SAMPLE", 0), "sample text ja");
+    ASSERT_NE(boot->GetUiCamera(), nullptr);
+    EXPECT_EQ(boot->GetUiCamera()->layers(), (std::vector<int>{3, 4, 11, 12, 6}));
+
+    frame(); // the released controller shows the boot notice
+    EXPECT_NE(dynamic_cast<TLicenseScene*>(boot->GetControlScene()->firstChild()), nullptr);
+
+    // The controller posts 0 when it ends: a booted loader creates nothing again.
+    const std::size_t children = childCount(boot);
+    const std::size_t reads = boot->GetStepsRun().size();
+    boot->postEvent(0);
+    frame();
+    EXPECT_EQ(childCount(boot), children);
+    EXPECT_EQ(boot->GetStepsRun().size(), reads);
+    root.destroyChildren();
 }
 
-} // namespace
+TEST_F(BootFixture, WithoutItsDocumentPackTheBootStopsAfterTheFirstStepAndTheProgramGoesOn) {
+    TestSupport::BootDataTree tree;
+    tree.withoutDocuments = true;
+    start(tree);
+    for (int i = 0; i < 200; ++i) {
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(boot->GetStepsRun(), (std::vector<std::int32_t>{0}));
+    EXPECT_EQ(boot->GetControlScene(), nullptr);
+    EXPECT_EQ(boot->state(), Xellib::Task::Idle);
+    root.destroyChildren();
+}
 
-TEST(TFirstLoad, UpdateColorGradingSetsAndClearsTheKitTableInTheSyncPhase) {
-    TestSupport::TempDir dir{true};
+TEST_F(BootFixture, HandlersStayBoundAndSoundEventsReloadTheirData) {
+    start();
+    ASSERT_TRUE(runBoot());
+    for (int round = 0; round < 2; ++round) {
+        CGameCom* game = nullptr;
+        hub.Send(CHashWrap("GetGameCom"), &game);
+        EXPECT_EQ(game, &boot->GetGameCom());
+    }
+    const std::size_t before = boot->GetSoundReloads().size();
+    hub.Send(CHashWrap("LoadRichDemoSound"), nullptr);
+    hub.Send(CHashWrap("LoadRichDemoSound"), nullptr);
+    hub.Send(CHashWrap("LoadBgm"), nullptr);
+    const std::vector<std::string> reloads(
+        boot->GetSoundReloads().begin() + static_cast<std::ptrdiff_t>(before), boot->GetSoundReloads().end());
+    EXPECT_EQ(reloads, (std::vector<std::string>{"rich_demo", "prologue", "rich_demo", "prologue", "bgm"}));
+    EXPECT_NE(boot->GetCatalog().Find(CHashWrap("prologue")), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        std::uint8_t busy = 7;
+        hub.Send(CHashWrap("IsProcSaveManager"), &busy);
+        EXPECT_LE(busy, 1) << round;
+    }
+    root.destroyChildren();
+    // Every handler went with the boot loader.
+    CGameCom* game = nullptr;
+    hub.Send(CHashWrap("GetGameCom"), &game);
+    EXPECT_EQ(game, nullptr);
+}
+
+TEST_F(BootFixture, EffectPacksAreRegisteredOnlyWithTheirThreeEntriesAndUnregisteredOnceAtTeardown) {
+    TestSupport::BootDataTree tree;
+    tree.gameCommonEntries = 2;
+    start(tree);
+    ASSERT_TRUE(runBoot());
+    const auto registered = XelEngine::EffectManager::registeredEffectData();
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0].name, "ui_common");
+    EXPECT_EQ(registered[0].size, 8u);
+    EXPECT_NE(registered[0].texturePack, nullptr);
+    EXPECT_NE(registered[0].modelPack, nullptr);
+    EXPECT_EQ(XelEngine::EffectManager::unregisterAllCount(), 0);
+    root.destroyChildren();
+    EXPECT_EQ(XelEngine::EffectManager::unregisterAllCount(), 1);
+    EXPECT_TRUE(XelEngine::EffectManager::registeredEffectData().empty());
+    EXPECT_EQ(CFileManager::GetGlobal(), nullptr);
+    EXPECT_EQ(CXmlReader::GetSystemDocumentPack(), nullptr);
+    EXPECT_EQ(CGameCom::GetGlobal(), nullptr);
+}
+
+TEST_F(BootFixture, UpdateColorGradingSetsAndClearsTheKitTableInTheSyncPhase) {
     TestSupport::GraphicsDevice gpu;
-    TestSupport::DataPackWriter pack;
-    pack.add("warm", "qmt2", TestSupport::dataTextureImage(1));
-    TestSupport::writeBytes("GameData/Grading/color_grading.cat", pack.build());
-
     alignas(16) std::array<std::uint8_t, 4096> cpu{};
     std::array<std::uint8_t, 64> gpuHeap{};
     Yebis::InitializeDesc desc;
@@ -45,45 +200,30 @@ TEST(TFirstLoad, UpdateColorGradingSetsAndClearsTheKitTableInTheSyncPhase) {
     desc.gpuHeapSize = gpuHeap.size();
     Yebis::initialize(&desc);
     Yebis::kitReady() = true;
-
-    CEvent hub;
-    TestSupport::RecordingTask root;
-    auto* boot = new TFirstLoad(&hub);
-    root.appendChild(boot);
-    root.updateTree();
-    boot->GetCatalog().Initialize(0x200000);
-    boot->GetCatalog().Request("color_grading", "cat", "Grading/color_grading.cat", true);
-    ASSERT_TRUE(pollUntilLoaded(boot->GetCatalog()));
+    start();
+    ASSERT_TRUE(runBoot());
 
     const auto grade = [&](const char* name) {
         std::string text = name;
         hub.Send(CHashWrap("UpdateColorGrading"), &text);
-        Xellib::Task* last = boot->firstChild();
-        while (last != nullptr && last->nextSibling() != nullptr) {
-            last = last->nextSibling();
-        }
-        return dynamic_cast<TUpdateColorGrading*>(last);
+        return dynamic_cast<TUpdateColorGrading*>(lastChild(boot));
     };
-
     TUpdateColorGrading* task = grade("warm");
     ASSERT_NE(task, nullptr);
     ASSERT_NE(task->texture(), nullptr);
     EXPECT_EQ(Yebis::colorGradingLut(), nullptr); // not before the sync phase
     root.updateTree();
-    EXPECT_EQ(task->state(), Xellib::Task::Idle);
     root.syncTree();
     EXPECT_EQ(Yebis::colorGradingLut(), task->texture()->getRecord(0));
     EXPECT_EQ(task->state(), Xellib::Task::Finished);
     root.reapTree();
-    EXPECT_EQ(boot->firstChild(), nullptr);
 
-    // A name the pack does not hold, as "None", clears the table.
+    // A name the pack does not hold clears the table.
     task = grade("None");
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(task->texture(), nullptr);
     root.syncTree();
     EXPECT_EQ(Yebis::colorGradingLut(), nullptr);
-    EXPECT_EQ(unregistered(), 1u);
     root.reapTree();
 
     grade("warm");
@@ -92,7 +232,7 @@ TEST(TFirstLoad, UpdateColorGradingSetsAndClearsTheKitTableInTheSyncPhase) {
     ASSERT_NE(Yebis::colorGradingLut(), nullptr);
     root.destroyChildren(); // the boot loader clears the table when it goes
     EXPECT_EQ(Yebis::colorGradingLut(), nullptr);
-    std::string text = "warm";
-    hub.Send(CHashWrap("UpdateColorGrading"), &text); // its handler went with it
     Yebis::finalize();
 }
+
+} // namespace

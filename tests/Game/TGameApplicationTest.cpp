@@ -1,5 +1,7 @@
 #include "Game/TGameApplication.h"
 
+#include "Game/Presentation/ScreenBloodMemoryPool.h"
+#include "Game/TFirstLoad.h"
 #include "Game/TGameFlow.h"
 #include "Game/TMemory.h"
 #include "Runtime/Private/TXelEngine.h"
@@ -8,9 +10,18 @@
 
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "Runtime/Private/Effect/EffectDrawSettings.h"
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
+#include "Xellib/Source/Font/DrawParam.h"
+#include "Xellib/Source/Font/FontResource.h"
+#include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/System/NetworkSub.h"
+#include "tests/support/BootDataTree.h"
 #include "tests/support/TempDir.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,10 +59,88 @@ TEST(TGameApplication, FirstSetsUpTheCatalogueAndUpdatePumpsTheStore) {
     EXPECT_EQ(app.update(), Xellib::Task::Running);
     EXPECT_FALSE(NetworkSub::IsOverlayActive());
 
-    EXPECT_EQ(app.event(0), Xellib::Task::Running);
     app.destroyChildren();
     SteamAPI_Shutdown();
     Store::reset();
+}
+
+TEST(TGameApplication, FirstRunsItsStepsInOrderAndRegistersTheFifteenFontSets) {
+    TestSupport::TempDir dir(true);
+    TestSupport::BootDataTree().writeFonts(dir.path());
+    Store::reset();
+    EXPECT_EQ(XelEngine::getEffectNearValue(), 0.001f);
+    EXPECT_EQ(XelEngine::getEffectSoftDepthScale(), 1.0f);
+    TGameApplication app;
+    ASSERT_EQ(app.first(), Xellib::Task::Running);
+    const std::vector<std::string> order = {"catalogue",
+                                            "shaders",
+                                            "fonts",
+                                            "screen blood pool",
+                                            "effect draw values",
+                                            "achievements",
+                                            "statistics request",
+                                            "memory task",
+                                            "engine root",
+                                            "game flow"};
+    EXPECT_EQ(app.GetStartupSteps(), order);
+    ASSERT_NE(ScreenBloodMemoryPool::getInstance(), nullptr);
+    EXPECT_EQ(ScreenBloodMemoryPool::getInstance()->size(), 6u * 1024 * 1024);
+    EXPECT_EQ(XelEngine::getEffectNearValue(), 0.1f);
+    EXPECT_EQ(XelEngine::getEffectSoftDepthScale(), 30.0f);
+
+    const std::vector<std::string> types = Xellib::Font::Resource::registeredTypes();
+    ASSERT_EQ(types.size(), 15u);
+    EXPECT_EQ(types[0], "BasicFont");
+    EXPECT_EQ(types[7], "PopFury36_10");
+    EXPECT_EQ(std::string(TGameApplication::kFontSets[7].image), "Font_localize/fontImage_01_zh.lds");
+    // Every language's basic font can be found by the text renderer.
+    for (const char* name : {"BasicFont", "BasicFont_1", "BasicFont_9", "BasicFont_10", "BasicFont_11"}) {
+        Xellib::Font::DrawParam param;
+        Xellib::Font::findFontSet(param, name);
+        EXPECT_NE(param.fontSet, nullptr) << name;
+    }
+
+    // A second registry set-up only says so.
+    testing::internal::CaptureStdout();
+    Xellib::Font::Resource::setNumOfAssumedType(15);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Xellib::Font::Resource::setNumOfAssumedType() already called.\n");
+    EXPECT_EQ(Xellib::Font::Resource::registeredTypes().size(), 15u);
+    app.destroyChildren();
+    SteamAPI_Shutdown();
+    Store::reset();
+}
+
+TEST(TGameApplication, AFontFileThatFailsIsReportedAndStartUpGoesOn) {
+    TestSupport::TempDir dir(true);
+    TestSupport::BootDataTree tree;
+    tree.missingFontTables = {"Chiaro64_9", "BasicFont_1"};
+    tree.writeFonts(dir.path());
+    TGameApplication app;
+    ASSERT_EQ(app.first(), Xellib::Task::Running);
+    const std::vector<std::string> types = Xellib::Font::Resource::registeredTypes();
+    EXPECT_EQ(types.size(), 13u);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "BasicFont_1"), 0);
+    EXPECT_EQ(std::count(types.begin(), types.end(), "PopFury36_1"), 1);
+    app.destroyChildren();
+    SteamAPI_Shutdown();
+}
+
+TEST(TGameApplication, TheEngineReadyEventCreatesTheBootLoaderUnderTheGameFlowForTheNextFrame) {
+    TestSupport::TempDir dir(true);
+    TGameApplication app;
+    ASSERT_EQ(app.first(), Xellib::Task::Running);
+    for (std::int32_t other : {1, 2, 13, -1}) {
+        EXPECT_EQ(app.event(other), Xellib::Task::Running);
+        EXPECT_EQ(app.GetGameFlow()->firstChild(), nullptr) << other;
+    }
+    EXPECT_EQ(app.event(0), Xellib::Task::Running);
+    const Xellib::Task* boot = app.GetGameFlow()->firstChild();
+    ASSERT_NE(dynamic_cast<const TFirstLoad*>(boot), nullptr);
+    EXPECT_EQ(boot->priority(), 16);
+    EXPECT_EQ(boot->state(), 0); // not started: its first runs in the next walk
+    app.destroyChildren();
+    SteamAPI_Shutdown();
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Xellib/Source/Resource/XmlReader.h"
+
+#include <cstdint>
+
+// A reader of one binary XML document of the boot.
+// Least form: reads the document through the document store and counts its top elements; each
+// reader's own records come with its subsystem. Update thread.
+class CBootDocumentReader : public CXmlReader {
+public:
+    CBootDocumentReader(const char* category, const char* name) : _category(category), _name(name) {}
+
+    // Throws as CXmlReader::Parse does.
+    void Load();
+    void OnNode(CXmlNode node) override;
+
+    bool IsLoaded() const { return _loaded; }
+    std::int32_t GetElementCount() const { return _elements; }
+
+private:
+    const char* _category;
+    const char* _name;
+    std::int32_t _elements = 0;
+    bool _loaded = false;
+};
+
+// ("Motion", "CoolFinish"). Least form: see CBootDocumentReader.
+class CCoolFinishScript : public CBootDocumentReader {
+public:
+    CCoolFinishScript() : CBootDocumentReader("Motion", "CoolFinish") {}
+    // The global script, null while none exists.
+    static CCoolFinishScript* GetGlobal();
+    static void SetGlobal(CCoolFinishScript* script);
+};
+
+// ("Action", "Selecter"). Least form: see CBootDocumentReader.
+class CSelecterScript : public CBootDocumentReader {
+public:
+    CSelecterScript() : CBootDocumentReader("Action", "Selecter") {}
+};
+
+// ("Ring", "Buff"). Least form: see CBootDocumentReader.
+class CRingBuffScript : public CBootDocumentReader {
+public:
+    CRingBuffScript() : CBootDocumentReader("Ring", "Buff") {}
+};
+
+// ("Unlock", "Table"). Least form: see CBootDocumentReader.
+class CUnlockTableReader : public CBootDocumentReader {
+public:
+    CUnlockTableReader() : CBootDocumentReader("Unlock", "Table") {}
+};
+
+// ("Quest", "Prize"). Least form: see CBootDocumentReader.
+class CQuestPrizeScript : public CBootDocumentReader {
+public:
+    CQuestPrizeScript() : CBootDocumentReader("Quest", "Prize") {}
+};
+
+// ("Result", "Exp"). Least form: see CBootDocumentReader.
+class CLevelExpTableReader : public CBootDocumentReader {
+public:
+    CLevelExpTableReader() : CBootDocumentReader("Result", "Exp") {}
+};
+
+// ("UiTouch", "Area"). Least form: see CBootDocumentReader.
+class CUiTouchReader : public CBootDocumentReader {
+public:
+    CUiTouchReader() : CBootDocumentReader("UiTouch", "Area") {}
+};
+
+// ("Menu", "NameList"). Least form: see CBootDocumentReader.
+class CNameListXmlReader : public CBootDocumentReader {
+public:
+    CNameListXmlReader() : CBootDocumentReader("Menu", "NameList") {}
+};

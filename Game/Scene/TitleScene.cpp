@@ -1,0 +1,110 @@
+#include "Game/Scene/TitleScene.h"
+
+#include "Common/Fade.h"
+#include "Game/Load.h"
+#include "Game/Main/WinMain.h"
+#include "Xellib/Source/Font/DrawContext.h"
+#include "Xellib/Source/Font/DrawParam.h"
+#include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
+#include "Xellib/Source/System/TTimerEvent.h"
+
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
+constexpr float kFadeSeconds = 0.3f;
+
+// The font set of the current text language: the name alone for Japanese, else "%s_%d".
+std::string fontSetName(const char* typeface) {
+    const int code = GetTextLanguage();
+    return code == 0 ? std::string(typeface) : std::string(typeface) + "_" + std::to_string(code);
+}
+
+} // namespace
+
+TTitleScene::TTitleScene(CGameCom* game, std::int32_t returnEvent)
+    : CSceneTask(game, returnEvent), _title(game) {}
+
+TTitleScene::~TTitleScene() = default;
+
+std::int32_t TTitleScene::first() {
+    _catalog.Initialize(kCatalogArenaBytes);
+    _title.Init();
+    CreateLoadTask(this, 1)->AddCacheResource(&_catalog);
+    return Idle;
+}
+
+std::int32_t TTitleScene::event(std::int32_t step) {
+    _step = step;
+    switch (step) {
+    case 1:
+        _catalog.MarkAllDone();
+        _title.Load(&_catalog, "Title");
+        CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
+        return Idle;
+    case 2:
+        PostEventAfter(this, 0.0f, 3);
+        return Idle;
+    case 3:
+        _catalog.MarkAllDone();
+        _title.Setup();
+        PostEventAfter(this, 0.0f, 4);
+        return Idle;
+    case 4:
+        if (_title.IsBuilt()) {
+            _title.active = true;
+            _title.mode = CTitleUiCtrl::kTitle;
+            _title.StartTitle();
+        }
+        PostEventAfter(this, 0.0f, 5);
+        return Idle;
+    case 5:
+        return Running;
+    case 6:
+        CreateFadeTask(this)->Start(0.0f, 1.0f, kFadeSeconds, 7);
+        if (_title.IsBuilt()) {
+            _title.active = false;
+            _title.mode = CTitleUiCtrl::kNone;
+            _title.HideAll();
+        }
+        return Idle;
+    case 7:
+        _step = 0;
+        _title.Release();
+        return End();
+    default:
+        return Idle;
+    }
+}
+
+std::int32_t TTitleScene::update() {
+    const std::int32_t step = _step;
+    CTitleUiCtrl* title = CTitleUiCtrl::GetInstance();
+    if (step >= 3 && step <= 5 && title != nullptr) {
+        title->Update(Xellib::Hardware::getInstance()->getSwapChain()->getFrameStep());
+        if (title->mode == CTitleUiCtrl::kNone && step == 5) {
+            _step = -1; // one post: the fade starts once
+            PostEventAfter(this, 0.0f, 6);
+        }
+    }
+    return Running;
+}
+
+void TTitleScene::draw() {
+    if (_step != 5) {
+        return;
+    }
+    Xellib::Font::DrawParam param;
+    Xellib::Font::findFontSet(param, fontSetName("BasicFont").c_str());
+    param.position[0] = kVersionX;
+    param.position[1] = kVersionY;
+    param.color[0] = 0.0f;
+    param.color[1] = 0.0f;
+    param.color[2] = 0.0f;
+    param.color[3] = 1.0f;
+    Xellib::Font::DrawContext context;
+    context.drawText(kVersionText, -1, param);
+}

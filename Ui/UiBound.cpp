@@ -1,0 +1,25 @@
+#include "Ui/UiBound.h"
+
+#include "Xellib/Source/System/Event.h"
+
+#include <cstdio>
+
+void TUiBound::BindHandlers(CEvent& hub) {
+    for (const char* name : {"StartGame", "StartGameLoad", "EndGameLoad", "ResetGame"}) {
+        hub.Bind(CHashWrap(name), [](void*) { return false; });
+    }
+    hub.Bind(CHashWrap("StartActionGame"), [this](void*) {
+        _pause.SetAllActive(false);
+        ++_actionGames;
+        return false;
+    });
+    hub.Bind(CHashWrap("EndActionGame"), [this](void*) {
+        _pause.SetAllActive(true);
+        return false;
+    });
+    hub.Bind(CHashWrap("EndGame"), [](void*) {
+        std::printf("endGame\n");
+        std::fflush(stdout);
+        return false;
+    });
+}

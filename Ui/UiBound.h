@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Menu/PauseUiCtrl.h"
+#include "Xellib/Source/System/CTask.h"
+
+#include <cstdint>
+
+class CFileCatalog;
+class CGameCom;
+class CEvent;
+
+// The UI task: the pause screen and the action HUD over the game context.
+// Least form: answers the boot-loader hub's game events with the pause screen's active state and the
+// "endGame" line; the action HUD comes with the HUD. Update thread.
+class TUiBound : public CTask {
+public:
+    explicit TUiBound(CGameCom* game) : _game(game) {}
+
+    std::int32_t first() override { return Idle; }
+    std::int32_t update() override { return state(); }
+
+    // Binds "StartGame", "StartGameLoad", "EndGameLoad", "ResetGame", "StartActionGame",
+    // "EndActionGame" and "EndGame" through an event object that is a child of the hub; they stay bound
+    // until that object goes.
+    void BindHandlers(CEvent& binding);
+
+    CPauseUiCtrl& GetPauseUi() { return _pause; }
+    std::int32_t GetActionGames() const { return _actionGames; }
+
+private:
+    CGameCom* _game;
+    CPauseUiCtrl _pause;
+    std::int32_t _actionGames = 0;
+};

@@ -1,0 +1,198 @@
+#include "tests/support/BootDataTree.h"
+
+#include "Game/TGameApplication.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
+#include "tests/support/GameTextWriter.h"
+#include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/TextureImageWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace TestSupport {
+
+namespace {
+
+constexpr const char* kLanguages[] = {"ja", "en", "zh-TW", "zh-CN", "ko"};
+constexpr const char* kTextCategories[] = {"t00_system", "t01_name",    "t02_info",   "t03_TIPS",
+                                           "t04_sound",  "t05_mission", "t06_ending", "t07_tutorial",
+                                           "t08_quest",  "t09_skill"};
+constexpr const char* kPickUpScripts[] = {
+    "prop_item00_cure",     "prop_item01_pow",    "prop_item02_rapid",  "prop_item03_maga",
+    "prop_item04_recovery", "prop_item05_kakera", "prop_item06_kekkai", "prop_item07_rainbow",
+    "orb00_yellow",         "orb01_red",
+};
+// Sound data the boot reloads by name.
+constexpr const char* kSoundData[] = {"system_voice", "system", "bgm", "rich_demo", "prologue"};
+// Plain data packs the boot only waits for.
+constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script",  "ui_behavior_script",
+                                       "menu_script",    "system_icon",      "demo_info",
+                                       "effect_texture", "resultscore_list", "model_physics"};
+
+// Records of the file list: name hash, path, kind hash and the data-pack mark.
+class FileList {
+public:
+    void add(const std::string& name, const std::string& path, const char* kind, bool pack) {
+        const auto node = _document.element(_document.root(), 0);
+        _document.hashOf(node, 0, name).string(node, 1, path).hashOf(node, 2, kind);
+        if (pack) {
+            _document.value(node, 3, 1);
+        }
+    }
+    std::vector<std::uint8_t> build() { return _document.build(); }
+
+private:
+    BinaryXmlWriter _document;
+};
+
+void writePack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
+               DataPackWriter& pack) {
+    const std::string path = "Boot/" + name + ".cat";
+    writeBytes(gameData / path, pack.build());
+    list.add(name, path, "cat", true);
+}
+
+// An effect pack with its three entries: the effect block, its texture pack and its model pack.
+void writeEffectPack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
+                     int entries) {
+    DataPackWriter pack;
+    const std::vector<std::vector<std::uint8_t>> parts = {
+        {'f', 'x', '0', '0', 0, 0, 0, 0}, std::vector<std::uint8_t>(8, 0), std::vector<std::uint8_t>(24, 0)};
+    const char* suffixes[] = {"_fx", "_tex", "_mdl"};
+    for (int i = 0; i < entries && i < 3; ++i) {
+        pack.add(name + suffixes[i], "bin", parts[static_cast<std::size_t>(i)]);
+    }
+    writePack(gameData, list, name, pack);
+}
+
+// The variables the boot, the save and the scenes read.
+std::vector<std::uint8_t> scriptVariables() {
+    ScriptVariablePackWriter pack;
+    pack.region("sys_var")
+        .i32("TotalPlayTime", 0)
+        .i32("RecordPlayTimeMax", 359999 * 60)
+        .i32("TotalKillEnemy", 0)
+        .i32("TotalKillStreak", 0)
+        .i32("TextLanguage", 1)
+        .i32("VoiceLanguage", 1)
+        .f32("SndVolDemo", 1.0f)
+        .f32("SndVolMaster", 1.0f);
+    pack.region("sys_flag").flag("OpenCharacter02", 0);
+    pack.region("play_flag").flag("ContinueGame", 1);
+    pack.region("play_var").i32("SelectingChapterId", 0);
+    pack.region("tmp_var").i32("MissionSuccess", 0);
+    return pack.build();
+}
+
+// Root group: the model physics pack's name; the logo movie's volume.
+std::vector<std::uint8_t> startSettings() {
+    BinaryXmlWriter document;
+    const auto root = document.element(document.root(), 1);
+    document.hashOf(root, 4, "Root");
+    const auto physics = document.element(root, 0);
+    document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
+    const auto volume = document.element(document.root(), 1);
+    document.hashOf(volume, 4, "MovieSoundVolume");
+    const auto logo = document.element(volume, 0);
+    document.hashOf(logo, 4, "LicenseLogo").real(logo, 0, 1.0f);
+    return document.build();
+}
+
+std::vector<std::uint8_t> emptyDocument() {
+    BinaryXmlWriter document;
+    document.element(document.root(), 0);
+    return document.build();
+}
+
+} // namespace
+
+void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
+    const std::filesystem::path gameData = folder / "GameData";
+    // A negative first word marks the glyph table's own layout.
+    const std::vector<std::uint8_t> table = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    for (const TGameApplication::FontEntry& entry : TGameApplication::kFontSets) {
+        writeBytes(gameData / entry.image, dataTextureImage(1));
+        if (std::find(missingFontTables.begin(), missingFontTables.end(), entry.name) ==
+            missingFontTables.end()) {
+            writeBytes(gameData / entry.table, table);
+        }
+    }
+}
+
+void BootDataTree::write(const std::filesystem::path& folder) const {
+    writeFonts(folder);
+    const std::filesystem::path gameData = folder / "GameData";
+    FileList list;
+    DataPackWriter documents;
+
+    for (const char* language : kLanguages) {
+        DataPackWriter texts;
+        for (const char* category : kTextCategories) {
+            GameTextBlockWriter block;
+            block.add("SAMPLE", std::string("sample text ") + language);
+            texts.add(category, "bin", block.build());
+        }
+        writePack(gameData, list, std::string("game_text_") + language, texts);
+        DemoTextWriter demo;
+        demo.add("demo_sample", std::string("sample cutscene text ") + language);
+        DataPackWriter demoPack;
+        demoPack.add("text", "bin", demo.textFile());
+        demoPack.add("offset", "bin", demo.offsetFile());
+        writePack(gameData, list, std::string("demo_text_") + language, demoPack);
+    }
+    {
+        // No system voices: every count of the three groups by 23 kinds is 0.
+        DataPackWriter voices;
+        voices.add("header", "bin", std::vector<std::uint8_t>(4 + 3 * 23 * 4, 0));
+        voices.add("info", "bin", std::vector<std::uint8_t>(4, 0));
+        writePack(gameData, list, "sysvoice_list", voices);
+    }
+    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables());
+    list.add("script_variable", "Boot/script_variable.cat", "cat", true);
+    for (const char* name : kPlainPacks) {
+        DataPackWriter pack;
+        pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        writePack(gameData, list, name, pack);
+    }
+    {
+        DataPackWriter flowIndex;
+        flowIndex.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        writePack(gameData, list, "flow_index", flowIndex);
+    }
+    writeEffectPack(gameData, list, "game_common", gameCommonEntries);
+    writeEffectPack(gameData, list, "ui_common", 3);
+    {
+        DataPackWriter grading;
+        grading.add("warm", "qmt2", dataTextureImage(1));
+        writePack(gameData, list, "color_grading", grading);
+    }
+    for (const char* name : kSoundData) {
+        list.add(name, std::string("Sound/") + name + ".acb", "acb", false);
+    }
+
+    for (const char* name : kPickUpScripts) {
+        documents.addDocument("Pawn", name, emptyDocument());
+    }
+    documents.addDocument("Settings", "Start", startSettings());
+    for (const auto& [category, name] : std::vector<std::pair<const char*, const char*>>{
+             {"Motion", "CoolFinish"},
+             {"Action", "Selecter"},
+             {"Ring", "Buff"},
+             {"Unlock", "Table"},
+             {"Quest", "Prize"},
+             {"Result", "Exp"},
+             {"UiTouch", "Area"},
+             {"Menu", "NameList"},
+         }) {
+        documents.addDocument(category, name, emptyDocument());
+    }
+    // The built file list is read as category "All", name "FileAccess".
+    documents.addDocument("All", "FileAccess", list.build());
+    if (!withoutDocuments) {
+        writeBytes(gameData / "XmlScript.cat", documents.build());
+    }
+}
+
+} // namespace TestSupport

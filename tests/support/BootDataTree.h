@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
+// "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,
+// the text packs and the packs and sound data the boot requests. Shared by the boot tests, the smoke
+// test and the sample data that tools/run.sh lays out for a first run.
+class BootDataTree {
+public:
+    // Font files whose glyph table is left out (by font set name), so its loading fails.
+    std::vector<std::string> missingFontTables;
+    // Leaves "XmlScript.cat" out of the tree.
+    bool withoutDocuments = false;
+    // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
+    int gameCommonEntries = 3;
+
+    // Writes the tree; existing files are overwritten.
+    void write(const std::filesystem::path& folder) const;
+    // Writes only the font files.
+    void writeFonts(const std::filesystem::path& folder) const;
+};
+
+} // namespace TestSupport
