@@ -299,7 +299,7 @@ void TFirstLoad::step4() {
         request(name);
     }
     try {
-        LoadItemPawnScripts();
+        LoadItemPawnScripts(&_catalog);
     } catch (const std::exception& error) {
         logError(std::string("pick-up scripts refused: ") + error.what());
     }
