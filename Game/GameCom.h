@@ -102,6 +102,70 @@ public:
     // Play time: "TotalPlayTime" + 1 while below "RecordPlayTimeMax".
     void AddPlayTime();
 
+    // Story position and stage selection. The selected id is the chapter in modes 1 and 5 and the
+    // survival and mission list entry in modes 2 and 3; other modes have none.
+    void SetSelectingStageId(std::int32_t id);
+    std::int32_t GetSelectingStageId() const;
+    void ResetStoryProgress();
+    bool IsStoryPointChanged(std::int32_t chapter) const;
+    void StoreFlowStep();
+    // Clamped to 0..4; practice always plays difficulty 1.
+    void SetStoryDifficulty(std::int32_t difficulty);
+    void ApplyChapterSelection();
+    // Flow script names; a difficulty outside 1..4 means the context's.
+    void SetChapterScript(std::int32_t chapter, std::int32_t difficulty);
+    void SetMissionScript(std::int32_t mission, std::int32_t difficulty);
+    void SetSurvivalScript(std::int32_t number);
+
+    // Best score, shortest non-zero time and best rank.
+    void SetChapterResult(std::int32_t chapter, std::int32_t difficulty, std::int32_t score,
+                          std::int32_t time, std::int32_t rank);
+    void SetMissionResult(std::int32_t mission, std::int32_t difficulty, std::int32_t score,
+                          std::int32_t time, std::int32_t rank);
+    std::int32_t CountOpenChapters() const;
+    std::int32_t CountOpenMissions() const;
+
+    // Counters saturating at kCounterCap. An index or kind outside its table does nothing (logged).
+    static constexpr std::int32_t kCounterCap = 99999;
+    static constexpr std::int32_t kStatCount = 38;
+    static constexpr std::int32_t kRecordKindCount = kStatCount - 18;
+    static constexpr std::int32_t kCoolKindCount = 5;
+    void AddStatCount(std::int32_t index);
+    void AddRecord(std::int32_t kind);
+    // 0 for a kind outside the table (logged).
+    std::int32_t GetRecord(std::int32_t kind) const;
+    void AddCoolCount(std::int32_t kind);
+    void AddTotalKillEnemy(std::int32_t count);
+    void UpdateKillStreak(std::int32_t count);
+    void SetComboNum(std::int32_t count);
+    std::int32_t GetComboNum() const { return GetVar("ComboNum"); }
+    void SetBeatNum(std::int32_t count) { SetVar("BeatNum", count); }
+    std::int32_t GetBeatNum() const { return GetVar("BeatNum"); }
+    void AddRenzetuNum();
+
+    // HUD variables.
+    void StartComboTimingUi(float start0, float end0, float start1, float end1);
+    void DisableComboTiming() { SetFlag("EnableComboTiming", 0); }
+    void SetSuccessComboTiming(std::uint32_t value) { SetFlag("SuccessComboTimming", value); }
+    void SetBossGauge(std::int32_t bossId, float hpRate, std::int32_t gauge, float currentHp, float maxHp);
+    void HideBossGauge(std::int32_t gauge);
+    void SetLockonCursor(std::uint32_t value) { SetFlag("IsLockonCursor", value); }
+    void SetLockCursorPos(float x, float y, float z);
+    void SetDispCoolFinish(std::uint32_t value) { SetFlag("IsDispCoolFinish", value); }
+    void SetCoolFinishUiPos(float x, float y, float z);
+    void SetDestinationUi(std::uint32_t value) { SetFlag("IsDestinationUi", value); }
+    void SetDestinationPos(float x, float y, float z);
+
+    // Requests of a running stage.
+    void NotifyMissionSuccess();
+    void ResumeSurvivalWave();
+    bool IsTutorialOpen(std::int32_t number) const;
+    void OpenTutorial(std::int32_t number);
+    // A name already queued changes nothing and sends nothing.
+    void RequestRealTimeDemo(const char* name, std::uint32_t loopFade, std::uint32_t stopFlow);
+    std::vector<std::string> GetRequestedDemos() const { return queuedCutscenes; }
+    void PushPlayerHpRate(TPawn& pawn);
+
     std::uint8_t saveReady = 0;
     // The application hub: every event the context sends goes to its hub.
     IEvent* eventObject = nullptr;
