@@ -156,6 +156,13 @@ public:
     void SetDestinationUi(std::uint32_t value) { SetFlag("IsDestinationUi", value); }
     void SetDestinationPos(float x, float y, float z);
 
+    // Items: bits 0..30 of "ItemNum%02d" the count, bit 31 once ever held.
+    std::int32_t GetItemNum(std::int32_t item) const;
+    bool IsItemObtained(std::int32_t item) const;
+    std::int32_t GetItemNumMax(std::int32_t item) const;
+    // Clamped to 0..the maximum; false (nothing written) when the count stays.
+    bool SetItemNum(std::int32_t item, std::int32_t count);
+
     // Requests of a running stage.
     void NotifyMissionSuccess();
     void ResumeSurvivalWave();

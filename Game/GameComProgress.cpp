@@ -337,3 +337,34 @@ void CGameCom::PushPlayerHpRate(TPawn& pawn) {
     const tsd::string name = pawn.GetName();
     carriedHealth.emplace_back(std::string(name.c_str()), pawn.GetHpRate());
 }
+
+std::int32_t CGameCom::GetItemNum(std::int32_t item) const {
+    return GetVar(format("ItemNum%02d", item).text) & 0x7FFFFFFF;
+}
+
+bool CGameCom::IsItemObtained(std::int32_t item) const {
+    return (static_cast<std::uint32_t>(GetVar(format("ItemNum%02d", item).text)) & 0x80000000u) != 0;
+}
+
+std::int32_t CGameCom::GetItemNumMax(std::int32_t item) const {
+    return GetVar(format("ItemNumMax%02d", item).text);
+}
+
+bool CGameCom::SetItemNum(std::int32_t item, std::int32_t count) {
+    const Name name = format("ItemNum%02d", item);
+    const std::uint32_t stored = static_cast<std::uint32_t>(GetVar(name.text));
+    const std::int32_t clamped = std::clamp(count, 0, std::max(GetItemNumMax(item), 0));
+    if (clamped == static_cast<std::int32_t>(stored & 0x7FFFFFFFu)) {
+        return false;
+    }
+    const std::uint32_t held = count != 0 ? 0x80000000u : (stored & 0x80000000u);
+    SetVar(name.text, static_cast<std::int32_t>(held | static_cast<std::uint32_t>(clamped)));
+    bool all = true;
+    for (std::int32_t i = 0; i < 7 && all; ++i) {
+        all = IsItemObtained(i);
+    }
+    if (all) {
+        NetworkSub::UnlockAchievement("GetAllItems");
+    }
+    return true;
+}
