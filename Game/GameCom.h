@@ -19,6 +19,9 @@ class TPawn;
 // then the system regions and the checksum word), the variable store bound into it and into two
 // run-time regions, and the run-time state that outlives single scenes.
 // Threads: Update thread; the save data manager's worker sees only copies of the image.
+// The menu bindings of the unified pad.
+void ApplyFixedKeyBindings();
+
 class CGameCom {
 public:
     static constexpr std::uint32_t kSaveImageSize = 0x80000;
@@ -87,14 +90,37 @@ public:
     static void SetGlobal(CGameCom* context);
 
     // Text language index from the text language code kept by the program entry: 0 Japanese,
-    // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean. Any thread.
+    // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean; stored in the global context,
+    // whose stored index answers any other code. Any thread.
     static std::int32_t GetTextLanguageIndex();
+    // 0 Japanese, 1 English, 2 Chinese, 3 Korean; any other code gives the stored index.
+    std::int32_t GetVoiceLanguageIndex();
+    // The index into the context, the program's language code, the save and the settings store.
+    void SetTextLanguage(std::int32_t index);
+    void SetVoiceLanguage(std::int32_t index);
+    // The saved languages, else the settings file's, else the system's; then writes the settings file.
+    void ApplyLanguageSettings();
+
     // Pad button code (0..24) of "KeyBtnConfig%02d"; low 8 bits of "KeyBoardConfig%02d".
     std::int32_t GetKeyBtnConfig(std::int32_t action) const;
     std::int32_t GetKeyBoardConfig(std::int32_t action) const;
+    void SetKeyBtnConfig(std::int32_t action, std::int32_t button);
+    void SetKeyBoardConfig(std::int32_t action, std::int32_t key);
+    // The key-config entry mouse input 0..3 acts as.
+    std::int32_t GetKeyMouseConfig(std::int32_t input) const;
+    void SetKeyMouseConfig(std::int32_t entry, std::int32_t input);
+    // The play bindings of the unified pad from the saved key configuration.
+    void ApplyKeyConfig();
+    // The default bindings; with a context its key variables get the defaults too.
+    static void SetDefaultKeyConfig(CGameCom* game);
+    // Pad mask of the lock-on button: R1 (256) or L1 (512).
+    std::int32_t GetLockonKeyMode() const { return GetFlag("LockonKeyR1") != 0 ? 256 : 512; }
 
-    // Least form: counts the calls; pushing the options to the systems comes with the options.
-    void ApplyOptionSettings() { ++optionApplications; }
+    // Pushes the option variables into the systems that use them, then "FixOptionSetting".
+    void ApplyOptionSettings();
+    // "CameraRollSpeedLevel" in 1..5; "BrightnesslLevel" in 1..10.
+    std::int32_t GetCameraRollSpeedLevel() const;
+    std::int32_t GetBrightnessLevel() const;
     // "ResultChapterRank%02d_%d" is not zero.
     bool HasChapterRank(std::int32_t chapter, std::int32_t difficulty) const;
     // Chapter 24 ranked on any difficulty 1 to 4.
@@ -208,6 +234,12 @@ public:
     std::int32_t survivalBossCount = 0;
     std::uint8_t bossGaugeMode = 0;
     std::int32_t optionApplications = 0;
+    // The game's pad vibration switch; the camera options' inversion, speed index and slow zoom.
+    std::uint8_t vibration = 1;
+    std::uint8_t cameraReverseLR = 0;
+    std::uint8_t cameraReverseUpDown = 0;
+    std::int32_t cameraSpeedIndex = 0;
+    std::uint8_t cameraSlowZoom = 0;
 
 private:
     void initRecords();
