@@ -108,36 +108,54 @@ void CGameCom::BindTmpVariables() {
     queuedCutscenes.clear();
 }
 
+void* CGameCom::slotOf(const char* name, std::uint32_t width) const {
+    void* slot = _variables.At(CHashWrap(name), width);
+    if (slot == nullptr) {
+        throw std::out_of_range("script variable read past the end of its region");
+    }
+    return slot;
+}
+
 std::uint8_t CGameCom::GetFlag(const char* name) const {
-    return readSlot<std::uint8_t>(slotOf(name));
+    return readSlot<std::uint8_t>(slotOf(name, sizeof(std::uint8_t)));
 }
 
 std::uint16_t CGameCom::GetVar16(const char* name) const {
-    return readSlot<std::uint16_t>(slotOf(name));
+    return readSlot<std::uint16_t>(slotOf(name, sizeof(std::uint16_t)));
 }
 
 std::int32_t CGameCom::GetVar(const char* name) const {
-    return readSlot<std::int32_t>(slotOf(name));
+    return readSlot<std::int32_t>(slotOf(name, sizeof(std::int32_t)));
 }
 
 float CGameCom::GetVarFloat(const char* name) const {
-    return readSlot<float>(slotOf(name));
+    return readSlot<float>(slotOf(name, sizeof(float)));
 }
 
 void CGameCom::SetFlag(const char* name, std::uint32_t value) {
-    writeSlot(slotOf(name), static_cast<std::uint8_t>(value));
+    writeSlot(slotOf(name, 1), static_cast<std::uint8_t>(value));
 }
 
 void CGameCom::SetVar16(const char* name, std::uint32_t value) {
-    writeSlot(slotOf(name), static_cast<std::uint16_t>(value));
+    writeSlot(slotOf(name, 2), static_cast<std::uint16_t>(value));
 }
 
 void CGameCom::SetVar(const char* name, std::int32_t value) {
-    writeSlot(slotOf(name), value);
+    writeSlot(slotOf(name, sizeof value), value);
 }
 
 void CGameCom::SetVarFloat(const char* name, float value) {
-    writeSlot(slotOf(name), value);
+    writeSlot(slotOf(name, sizeof value), value);
+}
+
+void CGameCom::StartComboTimingUi(float total, float start0, float end0, float start1, float end1) {
+    SetVarFloat("ComboFrameTotal", std::max(100.0f, total));
+    SetVarFloat("ComboFrameSt0", start0);
+    SetVarFloat("ComboFrameEd0", end0);
+    SetVarFloat("ComboFrameSt1", start1);
+    SetVarFloat("ComboFrameEd1", end1);
+    SetFlag("EnableComboTiming", 1);
+    SetVarFloat("ComboCursor", 0.0f);
 }
 
 std::int32_t* CGameCom::GetPlayerRecord(std::int32_t slot, std::int32_t character) {

@@ -127,6 +127,9 @@ public:
     bool IsFinalChapterCleared() const;
     // Play time: "TotalPlayTime" + 1 while below "RecordPlayTimeMax".
     void AddPlayTime();
+    // The combo-timing bar: "ComboFrameTotal" (at least 100) and the two windows, then
+    // "EnableComboTiming" set and "ComboCursor" back to 0.
+    void StartComboTimingUi(float total, float start0, float end0, float start1, float end1);
 
     // Story position and stage selection. The selected id is the chapter in modes 1 and 5 and the
     // survival and mission list entry in modes 2 and 3; other modes have none.
@@ -245,7 +248,7 @@ private:
     void initRecords();
     void fillSlotFromRecord(CPlayerSlot& slot);
     std::uint8_t* slotBase();
-    void* slotOf(const char* name) const { return _variables.At(CHashWrap(name)); }
+    void* slotOf(const char* name, std::uint32_t width) const;
 
     alignas(16) std::array<std::uint8_t, kSaveImageSize> _image{};
     std::int32_t _saveSlot = 0;

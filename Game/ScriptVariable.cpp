@@ -90,16 +90,25 @@ std::uint32_t ScriptVariable::RegisterRegion(const std::uint8_t* blob, std::uint
         std::uint8_t* slot = base + cursor;
         std::memset(slot, 0, width);
         std::memcpy(slot, blob + value, width);
-        _slots.emplace(Xellib::hashName(name), slot);
+        _slots.emplace(Xellib::hashName(name), Slot{slot, static_cast<std::uint32_t>(regionSize - cursor)});
         cursor += width;
     }
     return count;
 }
 
-void* ScriptVariable::At(const CHashWrap& name) const {
+const ScriptVariable::Slot& ScriptVariable::find(const CHashWrap& name) const {
     const auto found = _slots.find(name.GetHash());
     if (found == _slots.end()) {
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     return found->second;
+}
+
+void* ScriptVariable::At(const CHashWrap& name) const {
+    return find(name).at;
+}
+
+void* ScriptVariable::At(const CHashWrap& name, std::uint32_t width) const {
+    const Slot& slot = find(name);
+    return width <= slot.room ? slot.at : nullptr;
 }

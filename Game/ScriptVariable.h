@@ -23,6 +23,9 @@ public:
 
     // The slot of a declared name; an undeclared one throws "invalid unordered_map<K, T> key".
     void* At(const CHashWrap& name) const;
+    // The slot when an access of width bytes stays inside its region, else null: the store keeps no
+    // type, so data may read a flag at the last byte of a region as a word.
+    void* At(const CHashWrap& name, std::uint32_t width) const;
     bool Contains(const CHashWrap& name) const { return _slots.count(name.GetHash()) != 0; }
     std::size_t Size() const { return _slots.size(); }
 
@@ -30,5 +33,12 @@ public:
     static std::uint32_t TypeWidth(std::uint8_t type);
 
 private:
-    std::unordered_map<std::uint32_t, std::uint8_t*, HashValueHasher> _slots;
+    struct Slot {
+        std::uint8_t* at;
+        // Bytes from the slot to the end of its region.
+        std::uint32_t room;
+    };
+    const Slot& find(const CHashWrap& name) const;
+
+    std::unordered_map<std::uint32_t, Slot, HashValueHasher> _slots;
 };

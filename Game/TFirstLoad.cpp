@@ -83,13 +83,16 @@ TFirstLoad::~TFirstLoad() {
     ReleaseItemPawnScripts();
     CFileManager::SetGlobal(nullptr);
     CXmlReader::SetSystemDocumentPack(nullptr);
+    if (CFlowIndex::GetGlobal() == &_flowIndex) {
+        CFlowIndex::SetGlobal(nullptr);
+    }
     // Effect instances point into the registered packs: every effect object stops before the packs go.
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         for (XelEngine::Component::ComponentBase* effect : manager->getComponents("EffectObject")) {
             effect->setActive(false);
         }
     }
-    XelEngine::EffectManager::unregisterAll();
+    XelEngine::EffectManager::getInstance()->unregisterAll();
     ReleaseGameText();
     if (CSystemSound::GetGlobal() == &_systemSound) {
         CSystemSound::SetGlobal(nullptr);
@@ -186,7 +189,11 @@ void TFirstLoad::step1() {
         logError(std::string("start settings refused: ") + error.what());
     }
     readDocument(*_coolFinish);
-    readDocument(_selecter);
+    try {
+        _selecter.Parse("Action", "Selecter");
+    } catch (const std::exception& error) {
+        logError(std::string("action selecter refused: ") + error.what());
+    }
     CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
 }
 
@@ -227,7 +234,7 @@ void TFirstLoad::step3() {
     readDocument(_touchAreas);
 
     appendChild(new TGameExit(&_game, 1));
-    LoadFlowIndex(_flowIndex, &_catalog);
+    LoadFlowIndex(&_flowIndex, _catalog);
 
     _uiTask->BindHandlers(_uiBinding);
     _saveManager->BindHandlers(_applicationHub);
@@ -320,9 +327,13 @@ void TFirstLoad::registerEffectPack(const char* name) {
         logError(std::string("effect pack without its three entries: ") + name);
         return;
     }
-    XelEngine::EffectManager::registerEffectData(name, entries[0].address,
-                                                 static_cast<std::uint32_t>(entries[0].size),
-                                                 entries[1].address, entries[2].address);
+    const XelEngine::EffectData data{.image = entries[0].address,
+                                     .size = static_cast<std::uint32_t>(entries[0].size),
+                                     .texturePack = entries[1].address,
+                                     .modelPack = entries[2].address,
+                                     .texturePackSize = static_cast<std::uint32_t>(entries[1].size),
+                                     .modelPackSize = static_cast<std::uint32_t>(entries[2].size)};
+    XelEngine::EffectManager::getInstance()->registerEffectData(data, name);
 }
 
 void TFirstLoad::step5() {

@@ -69,6 +69,12 @@ void CTitleUiCtrl::Update(float step) {
         }
         break;
     case kWarning:
+        logoTimer += step;
+        if (logoTimer >= kWarningEnd || AnyButtonOrClick()) {
+            shown = false;
+            mode = kNone;
+        }
+        break;
     case kTitle:
         if (AnyButtonOrClick()) {
             shown = false;
@@ -100,6 +106,7 @@ void CTitleUiCtrl::StartLogo(std::int32_t logo) {
 void CTitleUiCtrl::StartWarning() {
     active = true;
     mode = kWarning;
+    logoTimer = 0.0f;
     shown = true;
 }
 

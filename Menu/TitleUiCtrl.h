@@ -10,7 +10,8 @@ class CGameCom;
 // returns to -1 by itself when it has played out.
 // Least form: the modes and the logo timing; the title screen's elements, the logo images of
 // "license_logo", the warning pages and the title animations come with the menu screens. The warning
-// text and the title run until a pad button or a click. Update thread (Update, the modes); ShowLogos
+// text runs until a pad button or a click or for kWarningEnd frame steps, the title until a pad button
+// or a click. Update thread (Update, the modes); ShowLogos
 // on the main thread.
 class CTitleUiCtrl {
 public:
@@ -20,6 +21,7 @@ public:
     static constexpr float kLogoFadeInEnd = 60.0f;
     static constexpr float kLogoFullEnd = 180.0f;
     static constexpr float kLogoEnd = 240.0f;
+    static constexpr float kWarningEnd = 180.0f;
 
     explicit CTitleUiCtrl(CGameCom* game = nullptr) : _game(game) {}
     ~CTitleUiCtrl();

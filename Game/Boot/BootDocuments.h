@@ -34,12 +34,6 @@ public:
     static void SetGlobal(CCoolFinishScript* script);
 };
 
-// ("Action", "Selecter"). Least form: see CBootDocumentReader.
-class CSelecterScript : public CBootDocumentReader {
-public:
-    CSelecterScript() : CBootDocumentReader("Action", "Selecter") {}
-};
-
 // ("Ring", "Buff"). Least form: see CBootDocumentReader.
 class CRingBuffScript : public CBootDocumentReader {
 public:

@@ -7,3 +7,11 @@ void CActionOrder::SetAction(std::uint32_t slot, const CStringHash& action) {
     target.action = action;
     target.playParameter = nullptr;
 }
+
+bool CSelectNextOrderVisitor::visit(const CActionOrder& order) {
+    if (order.priority >= best.priority) {
+        best = order;
+        found = true;
+    }
+    return COrderVisitor::visit(order);
+}

@@ -19,28 +19,15 @@ namespace {
 
 constexpr bool takesElementName(std::uint32_t tag) {
     switch (tag) {
-    case 1:
-    case 4:
     case 5:
-    case 6:
-    case 7:
     case 31:
-    case 32:
-    case 34:
-    case 43:
-    case 50:
-    case 52:
-    case 54:
-    case 55:
-    case 63:
-    case 64:
-    case 65:
         return true;
     default:
         return false;
     }
 }
 
+// {mask, group}
 HashTable<std::pair<std::uint32_t, std::uint32_t>> makeCollisionKinds() {
     HashTable<std::pair<std::uint32_t, std::uint32_t>> table;
     table.emplace("None", std::pair{0x0u, 0x0u});
@@ -68,19 +55,19 @@ constexpr std::array<PawnTagHandler, kPawnTagCount> makeHandlers(std::index_sequ
 }
 
 CHashWrap hashAttribute(const CXmlNode& element, std::uint32_t key) {
-    CHashWrap hash;
-    element.GetAttributeHash(key, hash);
-    return hash;
+    return ReadStoredHash(element, key);
 }
 
 std::int32_t intAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback = 0) {
-    std::uint32_t raw = 0;
-    return element.FindAttribute(key, raw) ? static_cast<std::int32_t>(raw) : fallback;
+    return ReadIntAttribute(element, key, fallback);
 }
 
 float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback = 0.0f) {
-    std::uint32_t raw = 0;
-    return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+    return ReadFloatAttribute(element, key, fallback);
+}
+
+bool boolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
+    return ReadBoolAttribute(element, key, fallback);
 }
 
 // The target of elements whose children have no record to write to.
@@ -194,6 +181,7 @@ void CPawnScript::OnNode(CXmlNode node) {
     for (CXmlNode at = node; !at.IsEnd(); at = at.NextSiblingForward()) {
         const std::uint32_t tag = at.GetTag();
         if (at.IsElement() && tag < kPawnTagCount) {
+            _readTags.push_back(tag);
             PawnTagHandlers[tag](this, at);
         }
     }
@@ -253,10 +241,48 @@ std::uint32_t CPawnScript::ChildNameCounter() {
     return UniqueModelNameCounter();
 }
 
-void CPawnScript::TakeElementName(const CXmlNode& element) {
+std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? static_cast<std::int32_t>(raw) : fallback;
+}
+
+float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? std::bit_cast<float>(raw) : fallback;
+}
+
+bool ReadBoolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback) {
+    std::uint32_t raw = 0;
+    return element.FindAttribute(key, raw) ? raw != 0 : fallback;
+}
+
+CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key) {
+    CHashWrap hash;
+    element.GetAttributeHash(key, hash);
+    return hash;
+}
+
+CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key) {
+    std::string text;
+    if (!element.GetAttributeString(key, text)) {
+        return CStringHash();
+    }
+    return CStringHash(text.c_str());
+}
+
+CStringHash CPawnScript::ReadPartName(const CXmlNode& element) {
     std::string name = MakeChildName();
     element.GetAttributeString(0, name);
-    _elementName = CStringHash(name.c_str());
+    const CStringHash partName(name.c_str());
+    currentCache.name = partName;
+    currentCache.bind.childName = partName;
+    return partName;
+}
+
+void CPawnScript::BeginPartElement() {
+    currentCache = defaultCache;
+    _textureTable.clear();
+    _keepTexture = 0;
 }
 
 void CPawnScript::AddResource(const CHashWrap& name) {
@@ -290,48 +316,18 @@ void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWe
 }
 
 void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
-    _readTags.push_back(tag);
     if (takesElementName(tag)) {
-        TakeElementName(element);
+        ReadPartName(element);
     }
     switch (tag) {
-    case 0:
-        AddResource(hashAttribute(element, 1));
-        AddResource(hashAttribute(element, 75));
-        break;
     case 8:
-        AddResource(hashAttribute(element, 1));
-        break;
-    case 12:
         AddResource(ReadHashAttribute(element, 1));
         break;
-    case 33: {
-        const float a = floatAttribute(element, 67);
-        const float b = floatAttribute(element, 68);
-        _shape.SetShapeKind(CHashWrap("Capsule"));
-        _shape.SetSize(Xellib::Vector4{a, b * 0.5f, 0.0f, _shape.size.w});
-        break;
-    }
-    case 38:
-        _shape.SetShapeKind(CHashWrap("Sphere"));
-        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
-        break;
     case 42: {
-        const CHashWrap name = hashAttribute(element, 82);
+        const CHashWrap name = ReadHashAttribute(element, 82);
         if (!name.IsNone()) {
-            _nameTable[name] = _elementName.GetHash();
-        }
-        break;
-    }
-    case 48:
-        _aliases[hashAttribute(element, 109)] = hashAttribute(element, 110);
-        break;
-    case 53: {
-        _shape.SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
-                                       floatAttribute(element, 56), _shape.size.w});
-        std::string kind;
-        if (element.GetAttributeString(119, kind)) {
-            _shape.SetShapeKind(CHashWrap(kind.c_str()));
+            // Indices follow the order of the names; a repeated name takes the count at its repeat.
+            _textureTable[name] = static_cast<std::uint32_t>(_textureTable.size());
         }
         break;
     }
@@ -342,7 +338,6 @@ void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
 }
 
 void CPawnScript::readTag17(const CXmlNode& element) {
-    _readTags.push_back(17);
     if (_tag17.size() >= kTag17Capacity) {
         throw std::out_of_range("invalid array<T, N> subscript");
     }
@@ -363,55 +358,311 @@ void CPawnScript::readTag17(const CXmlNode& element) {
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::readTag45(const CXmlNode& element) {
-    _readTags.push_back(45);
-    const CHashWrap resource = hashAttribute(element, 1);
-    AddResource(resource);
-    // The table has room for five; a sixth entry is refused rather than written past its end.
-    if (_tag45.size() >= kTag45Capacity) {
-        ++_refusedTag45;
-        WalkChildren(element, nullptr);
+void CPawnScript::readPosition(const CXmlNode& element) {
+    const Xellib::Vector4 position{floatAttribute(element, 54), floatAttribute(element, 55),
+                                   floatAttribute(element, 56), floatAttribute(element, 57, 1.0f)};
+    currentCache.position = position;
+    TopParameter()->SetTrans(position);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readRotation(const CXmlNode& element) {
+    // Degrees to radians with the single-precision factor the data was made with.
+    constexpr float kDegree = 0.0174533f;
+    const Xellib::Vector4 rotation{floatAttribute(element, 54) * kDegree,
+                                   floatAttribute(element, 55) * kDegree,
+                                   floatAttribute(element, 56) * kDegree, 0.0f};
+    currentCache.rotation = rotation;
+    TopParameter()->SetRotate(rotation);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readScale(const CXmlNode& element) {
+    const Xellib::Vector4 scale{floatAttribute(element, 54, 1.0f), floatAttribute(element, 55, 1.0f),
+                                floatAttribute(element, 56, 1.0f), 0.0f};
+    currentCache.scale = scale;
+    TopParameter()->SetScale(scale);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readShape(const CXmlNode& element) {
+    CPawnScriptParameter* target = TopParameter();
+    target->SetSize(Xellib::Vector4{floatAttribute(element, 54), floatAttribute(element, 55),
+                                    floatAttribute(element, 56), 0.0f});
+    target->SetShapeKind(hashAttribute(element, 119));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCapsule(const CXmlNode& element) {
+    const float radius = floatAttribute(element, 67);
+    const float height = floatAttribute(element, 68);
+    currentCache.capsuleRadius = radius;
+    currentCache.capsuleHeight = height;
+    CPawnScriptParameter* target = TopParameter();
+    target->SetSize(Xellib::Vector4{radius, height * 0.5f, 0.0f, 0.0f});
+    target->SetShapeKind(NameHashConstants::Capsule);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readBindChild(const CXmlNode& element) {
+    CBindChildSetting bind = currentCache.bind;
+    const CStringHash parent = ReadAttrText(element, 3);
+    if (!parent.IsNone()) {
+        bind.parentName = parent;
+    }
+    element.GetAttributeString(4, bind.jointName);
+    bind.releaseDelay = floatAttribute(element, 81, bind.releaseDelay);
+    bind.followPosition = boolAttribute(element, 104, bind.followPosition != 0) ? 1 : 0;
+    bind.followRotation = boolAttribute(element, 105, bind.followRotation != 0) ? 1 : 0;
+    bind.followScale = boolAttribute(element, 106, bind.followScale != 0) ? 1 : 0;
+    currentCache.bind = bind;
+    TopParameter()->SetBindChild(bind);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readVertexMaskNames(const CXmlNode& element) {
+    currentCache.vertexMaskFrom = ReadAttrText(element, 3);
+    currentCache.vertexMaskTo = ReadAttrText(element, 86);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readModel(const CXmlNode& element) {
+    // A part holds five models; a further one is refused rather than written past the last.
+    if (currentCache.modelCount >= CPawnCache::kModelCapacity) {
+        refuse("a model beyond the five a part holds");
         return;
     }
-    Tag45Entry entry;
-    entry.resource = resource;
-    entry.name = hashAttribute(element, 82);
-    element.GetAttributeString(94, entry.text);
-    entry.value = intAttribute(element, 95);
-    _tag45.push_back(std::move(entry));
+    CPawnCacheModel& model = currentCache.models[static_cast<std::size_t>(currentCache.modelCount++)];
+    model.resourceName = ReadHashAttribute(element, 1);
+    AddResource(model.resourceName);
+    model.modelName = ReadHashAttribute(element, 82);
+    model.physicsName.clear();
+    element.GetAttributeString(94, model.physicsName);
+    model.bustPhysicsIndex = intAttribute(element, 95, -1);
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::readCollisionKindChange(const CXmlNode& element) {
-    _readTags.push_back(49);
+void CPawnScript::readDecalParameters(const CXmlNode& element) {
+    currentCache.decalVector =
+        Xellib::Vector4{floatAttribute(element, 100, 1.0f), floatAttribute(element, 101, 1.0f),
+                        floatAttribute(element, 102, 1.0f), floatAttribute(element, 103, 1.0f)};
+    currentCache.decalFlag = boolAttribute(element, 108, currentCache.decalFlag != 0) ? 1 : 0;
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCollisionCategory(const CXmlNode& element) {
     const CHashWrap operation = hashAttribute(element, 87);
-    const CHashWrap kind = hashAttribute(element, 69);
-    if (!operation.IsNone() && !kind.IsNone()) {
-        applyCollisionKind(operation, kind);
+    const CHashWrap category = hashAttribute(element, 69);
+    if (!operation.IsNone() && !category.IsNone()) {
+        const auto [mask, group] = hashTableAt(CollisionKindTable, category);
+        CPawnScriptParameter* target = TopParameter();
+        const std::uint32_t op = operation.GetHash();
+        if (op == CollisionOperation::Set) {
+            currentCache.collisionBits = mask;
+            target->SetMask(mask);
+            target->SetGroup(group);
+        } else if (op == CollisionOperation::Add) {
+            currentCache.collisionBits |= mask;
+            target->AddMask(mask);
+            target->AddGroup(group);
+        } else if (op == CollisionOperation::Sub) {
+            currentCache.collisionBits &= ~mask;
+            target->RemoveMask(mask);
+            target->RemoveGroup(group);
+        }
     }
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind) {
-    const auto [group, mask] = hashTableAt(CollisionKindTable, kind);
-    const std::uint32_t op = operation.GetHash();
-    if (op == CollisionOperation::Set) {
-        _shape.SetGroup(group);
-        _shape.SetMask(mask);
-        _groupBits = group;
-    } else if (op == CollisionOperation::Add) {
-        _shape.AddGroup(group);
-        _shape.AddMask(mask);
-        _groupBits |= group;
-    } else if (op == CollisionOperation::Sub) {
-        _shape.RemoveGroup(group);
-        _shape.RemoveMask(mask);
-        _groupBits &= ~group;
+CPawnScript::NamedRecord<CVolumeSetting> CPawnScript::ReadVolume(const CXmlNode& element) {
+    BeginPartElement();
+    NamedRecord<CVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    // Taken before the part name, so the cache keeps the default's name.
+    read.record.cache = currentCache;
+    read.name = ReadPartName(element);
+    read.record.contactEvent = hashAttribute(element, 51);
+    read.record.plainEvent = hashAttribute(element, 52);
+    return read;
+}
+
+CPawnScript::NamedRecord<CDamageVolumeSetting> CPawnScript::ReadDamageVolume(const CXmlNode& element) {
+    NamedRecord<CDamageVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    read.record.reactsToTension = boolAttribute(element, 146, read.record.reactsToTension != 0) ? 1 : 0;
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CSendVolumeSetting> CPawnScript::ReadSendVolume(const CXmlNode& element) {
+    NamedRecord<CSendVolumeSetting> read;
+    WalkChildren(element, &read.record);
+    read.record.sendName = hashAttribute(element, 136);
+    read.record.sendKey = hashAttribute(element, 137);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CPawnScriptShape> CPawnScript::ReadReceiveVolume(const CXmlNode& element) {
+    NamedRecord<CPawnScriptShape> read;
+    WalkChildren(element, &read.record);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+CPawnScript::NamedRecord<CPostVolumeSetting> CPawnScript::ReadPostVolume(const CXmlNode& element) {
+    NamedRecord<CPostVolumeSetting> read;
+    read.record.postEffect.priority = 1;
+    WalkChildren(element, &read.record);
+    read.record.postEffect.name = ReadAttrText(element, 80);
+    read.record.postEffect.weight = floatAttribute(element, 81, read.record.postEffect.weight);
+    read.name = ReadPartName(element);
+    return read;
+}
+
+void CPawnScript::readExp(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<CExpSetting>, name, ReadExpSetting(element));
+}
+
+void CPawnScript::readShowHide(const CXmlNode& element, const CHashWrap& event) {
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CStringHash model) { pawn->Send(name, &model); },
+                         event, ReadAttrText(element, 3));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSwapModel(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CStringHash model,
+                            CHashWrap target) { pawn->SendSwapModel(model, target.GetHash()); },
+                         ReadAttrText(element, 3), ReadHashAttribute(element, 92));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSwapModelTexture(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash model = ReadAttrText(element, 3);
+    const CHashWrap pack = ReadHashAttribute(element, 1);
+    const CHashWrap slot = ReadHashAttribute(element, 92);
+    _keepTexture = boolAttribute(element, 93, _keepTexture != 0) ? 1 : 0;
+    CSwapModelTextureSetting setting;
+    setting.textures = _textureTable;
+    setting.useTextureIndex = _keepTexture;
+    RegisterBuildHandler(&BuildPendingPart<std::tuple<CHashWrap, CHashWrap, CSwapModelTextureSetting>>, model,
+                         std::tuple{pack, slot, setting});
+}
+
+void CPawnScript::readSound(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    ReadPartName(element);
+    CSoundSetting setting;
+    static_cast<CPawnCache&>(setting) = currentCache;
+    const CStringHash cue = ReadAttrText(element, 2);
+    setting.cue = cue.IsNone() ? std::string() : std::string(cue.GetString());
+    RegisterBuildHandler(&BuildPendingPart<CSoundSetting>, setting.name, setting);
+}
+
+void CPawnScript::readFocusPoint(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    const CStringHash parent = ReadAttrText(element, 3);
+    if (!parent.IsNone()) {
+        currentCache.bind.parentName = parent;
+        element.GetAttributeString(4, currentCache.bind.jointName);
     }
+    CFocusPointSetting setting;
+    setting.size = floatAttribute(element, 79);
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFocusPointSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readDecal(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    CDecalSetting setting;
+    setting.colour = currentCache.decalVector;
+    setting.white = currentCache.decalFlag;
+    setting.textureName = ReadHashAttribute(element, 82);
+    setting.lifetime = floatAttribute(element, 91);
+    setting.random = boolAttribute(element, 107, false) ? 1 : 0;
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CDecalSetting>>, CStringHash(),
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readAura(const CXmlNode& element) {
+    const CAuraSetting setting = ReadAuraSetting(element);
+    RegisterBuildHandler(&BuildPendingPart<CAuraSetting>, ReadPartName(element), setting);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::reportMissing(const char* element, std::uint32_t key) {
+    ++_missingAttributes;
+    DebugPrintf("pawn script %s: %s lacks its attribute %u, read as 0\n", _name.GetString(), element,
+                static_cast<unsigned>(key));
+}
+
+void CPawnScript::readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key,
+                                bool required) {
+    std::uint32_t raw = 0;
+    if (required && !element.FindAttribute(key, raw)) {
+        reportMissing("a group element", key);
+    }
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CHashWrap value) { pawn->Send(name, &value); },
+                         event, hashAttribute(element, key));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readVertexMask(const CXmlNode& element) {
+    RegisterBuildHandler(
+        [](TPawn* pawn, CStringHash model, CHashWrap mask, std::int32_t show) {
+            VertexMaskRequest request{&mask, &model};
+            pawn->Send(show != 0 ? CHashWrap("ShowVertexMask") : CHashWrap("HideVertexMask"), &request);
+        },
+        ReadAttrText(element, 3), hashAttribute(element, 83), intAttribute(element, 84, 1));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readFinish(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CStringHash name) { pawn->Send(NameHashConstants::Finish, &name); },
+                         ReadAttrText(element, 0));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readSendNameEvent(const CXmlNode& element) {
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap event,
+                            CStringHash name) { pawn->Send(event, name.IsNone() ? nullptr : &name); },
+                         hashAttribute(element, 90), ReadAttrText(element, 3));
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readBossTag(const CXmlNode& element) {
+    CHashWrap tag;
+    const bool boss = element.GetAttributeHash(97, tag) && tag == NameHashConstants::Boss;
+    RegisterBuildHandler(
+        [](TPawn* pawn, bool isBoss) {
+            if (isBoss) {
+                pawn->AddTag(NameHashConstants::Boss);
+            }
+        },
+        boss);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readAlias(const CXmlNode& element) {
+    _aliases[hashAttribute(element, 109)] = hashAttribute(element, 110);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readResource(const CXmlNode& element) {
+    AddResource(ReadHashAttribute(element, 1));
+    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readOnEventBuild(const CXmlNode& element) {
-    _readTags.push_back(29);
     CEvent* block = TakeSubHub();
     if (block == nullptr) {
         return;
@@ -435,24 +686,135 @@ void CPawnScript::readOnEventBuild(const CXmlNode& element) {
 }
 
 void CPawnScript::readLocalPawn(const CXmlNode& element) {
-    _readTags.push_back(34);
-    TakeElementName(element);
+    BeginPartElement();
     WalkChildren(element, nullptr);
-    std::string scriptName;
-    element.GetAttributeString(80, scriptName);
-    CPawnScript* nested = NewNestedScript();
-    if (nested == nullptr) {
+    ReadPartName(element);
+    CLocalPawnSetting setting;
+    setting.scriptName = ReadAttrText(element, 80);
+    setting.cache = currentCache;
+    // An eleventh nested pawn is refused with a report and registers nothing.
+    setting.script = NewNestedScript();
+    if (setting.script == nullptr) {
         return;
     }
+    const char* scriptName = setting.scriptName.IsNone() ? "" : setting.scriptName.GetString();
     if (_pack != nullptr) {
-        nested->Load(*_pack, scriptName.c_str());
+        setting.script->Load(*_pack, scriptName);
     } else {
-        nested->Load(scriptName.c_str());
+        setting.script->Load(scriptName);
     }
+    RegisterBuildHandler(&BuildPendingPart<CLocalPawnSetting>, setting.cache.name, setting);
+}
+
+CPawnScript::NamedRecord<CCharacterSetting> CPawnScript::ReadCharacter(const CXmlNode& element) {
+    movement = CMovementBlock{};
+    damageVolume = CDamageVolumeSetting{};
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    NamedRecord<CCharacterSetting> read;
+    CCharacterSetting& setting = read.record;
+    setting.movement = movement;
+    setting.characterCollisions = characterCollisions;
+    setting.damageVolume = damageVolume;
+    setting.shake1 = floatAttribute(element, 91, setting.shake1);
+    setting.shake2 = intAttribute(element, 152, setting.shake2);
+    const std::uint32_t restKeys[] = {153, 154, 155, 156, 138, 139};
+    for (std::size_t i = 0; i < setting.shakeRest.size(); ++i) {
+        setting.shakeRest[i] = floatAttribute(element, restKeys[i], setting.shakeRest[i]);
+    }
+    read.name = ReadPartName(element);
+    return read;
+}
+
+void CPawnScript::readMovement(const CXmlNode& element) {
+    // Value index per key; the reserved rate (5) has none.
+    const std::pair<std::uint32_t, std::size_t> keys[] = {{62, 0},  {63, 1},  {64, 2},  {66, 3}, {65, 4},
+                                                          {148, 6}, {149, 7}, {150, 8}, {151, 9}};
+    for (const auto& [key, index] : keys) {
+        movement.values[index] = floatAttribute(element, key, movement.values[index]);
+    }
+    movement.given = 1;
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readCharacterCollision(const CXmlNode& element) {
+    CCharacterCollisionSetting& setting = characterCollisions.emplace_back();
+    std::uint32_t raw = 0;
+    const bool sized = element.FindAttribute(67, raw) || element.FindAttribute(68, raw);
+    setting.radius = floatAttribute(element, 67, setting.radius);
+    setting.height = floatAttribute(element, 68, setting.height);
+    setting.value3 = floatAttribute(element, 77, setting.value3);
+    setting.value4 = floatAttribute(element, 78, setting.value4);
+    setting.switch1 = boolAttribute(element, 126, false) ? 1 : 0;
+    setting.switch2 = boolAttribute(element, 127, false) ? 1 : 0;
+    if (sized) {
+        setting.sizeGiven = 1;
+        setting.size = Xellib::Vector4{setting.radius, setting.height * 0.5f, 0.0f, 0.0f};
+        setting.shapeKind = NameHashConstants::Sphere;
+    }
+    // The list may grow while the children are read (a nested collision), so they write a copy.
+    CCharacterCollisionSetting target = setting;
+    const std::size_t slot = characterCollisions.size() - 1;
+    WalkChildren(element, &target);
+    characterCollisions[slot] = target;
+}
+
+void CPawnScript::readDamageSphere(const CXmlNode& element) {
+    damageVolume.SetShapeKind(NameHashConstants::Sphere);
+    damageVolume.SetSize(
+        Xellib::Vector4{floatAttribute(element, 67), floatAttribute(element, 68), 0.0f, 0.0f});
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readField(const CXmlNode& element) {
+    CFieldSetting setting;
+    setting.name = ReadAttrText(element, 0);
+    setting.resourceName = ReadHashAttribute(element, 1);
+    // The field's pack is listed even when absent; LoadResources passes over 0.
+    if (!HasResource(setting.resourceName)) {
+        _resources.push_back(setting.resourceName);
+    }
+    setting.extraResourceName = ReadHashAttribute(element, 75);
+    AddResource(setting.extraResourceName);
+    setting.cacheResource = _cacheResource;
+    RegisterBuildHandler(&BuildPendingPart<CFieldSetting>, setting.name, setting);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readFace(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    CFaceSetting setting;
+    setting.faceMotionResource = ReadHashAttribute(element, 96);
+    AddResource(setting.faceMotionResource);
+    setting.lipSyncResource = ReadHashAttribute(element, 98);
+    AddResource(setting.lipSyncResource);
+    setting.cacheResource = _cacheResource;
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFaceSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readParts(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    CPartsSetting setting;
+    setting.switches = {boolAttribute(element, 157, true) ? std::uint8_t{1} : std::uint8_t{0},
+                        boolAttribute(element, 158, false) ? std::uint8_t{1} : std::uint8_t{0},
+                        boolAttribute(element, 159, false) ? std::uint8_t{1} : std::uint8_t{0}};
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CPartsSetting>>, name,
+                         std::pair{currentCache, setting});
+}
+
+void CPawnScript::readObject(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    const CStringHash name = ReadPartName(element);
+    RegisterBuildHandler(&BuildPendingPart<CPawnCache>, name, currentCache);
 }
 
 void CPawnScript::readIfSelected(const CXmlNode& element) {
-    _readTags.push_back(44);
     CHashWrap slot;
     if (element.GetAttributeHash(97, slot) && IsSlotSelected(slot)) {
         WalkChildren(element, nullptr);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Pawn/PawnScriptShape.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "Xellib/Source/System/Event.h"
@@ -26,7 +28,7 @@ using PawnTagHandler = void (*)(CPawnScript*, const CXmlNode&);
 inline constexpr std::size_t kPawnTagCount = 66;
 extern const std::array<PawnTagHandler, kPawnTagCount> PawnTagHandlers;
 
-// Kind name -> {group bits, mask bits}.
+// Collision category name -> {mask bits, group bits}; the mask bits are also the cache's collision bits.
 extern const HashTable<std::pair<std::uint32_t, std::uint32_t>> CollisionKindTable;
 namespace CollisionOperation {
 extern const std::uint32_t Set;
@@ -36,33 +38,34 @@ extern const std::uint32_t Sub;
 
 class TPawn;
 
+// The attribute as text with its name hash; absent: the empty text with hash 0.
+CStringHash ReadAttrText(const CXmlNode& element, std::uint32_t key);
+// The attribute's word as a signed integer or a float; absent: the fallback.
+std::int32_t ReadIntAttribute(const CXmlNode& element, std::uint32_t key, std::int32_t fallback);
+float ReadFloatAttribute(const CXmlNode& element, std::uint32_t key, float fallback);
+bool ReadBoolAttribute(const CXmlNode& element, std::uint32_t key, bool fallback);
+// The attribute as the name hash it stores, not through any alias; absent: 0.
+CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key);
+
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
-// number of pawns. Least form: of the element readers, the dispatch, the element-name rule, the small
-// tables of tags 17, 45 and 48, the collision-kind change, the resource list (tags 0, 8, 12),
-// IfSelected (44), OnEventBuild (29) and the nested-script load of LocalPawn (34) are built; every
-// reader records its tag, and the others register no part until the pawn parts exist.
+// number of pawns. Least form: the readers of the effect (5), action data (8), level (16, 17), weapon
+// (27), local post-effect (31), floating (60), follow-player (61) and ordered action (62) elements
+// still only name their part, list their pack or fill the small level table; every read tag is logged
+// for them.
 // Threads: Update thread; scripts are read one at a time.
 class CPawnScript : public CXmlReader, public CEvent {
 public:
     static constexpr std::size_t kTag17Capacity = 100;
-    static constexpr std::size_t kTag45Capacity = 5;
     static constexpr std::size_t kSubHubCapacity = 100;
     static constexpr std::size_t kNestedScriptCapacity = 10;
     // Deeper element nesting is refused as a corrupt document rather than risking the stack.
     static constexpr std::size_t kMaxNesting = 256;
-    static constexpr std::size_t kMovementCount = 10;
 
     struct Tag17Entry {
         std::array<float, 2> scaled{};
         std::array<std::int32_t, 5> values{};
         std::array<std::array<std::int32_t, 3>, 7> triples{};
-    };
-    struct Tag45Entry {
-        CHashWrap resource;
-        CHashWrap name;
-        std::string text;
-        std::int32_t value = 0;
     };
 
     // The cache loads what the script names; it is borrowed and must outlive the script.
@@ -87,8 +90,13 @@ public:
     // The attribute as a name hash, through the alias map; 0 when absent.
     CHashWrap ReadHashAttribute(const CXmlNode& element, std::uint32_t key) const;
 
-    // "child" + the counter, which every call advances; attribute 0's text wins when present.
-    void TakeElementName(const CXmlNode& element);
+    // "child" + the counter, which every call advances; attribute 0's text wins when present. The name
+    // becomes the current cache's name and the child name of its binding.
+    CStringHash ReadPartName(const CXmlNode& element);
+    // The current cache starts over from the default one; the texture table and its flag are emptied.
+    void BeginPartElement();
+    // Registers on the top hub a "Build" handler owning copies of the records (see RegisterBuild).
+    template <typename Body, typename... Records> void RegisterBuildHandler(Body body, Records... records);
     static std::string MakeChildName();
     static std::uint32_t ChildNameCounter();
 
@@ -115,6 +123,8 @@ public:
     CEvent* GetSubHub(std::size_t slot) { return &_subHubs.at(slot); }
     CPawnScript* GetNestedScript(std::size_t slot) const { return _nestedScripts.at(slot).get(); }
     std::size_t RefusedElements() const { return _refusedElements; }
+    // Required attributes found missing (each read as 0 or empty).
+    std::size_t MissingAttributes() const { return _missingAttributes; }
 
     CEvent* TopHub() const { return _hubStack.back(); }
     CPawnScriptParameter* TopParameter() const { return _parameterStack.back(); }
@@ -123,24 +133,33 @@ public:
     static CPawnScriptParameter& RootParameter();
 
     CCacheResource* GetCacheResource() const { return _cacheResource; }
-    CPawnScriptShape& CurrentShape() { return _shape; }
-    std::uint32_t GroupBits() const { return _groupBits; }
-    const CStringHash& CurrentElementName() const { return _elementName; }
     const CStringHash& GetName() const { return _name; }
     const std::vector<std::uint32_t>& ReadTags() const { return _readTags; }
     const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
-    const std::vector<Tag45Entry>& Tag45Table() const { return _tag45; }
-    std::size_t RefusedTag45Entries() const { return _refusedTag45; }
-    const HashTable<std::uint32_t>& NameTable() const { return _nameTable; }
     const HashTable<CHashWrap>& NameMap() const { return _aliases; }
+    // Texture name -> index as the texture names under the last texture swap gave them.
+    const HashTable<std::uint32_t>& TextureTable() const { return _textureTable; }
 
-    std::array<float, kMovementCount> movement{0.07f, 0.1f,  0.14f, 0.05f, 0.1f,
-                                               0.3f,  0.15f, 0.05f, 0.03f, 0.5f};
-    std::uint8_t movementGiven = 0;
+    CMovementBlock movement;
     std::vector<CCharacterCollisionSetting> characterCollisions;
     CDamageVolumeSetting damageVolume;
     CPawnCache currentCache;
     CPawnCache defaultCache;
+
+    // The volume elements: each reads its children into its shape record first, then its own keys and
+    // its part name; the tag readers register the result.
+    template <typename Record> struct NamedRecord {
+        CStringHash name;
+        Record record;
+    };
+    NamedRecord<CVolumeSetting> ReadVolume(const CXmlNode& element);
+    NamedRecord<CDamageVolumeSetting> ReadDamageVolume(const CXmlNode& element);
+    NamedRecord<CSendVolumeSetting> ReadSendVolume(const CXmlNode& element);
+    NamedRecord<CPawnScriptShape> ReadReceiveVolume(const CXmlNode& element);
+    NamedRecord<CPostVolumeSetting> ReadPostVolume(const CXmlNode& element);
+    // The character: resets the movement block and damage volume, reads the children, then the shake
+    // values and the part name; the collision list carries over from earlier characters.
+    NamedRecord<CCharacterSetting> ReadCharacter(const CXmlNode& element);
 
     // The reader of one tag; PawnTagHandlers forwards here.
     template <std::size_t Tag> void ReadElement(const CXmlNode& element);
@@ -148,9 +167,47 @@ public:
 private:
     void readGeneric(std::uint32_t tag, const CXmlNode& element);
     void readTag17(const CXmlNode& element);
-    void readTag45(const CXmlNode& element);
-    void readCollisionKindChange(const CXmlNode& element);
-    void applyCollisionKind(const CHashWrap& operation, const CHashWrap& kind);
+    void readPosition(const CXmlNode& element);
+    void readRotation(const CXmlNode& element);
+    void readScale(const CXmlNode& element);
+    void readShape(const CXmlNode& element);
+    void readCapsule(const CXmlNode& element);
+    void readBindChild(const CXmlNode& element);
+    void readVertexMaskNames(const CXmlNode& element);
+    void readModel(const CXmlNode& element);
+    void readDecalParameters(const CXmlNode& element);
+    void readCollisionCategory(const CXmlNode& element);
+    void readAlias(const CXmlNode& element);
+    void readFinish(const CXmlNode& element);
+    // Sends the event with the hash of the key (0 when absent) on every pawn built; a required key
+    // that is missing is reported once, while the document is read.
+    void readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key, bool required);
+    void readVertexMask(const CXmlNode& element);
+    void reportMissing(const char* element, std::uint32_t key);
+    void readShowHide(const CXmlNode& element, const CHashWrap& event);
+    void readSwapModel(const CXmlNode& element);
+    void readSwapModelTexture(const CXmlNode& element);
+    void readSound(const CXmlNode& element);
+    void readFocusPoint(const CXmlNode& element);
+    void readDecal(const CXmlNode& element);
+    void readAura(const CXmlNode& element);
+    void readMovement(const CXmlNode& element);
+    void readCharacterCollision(const CXmlNode& element);
+    void readDamageSphere(const CXmlNode& element);
+    void readField(const CXmlNode& element);
+    void readFace(const CXmlNode& element);
+    void readParts(const CXmlNode& element);
+    void readObject(const CXmlNode& element);
+    void readExp(const CXmlNode& element);
+    // Registers the record under the element's key 0 text first, then reads the children.
+    template <typename Record> void registerNamedSetting(const CXmlNode& element, Record record);
+    void readBossTag(const CXmlNode& element);
+    // The event senders: each sends the event named by key 90 with the value read by its reader.
+    template <typename Value, typename ReadValue>
+    void readSendEvent(const CXmlNode& element, ReadValue readValue);
+    void readSendNameEvent(const CXmlNode& element);
+    template <typename Record, typename Build> void registerVolume(NamedRecord<Record> read, Build build);
+    void readResource(const CXmlNode& element);
     void readOnEventBuild(const CXmlNode& element);
     void readLocalPawn(const CXmlNode& element);
     void readIfSelected(const CXmlNode& element);
@@ -159,7 +216,8 @@ private:
     std::vector<CHashWrap> _resources;
     HashTable<CHashWrap> _aliases;
     HashTable<std::uint8_t> _selectedSlots;
-    HashTable<std::uint32_t> _nameTable;
+    // Texture name -> index, filled by the texture names under a texture swap.
+    HashTable<std::uint32_t> _textureTable;
     std::uint8_t _keepTexture = 0;
     CCacheResource* _cacheResource;
     std::vector<CEvent*> _hubStack;
@@ -172,13 +230,9 @@ private:
     // The pack the script was read from, so nested scripts come from the same one.
     const DataPack::Head* _pack = nullptr;
 
-    CPawnScriptShape _shape;
-    std::uint32_t _groupBits = 0;
-    CStringHash _elementName;
     std::vector<Tag17Entry> _tag17;
-    std::vector<Tag45Entry> _tag45;
-    std::size_t _refusedTag45 = 0;
     std::size_t _refusedElements = 0;
+    std::size_t _missingAttributes = 0;
     std::vector<std::uint32_t> _readTags;
 };
 
@@ -189,13 +243,149 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
+// Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
+// berserk, cool, ecstasy, stun, armour, group, weapon-group, experience, character, field, parts,
+// object, face, local pawn, sound, focus point, decal and aura parts and the texture swap come with
+// their part tasks; until then such a "Build" handler keeps its record and makes no part.
+template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
+
+template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
+    RegisterBuildHandler(&BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
+    WalkChildren(element, nullptr);
+}
+
+template <typename Record, typename Build>
+void CPawnScript::registerVolume(NamedRecord<Record> read, Build build) {
+    RegisterBuildHandler(build, std::move(read.name), std::move(read.record));
+}
+
+template <typename Value, typename ReadValue>
+void CPawnScript::readSendEvent(const CXmlNode& element, ReadValue readValue) {
+    CHashWrap event;
+    element.GetAttributeHash(90, event);
+    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, Value value) { pawn->Send(name, &value); }, event,
+                         readValue(element));
+    WalkChildren(element, nullptr);
+}
+
+template <typename Body, typename... Records>
+void CPawnScript::RegisterBuildHandler(Body body, Records... records) {
+    RegisterBuild(TopHub(), std::move(body), std::move(records)...);
+}
+
 template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element) {
     if constexpr (Tag == 17) {
         readTag17(element);
+    } else if constexpr (Tag == 12) {
+        readResource(element);
+    } else if constexpr (Tag == 13) {
+        readPosition(element);
+    } else if constexpr (Tag == 14) {
+        readRotation(element);
+    } else if constexpr (Tag == 15) {
+        readScale(element);
+    } else if constexpr (Tag == 33) {
+        readCapsule(element);
+    } else if constexpr (Tag == 35) {
+        readBindChild(element);
+    } else if constexpr (Tag == 37) {
+        readVertexMaskNames(element);
     } else if constexpr (Tag == 45) {
-        readTag45(element);
+        readModel(element);
+    } else if constexpr (Tag == 47) {
+        readDecalParameters(element);
+    } else if constexpr (Tag == 48) {
+        readAlias(element);
     } else if constexpr (Tag == 49) {
-        readCollisionKindChange(element);
+        readCollisionCategory(element);
+    } else if constexpr (Tag == 53) {
+        readShape(element);
+    } else if constexpr (Tag == 9) {
+        const CHealthSetting setting = ReadHealthSetting(element);
+        RegisterBuildHandler(&BuildPendingPart<CHealthSetting>, setting.name, setting);
+        WalkChildren(element, nullptr);
+    } else if constexpr (Tag == 10) {
+        registerNamedSetting(element, ReadBerserkSetting(element));
+    } else if constexpr (Tag == 11) {
+        registerNamedSetting(element, ReadCoolSetting(element));
+    } else if constexpr (Tag == 18) {
+        registerNamedSetting(element, ReadEcstasySetting(element));
+    } else if constexpr (Tag == 19) {
+        registerNamedSetting(element, ReadStunSetting(element));
+    } else if constexpr (Tag == 20) {
+        registerNamedSetting(element, ReadArmorSetting(element));
+    } else if constexpr (Tag == 21) {
+        registerNamedSetting(element, CGroupeSetting{});
+    } else if constexpr (Tag == 26) {
+        registerNamedSetting(element, ReadWeaponGroupeSetting(element));
+    } else if constexpr (Tag == 52) {
+        readExp(element);
+    } else if constexpr (Tag == 0) {
+        readField(element);
+    } else if constexpr (Tag == 1) {
+        auto read = ReadCharacter(element);
+        RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CCharacterSetting>>, read.name,
+                             std::pair{currentCache, std::move(read.record)});
+    } else if constexpr (Tag == 2) {
+        readMovement(element);
+    } else if constexpr (Tag == 3) {
+        readCharacterCollision(element);
+    } else if constexpr (Tag == 4) {
+        readParts(element);
+    } else if constexpr (Tag == 38) {
+        readDamageSphere(element);
+    } else if constexpr (Tag == 43) {
+        readFace(element);
+    } else if constexpr (Tag == 50) {
+        readObject(element);
+    } else if constexpr (Tag == 6) {
+        readSound(element);
+    } else if constexpr (Tag == 7) {
+        readFocusPoint(element);
+    } else if constexpr (Tag == 24) {
+        readShowHide(element, CHashWrap("Show"));
+    } else if constexpr (Tag == 25) {
+        readShowHide(element, CHashWrap("Hide"));
+    } else if constexpr (Tag == 40) {
+        readSwapModel(element);
+    } else if constexpr (Tag == 41) {
+        readSwapModelTexture(element);
+    } else if constexpr (Tag == 46) {
+        readDecal(element);
+    } else if constexpr (Tag == 55) {
+        readAura(element);
+    } else if constexpr (Tag == 22) {
+        readHashEvent(element, CHashWrap("NewGroupe"), 69, true);
+    } else if constexpr (Tag == 23) {
+        readHashEvent(element, CHashWrap("NewAttackGroupe"), 69, true);
+    } else if constexpr (Tag == 28) {
+        readHashEvent(element, CHashWrap("EquipWeapon"), 70, false);
+    } else if constexpr (Tag == 36) {
+        readVertexMask(element);
+    } else if constexpr (Tag == 30) {
+        readFinish(element);
+    } else if constexpr (Tag == 39) {
+        readSendNameEvent(element);
+    } else if constexpr (Tag == 51) {
+        readBossTag(element);
+    } else if constexpr (Tag == 56) {
+        readSendEvent<std::int32_t>(element, [](const CXmlNode& e) { return ReadIntAttribute(e, 123, 0); });
+    } else if constexpr (Tag == 57) {
+        readSendEvent<float>(element, [](const CXmlNode& e) { return ReadFloatAttribute(e, 124, 0.0f); });
+    } else if constexpr (Tag == 58) {
+        readSendEvent<CStringHash>(element, [](const CXmlNode& e) { return ReadAttrText(e, 125); });
+    } else if constexpr (Tag == 59) {
+        readSendEvent<CHashWrap>(element, [](const CXmlNode& e) { return ReadStoredHash(e, 109); });
+    } else if constexpr (Tag == 32) {
+        registerVolume(ReadVolume(element), &BuildPendingPart<CVolumeSetting>);
+    } else if constexpr (Tag == 54) {
+        registerVolume(ReadDamageVolume(element), &BuildPendingPart<CDamageVolumeSetting>);
+    } else if constexpr (Tag == 63) {
+        registerVolume(ReadSendVolume(element), &BuildPendingPart<CSendVolumeSetting>);
+    } else if constexpr (Tag == 64) {
+        registerVolume(ReadReceiveVolume(element), &BuildPendingPart<CPawnScriptShape>);
+    } else if constexpr (Tag == 65) {
+        registerVolume(ReadPostVolume(element), &BuildPendingPart<CPostVolumeSetting>);
     } else if constexpr (Tag == 29) {
         readOnEventBuild(element);
     } else if constexpr (Tag == 34) {

@@ -99,12 +99,17 @@ public:
     CPostEffectHandle postEffect;
 };
 
-// Least form: the shape and the values the character part reads from it in order (four floats, three
-// bytes); the character's collision components come with the character part.
+// One collision shape of a character; the character's collision components come with the character
+// part.
 class CCharacterCollisionSetting : public CPawnScriptShape {
 public:
-    float values[4] = {0.5f, 2.0f, 1.0f, 1.0f};
-    std::uint8_t flags[3] = {0, 0, 0};
+    float radius = 0.5f;
+    float height = 2.0f;
+    float value3 = 1.0f;
+    float value4 = 1.0f;
+    std::uint8_t switch1 = 0;
+    std::uint8_t switch2 = 0;
+    std::uint8_t sizeGiven = 0;
 };
 
 // Binds and places a volume part just made under partName: "BindChild" when the binding names another

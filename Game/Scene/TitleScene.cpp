@@ -10,6 +10,7 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -58,6 +59,9 @@ std::int32_t TTitleScene::event(std::int32_t step) {
             _title.active = true;
             _title.mode = CTitleUiCtrl::kTitle;
             _title.StartTitle();
+            // The one line a headless run shows of the title.
+            std::printf("Title screen shown.\n");
+            std::fflush(stdout);
         }
         PostEventAfter(this, 0.0f, 5);
         return Idle;

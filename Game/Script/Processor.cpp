@@ -128,7 +128,13 @@ const char* processor::text_at(std::int32_t offset) const {
 }
 
 std::uint8_t* processor::variable_at(std::int32_t offset) const {
-    return static_cast<std::uint8_t*>(_variables->At(CHashWrap(text_at(offset))));
+    const std::uint32_t width =
+        ScriptVariable::TypeWidth(static_cast<std::uint8_t>(operand_type_of(header())));
+    void* slot = _variables->At(CHashWrap(text_at(offset)), width);
+    if (slot == nullptr) {
+        refuse("variable access runs past its region");
+    }
+    return static_cast<std::uint8_t*>(slot);
 }
 
 bool processor::run(const code_block& block, const std::uint8_t* entry) {

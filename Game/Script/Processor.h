@@ -115,6 +115,8 @@ public:
     // The NUL-terminated text at offset from the running header, which must end inside the block.
     const char* text_at(std::int32_t offset) const;
     // The slot of the variable named at offset; the store's missing-key error passes through.
+    // The slot of the name at offset, refused when an access of the current operand type would run past
+    // its region.
     std::uint8_t* variable_at(std::int32_t offset) const;
 
     ScriptVariable* variables() const { return _variables; }

@@ -70,6 +70,7 @@ void CMoviePlayer::CreatePool() {
 }
 
 void CMoviePlayer::Shutdown() {
+    const std::lock_guard lock(_entryMutex);
     _ready.store(false, std::memory_order_relaxed);
     perid::movie::player* entry = _current.exchange(nullptr);
     perid::movie::player::reset(entry);
@@ -99,13 +100,17 @@ void CMoviePlayer::Play(const char* path, float volume) {
     Xellib::Config::set("System", "VSync", 30);
 
     clearTexture();
-    perid::movie::player* previous = _current.load(std::memory_order_acquire);
-    if (previous != nullptr) {
-        MovieKit::stop(previous->handle);
+    perid::movie::player* next = nullptr;
+    {
+        const std::lock_guard lock(_entryMutex);
+        perid::movie::player* previous = _current.load(std::memory_order_acquire);
+        if (previous != nullptr) {
+            MovieKit::stop(previous->handle);
+        }
+        next = _pool ? _pool->acquire(path) : nullptr;
+        perid::movie::player::release(previous);
+        _current.store(next, std::memory_order_release);
     }
-    perid::movie::player* next = _pool ? _pool->acquire(path) : nullptr;
-    perid::movie::player::release(previous);
-    _current.store(next, std::memory_order_release);
 
     float demo = 1.0f;
     float master = 1.0f;
@@ -133,6 +138,8 @@ void CMoviePlayer::Update() {
     if (!_ready.load(std::memory_order_relaxed)) {
         return;
     }
+    // The frame buffers are copied under the lock an ending movie releases its entry under.
+    const std::lock_guard lock(_entryMutex);
     std::uint32_t pitch = 0;
     std::uint8_t* pixels = _texture.lock(&pitch);
     const std::uint32_t rows = _texture.getHeight(0);
@@ -158,6 +165,7 @@ void CMoviePlayer::Update() {
 }
 
 bool CMoviePlayer::IsPlaying() {
+    const std::lock_guard lock(_entryMutex);
     perid::movie::player* entry = _current.load(std::memory_order_acquire);
     if (entry == nullptr) {
         return false;
@@ -166,9 +174,8 @@ bool CMoviePlayer::IsPlaying() {
     if (status >= MovieKit::DecodeHeader && status <= MovieKit::Playing) {
         return !_stopped.load(std::memory_order_relaxed);
     }
-    if (_current.compare_exchange_strong(entry, nullptr)) {
-        perid::movie::player::release(entry);
-    }
+    _current.store(nullptr, std::memory_order_release);
+    perid::movie::player::release(entry);
     return false;
 }
 
@@ -196,6 +203,7 @@ void CMoviePlayer::Draw() {
 }
 
 void CMoviePlayer::Stop() {
+    const std::lock_guard lock(_entryMutex);
     if (perid::movie::player* entry = _current.load(std::memory_order_acquire)) {
         MovieKit::stop(entry->handle);
     }

@@ -2,14 +2,16 @@
 // The movie player embedded in the application audio: plays a movie from the pool into one dynamic
 // texture drawn over the whole screen.
 //
-// Threads: Play, Update and Draw run on the main thread from draw passes; IsPlaying is asked from the
-// Update thread. The flags are plain bytes read across threads (relaxed atomics here).
+// Threads: Play, Update and Draw run on the main thread from draw passes; IsPlaying and Stop are asked
+// from the Update thread. The flags are plain bytes read across threads (relaxed atomics here); the
+// current entry changes, and its frame buffer is copied and freed, only under the entry lock.
 
 #include "Xellib/Source/Graphic/ProceduralTexture.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace perid::movie {
 class player_pool;
@@ -58,6 +60,7 @@ public:
 private:
     void clearTexture();
 
+    std::mutex _entryMutex;
     std::atomic<bool> _ready{false};
     std::atomic<bool> _stopped{false};
     std::unique_ptr<perid::movie::player_pool> _pool;

@@ -5,10 +5,19 @@ namespace XelEngine {
 
 namespace {
 BrightnessTint g_brightnessTint;
+BrightnessTint g_drawnTint;
 } // namespace
 
 BrightnessTint& brightnessTint() {
     return g_brightnessTint;
+}
+
+void syncBrightnessTint() {
+    g_drawnTint = g_brightnessTint;
+}
+
+const BrightnessTint& drawnBrightnessTint() {
+    return g_drawnTint;
 }
 
 void setBrightnessLevel(int level) {
@@ -37,6 +46,7 @@ namespace XelEngine {
 namespace {
 void resetForTesting() {
     g_brightnessTint = BrightnessTint{};
+    g_drawnTint = BrightnessTint{};
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 } // namespace

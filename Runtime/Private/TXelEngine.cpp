@@ -183,6 +183,7 @@ void TXelEngine::sync() {
         manager->sync();
     }
     XelEngine::SyncVariableManager::getInstance()->sync();
+    XelEngine::syncBrightnessTint();
 }
 
 void TXelEngine::drawFrame() {
@@ -215,7 +216,7 @@ void TXelEngine::drawFrame() {
         h.draw(_postEffectTask);
     }
     drawLayers(*manager, {9});
-    const BrightnessTint tint = brightnessTint();
+    const BrightnessTint& tint = drawnBrightnessTint();
     if (tint.enabled && h.drawScreenColorQuad != nullptr) {
         float colours[4][4];
         for (int corner = 0; corner < 4; ++corner) {

@@ -11,12 +11,16 @@ constexpr std::uint8_t kBytecode[4] = {'B', 'T', 'C', 'H'};
 constexpr std::uint32_t kVariants[3] = {0x1, 0x101, 0x10101};
 } // namespace
 
-void registerBatcherShaders() {
+void registerShaderPair(std::uint32_t code, std::uint32_t variant) {
     Xellib::Shader* shaders = Xellib::Shader::getInstance();
+    shaders->createVertexShader(code, variant, kBytecode, sizeof kBytecode, nullptr);
+    shaders->createPixelShader(code, variant, kBytecode, sizeof kBytecode);
+}
+
+void registerBatcherShaders() {
     for (std::uint32_t code : {Xellib::shaderCode("2D00"), Xellib::shaderCode("3D00")}) {
         for (std::uint32_t variant : kVariants) {
-            shaders->createVertexShader(code, variant, kBytecode, sizeof kBytecode, nullptr);
-            shaders->createPixelShader(code, variant, kBytecode, sizeof kBytecode);
+            registerShaderPair(code, variant);
         }
     }
 }

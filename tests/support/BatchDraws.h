@@ -10,6 +10,8 @@ namespace TestSupport {
 
 // Registers the "2D00" and "3D00" pairs of the three vertex kinds (variants 0x1, 0x101, 0x10101).
 void registerBatcherShaders();
+// Registers a vertex and pixel shader of this pair with stand-in byte code.
+void registerShaderPair(std::uint32_t code, std::uint32_t variant);
 
 struct BatchDraw {
     UINT count;

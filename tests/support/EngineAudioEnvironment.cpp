@@ -30,6 +30,8 @@ EngineAudioEnvironment::~EngineAudioEnvironment() {
     ::testing::internal::CaptureStdout();
     manager.deleteQueued();
     _root.destroyChildren();
+    // The audio root the application audio released goes with the next deletion.
+    manager.deleteQueued();
     ::testing::internal::GetCapturedStdout();
     XelEngine::setComponentManager(nullptr);
 }

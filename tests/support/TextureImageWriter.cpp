@@ -84,7 +84,7 @@ std::vector<std::uint8_t> ddsImage(const DdsSpec& spec) {
 std::uint64_t QtexBlockSpec::dataSize() const {
     std::uint64_t slice = 0;
     for (std::uint32_t j = 0; j < std::max<std::uint32_t>(1, mips); ++j) {
-        slice += levelZero >> j;
+        slice += j < 32 ? levelZero >> j : 0;
     }
     return slice * slices;
 }

@@ -110,10 +110,10 @@ const std::array<perid::audio::track*, 4>& setupAudioCategories(perid::audio::de
 }
 
 const char* getAudioCategory(int index) {
-    if (index < 0 || index >= static_cast<int>(std::size(kCategories))) {
-        return nullptr;
+    if (index < 0 || index >= static_cast<int>(std::size(kCategories)) || getAudioRoot() == nullptr) {
+        return "";
     }
-    return getAudioRoot() != nullptr ? kCategories[index].name : "";
+    return kCategories[index].name;
 }
 
 } // namespace XelEngine

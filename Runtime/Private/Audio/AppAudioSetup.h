@@ -26,7 +26,7 @@ void installAppAudioHooks();
 // The engine audio categories: each with voices gets a track of its name on the engine's own root
 // when the device has none. Answers the tracks of the four with voices, in order: "engine_se",
 // "engine_se_2d", "engine_voice", "engine_voice_2d" (null when missing). getAudioCategory names all
-// eight, "" without an audio root.
+// eight, "" without an audio root or outside 0-7.
 const std::array<perid::audio::track*, 4>& setupAudioCategories(perid::audio::device* device);
 const char* getAudioCategory(int index);
 

@@ -1,6 +1,7 @@
 #include "Runtime/Private/Obj/AudioRootObject.h"
 
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 
@@ -76,6 +77,10 @@ AudioRootObject* AudioRootObject::createWithDefaultDevice() {
 }
 
 AudioRootObject::~AudioRootObject() {
+    releaseAudio();
+}
+
+void AudioRootObject::releaseAudio() {
     reapLoaders(true, nullptr);
     // The sound components below go with the game object, after the tracks: silence them first.
     for (Component::ComponentBase* child : getChildren()) {
@@ -88,17 +93,28 @@ AudioRootObject::~AudioRootObject() {
     _sources.clear();
     if (_ownsDevice != 0) {
         delete _device;
+        _ownsDevice = 0;
     }
     _device = nullptr;
 }
 
 void AudioRootObject::release() {
-    if (--_references == 0) {
-        if (getAudioRoot() == this) {
-            setAudioRoot(nullptr);
-        }
-        delete this;
+    if (--_references != 0) {
+        return;
     }
+    if (getAudioRoot() == this) {
+        setAudioRoot(nullptr);
+    }
+    // The sound goes at once: a device lent by the application audio goes right after this call.
+    releaseAudio();
+    // The game object waits for the sync phase's deletion: the last reference goes on the Update
+    // thread while the main thread may be drawing this root.
+    ComponentManager* manager = findComponentManager();
+    if (manager != nullptr && manager->isRunning()) {
+        manager->deleteComponent(this);
+        return;
+    }
+    delete this;
 }
 
 perid::audio::track* AudioRootObject::addTrack(perid::audio::track* track) {

@@ -57,6 +57,8 @@ public:
     void addReference() override { ++_references; }
     // The last reference destroys the root.
     void releaseReference() override { release(); }
+    // The last reference stops the sound and lets the tracks, sources and an owned device go at once;
+    // the game object is deleted in the next sync phase (at once without a running manager).
     void release();
 
     void update(float step) override;
@@ -75,6 +77,8 @@ private:
     struct Loader;
 
     ~AudioRootObject() override;
+    // Loaders joined, sounds stopped, tracks and sources dropped, an owned device deleted; once.
+    void releaseAudio();
     void reapLoaders(bool all, const std::string* key);
 
     WeakComponentRef _listener;

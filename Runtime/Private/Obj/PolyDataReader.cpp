@@ -19,6 +19,8 @@ constexpr std::uint32_t kBit30 = 0x40000000u;
 constexpr std::uint32_t kBit31 = 0x80000000u;
 constexpr std::uint32_t kIndexBits = 0x3FFFFFFFu;
 constexpr std::int64_t kGridStepLimit = 1000000;
+// Cells across the data's largest coordinate: past 2^24 a float no longer tells neighbouring cells apart.
+constexpr float kFinestGrid = 16777216.0f;
 
 std::uint32_t readU32(const std::uint8_t* p) {
     std::uint32_t v;
@@ -247,6 +249,15 @@ bool PolyDataReader::openChecked(const std::uint8_t* image, std::size_t size) {
             !std::isfinite(cellSize) || columns < 0 || rows < 0 ||
             static_cast<std::uint64_t>(cellCount) <
                 static_cast<std::uint64_t>(columns) * static_cast<std::uint64_t>(rows)) {
+            return false;
+        }
+        // Cells finer than a float can resolve at the data's coordinates cannot be walked or marched.
+        float extent = std::max(std::fabs(offsetX), std::fabs(offsetZ));
+        for (std::int32_t v = 0; v < vertexCount; ++v) {
+            const std::uint8_t* p = _vertices + 12ll * v;
+            extent = std::max({extent, std::fabs(readF32(p)), std::fabs(readF32(p + 8))});
+        }
+        if (!(extent / cellSize <= kFinestGrid)) {
             return false;
         }
         offset += 20;
@@ -777,17 +788,22 @@ bool PolyDataReader::querySegment(CollisionContact& contact, const Vector4& star
     if (length <= step || step == 0.0f) {
         return querySegmentPart(contact, start, end, mask);
     }
+    // Pieces counted, not summed: a float total stops growing long before a fine grid's end. More
+    // pieces than cells would only walk the same cells again, so longer pieces take over past that.
+    const double cells = std::max(1.0, static_cast<double>(_gridColumns) * static_cast<double>(_gridRows));
+    const double wanted = std::ceil(static_cast<double>(length) / static_cast<double>(step));
+    const auto pieces = static_cast<std::int64_t>(std::min(wanted, cells));
+    const float piece = wanted > cells ? static_cast<float>(static_cast<double>(length) / cells) : step;
     const Vector4 dir = mul(d, 1.0f / length);
-    float covered = 0.0f;
-    Vector4 from = start;
-    while (covered < length) {
-        const Vector4 to = add(from, mul(dir, step));
-        if (querySegmentPart(contact, from, {to.x, to.y, to.z, end.w}, mask)) {
-            contact.distance = (step * contact.distance + covered) / length;
+    for (std::int64_t i = 0; i < pieces; ++i) {
+        // Each piece starts exactly where the one before ended.
+        const float covered = piece * static_cast<float>(i);
+        const Vector4 from = add(start, mul(dir, covered));
+        const Vector4 to = add(start, mul(dir, piece * static_cast<float>(i + 1)));
+        if (querySegmentPart(contact, {from.x, from.y, from.z, start.w}, {to.x, to.y, to.z, end.w}, mask)) {
+            contact.distance = (piece * contact.distance + covered) / length;
             return contact.distance <= 1.0f;
         }
-        covered += step;
-        from = to;
     }
     return false;
 }

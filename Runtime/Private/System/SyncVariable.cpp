@@ -274,7 +274,9 @@ void SyncVariableManager::sync() {
     CopyPending& pending = _impl->pending;
     const auto ranges = splitRanges(active.size(), _impl->workerCount);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
-        const auto [first, last] = ranges[r];
+        // Named copies: clang before 16 cannot capture structured bindings in a lambda.
+        const std::size_t first = ranges[r].first;
+        const std::size_t last = ranges[r].second;
         if (!pending.any(first, last)) {
             continue; // nothing there would copy anything
         }

@@ -29,6 +29,8 @@ constexpr std::uint32_t kFlagRgb = 0x40;
 constexpr std::uint32_t kFlagsAlpha = 0x3;
 constexpr std::uint32_t kQtexHeaderSize = 32;
 constexpr UINT kAllMips = ~0u;
+// A level the device is handed: its pitches are 32-bit, and the expanded copy is a third larger.
+constexpr std::uint64_t kMaxLevelBytes = 0xBFFFFFFFu;
 
 ID3D11Device* currentDevice() {
     SwapChain* chain = getCurrentSwapChain();
@@ -168,6 +170,33 @@ Storage storageOf(std::uint32_t format, std::uint32_t bitCount) {
     }
 }
 
+// The bytes a texel of an uncompressed format takes on the device, where the size table above can say
+// less (by the bit count): an image stored narrower would be read past its end. 0 where it cannot.
+std::uint32_t deviceTexelBytes(std::uint32_t format) {
+    if (format >= 1 && format <= 4) {
+        return 16;
+    }
+    if (format >= 5 && format <= 8) {
+        return 12;
+    }
+    if (format >= 9 && format <= 22) {
+        return 8;
+    }
+    if ((format >= 23 && format <= 47) || (format >= 87 && format <= 93)) {
+        return 4;
+    }
+    return 0;
+}
+
+// Levels down to 1x1: a larger mip count has levels no device makes.
+std::uint32_t fullMipCount(std::uint64_t largestSide) {
+    std::uint32_t levels = 1;
+    for (; largestSide > 1; largestSide >>= 1) {
+        ++levels;
+    }
+    return levels;
+}
+
 std::uint32_t levelSide(std::uint32_t value, std::uint32_t level) {
     return std::max(1u, level < 32 ? value >> level : 0u);
 }
@@ -200,7 +229,14 @@ bool buildInitialData(const DdsHeader& h, std::uint32_t format, std::uint64_t fa
     if (h.width == 0 || h.height == 0 || faces == 0) {
         return false;
     }
+    const std::uint64_t largestSide = std::max({h.width, h.height, volume ? h.depth : 1u});
+    if (h.mips > fullMipCount(largestSide)) {
+        return false;
+    }
     const Storage storage = storageOf(format, h.bitCount);
+    if (storage.bytes < deviceTexelBytes(format)) {
+        return false;
+    }
     const std::uint32_t sourceBytes = storage.expand ? 3 : storage.bytes;
     std::uint64_t offset = h.dataOffset;
     std::uint64_t expandedSize = 0;
@@ -209,6 +245,10 @@ bool buildInitialData(const DdsHeader& h, std::uint32_t format, std::uint64_t fa
             const std::uint64_t slices = volume ? levelSide(h.depth, level) : 1;
             const LevelShape source =
                 shapeOf(levelSide(h.width, level), levelSide(h.height, level), sourceBytes, storage.side);
+            // Bounded before multiplying: 2^31 x 2^31 texels would wrap to 0 bytes even in 64 bits.
+            if (source.rows > kMaxLevelBytes / source.rowPitch || slices > kMaxLevelBytes / source.bytes()) {
+                return false;
+            }
             const std::uint64_t bytes = source.bytes() * slices;
             if (!fitsInImage(offset, bytes, size)) {
                 return false;
@@ -397,7 +437,8 @@ void loadImageTexture(TextureRecord& record, const std::uint8_t* block, std::uin
     const bool cube = (loadU32(block + 28) & 1u) != 0;
     const std::uint32_t arraySize = cube ? 6 : 1;
     resetViewChoice(record, width, height);
-    if (device == nullptr || slices < arraySize || width == 0 || height == 0) {
+    if (device == nullptr || slices < arraySize || width == 0 || height == 0 ||
+        mips > fullMipCount(std::max(width, height))) {
         return;
     }
     // Every level keeps level 0's row pitch; a level's share is (size of level 0) >> level.

@@ -45,12 +45,9 @@ void ProceduralTexture::Impl::construct(std::uint32_t width, std::uint32_t heigh
     records = new (block) TextureRecord();
     count = 1;
     rowPitch = new (static_cast<std::uint8_t*>(block) + sizeof(TextureRecord)) std::uint32_t(0);
+    // The row pitch is learnt at the first lock: mapping belongs to the drawing thread, and this may
+    // run on the Update thread while the main thread draws on the immediate context.
     createDynamicTexture(*records, width, height);
-    std::uint32_t pitch = 0;
-    if (mapRecord(*records, pitch) != nullptr) {
-        currentContext()->Unmap(records->resource, 0);
-        *rowPitch = pitch;
-    }
 }
 
 ProceduralTexture::ProceduralTexture() : _impl(std::make_unique<Impl>()) {}

@@ -8,11 +8,13 @@
 
 namespace Xellib {
 
-// One dynamic B8G8R8A8 texture the CPU writes. Drawing thread only.
+// One dynamic B8G8R8A8 texture the CPU writes.
+// Threads: construct on any thread that may create device objects (it maps nothing); lock, bind and
+// the unmap after a lock on the drawing thread only.
 class ProceduralTexture : public Texture {
 public:
     struct Impl : TextureRecordArray {
-        // One record followed by the row pitch, in one owned block; the pitch is learnt by mapping once.
+        // One record followed by the row pitch, in one owned block; the pitch is 0 until the first lock.
         void construct(std::uint32_t width, std::uint32_t height);
         std::uint32_t* rowPitch = nullptr;
     };

@@ -267,6 +267,16 @@ const PsBinary* Shader::findPixel(std::uint32_t code, std::uint32_t variant) con
     return choose(_pixel, code, variant);
 }
 
+std::optional<std::uint32_t> Shader::firstVariantOf(std::uint32_t code) const {
+    std::lock_guard lock(_mutex);
+    for (const auto& binary : _vertex) {
+        if (binary->getCode() == code) {
+            return binary->getVariant();
+        }
+    }
+    return std::nullopt;
+}
+
 std::int32_t Shader::vertexCount() const {
     std::lock_guard lock(_mutex);
     return static_cast<std::int32_t>(_vertex.size());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Xellib {
@@ -56,6 +57,8 @@ public:
     const VsBinary* findVertex(std::uint32_t code, std::uint32_t variant) const;
     // The pixel binary bind would choose, or null.
     const PsBinary* findPixel(std::uint32_t code, std::uint32_t variant) const;
+    // The variant of the first registered vertex binary with this code, or nullopt.
+    std::optional<std::uint32_t> firstVariantOf(std::uint32_t code) const;
     std::int32_t vertexCount() const;
     std::int32_t pixelCount() const;
 

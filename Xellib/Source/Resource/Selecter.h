@@ -16,9 +16,13 @@ public:
     CHashWrap GetParam(CHashWrap name) const;
     const StringListTable* GetSelection() const noexcept { return _selection; }
     const HashTable<CHashWrap>& GetParams() const noexcept { return _params; }
+    // Whether an alias is picked at random from its list rather than taken first.
+    bool IsRandomPick() const noexcept { return _randomPick; }
+    void SetRandomPick(bool randomPick) noexcept { _randomPick = randomPick; }
 
 private:
     HashTable<CHashWrap> _params;
     const CSelecterScript* _script = nullptr;
     const StringListTable* _selection = nullptr;
+    bool _randomPick = false;
 };

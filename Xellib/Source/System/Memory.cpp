@@ -208,6 +208,18 @@ void Memory::nextMarker() {
     }
 }
 
+void Memory::previousMarker() {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    if (_impl->current->previous != nullptr) {
+        _impl->current = _impl->current->previous;
+    }
+}
+
+void Memory::setCurrentMarkerName(const char* name) {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    std::snprintf(_impl->current->name, sizeof _impl->current->name, "%s", name != nullptr ? name : "");
+}
+
 const char* Memory::currentMarkerName() const {
     std::lock_guard<std::mutex> lock(_impl->mutex);
     return _impl->current->name;

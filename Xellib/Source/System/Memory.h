@@ -45,7 +45,11 @@ public:
     void setRecord(int index, const MemoryRecord& record);
     // Copies record index out; false when the index is outside the table or there is no table.
     bool getRecord(int index, MemoryRecord& out) const;
+    // Marker 15 stays current on nextMarker, marker 0 on previousMarker. Any thread.
     void nextMarker();
+    void previousMarker();
+    // At most 15 characters are kept.
+    void setCurrentMarkerName(const char* name);
     const char* currentMarkerName() const;
     // Writes the report of all live blocks to the debugger output.
     void dumpInfo() const;

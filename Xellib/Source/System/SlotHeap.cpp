@@ -22,7 +22,7 @@ SlotHeap::SlotHeap(std::size_t largest) : _largest(largest), _kinds(largest / kL
 SlotHeap::~SlotHeap() {
     for (void* slab : _slabs) {
         XEL_UNPOISON_SLOT(slab, kSlabBytes);
-        ::operator delete (slab, kSlabBytes, std::align_val_t{kLine});
+        ::operator delete (slab, std::align_val_t{kLine});
     }
 }
 
@@ -52,10 +52,11 @@ void SlotHeap::release(void* block, std::size_t size, std::size_t alignment) noe
         return;
     }
     if (!slotted(size, alignment)) {
+        // Unsized: the sized forms are declared only where sized deallocation is switched on.
         if (alignment > __STDCPP_DEFAULT_NEW_ALIGNMENT__) {
-            ::operator delete (block, size, std::align_val_t{alignment});
+            ::operator delete (block, std::align_val_t{alignment});
         } else {
-            ::operator delete(block, size);
+            ::operator delete(block);
         }
         return;
     }

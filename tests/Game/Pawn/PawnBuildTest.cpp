@@ -175,6 +175,135 @@ TEST_F(PawnBuild, DeferredBlocksBuildWhenTheirTriggerArrives) {
     EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5"}));
 }
 
+TEST_F(PawnBuild, EventElementsSendTheirValuesOnEveryPawnBuilt) {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 30), 0, "done");
+    const auto name = doc.element(doc.root(), 39);
+    doc.hash(name, 90, "Name").text(name, 3, "sword");
+    doc.hash(doc.element(doc.root(), 39), 90, "NoName");
+    doc.hash(doc.element(doc.root(), 56), 90, "Int");
+    const auto real = doc.element(doc.root(), 57);
+    doc.hash(real, 90, "Float").real(real, 124, 2.5f);
+    const auto text = doc.element(doc.root(), 58);
+    doc.hash(text, 90, "Text").text(text, 125, "words");
+    const auto hash = doc.element(doc.root(), 59);
+    doc.hash(hash, 90, "Hash").hash(hash, 109, "Value");
+    doc.hash(doc.element(doc.root(), 51), 97, "Boss");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+
+    auto buildOne = [&] {
+        TPawn* pawn = CreatePawnTask(&stage, nullptr);
+        std::vector<std::string> seen;
+        auto record = [&](const char* event, auto describe) {
+            pawn->Bind(CHashWrap(event), [&seen, event, describe](void* data) {
+                seen.push_back(std::string(event) + "=" + describe(data));
+                return false;
+            });
+        };
+        auto text = [](void* data) {
+            return data == nullptr ? std::string("null")
+                                   : std::string(static_cast<CStringHash*>(data)->GetString());
+        };
+        record("Finish", text);
+        record("Name", text);
+        record("NoName", text);
+        record("Int", [](void* data) { return std::to_string(*static_cast<std::int32_t*>(data)); });
+        record("Float", [](void* data) { return std::to_string(*static_cast<float*>(data)); });
+        record("Text", text);
+        record("Hash", [](void* data) {
+            return std::string(*static_cast<CHashWrap*>(data) == CHashWrap("Value") ? "Value" : "?");
+        });
+        BuildPawnFromScript(&script, pawn);
+        EXPECT_TRUE(pawn->HasTag(NameHashConstants::Boss));
+        return seen;
+    };
+    const std::vector<std::string> expected{"Finish=done",    "Name=sword", "NoName=null", "Int=0",
+                                            "Float=2.500000", "Text=words", "Hash=Value"};
+    EXPECT_EQ(buildOne(), expected);
+    EXPECT_EQ(buildOne(), expected);
+
+    PawnScriptWriter other;
+    other.hash(other.element(other.root(), 51), 97, "Minion");
+    other.element(other.root(), 51);
+    CPawnScript notBoss(nullptr);
+    read(notBoss, other.build());
+    EXPECT_FALSE(
+        BuildPawnFromScript(&notBoss, CreatePawnTask(&stage, nullptr))->HasTag(NameHashConstants::Boss));
+}
+
+TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 24), 3, "cape");
+    doc.text(doc.element(doc.root(), 25), 3, "hat");
+    const auto swap = doc.element(doc.root(), 40);
+    doc.text(swap, 3, "body").hash(swap, 92, "armour");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    for (const char* event : {"Show", "Hide", "SwapModel"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const std::string name = std::string(event) == "SwapModel"
+                                         ? static_cast<CModelSetting*>(data)->name.GetString()
+                                         : static_cast<CStringHash*>(data)->GetString();
+            seen.push_back(std::string(event) + ":" + name);
+            return false;
+        });
+    }
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"Show:cape", "Hide:hat", "SwapModel:body"}));
+
+    PawnScriptWriter textures;
+    const auto swapTexture = textures.element(textures.root(), 41);
+    for (const char* name : {"red", "blue", "red"}) {
+        textures.hash(textures.element(swapTexture, 42), 82, name);
+    }
+    CPawnScript textured(nullptr);
+    read(textured, textures.build());
+    EXPECT_EQ(textured.TextureTable().at("red"), 2u);
+    EXPECT_EQ(textured.TextureTable().at("blue"), 1u);
+}
+
+TEST_F(PawnBuild, GroupWeaponAndVertexMaskRequestsCarryTheirNames) {
+    PawnScriptWriter doc;
+    doc.hash(doc.element(doc.root(), 22), 69, "Enemy");
+    doc.element(doc.root(), 23); // its group name is missing
+    doc.element(doc.root(), 28);
+    doc.text(doc.element(doc.root(), 36), 3, "body");
+    const auto hide = doc.element(doc.root(), 36);
+    doc.text(hide, 3, "head").hash(hide, 83, "scar").integer(hide, 84, 0);
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    EXPECT_EQ(script.MissingAttributes(), 1u);
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    for (const char* event : {"NewGroupe", "NewAttackGroupe", "EquipWeapon"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const CHashWrap& hash = *static_cast<CHashWrap*>(data);
+            seen.push_back(std::string(event) + ":" +
+                           (hash == CHashWrap("Enemy") ? "Enemy"
+                            : hash.IsNone()            ? "0"
+                                                       : "?"));
+            return false;
+        });
+    }
+    for (const char* event : {"ShowVertexMask", "HideVertexMask"}) {
+        pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
+            const auto* request = static_cast<VertexMaskRequest*>(data);
+            seen.push_back(std::string(event) + ":" + request->model->GetString() +
+                           (*request->mask == CHashWrap("scar") ? ":scar"
+                            : request->mask->IsNone()           ? ":0"
+                                                                : ":?"));
+            return false;
+        });
+    }
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"NewGroupe:Enemy", "NewAttackGroupe:0", "EquipWeapon:0",
+                                              "ShowVertexMask:body:0", "HideVertexMask:head:scar"}));
+    EXPECT_EQ(script.MissingAttributes(), 1u);
+}
+
 TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
     PawnScriptWriter doc;
     for (int i = 0; i < 101; ++i) {

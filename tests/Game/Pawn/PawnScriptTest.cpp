@@ -4,10 +4,12 @@
 
 #include "Game/Pawn/EquipSlots.h"
 #include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/XmlDocument.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/ThrownText.h"
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -51,11 +53,11 @@ TEST(PawnTagHandlers, SixtySixFilledEntries) {
     }
 }
 
-TEST(CollisionKindTable, TwelveKindsWithTheirGroupAndMaskBits) {
+TEST(CollisionKindTable, TwelveCategoriesWithTheirMaskAndGroupBits) {
     const struct {
         const char* kind;
-        std::uint32_t group;
         std::uint32_t mask;
+        std::uint32_t group;
     } rows[] = {{"None", 0x0, 0x0},
                 {"Block", 0x1, 0x3},
                 {"Object", 0x1, 0x1},
@@ -72,15 +74,14 @@ TEST(CollisionKindTable, TwelveKindsWithTheirGroupAndMaskBits) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.kind);
         const auto& bits = CollisionKindTable.at(CHashWrap(row.kind));
-        EXPECT_EQ(bits.first, row.group);
-        EXPECT_EQ(bits.second, row.mask);
+        EXPECT_EQ(bits.first, row.mask);
+        EXPECT_EQ(bits.second, row.group);
     }
     EXPECT_EQ(CollisionOperation::Set, Xellib::hashName("set"));
     EXPECT_EQ(CollisionOperation::Add, Xellib::hashName("add"));
     EXPECT_EQ(CollisionOperation::Sub, Xellib::hashName("sub"));
 }
 
-// Least form: the readers record the tags they were given until the pawn parts exist.
 TEST(PawnScript, DispatchSkipsLargeTagsWithTheirSubtreeAndReadsDepthFirst) {
     BinaryXmlWriter doc;
     const auto skipped = doc.element(doc.root(), 66);
@@ -101,74 +102,330 @@ TEST(PawnScript, DispatchSkipsLargeTagsWithTheirSubtreeAndReadsDepthFirst) {
     EXPECT_EQ(script.GetName(), CHashWrap("test"));
 }
 
-TEST(PawnScript, ElementNamesCountOnAcrossEveryNamingReader) {
-    BinaryXmlWriter doc;
-    // Tag 42 maps a name to the current element name, which shows each name taken.
-    doc.element(doc.root(), 4);
-    doc.hashOf(doc.element(doc.root(), 42), 82, "first");
-    doc.string(doc.element(doc.root(), 5), 0, "own");
-    doc.hashOf(doc.element(doc.root(), 42), 82, "second");
-    doc.element(doc.root(), 6);
-    doc.hashOf(doc.element(doc.root(), 42), 82, "third");
-    doc.element(doc.root(), 2); // takes no name
-    doc.hashOf(doc.element(doc.root(), 42), 82, "fourth");
+// A document whose first element is handed to a reader directly, so its record can be checked.
+struct Element {
+    explicit Element(BinaryXmlWriter& doc) : bytes(doc.build()), document(bytes.data(), size()) {}
+    std::uint32_t size() const { return static_cast<std::uint32_t>(bytes.size()); }
+    CXmlNode node() const { return CXmlNode::Root(document).FirstChild(); }
+    std::vector<std::uint8_t> bytes;
+    CXmlDocument document;
+};
 
+void expectVector(const Xellib::Vector4& v, float x, float y, float z, float w) {
+    EXPECT_EQ(v.x, x);
+    EXPECT_EQ(v.y, y);
+    EXPECT_EQ(v.z, z);
+    EXPECT_EQ(v.w, w);
+}
+
+TEST(PawnScript, PartNamesDrawTheCounterAlsoWhenNamedAndNameTheCacheAndBinding) {
+    BinaryXmlWriter doc;
+    doc.element(doc.root(), 32);
+    doc.string(doc.element(doc.root(), 32), 0, "own");
     const std::uint32_t n = CPawnScript::ChildNameCounter();
     CPawnScript script(nullptr);
     read(script, doc);
-    const auto& names = script.NameTable();
-    EXPECT_EQ(names.at("first"), Xellib::hashName("child" + std::to_string(n)));
-    EXPECT_EQ(names.at("second"), Xellib::hashName("own"));
-    EXPECT_EQ(names.at("third"), Xellib::hashName("child" + std::to_string(n + 2)));
-    EXPECT_EQ(names.at("fourth"), names.at("third"));
-    EXPECT_EQ(CPawnScript::ChildNameCounter(), n + 3);
-    EXPECT_STREQ(script.CurrentElementName().GetString(), ("child" + std::to_string(n + 2)).c_str());
+    EXPECT_EQ(CPawnScript::ChildNameCounter(), n + 2);
+    EXPECT_STREQ(script.currentCache.name.GetString(), "own");
+    EXPECT_STREQ(script.currentCache.bind.childName.GetString(), "own");
+
+    BinaryXmlWriter unnamed;
+    unnamed.element(unnamed.root(), 64);
+    const Element e(unnamed);
+    const auto volume = script.ReadReceiveVolume(e.node());
+    EXPECT_STREQ(volume.name.GetString(), ("child" + std::to_string(n + 2)).c_str());
 }
 
-TEST(PawnScript, CollisionKindChangesSetAddAndClearBits) {
+TEST(PawnScript, TransformElementsWriteTheCacheAndTheVolume) {
+    BinaryXmlWriter doc;
+    const auto volume = doc.element(doc.root(), 32);
+    doc.element(volume, 13);
+    doc.real(doc.element(volume, 14), 54, 90.0f);
+    doc.element(volume, 15);
     CPawnScript script(nullptr);
-    auto step = [&](const char* operation, const char* kind, std::uint32_t group, std::uint32_t mask) {
-        SCOPED_TRACE(std::string(operation) + " " + kind);
-        BinaryXmlWriter doc;
-        collisionChange(doc, operation, kind);
-        read(script, doc);
-        EXPECT_EQ(script.CurrentShape().group, group);
-        EXPECT_EQ(script.CurrentShape().mask, mask);
-        EXPECT_EQ(script.GroupBits(), group);
+    const Element e(doc);
+    const auto got = script.ReadVolume(e.node());
+    const float radians = 90.0f * std::bit_cast<float>(0x3C8EFA39u);
+    EXPECT_FLOAT_EQ(radians, 1.5707970f);
+    expectVector(got.record.position, 0, 0, 0, 1);
+    expectVector(got.record.rotation, radians, 0, 0, 0);
+    expectVector(got.record.scale, 1, 1, 1, 0);
+    EXPECT_EQ(got.record.transformGiven, 1);
+    expectVector(got.record.cache.position, 0, 0, 0, 1);
+    expectVector(got.record.cache.rotation, radians, 0, 0, 0);
+    expectVector(got.record.cache.scale, 1, 1, 1, 0);
+
+    // Outside any record only the cache takes the values.
+    BinaryXmlWriter top;
+    top.real(top.element(top.root(), 13), 55, 3.0f);
+    CPawnScript other(nullptr);
+    read(other, top);
+    expectVector(other.currentCache.position, 0, 3, 0, 1);
+}
+
+TEST(PawnScript, ShapeAndCapsuleSizeTheVolume) {
+    const struct {
+        const char* name;
+        std::uint32_t tag;
+        std::vector<std::pair<std::uint32_t, float>> keys;
+        float size[4];
+        const char* kind;
+        float radius;
+        float height;
+    } rows[] = {
+        {"capsule", 33, {{67, 0.5f}, {68, 2.0f}}, {0.5f, 1.0f, 0, 0}, "Capsule", 0.5f, 2.0f},
+        {"empty capsule", 33, {}, {0, 0, 0, 0}, "Capsule", 0.0f, 0.0f},
+        {"shape", 53, {{54, 1.0f}, {55, 2.0f}, {56, 3.0f}}, {1, 2, 3, 0}, nullptr, 0.5f, 1.0f},
     };
-    step("set", "Object", 0x1, 0x1);
-    step("add", "Item", 0x2001, 0x2001);
-    step("sub", "Item", 0x1, 0x1);
-    step("add", "Block", 0x1, 0x3);
-    step("mul", "Item", 0x1, 0x3); // no such operation
-    step("set", "None", 0x0, 0x0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BinaryXmlWriter doc;
+        const auto child = doc.element(doc.element(doc.root(), 32), row.tag);
+        for (const auto& [key, value] : row.keys) {
+            doc.real(child, key, value);
+        }
+        CPawnScript script(nullptr);
+        const Element e(doc);
+        const auto read = script.ReadVolume(e.node());
+        expectVector(read.record.size, row.size[0], row.size[1], row.size[2], row.size[3]);
+        EXPECT_EQ(read.record.shapeKind, row.kind != nullptr ? CHashWrap(row.kind) : CHashWrap());
+        EXPECT_EQ(read.record.cache.capsuleRadius, row.radius);
+        EXPECT_EQ(read.record.cache.capsuleHeight, row.height);
+    }
+}
 
-    BinaryXmlWriter missing;
-    missing.hashOf(missing.element(missing.root(), 49), 69, "Item");
-    read(script, missing);
-    EXPECT_EQ(script.CurrentShape().group, 0u);
-
+TEST(PawnScript, CollisionCategoriesSetAddAndRemoveMaskGroupAndBits) {
+    const struct {
+        std::vector<std::pair<const char*, const char*>> steps;
+        std::uint32_t bits;
+        std::uint32_t mask;
+        std::uint32_t group;
+    } rows[] = {
+        {{{"set", "Item"}}, 0x2000, 0x2000, 0x2000},
+        {{{"set", "Attack"}, {"add", "Block"}}, 0x5, 0x5, 0x7},
+        {{{"set", "Object"}, {"add", "Item"}, {"sub", "Item"}}, 0x1, 0x1, 0x1},
+        {{{"set", "BossSafeZone"}}, 0x0, 0x0, 0x10000},
+        {{{"set", "Item"}, {"mul", "Block"}}, 0x2000, 0x2000, 0x2000},
+        {{{"set", "Item"}, {nullptr, "Block"}, {"add", nullptr}}, 0x2000, 0x2000, 0x2000},
+    };
+    for (const auto& row : rows) {
+        BinaryXmlWriter doc;
+        const auto volume = doc.element(doc.root(), 32);
+        for (const auto& [operation, kind] : row.steps) {
+            const auto e = doc.element(volume, 49);
+            if (operation != nullptr) {
+                doc.hashOf(e, 87, operation);
+            }
+            if (kind != nullptr) {
+                doc.hashOf(e, 69, kind);
+            }
+        }
+        CPawnScript script(nullptr);
+        const Element e(doc);
+        const auto read = script.ReadVolume(e.node());
+        EXPECT_EQ(read.record.cache.collisionBits, row.bits);
+        EXPECT_EQ(read.record.mask, row.mask);
+        EXPECT_EQ(read.record.group, row.group);
+    }
     BinaryXmlWriter unknown;
     collisionChange(unknown, "add", "Water");
+    CPawnScript script(nullptr);
     EXPECT_EQ(thrownText([&] { read(script, unknown); }), "invalid unordered_map<K, T> key");
 }
 
-TEST(PawnScript, TagFortyFiveRefusesASixthEntry) {
+TEST(PawnScript, ModelsFillFiveSlotsListEachPackOnceAndRefuseMore) {
     BinaryXmlWriter doc;
+    const auto volume = doc.element(doc.root(), 32);
+    const auto alias = doc.element(volume, 48);
+    doc.hashOf(alias, 109, "A").hashOf(alias, 110, "B");
     for (int i = 0; i < 6; ++i) {
-        const auto e = doc.element(doc.root(), 45);
-        doc.hashOf(e, 1, "res" + std::to_string(i))
-            .hashOf(e, 82, "name")
-            .string(e, 94, "text")
-            .integer(e, 95, i);
+        const auto e = doc.element(volume, 45);
+        doc.hashOf(e, 1, "pack" + std::to_string(i / 2)).hashOf(e, 82, i == 0 ? "A" : "model");
+        if (i == 1) {
+            doc.string(e, 94, "physics").integer(e, 95, 2);
+        }
     }
     CPawnScript script(nullptr);
+    const Element e(doc);
+    const auto read = script.ReadVolume(e.node());
+    const CPawnCache& cache = read.record.cache;
+    ASSERT_EQ(cache.modelCount, 5);
+    EXPECT_EQ(cache.models[0].modelName, CHashWrap("B"));
+    EXPECT_EQ(cache.models[0].bustPhysicsIndex, -1);
+    EXPECT_EQ(cache.models[1].physicsName, "physics");
+    EXPECT_EQ(cache.models[1].bustPhysicsIndex, 2);
+    EXPECT_EQ(cache.models[4].resourceName, CHashWrap("pack2"));
+    EXPECT_EQ(script.RefusedElements(), 1u);
+    EXPECT_EQ(script.ResourceList(), (std::vector<CHashWrap>{"pack0", "pack1", "pack2"}));
+
+    // The next part starts with no models.
+    BinaryXmlWriter next;
+    next.element(next.root(), 32);
+    const Element again(next);
+    EXPECT_EQ(script.ReadVolume(again.node()).record.cache.modelCount, 0);
+}
+
+TEST(PawnScript, BindingKeepsWhatItsElementLeavesOut) {
+    BinaryXmlWriter doc;
+    const auto volume = doc.element(doc.root(), 32);
+    const auto first = doc.element(volume, 35);
+    doc.string(first, 3, "parent").string(first, 4, "jointA").real(first, 81, 2.0f);
+    const auto second = doc.element(volume, 35);
+    doc.string(second, 4, "jointB").integer(second, 104, 0);
+    const auto masks = doc.element(volume, 37);
+    doc.string(masks, 3, "from");
+    const auto decal = doc.element(volume, 47);
+    doc.real(decal, 101, 0.5f).integer(decal, 108, 1);
+    CPawnScript script(nullptr);
+    const Element e(doc);
+    const auto read = script.ReadVolume(e.node());
+    for (const CBindChildSetting* bind : {&read.record.bind, &read.record.cache.bind}) {
+        EXPECT_STREQ(bind->parentName.GetString(), "parent");
+        EXPECT_EQ(bind->jointName, "jointB");
+        EXPECT_EQ(bind->releaseDelay, 2.0f);
+        EXPECT_EQ(bind->followPosition, 0);
+        EXPECT_EQ(bind->followRotation, 1);
+        EXPECT_EQ(bind->followScale, 1);
+    }
+    EXPECT_STREQ(read.record.cache.vertexMaskFrom.GetString(), "from");
+    EXPECT_TRUE(read.record.cache.vertexMaskTo.IsNone());
+    expectVector(read.record.cache.decalVector, 1.0f, 0.5f, 1.0f, 1.0f);
+    EXPECT_EQ(read.record.cache.decalFlag, 1);
+}
+
+TEST(PawnScript, VolumeElementsReadTheirOwnKeys) {
+    BinaryXmlWriter doc;
+    const auto root = doc.root();
+    doc.hashOf(doc.element(root, 32), 51, "Touch");
+    doc.element(root, 54);
+    doc.integer(doc.element(root, 54), 146, 1);
+    const auto send = doc.element(root, 63);
+    doc.hashOf(send, 136, "Name").hashOf(send, 137, "Key");
+    doc.string(doc.element(root, 65), 80, "Dark");
+    const Element e(doc);
+    CPawnScript script(nullptr);
+    CXmlNode at = e.node();
+    EXPECT_EQ(script.ReadVolume(at).record.contactEvent, CHashWrap("Touch"));
+    at = at.NextSibling();
+    EXPECT_EQ(script.ReadDamageVolume(at).record.reactsToTension, 0);
+    at = at.NextSibling();
+    EXPECT_EQ(script.ReadDamageVolume(at).record.reactsToTension, 1);
+    at = at.NextSibling();
+    const auto sent = script.ReadSendVolume(at).record;
+    EXPECT_EQ(sent.sendName, CHashWrap("Name"));
+    EXPECT_EQ(sent.sendKey, CHashWrap("Key"));
+    at = at.NextSibling();
+    const auto post = script.ReadPostVolume(at).record;
+    EXPECT_STREQ(post.postEffect.name.GetString(), "Dark");
+    EXPECT_EQ(post.postEffect.weight, 1.0f);
+    EXPECT_EQ(post.postEffect.priority, 1u);
+}
+
+TEST(PawnScriptRecords, GameplayElementsFillTheirDefaults) {
+    BinaryXmlWriter doc;
+    const auto root = doc.root();
+    doc.element(root, 9);
+    doc.element(root, 11);
+    doc.real(doc.element(root, 10), 15, 20.0f);
+    const auto exp = doc.element(root, 52);
+    doc.real(exp, 111, 3.0f).real(exp, 114, 25.0f);
+    const auto stun = doc.element(root, 19);
+    doc.real(stun, 74, 2.0f);
+    const Element e(doc);
+    CXmlNode at = e.node();
+
+    const CHealthSetting health = ReadHealthSetting(at);
+    EXPECT_EQ(health.initialValue, 100.0f);
+    EXPECT_EQ(health.minimum, 0.0f);
+    EXPECT_EQ(health.maximum, 100.0f);
+    EXPECT_TRUE(health.name.IsNone());
+    EXPECT_EQ(health.subscribeEmpty, 1);
+    EXPECT_EQ(health.subscribeFull, 1);
+
+    at = at.NextSibling();
+    const CCoolSetting cool = ReadCoolSetting(at);
+    EXPECT_EQ(cool.first, 1.3f);
+    EXPECT_EQ(cool.second, 2.0f);
+    EXPECT_EQ(cool.third, 1.35f);
+    EXPECT_EQ(cool.count, 50);
+
+    at = at.NextSibling();
+    const TBerserk::Setting berserk = ReadBerserkSetting(at);
+    EXPECT_EQ(berserk.rates,
+              (std::array<float, 8>{0.01f, -0.01f, 20.0f, 0.001f, 0.01f, -0.01f, 10.0f, 0.001f}));
+    EXPECT_EQ(berserk.tail, -0.01f);
+
+    at = at.NextSibling();
+    const CExpSetting experience = ReadExpSetting(at);
+    EXPECT_EQ(experience.values[0], 3.0f);
+    EXPECT_FLOAT_EQ(experience.values[3], 0.25f);
+    EXPECT_EQ(experience.values[4], 0.0f);
+
+    at = at.NextSibling();
+    const CStunSetting stunSetting = ReadStunSetting(at);
+    EXPECT_EQ(stunSetting.stunTime, 2.0f);
+    EXPECT_EQ(stunSetting.balanceRecoverTime, 5.0f);
+
+    // The whole document reads through the walk; the experience element names its part.
+    const std::uint32_t n = CPawnScript::ChildNameCounter();
+    CPawnScript script(nullptr);
     read(script, doc);
-    ASSERT_EQ(script.Tag45Table().size(), 5u);
-    EXPECT_EQ(script.RefusedTag45Entries(), 1u);
-    EXPECT_EQ(script.Tag45Table()[4].value, 4);
-    EXPECT_EQ(script.Tag45Table()[4].text, "text");
-    EXPECT_TRUE(script.HasResource("res5"));
+    EXPECT_EQ(CPawnScript::ChildNameCounter(), n + 1);
+    EXPECT_STREQ(script.currentCache.name.GetString(), ("child" + std::to_string(n)).c_str());
+}
+
+TEST(PawnScript, CharactersTakeMovementDamageSphereShakeAndEveryCollisionSoFar) {
+    BinaryXmlWriter doc;
+    const auto first = doc.element(doc.root(), 1);
+    const auto collision = doc.element(first, 3);
+    doc.real(collision, 67, 0.3f).integer(collision, 126, 1);
+    doc.real(doc.element(collision, 13), 55, 1.0f);
+    doc.element(first, 3);
+    doc.real(doc.element(first, 38), 67, 0.8f);
+    const auto second = doc.element(doc.root(), 1);
+    doc.real(doc.element(second, 2), 63, 0.2f);
+    doc.integer(second, 152, 0).real(second, 153, 0.7f);
+    CPawnScript script(nullptr);
+    const Element e(doc);
+    const auto one = script.ReadCharacter(e.node()).record;
+    EXPECT_EQ(one.movement.given, 0);
+    EXPECT_EQ(one.damageVolume.shapeKind, CHashWrap("Sphere"));
+    expectVector(one.damageVolume.size, 0.8f, 0, 0, 0);
+    ASSERT_EQ(one.characterCollisions.size(), 2u);
+    const CCharacterCollisionSetting& sized = one.characterCollisions[0];
+    EXPECT_EQ(sized.sizeGiven, 1);
+    expectVector(sized.size, 0.3f, 1.0f, 0, 0);
+    EXPECT_EQ(sized.shapeKind, CHashWrap("Sphere"));
+    EXPECT_EQ(sized.switch1, 1);
+    expectVector(sized.position, 0, 1, 0, 1);
+    EXPECT_EQ(one.characterCollisions[1].sizeGiven, 0);
+    EXPECT_TRUE(one.characterCollisions[1].shapeKind.IsNone());
+    EXPECT_EQ(one.shake2, 1);
+
+    const auto two = script.ReadCharacter(e.node().NextSibling()).record;
+    EXPECT_EQ(two.movement.given, 1);
+    EXPECT_EQ(two.movement.values[1], 0.2f);
+    EXPECT_EQ(two.movement.values[0], 0.07f);
+    EXPECT_TRUE(two.damageVolume.shapeKind.IsNone());
+    EXPECT_EQ(two.characterCollisions.size(), 2u);
+    EXPECT_EQ(two.shake2, 0);
+    EXPECT_EQ(two.shake1, 2.0f);
+    EXPECT_EQ(two.shakeRest[0], 0.7f);
+    EXPECT_EQ(two.shakeRest[1], 0.045f);
+}
+
+TEST(PawnScript, BodyElementsListTheirPacks) {
+    BinaryXmlWriter doc;
+    doc.element(doc.root(), 0);
+    const auto field = doc.element(doc.root(), 0);
+    doc.hashOf(field, 1, "stage").hashOf(field, 75, "extra");
+    const auto face = doc.element(doc.root(), 43);
+    doc.hashOf(face, 96, "motion").hashOf(face, 98, "lips");
+    doc.hashOf(doc.element(doc.element(doc.root(), 50), 45), 1, "box");
+    CPawnScript script(nullptr);
+    read(script, doc);
+    EXPECT_EQ(script.ResourceList(),
+              (std::vector<CHashWrap>{CHashWrap(), "stage", "extra", "motion", "lips", "box"}));
 }
 
 TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {

@@ -276,3 +276,35 @@ TEST(LamiaProcessor, ASetBeyondTheTableIsRefused) {
     Machine full(75);
     EXPECT_EQ(full.processor.entry_count(), lamia::processor::kCapacity);
 }
+
+TEST(LamiaProcessor, AnAccessWiderThanWhatIsLeftOfTheRegionStopsTheRun) {
+    // "G" is a flag in the last byte of its region; the byte after the region must never change.
+    TestSupport::ScriptVariableBlobWriter blob;
+    blob.i16("H", 0).flag("G", 0);
+    const std::vector<std::uint8_t> bytes = blob.build();
+    alignas(16) std::array<std::uint8_t, 8> memory{};
+    memory.fill(0xEE);
+    ScriptVariable store;
+    ASSERT_EQ(store.RegisterRegion(bytes.data(), static_cast<std::uint32_t>(bytes.size()), memory.data(), 3),
+              2u);
+    RecordingLogger logger;
+    CountingSet set(0);
+    std::array<lamia::detail::instruction*, lamia::processor::kCapacity> table{};
+    lamia::processor processor(table.data(), set, &store, &logger);
+    const auto run = [&](std::uint32_t header) {
+        const std::vector<std::uint8_t> code = words({header, 16, 0x01020304u, 1}, "G\0\0\0", 4);
+        return processor.run({code.data(), static_cast<std::uint32_t>(code.size())}, code.data());
+    };
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(run(0x60000002u)); // mov, 32-bit
+    EXPECT_FALSE(run(0x40000002u)); // mov, 16-bit
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("past its region"), std::string::npos) << out;
+    EXPECT_EQ(memory[2], 0);
+    EXPECT_EQ(memory[3], 0xEE);
+
+    EXPECT_TRUE(run(0x00000002u)); // mov, 8-bit: fits
+    EXPECT_EQ(memory[2], 0x04);
+    EXPECT_EQ(memory[3], 0xEE);
+}

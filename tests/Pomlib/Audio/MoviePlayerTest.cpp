@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 namespace Movie = MovieKit::Testing;
 
@@ -174,4 +176,47 @@ TEST_F(MoviePlayer, PoolEntriesAllocateTheirFrameBufferOnce) {
     EXPECT_FALSE(player.IsReady());
     EXPECT_EQ(Movie::kit().players, 0);
     EXPECT_EQ(Movie::kit().outstandingBlocks, 0);
+}
+
+TEST_F(MoviePlayer, TheUpdateThreadMakesTheTextureWithoutTouchingTheDrawingContext) {
+    gpu.context()->clearRecords();
+    // The application audio is built on the Update thread while the main thread draws.
+    std::thread([this] { player.CreateTexture(16, 8); }).join();
+    for (const D3D11Call& call : gpu.context()->calls()) {
+        EXPECT_NE(call.kind, D3D11Call::Kind::Map);
+        EXPECT_NE(call.kind, D3D11Call::Kind::Unmap);
+    }
+    EXPECT_EQ(player.Texture().getWidth(0), 16u);
+    player.Play("GameData/Movie_localize/op.usm", 1.0f);
+    player.Update();
+    EXPECT_EQ(player.Texture().getRowPitch(), 64u) << "learnt by the drawing thread's first map";
+}
+
+TEST_F(MoviePlayer, AMovieEndingOnTheUpdateThreadLeavesTheDrawingThreadsCopyAlone) {
+    TestSupport::writeMovie("GameData/Movie_localize/short.usm", 320, 180, 2, 60.0f);
+    player.CreateTexture(320, 180);
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        player.Play("GameData/Movie_localize/short.usm", 1.0f);
+        std::atomic<bool> ended{false};
+        // The Update thread asks whether the movie plays, as the movie task does, until it ends.
+        std::thread update([&] {
+            while (player.IsPlaying()) {
+            }
+            ended.store(true);
+        });
+        int frames = 0;
+        while (!ended.load() && frames < 600) {
+            player.Update();
+            player.Draw();
+            ++frames;
+        }
+        update.join();
+        EXPECT_TRUE(ended.load());
+        EXPECT_EQ(player.CurrentEntry(), nullptr);
+    }
+    for (perid::movie::player* entry : player.Pool()->entries()) {
+        EXPECT_EQ(entry->references.load(), 0) << "every entry back in the pool";
+        EXPECT_EQ(entry->frameBuffer, nullptr);
+    }
 }

@@ -253,10 +253,15 @@ TEST_F(EngineRoot, FrameDrawingDrawsTheLayersAroundThePostEffectSteps) {
     engine->drawFrame();
     EXPECT_EQ(g_log, withoutCamera);
 
-    // A layer-1 camera adds a capture and the screen filter; the brightness overlay adds its quad.
+    // A layer-1 camera adds a capture and the screen filter; the brightness overlay adds its quad once
+    // a sync has handed the level set in the update to the draw side.
     Xellib::Camera camera;
     manager->setLayerCamera(&camera, 1, true);
     XelEngine::setBrightnessLevel(0);
+    g_log.clear();
+    engine->drawFrame();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "quad0 alpha 0.480000"), 0) << "not synced yet";
+    engine->sync();
     g_log.clear();
     engine->drawFrame();
     EXPECT_EQ(g_log,
@@ -264,6 +269,10 @@ TEST_F(EngineRoot, FrameDrawingDrawsTheLayersAroundThePostEffectSteps) {
                                         "bind12/0", "layer1", "layer2", "postEffect", "layer9",
                                         "quad0 alpha 0.480000", "layer3", "layer4", "layer11", "layer12"}));
     XelEngine::setBrightnessLevel(4);
+    g_log.clear();
+    engine->drawFrame();
+    EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "quad0 alpha 0.480000"), 1) << "not synced yet";
+    engine->sync();
     g_log.clear();
     engine->drawFrame();
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "quad0 alpha 0.480000"), 0);

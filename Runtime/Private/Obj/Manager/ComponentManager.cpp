@@ -28,6 +28,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace XelEngine {
 
 using Component::ComponentBase;
@@ -79,12 +83,16 @@ struct WorkerBell {
     }
 };
 
+// A worker's signal: work requested (by the update, or by a sync without one), done, or neither.
+constexpr std::uint32_t kSignalIdle = 0;
+constexpr std::uint32_t kSignalWork = 1;
+constexpr std::uint32_t kSignalDone = 2;
+
 // Waits for the done bit of a worker's signal, yielding first.
 void waitDone(ThreadSignal& signal) {
-    constexpr std::uint32_t kDone = 2;
     Xellib::YieldGate::yieldUntil(Xellib::YieldGate::kNearHandOff,
-                                  [&signal] { return (signal.load() & kDone) != 0; });
-    signal.wait(kDone);
+                                  [&signal] { return (signal.load() & kSignalDone) != 0; });
+    signal.wait(kSignalDone);
 }
 
 // For locks held for a few loads and stores at a time by several threads: one that finds the lock
@@ -98,6 +106,45 @@ template <typename Mutex> std::unique_lock<Mutex> lockBriefly(Mutex& mutex) {
         Xellib::spinPause();
     }
     return std::unique_lock<Mutex>(mutex);
+}
+
+// A slot's mutex stands for whichever root holds the slot, so the race detector, which keys lock order
+// by mutex, would see two roots locked in one order as an inversion once they took the slots the other
+// way round. Under ThreadSanitizer every lock of a slot's mutex is also reported as a lock of the root
+// itself (a lock at the root's address), so lock order is checked per root, and the suppressions drop
+// only the reports through the slot mutexes (lockSlotMutex). Elsewhere these do nothing.
+#if defined(__SANITIZE_THREAD__)
+constexpr unsigned kRootLockFlags = __tsan_mutex_write_reentrant | __tsan_mutex_not_static;
+void beforeRootLock(const ComponentBase* root) {
+    __tsan_mutex_pre_lock(const_cast<ComponentBase*>(root), kRootLockFlags);
+}
+void afterRootLock(const ComponentBase* root, bool tryLock = false) {
+    if (tryLock) {
+        __tsan_mutex_pre_lock(const_cast<ComponentBase*>(root), kRootLockFlags | __tsan_mutex_try_lock);
+    }
+    __tsan_mutex_post_lock(const_cast<ComponentBase*>(root),
+                           kRootLockFlags | (tryLock ? __tsan_mutex_try_lock : 0u), 0);
+}
+void beforeRootUnlock(const ComponentBase* root) {
+    __tsan_mutex_pre_unlock(const_cast<ComponentBase*>(root), 0);
+}
+void afterRootUnlock(const ComponentBase* root) {
+    __tsan_mutex_post_unlock(const_cast<ComponentBase*>(root), 0);
+}
+void forgetRootLock(const ComponentBase* component) {
+    __tsan_mutex_destroy(const_cast<ComponentBase*>(component), __tsan_mutex_not_static);
+}
+#else
+void beforeRootLock(const ComponentBase*) {}
+void afterRootLock(const ComponentBase*, bool = false) {}
+void beforeRootUnlock(const ComponentBase*) {}
+void afterRootUnlock(const ComponentBase*) {}
+void forgetRootLock(const ComponentBase*) {}
+#endif
+
+// The one place a slot's mutex is waited for (named in the race detector's suppressions).
+[[gnu::noinline]] void lockSlotMutex(std::recursive_mutex& mutex) {
+    mutex.lock();
 }
 
 template <typename T> bool contains(const std::vector<T*>& list, const T* item) {
@@ -135,6 +182,9 @@ void prefetchAhead(const std::vector<Root*>& batch, std::size_t index) {
 } // namespace
 
 struct ComponentManager::Impl {
+    std::recursive_mutex postMoveLock;
+    std::vector<std::pair<const void*, std::function<void()>>> postMoveHooks;
+    int postMoveDepth = 0;
     struct LayerCamera {
         Xellib::Camera* camera = nullptr;
         // The draw side's copy, made in the sync phase.
@@ -348,6 +398,10 @@ void ComponentManager::shutdown() {
     impl.pool.reset();
 }
 
+bool ComponentManager::isRunning() const {
+    return _impl->running.load(std::memory_order_acquire);
+}
+
 void ComponentManager::leaveWorker(int index) {
     std::lock_guard lock(_impl->exitLock);
     _impl->workersLeft |= 1u << index;
@@ -555,14 +609,15 @@ void ComponentManager::update(float timeStep) {
     Impl& impl = *_impl;
     impl.pairPassDone.store(false, std::memory_order_release);
     impl.fieldPassDone.store(false, std::memory_order_release);
+    _workersWalking.store(true, std::memory_order_seq_cst);
     _moveWalkOpen.store(true, std::memory_order_seq_cst);
-    impl.moveSignal.store(1);
+    impl.moveSignal.store(kSignalWork);
     impl.moveSignal.notify();
-    impl.syncSignal.store(1);
+    impl.syncSignal.store(kSignalWork);
     impl.syncSignal.notify();
     const std::vector<GameObject*> roots = copyActiveRoots();
     prepareCollisions(roots);
-    impl.fieldSignal.store(1);
+    impl.fieldSignal.store(kSignalWork);
     impl.fieldSignal.notify();
     runPairPass(roots);
     impl.pairPassDone.store(true, std::memory_order_release);
@@ -573,6 +628,7 @@ void ComponentManager::update(float timeStep) {
     waitDone(impl.moveSignal);
     _moveWalkOpen.store(false, std::memory_order_release);
     endProfilerMarker(kPhaseCollisionMove);
+    runPostMoveHooks();
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         // The very first frame deletes at the end of its update; later ones in the sync phase.
         deleteQueued();
@@ -580,6 +636,41 @@ void ComponentManager::update(float timeStep) {
     } else {
         flushRequests(false);
     }
+}
+
+void ComponentManager::addPostMoveHook(const void* key, std::function<void()> hook) {
+    std::lock_guard lock(_impl->postMoveLock);
+    _impl->postMoveHooks.emplace_back(key, std::move(hook));
+}
+
+void ComponentManager::removePostMoveHook(const void* key) {
+    std::lock_guard lock(_impl->postMoveLock);
+    auto& hooks = _impl->postMoveHooks;
+    for (auto& entry : hooks) {
+        if (entry.first == key) {
+            entry.first = nullptr; // dropped after the run that may be walking the list
+        }
+    }
+    if (_impl->postMoveDepth == 0) {
+        std::erase_if(hooks, [](const auto& entry) { return entry.first == nullptr; });
+    }
+}
+
+void ComponentManager::runPostMoveHooks() {
+    // Recursive: a hook may add or remove hooks (a handler deleting a component).
+    std::lock_guard lock(_impl->postMoveLock);
+    auto& hooks = _impl->postMoveHooks;
+    ++_impl->postMoveDepth;
+    const std::size_t count = hooks.size();
+    for (std::size_t i = 0; i < count && i < hooks.size(); ++i) {
+        if (hooks[i].first == nullptr) {
+            continue;
+        }
+        const std::function<void()> hook = hooks[i].second;
+        hook();
+    }
+    --_impl->postMoveDepth;
+    std::erase_if(hooks, [](const auto& entry) { return entry.first == nullptr; });
 }
 
 void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) {
@@ -675,7 +766,7 @@ void ComponentManager::runCollisionField() {
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 0};
     while (impl.running.load(std::memory_order_acquire)) {
-        impl.fieldSignal.wait(1);
+        impl.fieldSignal.wait(kSignalWork);
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
@@ -724,7 +815,7 @@ void ComponentManager::runCollisionField() {
                 }
             }
         }
-        impl.fieldSignal.store(2);
+        impl.fieldSignal.store(kSignalDone);
         impl.fieldSignal.notify();
     }
 }
@@ -780,7 +871,7 @@ void ComponentManager::runObjectMove() {
     // Moved roots are marked a few at a time, and always before the worker looks for more.
     PhaseMarks moved(*this, kPhaseMoved);
     while (impl.running.load(std::memory_order_acquire)) {
-        impl.moveSignal.wait(1);
+        impl.moveSignal.wait(kSignalWork);
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
@@ -795,7 +886,7 @@ void ComponentManager::runObjectMove() {
                 }
             },
             prefetchAhead<&ComponentBase::prefetchMoveLines>);
-        impl.moveSignal.store(2);
+        impl.moveSignal.store(kSignalDone);
         impl.moveSignal.notify();
     }
 }
@@ -818,13 +909,13 @@ void ComponentManager::runObjectSync() {
             prefetchAhead<&ComponentBase::prefetchSyncLines>);
         // The queue was emptied: the next pass counts from its first entry again.
         impl.syncWalked.value.store(0, std::memory_order_release);
-        impl.syncSignal.store(2);
+        impl.syncSignal.store(kSignalDone);
         impl.syncSignal.notify();
         // A stop stored while the queue drained was overwritten just above: look before waiting.
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
-        impl.syncSignal.wait(1);
+        impl.syncSignal.wait(kSignalWork);
     }
 }
 
@@ -836,6 +927,13 @@ void ComponentManager::sync() {
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
         impl.syncWorker = std::thread([this] { runObjectSync(); });
         impl.syncWorkerStarted.store(true, std::memory_order_release);
+    }
+    // An update releases the worker every frame; a frame without one (the engine's task suspended)
+    // is released here, so the wait below is for a walk of this frame's queue.
+    if (impl.syncSignal.load() != kSignalWork) {
+        _workersWalking.store(true, std::memory_order_seq_cst);
+        impl.syncSignal.store(kSignalWork);
+        impl.syncSignal.notify();
     }
     // Before the roots are copied: a root whose destruction begins after this no longer counts as live.
     impl.releasesAtSnapshot.store(impl.rootsReleased.load(std::memory_order_acquire),
@@ -902,6 +1000,9 @@ void ComponentManager::sync() {
         }
     }
     waitDone(impl.syncSignal);
+    // Back to neither: the next sync's wait may not take this frame's done for its own.
+    impl.syncSignal.store(kSignalIdle);
+    _workersWalking.store(false, std::memory_order_release);
     deleteQueued();
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);
@@ -1061,6 +1162,8 @@ void ComponentManager::releaseObject(GameObject* root) {
 }
 
 void ComponentManager::unregisterComponent(ComponentBase* component) {
+    // Its address may hold another component next.
+    forgetRootLock(component);
     if (EngineMemory* memory = getEngineMemory()) {
         memory->freeOwner(component);
     }
@@ -1206,7 +1309,9 @@ void ComponentManager::lockObject(ComponentBase* root) {
             --_impl->slotWaiters;
         }
     }
-    slot->mutex.lock();
+    beforeRootLock(root);
+    lockSlotMutex(slot->mutex);
+    afterRootLock(root);
     bump(slot->depth, 1);
     bump(slot->locks, 1);
     t_heldSlot = slot;
@@ -1222,6 +1327,7 @@ bool ComponentManager::tryLockObject(ComponentBase* root) {
     if (slot == nullptr || !slot->mutex.try_lock()) {
         return false;
     }
+    afterRootLock(root, true);
     _impl->claim(slot, root);
     bump(slot->depth, 1);
     bump(slot->locks, 1);
@@ -1260,7 +1366,9 @@ void ComponentManager::unlockObject(ComponentBase* root) {
             t_heldSlot = nullptr;
         }
     }
+    beforeRootUnlock(root);
     slot->mutex.unlock();
+    afterRootUnlock(root);
     _impl->unclaim(slot);
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +45,8 @@ public:
     // Stops, wakes and joins the three workers and the pool; later updates and syncs do nothing.
     // Update thread, between frames (engine shut-down).
     void shutdown();
+    // Until shutdown: a deletion requested now is carried out by a later sync phase. Any thread.
+    bool isRunning() const;
     // Phase-word bits of a root within one frame.
     static constexpr std::uint32_t kPhaseMoved = 1;
     static constexpr std::uint32_t kPhaseDrawn = 2;
@@ -71,11 +74,22 @@ public:
     // True from the release of the move worker until the update phase has seen it finish, so a move
     // added meanwhile may meet the walk that applies it. Any thread.
     bool isMoveWalkOpen() const { return _moveWalkOpen.load(std::memory_order_acquire); }
+    // True from the release of the move and sync workers in the update until the sync phase has seen
+    // the sync worker's last walk: a tree may then be walked on a worker at any moment, so changes to
+    // it hold its root's lock. Any thread.
+    bool areWorkersWalking() const { return _workersWalking.load(std::memory_order_acquire); }
     // Tests two collision components with each other's group and mask. Update thread.
     static void testCollisionPair(CollisionBase* a, CollisionBase* b);
 
     // Removals, then (withActive) activation requests.
     void flushRequests(bool withActive);
+
+    // Hooks run on the update thread once the move worker has finished the frame's moves, in the
+    // order added, so what the move phase recorded can be reported from the update thread. A hook
+    // removed (from any thread) is never called after removePostMoveHook returns.
+    void addPostMoveHook(const void* key, std::function<void()> hook);
+    void removePostMoveHook(const void* key);
+    void runPostMoveHooks();
 
     // Deactivates and queues; true also for components already queued, dying or unknown.
     bool deleteComponent(Component::ComponentBase* component);
@@ -178,6 +192,7 @@ private:
     std::vector<Component::ComponentBase*> _allComponents;
     std::atomic<bool> _inDraw{false};
     std::atomic<bool> _moveWalkOpen{false};
+    std::atomic<bool> _workersWalking{false};
 };
 
 // True when the manager is inside its draw and the caller is the framework's drawing thread: transform

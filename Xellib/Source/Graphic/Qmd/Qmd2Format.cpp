@@ -404,7 +404,12 @@ void parseSections(Sections& s, const std::uint8_t* image, std::uint64_t size) {
     s.aux12 = r.section(80, std::uint64_t(s.aux12Count), 12, "12-byte table");
     s.aux20 = r.section(84, std::uint64_t(s.aux20Count), 20, "20-byte table");
     s.textureRefs = r.section(88, std::uint64_t(s.textureRefCount), kTextureRefRecord, "texture references");
-    s.vertices = r.section(92, std::uint64_t(s.vertexCount), fileVertexSize(s.flags, s.version), "vertices");
+    const std::uint32_t vertexSize = fileVertexSize(s.flags, s.version);
+    // A vertex of no file bytes would let any count through to the allocation and the decoder.
+    if (s.vertexCount != 0 && vertexSize == 0) {
+        refuse("vertices without attributes");
+    }
+    s.vertices = r.section(92, std::uint64_t(s.vertexCount), vertexSize, "vertices");
 
     parseNodes(s);
     s.attachments = r.section(52, std::uint64_t(s.attachmentCount), 2, "attachment list");

@@ -77,6 +77,12 @@ TEST_F(AppAudioSetup, PublishesTheRootAndTheCategories) {
         EXPECT_EQ(categories[static_cast<std::size_t>(i)]->name(), XelEngine::getAudioCategory(i));
     }
     EXPECT_STREQ(XelEngine::getAudioCategory(3), "engine_voice_2d");
+    // An index outside the eight names no category: an empty name a caller may still print.
+    for (int outside : {-1, 8, 1000}) {
+        const char* name = XelEngine::getAudioCategory(outside);
+        ASSERT_NE(name, nullptr) << outside;
+        EXPECT_STREQ(name, "") << outside;
+    }
 
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(XelEngine::constructAppAudio(&root, &hub, {"x", 50, 1, 1}), nullptr);

@@ -4,16 +4,20 @@
 #include "Runtime/Private/Audio/AppAudioSetup.h"
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <thread>
@@ -93,6 +97,102 @@ void expectVector(const SoundKit::Vector& v, float x, float y, float z) {
     EXPECT_NEAR(v.x, x, 1e-5f);
     EXPECT_NEAR(v.y, y, 1e-5f);
     EXPECT_NEAR(v.z, z, 1e-5f);
+}
+
+// Frames on three threads as the framework runs them, with audio roots over no device.
+class AudioRootFrames : public EngineTest::EngineFixture {
+protected:
+    EngineTest::KindFramework framework;
+};
+
+// A drawn component that, when asked, stays in its draw until the test says its root was released.
+struct Handshake {
+    std::atomic<bool> drawing{false};
+    std::atomic<bool> released{false};
+};
+
+class HeldDraw : public ComponentBase {
+public:
+    explicit HeldDraw(Handshake* handshake) : _handshake(handshake) {}
+    void draw(Xellib::Camera*, int, bool) override {
+        _handshake->drawing.store(true);
+        for (int i = 0; i < 5000 && !_handshake->released.load(); ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        // Still reading itself once its root's last reference went.
+        _drawnAfterRelease = _handshake->released.load();
+    }
+
+private:
+    Handshake* _handshake;
+    bool _drawnAfterRelease = false;
+};
+
+// The last reference of an audio root goes on the Update thread (the application audio ending around
+// a movie) while the main thread draws that root: each frame a root made two frames before is released
+// in the middle of its draw, for a few hundred frames. The address sanitizer fails on any read of a
+// destroyed root or child; the game object goes only in the sync phase.
+TEST_F(AudioRootFrames, ReleasedOnTheUpdateThreadWhileTheMainThreadDrawsIt) {
+    constexpr int kFrames = 240;
+    struct Made {
+        AudioRootObject* root;
+        std::unique_ptr<Handshake> handshake;
+    };
+    std::vector<Made> made;
+    std::atomic<int> unseen{0};
+    std::barrier phase(3);
+    std::thread updateThread([&] {
+        EngineTest::KindFramework::t_kind = 1;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            manager->update(1.0f);
+            // Started in the next update, snapshotted in that sync, drawn in the frame after.
+            if (frame >= 2) {
+                Made& doomed = made[static_cast<std::size_t>(frame - 2)];
+                bool drawing = false;
+                for (int i = 0; i < 5000 && !(drawing = doomed.handshake->drawing.load()); ++i) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                unseen += drawing ? 0 : 1;
+                doomed.root->release();
+                doomed.handshake->released.store(true);
+            }
+            auto handshake = std::make_unique<Handshake>();
+            auto* root = new AudioRootObject(nullptr);
+            root->initializeOnce();
+            root->attachChild(XelEngine::createComponent<HeldDraw>(true, handshake.get()));
+            made.push_back({root, std::move(handshake)});
+            phase.arrive_and_wait(); // update and draw done
+            phase.arrive_and_wait(); // sync done
+        }
+    });
+    std::thread syncThread([&] {
+        EngineTest::KindFramework::t_kind = 3;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            phase.arrive_and_wait();
+            manager->sync();
+            XelEngine::SyncVariableManager::getInstance()->sync();
+            phase.arrive_and_wait();
+        }
+    });
+    EngineTest::KindFramework::t_kind = 2;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        manager->draw(1);
+        manager->endDraw();
+        phase.arrive_and_wait();
+        phase.arrive_and_wait();
+    }
+    updateThread.join();
+    syncThread.join();
+    EngineTest::KindFramework::t_kind = 0;
+    EXPECT_EQ(unseen.load(), 0) << "every released root was being drawn";
+    // Released roots go in the sync phase; the last two are released here, between frames.
+    EXPECT_EQ(manager->getAllRoots().size(), 2u);
+    for (std::size_t i = made.size() - 2; i < made.size(); ++i) {
+        made[i].root->release();
+        made[i].handshake->released.store(true);
+    }
+    manager->sync();
+    EXPECT_TRUE(manager->getAllRoots().empty());
 }
 
 TEST_F(AudioRoot, CreatesATrackPerEngineCategoryWithVoices) {

@@ -107,6 +107,7 @@ TEST(PolyDataReader, OpenRefusesImagesReachingOutsideThemselves) {
          }},
         {"a grid of no cell size", [](PolyDataSpec& s) { s.grid->cellSize = 0.0f; }},
         {"fewer cells than the grid", [](PolyDataSpec& s) { s.grid->cells.pop_back(); }},
+        {"a grid cell finer than the data's coordinates", [](PolyDataSpec& s) { s.grid->cellSize = 1e-8f; }},
     };
     for (const Case& c : cases) {
         PolyDataSpec spoilt = spec;
@@ -266,6 +267,22 @@ TEST(PolyDataQuery, LongSegmentsMarchInPiecesOfOneAndAHalfCells) {
     ASSERT_TRUE(built->reader.querySegment(contact, {1, 4.5f, 1, 1}, {1, -1.5f, 1, 1}, -1));
     EXPECT_NEAR(contact.distance, 0.75f, 1e-5f);
     EXPECT_NEAR(contact.point.y, 0.0f, 1e-5f);
+}
+
+TEST(PolyDataQuery, LongSegmentsOverTinyCellsEndAndStillHit) {
+    // Cells of 1e-8 can be told apart at the data's coordinates, but a march of 1.5e-8 over a segment
+    // ten long stops advancing long before its end.
+    PolyDataSpec spec;
+    spec.names = {{"floor", 0}};
+    spec.addFace(0, floorAt(0, 0, 4e-8f, 0, 4e-8f));
+    spec.addGrid(0, 0, 1e-8f, 4, 4);
+    auto built = build(spec);
+    ASSERT_TRUE(built);
+    CollisionContact contact;
+    ASSERT_TRUE(built->reader.querySegment(contact, {2e-8f, 5, 2e-8f, 1}, {2e-8f, -5, 2e-8f, 1}, -1));
+    EXPECT_NEAR(contact.distance, 0.5f, 1e-5f);
+    EXPECT_FALSE(built->reader.querySegment(contact, {2e-8f, 10, 2e-8f, 1}, {2e-8f, 1, 2e-8f, 1}, -1));
+    EXPECT_TRUE(linksAtRest(built->reader));
 }
 
 TEST(PolyDataQuery, MasksSkipEntriesByAttributeBit) {

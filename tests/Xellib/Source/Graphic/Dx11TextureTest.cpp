@@ -222,6 +222,16 @@ TEST_F(Dx11Texture, TruncatedAndCorruptImagesCreateNothing) {
     DdsSpec flat;
     flat.width = 0;
     DdsSpec cut24 = maskSpec(0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0);
+    DdsSpec pastTheChain; // a 4x4 image has three levels; the 33rd would be read at 4x4 again
+    pastTheChain.mips = 33;
+    DdsSpec narrowRgba = maskSpec(0x41, 8, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    DdsSpec wrappedVolume; // 2^31 x 2^31 texels of 4 bytes: a level of 2^64 bytes, 0 in 64 bits
+    wrappedVolume.width = 0x80000000;
+    wrappedVolume.height = 0x80000000;
+    wrappedVolume.depth = 2;
+    wrappedVolume.data = std::vector<std::uint8_t>(64, 1);
+    DdsSpec wrappedFlat = wrappedVolume;
+    wrappedFlat.depth = 0;
     struct Case {
         const char* what;
         std::vector<std::uint8_t> image;
@@ -256,6 +266,11 @@ TEST_F(Dx11Texture, TruncatedAndCorruptImagesCreateNothing) {
         {"endless array", ddsImage(manySlices)},
         {"deep volume", ddsImage(deepVolume)},
         {"no width", ddsImage(flat)},
+        {"more levels than the size allows", ddsImage(pastTheChain)},
+        {"RGBA stored at 8 bits a texel", ddsImage(narrowRgba)},
+        {"eight-byte texels sized at four", ddsImage(dx10Spec(16, 1))},
+        {"volume level size wrapping to 0", ddsImage(wrappedVolume)},
+        {"level size wrapping to 0", ddsImage(wrappedFlat)},
     };
     for (const Case& c : cases) {
         const Xellib::TextureRecord& r = load(c.image);
@@ -311,8 +326,12 @@ TEST_F(Dx11Texture, QtexBlocksShareLevelZerosRowPitch) {
     TestSupport::QtexBlockSpec bigLevel = spec;
     bigLevel.levelZero = 0xFFFFFFF0;
     bigLevel.data = std::vector<std::uint8_t>(64, 1);
+    TestSupport::QtexBlockSpec pastTheChain = spec; // 4x4 has three levels
+    pastTheChain.mips = 33;
+    pastTheChain.data = std::vector<std::uint8_t>(160, 1);
     const Case cases[] = {
         {"header cut short", spec, 20},
+        {"more levels than the size allows", pastTheChain, 0},
         {"last level's texel cut short", spec, 13}, // 1x1 at offset 96 of 112 bytes
         {"cube with two faces", fewFaces, 0},
         {"pitch past the block", widePitch, 0},

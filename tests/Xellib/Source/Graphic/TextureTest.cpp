@@ -143,11 +143,11 @@ TEST_F(TextureContainers, ProceduralTextureIsWrittenThroughItsLock) {
     Xellib::ProceduralTexture texture;
     texture.construct(8, 4);
     EXPECT_EQ(texture.getCount(), 1);
-    EXPECT_EQ(texture.getRowPitch(), 32u);
     std::uint32_t pitch = 0;
     std::uint8_t* rows = texture.lock(&pitch);
     ASSERT_NE(rows, nullptr);
     EXPECT_EQ(pitch, 32u);
+    EXPECT_EQ(texture.getRowPitch(), 32u);
     rows[pitch * 3 + 4] = 0x5A;
     gpu.context()->Unmap(texture.getRecord(0)->resource, 0);
     EXPECT_EQ(texture.getRecord(0)->resource->subresources()[0].bytes()[32 * 3 + 4], 0x5A);

@@ -159,6 +159,18 @@ TEST_F(MemoryRegistry, MarkersStepForwardAndStopAtTheLast) {
     EXPECT_STREQ(memory->className(), "Memory");
 }
 
+TEST_F(MemoryRegistry, NamedMarkersStepBackAndStopAtTheFirst) {
+    Memory* memory = Memory::getInstance();
+    memory->nextMarker();
+    memory->setCurrentMarkerName("Physics Memory and more");
+    void* block = keep(Xellib::MemAlign(16, 8, "f", "g", 1));
+    EXPECT_STREQ(recordOf(block).marker, "Physics Memory ");
+    memory->previousMarker();
+    EXPECT_STREQ(memory->currentMarkerName(), "Default");
+    memory->previousMarker();
+    EXPECT_STREQ(memory->currentMarkerName(), "Default");
+}
+
 TEST_F(MemoryRegistry, FreeAndForget) {
     int local = 0;
     void* block = Xellib::MemAlign(16, 64, "f", "g", 1);

@@ -27,6 +27,14 @@ ComponentBase* rootToLockForMove(ComponentBase* component) {
     return manager != nullptr && manager->isMoveWalkOpen() ? component->getRoot() : nullptr;
 }
 
+// While the workers may walk any tree (from their release in the update until the sync phase has seen
+// the last walk), a change to a tree's transforms, and a refresh of its cached world values, holds
+// the tree's root lock; outside that window the thread of the phase has the trees to itself.
+ComponentBase* rootToLockForChange(ComponentBase* component) {
+    const ComponentManager* manager = findComponentManager();
+    return manager != nullptr && manager->areWorkersWalking() ? component->getRoot() : nullptr;
+}
+
 Matrix44 rotationX(float a) {
     Matrix44 m = Matrix44::identity();
     m.m[1][1] = std::cos(a);
@@ -211,6 +219,7 @@ Xellib::Vector4 ComponentBase::axesToEuler(const Vector4& zAxis, const Vector4& 
 }
 
 void ComponentBase::setRotateOrder(std::uint32_t order) {
+    const RootLock lock(rootToLockForChange(this));
     if (order != _rotateOrder) {
         _rotateOrder = order;
         _impl->localRotationScaleKept = false;
@@ -443,6 +452,7 @@ void ComponentBase::readWorldMatrix(Matrix44& out) {
         out = record.drawSide().worldMatrix;
         return;
     }
+    const RootLock lock(rootToLockForChange(this));
     updateWorldMatrix(true);
     out = _impl->syncVariable.worldMatrix;
 }
@@ -519,6 +529,7 @@ void ComponentBase::getWorldPosition(Vector4& out) {
         out = record.drawSide().worldPosition;
         return;
     }
+    const RootLock lock(rootToLockForChange(this));
     if (refreshWorldPosition()) {
         record.markChanged();
     }
@@ -531,6 +542,7 @@ void ComponentBase::getWorldRotation(Vector4& out) {
         out = record.drawSide().worldRotation;
         return;
     }
+    const RootLock lock(rootToLockForChange(this));
     if (refreshWorldRotation()) {
         record.markChanged();
     }
@@ -543,6 +555,7 @@ void ComponentBase::getWorldScale(Vector4& out) {
         out = record.drawSide().worldScale;
         return;
     }
+    const RootLock lock(rootToLockForChange(this));
     if (refreshWorldScale()) {
         record.markChanged();
     }
@@ -552,6 +565,7 @@ void ComponentBase::getWorldScale(Vector4& out) {
 void ComponentBase::setLocalPosition(const Vector4& position) {
     Vector4 v = position;
     v.w = 1.0f;
+    const RootLock lock(rootToLockForChange(this));
     if (!sameBytes(v, _localPosition)) {
         _localPosition = v;
         _impl->localPositionKept = false;
@@ -560,6 +574,7 @@ void ComponentBase::setLocalPosition(const Vector4& position) {
 }
 
 void ComponentBase::setLocalRotation(const Vector4& rotation) {
+    const RootLock lock(rootToLockForChange(this));
     if (!sameBytes(rotation, _localRotation)) {
         _localRotation = rotation;
         _impl->localRotationScaleKept = false;
@@ -568,6 +583,7 @@ void ComponentBase::setLocalRotation(const Vector4& rotation) {
 }
 
 void ComponentBase::setLocalScale(const Vector4& scale) {
+    const RootLock lock(rootToLockForChange(this));
     if (!sameBytes(scale, _localScale)) {
         _localScale = scale;
         _impl->localRotationScaleKept = false;
@@ -628,6 +644,7 @@ void ComponentBase::setWorldScale(const Vector4& scale) {
 }
 
 void ComponentBase::setWorldMatrix(const Matrix44& matrix) {
+    const RootLock lock(rootToLockForChange(this));
     _impl->syncVariable.worldMatrix = matrix;
     _impl->linearFrom = Impl::kLinearNone;
     _impl->syncVariable.markChanged();
@@ -688,6 +705,7 @@ void ComponentBase::lookAt(const Vector4& target, const Vector4& up) {
 }
 
 void ComponentBase::setParentJoint(const std::string& jointName) {
+    const RootLock lock(rootToLockForChange(this));
     if (jointName == _parentJointName) {
         return;
     }

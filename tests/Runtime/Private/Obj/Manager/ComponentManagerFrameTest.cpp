@@ -274,6 +274,42 @@ TEST_F(ComponentManagerFrame, ARootDeletedAfterItsSnapshotIsSkippedByTheNextDraw
     onThread(3, [&] { manager->sync(); });
 }
 
+// A frame in which the engine's update does not run (its task suspended): the sync still hands this
+// frame's roots to the sync worker and waits for that walk, not for the "done" of the frame before,
+// so a root deleted in that sync is no longer queued for a walk in the next frame.
+TEST_F(ComponentManagerFrame, ASyncWithoutAnUpdateWaitsForItsOwnWalk) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(3, roots, recorders);
+    frame();
+    frame();
+    for (Recorder* recorder : recorders) {
+        recorder->take();
+    }
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    onThread(1, [&] { manager->deleteComponent(roots[1]); });
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    ASSERT_EQ(manager->getAllRoots().size(), 2u);
+    for (Recorder* recorder : {recorders[0], recorders[2]}) {
+        const std::vector<std::string> log = recorder->take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "sync@ComponentManager_ObjectSync/0"), 1)
+            << "walked before the sync ended";
+    }
+    // Under the address sanitizer a walk of the deleted root's tree fails here.
+    for (int f = 0; f < 2; ++f) {
+        frame();
+    }
+    for (Recorder* recorder : {recorders[0], recorders[2]}) {
+        const std::vector<std::string> log = recorder->take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "sync@ComponentManager_ObjectSync/0"), 2);
+    }
+}
+
 TEST_F(ComponentManagerFrame, FirstFrameDeletesAtTheEndOfItsUpdate) {
     GameObject* root = createComponent<GameObject>(false);
     root->requestStart(true);

@@ -365,14 +365,11 @@ TEST_F(ComponentManagerTest, DrawCallbacksAndEffectDraws) {
     manager->removeDrawCallback(&countDraw, 5, &before);
     manager->runDrawCallbacks(5, false);
     EXPECT_EQ(before, 1);
-    {
-        XelEngine::EffectManager effects;
-        for (int layer = 0; layer < 6; ++layer) {
-            manager->runDrawCallbacks(layer, true);
-        }
-        EXPECT_EQ(effects.drawCount(), 2); // layers 2 and 4
+    XelEngine::EffectManager& effects = *XelEngine::EffectManager::getInstance();
+    for (int layer = 0; layer < 6; ++layer) {
+        manager->runDrawCallbacks(layer, true);
     }
-    manager->runDrawCallbacks(2, true); // unregistered with the effect manager
+    EXPECT_EQ(effects.drawCount(), 2); // layers 2 and 4
 }
 
 TEST_F(ComponentManagerTest, DirectionalLightPutsLayerZeroFirst) {

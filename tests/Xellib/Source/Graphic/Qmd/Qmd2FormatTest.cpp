@@ -217,6 +217,9 @@ TEST(Qmd2Format, IndexWidthAndSizesOfTheSizeQuery) {
     }
 }
 
+// Every flag that adds a part to a vertex.
+constexpr std::uint16_t kAttributeFlags = 0x87FE;
+
 // Images a reader must refuse without reading outside them.
 TEST(Qmd2Format, RefusesTruncatedAndCorruptImages) {
     Qmd2Writer full = triangleModel(0x0097);
@@ -273,6 +276,17 @@ TEST(Qmd2Format, RefusesTruncatedAndCorruptImages) {
         {"fewer inverse binds than joints", [&](auto& b) { patch32(b, 160 + 24, 1); }},
         {"material textures past the references", [&](auto& b) { patch16(b, at.materials + 10, 3); }},
         {"material parameters past the channels", [&](auto& b) { patch16(b, at.materials + 14, 1); }},
+        // Colour set 1 without set 0: sixteen bytes a vertex in memory, none in the file.
+        {"vertices without bytes",
+         [&](auto& b) {
+             patch16(b, 6,
+                     static_cast<std::uint16_t>((Xellib::loadU16(b.data() + 6) & ~kAttributeFlags) | 0x0100));
+             patch32(b, Qmd2Writer::kVertexCount, 0x4444444u);
+         }},
+        {"vertices without attributes",
+         [&](auto& b) {
+             patch16(b, 6, static_cast<std::uint16_t>(Xellib::loadU16(b.data() + 6) & ~kAttributeFlags));
+         }},
     };
     for (const Case& c : cases) {
         auto image = good;

@@ -755,7 +755,9 @@ TEST_F(ComponentWalks, DebugAxesAreTwoBatchesWithoutCulling) {
 
 // Update and draw run side by side, then the sync phase runs alone, a few hundred times; ASan, TSan
 // and the draw's reads of shadows and snapshots only must keep this clean. The tree changes in the
-// update walk, moves through the move worker and is synchronised by the sync worker and the sync phase.
+// update walk, moves through the move worker and is synchronised by the sync worker and the sync phase;
+// after the engine's update the Update thread goes on changing transforms, as the tasks updated after
+// the engine's do, while the sync worker may already walk the tree.
 TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
     XelEngine::SyncVariableManager::getInstance()->setWorkerCount(4);
     GameObject* root = startedRoot();
@@ -782,6 +784,13 @@ TEST_F(ComponentWalks, UpdateSyncAndDrawOnThreeThreads) {
         ThreadKindFramework::t_kind = 1;
         for (int frame = 0; frame < kFrames; ++frame) {
             manager->update(1.0f);
+            const float f = static_cast<float>(frame);
+            kept[static_cast<std::size_t>(frame * 7) % kept.size()]->setLocalRotation(
+                {0.0f, 0.01f * f, 0.0f, 0.0f});
+            root->setLocalScale({1.0f, 1.0f + 0.5f * static_cast<float>(frame % 2), 1.0f, 1.0f});
+            Vector4 seen;
+            kept[11]->getWorldScale(seen);
+            EXPECT_EQ(seen.y, 1.0f + 0.5f * static_cast<float>(frame % 2)) << "frame " << frame;
             phase.arrive_and_wait(); // update and draw done
             phase.arrive_and_wait(); // sync done
         }

@@ -1,0 +1,90 @@
+#include "Game/Pawn/PawnScriptRecords.h"
+
+#include "Game/Pawn/PawnScript.h"
+#include "Xellib/Source/Resource/XmlNode.h"
+
+CHealthSetting ReadHealthSetting(const CXmlNode& element) {
+    CHealthSetting setting;
+    setting.name = ReadAttrText(element, 0);
+    setting.regainSource = ReadStoredHash(element, 5);
+    setting.maxChangedEvent = ReadStoredHash(element, 6);
+    setting.emptyEvent = ReadStoredHash(element, 7);
+    setting.fullEvent = ReadStoredHash(element, 8);
+    setting.damageKey = ReadAttrText(element, 12);
+    setting.initialValue = ReadFloatAttribute(element, 9, setting.initialValue);
+    setting.minimum = ReadFloatAttribute(element, 10, setting.minimum);
+    setting.maximum = ReadFloatAttribute(element, 11, setting.maximum);
+    setting.breakBlend = ReadFloatAttribute(element, 99, setting.breakBlend);
+    setting.stunEndRate = ReadFloatAttribute(element, 140, setting.stunEndRate);
+    setting.receiverFactor = ReadFloatAttribute(element, 143, setting.receiverFactor);
+    setting.overBerserkHealRate = ReadFloatAttribute(element, 160, setting.overBerserkHealRate);
+    setting.regainLossRate = ReadFloatAttribute(element, 161, setting.regainLossRate);
+    setting.subscribeEmpty = ReadBoolAttribute(element, 141, true) ? 1 : 0;
+    setting.subscribeFull = ReadBoolAttribute(element, 142, true) ? 1 : 0;
+    return setting;
+}
+
+TBerserk::Setting ReadBerserkSetting(const CXmlNode& element) {
+    TBerserk::Setting setting;
+    for (std::uint32_t i = 0; i < setting.rates.size(); ++i) {
+        setting.rates[i] = ReadFloatAttribute(element, 13 + i, setting.rates[i]);
+    }
+    setting.name = ReadAttrText(element, 3);
+    setting.tail = ReadFloatAttribute(element, 21, setting.tail);
+    return setting;
+}
+
+CCoolSetting ReadCoolSetting(const CXmlNode& element) {
+    CCoolSetting setting;
+    setting.first = ReadFloatAttribute(element, 58, setting.first);
+    setting.second = ReadFloatAttribute(element, 59, setting.second);
+    setting.third = ReadFloatAttribute(element, 61, setting.third);
+    setting.count = ReadIntAttribute(element, 60, setting.count);
+    return setting;
+}
+
+CEcstasySetting ReadEcstasySetting(const CXmlNode& element) {
+    CEcstasySetting setting;
+    setting.dodgeBonus = ReadFloatAttribute(element, 89, setting.dodgeBonus);
+    return setting;
+}
+
+CStunSetting ReadStunSetting(const CXmlNode& element) {
+    CStunSetting setting;
+    setting.stunDefenseScale = ReadFloatAttribute(element, 73, setting.stunDefenseScale);
+    setting.balanceRecoverTime = ReadFloatAttribute(element, 144, setting.balanceRecoverTime);
+    setting.balanceRestTime = ReadFloatAttribute(element, 145, setting.balanceRestTime);
+    setting.stunTime = ReadFloatAttribute(element, 74, setting.stunTime);
+    return setting;
+}
+
+CArmorSetting ReadArmorSetting(const CXmlNode& element) {
+    CArmorSetting setting;
+    setting.value = ReadFloatAttribute(element, 88, setting.value);
+    return setting;
+}
+
+CWeaponGroupeSetting ReadWeaponGroupeSetting(const CXmlNode& element) {
+    CWeaponGroupeSetting setting;
+    setting.coolSharpnessScale = ReadFloatAttribute(element, 130, setting.coolSharpnessScale);
+    return setting;
+}
+
+CExpSetting ReadExpSetting(const CXmlNode& element) {
+    CExpSetting setting;
+    for (std::uint32_t i = 0; i < setting.values.size(); ++i) {
+        // The orb value w and the four after it are given in percent.
+        const float scale = i >= 3 ? 0.01f : 1.0f;
+        setting.values[i] = ReadFloatAttribute(element, 111 + i, 0.0f) * scale;
+    }
+    return setting;
+}
+
+CAuraSetting ReadAuraSetting(const CXmlNode& element) {
+    CAuraSetting setting;
+    setting.first = ReadFloatAttribute(element, 120, setting.first);
+    setting.meleeScale = ReadFloatAttribute(element, 121, setting.meleeScale);
+    setting.defenseScale = ReadFloatAttribute(element, 122, setting.defenseScale);
+    setting.text = ReadAttrText(element, 147);
+    return setting;
+}

@@ -1,0 +1,136 @@
+#include "Runtime/Private/Effect/FxMath.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Xellib/Source/System/WrapAngle.h"
+
+namespace Fx {
+
+float fxCurve::evaluate(const fxCurve& curve, float t) {
+    const std::int32_t n = curve.count;
+    if (n <= 0) {
+        return 0.0f;
+    }
+    const CurveKey* k = curve.keyPointer();
+    if (n == 1) {
+        return k[0].value;
+    }
+    // A life of 0 frames gives a fraction that is not a number; the scan below would find no key.
+    if (std::isnan(t)) {
+        return k[0].value;
+    }
+    if (t >= 1.0f || t > k[n - 1].time) {
+        return k[n - 1].value;
+    }
+    if (t < k[0].time) {
+        return k[0].value;
+    }
+    std::int32_t i = 1;
+    while (i < n - 1 && k[i].time < t) {
+        ++i;
+    }
+    const CurveKey& a = k[i - 1];
+    const CurveKey& b = k[i];
+    if (!(b.time > a.time)) {
+        return a.value; // two keys at one time
+    }
+    return a.value + (t - a.time) / (b.time - a.time) * (b.value - a.value);
+}
+
+float randomFraction() {
+    return static_cast<float>(std::rand() % 100) * 0.01f;
+}
+
+Xellib::Vector4 randomVector() {
+    const float z = randomFraction();
+    const float y = randomFraction();
+    const float x = randomFraction();
+    return {x, y, z, 1.0f};
+}
+
+Xellib::Vector4 randomRange(const Xellib::Vector4& lo, const Xellib::Vector4& hi) {
+    const Xellib::Vector4 f = randomVector();
+    return {lo.x + (hi.x - lo.x) * f.x, lo.y + (hi.y - lo.y) * f.y, lo.z + (hi.z - lo.z) * f.z, 1.0f};
+}
+
+Xellib::Vector4 randomRange(const Vector3f& lo, const Vector3f& hi) {
+    return randomRange(Xellib::Vector4{lo.x, lo.y, lo.z, 1.0f}, Xellib::Vector4{hi.x, hi.y, hi.z, 1.0f});
+}
+
+namespace {
+// Angles already in -pi..pi come back unchanged from wrapAngle; particles call this every frame.
+float wrapped(float x) {
+    constexpr float kPi = 3.14159265358979f;
+    return x >= -kPi && x <= kPi ? x : wrapAngle(x);
+}
+} // namespace
+
+Xellib::Vector4 wrapAngles(const Xellib::Vector4& v) {
+    return {wrapped(v.x), wrapped(v.y), wrapped(v.z), wrapped(v.w)};
+}
+
+Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4& p) {
+    float r[4];
+    for (int i = 0; i < 4; ++i) {
+        r[i] = m.m[i][0] * p.x + m.m[i][1] * p.y + m.m[i][2] * p.z + m.m[i][3];
+    }
+    return {r[0], r[1], r[2], r[3]};
+}
+
+namespace {
+
+// Uniform Catmull-Rom, rows for t^3, t^2, t and 1.
+constexpr float kBasis[4][4] = {{-0.5f, 1.5f, -1.5f, 0.5f},
+                                {1.0f, -2.5f, 2.0f, -0.5f},
+                                {-0.5f, 0.0f, 0.5f, 0.0f},
+                                {0.0f, 1.0f, 0.0f, 0.0f}};
+
+} // namespace
+
+void splinePoint(Vector3f& out, const Vector3f& p0, const Vector3f& p1, const Vector3f& p2,
+                 const Vector3f& p3, float t) {
+    const auto& b = kBasis;
+    const Vector3f* p[4] = {&p0, &p1, &p2, &p3};
+    Vector3f r{0.0f, 0.0f, 0.0f};
+    for (int j = 0; j < 4; ++j) {
+        const float w = t * t * t * b[0][j] + t * t * b[1][j] + t * b[2][j] + b[3][j];
+        r.x += w * p[j]->x;
+        r.y += w * p[j]->y;
+        r.z += w * p[j]->z;
+    }
+    out = r;
+}
+
+std::int32_t splinePolyline(Vector3f* out, const Vector3f* points, std::int32_t n, std::int32_t count) {
+    if (n <= 0) {
+        return 0;
+    }
+    if (n == 1) {
+        out[0] = points[0];
+        return 1;
+    }
+    if (n == 2) {
+        const float step = count > 1 ? 1.0f / static_cast<float>(count - 1) : 0.0f;
+        for (std::int32_t i = 0; i <= count; ++i) {
+            const float t = static_cast<float>(i) * step;
+            out[i] = {points[0].x + (points[1].x - points[0].x) * t,
+                      points[0].y + (points[1].y - points[0].y) * t,
+                      points[0].z + (points[1].z - points[0].z) * t};
+        }
+        return count;
+    }
+    const float f = 1.0f / static_cast<float>(count);
+    std::int32_t written = 0;
+    for (std::int32_t k = 0; k < n - 1; ++k) {
+        const Vector3f& a = points[k > 0 ? k - 1 : 0];
+        const Vector3f& d = points[k + 2 < n ? k + 2 : n - 1];
+        for (std::int32_t i = 0; i < count; ++i) {
+            splinePoint(out[written++], a, points[k], points[k + 1], d, static_cast<float>(i) * f);
+        }
+    }
+    out[written++] = points[n - 1];
+    return written;
+}
+
+} // namespace Fx
