@@ -42,6 +42,8 @@ protected:
         pawn = CreatePawnTask(&parent, nullptr);
     }
     void TearDown() override {
+        parent.destroyChildren();
+        parent.setState(Xellib::Task::Finished);
         SteamAPI_Shutdown();
         NetworkSub::ResetForTesting();
         Store::reset();
