@@ -223,36 +223,3 @@ void CGameCom::AddPlayTime() {
         SetVar("TotalPlayTime", total + 1);
     }
 }
-
-std::int32_t CGameCom::GetTextLanguageIndex() {
-    switch (GetTextLanguage()) {
-    case 0:
-        return 0;
-    case 10:
-        return 2;
-    case 11:
-        return 3;
-    case 9:
-        return 4;
-    default:
-        return 1;
-    }
-}
-
-namespace {
-
-std::int32_t readNumbered(const CGameCom& game, const char* format, std::int32_t action) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, action);
-    return game.GetVar(name);
-}
-
-} // namespace
-
-std::int32_t CGameCom::GetKeyBtnConfig(std::int32_t action) const {
-    return readNumbered(*this, "KeyBtnConfig%02d", action);
-}
-
-std::int32_t CGameCom::GetKeyBoardConfig(std::int32_t action) const {
-    return readNumbered(*this, "KeyBoardConfig%02d", action) & 0xFF;
-}

@@ -19,6 +19,9 @@ class TPawn;
 // then the system regions and the checksum word), the variable store bound into it and into two
 // run-time regions, and the run-time state that outlives single scenes.
 // Threads: Update thread; the save data manager's worker sees only copies of the image.
+// The menu bindings of the unified pad.
+void ApplyFixedKeyBindings();
+
 class CGameCom {
 public:
     static constexpr std::uint32_t kSaveImageSize = 0x80000;
@@ -87,14 +90,37 @@ public:
     static void SetGlobal(CGameCom* context);
 
     // Text language index from the text language code kept by the program entry: 0 Japanese,
-    // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean. Any thread.
+    // 1 English, 2 Traditional Chinese, 3 Simplified Chinese, 4 Korean; stored in the global context,
+    // whose stored index answers any other code. Any thread.
     static std::int32_t GetTextLanguageIndex();
+    // 0 Japanese, 1 English, 2 Chinese, 3 Korean; any other code gives the stored index.
+    std::int32_t GetVoiceLanguageIndex();
+    // The index into the context, the program's language code, the save and the settings store.
+    void SetTextLanguage(std::int32_t index);
+    void SetVoiceLanguage(std::int32_t index);
+    // The saved languages, else the settings file's, else the system's; then writes the settings file.
+    void ApplyLanguageSettings();
+
     // Pad button code (0..24) of "KeyBtnConfig%02d"; low 8 bits of "KeyBoardConfig%02d".
     std::int32_t GetKeyBtnConfig(std::int32_t action) const;
     std::int32_t GetKeyBoardConfig(std::int32_t action) const;
+    void SetKeyBtnConfig(std::int32_t action, std::int32_t button);
+    void SetKeyBoardConfig(std::int32_t action, std::int32_t key);
+    // The key-config entry mouse input 0..3 acts as.
+    std::int32_t GetKeyMouseConfig(std::int32_t input) const;
+    void SetKeyMouseConfig(std::int32_t entry, std::int32_t input);
+    // The play bindings of the unified pad from the saved key configuration.
+    void ApplyKeyConfig();
+    // The default bindings; with a context its key variables get the defaults too.
+    static void SetDefaultKeyConfig(CGameCom* game);
+    // Pad mask of the lock-on button: R1 (256) or L1 (512).
+    std::int32_t GetLockonKeyMode() const { return GetFlag("LockonKeyR1") != 0 ? 256 : 512; }
 
-    // Least form: counts the calls; pushing the options to the systems comes with the options.
-    void ApplyOptionSettings() { ++optionApplications; }
+    // Pushes the option variables into the systems that use them, then "FixOptionSetting".
+    void ApplyOptionSettings();
+    // "CameraRollSpeedLevel" in 1..5; "BrightnesslLevel" in 1..10.
+    std::int32_t GetCameraRollSpeedLevel() const;
+    std::int32_t GetBrightnessLevel() const;
     // "ResultChapterRank%02d_%d" is not zero.
     bool HasChapterRank(std::int32_t chapter, std::int32_t difficulty) const;
     // Chapter 24 ranked on any difficulty 1 to 4.
@@ -104,6 +130,77 @@ public:
     // The combo-timing bar: "ComboFrameTotal" (at least 100) and the two windows, then
     // "EnableComboTiming" set and "ComboCursor" back to 0.
     void StartComboTimingUi(float total, float start0, float end0, float start1, float end1);
+
+    // Story position and stage selection. The selected id is the chapter in modes 1 and 5 and the
+    // survival and mission list entry in modes 2 and 3; other modes have none.
+    void SetSelectingStageId(std::int32_t id);
+    std::int32_t GetSelectingStageId() const;
+    void ResetStoryProgress();
+    bool IsStoryPointChanged(std::int32_t chapter) const;
+    void StoreFlowStep();
+    // Clamped to 0..4; practice always plays difficulty 1.
+    void SetStoryDifficulty(std::int32_t difficulty);
+    void ApplyChapterSelection();
+    // Flow script names; a difficulty outside 1..4 means the context's.
+    void SetChapterScript(std::int32_t chapter, std::int32_t difficulty);
+    void SetMissionScript(std::int32_t mission, std::int32_t difficulty);
+    void SetSurvivalScript(std::int32_t number);
+
+    // Best score, shortest non-zero time and best rank.
+    void SetChapterResult(std::int32_t chapter, std::int32_t difficulty, std::int32_t score,
+                          std::int32_t time, std::int32_t rank);
+    void SetMissionResult(std::int32_t mission, std::int32_t difficulty, std::int32_t score,
+                          std::int32_t time, std::int32_t rank);
+    std::int32_t CountOpenChapters() const;
+    std::int32_t CountOpenMissions() const;
+
+    // Counters saturating at kCounterCap. An index or kind outside its table does nothing (logged).
+    static constexpr std::int32_t kCounterCap = 99999;
+    static constexpr std::int32_t kStatCount = 38;
+    static constexpr std::int32_t kRecordKindCount = kStatCount - 18;
+    static constexpr std::int32_t kCoolKindCount = 5;
+    void AddStatCount(std::int32_t index);
+    void AddRecord(std::int32_t kind);
+    // 0 for a kind outside the table (logged).
+    std::int32_t GetRecord(std::int32_t kind) const;
+    void AddCoolCount(std::int32_t kind);
+    void AddTotalKillEnemy(std::int32_t count);
+    void UpdateKillStreak(std::int32_t count);
+    void SetComboNum(std::int32_t count);
+    std::int32_t GetComboNum() const { return GetVar("ComboNum"); }
+    void SetBeatNum(std::int32_t count) { SetVar("BeatNum", count); }
+    std::int32_t GetBeatNum() const { return GetVar("BeatNum"); }
+    void AddRenzetuNum();
+
+    // HUD variables.
+    void StartComboTimingUi(float start0, float end0, float start1, float end1);
+    void DisableComboTiming() { SetFlag("EnableComboTiming", 0); }
+    void SetSuccessComboTiming(std::uint32_t value) { SetFlag("SuccessComboTimming", value); }
+    void SetBossGauge(std::int32_t bossId, float hpRate, std::int32_t gauge, float currentHp, float maxHp);
+    void HideBossGauge(std::int32_t gauge);
+    void SetLockonCursor(std::uint32_t value) { SetFlag("IsLockonCursor", value); }
+    void SetLockCursorPos(float x, float y, float z);
+    void SetDispCoolFinish(std::uint32_t value) { SetFlag("IsDispCoolFinish", value); }
+    void SetCoolFinishUiPos(float x, float y, float z);
+    void SetDestinationUi(std::uint32_t value) { SetFlag("IsDestinationUi", value); }
+    void SetDestinationPos(float x, float y, float z);
+
+    // Items: bits 0..30 of "ItemNum%02d" the count, bit 31 once ever held.
+    std::int32_t GetItemNum(std::int32_t item) const;
+    bool IsItemObtained(std::int32_t item) const;
+    std::int32_t GetItemNumMax(std::int32_t item) const;
+    // Clamped to 0..the maximum; false (nothing written) when the count stays.
+    bool SetItemNum(std::int32_t item, std::int32_t count);
+
+    // Requests of a running stage.
+    void NotifyMissionSuccess();
+    void ResumeSurvivalWave();
+    bool IsTutorialOpen(std::int32_t number) const;
+    void OpenTutorial(std::int32_t number);
+    // A name already queued changes nothing and sends nothing.
+    void RequestRealTimeDemo(const char* name, std::uint32_t loopFade, std::uint32_t stopFlow);
+    std::vector<std::string> GetRequestedDemos() const { return queuedCutscenes; }
+    void PushPlayerHpRate(TPawn& pawn);
 
     std::uint8_t saveReady = 0;
     // The application hub: every event the context sends goes to its hub.
@@ -140,6 +237,12 @@ public:
     std::int32_t survivalBossCount = 0;
     std::uint8_t bossGaugeMode = 0;
     std::int32_t optionApplications = 0;
+    // The game's pad vibration switch; the camera options' inversion, speed index and slow zoom.
+    std::uint8_t vibration = 1;
+    std::uint8_t cameraReverseLR = 0;
+    std::uint8_t cameraReverseUpDown = 0;
+    std::int32_t cameraSpeedIndex = 0;
+    std::uint8_t cameraSlowZoom = 0;
 
 private:
     void initRecords();

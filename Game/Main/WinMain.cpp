@@ -171,6 +171,10 @@ std::string GetSettingsPath() {
     return settingsPath;
 }
 
+std::string CurrentSettingsPath() {
+    return currentDirectory() + "\\GameData\\Config.ini";
+}
+
 void DeclareSystemSettings() {
     using Xellib::Config::declare;
     declare("System", "WindowMode", 0, {0, 1, 2});
@@ -191,7 +195,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
         storeStarted = true;
         SteamAPI_Init();
     }
-    const std::string path = currentDirectory() + "\\GameData\\Config.ini";
+    const std::string path = CurrentSettingsPath();
     {
         std::lock_guard lock(settingsPathMutex);
         settingsPath = path;

@@ -24,6 +24,8 @@ void SetVoiceLanguageCode(int code);
 
 // The current directory followed by "\GameData\Config.ini", as kept by the start-up.
 std::string GetSettingsPath();
+// The current directory followed by "\GameData\Config.ini", as it is now.
+std::string CurrentSettingsPath();
 
 // Declares the eleven keys of section "System" with their defaults and allowed values.
 void DeclareSystemSettings();

@@ -83,6 +83,7 @@ std::vector<std::uint8_t> scriptVariables() {
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
     pack.region("tmp_var").i32("MissionSuccess", 0);
+    pack.options();
     return pack.build();
 }
 

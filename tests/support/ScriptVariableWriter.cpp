@@ -95,3 +95,18 @@ bool ScriptVariablePackWriter::bind(CGameCom& game, CFileCatalog& catalog) const
 }
 
 } // namespace TestSupport
+
+namespace TestSupport {
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::options() {
+    region("sys_var").i32("BloodColor", 0).i32("CameraRollSpeedLevel", 3).i32("BrightnesslLevel", 5);
+    region("sys_flag")
+        .flag("ReverseLRCamera", 0)
+        .flag("ReverseUpDownCamera", 0)
+        .flag("SlowZoomCamera", 0)
+        .flag("VibrationController", 1)
+        .flag("LockonKeyR1", 0);
+    return *this;
+}
+
+} // namespace TestSupport

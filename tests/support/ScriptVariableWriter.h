@@ -58,6 +58,9 @@ public:
     ScriptVariablePackWriter& raw(std::string_view name, std::vector<std::uint8_t> bytes);
     // Leaves a region's blob out of the pack.
     ScriptVariablePackWriter& omit(std::string_view name);
+    // Declares the option variables (blood colour, camera, vibration, brightness, lock-on) with the
+    // defaults of a new game.
+    ScriptVariablePackWriter& options();
 
     std::vector<std::uint8_t> build() const;
     // Writes the pack to "GameData/script_variable.cat" under the current folder, loads it into the

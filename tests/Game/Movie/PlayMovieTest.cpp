@@ -62,6 +62,7 @@ struct PlayMovie : ::testing::Test {
         for (int difficulty = 1; difficulty <= 4; ++difficulty) {
             variables.region("play_var").i32("ResultChapterRank24_" + std::to_string(difficulty), 0);
         }
+        variables.options();
         ASSERT_TRUE(variables.bind(game, catalog));
         CGameCom::SetGlobal(&game);
         InstallMovieGameHooks();
