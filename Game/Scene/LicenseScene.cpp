@@ -113,9 +113,6 @@ std::int32_t TLicenseScene::update() {
              (Xellib::WmMouse::getInstance()->state().pressed & kLeftOrRightClick) != 0)) {
             movie->Stop();
         }
-        if (movie != nullptr) {
-            movie->Update();
-        }
         if (movie == nullptr || !movie->IsPlaying()) {
             _step = -1; // the movie's step is over; only step 4 moves on
             PostEventAfter(this, 0.0f, 4);
@@ -134,7 +131,9 @@ std::int32_t TLicenseScene::update() {
 void TLicenseScene::draw() {
     if (_movie) {
         CMoviePlayer* movie = SoundManager::GetMoviePlayer();
+        // The frame copy maps the movie texture: drawing thread only.
         if (movie != nullptr) {
+            movie->Update();
             movie->Draw();
         }
         _movie = movie != nullptr && !movie->IsStopped() && movie->IsReady();

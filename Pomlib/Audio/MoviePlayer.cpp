@@ -99,7 +99,7 @@ void CMoviePlayer::Play(const char* path, float volume) {
     // Outside the allowed list: readers get the default 1, so presentation waits for the sync.
     Xellib::Config::set("System", "VSync", 30);
 
-    clearTexture();
+    _clearPending.store(true, std::memory_order_relaxed);
     perid::movie::player* next = nullptr;
     {
         const std::lock_guard lock(_entryMutex);
@@ -144,11 +144,13 @@ void CMoviePlayer::Update() {
     std::uint8_t* pixels = _texture.lock(&pitch);
     const std::uint32_t rows = _texture.getHeight(0);
     perid::movie::player* entry = _current.load(std::memory_order_acquire);
-    if (_stopped.load(std::memory_order_relaxed)) {
+    const bool clear = _clearPending.exchange(false, std::memory_order_relaxed);
+    if (_stopped.load(std::memory_order_relaxed) || clear) {
         if (pixels != nullptr) {
             std::memset(pixels, 0, static_cast<std::size_t>(rows) * pitch);
         }
-    } else if (entry != nullptr) {
+    }
+    if (!_stopped.load(std::memory_order_relaxed) && entry != nullptr) {
         entry->destination = pixels;
         entry->destinationSize = rows * pitch;
         entry->destinationPitch = pitch;

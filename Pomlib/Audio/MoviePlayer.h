@@ -58,11 +58,14 @@ public:
     Xellib::ProceduralTexture& Texture() { return _texture; }
 
 private:
+    // Drawing thread.
     void clearTexture();
 
     std::mutex _entryMutex;
     std::atomic<bool> _ready{false};
     std::atomic<bool> _stopped{false};
+    // Play may run on the Update thread: the texture is cleared by the drawing thread's next Update.
+    std::atomic<bool> _clearPending{false};
     std::unique_ptr<perid::movie::player_pool> _pool;
     std::atomic<perid::movie::player*> _current{nullptr};
     Xellib::ProceduralTexture _texture;

@@ -187,7 +187,10 @@ TEST_F(MoviePlayer, TheUpdateThreadMakesTheTextureWithoutTouchingTheDrawingConte
         EXPECT_NE(call.kind, D3D11Call::Kind::Unmap);
     }
     EXPECT_EQ(player.Texture().getWidth(0), 16u);
-    player.Play("GameData/Movie_localize/op.usm", 1.0f);
+    // A scene starts its movie on the Update thread too: the clearing waits for the drawing thread.
+    const std::size_t before = gpu.context()->calls().size();
+    std::thread([this] { player.Play("GameData/Movie_localize/op.usm", 1.0f); }).join();
+    EXPECT_EQ(gpu.context()->calls().size(), before);
     player.Update();
     EXPECT_EQ(player.Texture().getRowPitch(), 64u) << "learnt by the drawing thread's first map";
 }
