@@ -109,13 +109,6 @@ void fxShaderDx11::buildList(std::vector<ShaderPair>& list, char first, char sec
     }
 }
 
-template <class T> void fxShaderDx11::setValue(T& stored, const T& value, std::uint32_t bit) {
-    if (std::memcmp(&stored, &value, sizeof(T)) != 0) {
-        stored = value;
-        _dirty |= bit;
-    }
-}
-
 void fxShaderDx11::setScalar(float& stored, float value) {
     if (stored != value) {
         stored = value;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Xellib/Source/System/VectorMath.h"
@@ -101,7 +102,12 @@ private:
     friend class Xellib::Singleton<fxShaderDx11>;
     fxShaderDx11();
 
-    template <class T> void setValue(T& stored, const T& value, std::uint32_t bit);
+    template <class T> void setValue(T& stored, const T& value, std::uint32_t bit) {
+        if (std::memcmp(&stored, &value, sizeof(T)) != 0) {
+            stored = value;
+            _dirty |= bit;
+        }
+    }
     void setScalar(float& stored, float value);
     static void buildList(std::vector<ShaderPair>& list, char first, char second);
 
