@@ -265,13 +265,7 @@ void CGameCom::AddRenzetuNum() {
 }
 
 void CGameCom::StartComboTimingUi(float start0, float end0, float start1, float end1) {
-    SetVarFloat("ComboFrameTotal", std::max(100.0f, end1 > 0.0f ? end1 : end0));
-    SetVarFloat("ComboFrameSt0", start0);
-    SetVarFloat("ComboFrameEd0", end0);
-    SetVarFloat("ComboFrameSt1", start1);
-    SetVarFloat("ComboFrameEd1", end1);
-    SetFlag("EnableComboTiming", 1);
-    SetVarFloat("ComboCursor", 0.0f);
+    StartComboTimingUi(end1 > 0.0f ? end1 : end0, start0, end0, start1, end1);
 }
 
 void CGameCom::SetBossGauge(std::int32_t bossId, float hpRate, std::int32_t gauge, float currentHp,

@@ -1,18 +1,13 @@
 #include "Game/ScriptVariable.h"
 
 #include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/System/LittleEndian.h"
 
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 namespace {
-
-std::uint32_t readU32(const std::uint8_t* at) {
-    std::uint32_t value;
-    std::memcpy(&value, at, 4);
-    return value;
-}
 
 std::uint64_t alignUp(std::uint64_t value, std::uint32_t width) {
     return (value + width - 1) / width * width;
@@ -52,14 +47,14 @@ std::uint32_t ScriptVariable::RegisterRegion(const std::uint8_t* blob, std::uint
         logStop(0, "has no blob to come from");
         return 0;
     }
-    const std::uint32_t count = readU32(blob);
+    const std::uint32_t count = Xellib::loadU32(blob);
     if (count > (blobSize - 4) / 4) {
         logStop(0, "lies past an offset table longer than its blob");
         return 0;
     }
     std::uint64_t cursor = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t offset = readU32(blob + 4 + 4 * i);
+        const std::uint32_t offset = Xellib::loadU32(blob + 4 + 4 * i);
         if (offset >= blobSize) {
             logStop(i, "starts outside its blob");
             return i;

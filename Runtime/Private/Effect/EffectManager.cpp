@@ -16,6 +16,7 @@
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/System/LittleEndian.h"
 #include "Xellib/Source/System/Singleton.h"
 
 namespace XelEngine {
@@ -25,12 +26,6 @@ namespace {
 constexpr std::uint32_t kTextureWorkBytes = 120;
 // Model pack head: second word the count, from the sixth word one offset per model.
 constexpr std::uint32_t kModelOffsetsAt = 20;
-
-std::uint32_t loadWord(const std::uint8_t* at) {
-    std::uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
 
 } // namespace
 
@@ -137,7 +132,7 @@ void EffectManager::registerEffectData(const EffectData& data, std::string name)
 
     entry.texture = std::make_unique<Xellib::DataTexture>();
     if (data.texturePack != nullptr && data.texturePackSize >= 8) {
-        const std::uint32_t textures = loadWord(data.texturePack + 4);
+        const std::uint32_t textures = Xellib::loadU32(data.texturePack + 4);
         const std::uint64_t bytes = std::uint64_t{textures} *
                                     std::max<std::uint64_t>(kTextureWorkBytes, sizeof(Xellib::TextureRecord));
         if (memory != nullptr && textures > 0 && bytes <= data.texturePackSize) {
@@ -160,13 +155,13 @@ void EffectManager::registerEffectData(const EffectData& data, std::string name)
     if (data.modelPack != nullptr) {
         try {
             const DataPack::Span head = DataPack::findHead(data.modelPack, data.modelPackSize);
-            const std::uint32_t models = head.size >= 8 ? loadWord(head.address + 4) : 0;
+            const std::uint32_t models = head.size >= 8 ? Xellib::loadU32(head.address + 4) : 0;
             if (head.size < kModelOffsetsAt || (head.size - kModelOffsetsAt) / 4 < models) {
                 throw Xellib::Resource::CorruptImage("model offsets outside the head block");
             }
             entry.models = std::make_unique<Fx::fxModel[]>(models);
             for (std::uint32_t i = 0; i < models; ++i) {
-                const std::uint32_t offset = loadWord(head.address + kModelOffsetsAt + 4 * i);
+                const std::uint32_t offset = Xellib::loadU32(head.address + kModelOffsetsAt + 4 * i);
                 entry.models[i].reset();
                 if (offset != 0 && offset < head.size) {
                     entry.models[i].build(head.address + offset, head.size - offset);
