@@ -179,6 +179,20 @@ TEST_F(PawnBuild, DeferredBlocksBuildWhenTheirTriggerArrives) {
     EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5"}));
     pawn->Send(CHashWrap("Open"), nullptr); // each trigger builds the block again
     EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5", "door:4"}));
+
+    // A delayed block builds two seconds of world time after each trigger.
+    PawnScriptWriter delayed;
+    const auto block = delayed.element(delayed.root(), 29);
+    delayed.hash(block, 76, "Later").real(block, 128, 2.0f);
+    CPawnScript later(nullptr);
+    read(later, delayed.build());
+    registerMarkPart(later.GetSubHub(0), "bell", 6);
+    TPawn* waiting = BuildPawnFromScript(&later, CreatePawnTask(&stage, nullptr));
+    waiting->Send(CHashWrap("Later"), nullptr);
+    frames(118);
+    EXPECT_TRUE(partNames(waiting).empty());
+    frames(4);
+    EXPECT_EQ(partNames(waiting), std::vector<std::string>{"bell:6"});
 }
 
 TEST_F(PawnBuild, EventElementsSendTheirValuesOnEveryPawnBuilt) {
@@ -709,6 +723,38 @@ TEST_F(PawnBuildWithFiles, ATextureSwapWithoutItsTextureSendsNothing) {
     log.watch(pawn, "SwapModelTexture", [](void*) { return std::string(); });
     BuildPawnFromScript(&script, pawn);
     EXPECT_TRUE(log.seen.empty());
+}
+
+TEST_F(PawnBuild, DamageVolumesAreAttachedThenBoundAndPlaced) {
+    PawnScriptWriter doc;
+    const auto volume = doc.element(doc.root(), 54);
+    doc.text(volume, 0, "hurt");
+    doc.real(doc.element(volume, 13), 55, 1.5f);
+    doc.text(doc.element(volume, 35), 3, "body");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    auto attached = [pawn] {
+        for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
+            if (static_cast<TPawnChild*>(t)->GetPartName() == CHashWrap("hurt")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    pawn->Bind(NameHashConstants::BindChild, [&](void*) {
+        seen.push_back(std::string("BindChild") + (attached() ? "" : ":before the part"));
+        return false;
+    });
+    pawn->Bind(NameHashConstants::SetTrans, [&](void* data) {
+        const auto* block = static_cast<const PawnTransformBlock*>(data);
+        seen.push_back(std::string("SetTrans:") + block->name->GetString() + ":" +
+                       std::to_string(static_cast<const Xellib::Vector4*>(block->value)->y));
+        return false;
+    });
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BindChild", "SetTrans:hurt:1.500000"}));
 }
 
 // Builds with the engine's component manager in place, for parts that own components.
