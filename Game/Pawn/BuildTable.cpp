@@ -64,6 +64,10 @@ void BuildDamageVolume(TPawn* pawn, CStringHash name, CDamageVolumeSetting setti
     PlaceVolume(setting, pawn, name);
 }
 
+void BuildSound(TPawn* pawn, CSoundSetting setting) {
+    pawn->Send(NameHashConstants::PlaySound, &setting);
+}
+
 void BuildFocusPoint(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CFocusPointSetting> records) {
     AttachPart<TFocusPoint>(pawn, name, records.second);
     records.first.ApplyToPawn(pawn);

@@ -34,6 +34,8 @@ TPawnChild* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name, const C
 // The damage volume part, then its binding and placement.
 void BuildDamageVolume(TPawn* pawn, CStringHash name, CDamageVolumeSetting setting);
 
+// "PlaySound" with a copy of the setting: the pawn attaches the sound part and applies its cache.
+void BuildSound(TPawn* pawn, CSoundSetting setting);
 void BuildFocusPoint(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CFocusPointSetting> records);
 void BuildWeaponGroupe(TPawn* pawn, CStringHash name, CWeaponGroupeSetting setting);
 void BuildAddWeapon(TPawn* pawn, CWeaponSetting setting);

@@ -507,7 +507,7 @@ void CPawnScript::readSound(const CXmlNode& element) {
     static_cast<CPawnCache&>(setting) = currentCache;
     const CStringHash cue = ReadAttrText(element, 2);
     setting.cue = cue.IsNone() ? std::string() : std::string(cue.GetString());
-    RegisterBuildHandler(&BuildPendingPart<CSoundSetting>, setting.name, setting);
+    RegisterBuildHandler(&BuildSound, setting);
 }
 
 void CPawnScript::readFocusPoint(const CXmlNode& element) {

@@ -259,7 +259,7 @@ void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 // Least form: the volume parts (event, send, receive and post-effect volumes) and the health,
 // berserk, cool, ecstasy, stun, armour, group, experience, character, parts, object, face,
-// local pawn, local post-effect, effect, sound, decal and aura parts come with their part tasks; until
+// local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
 // then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
 template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, Record) {

@@ -549,6 +549,7 @@ TEST_F(PawnBuild, WeaponOrderAndTaskElementsActOnEveryPawnBuilt) {
     doc.text(doc.element(doc.root(), 26), 0, "Weapons");
     doc.element(doc.root(), 60);
     doc.element(doc.root(), 61);
+    doc.text(doc.element(doc.root(), 6), 2, "se_step");
     CPawnScript script(nullptr);
     read(script, doc.build());
     for (int build = 0; build < 2; ++build) {
@@ -577,6 +578,9 @@ TEST_F(PawnBuild, WeaponOrderAndTaskElementsActOnEveryPawnBuilt) {
         auto* follower = dynamic_cast<TPawnFollowPlayer*>(part->nextSibling()->nextSibling());
         ASSERT_NE(follower, nullptr);
         EXPECT_EQ(follower->GetPawn(), pawn);
+        auto* sound = dynamic_cast<TSoundPart*>(follower->nextSibling());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetCue(), "se_step");
     }
 }
 
