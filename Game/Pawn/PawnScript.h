@@ -266,15 +266,14 @@ template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, 
     AttachPart<TPawnChild>(pawn, name);
 }
 
-template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
-    RegisterBuildHandler(&BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
-    WalkChildren(element, nullptr);
-}
-
 template <typename Body, typename... Records>
 void CPawnScript::registerThenWalk(const CXmlNode& element, Body body, Records... records) {
     RegisterBuildHandler(std::move(body), std::move(records)...);
     WalkChildren(element, nullptr);
+}
+
+template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
+    registerThenWalk(element, &BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
 }
 
 template <typename Record, typename Build>

@@ -276,13 +276,14 @@ TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
 
     PawnScriptWriter textures;
     const auto swapTexture = textures.element(textures.root(), 41);
-    for (const char* name : {"red", "blue", "red"}) {
+    for (const char* name : {"red", "blue", "green", "red"}) {
         textures.hash(textures.element(swapTexture, 42), 82, name);
     }
     CPawnScript textured(nullptr);
     read(textured, textures.build());
-    EXPECT_EQ(textured.TextureTable().at("red"), 2u);
     EXPECT_EQ(textured.TextureTable().at("blue"), 1u);
+    EXPECT_EQ(textured.TextureTable().at("green"), 2u);
+    EXPECT_EQ(textured.TextureTable().at("red"), 3u); // a repeat takes the count at its repeat
 }
 
 TEST_F(PawnBuild, GroupWeaponAndVertexMaskRequestsCarryTheirNames) {
@@ -679,7 +680,7 @@ TEST_F(PawnBuildWithFiles, TextureSwapsPickTheTextureOfThePawnsIndex) {
     };
     swap(true, {"tex_red", "tex_blue"});
     swap(false, {"tex_red", "tex_blue"});
-    swap(true, {}); // nothing to choose from: nothing sent, no index drawn
+    swap(false, {}); // nothing to choose from: nothing sent, no index drawn
     CPawnScript script(&cache);
     doc.hash(doc.element(doc.root(), 12), 1, "em_data");
     load(script, doc);
