@@ -42,16 +42,7 @@ XelEngine::EffectObject* CActionEventer::playEffect(const sEvent& event) {
         const std::string joint = event.getListItemName("bind_joint");
         auto* anim = dynamic_cast<XelEngine::Component::ModelAnim*>(model);
         const std::string partner = anim != nullptr ? anim->getMirrorJointName(joint) : std::string();
-        model->attachChild(effect);
-        if (partner.empty()) {
-            effect->setParentJoint(joint);
-        } else {
-            effect->setParentJoint(partner);
-            const Vector4 p = effect->getLocalPosition();
-            const Vector4 r = effect->getLocalRotation();
-            effect->setLocalPosition({-p.x, p.y, p.z, p.w});
-            effect->setLocalRotation({r.x, -r.y, -r.z, r.w});
-        }
+        attachAtJoint(effect, model, joint, partner);
         if (event.getBool("bind_not_rot")) {
             Vector4 held;
             model->getWorldRotation(held);

@@ -158,14 +158,6 @@ TEST_F(ActionEventerAttackTest, AfterTheCharactersDeathItsBulletsHitNothingAndOu
     delete bullet;
 }
 
-// A model animation whose left hand is mirrored onto the right one.
-class MirroredAnim : public XelEngine::Component::ModelAnim {
-public:
-    std::string getMirrorJointName(const std::string& joint) const override {
-        return joint == "hand_L" ? "hand_R" : "";
-    }
-};
-
 TEST_F(ActionEventerAttackTest, EffectsArePlacedAtTheRootOrOnAMirroredJoint) {
     eventer->onEventStart(
         &event("Effect_OneShot", {{"eff_name", "spark"}, {"pos", "1;2;3"}, {"bind_follow", "1"}}));
@@ -174,7 +166,7 @@ TEST_F(ActionEventerAttackTest, EffectsArePlacedAtTheRootOrOnAMirroredJoint) {
     EXPECT_EQ(spark->getParent(), owner);
     expectVector(spark->getLocalPosition(), 1, 2, 3);
 
-    auto* body = XelEngine::createComponent<MirroredAnim>(true);
+    auto* body = XelEngine::createComponent<EngineTest::MirroredAnim>(true);
     body->setUserName("body");
     owner->attachChild(body);
     sEvent& loop = event("Effect_Loop", {{"eff_name", "trail"},

@@ -185,7 +185,7 @@ TEST_F(ActionEventerTest, TheGroundMaterialIsReportedOnceWhenItChanges) {
     play(event("KnockGround", {{"knock_type", "3"}}));
     EXPECT_TRUE(take().empty());
 
-    // A wooden floor appears under the character: the timer finds it, in the air nothing is cast.
+    // A wooden floor appears under the standing character: the timer finds it within half a second.
     auto* field = XelEngine::createComponent<CFieldComponent>(false);
     field->requestStart(true);
     TestSupport::PolyDataSpec spec;
@@ -194,15 +194,24 @@ TEST_F(ActionEventerTest, TheGroundMaterialIsReportedOnceWhenItChanges) {
     const auto image = TestSupport::writePolyData(spec);
     field->addCollision(image.data(), image.size(), "touch0");
     field->findCollisionBlock("touch0")->polyData().setEntryAttribute(0x20, "gwood");
+    for (int frame = 0; frame < 31; ++frame) {
+        owner->walkUpdate(1.0f);
+    }
+    EXPECT_EQ(take(), std::vector<std::string>{"UpdateMaterial"});
+    EXPECT_EQ(std::any_cast<std::int32_t>(payload), 5);
+    EXPECT_EQ(eventer->GetGroundMaterial(), 5);
+
+    // In the air the material keeps its value; landing re-detects it at once.
     hub.Send("StartAir", nullptr);
+    owner->setLocalPosition({30.0f, 0.0f, 0.0f, 1.0f}); // off the floor
     for (int frame = 0; frame < 60; ++frame) {
         owner->walkUpdate(1.0f);
     }
     EXPECT_TRUE(take().empty());
+    EXPECT_EQ(eventer->GetGroundMaterial(), 5);
     hub.Send("StartGround", nullptr);
     EXPECT_EQ(take(), std::vector<std::string>{"UpdateMaterial"});
-    EXPECT_EQ(std::any_cast<std::int32_t>(payload), 5);
-    EXPECT_EQ(eventer->GetGroundMaterial(), 5);
+    EXPECT_EQ(std::any_cast<std::int32_t>(payload), 7);
     delete field;
 }
 
