@@ -2,6 +2,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/ParkourJump.h"
+#include "Game/Navigation/NavMeshList.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
@@ -260,6 +261,12 @@ void CFieldComponent::LoadFieldEntry(const DataPack::Head& pack) {
         for (const FieldAttributeRow& row : FieldAttributeTable()) {
             collision->polyData().setEntryAttribute(static_cast<std::int32_t>(row.value), row.name);
         }
+    }
+    CNavMeshList* navigation = CNavMeshList::GetGlobal();
+    const auto navMeshes =
+        inPackOrder(pack.GetNavigationEntries(), [](const DataPack::Span& span) { return span.address; });
+    if (navigation != nullptr && !navMeshes.empty()) {
+        navigation->LoadMesh(navMeshes.front().second->address, navMeshes.front().second->size);
     }
 }
 

@@ -30,8 +30,8 @@ public:
     void onStart() override;
 
     // Builds the models "model0".., the touch meshes "touch0".. (the "touch_boss" one only meets bodies
-    // of the boss group) with the surface attributes, and loads the navigation mesh. Files are taken in
-    // their order in the pack.
+    // of the boss group) with the surface attributes, and hands the first navigation mesh to the
+    // stage's navigation list when one is published. Files are taken in their order in the pack.
     void LoadFieldEntry(const DataPack::Head& pack);
 };
 

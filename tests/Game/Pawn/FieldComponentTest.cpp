@@ -3,6 +3,7 @@
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/ActionOrder.h"
 #include "Game/Character/ParkourJump.h"
+#include "Game/Navigation/NavMeshList.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptRecords.h"
@@ -98,6 +99,9 @@ protected:
         for (const auto& [name, image] : touches) {
             writer.add(name, "qch", image);
         }
+        if (!navigation.empty()) {
+            writer.add("navi", "nav", navigation);
+        }
         image = writer.build();
         pack = std::make_unique<DataPack::Head>();
         pack->load(image.data(), static_cast<std::uint32_t>(image.size()));
@@ -118,6 +122,7 @@ protected:
     std::vector<Vector4> gpuArena;
     std::vector<std::uint8_t> image;
     std::unique_ptr<DataPack::Head> pack;
+    std::vector<std::uint8_t> navigation;
     CFieldComponent* field = nullptr;
     bool last = false;
 };
@@ -146,6 +151,17 @@ TEST_F(FieldTest, BuildsItsModelsAndTouchMeshesFromTheEntry) {
     EXPECT_EQ(boss->mask, 0x10000u);
     EXPECT_EQ(ground->polyData().entries()[0].attribute, 8193);
     EXPECT_EQ(boss->polyData().entries()[0].attribute, 1028);
+
+    // The navigation mesh goes to the stage's list only while one is published.
+    CNavMeshList stage;
+    CNavMeshList::SetGlobal(&stage);
+    delete field;
+    navigation = {1, 2, 3, 4};
+    build(0, {{"ground", floors({{0, "gsoil"}})}});
+    ASSERT_EQ(stage.GetMeshes().size(), 1u);
+    EXPECT_EQ(std::vector<std::uint8_t>(stage.GetMeshes()[0].blob, stage.GetMeshes()[0].blob + 4),
+              navigation);
+    CNavMeshList::SetGlobal(nullptr);
 
     // Active and deactive reach the field through its gate.
     field->setActive(false);
