@@ -184,6 +184,12 @@ TEST_F(ActionComboComponentTest, EntriesStartAndChainTheComboUntilItEnds) {
     EXPECT_EQ(take(), std::vector<std::string>{"EndCombo"});
     EXPECT_FALSE(combo->IsComboRunning());
 
+    // The input callback speaks only for a combo component of the game.
+    XelEngine::Component::Action::ActCombo plain;
+    CActionComboComponent::OnInputAccepted(static_cast<XelEngine::Component::ComponentBase*>(&plain), 7,
+                                           ComboEntry{});
+    EXPECT_TRUE(take().empty());
+
     for (const char* event : {"OnNeutral", "OnMove", "OnDash", "OnDamage", "OnEcstasy"}) {
         combo->OnComboEntrySelected(entry("Slash"));
         hub.Send(event, nullptr);

@@ -196,6 +196,20 @@ TEST_F(ActionEventerAttackTest, EffectsArePlacedAtTheRootOrOnAMirroredJoint) {
     ASSERT_NE(dust, nullptr);
     EXPECT_STREQ(dust->getParentJointName().c_str(), "hand_R");
     expectVector(dust->getLocalPosition(), 1, 0, 0);
+
+    // Not following the joint's rotation: the effect holds the model's rotation of the moment.
+    body->setLocalRotation({0.0f, 0.5f, 0.0f, 1.0f});
+    eventer->onEventStart(&event("Effect_OneShot", {{"eff_name", "flare"},
+                                                    {"bind_comp", "body"},
+                                                    {"bind_joint", "hand_R"},
+                                                    {"bind_follow", "1"},
+                                                    {"bind_not_rot", "1"},
+                                                    {"rot", "90;0;0"}}));
+    XelEngine::EffectObject* flare = effectNamed("flare");
+    ASSERT_NE(flare, nullptr);
+    EXPECT_EQ(flare->getParent(), body);
+    EXPECT_EQ(flare->impl().inheritanceMask & 2u, 0u);
+    expectVector(flare->getLocalRotation(), 0.0f, 0.5f, 0.0f);
 }
 
 TEST_F(ActionEventerAttackTest, AnEffectLeftBehindStaysWhereItWasPlacedAndALoopStillStops) {

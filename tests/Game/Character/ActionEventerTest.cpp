@@ -1,5 +1,6 @@
 #include "Game/Character/ActionEventer.h"
 
+#include "Common/StartSettingsReader.h"
 #include "Game/Camera/CameraZoomRequest.h"
 #include "Game/Camera/Shake.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
@@ -200,6 +201,16 @@ TEST_F(ActionEventerTest, TheGroundMaterialIsReportedOnceWhenItChanges) {
     EXPECT_EQ(take(), std::vector<std::string>{"UpdateMaterial"});
     EXPECT_EQ(std::any_cast<std::int32_t>(payload), 5);
     EXPECT_EQ(eventer->GetGroundMaterial(), 5);
+
+    // A knock plays its kind's sound on that material; a kind outside the table plays nothing.
+    CStartSettingsReader settings;
+    settings.ObtainGroup("HeelWood").texts[CHashWrap("SE")] = "se_heel_wood";
+    CStartSettingsReader::SetGlobal(&settings);
+    play(event("KnockGround", {{"knock_type", "1"}}));
+    play(event("KnockGround", {{"knock_type", "-1"}}));
+    play(event("KnockGround", {{"knock_type", "14"}}));
+    EXPECT_EQ(take(), std::vector<std::string>{"PlayCharacterSound"});
+    CStartSettingsReader::SetGlobal(nullptr);
 
     // In the air the material keeps its value; landing re-detects it at once.
     hub.Send("StartAir", nullptr);
