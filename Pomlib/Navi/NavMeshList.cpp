@@ -23,11 +23,11 @@ NavPoint loadPoint(const std::uint8_t* p) {
 
 } // namespace
 
-CNavMeshList* GetStageNavMeshList() {
+CNavMeshList* CNavMeshList::GetGlobal() {
     return g_stageNavMeshList;
 }
 
-void SetStageNavMeshList(CNavMeshList* list) {
+void CNavMeshList::SetGlobal(CNavMeshList* list) {
     g_stageNavMeshList = list;
 }
 

@@ -37,6 +37,10 @@ public:
 
     std::size_t size() const { return _meshes.size(); }
 
+    // The running stage's list, null between stages; the stage publishes it.
+    static CNavMeshList* GetGlobal();
+    static void SetGlobal(CNavMeshList* list);
+
 private:
     const Entry* current() const;
 
@@ -44,7 +48,3 @@ private:
     std::int32_t _currentIndex = 0;
     std::uint8_t _avoidKind = 0;
 };
-
-// The list of the stage that is running, null between stages; the stage publishes it.
-CNavMeshList* GetStageNavMeshList();
-void SetStageNavMeshList(CNavMeshList* list);
