@@ -9,6 +9,8 @@ class CFileCatalog;
 
 // How each stage's result is scored, read once at boot from "resultscore_list", with the level
 // experience table. Nothing writes it after start-up. Update thread.
+// Least form: the level reader only reads its document; the copy of the level table
+// (GetLevelExpTable) comes with the level reader.
 class CResultScoreList {
 public:
     // The stored and in-memory form of one stage's record (84 bytes, little-endian).

@@ -5,6 +5,7 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GameTextWriter.h"
+#include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
 
@@ -135,24 +136,6 @@ std::vector<std::uint8_t> commandSkills() {
     return document.build();
 }
 
-// The "info" entry of "resultscore_list": 195 records of 84 bytes; the first serves stage 1 of story
-// play on difficulties 1 and 2 (its stored story flag 5 reads as 1).
-std::vector<std::uint8_t> resultScores() {
-    std::vector<std::uint8_t> info(195 * 84, 0);
-    const auto word = [&info](std::size_t offset, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            info[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
-        }
-    };
-    const char name[] = "chapter01";
-    std::copy(name, name + sizeof name, info.begin());
-    word(32, 1);
-    word(40, 5);
-    word(44, 0x6);
-    word(60, 300);
-    return info;
-}
-
 std::vector<std::uint8_t> emptyDocument() {
     BinaryXmlWriter document;
     document.element(document.root(), 0);
@@ -216,7 +199,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     {
         DataPackWriter scores;
-        scores.add("info", "bin", resultScores());
+        // The first record serves stage 1 of story play on difficulties 1 and 2 (its stored story flag 5
+        // reads as 1).
+        scores.add("info", "bin", ResultScoreWriter().add("chapter01", 1, 5, 0x6, 300).build(195));
         writePack(gameData, list, "resultscore_list", scores);
     }
     writeEffectPack(gameData, list, "game_common", gameCommonEntries);
