@@ -88,8 +88,6 @@ private:
     CFileManager _fileList;
     CGameCom _game;
     CGameInventory _inventory{_game};
-    CRingBuffScript _ringBuff;
-    CUnlockTableReader _unlockTable;
     CEvent _bootHub;
     CFlowIndex _flowIndex;
     // Every handler bound on the application hub goes with it.
@@ -97,6 +95,8 @@ private:
     // The UI task's handlers on the boot-loader hub go with it.
     CEventDeleter _uiBinding;
     CSystemSound _systemSound;
+    CRingBuffScript _ringBuff;
+    CUnlockTableReader _unlockTable;
     CQuest _quest{&_game};
     CSkillCommand _skillCommand{&_game};
     // With the level-experience table.
