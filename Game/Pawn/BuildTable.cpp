@@ -1,6 +1,7 @@
 #include "Game/Pawn/BuildTable.h"
 
 #include "Common/NameHashConstants.h"
+#include "Game/Pawn/Field.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnScriptRecords.h"
@@ -47,8 +48,8 @@ void BuildLevel(TPawn* pawn, CStringHash name, const CLevelGroup* table) {
     });
 }
 
-TPawnChild* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting&) {
-    return AttachPart<TPawnChild>(pawn, name);
+TField* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting& setting) {
+    return AttachPart<TField>(pawn, name, setting);
 }
 
 void BuildField(TPawn* pawn, CStringHash name, CFieldSetting setting) {

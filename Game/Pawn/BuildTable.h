@@ -13,6 +13,7 @@
 
 class CDamageVolumeSetting;
 class CFieldSetting;
+class TField;
 class CSwapModelTextureSetting;
 class TPawnChild;
 class TPawn;
@@ -24,9 +25,8 @@ class TPawn;
 TLevel* CreateLevelPart(TPawn* pawn, const CStringHash& name, const CLevelGroup* table);
 void BuildLevel(TPawn* pawn, CStringHash name, const CLevelGroup* table);
 
-// Least form: attaches a bare part under the name, answering nothing; the field task comes with the
-// field part and its ray casts.
-TPawnChild* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting& setting);
+// The field part: it builds the stage's field object from the setting's pack.
+TField* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting& setting);
 void BuildField(TPawn* pawn, CStringHash name, CFieldSetting setting);
 // Least form: attaches a bare part under the name, answering nothing; the damage volume task comes with
 // the damage volume's hit sequence.

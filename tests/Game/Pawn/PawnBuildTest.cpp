@@ -1,5 +1,6 @@
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
 
 #include "Runtime/Private/System/WorldManager.h"
@@ -806,6 +807,9 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
         EXPECT_NE(pawn->firstChild(), nullptr) << c.tag;
         if (c.tag == 7) {
             EXPECT_NE(dynamic_cast<TFocusPoint*>(pawn->firstChild()), nullptr);
+        }
+        if (c.tag == 0) {
+            EXPECT_NE(dynamic_cast<TField*>(pawn->firstChild()), nullptr);
         }
     }
 }
