@@ -248,6 +248,16 @@ void CActionManagerComponent::bindStateEvents() {
         self->_currentOrder.noEnd = true;
         return false;
     });
+    bind("BreakHeart", [](CActionManagerComponent*, void*) {
+        // A broken heart is worth one more of item 6, except in practice.
+        constexpr std::int32_t kHeartItem = 6;
+        constexpr std::int32_t kPracticeMode = 4;
+        CGameCom* game = CGameCom::GetGlobal();
+        if (game != nullptr && game->gameMode != kPracticeMode) {
+            game->SetItemNum(kHeartItem, game->GetItemNum(kHeartItem) + 1);
+        }
+        return false;
+    });
     bind("StartHitStop", [](CActionManagerComponent* self, void* data) {
         const auto* request = static_cast<const HitStopRequest*>(data);
         // A stop of no time is ignored.
