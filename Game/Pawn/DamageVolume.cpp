@@ -375,12 +375,3 @@ TDamageVolume::TDamageVolume(CEvent* pawnHub, const CStringHash& name, const CDa
 CDamageVolumeComponent* TDamageVolume::GetVolume() const {
     return static_cast<CDamageVolumeComponent*>(GetComponent());
 }
-
-TDamageVolume* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name,
-                                      const CDamageVolumeSetting& setting) {
-    TDamageVolume* part = AttachPart<TDamageVolume>(pawn, name, setting);
-    if (part != nullptr) {
-        PlaceVolume(setting, pawn, name);
-    }
-    return part;
-}

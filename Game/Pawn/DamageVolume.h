@@ -13,7 +13,6 @@
 #include <vector>
 
 class CEvent;
-class TPawn;
 
 // Whether an attack of the given groups and fire flags may hit a volume of the given groups.
 bool AcceptsAttack(const GroupeInfo& volume, const GroupeFilter& attack);
@@ -95,7 +94,3 @@ public:
 
     CDamageVolumeComponent* GetVolume() const;
 };
-
-// Attaches the part to the pawn, then binds and places it by the record. Null pawn: no part.
-TDamageVolume* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name,
-                                      const CDamageVolumeSetting& setting);

@@ -406,9 +406,10 @@ TEST_F(DamageVolumePartTest, ThePartOwnsAShapedVolumeThatFollowsThePawn) {
     setting.size = {0.5f, 1.0f, 0.0f, 0.0f};
     setting.position = {0.0f, 1.0f, 0.0f, 1.0f};
     setting.reactsToTension = 1;
-    EXPECT_EQ(CreateDamageVolumePart(nullptr, CStringHash("body"), setting), nullptr);
-    TDamageVolume* part = CreateDamageVolumePart(pawn, CStringHash("body"), setting);
+    // As the pawn script's build attaches and places it.
+    auto* part = AttachPart<TDamageVolume>(pawn, CStringHash("body"), setting);
     ASSERT_NE(part, nullptr);
+    PlaceVolume(setting, pawn, CStringHash("body"));
     CDamageVolumeComponent* volume = part->GetVolume();
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->shape().kind, XelEngine::Component::CollCapsule);
