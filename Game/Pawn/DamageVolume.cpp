@@ -354,7 +354,7 @@ void PlayHitEffect(const std::string& name, const Matrix44& transform,
                                            transform.m[2][3])) {
         return;
     }
-    XelEngine::EffectObject* effect = PlayEffectComponentKind7(EffectPlayParam{name});
+    XelEngine::EffectObject* effect = PlayEffectComponentKind7(name);
     if (effect == nullptr) {
         return;
     }

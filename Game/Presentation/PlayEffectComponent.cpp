@@ -1,10 +1,10 @@
 #include "Game/Presentation/PlayEffectComponent.h"
 
-XelEngine::EffectObject* PlayEffectComponentKind7(const EffectPlayParam& param) {
-    if (param.name.empty()) {
+XelEngine::EffectObject* PlayEffectComponentKind7(const std::string& name) {
+    if (name.empty()) {
         return nullptr;
     }
     XelEngine::EffectRequest request;
-    request.name = param.name;
+    request.name = name;
     return XelEngine::EffectObject::create(request, true);
 }
