@@ -277,10 +277,9 @@ void CActionManagerComponent::bindStateEvents() {
 }
 
 CEventHandle* CActionManagerComponent::PostOrder(const CHashWrap& selectionEvent, const CActionOrder& order) {
-    return Bind(selectionEvent, [order](void* data) {
-        const CActionOrder copy = order;
-        return static_cast<COrderVisitor*>(data)->visit(copy);
-    });
+    // The hub never unlinks a handle while it walks its list, so the visitor may see the held order.
+    return Bind(selectionEvent,
+                [order](void* data) { return static_cast<COrderVisitor*>(data)->visit(order); });
 }
 
 void CActionManagerComponent::OrderImmediate(const CActionOrder& order) {
@@ -305,7 +304,9 @@ bool CActionManagerComponent::SelectOrder(const CHashWrap& selectionEvent) {
     if (!visitor.found) {
         return false;
     }
-    ApplyOrder(visitor.best);
+    // Applying sends events, which may let the hub drop the winner's handle.
+    const CActionOrder winner = *visitor.best;
+    ApplyOrder(winner);
     return true;
 }
 
