@@ -16,7 +16,6 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -24,12 +23,6 @@ namespace {
 
 constexpr int kCharacters = 100;
 constexpr int kPending = 5;
-
-double threadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 // The orders a character has pending in a frame: a move loop, a step, a combo's next attack (immediate
 // and for the end), a jump.
@@ -122,14 +115,14 @@ void BM_SelectionPasses(benchmark::State& state) {
             }
         }
         evictCaches(other);
-        const double begin = threadNanoseconds();
+        const double begin = threadCpuNanoseconds();
         for (auto& character : s.characters) {
             // The pass of SelectOrder; applying the winner plays an action, which is not selection.
             CSelectNextOrderVisitor visitor(standing());
             character->hub.Send(selectImmediate, &visitor);
             found += visitor.found ? 1 : 0;
         }
-        const double took = threadNanoseconds() - begin;
+        const double took = threadCpuNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
         frames.push_back(took);
     }
@@ -145,7 +138,7 @@ void BM_PlainTopPriority(benchmark::State& state) {
     std::int64_t found = 0;
     for (auto _ : state) {
         evictCaches(other);
-        const double begin = threadNanoseconds();
+        const double begin = threadCpuNanoseconds();
         for (auto& character : s.characters) {
             const CActionOrder* best = nullptr;
             std::int32_t top = standing().priority;
@@ -157,7 +150,7 @@ void BM_PlainTopPriority(benchmark::State& state) {
             }
             found += best != nullptr ? 1 : 0;
         }
-        const double took = threadNanoseconds() - begin;
+        const double took = threadCpuNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
         frames.push_back(took);
     }

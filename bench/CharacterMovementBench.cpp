@@ -20,19 +20,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
 constexpr int kCharacters = 200;
-
-double threadNanoseconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
 
 struct Character {
     CEvent hub;
@@ -91,9 +84,9 @@ template <typename Frame> void run(benchmark::State& state, double& out, Frame f
     std::int64_t frames = 0;
     for (auto _ : state) {
         evictCaches(other);
-        const double begin = threadNanoseconds();
+        const double begin = threadCpuNanoseconds();
         frame(frames);
-        const double took = threadNanoseconds() - begin;
+        const double took = threadCpuNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
         total += took;
         ++frames;
