@@ -75,23 +75,30 @@ std::uint8_t floorContact(int character, std::int64_t frame) {
     return character % 10 == 0 && frame % 60 >= 40 ? 0 : 1;
 }
 
-double g_game = 0.0;
-double g_plain = 0.0;
+struct Figures {
+    double mean = 0.0;
+    double median = 0.0;
+};
+Figures g_game;
+Figures g_plain;
 
-template <typename Frame> void run(benchmark::State& state, double& out, Frame frame) {
+// Mean and median per frame; the mean also carries the frames a loaded machine slowed down.
+template <typename Frame> void run(benchmark::State& state, Figures& out, Frame frame) {
     std::vector<char> other(32u << 20, 1);
-    double total = 0.0;
-    std::int64_t frames = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         evictCaches(other);
         const double begin = threadCpuNanoseconds();
-        frame(frames);
+        frame(static_cast<std::int64_t>(frames.size()));
         const double took = threadCpuNanoseconds() - begin;
         state.SetIterationTime(took / 1e9);
-        total += took;
-        ++frames;
+        frames.push_back(took);
     }
-    out = frames > 0 ? total / static_cast<double>(frames) : 0.0;
+    out = {};
+    for (double took : frames) {
+        out.mean += took / static_cast<double>(frames.size());
+    }
+    out.median = frames.empty() ? 0.0 : median(frames);
 }
 
 void BM_CharacterMovement(benchmark::State& state) {
@@ -130,10 +137,12 @@ BENCHMARK(BM_PlainMovement)->UseManualTime()->Iterations(1200)->Unit(benchmark::
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        if (g_game > 0.0 && g_plain > 0.0) {
+        if (g_game.mean > 0.0 && g_plain.mean > 0.0) {
             std::printf(
-                "movement of 200 characters: %.1f us per frame, plain Movement %.1f us; %.2fx (goal <= 2)\n",
-                g_game / 1e3, g_plain / 1e3, g_game / g_plain);
+                "movement of 200 characters: %.1f us per frame, plain Movement %.1f us; %.2fx (goal <= 2); "
+                "medians %.1f us and %.1f us, %.2fx\n",
+                g_game.mean / 1e3, g_plain.mean / 1e3, g_game.mean / g_plain.mean, g_game.median / 1e3,
+                g_plain.median / 1e3, g_game.median / g_plain.median);
         }
     });
 }
