@@ -272,7 +272,7 @@ bool CDamageVolumeComponent::ChooseDamageAction(const XelEngine::Component::Acti
 }
 
 Vector4 CDamageVolumeComponent::hitPosition(const AttackHitInfo& info) {
-    const Vector4 attack = worldPositionOf(info.sender);
+    const Vector4 attack = worldPositionOf(info.sender != nullptr ? info.sender : this);
     if (info.hits == nullptr || info.hits->partner == nullptr) {
         return attack;
     }
