@@ -8,9 +8,12 @@
 #include "Runtime/Private/DataBase/EventDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -42,6 +45,28 @@ float shapeExtent(const XelEngine::Component::CollisionShape& shape) {
         return std::max(shape.size[0], shape.size[2]);
     default:
         return 0.0f;
+    }
+}
+
+bool g_gridMissingReported = false;
+
+void resetForTesting() {
+    g_gridMissingReported = false;
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+
+// Start settings without the grid's group would end the collision pass at the first hit: the effect
+// plays ungated instead, and the fault is reported once.
+bool gridAllows(const std::string& name, const Matrix44& m) {
+    try {
+        return TryMarkEffectGrid(CHashWrap(name.c_str()), m.m[0][3], m.m[1][3], m.m[2][3]);
+    } catch (const std::out_of_range& error) {
+        if (!g_gridMissingReported) {
+            g_gridMissingReported = true;
+            Xellib::DebugLog::getInstance().printError(tsd::string(
+                (std::string("hit effects play without the effect grid: ") + error.what()).c_str()));
+        }
+        return true;
     }
 }
 
@@ -350,8 +375,7 @@ std::vector<XelEngine::EffectObject*> CDamageVolumeComponent::spawnHitEffects(co
 
 void PlayHitEffect(const std::string& name, const Matrix44& transform,
                    std::vector<XelEngine::EffectObject*>& list) {
-    if (name.empty() || !TryMarkEffectGrid(CHashWrap(name.c_str()), transform.m[0][3], transform.m[1][3],
-                                           transform.m[2][3])) {
+    if (name.empty() || !gridAllows(name, transform)) {
         return;
     }
     XelEngine::EffectObject* effect = PlayEffectComponentKind7(name);

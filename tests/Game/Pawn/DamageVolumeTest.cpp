@@ -382,6 +382,13 @@ TEST_F(DamageVolumeHitTest, EffectsRunUnderTheHitEffectHitStopAndTheGridGate) {
     // The same cell again within its five frames: refused.
     hit(param, {0, 0.5f, 0, 1});
     EXPECT_EQ(effects("Spark").size(), 1u);
+
+    // Start settings without the grid: the effect plays ungated and the hit goes on.
+    CStartSettingsReader bare;
+    CStartSettingsReader::SetGlobal(&bare);
+    hit(param);
+    EXPECT_EQ(effects("Spark").size(), 2u);
+    EXPECT_EQ(sent.back(), "EndShake");
 }
 
 // A pawn with a damage volume part built from its record.
