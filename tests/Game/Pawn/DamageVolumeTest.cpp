@@ -3,6 +3,7 @@
 #include "Common/EffectGrid.h"
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/AttackInfo.h"
+#include "Game/Pawn/BuildTable.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/DataBase/EventDataBase.h"
 #include "Runtime/Private/Effect/EffectObject.h"
@@ -414,9 +415,12 @@ TEST_F(DamageVolumePartTest, ThePartOwnsAShapedVolumeThatFollowsThePawn) {
     setting.position = {0.0f, 1.0f, 0.0f, 1.0f};
     setting.reactsToTension = 1;
     // As the pawn script's build attaches and places it.
-    auto* part = AttachPart<TDamageVolume>(pawn, CStringHash("body"), setting);
+    BuildDamageVolume(pawn, CStringHash("body"), setting);
+    TDamageVolume* part = nullptr;
+    for (Xellib::Task* task = pawn->firstChild(); task != nullptr; task = task->nextSibling()) {
+        part = part != nullptr ? part : dynamic_cast<TDamageVolume*>(task);
+    }
     ASSERT_NE(part, nullptr);
-    PlaceVolume(setting, pawn, CStringHash("body"));
     CDamageVolumeComponent* volume = part->GetVolume();
     ASSERT_NE(volume, nullptr);
     EXPECT_EQ(volume->shape().kind, XelEngine::Component::CollCapsule);
