@@ -2,7 +2,7 @@
 
 #include "Common/EffectGrid.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/Presentation/PlayEffectComponent.h"
+#include "Game/Presentation/EffectComponent.h"
 #include "Platform/Rand.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/DataBase/EventDataBase.h"
