@@ -1,36 +1,37 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include "Xellib/Source/System/VectorMath.h"
 
-class TPlayerCamera;
-
-// A shake request's parameter block: three four-float vectors and an int.
-struct CameraShakeRequest {
-    std::array<float, 4> first{};
-    std::array<float, 4> second{};
-    std::array<float, 4> third{};
-    std::int32_t value = 0;
-};
-
-// The game camera's shake state: the registered camera (none at start-up), the installed update routine
-// (one that does nothing at start-up) and the running shake's parameters.
+// A shake request that action events fill ("frame", "power", "radius" and the source position) and try:
+// it takes effect only when the camera drawing layer 1 lies within its radius of the source.
 // Threads: Update thread.
-struct CameraShakeState {
-    using Routine = void (*)(CameraShakeState&);
+class CShake {
+public:
+    virtual ~CShake() = default;
+    virtual void Apply() = 0;
 
-    TPlayerCamera* camera = nullptr;
-    Routine update = nullptr;
-    CameraShakeRequest parameters;
+    // Only with frame and power above 0, a layer-1 camera and that camera's eye nearer than radius to
+    // the source.
+    void TryApply();
+
+    Xellib::Vector4 source{0.0f, 0.0f, 0.0f, 1.0f};
+    float frame = 0.0f; // duration in frames
+    float power = 0.0f;
+    float radius = 0.0f;
 };
 
-CameraShakeState& CameraShake();
-void IdleShakeUpdate(CameraShakeState& state);
-// Least form: the running shake's routine; moving the camera comes with the player camera.
-void RunningShakeUpdate(CameraShakeState& state);
+// Shakes the game camera: a new request replaces the running shake. Nothing while no game camera lives.
+class CCameraShake : public CShake {
+public:
+    void Apply() override;
+};
 
-void RegisterShakeCamera(TPlayerCamera* camera);
-// Ignored while no camera is registered; else copies the request and installs the running shake.
-void StartCameraShake(const CameraShakeRequest& request);
-// Runs the installed routine; the player camera calls it every frame.
-void UpdateCameraShake();
+// Vibrates logical pad 0 with strength power for frame.
+class CPadShake : public CShake {
+public:
+    void Apply() override;
+};
+
+// The game camera's running shake: frames left and amplitude. Update thread.
+float& CameraShakeTime();
+float& CameraShakeAmplitude();
