@@ -12,6 +12,7 @@
 #include "PostEffect/Yebis.h"
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/UiBound.h"
@@ -75,6 +76,9 @@ TFirstLoad::TFirstLoad(IEvent* applicationHub) : _applicationHub(applicationHub)
 }
 
 TFirstLoad::~TFirstLoad() {
+    if (_uiCamera != nullptr && XelEngine::findComponentManager() != nullptr) {
+        XelEngine::releaseOwnedComponent(_uiCamera);
+    }
     Yebis::setColorGradingTexture(nullptr);
     CStartSettingsReader::SetGlobal(nullptr);
     _startSettings.reset();

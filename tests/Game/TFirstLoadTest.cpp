@@ -112,7 +112,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     ASSERT_NE(GetGameText(0, "SAMPLE", 0), nullptr); // of the current text language
     EXPECT_EQ(std::string(GetGameText(0, "SAMPLE", 0)).rfind("sample text ", 0), 0u);
     ASSERT_NE(boot->GetUiCamera(), nullptr);
-    EXPECT_EQ(boot->GetUiCamera()->layers(), (std::vector<int>{3, 4, 11, 12, 6}));
+    EXPECT_EQ(boot->GetUiCamera()->getLayers(), (std::vector<int>{3, 4, 11, 12, 6}));
 
     frame(); // the released controller shows the boot notice
     EXPECT_NE(dynamic_cast<TLicenseScene*>(boot->GetControlScene()->firstChild()), nullptr);
