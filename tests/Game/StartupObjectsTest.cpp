@@ -9,7 +9,10 @@
 namespace {
 
 TEST(NothingCamera, BothMatricesAreTheIdentity) {
-    const CNothingCamera& camera = NothingCamera();
+    CNothingCamera& camera = NothingCamera();
+    camera.setPosition({1, 2, 3, 1});
+    camera.update(1.0f); // its reset and update keep the matrices
+    camera.reset();
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(camera.getViewMatrix().m[r][c], r == c ? 1.0f : 0.0f);
