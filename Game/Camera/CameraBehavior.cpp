@@ -5,7 +5,7 @@
 #include "Game/Camera/CameraShake.h"
 #include "Game/Camera/CameraState.h"
 #include "Game/Camera/GameCamera.h"
-#include "Game/Pawn/FieldRayCast.h"
+#include "Game/Pawn/FieldComponent.h"
 #include "Platform/Rand.h"
 
 #include <algorithm>

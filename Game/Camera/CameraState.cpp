@@ -3,7 +3,7 @@
 #include "Game/Camera/CameraMath.h"
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/GameCamera.h"
-#include "Game/Pawn/FieldRayCast.h"
+#include "Game/Pawn/FieldComponent.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "Game/Camera/CameraShake.h"
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/NothingCamera.h"
+#include "Game/Camera/Shake.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "tests/Game/Camera/CameraFixture.h"
@@ -155,7 +156,7 @@ TEST_F(PlayerCameraTest, AShakeMovesEyeAndTargetTogetherForItsFrames) {
     const Vector4 target = camera.GameCamera().getTarget();
 
     CCameraShake shake;
-    shake.source = eye;
+    shake.position = eye;
     shake.frame = 10.0f;
     shake.power = 0.2f;
     shake.radius = 1.0f;
@@ -215,7 +216,7 @@ TEST_F(PlayerCameraTest, AShakeRequestNeedsTimePowerALayerOneCameraAndRange) {
             manager->setLayerCamera(&layerOne, 1, false);
         }
         CountingShake shake;
-        shake.source = {0, 0, 9, 1};
+        shake.position = {0, 0, 9, 1};
         shake.frame = test.frame;
         shake.power = test.power;
         shake.radius = test.radius;
@@ -227,7 +228,7 @@ TEST_F(PlayerCameraTest, AShakeRequestNeedsTimePowerALayerOneCameraAndRange) {
     // Without a game camera a camera shake changes nothing.
     manager->setLayerCamera(&layerOne, 1, false);
     CCameraShake shake;
-    shake.source = {0, 0, 9, 1};
+    shake.position = {0, 0, 9, 1};
     shake.frame = 10;
     shake.power = 0.2f;
     shake.radius = 2;
