@@ -208,28 +208,35 @@ void fxEmitterBase::spawnAlongPath(Matrix44& spawnMatrix, const Vector4* inherit
     }
 }
 
-void fxEmitterBase::updateParticles(fxCoreBase* slots) {
+// One pass over the slots: whether any was free before this frame, and the update of each.
+std::uint8_t fxEmitterBase::updateSlots(fxCoreBase* slots) {
     const ParticleRecord* record = particleRecord();
     const DrawRecord* draw = firstDrawRecord();
-    if (slots == nullptr || record == nullptr || draw == nullptr) {
-        return;
+    const std::int32_t count = slots != nullptr ? capacity() : 0;
+    std::uint8_t free = 0;
+    if (record == nullptr || draw == nullptr) {
+        for (std::int32_t i = 0; i < count && free == 0; ++i) {
+            free = slots[i].alive == fxCoreBase::kFree ? 1 : 0;
+        }
+        return free;
     }
     const std::int16_t frame = getFrame();
-    for (std::int32_t i = 0; i < capacity(); ++i) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        free |= slots[i].alive == fxCoreBase::kFree ? 1 : 0;
         fxCoreBase::update(slots[i], *record, *draw, frame, target);
     }
+    return free;
+}
+
+void fxEmitterBase::updateParticles(fxCoreBase* slots) {
+    updateSlots(slots);
 }
 
 void fxEmitterBase::update() {
     if (node == nullptr || particles == nullptr) {
         return;
     }
-    std::uint8_t free = 0;
-    for (std::int32_t i = 0; i < capacity() && free == 0; ++i) {
-        free = particles[i].alive == fxCoreBase::kFree ? 1 : 0;
-    }
-    hasFreeSlot = free;
-    updateParticles(particles);
+    hasFreeSlot = updateSlots(particles);
     if (!hasChild()) {
         return;
     }

@@ -114,6 +114,7 @@ public:
 
 private:
     fxEmitterState spawnState() const;
+    std::uint8_t updateSlots(fxCoreBase* slots);
     void spawnAlongPath(Xellib::Matrix44& spawnMatrix, const Xellib::Vector4* inheritedVelocity);
     bool fadeAlpha(float& alpha) const;
 };

@@ -5,9 +5,6 @@
 float wrapAngle(float x) {
     constexpr float kPi = 3.1415927f;
     constexpr float kTwoPi = 6.2831855f;
-    if (std::fabs(x) <= kPi) {
-        return x; // the remainder below would give x itself
-    }
     const float r = std::fmod(x, kTwoPi);
     if (std::fabs(r) > kPi) {
         return std::fmod(r, kPi) - std::copysign(kPi, r);
