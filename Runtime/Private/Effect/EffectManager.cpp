@@ -121,6 +121,7 @@ struct EffectManager::Impl {
             list.clear();
         }
     }
+    void fetchSceneTextures();
     void capture();
     void drawSorted(const DrawList& list);
 
@@ -156,14 +157,18 @@ void EffectManager::Impl::beforeDraw(Xellib::Camera* camera, void* data) {
     impl->clearLists();
 }
 
-void EffectManager::Impl::capture() {
-    Xellib::PostEffectManager* post = Xellib::PostEffectManager::getInstance();
-    post->captureScene();
-    ++captureCount;
+void EffectManager::Impl::fetchSceneTextures() {
+    const Xellib::PostEffectManager* post = Xellib::PostEffectManager::getInstance();
     auto* colour = const_cast<Xellib::ColorTarget*>(post->getCaptureColor());
     auto* depth = const_cast<Xellib::ColorTarget*>(post->getCaptureDepth());
     sceneColour = colour != nullptr ? colour->getTexture() : nullptr;
     sceneDepth = depth != nullptr ? depth->getTexture() : nullptr;
+}
+
+void EffectManager::Impl::capture() {
+    Xellib::PostEffectManager::getInstance()->captureScene();
+    ++captureCount;
+    fetchSceneTextures();
 }
 
 // Back to front along the camera axis, equal depths in queue order.
@@ -426,11 +431,7 @@ void EffectManager::drawInstance(EffectInstance* instance, Xellib::Camera* camer
     }
     setUpCamera(camera);
     Fx::fxShaderDx11::getInstance()->setLocal(instance->world);
-    Xellib::PostEffectManager* post = Xellib::PostEffectManager::getInstance();
-    auto* colour = const_cast<Xellib::ColorTarget*>(post->getCaptureColor());
-    auto* depth = const_cast<Xellib::ColorTarget*>(post->getCaptureDepth());
-    _impl->sceneColour = colour != nullptr ? colour->getTexture() : nullptr;
-    _impl->sceneDepth = depth != nullptr ? depth->getTexture() : nullptr;
+    _impl->fetchSceneTextures();
     setTimer(instance->elapsed);
     drawUnits(*instance, _impl->drawn);
 }
