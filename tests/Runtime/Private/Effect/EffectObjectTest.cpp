@@ -86,10 +86,12 @@ TEST_F(EffectObjectTest, IsAnEffectObjectWithItsOwnRotationOrderAndFeature) {
 }
 
 TEST_F(EffectObjectTest, AnUnknownEffectEndsTheObjectAfterItsFirstFrame) {
-    EffectObject* effect = create("nothing");
-    frame(effect);
-    EXPECT_FALSE(effect->isActive());
-    EXPECT_TRUE(manager->isDeleted(effect));
+    for (std::uint8_t loop : {0, 1}) {
+        EffectObject* effect = create("nothing", loop);
+        frame(effect);
+        EXPECT_FALSE(effect->isActive()) << "loop " << int(loop);
+        EXPECT_TRUE(manager->isDeleted(effect)) << "a loop that cannot start again ends too";
+    }
 }
 
 TEST_F(EffectObjectTest, AnObjectEndsWithItsEffectUnlessItLoops) {
