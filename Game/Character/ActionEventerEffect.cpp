@@ -19,11 +19,11 @@ Vector4 vectorOf(const XelEngine::SyntaxVector& v, float w) {
 } // namespace
 
 XelEngine::EffectObject* CActionEventer::playEffect(const sEvent& event) {
-    XelEngine::EffectRequest request;
+    XelEngine::EffectPlayParam request;
     request.name = event.getString("eff_name");
-    request.renderTiming = event.getBool("rend_timing") ? 1 : 0;
-    request.renderPriority = event.getInt("rend_priority");
-    request.zSort = event.getBool("z_sort_off") ? 0 : 1;
+    request.pass = event.getBool("rend_timing") ? 1 : 0;
+    request.order = event.getInt("rend_priority");
+    request.depthSort = event.getBool("z_sort_off") ? 0 : 1;
     XelEngine::EffectObject* effect = PlayEffectComponent(request, _groundMaterial);
     if (effect == nullptr) {
         return nullptr;

@@ -161,7 +161,7 @@ public:
 
 // The effect element's request and whether its part stays after the effect until "Finish" names it.
 struct CEffectSetting {
-    XelEngine::EffectRequest request;
+    XelEngine::EffectPlayParam request;
     std::uint8_t keepAlive = 0;
 };
 

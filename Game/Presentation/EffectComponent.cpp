@@ -2,8 +2,8 @@
 
 #include "Game/Presentation/EffectNameVariants.h"
 
-XelEngine::EffectObject* PlayEffectComponent(const XelEngine::EffectRequest& request, std::int32_t kind) {
-    XelEngine::EffectRequest played = request;
+XelEngine::EffectObject* PlayEffectComponent(const XelEngine::EffectPlayParam& request, std::int32_t kind) {
+    XelEngine::EffectPlayParam played = request;
     played.name = ApplyEffectNameVariants(request.name, kind);
     return XelEngine::EffectObject::create(played, true);
 }
@@ -12,7 +12,7 @@ XelEngine::EffectObject* PlayEffectComponentKind7(const std::string& name) {
     if (name.empty()) {
         return nullptr;
     }
-    XelEngine::EffectRequest request;
+    XelEngine::EffectPlayParam request;
     request.name = name;
     return PlayEffectComponent(request, 7);
 }

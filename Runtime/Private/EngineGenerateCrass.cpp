@@ -75,4 +75,12 @@ Component::Audio3dPlay* generateAudio3dPlay(const tsd::string& cueName, const ts
     return ret;
 }
 
+EffectPlay* generateEffectPlay() {
+    EffectPlay* ret = effectPlayGenerator ? effectPlayGenerator() : nullptr;
+    if (ret == nullptr) {
+        assertReport("ret", kPath, 69);
+    }
+    return ret;
+}
+
 } // namespace XelEngine

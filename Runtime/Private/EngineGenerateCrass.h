@@ -43,5 +43,7 @@ EffectPlay* newEffectPlay();
 
 // Calls audio3dPlayGenerator; reports "ret" when it hands back none.
 Component::Audio3dPlay* generateAudio3dPlay(const tsd::string& cueName, const tsd::string& trackName);
+// Calls effectPlayGenerator (none when it is empty); reports "ret" when it hands back none.
+EffectPlay* generateEffectPlay();
 
 } // namespace XelEngine

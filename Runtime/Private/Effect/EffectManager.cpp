@@ -5,17 +5,28 @@
 #include <mutex>
 #include <vector>
 
+#include "Runtime/Private/Effect/EffectPlay.h"
+#include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxModel.h"
+#include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxRender.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "Runtime/Private/Effect/FxShaderConstants.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/ColorTarget.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
+#include "Xellib/Source/Graphic/PostEffectManager.h"
+#include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "Xellib/Source/System/Singleton.h"
 
@@ -26,6 +37,51 @@ namespace {
 constexpr std::uint32_t kTextureWorkBytes = 120;
 // Model pack head: second word the count, from the sixth word one offset per model.
 constexpr std::uint32_t kModelOffsetsAt = 20;
+
+struct DrawGroup {
+    std::int32_t order = 0;
+    std::vector<EffectInstance*> queue;
+};
+using DrawList = std::vector<DrawGroup>;
+
+struct SortEntry {
+    EffectInstance* instance;
+    float depth;
+    float elapsed;
+};
+
+void setTimer(float elapsed) {
+    const float timer[4] = {Xellib::gameClock(), elapsed, 0.0f, 0.0f};
+    Xellib::ConstantEngine::getInstance()->set(Xellib::ConstantEngine::kFloatArray,
+                                               Fx::ShaderConstants::Timer, timer, 4);
+}
+
+// Every unit's emitter draws with the unit's colour and placement flags.
+void drawUnits(EffectInstance& instance, std::vector<const EffectInstance*>& drawn) {
+    if (instance.time < 0.0f) {
+        return;
+    }
+    drawn.push_back(&instance);
+    for (std::int32_t u = 0; u < instance.unitCount; ++u) {
+        const Fx::EffectUnit& unit = instance.units[u];
+        const Xellib::Vector4 colour{unit.colour.x, unit.colour.y, unit.colour.z, 1.0f};
+        instance.unitEmitter(u)->draw(&colour, unit.placement);
+    }
+}
+
+// The camera's matrices, eye and range into the effect parameters; blending on with preset 0.
+void setUpCamera(Xellib::Camera* camera) {
+    Fx::fxShaderDx11* shader = Fx::fxShaderDx11::getInstance();
+    if (camera != nullptr) {
+        shader->setView(camera->getViewMatrix());
+        shader->setProject(camera->getProjectionMatrix());
+        shader->setEye(camera->getPosition());
+        shader->setNearFar(camera->getNear(), camera->getFar());
+    }
+    Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
+    pending.blendEnable = 1;
+    pending.blendMode = 0;
+}
 
 } // namespace
 
@@ -44,10 +100,30 @@ struct EffectManager::Impl {
     std::vector<std::unique_ptr<Entry>> entries;
     std::vector<std::string> names;
     std::recursive_mutex mutex;
+    // The draw context: lists live from a layer's before-draw callback to its draw routine.
+    std::vector<SortEntry> sortBuffer;
+    Xellib::Camera* camera = nullptr;
+    std::int32_t sortMode = 1;
+    const Xellib::Texture* sceneColour = nullptr;
+    const Xellib::Texture* sceneDepth = nullptr;
+    // Pass 0 sorted, pass 0 unsorted, pass 1 sorted, pass 1 unsorted.
+    std::array<DrawList, 4> lists;
     std::array<EffectInstance, kSlotCount> slots{};
     std::int32_t nextSlot = 0;
     std::int32_t serial = 0;
     int drawCount = 0;
+    int captureCount = 0;
+    // What the last layer drew, in order (an inspection view).
+    std::vector<const EffectInstance*> drawn;
+
+    void clearLists() {
+        for (DrawList& list : lists) {
+            list.clear();
+        }
+    }
+    void fetchSceneTextures();
+    void capture();
+    void drawSorted(const DrawList& list);
 
     static void remove(Entry& entry);
     static void beforeDrawLayer2(Xellib::Camera* camera, void* data);
@@ -69,11 +145,56 @@ void EffectManager::Impl::remove(Entry& entry) {
     entry.set.reset();
 }
 
-void EffectManager::Impl::beforeDrawLayer2(Xellib::Camera*, void*) {
+void EffectManager::Impl::beforeDrawLayer2(Xellib::Camera* camera, void* data) {
     Fx::fxRenderDx11::getInstance()->endFrame();
+    beforeDraw(camera, data);
 }
 
-void EffectManager::Impl::beforeDraw(Xellib::Camera*, void*) {}
+// Both layers empty every list, so layer 4 draws only what its own component walk queued.
+void EffectManager::Impl::beforeDraw(Xellib::Camera* camera, void* data) {
+    auto* impl = static_cast<Impl*>(data);
+    impl->camera = camera;
+    impl->clearLists();
+}
+
+void EffectManager::Impl::fetchSceneTextures() {
+    const Xellib::PostEffectManager* post = Xellib::PostEffectManager::getInstance();
+    auto* colour = const_cast<Xellib::ColorTarget*>(post->getCaptureColor());
+    auto* depth = const_cast<Xellib::ColorTarget*>(post->getCaptureDepth());
+    sceneColour = colour != nullptr ? colour->getTexture() : nullptr;
+    sceneDepth = depth != nullptr ? depth->getTexture() : nullptr;
+}
+
+void EffectManager::Impl::capture() {
+    Xellib::PostEffectManager::getInstance()->captureScene();
+    ++captureCount;
+    fetchSceneTextures();
+}
+
+// Back to front along the camera axis, equal depths in queue order.
+void EffectManager::Impl::drawSorted(const DrawList& list) {
+    Xellib::Matrix44 view = Xellib::Matrix44::identity();
+    if (camera != nullptr) {
+        view = camera->getViewMatrix();
+    }
+    for (const DrawGroup& group : list) {
+        sortBuffer.clear();
+        for (EffectInstance* instance : group.queue) {
+            const Xellib::Matrix44& m = instance->world;
+            float depth = 0.0f;
+            for (int row = 0; row < 3; ++row) {
+                depth += (m.m[row][3] - view.m[row][3]) * view.m[row][2];
+            }
+            auto at = std::upper_bound(sortBuffer.begin(), sortBuffer.end(), depth,
+                                       [](float d, const SortEntry& e) { return d < e.depth; });
+            sortBuffer.insert(at, SortEntry{instance, depth, instance->elapsed});
+        }
+        for (const SortEntry& entry : sortBuffer) {
+            setTimer(entry.elapsed);
+            drawUnits(*entry.instance, drawn);
+        }
+    }
+}
 
 EffectManager* EffectManager::getInstance() {
     // Created first, so a reset (newest first) destroys them after the manager that releases them.
@@ -182,6 +303,12 @@ void EffectManager::registerEffectData(const EffectData& data, std::string name)
 }
 
 void EffectManager::unregisterAll() {
+    // Instances point into the sets: any still playing ends now, and its handle finds its slot gone.
+    for (EffectInstance& instance : _impl->slots) {
+        if (instance.inUse.load(std::memory_order_acquire)) {
+            instance.release();
+        }
+    }
     for (auto& entry : _impl->entries) {
         Impl::remove(*entry);
     }
@@ -213,14 +340,120 @@ const std::string& EffectManager::setName(std::size_t index) const {
     return _impl->names.at(index);
 }
 
-void EffectManager::drawLayer(Xellib::Camera*, void* data) {
-    if (data != nullptr) {
-        ++static_cast<Impl*>(data)->drawCount;
+void EffectManager::play(const EffectPlayRequest& request, EffectPlay& handle) {
+    const std::uint32_t hash = Xellib::hashName(request.name.c_str());
+    if (handle.isValid()) {
+        handle.stop(true);
     }
+    handle.clear();
+    const EffectDataSet* set = nullptr;
+    const Fx::EffectRecord* effect = findEffect(hash, &set);
+    if (effect == nullptr) {
+        return;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(_impl->mutex);
+    EffectInstance* taken = nullptr;
+    std::int32_t index = 0;
+    for (int tested = 0; tested < kSlotCount && taken == nullptr; ++tested) {
+        index = _impl->nextSlot;
+        _impl->nextSlot = (_impl->nextSlot + 1) % kSlotCount;
+        if (!_impl->slots[index].inUse.load(std::memory_order_acquire)) {
+            taken = &_impl->slots[index];
+        }
+    }
+    if (taken == nullptr) {
+        return;
+    }
+    const std::int32_t serial = ++_impl->serial;
+    if (!taken->fill(*effect, *set)) {
+        return;
+    }
+    taken->serial.store(serial, std::memory_order_release);
+    taken->inUse.store(true, std::memory_order_release);
+    handle.attach(taken, index, serial, request.pass, request.order, request.depthSort);
+    Fx::setFrameStep(1.0f);
+    taken->world = request.matrix;
+    taken->start(request.matrix, request.mirror != 0);
+}
+
+const EffectInstance& EffectManager::slot(std::int32_t index) const {
+    return _impl->slots.at(static_cast<std::size_t>(index));
+}
+
+std::int32_t EffectManager::slotsInUse() const {
+    std::int32_t count = 0;
+    for (const EffectInstance& instance : _impl->slots) {
+        count += instance.inUse.load(std::memory_order_acquire) ? 1 : 0;
+    }
+    return count;
+}
+
+void EffectManager::addToDrawList(EffectInstance* instance, std::uint8_t pass, std::int32_t order,
+                                  std::uint8_t depthSort) {
+    DrawList& list = _impl->lists[(pass != 0 ? 2 : 0) + (depthSort != 0 ? 0 : 1)];
+    auto at =
+        std::find_if(list.begin(), list.end(), [order](const DrawGroup& g) { return g.order >= order; });
+    if (at == list.end() || at->order != order) {
+        at = list.insert(at, DrawGroup{order, {}});
+    }
+    at->queue.push_back(instance);
+}
+
+void EffectManager::drawLayer(Xellib::Camera* camera, void* data) {
+    if (data == nullptr) {
+        return;
+    }
+    auto* impl = static_cast<Impl*>(data);
+    ++impl->drawCount;
+    impl->drawn.clear();
+    setUpCamera(camera);
+    for (int pass = 0; pass < 2; ++pass) {
+        const DrawList& sorted = impl->lists[2 * pass];
+        const DrawList& unsorted = impl->lists[2 * pass + 1];
+        if (sorted.empty() && unsorted.empty()) {
+            continue;
+        }
+        impl->capture();
+        impl->drawSorted(sorted);
+        for (const DrawGroup& group : unsorted) {
+            for (EffectInstance* instance : group.queue) {
+                getInstance()->drawInstance(instance, camera);
+            }
+        }
+    }
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    Xellib::ConstantEngine::getInstance()->setFloat4Constant(Fx::ShaderConstants::Color, white);
+}
+
+void EffectManager::drawInstance(EffectInstance* instance, Xellib::Camera* camera) {
+    if (instance == nullptr || !instance->isAlive()) {
+        return;
+    }
+    setUpCamera(camera);
+    Fx::fxShaderDx11::getInstance()->setLocal(instance->world);
+    _impl->fetchSceneTextures();
+    setTimer(instance->elapsed);
+    drawUnits(*instance, _impl->drawn);
+}
+
+const Xellib::Texture* EffectManager::sceneColourTexture() const {
+    return _impl->sceneColour;
+}
+
+const Xellib::Texture* EffectManager::sceneDepthTexture() const {
+    return _impl->sceneDepth;
 }
 
 int EffectManager::drawCount() const {
     return _impl->drawCount;
+}
+
+int EffectManager::captureCount() const {
+    return _impl->captureCount;
+}
+
+const std::vector<const EffectInstance*>& EffectManager::drawnInstances() const {
+    return _impl->drawn;
 }
 
 } // namespace XelEngine

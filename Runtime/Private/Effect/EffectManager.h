@@ -4,27 +4,38 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/Private/Effect/EffectData.h"
+#include "Runtime/Private/Effect/EffectInstance.h"
+#include "Xellib/Source/System/VectorMath.h"
 
 namespace Xellib {
 class Camera;
+class Texture;
 template <class T> class Singleton;
 } // namespace Xellib
 
 namespace XelEngine {
 
-// One slot of the pool of playing effects.
-// Least form: a slot that never plays (serial -1); instances come with effect play.
-struct EffectInstance {
-    std::int32_t serial = -1;
-    const EffectDataSet* set = nullptr;
+class EffectPlay;
+
+// What play starts: an effect by name at a world matrix (translation in the fourth column).
+struct EffectPlayRequest {
+    std::string name;
+    Xellib::Matrix44 matrix = Xellib::Matrix44::identity();
+    std::uint8_t mirror = 0;
+    std::uint8_t pass = 0;
+    std::int32_t order = 0;
+    std::uint8_t depthSort = 1;
 };
 
 // The engine's registry of effect data and the owner of what effects need at run time: the registered
 // data sets, the pool of playing instances, the effect shader parameters and the effect batcher. Its draw
 // routine runs after draw layers 2 and 4.
-// Threads: created and registered on the Update thread; drawLayer on the main thread.
+// Threads: created and registered on the Update thread; play on the Update thread under the manager's
+// recursive mutex; handles advance their instance on whichever thread advances their owner; the draw lists
+// and drawLayer on the main thread.
 class EffectManager {
 public:
     static constexpr int kSlotCount = 128;
@@ -48,11 +59,29 @@ public:
     const EffectDataSet& dataSet(std::size_t index) const;
     const std::string& setName(std::size_t index) const;
 
-    // The effect draw routine: draws the effects queued for a layer with its camera.
-    // Least form: counts the layer draws it is asked for; the queued effects come with the draw lists.
+    // Starts the named effect into the handle (stopping what the handle played); the handle is valid
+    // afterwards exactly when an effect started.
+    void play(const EffectPlayRequest& request, EffectPlay& handle);
+    const EffectInstance& slot(std::int32_t index) const;
+    std::int32_t slotsInUse() const;
+
+    // Queues an instance for this layer's pass (0 or 1), in ascending order keys, depth-sorted or not.
+    // Main thread, inside the layer's component draw.
+    void addToDrawList(EffectInstance* instance, std::uint8_t pass, std::int32_t order,
+                       std::uint8_t depthSort);
+    // The effect draw routine after draw layers 2 and 4: draws what the layer queued.
     static void drawLayer(Xellib::Camera* camera, void* data);
     static void drawQueued(Xellib::Camera* camera, void* data) { drawLayer(camera, data); }
+    // One queued instance drawn at its place in the unsorted lists.
+    void drawInstance(EffectInstance* instance, Xellib::Camera* camera);
+    // The scene as captured before the current pass (the draw kinds sample it); none before a capture.
+    const Xellib::Texture* sceneColourTexture() const;
+    const Xellib::Texture* sceneDepthTexture() const;
+    // Layer draws and scene captures so far.
     int drawCount() const;
+    int captureCount() const;
+    // The instances the last layer drew, in drawing order.
+    const std::vector<const EffectInstance*>& drawnInstances() const;
 
 private:
     friend class Xellib::Singleton<EffectManager>;

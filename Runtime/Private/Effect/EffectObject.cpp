@@ -1,8 +1,31 @@
 #include "Runtime/Private/Effect/EffectObject.h"
 
+#include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Effect/EffectPlay.h"
+#include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 namespace XelEngine {
+
+namespace {
+
+constexpr std::uint32_t kEffectFeature = 0x400;
+
+} // namespace
+
+EffectObject::EffectObject() : _handle(generateEffectPlay()) {
+    setActive(false);
+    setDrawLayer(1, false);
+    setRotateOrder(0);
+    _featureBits |= kEffectFeature;
+    updateSubtreeFlags(this);
+}
+
+EffectObject::~EffectObject() {
+    if (_handle != nullptr && _handle->isValid()) {
+        _handle->stop(true);
+    }
+}
 
 void EffectObject::registerClassNames() {
     GameObject::registerClassNames();
@@ -13,20 +36,124 @@ const char* EffectObject::getClassName() const {
     return "EffectObject";
 }
 
-EffectObject* EffectObject::create(const EffectRequest& request, bool deleteWithParent) {
+void EffectObject::onStart() {}
+
+EffectObject* EffectObject::create(const EffectPlayParam& param, std::uint8_t deleteWithParent) {
     auto* effect = new EffectObject();
     effect->initializeOnce();
-    if (ComponentManager* manager = getComponentManager()) {
-        manager->setDeleteWithParent(effect, deleteWithParent ? 1 : 0);
-    }
-    effect->_request = request;
     effect->requestStart(true);
-    effect->setUserName(request.name);
+    if (ComponentManager* manager = getComponentManager()) {
+        manager->setDeleteWithParent(effect, deleteWithParent);
+    }
+    effect->play(param);
+    effect->setUserName(param.name);
     return effect;
 }
 
-void EffectObject::stop(bool immediate, bool deleteWhenFinished) {
-    _stop = {true, immediate, deleteWhenFinished};
+void EffectObject::showOnLayer() {
+    setDrawLayer(_param.layer4 != 0 ? 4 : 2, true);
+}
+
+void EffectObject::play(const EffectPlayParam& param) {
+    _param = param;
+    _current = param;
+    showOnLayer();
+    setActive(true);
+    _startPending = 1;
+}
+
+void EffectObject::stop(std::uint8_t mode, std::uint8_t deleteWhenEnded) {
+    _stop = {1, mode, deleteWhenEnded};
+}
+
+// Starts a pending effect at the object's world matrix; it stays where it started for units that do not
+// follow the object.
+void EffectObject::apply(const Xellib::Matrix44& world) {
+    if (_startPending == 0) {
+        return;
+    }
+    _startPending = 0;
+    if (_handle == nullptr) {
+        return; // nothing can play: the next advance ends the object
+    }
+    EffectPlayRequest request;
+    request.name = _param.name;
+    request.matrix = world;
+    request.mirror = _param.mirror;
+    request.pass = _param.pass;
+    request.order = _param.order;
+    request.depthSort = _param.depthSort;
+    EffectManager::getInstance()->play(request, *_handle);
+    _handle->setWorldMatrix(world, &world);
+}
+
+void EffectObject::update(float step) {
+    Xellib::Matrix44 world;
+    getWorldMatrix(world);
+    apply(world);
+    GameObject::update(step);
+    _accumulated += step;
+}
+
+void EffectObject::sync() {
+    GameObject::sync();
+    if (_startPending == 0 && _accumulated > 0.0f) {
+        const float dt = _accumulated;
+        _accumulated = 0.0f;
+        advance(dt);
+    }
+}
+
+void EffectObject::draw(Xellib::Camera*, int, bool) {
+    if (_startPending != 0) {
+        return;
+    }
+    if (!useSyncedValues() && _accumulated > 0.0f) {
+        const float dt = _accumulated;
+        _accumulated = 0.0f;
+        advance(dt);
+    }
+    if (_handle != nullptr) {
+        _handle->queueDraw();
+    }
+}
+
+void EffectObject::advance(float dt) {
+    if (_stop.requested != 0) {
+        _current.deleteWhenEnded = _stop.deleteWhenEnded;
+        _current.loop = 0;
+        if (_handle != nullptr) {
+            _handle->stop(_stop.mode != 0);
+        }
+        _stop = {};
+    }
+    Xellib::Matrix44 world;
+    getWorldMatrix(world);
+    if (_handle != nullptr) {
+        _handle->setWorldMatrix(world, nullptr);
+        _handle->update(dt);
+        if (_handle->isValid()) {
+            return;
+        }
+    }
+    if (_current.loop != 0 && _handle != nullptr) {
+        showOnLayer();
+        _startPending = 1;
+        apply(world);
+        if (_handle->isValid()) {
+            if (_accumulated > 0.0f) {
+                _handle->update(_accumulated);
+            }
+            return;
+        }
+        // An effect that cannot start again ends the object instead of retrying every frame.
+    }
+    setActive(false);
+    if (_current.deleteWhenEnded != 0) {
+        if (ComponentManager* manager = getComponentManager()) {
+            manager->deleteComponent(this);
+        }
+    }
 }
 
 } // namespace XelEngine

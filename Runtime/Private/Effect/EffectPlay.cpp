@@ -1,5 +1,9 @@
 #include "Runtime/Private/Effect/EffectPlay.h"
 
+#include "Runtime/Private/Effect/EffectInstance.h"
+#include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Effect/FxParticle.h"
+
 namespace XelEngine {
 
 EffectPlay::EffectPlay() : _state(new State) {}
@@ -15,13 +19,57 @@ const char* EffectPlay::getClassName() const {
 
 bool EffectPlay::isValid() const {
     return _state->instance != nullptr && _state->serialWord != nullptr &&
-           *_state->serialWord == _state->serial;
+           _state->serialWord->load(std::memory_order_acquire) == _state->serial;
 }
 
-void EffectPlay::update(float) {}
+void EffectPlay::clear() {
+    *_state = State{};
+}
 
-void EffectPlay::queueDraw() {}
+void EffectPlay::attach(EffectInstance* instance, std::int32_t slot, std::int32_t serial, std::uint8_t pass,
+                        std::int32_t order, std::uint8_t depthSort) {
+    *_state = State{instance, &instance->serial, slot, serial, pass, order, depthSort};
+}
 
-void EffectPlay::stop(bool) {}
+void EffectPlay::setWorldMatrix(const Xellib::Matrix44& current, const Xellib::Matrix44* start) {
+    if (!isValid()) {
+        return;
+    }
+    _state->instance->world = current;
+    if (start != nullptr) {
+        _state->instance->startWorld = *start;
+    }
+}
+
+void EffectPlay::update(float dt) {
+    if (!isValid()) {
+        return;
+    }
+    EffectInstance& instance = *_state->instance;
+    Fx::setFrameStep(dt);
+    instance.step(instance.world, instance.emitting != 0, false);
+    instance.elapsed += dt;
+    if (!instance.isAlive()) {
+        instance.release();
+        clear();
+    }
+}
+
+void EffectPlay::queueDraw() {
+    if (isValid()) {
+        EffectManager::getInstance()->addToDrawList(_state->instance, _state->pass, _state->order,
+                                                    _state->depthSort);
+    }
+}
+
+void EffectPlay::stop(bool immediate) {
+    if (!isValid()) {
+        return;
+    }
+    _state->instance->stop(immediate);
+    if (immediate) {
+        clear();
+    }
+}
 
 } // namespace XelEngine

@@ -1,8 +1,8 @@
 #include "Runtime/Private/Effect/FxMath.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "Platform/Rand.h"
 #include "Xellib/Source/System/WrapAngle.h"
 
 namespace Fx {
@@ -39,7 +39,37 @@ float fxCurve::evaluate(const fxCurve& curve, float t) {
 }
 
 float randomFraction() {
-    return static_cast<float>(std::rand() % 100) * 0.01f;
+    return static_cast<float>(Crt::rand() % 100) * 0.01f;
+}
+
+int randomInt() {
+    return Crt::rand();
+}
+
+Xellib::Matrix44 eulerRotation(const Vector3f& angles) {
+    Xellib::Matrix44 m;
+    Xellib::eulerToMatrix(m, {angles.x, angles.y, angles.z, 0.0f});
+    return m;
+}
+
+Xellib::Matrix44 composeRotationScale(const Vector3f& angles, const Vector3f& scale) {
+    Xellib::Matrix44 m = eulerRotation(angles);
+    const float s[3] = {scale.x, scale.y, scale.z};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            m.m[row][column] *= s[column];
+        }
+    }
+    return m;
+}
+
+Xellib::Matrix44 composeTransform(const Vector3f& translation, const Vector3f& angles,
+                                  const Vector3f& scale) {
+    Xellib::Matrix44 m = composeRotationScale(angles, scale);
+    m.m[0][3] = translation.x;
+    m.m[1][3] = translation.y;
+    m.m[2][3] = translation.z;
+    return m;
 }
 
 Xellib::Vector4 randomVector() {

@@ -9,13 +9,19 @@
 
 namespace Fx {
 
-// One of 0.00 ... 0.99.
+// One of 0.00 ... 0.99, from the calling thread's own runtime generator (safe on every advancing thread).
 float randomFraction();
+// rand() of the calling thread's runtime generator (15 bits).
+int randomInt();
 // (x, y, z, 1) of three fractions; the first draw gives z, the second y, the third x.
 Xellib::Vector4 randomVector();
 Xellib::Vector4 randomRange(const Xellib::Vector4& lo, const Xellib::Vector4& hi);
 Xellib::Vector4 randomRange(const Vector3f& lo, const Vector3f& hi);
 Xellib::Vector4 wrapAngles(const Xellib::Vector4& v);
+// Rz * Ry * Rx; T * Rz * Ry * Rx * S; Rz * Ry * Rx * S (angles in radians, column vectors).
+Xellib::Matrix44 eulerRotation(const Vector3f& angles);
+Xellib::Matrix44 composeTransform(const Vector3f& translation, const Vector3f& angles, const Vector3f& scale);
+Xellib::Matrix44 composeRotationScale(const Vector3f& angles, const Vector3f& scale);
 // Rows of m times (p.x, p.y, p.z, 1).
 Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4& p);
 // The Catmull-Rom point of the segment p1 -> p2 at t.

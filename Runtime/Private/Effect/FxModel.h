@@ -32,9 +32,14 @@ public:
     void drawNode(std::int32_t node) override;
     void drawNodes() override;
     void end(const void* argument) override;
+    // Data a draw kind attaches to the instance; kept as given.
+    void setData(const void* data) { _data = data; }
+    const void* data() const { return _data; }
 
 private:
     void drawEffectNode(std::int32_t node, const Xellib::Matrix44& start);
+
+    const void* _data = nullptr;
 };
 
 class fxModel {
@@ -50,6 +55,10 @@ public:
     void build(const std::uint8_t* image, std::uint64_t size);
     bool isBuilt() const { return _built != 0; }
     void setShaderSet(const fxShaderAccessor* set) { _model.setShaderSet(set); }
+    // Attaches *data to the instance; the two numbers are not used.
+    void setInstanceData(const void* const* data, std::int32_t, std::int32_t) { _instance.setData(*data); }
+    // Sets or clears the per-node flag of every node of the model.
+    void setNodeFlag(bool on) { _model.setNodeFlag(on); }
     void setLocal(const Xellib::Matrix44& m);
     void setColor(const Xellib::Vector4& rgba);
     void setTime(float frame);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "Runtime/Private/Effect/FxMath.h"
 #include "Xellib/Source/System/Singleton.h"
@@ -16,10 +15,11 @@ using Xellib::Matrix44;
 using Xellib::Vector4;
 
 constexpr float kPi = 3.14159265358979f;
-float g_frameStep = 1.0f;
+// Each thread that advances effects keeps its own step (the update thread, sync workers, the main thread).
+thread_local float t_frameStep = 1.0f;
 
 void resetForTesting() {
-    g_frameStep = 1.0f;
+    t_frameStep = 1.0f;
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 
@@ -83,11 +83,11 @@ void handOverOnce(fxCoreBase& p, const ParticleRecord& record) {
 } // namespace
 
 float frameStep() {
-    return g_frameStep;
+    return t_frameStep;
 }
 
 void setFrameStep(float step) {
-    g_frameStep = step;
+    t_frameStep = step;
 }
 
 fxCoreBase::fxCoreBase() = default;
@@ -175,12 +175,12 @@ void fxCoreBase::spawn(fxCoreBase& p, const fxEmitterState& emitter, const Matri
 
     const int columns = std::max(1, static_cast<int>(draw.sheet[0]));
     const int rows = std::max(1, static_cast<int>(draw.sheet[1]));
-    p.cell = draw.uvMode == 4 ? static_cast<std::int16_t>(std::rand() % (columns * rows)) : 0;
+    p.cell = draw.uvMode == 4 ? static_cast<std::int16_t>(randomInt() % (columns * rows)) : 0;
     if (draw.kind == 4) {
         if (draw.modelChoice != -2) {
             p.modelIndex = draw.modelChoice;
         } else if (draw.modelCount > 0) {
-            p.modelIndex = static_cast<std::int16_t>(std::rand() % draw.modelCount);
+            p.modelIndex = static_cast<std::int16_t>(randomInt() % draw.modelCount);
         }
     } else if (draw.kind == 5) {
         p.rotationSpeed = p.velocity;

@@ -9,8 +9,8 @@
 
 namespace Fx {
 
-// The effect system's frame step (1.0 per frame at 60 frames a second).
-// Least form: a settable value; the instance update sets it each frame.
+// The effect system's frame step (1.0 per frame at 60 frames a second), kept per thread: whoever
+// advances an instance sets it just before.
 float frameStep();
 void setFrameStep(float step);
 

@@ -21,6 +21,7 @@ const std::uint32_t GlobalColor = hashName("GlobalColor");
 const std::uint32_t Param = hashName("Param");
 const std::uint32_t TextureMatrix = hashName("TextureMatrix");
 const std::uint32_t Color = hashName("Color");
+const std::uint32_t Timer = hashName("Timer");
 } // namespace Fx::ShaderConstants
 
 namespace Fx {

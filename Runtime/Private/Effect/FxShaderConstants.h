@@ -21,6 +21,7 @@ extern const std::uint32_t GlobalColor;
 extern const std::uint32_t Param;
 extern const std::uint32_t TextureMatrix;
 extern const std::uint32_t Color;
+extern const std::uint32_t Timer;
 } // namespace Fx::ShaderConstants
 
 namespace Fx {

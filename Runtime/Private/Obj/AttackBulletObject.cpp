@@ -31,7 +31,7 @@ float length3(const Xellib::Vector4& v) {
 }
 
 EffectObject* makeEffect(const std::string& name) {
-    EffectRequest request;
+    EffectPlayParam request;
     request.name = name;
     return EffectObject::create(request, true);
 }
@@ -130,9 +130,8 @@ void AttackBulletObject::setup(const FireTransform& fire, AttackBulletParam p,
     getWorldPosition(state.lastPosition);
 
     if (!p.bulletEffect.empty()) {
-        EffectRequest request;
+        EffectPlayParam request;
         request.name = p.bulletEffect;
-        request.carried = 1;
         EffectObject* effect = EffectObject::create(request, true);
         effect->setLocalScale(p.bulletEffectScale);
         attachChild(effect);
@@ -148,7 +147,7 @@ void AttackBulletObject::endBulletEffect() {
         if (ComponentBase* parent = effect->getParent()) {
             parent->detachChild(effect, kKeepWorld);
         }
-        effect->stop(false, true);
+        effect->stop(0, 1);
     }
     _bulletEffectRef = WeakComponentRef();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAssert.h"
@@ -39,6 +40,8 @@ protected:
         manager = std::make_unique<XelEngine::ComponentManager>();
         XelEngine::setComponentManager(manager.get());
         XelEngine::WorldManager::resetForTesting();
+        // Effect objects take their handle from the factory the engine's start-up installs.
+        XelEngine::effectPlayGenerator = &XelEngine::newEffectPlay;
     }
     void TearDown() override {
         manager->deleteQueued();

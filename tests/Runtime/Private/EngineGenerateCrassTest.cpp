@@ -16,7 +16,13 @@ namespace {
 using XelEngine::Component::Audio3dPlay;
 using XelEngine::Component::AudioPlay;
 
-class Generators : public EngineTest::EngineFixture {};
+class Generators : public EngineTest::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        XelEngine::effectPlayGenerator = nullptr; // as before the engine's start-up
+    }
+};
 
 TEST_F(Generators, EmptyUntilInstalled) {
     EXPECT_THROW(XelEngine::generateAudio3dPlay("cue", "engine_se"), std::bad_function_call);

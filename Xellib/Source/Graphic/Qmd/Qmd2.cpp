@@ -85,7 +85,7 @@ struct CQmd2::Impl {
     std::uint8_t* block = nullptr;
     MeshEntry* meshes = nullptr;
     Attachment* attachments = nullptr;
-    const std::uint8_t* nodes = nullptr;
+    std::uint8_t* nodes = nullptr;
     const std::uint8_t* transforms = nullptr;
     const std::uint8_t* animations = nullptr;
     std::uint8_t* materials = nullptr;
@@ -798,6 +798,19 @@ const std::uint8_t* CQmd2::getMaterial(std::int32_t index) const {
                ? _impl->materials + std::size_t(index) * Qmd2::kMaterialRecord
                : nullptr;
 }
+void CQmd2::setNodeFlag(bool on) {
+    Impl& d = *_impl;
+    for (std::int32_t n = 0; n < d.nodeCount; ++n) {
+        std::uint8_t& flags = d.nodes[std::size_t(n) * Qmd2::kNodeRecord];
+        flags = on ? std::uint8_t(flags | 1u) : std::uint8_t(flags & ~1u);
+    }
+}
+
+bool CQmd2::getNodeFlag(std::int32_t node) const {
+    const Impl& d = *_impl;
+    return node >= 0 && node < d.nodeCount && (d.nodes[std::size_t(node) * Qmd2::kNodeRecord] & 1u) != 0;
+}
+
 CQmd2::NodeTable CQmd2::getNodeTable() const {
     return NodeTable{_impl->joints, _impl->joints != nullptr ? _impl->jointCount : 0};
 }

@@ -129,6 +129,9 @@ public:
     // The material record (20 bytes) in the model's block, or null.
     const std::uint8_t* getMaterial(std::int32_t index) const;
     NodeTable getNodeTable() const;
+    // Bit 0 of the first byte of every node record: a per-node flag the model keeps for its users.
+    void setNodeFlag(bool on);
+    bool getNodeFlag(std::int32_t node) const;
     // The bounding box corners of the header (w = 1); zero before construct.
     void getBoundingBox(Vector4& minimum, Vector4& maximum) const;
     // The block construct filled; the loader frees a block it supplied after the model is gone.

@@ -80,6 +80,21 @@ TEST_F(FxModelTest, PartsWrapAroundTheNodeCountAndInvisibleNodesDrawNothing) {
     EXPECT_FLOAT_EQ(drawnLocalX(2), 107.0f) << "Local = the starting Local times the node matrix";
 }
 
+TEST_F(FxModelTest, NodeFlagsAndInstanceDataReachTheModelAndItsInstance) {
+    model.setNodeFlag(true);
+    for (std::int32_t n = 0; n < 3; ++n) {
+        EXPECT_TRUE(model.model().getNodeFlag(n)) << n;
+    }
+    model.setNodeFlag(false);
+    for (std::int32_t n = 0; n < 3; ++n) {
+        EXPECT_FALSE(model.model().getNodeFlag(n)) << n;
+    }
+    const int attached = 7;
+    const void* data = &attached;
+    model.setInstanceData(&data, 1, 2);
+    EXPECT_EQ(model.instance().data(), &attached);
+}
+
 TEST(FxModel, AModelWithoutNodesDrawsNothing) {
     Fx::fxModel empty;
     empty.reset();

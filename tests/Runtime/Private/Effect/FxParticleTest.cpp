@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Platform/Rand.h"
 #include "tests/support/Fx00Writer.h"
 
 namespace {
@@ -49,9 +50,9 @@ TEST_F(FxCoreBaseTest, ChanceDecidesBeforeAnythingChanges) {
     record.chance = 0;
     int spawned = 0;
     for (unsigned seed = 1; seed < 400; ++seed) {
-        std::srand(seed);
-        const bool kIsZero = std::rand() % 100 == 0;
-        std::srand(seed);
+        Crt::srand(seed);
+        const bool kIsZero = Crt::rand() % 100 == 0;
+        Crt::srand(seed);
         fxCoreBase p;
         spawn(p);
         EXPECT_EQ(p.alive == fxCoreBase::kAlive, kIsZero) << "seed " << seed;

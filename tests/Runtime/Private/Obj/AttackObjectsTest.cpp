@@ -175,14 +175,14 @@ TEST_F(AttackObjectsTest, AMapStopMovesTheBulletToTheContactAndEndsItNextUpdate)
     AttackBulletObject* b = bullet({1, -1, 0, 0}, p);
     auto* trail = dynamic_cast<XelEngine::EffectObject*>(b->getBulletEffect());
     ASSERT_NE(trail, nullptr);
-    EXPECT_EQ(trail->request().carried, 1);
+    EXPECT_EQ(trail->getParent(), b) << "the trail rides on the bullet";
     HitList hits;
     hits.append({{3, 0, 0, 1}, {0, 1, 0, 0}, 2, 0});
     b->getMapProbe()->recordHits(hits, false);
     Vector4 at;
     b->getWorldPosition(at);
     EXPECT_FLOAT_EQ(at.x, 3.0f);
-    EXPECT_TRUE(trail->stopRequest().requested);
+    EXPECT_EQ(trail->stopRequest().requested, 1);
     EXPECT_EQ(trail->getParent(), nullptr);
     EXPECT_FALSE(manager->isDeleted(b));
     EXPECT_EQ(updatesUntilDeleted(b, 1), 1);

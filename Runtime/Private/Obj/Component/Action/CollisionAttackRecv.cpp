@@ -270,7 +270,7 @@ std::vector<EffectObject*> CollisionAttackRecv::spawnHitEffects(const AttackHitI
         if (name.empty()) {
             continue;
         }
-        EffectRequest request;
+        EffectPlayParam request;
         request.name = name;
         EffectObject* effect = EffectObject::create(request, true);
         effect->setWorldPosition(midpoint(this, info.sender));

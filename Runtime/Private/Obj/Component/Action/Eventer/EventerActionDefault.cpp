@@ -62,7 +62,7 @@ void EventerActionDefault::disposeLinkedObject(std::uint32_t nameHash, Component
         endMeleeCarrier(object);
     } else if (nameHash == kHandledEventHashes[kEffectLoop]) {
         if (auto* effect = dynamic_cast<EffectObject*>(object)) {
-            effect->stop(false, true);
+            effect->stop(0, 1);
         }
     } else if (nameHash == kHandledEventHashes[kSeLoop]) {
         getComponentManager()->deleteComponent(object);

@@ -60,11 +60,11 @@ EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) 
     if (owner == nullptr) {
         return nullptr;
     }
-    EffectRequest request;
+    EffectPlayParam request;
     request.name = convertEffectName(event.getString("eff_name"), event.name, "eff_name");
-    request.renderTiming = event.getBool("rend_timing") ? 1 : 0;
-    request.renderPriority = event.getInt("rend_priority");
-    request.zSort = event.getBool("z_sort_off") ? 0 : 1;
+    request.pass = event.getBool("rend_timing") ? 1 : 0;
+    request.order = event.getInt("rend_priority");
+    request.depthSort = event.getBool("z_sort_off") ? 0 : 1;
     request.loop = loop ? 1 : 0;
 
     const std::vector<ComponentBase*> found =
@@ -74,7 +74,7 @@ EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) 
     std::string mirror;
     if (auto* anim = dynamic_cast<ModelAnim*>(model)) {
         mirror = anim->getMirrorJointName(joint);
-        request.mirrored = mirror.empty() ? 0 : 1;
+        request.mirror = mirror.empty() ? 0 : 1;
     }
 
     EffectObject* effect = EffectObject::create(request, loop);
@@ -132,13 +132,13 @@ void EventerActionDefault::_endEffect_Loop(const sEvent& event) {
     switch (event.getInt("delete_method")) {
     case 1:
         leaveInPlace(effect);
-        effect->stop(false, true);
+        effect->stop(0, 1);
         break;
     case 2:
-        effect->stop(true, true);
+        effect->stop(1, 1);
         break;
     default:
-        effect->stop(false, true);
+        effect->stop(0, 1);
         break;
     }
 }

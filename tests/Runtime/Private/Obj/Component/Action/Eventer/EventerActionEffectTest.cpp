@@ -62,12 +62,12 @@ TEST_F(EventerActionEffectTest, BuildsTheRequestAndPlacesTheEffectUnderTheOwner)
     EffectObject* effect = effectNamed("spark@Effect_OneShot.eff_name");
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getParent(), owner);
-    const XelEngine::EffectRequest& r = effect->request();
-    EXPECT_EQ(r.renderTiming, 1);
-    EXPECT_EQ(r.renderPriority, 4);
-    EXPECT_EQ(r.zSort, 0);
+    const XelEngine::EffectPlayParam& r = effect->request();
+    EXPECT_EQ(r.pass, 1);
+    EXPECT_EQ(r.order, 4);
+    EXPECT_EQ(r.depthSort, 0);
     EXPECT_EQ(r.loop, 0);
-    EXPECT_EQ(r.mirrored, 0);
+    EXPECT_EQ(r.mirror, 0);
     expectVector(effect->getLocalPosition(), 1, 2, 3);
     expectVector(effect->getLocalRotation(), kPi / 2, 0, -kPi / 4);
     expectVector(effect->getLocalScale(), 2, 2, 2);
@@ -89,7 +89,7 @@ TEST_F(EventerActionEffectTest, AMirroredJointTakesThePartnerAndMirrorsTheLocalT
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->getParent(), body);
     EXPECT_STREQ(effect->getParentJointName().c_str(), "hand_R");
-    EXPECT_EQ(effect->request().mirrored, 1);
+    EXPECT_EQ(effect->request().mirror, 1);
     EXPECT_EQ(effect->request().loop, 1);
     expectVector(effect->getLocalPosition(), -1, 2, 3);
     const float d = kPi / 180;
@@ -103,7 +103,7 @@ TEST_F(EventerActionEffectTest, AMirroredJointTakesThePartnerAndMirrorsTheLocalT
     EffectObject* dust = effectNamed("dust@Effect_OneShot.eff_name");
     ASSERT_NE(dust, nullptr);
     EXPECT_STREQ(dust->getParentJointName().c_str(), "hand_R");
-    EXPECT_EQ(dust->request().mirrored, 0);
+    EXPECT_EQ(dust->request().mirror, 0);
 }
 
 TEST_F(EventerActionEffectTest, KeepingTheRotationFollowsTheModelsPositionOnly) {
@@ -160,13 +160,13 @@ TEST_F(EventerActionEffectTest, LoopEndsStopTheirOwnEffectAsTheDeleteMethodSays)
         ASSERT_NE(effect, nullptr);
         ASSERT_NE(second, nullptr);
         eventer->onEventEnd(&mine);
-        EXPECT_TRUE(effect->stopRequest().requested) << c.method;
-        EXPECT_EQ(effect->stopRequest().immediate, c.immediate) << c.method;
-        EXPECT_TRUE(effect->stopRequest().deleteWhenFinished) << c.method;
+        EXPECT_TRUE(effect->stopRequest().requested != 0) << c.method;
+        EXPECT_EQ(effect->stopRequest().mode != 0, c.immediate) << c.method;
+        EXPECT_EQ(effect->stopRequest().deleteWhenEnded, 1) << c.method;
         EXPECT_EQ(effect->getParent() == nullptr, c.leftInPlace) << c.method;
-        EXPECT_FALSE(second->stopRequest().requested) << c.method;
+        EXPECT_FALSE(second->stopRequest().requested != 0) << c.method;
         eventer->onEventEnd(&other);
-        EXPECT_TRUE(second->stopRequest().requested) << c.method;
+        EXPECT_TRUE(second->stopRequest().requested != 0) << c.method;
         EXPECT_TRUE(eventer->activeEvents().empty());
     }
 }
@@ -176,8 +176,8 @@ TEST_F(EventerActionEffectTest, AnEventerGoingAwayStopsTheLoopsItStillHolds) {
     EffectObject* effect = effectNamed("aura@Effect_Loop.eff_name");
     ASSERT_NE(effect, nullptr);
     delete eventer;
-    EXPECT_TRUE(effect->stopRequest().requested);
-    EXPECT_FALSE(effect->stopRequest().immediate);
+    EXPECT_TRUE(effect->stopRequest().requested != 0);
+    EXPECT_EQ(effect->stopRequest().mode, 0);
 }
 
 } // namespace
