@@ -92,6 +92,7 @@ void CCharacterMovementComponent::Setup(CEvent* hub) {
         return;
     }
     _hub = hub;
+    hub->AddChild(&_events);
     bindEvents();
     if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
         manager->addPostMoveHook(this, [this] { ReportGroundChange(); });
@@ -102,9 +103,8 @@ void CCharacterMovementComponent::Setup(CEvent* hub) {
 }
 
 void CCharacterMovementComponent::bindEvents() {
-    CEvent& hub = *_hub;
-    const auto bind = [&hub](const char* name, auto function) {
-        hub.Bind(name, [function](void* data) {
+    const auto bind = [this](const char* name, auto function) {
+        _events.Bind(name, [function](void* data) {
             function(data);
             return false;
         });
