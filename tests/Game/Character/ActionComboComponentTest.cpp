@@ -63,6 +63,28 @@ std::vector<std::uint8_t> comboPackage() {
         .build();
 }
 
+// Ground: Slash (R down) and a Cancel entry on the given input.
+std::vector<std::uint8_t> cancelPackage(const char* cancelInput) {
+    const std::string header =
+        CsvTextWriter()
+            .table({"version", "max_next_id", "max_variables", "default_repeat_cnt", "default_hold_time"})
+            .row("h", {"1", "2", "1", "3", "1.0"})
+            .build();
+    const std::string variables =
+        CsvTextWriter().table({"name", "type", "memo"}).row("v", {"Cool", "0", ""}).build();
+    const std::string main =
+        CsvTextWriter()
+            .table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
+                    "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"})
+            .row("table", {"0", "GroundTable"})
+            .row("tip", tip("1", "Slash", "Pad_R_Down", {}))
+            .row("tip", tip("2", "Cancel", cancelInput, {}))
+            .build();
+    return TestSupport::PackageWriter("CmbPkg3")
+        .add("combo", header + "\r\n" + variables + "\r\n" + main)
+        .build();
+}
+
 // A selecter branching on "Location": "Ground" and "Air" name their combo tables, "AirJump" names none.
 std::vector<std::uint8_t> selecterDocument() {
     TestSupport::BinaryXmlWriter doc;
@@ -278,6 +300,41 @@ TEST_F(CharacterComboTest, ThePostedEntryIsOrderedAndBecomesTheCurrentOne) {
         }
         return names;
     }());
+}
+
+TEST_F(CharacterComboTest, APressedPadButtonOfTheCancelEntryCancelsTheCombo) {
+    struct Case {
+        const char* input;
+        std::uint32_t pressed;
+        bool cancels;
+    } cases[] = {{"Pad_R1", 0x100, true},
+                 {"Pad_R1", 0x80, false},
+                 {"AutoCombo", 0xffffffff, false},
+                 {"GroundTouch", 0xffffffff, false},
+                 {"NoSuchInput", 0xffffffff, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        CActionComboComponent* combo = character->GetCombo();
+        const auto package = cancelPackage(c.input);
+        combo->loadComboData(package.data(), package.size());
+        hub.Send("StartGround", nullptr);
+        hub.Send("StartPlayerControl", pad);
+        pad->trigger = 1u << 7;
+        combo->update(1.0f);
+        pad->trigger = 0;
+        ASSERT_NE(combo->data().currentEntry, nullptr);
+        ASSERT_EQ(combo->data().currentEntry->name, "Slash");
+        combo->data().pending.clear();
+        MoveOrder order;
+        order.pressed = c.pressed;
+        hub.Send("OrderMove", &order);
+        character->update(1.0f);
+        const bool cancelled =
+            combo->data().pending.size() == 1 && combo->data().pending.front()->name == "Cancel";
+        EXPECT_EQ(cancelled, c.cancels);
+        delete character;
+        character = XelEngine::createComponent<CCharacterComponent>(false, &hub, CActionManagerSetting{});
+    }
 }
 
 } // namespace
