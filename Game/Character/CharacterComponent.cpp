@@ -3,6 +3,7 @@
 #include "Game/Character/ActionComboComponent.h"
 #include "Game/Character/ActionEventer.h"
 #include "Game/Character/ActionManagerComponent.h"
+#include "Game/Character/BindPawnSetting.h"
 #include "Game/Character/ShakeBodyComponent.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Pawn/PawnScriptRecords.h"
@@ -170,6 +171,28 @@ void CCharacterComponent::bindEvents() {
         guardActive = false;
         return false;
     });
+    Bind("BindPawn", [this](void* data) {
+        auto* request = static_cast<CBindPawnSetting*>(data);
+        // Without a holder there is nobody to carry the pawn.
+        if (request == nullptr || request->holder == nullptr) {
+            return false;
+        }
+        request->child = this;
+        request->childEvents = this;
+        request->holder->GetParent()->Send("BindPawnToParent", request);
+        boundParent = request->holder;
+        return false;
+    });
+    for (const char* name : {"UnbindPawn", "EndCoolFinishDamage"}) {
+        Bind(name, [this](void*) {
+            if (boundParent != nullptr) {
+                IEvent* holder = boundParent;
+                boundParent = nullptr;
+                holder->GetParent()->Send("UnbindPawnToParent", this);
+            }
+            return false;
+        });
+    }
     Bind("StartAction", [this](void* data) {
         const auto* request = static_cast<const StartActionRequest*>(data);
         if (request == nullptr || request->action == nullptr) {

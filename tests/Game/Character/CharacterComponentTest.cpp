@@ -1,5 +1,6 @@
 #include "Game/Character/CharacterComponent.h"
 
+#include "Game/Character/BindPawnSetting.h"
 #include "Game/Character/ShakeBodyComponent.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Pawn/PawnScriptRecords.h"
@@ -160,6 +161,42 @@ TEST_F(CharacterComponentTest, StoresOrdersAndAnswersQueriesBeforeAnyAction) {
     EXPECT_EQ(found, character);
     character->update(1.0f); // no combo, no action: nothing to cancel or reset
     EXPECT_EQ(character->actionKind, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CharacterComponentTest, BindPawnAsksTheHolderAndTheEndOfTheFinishReleasesOnce) {
+    create();
+    CEvent holder;
+    std::vector<void*> binds;
+    std::vector<void*> unbinds;
+    holder.Bind("BindPawnToParent", [&binds](void* data) {
+        binds.push_back(data);
+        return false;
+    });
+    holder.Bind("UnbindPawnToParent", [&unbinds](void* data) {
+        unbinds.push_back(data);
+        return false;
+    });
+    CBindPawnSetting orphan;
+    send("BindPawn", &orphan); // no holder: nothing sent, nothing remembered
+    EXPECT_EQ(character->boundParent, nullptr);
+    CBindPawnSetting request;
+    request.holder = &holder;
+    send("BindPawn", &request);
+    EXPECT_EQ(binds, std::vector<void*>{&request});
+    EXPECT_EQ(request.child, character);
+    EXPECT_EQ(request.childEvents, static_cast<CEvent*>(character));
+    EXPECT_EQ(character->boundParent, &holder);
+    send("StartCoolFinishDamage");
+    EXPECT_TRUE(character->coolFinishDamage);
+    send("EndCoolFinishDamage"); // releases the bind and ends the victim state
+    send("UnbindPawn");
+    EXPECT_EQ(unbinds, std::vector<void*>{character});
+    EXPECT_FALSE(character->coolFinishDamage);
+    EXPECT_EQ(character->boundParent, nullptr);
 }
 
 } // namespace
