@@ -47,8 +47,7 @@ struct Scene {
             OrderMoveRecord order;
             order.stick = {std::sin(angle), 0.0f, std::cos(angle), 0.0f};
             order.length = 0.5f + 0.5f * static_cast<float>(i % 2);
-            order.direction = {order.stick.x * order.length, 0.0f, order.stick.z * order.length,
-                                   0.0f};
+            order.direction = {order.stick.x * order.length, 0.0f, order.stick.z * order.length, 0.0f};
             order.directionClass = 1;
             character->hub.Send("OrderMove", &order);
             characters.push_back(std::move(character));
