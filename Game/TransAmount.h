@@ -1,25 +1,24 @@
 #pragma once
 
 #include "Common/ComponentExtension.h"
+#include "Game/Presentation/Amount.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"
 
 #include <cstdint>
 
-class CAmount;
-
 // Moves an amount by speed x step each frame; towards a target it never passes the target and says when
 // it has arrived. Every change goes through the amount's own limits and notifications.
 class CTransAmount {
 public:
-    CTransAmount(CAmount* amount, float speed, float target, bool towardsTarget)
+    CTransAmount(CAmount<float, float>* amount, float speed, float target, bool towardsTarget)
         : amount(amount), target(target), speed(speed), towardsTarget(towardsTarget) {}
     virtual ~CTransAmount() = default;
 
     void Step(float step);
 
-    CAmount* amount;
+    CAmount<float, float>* amount;
     float target;
     float speed;
     bool stopped = false;
@@ -31,7 +30,8 @@ public:
 // deactivates and deletes itself on arrival. Update thread.
 class CTransAmountComponent : public CComponentExtension<XelEngine::Component::ComponentBase> {
 public:
-    CTransAmountComponent(CAmount* amount, float speed, float target) : tween(amount, speed, target, true) {}
+    CTransAmountComponent(CAmount<float, float>* amount, float speed, float target)
+        : tween(amount, speed, target, true) {}
 
     void update(float step) override;
 
@@ -45,7 +45,8 @@ class TTransAmount : public CTask {
 public:
     using TimeSource = float (*)();
 
-    TTransAmount(CAmount* amount, float speed, float target, bool towardsTarget, bool finishOnArrival);
+    TTransAmount(CAmount<float, float>* amount, float speed, float target, bool towardsTarget,
+                 bool finishOnArrival);
     ~TTransAmount() override;
 
     std::int32_t first() override { return update(); }

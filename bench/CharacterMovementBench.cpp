@@ -46,9 +46,8 @@ struct Scene {
             const float angle = 0.0314f * static_cast<float>(i);
             OrderMoveRecord order;
             order.stick = {std::sin(angle), 0.0f, std::cos(angle), 0.0f};
-            order.strength = 0.5f + 0.5f * static_cast<float>(i % 2);
-            order.moveDirection = {order.stick.x * order.strength, 0.0f, order.stick.z * order.strength,
-                                   0.0f};
+            order.length = 0.5f + 0.5f * static_cast<float>(i % 2);
+            order.direction = {order.stick.x * order.length, 0.0f, order.stick.z * order.length, 0.0f};
             order.directionClass = 1;
             character->hub.Send("OrderMove", &order);
             characters.push_back(std::move(character));
@@ -122,7 +121,7 @@ void BM_PlainMovement(benchmark::State& state) {
     run(state, g_plain, [&s](std::int64_t frame) {
         for (int i = 0; i < kCharacters; ++i) {
             CCharacterMovementComponent* mover = s.characters[static_cast<std::size_t>(i)]->mover;
-            const Xellib::Vector4& d = mover->order.moveDirection;
+            const Xellib::Vector4& d = mover->order.direction;
             mover->setMoveVector(
                 {d.x * mover->moveSpeed, d.y * mover->moveSpeed, d.z * mover->moveSpeed, 0.0f});
             mover->Movement::update(1.0f);

@@ -110,7 +110,7 @@ void CActionManagerComponent::bindMovementOrders() {
     }
     on("OrderMove", [](CActionManagerComponent& self, void* data) {
         const auto& record = *static_cast<const OrderMoveRecord*>(data);
-        self.ClassifyMove(record.directionClass, record.strength);
+        self.ClassifyMove(record.directionClass, record.length);
     });
     on("StartNeutral", [](CActionManagerComponent& self, void*) { self.PostNeutral(0); });
     on("StartJump", [](CActionManagerComponent& self, void*) { self.PostJump(); });

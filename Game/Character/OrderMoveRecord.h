@@ -1,14 +1,6 @@
 #pragma once
 
-#include "Xellib/Source/System/VectorMath.h"
+#include "Game/Player/MoveOrder.h"
 
-#include <cstdint>
-
-// The argument of "OrderMove": one frame's move wish of a character, built from a stick vector.
-struct OrderMoveRecord {
-    Xellib::Vector4 stick{};
-    Xellib::Vector4 moveDirection{}; // world axes; its length is the stick strength
-    std::int32_t directionClass = 0;
-    float strength = 0.0f;
-    std::uint32_t buttons = 0;
-};
+// The movement and combo code's name for the "OrderMove" argument.
+using OrderMoveRecord = MoveOrder;

@@ -3,19 +3,22 @@
 #include "Xellib/Source/System/Event.h"
 
 void CPawnSpeedTable::Bind(CEvent* owner) {
-    _owner = owner;
+    if (hub != nullptr) {
+        return;
+    }
+    hub = owner->GetParent();
     owner->Bind("AddPawnSpeed", [this](void* data) {
         const auto* entry = static_cast<const PawnSpeedEntry*>(data);
         if (entry != nullptr && !entry->key.IsNone()) {
-            _rates[entry->key.GetHash()] = entry->rate;
-            changed();
+            factors[entry->key] = entry->rate;
+            Publish();
         }
         return false;
     });
     owner->Bind("RemovePawnSpeed", [this](void* data) {
         if (const auto* key = static_cast<const CHashWrap*>(data)) {
-            _rates.erase(key->GetHash());
-            changed();
+            factors.erase(*key);
+            Publish();
         }
         return false;
     });
@@ -23,13 +26,13 @@ void CPawnSpeedTable::Bind(CEvent* owner) {
 
 float CPawnSpeedTable::Product() const {
     float product = 1.0f;
-    for (const auto& [key, rate] : _rates) {
+    for (const auto& [key, rate] : factors) {
         product *= rate;
     }
     return product;
 }
 
-void CPawnSpeedTable::changed() {
+void CPawnSpeedTable::Publish() {
     float product = Product();
-    _owner->GetParent()->Send("UpdatePawnSpeed", &product);
+    hub->Send("UpdatePawnSpeed", &product);
 }

@@ -2,29 +2,26 @@
 
 #include "Xellib/Source/System/HashWrap.h"
 
-#include <cstdint>
-#include <map>
-
 class CEvent;
+class IEvent;
 
-// The argument of "AddPawnSpeed": a key and its rate.
+// The argument of "AddPawnSpeed": a name and its factor.
 struct PawnSpeedEntry {
     CHashWrap key;
     float rate = 1.0f;
 };
 
-// Least form: the named speed factors of a character, kept from "AddPawnSpeed" and "RemovePawnSpeed"
-// on the owner's event object; after each change "UpdatePawnSpeed" carries their product (1.0 for
-// none). Applying the speed to the character comes with the character component. Update thread.
+// The named speed factors of a character (a cool chain, a buff, a hit stop): each change publishes
+// their product as "UpdatePawnSpeed" on the pawn hub. Update thread.
 class CPawnSpeedTable {
 public:
-    // The handlers go with the event object.
+    // Binds "AddPawnSpeed" and "RemovePawnSpeed" once; the handlers go with owner (the table's holder),
+    // so they never outlive the table.
     void Bind(CEvent* owner);
+    // Sends the product of all factors (1.0 for none).
+    void Publish();
     float Product() const;
 
-private:
-    void changed();
-
-    CEvent* _owner = nullptr;
-    std::map<std::uint32_t, float> _rates;
+    HashTable<float> factors;
+    IEvent* hub = nullptr;
 };

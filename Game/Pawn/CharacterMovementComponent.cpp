@@ -92,6 +92,7 @@ void CCharacterMovementComponent::Setup(CEvent* hub) {
         return;
     }
     _hub = hub;
+    hub->AddChild(&_events);
     bindEvents();
     if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
         manager->addPostMoveHook(this, [this] { ReportGroundChange(); });
@@ -102,9 +103,8 @@ void CCharacterMovementComponent::Setup(CEvent* hub) {
 }
 
 void CCharacterMovementComponent::bindEvents() {
-    CEvent& hub = *_hub;
-    const auto bind = [&hub](const char* name, auto function) {
-        hub.Bind(name, [function](void* data) {
+    const auto bind = [this](const char* name, auto function) {
+        _events.Bind(name, [function](void* data) {
             function(data);
             return false;
         });
@@ -215,7 +215,7 @@ void CCharacterMovementComponent::bindEvents() {
     bind("GetLastStandPos", [this](void* data) { *static_cast<Vector4*>(data) = lastStandPosition; });
     bind("StartStun", [this](void*) {
         order.stick = Vector4{};
-        order.moveDirection = Vector4{};
+        order.direction = Vector4{};
     });
     bind("StartPlayerControl", [this](void*) {
         aiControl = 0;
@@ -248,7 +248,7 @@ void CCharacterMovementComponent::startBrake() {
 }
 
 void CCharacterMovementComponent::UpdateMoveSpeed() {
-    const float s = order.strength;
+    const float s = order.length;
     float speed = 0.0f;
     if (grounded == 0) {
         speed = airSpeed != 0 ? s * rates.air : rates.air;
@@ -292,7 +292,7 @@ void CCharacterMovementComponent::UpdateRotateLocks() {
 }
 
 void CCharacterMovementComponent::ApplyMoveOrder() {
-    Vector4 d = order.moveDirection;
+    Vector4 d = order.direction;
     if (dash != 0 || braking != 0) {
         if (length3(d) < 0.0001f) {
             updateWorldMatrix(true);
@@ -310,7 +310,7 @@ void CCharacterMovementComponent::update(float step) {
     // The plain movement: the rotating movement's own turn is replaced by the aim below.
     Movement::update(step);
     float factor = 1.0f;
-    if (lockon != 0 && !(dash != 0 && order.strength > 0.0f)) {
+    if (lockon != 0 && !(dash != 0 && order.length > 0.0f)) {
         if (lockonTurn != 0) {
             aimPoint = lockonFocus;
             if (grounded == 0) {
@@ -456,8 +456,8 @@ void CCharacterMovementComponent::ResetMove() {
 }
 
 void CCharacterMovementComponent::SendPawnSpeed() {
-    if (moving != 0 && stickSpeed != 0 && order.strength > 0.0f && _hub != nullptr) {
-        PawnSpeedEntry entry{CHashWrap("Move"), order.strength};
+    if (moving != 0 && stickSpeed != 0 && order.length > 0.0f && _hub != nullptr) {
+        PawnSpeedEntry entry{CHashWrap("Move"), order.length};
         _hub->Send("AddPawnSpeed", &entry);
     }
 }

@@ -3,10 +3,9 @@
 #include "Common/ComponentExtension.h"
 #include "Game/Character/OrderMoveRecord.h"
 #include "Runtime/Private/Obj/Component/Move/RotateMovement.h"
+#include "Xellib/Source/System/Event.h"
 
 #include <cstdint>
-
-class CEvent;
 
 // The argument of "StartTeleport".
 struct TeleportRequest {
@@ -110,6 +109,8 @@ private:
     void onStartAir();
 
     CEvent* _hub = nullptr;
+    // Owns the handlers on the hub, so they go with the movement.
+    CEventDeleter _events;
     GroundChange _pendingGround = GroundChange::kNone;
     bool _hooked = false;
 };

@@ -23,7 +23,7 @@ WeaponEntry::WeaponEntry(const CWeaponSetting& setting, IEvent* hub)
     : name(setting.name), sharpnessDownOffset(setting.sharpnessDownOffset), reloadShare(setting.reloadShare),
       isMain(setting.isMain), powerUp(setting.powerUp), pawnHub(hub) {
     sharpness.owner = hub;
-    sharpness.minimum = 0.0f;
+    sharpness.min = 0.0f;
     sharpness.SetMax(1.0f);
     sharpness.Set(1.0f, true, true);
 }
@@ -199,7 +199,7 @@ void TWeaponGroupe::bindEvents() {
     _event.Bind("Dead", [this](void*) {
         for (const auto& weapon : _weapons) {
             if (weapon->powerUp != 0) {
-                weapon->sharpness.Set(weapon->sharpness.maximum, true, true);
+                weapon->sharpness.Set(weapon->sharpness.max, true, true);
             }
         }
         if (_subPowerUp == 1) {

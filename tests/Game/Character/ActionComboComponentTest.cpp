@@ -35,9 +35,8 @@ std::vector<std::string> tip(const char* id, const char* name, const char* input
     return row;
 }
 
-// Ground: Slash (R down) → Lead → Rest (needs the cool condition), and the ends Thrust (R left) and Kick.
-// Air: Spin. The only combo variable is "Cool".
-std::vector<std::uint8_t> comboPackage() {
+// A package with the one combo variable "Cool" whose tips are added by fill to an entry table.
+template <typename Fill> std::vector<std::uint8_t> comboPackageOf(Fill fill) {
     const std::string header =
         CsvTextWriter()
             .table({"version", "max_next_id", "max_variables", "default_repeat_cnt", "default_hold_time"})
@@ -45,22 +44,37 @@ std::vector<std::uint8_t> comboPackage() {
             .build();
     const std::string variables =
         CsvTextWriter().table({"name", "type", "memo"}).row("v", {"Cool", "0", ""}).build();
-    const std::string main =
-        CsvTextWriter()
-            .table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
-                    "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"})
-            .row("table", {"0", "GroundTable"})
+    CsvTextWriter main;
+    main.table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
+                "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"});
+    fill(main);
+    return TestSupport::PackageWriter("CmbPkg3")
+        .add("combo", header + "\r\n" + variables + "\r\n" + main.build())
+        .build();
+}
+
+// Ground: Slash (R down) → Lead → Rest (needs the cool condition), and the ends Thrust (R left) and Kick.
+// Air: Spin.
+std::vector<std::uint8_t> comboPackage() {
+    return comboPackageOf([](CsvTextWriter& main) {
+        main.row("table", {"0", "GroundTable"})
             .row("tip", tip("1", "Slash", "Pad_R_Down", {"2"}))
             .row("tip", tip("2", "Lead", "Pad_R_Down", {"3"}))
             .row("tip", tip("3", "Rest", "Pad_R_Down", {}, "1"))
             .row("tip", tip("4", "Thrust", "Pad_R_Left", {}))
             .row("tip", tip("5", "Kick", "Pad_R_Up", {}))
             .row("table", {"0", "AirTable"})
-            .row("tip", tip("6", "Spin", "Pad_R_Down", {}))
-            .build();
-    return TestSupport::PackageWriter("CmbPkg3")
-        .add("combo", header + "\r\n" + variables + "\r\n" + main)
-        .build();
+            .row("tip", tip("6", "Spin", "Pad_R_Down", {}));
+    });
+}
+
+// Ground: Slash (R down) and a Cancel entry on the given input.
+std::vector<std::uint8_t> cancelPackage(const char* cancelInput) {
+    return comboPackageOf([cancelInput](CsvTextWriter& main) {
+        main.row("table", {"0", "GroundTable"})
+            .row("tip", tip("1", "Slash", "Pad_R_Down", {}))
+            .row("tip", tip("2", "Cancel", cancelInput, {}));
+    });
 }
 
 // A selecter branching on "Location": "Ground" and "Air" name their combo tables, "AirJump" names none.
@@ -278,6 +292,41 @@ TEST_F(CharacterComboTest, ThePostedEntryIsOrderedAndBecomesTheCurrentOne) {
         }
         return names;
     }());
+}
+
+TEST_F(CharacterComboTest, APressedPadButtonOfTheCancelEntryCancelsTheCombo) {
+    struct Case {
+        const char* input;
+        std::uint32_t pressed;
+        bool cancels;
+    } cases[] = {{"Pad_R1", 0x100, true},
+                 {"Pad_R1", 0x80, false},
+                 {"AutoCombo", 0xffffffff, false},
+                 {"GroundTouch", 0xffffffff, false},
+                 {"NoSuchInput", 0xffffffff, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        CActionComboComponent* combo = character->GetCombo();
+        const auto package = cancelPackage(c.input);
+        combo->loadComboData(package.data(), package.size());
+        hub.Send("StartGround", nullptr);
+        hub.Send("StartPlayerControl", pad);
+        pad->trigger = 1u << 7;
+        combo->update(1.0f);
+        pad->trigger = 0;
+        ASSERT_NE(combo->data().currentEntry, nullptr);
+        ASSERT_EQ(combo->data().currentEntry->name, "Slash");
+        combo->data().pending.clear();
+        MoveOrder order;
+        order.pressed = c.pressed;
+        hub.Send("OrderMove", &order);
+        character->update(1.0f);
+        const bool cancelled =
+            combo->data().pending.size() == 1 && combo->data().pending.front()->name == "Cancel";
+        EXPECT_EQ(cancelled, c.cancels);
+        delete character;
+        character = XelEngine::createComponent<CCharacterComponent>(false, &hub, CActionManagerSetting{});
+    }
 }
 
 } // namespace

@@ -38,7 +38,7 @@ protected:
     void stick(std::int32_t direction, float length) {
         OrderMoveRecord record;
         record.directionClass = direction;
-        record.strength = length;
+        record.length = length;
         send("OrderMove", &record);
     }
     // The actions of slot 0 posted immediate since the last call.

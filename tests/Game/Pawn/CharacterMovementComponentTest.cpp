@@ -58,8 +58,8 @@ protected:
     void order(float x, float z) {
         OrderMoveRecord record;
         record.stick = Vector4{x, 0.0f, z, 0.0f};
-        record.moveDirection = Vector4{x, 0.0f, z, 0.0f};
-        record.strength = length3(record.moveDirection);
+        record.direction = Vector4{x, 0.0f, z, 0.0f};
+        record.length = length3(record.direction);
         send("OrderMove", &record);
     }
     // One frame as the manager runs it: update, the move phase, the post-move report.

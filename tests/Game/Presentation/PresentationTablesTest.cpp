@@ -22,6 +22,48 @@ TEST(BodyPartIndex, TwelvePartsWithTheirIndices) {
     EXPECT_THROW(hashTableAt(BodyPartIndex, CHashWrap("Tail")), std::out_of_range);
 }
 
+TEST(BodyPartFunctions, FindsPartsAndTurnsDirectionsIntoYaw) {
+    EXPECT_EQ(*FindBodyPart("Pad2"), 11);
+    try {
+        FindBodyPart("Head");
+        ADD_FAILURE() << "no throw";
+    } catch (const std::out_of_range& error) {
+        EXPECT_STREQ(error.what(), "invalid unordered_map<K, T> key");
+    }
+    const float pi = 3.14159265f;
+    struct Case {
+        Xellib::Vector4 v;
+        float yaw;
+    } cases[] = {{{0.0f, 0.0f, 3.0f, 0.0f}, 0.0f},
+                 {{2.0f, 0.0f, 0.0f, 0.0f}, pi / 2.0f},
+                 {{-1.0f, 0.0f, 0.0f, 0.0f}, -pi / 2.0f},
+                 {{0.0f, 5.0f, 0.0f, 0.0f}, 0.0f},
+                 {{0.0f, 0.0f, -1.0f, 0.0f}, pi}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(YawOfDirection(c.v), c.yaw, 1e-6f) << c.v.x << "," << c.v.z;
+    }
+}
+
+TEST(BodyPartFunctions, RandomPointInBoxDrawsZThenYThenX) {
+    Crt::srand(7);
+    const int z = Crt::rand() % 1000;
+    const int y = Crt::rand() % 1000;
+    const int x = Crt::rand() % 1000;
+    Crt::srand(7);
+    const Xellib::Vector4 point = RandomPointInBox(2.0f, 4.0f, 8.0f);
+    EXPECT_FLOAT_EQ(point.z, 4.0f - z * 0.001f * 8.0f);
+    EXPECT_FLOAT_EQ(point.y, 2.0f - y * 0.001f * 4.0f);
+    EXPECT_FLOAT_EQ(point.x, 1.0f - x * 0.001f * 2.0f);
+    EXPECT_EQ(point.w, 1.0f);
+    for (int i = 0; i < 2000; ++i) {
+        const Xellib::Vector4 p = RandomPointInBox(2.0f, 2.0f, 2.0f);
+        for (float c : {p.x, p.y, p.z}) {
+            EXPECT_LE(c, 1.0f);
+            EXPECT_GE(c, -0.998f - 1e-6f);
+        }
+    }
+}
+
 TEST(BodyPartGroups, ThreeGroupsAndTheRightHeadInTwo) {
     const std::vector<CHashWrap> expected[] = {
         {"RHead", "LHead"}, {"RHead", "RBody", "RArm", "RLeg"}, {"LHead", "LBody", "LArm", "LLeg"}};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "Game/Character/BindChildSetting.h"
+
+#include <array>
+#include <cstdint>
+
+class CCharacterComponent;
+class CEvent;
+class IEvent;
+
+// The argument of "BindPawn" and "BindPawnToParent": a pawn carried on a joint of its holder's model
+// during a cool finish. The sender names the holder; the carried character writes itself in.
+class CBindPawnSetting : public CBindSetting {
+public:
+    std::array<char, 32> jointName{};
+    CCharacterComponent* child = nullptr;
+    std::array<std::uint8_t, 3> bindFlags{1, 1, 1}; // kept for the sender; the bind ignores them
+    IEvent* holder = nullptr;
+    CEvent* childEvents = nullptr;
+    float yaw = 0.0f; // about the joint's vertical axis, radians
+};
