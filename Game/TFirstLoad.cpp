@@ -157,7 +157,7 @@ void TFirstLoad::request(const char* name) {
     CFileRequest(CHashWrap(name), &_catalog).Issue();
 }
 
-void TFirstLoad::readDocument(CBootDocumentReader& reader) {
+template <typename Reader> void TFirstLoad::readDocument(Reader& reader) {
     try {
         reader.Load();
     } catch (const std::exception& error) {
@@ -227,8 +227,7 @@ void TFirstLoad::step3() {
     _saveManager = new TSaveDataManager(&_game, &_catalog);
     appendChild(_saveManager);
 
-    readDocument(_ringBuff);
-    readDocument(_unlockTable);
+    readDocument(_unlocks.GetTable());
     readDocument(_questPrize);
     readDocument(_levelTable);
     readDocument(_touchAreas);
@@ -343,7 +342,7 @@ void TFirstLoad::step5() {
     }
     LoadEffectTextures(&_catalog);
     InitDewBloodSetting();
-    readDocument(_nameLists);
+    readDocument(_game.nameLists);
     registerEffectPack("game_common");
     registerEffectPack("ui_common");
     if (_applicationHub != nullptr) {
@@ -358,10 +357,15 @@ void TFirstLoad::step5() {
 
 void TFirstLoad::step6() {
     _game.saveReady = 1;
-    if (_game.HasVariable("OpenCharacter02")) {
-        _game.SetFlag("OpenCharacter02", 1);
+    // A save or data without one of these variables must not stop the boot.
+    for (void (CGameCom::*apply)() : {&CGameCom::RefreshCharacter02Open, &CGameCom::RefreshPlayerSlots,
+                                      &CGameCom::ApplyLanguageSettings, &CGameCom::ApplyOptionSettings}) {
+        try {
+            (_game.*apply)();
+        } catch (const std::exception& error) {
+            logError(std::string("boot settings step refused: ") + error.what());
+        }
     }
-    _game.ApplyOptionSettings();
     sendSoundReloads();
     if (_applicationHub != nullptr) {
         _applicationHub->Send(CHashWrap("StartPlayTime"), nullptr);

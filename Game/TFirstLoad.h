@@ -11,6 +11,7 @@
 #include "Game/GameCom.h"
 #include "Game/Presentation/C2DCamera.h"
 #include "Game/Script/FlowIndex.h"
+#include "Game/Unlock/UnlockTable.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -72,8 +73,9 @@ private:
     void sendSoundReloads();
     // Requests a named file through the file list.
     void request(const char* name);
-    // Reads one document; a document that is missing or damaged is refused with a log line.
-    void readDocument(CBootDocumentReader& reader);
+    // Reads one document through the reader's Load; a document that is missing or damaged is refused
+    // with a log line.
+    template <typename Reader> void readDocument(Reader& reader);
 
     CFileCatalog _catalog;
     CFileCatalogEntry _xmlScript;
@@ -86,12 +88,10 @@ private:
     // The UI task's handlers on the boot-loader hub go with it.
     CEventDeleter _uiBinding;
     CSystemSound _systemSound;
-    CRingBuffScript _ringBuff;
-    CUnlockTableReader _unlockTable;
+    CUnlockManager _unlocks{_game};
     CQuestPrizeScript _questPrize;
     CLevelExpTableReader _levelTable;
     CUiTouchReader _touchAreas;
-    CNameListXmlReader _nameLists;
     CSelecterScript _selecter;
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;

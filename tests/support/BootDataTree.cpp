@@ -76,9 +76,7 @@ std::vector<std::uint8_t> scriptVariables() {
         .i32("TotalKillEnemy", 0)
         .i32("TotalKillStreak", 0)
         .i32("TextLanguage", 1)
-        .i32("VoiceLanguage", 1)
-        .f32("SndVolDemo", 1.0f)
-        .f32("SndVolMaster", 1.0f);
+        .i32("VoiceLanguage", 1);
     pack.region("sys_flag").flag("OpenCharacter02", 0);
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
