@@ -1,6 +1,7 @@
 #include "Game/GameCom.h"
 
 #include "Game/Pawn/PawnScript.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 #include "tests/Game/Script/FlowStage.h"
 #include "tests/support/DataPackWriter.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -27,11 +29,13 @@ TEST(CNameListXmlReader, ListsOfOneNameMergeInDocumentOrder) {
     EXPECT_EQ(lists.FindIndex("pl01_venn"), 1);
     EXPECT_EQ(lists.FindIndex("zk00_zmbman"), -1);
     EXPECT_STREQ(lists.GetAt(CHashWrap("FieldName"), 0), "bg00");
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
     testing::internal::CaptureStdout();
     EXPECT_EQ(lists.GetAt(CHashWrap("FieldName"), 1), nullptr);
     EXPECT_EQ(lists.GetAt(CHashWrap("FieldName"), -1), nullptr);
     EXPECT_EQ(lists.GetAt(CHashWrap("AIDataName"), 0), nullptr);
-    testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 3) << "one line each: " << log;
 
     // An entry before any list has no list to go to.
     TestSupport::BinaryXmlWriter loose;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/GameText.h"
+#include "Game/Main/WinMain.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/LicenseScene.h"
 #include "Game/TUpdateColorGrading.h"
@@ -82,6 +83,7 @@ protected:
 };
 
 TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
+    SetTextLanguageCode(9);
     start();
     bool documentsBeforeTheirPack = false;
     bool controllerRanEarly = false;
@@ -109,6 +111,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetGameCom().saveReady, 1);
     EXPECT_EQ(boot->GetGameCom().GetFlag("ContinueGame"), 0);
     EXPECT_EQ(boot->GetGameCom().GetFlag("OpenCharacter02"), 1);
+    EXPECT_EQ(GetTextLanguage(), 1) << "the saved text language replaced the system's";
     ASSERT_NE(GetGameText(0, "SAMPLE", 0), nullptr); // of the current text language
     EXPECT_EQ(std::string(GetGameText(0, "SAMPLE", 0)).rfind("sample text ", 0), 0u);
     ASSERT_NE(boot->GetUiCamera(), nullptr);
@@ -125,6 +128,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(childCount(boot), children);
     EXPECT_EQ(boot->GetStepsRun().size(), reads);
     root.destroyChildren();
+    SetTextLanguageCode(0);
 }
 
 TEST_F(BootFixture, WithoutItsDocumentPackTheBootStopsAfterTheFirstStepAndTheProgramGoesOn) {
