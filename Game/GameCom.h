@@ -83,6 +83,9 @@ public:
     void SetCatalog(CFileCatalog* catalog) { _catalog = catalog; }
     CFileCatalog* GetCatalog() const { return _catalog; }
 
+    // Each player slot with a character takes costume and weapons from her record again.
+    void RefreshPlayerSlots();
+
     // Null allowed: gives hash 0 and an empty text.
     void SetFlowScriptName(const char* text);
     const CStringHash& GetFlowScriptName() const { return _flowScriptName; }
@@ -218,8 +221,6 @@ public:
     void SetPlayerCharacter(CPlayerSlot& slot, std::int32_t index);
     // The characters the flow index prescribes for the current flow script (codes 0 keep a slot).
     void ApplyFlowPlayerCharacters();
-    // Each slot holding a character takes her recorded costume and weapons again.
-    void RefreshPlayerSlots();
     // Selects the slot's equipment in the script, loads it under the character's name with its files,
     // then requests the character's AI data file when she has one.
     void LoadPlayerAIData(const CPlayerSlot& slot, CPawnScript& script, CFileCatalog* catalog);

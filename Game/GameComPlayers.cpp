@@ -65,11 +65,6 @@ void CGameCom::ApplyFlowPlayerCharacters() {
     }
 }
 
-void CGameCom::RefreshPlayerSlots() {
-    fillSlotFromRecord(player1);
-    fillSlotFromRecord(player2);
-}
-
 void CGameCom::LoadPlayerAIData(const CPlayerSlot& slot, CPawnScript& script, CFileCatalog* catalog) {
     script.SelectEquipResources(slot.costume, slot.mainWeapon, slot.subWeapon);
     script.Load(slot.characterName.GetString());

@@ -9,10 +9,14 @@
 #include "Common/SystemSound.h"
 #include "Game/Boot/BootDocuments.h"
 #include "Game/GameCom.h"
+#include "Game/Inventory/GameInventory.h"
 #include "Game/Presentation/C2DCamera.h"
 #include "Game/Script/FlowIndex.h"
 #include "Game/Unlock/UnlockTable.h"
+#include "Menu/Quest/Quest.h"
+#include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/Pause/SkillCommand.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
@@ -50,6 +54,9 @@ public:
 
     CFileCatalog& GetCatalog() { return _catalog; }
     CGameCom& GetGameCom() { return _game; }
+    const CQuest& GetQuest() const { return _quest; }
+    const CSkillCommand& GetSkillCommand() const { return _skillCommand; }
+    const CResultScoreList& GetResultScoreList() const { return _resultScores; }
     CEvent& GetBootHub() { return _bootHub; }
     TControlScene* GetControlScene() const { return _controlScene; }
     TSaveDataManager* GetSaveDataManager() const { return _saveManager; }
@@ -73,14 +80,16 @@ private:
     void sendSoundReloads();
     // Requests a named file through the file list.
     void request(const char* name);
-    // Reads one document through the reader's Load; a document that is missing or damaged is refused
-    // with a log line.
+    // Runs one load; data that is missing or damaged is refused with a log line and the boot goes on.
+    template <typename Load> void guarded(const char* what, Load&& load);
+    // Reads one document through its reader's Load, guarded.
     template <typename Reader> void readDocument(Reader& reader);
 
     CFileCatalog _catalog;
     CFileCatalogEntry _xmlScript;
     CFileManager _fileList;
     CGameCom _game;
+    CGameInventory _inventory{_game};
     CEvent _bootHub;
     CFlowIndex _flowIndex;
     // Every handler bound on the application hub goes with it.
@@ -89,8 +98,10 @@ private:
     CEventDeleter _uiBinding;
     CSystemSound _systemSound;
     CUnlockManager _unlocks{_game};
-    CQuestPrizeScript _questPrize;
-    CLevelExpTableReader _levelTable;
+    CQuest _quest{&_game};
+    CSkillCommand _skillCommand{&_game};
+    // With the level-experience table.
+    CResultScoreList _resultScores;
     CUiTouchReader _touchAreas;
     CSelecterScript _selecter;
     std::unique_ptr<CStartSettingsReader> _startSettings;
