@@ -29,3 +29,8 @@ public:
     static void Release();
     static bool Exists();
 };
+
+// The hit effects' name for the grid's gate. Update thread only.
+inline bool TryMarkEffectGrid(const CHashWrap& name, float x, float y, float z) {
+    return CEffectGrid::TryPlace(name, x, y, z);
+}

@@ -16,6 +16,7 @@
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
+#include "bench/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,24 +28,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-namespace {
-std::atomic<std::int64_t> g_allocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 

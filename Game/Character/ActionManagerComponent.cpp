@@ -248,6 +248,16 @@ void CActionManagerComponent::bindStateEvents() {
         self->_currentOrder.noEnd = true;
         return false;
     });
+    bind("BreakHeart", [](CActionManagerComponent*, void*) {
+        // A broken heart is worth one more of item 6, except in practice.
+        constexpr std::int32_t kHeartItem = 6;
+        constexpr std::int32_t kPracticeMode = 4;
+        CGameCom* game = CGameCom::GetGlobal();
+        if (game != nullptr && game->gameMode != kPracticeMode) {
+            game->SetItemNum(kHeartItem, game->GetItemNum(kHeartItem) + 1);
+        }
+        return false;
+    });
     bind("StartHitStop", [](CActionManagerComponent* self, void* data) {
         const auto* request = static_cast<const HitStopRequest*>(data);
         // A stop of no time is ignored.
@@ -267,10 +277,9 @@ void CActionManagerComponent::bindStateEvents() {
 }
 
 CEventHandle* CActionManagerComponent::PostOrder(const CHashWrap& selectionEvent, const CActionOrder& order) {
-    return Bind(selectionEvent, [order](void* data) {
-        const CActionOrder copy = order;
-        return static_cast<COrderVisitor*>(data)->visit(copy);
-    });
+    // The hub never unlinks a handle while it walks its list, so the visitor may see the held order.
+    return Bind(selectionEvent,
+                [order](void* data) { return static_cast<COrderVisitor*>(data)->visit(order); });
 }
 
 void CActionManagerComponent::OrderImmediate(const CActionOrder& order) {
@@ -295,7 +304,9 @@ bool CActionManagerComponent::SelectOrder(const CHashWrap& selectionEvent) {
     if (!visitor.found) {
         return false;
     }
-    ApplyOrder(visitor.best);
+    // Applying sends events, which may let the hub drop the winner's handle.
+    const CActionOrder winner = *visitor.best;
+    ApplyOrder(winner);
     return true;
 }
 

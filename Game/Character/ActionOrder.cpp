@@ -9,8 +9,8 @@ void CActionOrder::SetAction(std::uint32_t slot, const CStringHash& action) {
 }
 
 bool CSelectNextOrderVisitor::visit(const CActionOrder& order) {
-    if (order.priority >= best.priority) {
-        best = order;
+    if (order.priority >= best->priority) {
+        best = &order;
         found = true;
     }
     return COrderVisitor::visit(order);

@@ -49,12 +49,13 @@ public:
     virtual bool visit(const CActionOrder& order) { return !order.keep; }
 };
 
-// Finds the order of highest priority; on equal priority the later one wins.
+// Finds the order of highest priority; on equal priority the later one wins. The best order is the one
+// its handle holds, valid until the hub next applies its requests: copy it before sending anything.
 class CSelectNextOrderVisitor : public COrderVisitor {
 public:
-    explicit CSelectNextOrderVisitor(const CActionOrder& current) : best(current) {}
+    explicit CSelectNextOrderVisitor(const CActionOrder& current) : best(&current) {}
     bool visit(const CActionOrder& order) override;
 
-    CActionOrder best;
+    const CActionOrder* best;
     bool found = false;
 };

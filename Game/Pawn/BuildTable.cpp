@@ -1,6 +1,7 @@
 #include "Game/Pawn/BuildTable.h"
 
 #include "Common/NameHashConstants.h"
+#include "Game/Pawn/DamageVolume.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnChild.h"
@@ -56,8 +57,9 @@ void BuildField(TPawn* pawn, CStringHash name, CFieldSetting setting) {
     CreateFieldPart(pawn, name, setting);
 }
 
-TPawnChild* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name, const CDamageVolumeSetting&) {
-    return AttachPart<TPawnChild>(pawn, name);
+TDamageVolume* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name,
+                                      const CDamageVolumeSetting& setting) {
+    return AttachPart<TDamageVolume>(pawn, name, setting);
 }
 
 void BuildDamageVolume(TPawn* pawn, CStringHash name, CDamageVolumeSetting setting) {

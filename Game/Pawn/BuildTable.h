@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CDamageVolumeSetting;
+class TDamageVolume;
 class CFieldSetting;
 class TField;
 class CSwapModelTextureSetting;
@@ -28,9 +29,9 @@ void BuildLevel(TPawn* pawn, CStringHash name, const CLevelGroup* table);
 // The field part: it builds the stage's field object from the setting's pack.
 TField* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting& setting);
 void BuildField(TPawn* pawn, CStringHash name, CFieldSetting setting);
-// Least form: attaches a bare part under the name, answering nothing; the damage volume task comes with
-// the damage volume's hit sequence.
-TPawnChild* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name, const CDamageVolumeSetting& setting);
+// The damage volume part under the name.
+TDamageVolume* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name,
+                                      const CDamageVolumeSetting& setting);
 // The damage volume part, then its binding and placement.
 void BuildDamageVolume(TPawn* pawn, CStringHash name, CDamageVolumeSetting setting);
 

@@ -2,8 +2,8 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/ParkourJump.h"
-#include "Game/Navigation/NavMeshList.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Pomlib/Navi/NavMeshList.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"

@@ -7,3 +7,12 @@ XelEngine::EffectObject* PlayEffectComponent(const XelEngine::EffectRequest& req
     played.name = ApplyEffectNameVariants(request.name, kind);
     return XelEngine::EffectObject::create(played, true);
 }
+
+XelEngine::EffectObject* PlayEffectComponentKind7(const std::string& name) {
+    if (name.empty()) {
+        return nullptr;
+    }
+    XelEngine::EffectRequest request;
+    request.name = name;
+    return PlayEffectComponent(request, 7);
+}

@@ -457,6 +457,33 @@ TEST_F(ActionTimingWindowsTest, TimelineVariablesFollowTheCharacter) {
     EXPECT_FLOAT_EQ(vars.getFloat("main_blood"), 0.0f);
 }
 
+TEST_F(ActionManagerComponentTest, ABrokenHeartAddsAHeartItemOutsidePractice) {
+    CGameCom game;
+    TestSupport::ScriptVariableBlobWriter items;
+    for (int item = 0; item < 7; ++item) {
+        items.i32("ItemNum0" + std::to_string(item), 0).i32("ItemNumMax0" + std::to_string(item), 3);
+    }
+    const auto blob = items.build();
+    std::vector<std::uint8_t> region(128);
+    game.GetVariables().RegisterRegion(blob.data(), static_cast<std::uint32_t>(blob.size()), region.data(),
+                                       128);
+    create();
+    // No game context: nothing to count into.
+    hub.Send("BreakHeart", nullptr);
+    CGameCom::SetGlobal(&game);
+    game.SetItemNum(6, 1);
+    hub.Send("BreakHeart", nullptr);
+    EXPECT_EQ(game.GetItemNum(6), 2);
+    game.gameMode = 4;
+    hub.Send("BreakHeart", nullptr);
+    EXPECT_EQ(game.GetItemNum(6), 2);
+    game.gameMode = 2;
+    hub.Send("BreakHeart", nullptr);
+    hub.Send("BreakHeart", nullptr);
+    EXPECT_EQ(game.GetItemNum(6), 3);
+    CGameCom::SetGlobal(nullptr);
+}
+
 TEST_F(ActionTimingWindowsTest, TheComboTimingBarShowsTheFirstTwoCoolWindows) {
     CGameCom game;
     const auto blob = TestSupport::ScriptVariableBlobWriter()

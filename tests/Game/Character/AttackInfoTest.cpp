@@ -1,5 +1,6 @@
 #include "Game/Character/AttackInfo.h"
 
+#include "Game/Pawn/PawnCache.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/support/ThrownText.h"
@@ -155,6 +156,31 @@ TEST_F(AttackInfoTest, PrepareReadsFireKindsScalesAndWeakKind) {
 
     const sEvent bad = attackEvent({{"weak", "5"}}, "Bad");
     EXPECT_EQ(TestSupport::thrownText([&] { info.PrepareFromEvent(bad); }), "invalid array<T, N> subscript");
+}
+
+// The break report hands the receiver's copy of a "HitResult" to the whoosh.
+TEST_F(AttackInfoTest, ABreakWhooshZoomsAndPlaysTheCueOnTheAttacker) {
+    std::vector<std::string> heard;
+    attackerHub.Bind("StartCameraZoom", [&heard](void* data) {
+        heard.push_back(data == nullptr ? "StartCameraZoom" : "StartCameraZoom with a request");
+        return false;
+    });
+    attackerHub.Bind("PlaySound", [&heard](void* data) {
+        const auto* sound = static_cast<const CSoundSetting*>(data);
+        heard.push_back(sound->cue);
+        EXPECT_FALSE(sound->name.IsNone());
+        EXPECT_EQ(sound->modelCount, 0);
+        return false;
+    });
+    AttackInfo noAttacker;
+    noAttacker.PlayBreakWhoosh();
+    EXPECT_TRUE(heard.empty());
+
+    AttackInfo hit;
+    hit.attacker = &attackerHub;
+    hit.receiver = &receiverHub;
+    hit.PlayBreakWhoosh();
+    EXPECT_EQ(heard, (std::vector<std::string>{"StartCameraZoom", "cam_whoosh_1"}));
 }
 
 TEST_F(AttackInfoTest, LiveBlockFollowsTheAttackerEventsAndCopiesStayAsTaken) {

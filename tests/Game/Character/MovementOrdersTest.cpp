@@ -1,7 +1,9 @@
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/OrderMoveRecord.h"
 #include "Game/Character/ParkourActionComponent.h"
+#include "Xellib/Source/Resource/SelecterScript.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
+#include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,44 @@ TEST_F(MovementOrdersTest, LockonLoopFollowsTheDirectionAndStandsWithoutAlias) {
     // No selecter entry names "AimNeutral_loop" here.
     EXPECT_EQ(immediate(), (Names{"Walk_f"}));
     EXPECT_EQ(last.back().runningPriority, 0);
+}
+
+TEST_F(MovementOrdersTest, LockonStandsInTheAimLoopOnlyWhenItsAliasIsAnActionOfTheCharacter) {
+    TestSupport::BinaryXmlWriter doc;
+    const auto root = doc.element(doc.root(), 0);
+    const auto entry = doc.element(root, 1);
+    doc.hashOf(entry, 2, "AimNeutral_loop");
+    doc.string(entry, 3, "AimStand");
+    const auto image = doc.build();
+    CSelecterScript script;
+    script.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+    SetActionSelecterScript(&script);
+    delete component;
+    component = XelEngine::createComponent<CActionManagerComponent>(false, &hub, CStringHash("ActionManager"),
+                                                                    CActionManagerSetting{});
+    hub.ApplyRequests();
+    const auto standOrder = [this] {
+        send("StartLockon");
+        immediate();
+        stick(2, 0.5f);
+        immediate();
+        stick(0, 0.0f);
+        const Names names = immediate();
+        send("EndLockon");
+        return names;
+    };
+    // The alias names an action this character lacks.
+    EXPECT_EQ(standOrder(), (Names{"Walk_f"}));
+    const auto table = TestSupport::CsvTextWriter()
+                           .table(TestSupport::actTableColumns(1))
+                           .row("0", actRow("AimStand", {}, {"0", "-1", "1"}))
+                           .build();
+    const auto package = actPackage(table);
+    component->registActData(package.data(), package.size(), 0);
+    EXPECT_EQ(standOrder(), (Names{"AimNeutral_loop"}));
+    delete component;
+    component = nullptr;
+    SetActionSelecterScript(nullptr);
 }
 
 TEST_F(MovementOrdersTest, AirAllowancesAndComboHold) {

@@ -3,10 +3,10 @@
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/ActionOrder.h"
 #include "Game/Character/ParkourJump.h"
-#include "Game/Navigation/NavMeshList.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptRecords.h"
+#include "Pomlib/Navi/NavMeshList.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
@@ -14,6 +14,7 @@
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/ModelGraphics.h"
+#include "tests/support/NavMeshWriter.h"
 #include "tests/support/Qmd2Writer.h"
 
 #include <gtest/gtest.h>
@@ -156,11 +157,13 @@ TEST_F(FieldTest, BuildsItsModelsAndTouchMeshesFromTheEntry) {
     CNavMeshList stage;
     CNavMeshList::SetGlobal(&stage);
     delete field;
-    navigation = {1, 2, 3, 4};
+    TestSupport::NavMeshWriter mesh;
+    mesh.square(0, 0, 1, 1, 0);
+    mesh.square(1, 0, 2, 1, 0);
+    navigation = mesh.build();
     build(0, {{"ground", floors({{0, "gsoil"}})}});
-    ASSERT_EQ(stage.GetMeshes().size(), 1u);
-    EXPECT_EQ(std::vector<std::uint8_t>(stage.GetMeshes()[0].blob, stage.GetMeshes()[0].blob + 4),
-              navigation);
+    ASSERT_EQ(stage.size(), 1u);
+    EXPECT_EQ(stage.NearestPolygon(1.5f, 0.5f, 0.5f), 1);
     CNavMeshList::SetGlobal(nullptr);
 
     // Active and deactive reach the field through its gate.
