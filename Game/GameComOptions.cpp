@@ -1,5 +1,6 @@
 #include "Game/GameCom.h"
 
+#include "Game/Camera/CameraOptions.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Presentation/EffectNameVariants.h"
 #include "Game/VariableName.h"
@@ -171,6 +172,7 @@ void CGameCom::ApplyOptionSettings() {
     cameraReverseUpDown = GetFlag("ReverseUpDownCamera");
     cameraSpeedIndex = std::clamp(GetCameraRollSpeedLevel() - 1, 0, 4);
     cameraSlowZoom = GetFlag("SlowZoomCamera");
+    ApplyCameraOptionSettings(cameraReverseLR, cameraReverseUpDown, cameraSpeedIndex, cameraSlowZoom);
     vibration = GetFlag("VibrationController");
     XelEngine::Component::InputPadBase::setVibrationAll(vibration != 0);
     XelEngine::setBrightnessLevel(GetBrightnessLevel() - 1);

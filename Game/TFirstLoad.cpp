@@ -14,6 +14,7 @@
 #include "PostEffect/Yebis.h"
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/UiBound.h"
@@ -81,6 +82,9 @@ TFirstLoad::TFirstLoad(IEvent* applicationHub) : _applicationHub(applicationHub)
 }
 
 TFirstLoad::~TFirstLoad() {
+    if (_uiCamera != nullptr && XelEngine::findComponentManager() != nullptr) {
+        XelEngine::releaseOwnedComponent(_uiCamera);
+    }
     Yebis::setColorGradingTexture(nullptr);
     ClearScreenBloodComponents();
     ClearDecalComponents();

@@ -61,7 +61,7 @@ public:
     TControlScene* GetControlScene() const { return _controlScene; }
     TSaveDataManager* GetSaveDataManager() const { return _saveManager; }
     TUiBound* GetUiTask() const { return _uiTask; }
-    const C2DCamera* GetUiCamera() const { return _uiCamera.get(); }
+    const C2DCamera* GetUiCamera() const { return _uiCamera; }
     // The steps run so far, in order.
     const std::vector<std::int32_t>& GetStepsRun() const { return _stepsRun; }
     // The sound data requested again by the sound events, in order.
@@ -107,7 +107,7 @@ private:
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;
     std::unique_ptr<CCommonUiCtrl> _commonUi;
-    std::unique_ptr<C2DCamera> _uiCamera;
+    C2DCamera* _uiCamera = nullptr;
     TControlScene* _controlScene = nullptr;
     TUiBound* _uiTask = nullptr;
     TSaveDataManager* _saveManager = nullptr;

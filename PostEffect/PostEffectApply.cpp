@@ -71,8 +71,9 @@ Xellib::Matrix44 PostEffectSettings::LightRotation() const {
 
 void PostEffectSettings::ApplyToLight(TDirectionalLight& light) const {
     if (light.LightComponent() == nullptr) {
-        // Its first update makes the component the settings below go to.
-        light.update();
+        // Settings before the task's first step: the light they go to is made now, and the state set
+        // below keeps the step from making another.
+        light.first();
     }
     if (XelEngine::Component::DirectionalLightComponent* component = light.LightComponent()) {
         component->setShadowFar(shadowFar);

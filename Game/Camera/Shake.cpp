@@ -1,25 +1,26 @@
 #include "Game/Camera/Shake.h"
 
 #include "Game/Camera/CameraShake.h"
+#include "Game/Camera/CameraZoom.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 bool CShake::TryApply() {
-    if (frame <= 0.0f || power <= 0.0f) {
+    if (!(frame > 0.0f) || !(power > 0.0f)) {
         return false;
     }
     XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
-    // The main view's camera.
     const Xellib::Camera* camera = manager != nullptr ? manager->getLayerCamera(1) : nullptr;
     if (camera == nullptr) {
         return false;
     }
-    const Xellib::Vector4 at = camera->getPosition();
-    const float x = at.x - position.x;
-    const float y = at.y - position.y;
-    const float z = at.z - position.z;
-    if (x * x + y * y + z * z > radius * radius) {
+    const Xellib::Vector4 eye = camera->getPosition();
+    const float dx = eye.x - position.x;
+    const float dy = eye.y - position.y;
+    const float dz = eye.z - position.z;
+    if (!(dx * dx + dy * dy + dz * dz < radius * radius)) {
         return false;
     }
     Apply();
@@ -27,10 +28,11 @@ bool CShake::TryApply() {
 }
 
 void CCameraShake::Apply() {
-    CameraShakeRequest request;
-    request.first = {frame, power, 0.0f, 0.0f};
-    request.second = {position.x, position.y, position.z, position.w};
-    StartCameraShake(request);
+    if (CameraZoom::Global().camera == nullptr) {
+        return;
+    }
+    CameraShakeTime() = frame;
+    CameraShakeAmplitude() = power;
 }
 
 void CPadShake::Apply() {

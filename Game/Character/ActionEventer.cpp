@@ -101,11 +101,11 @@ const std::unordered_map<std::string, GameEvent>& gameEvents() {
               request.zoomRange[0] = request.zoomRange[1] = range;
               request.offsetY[0] = request.offsetY[1] = offset;
               request.roll[0] = request.roll[1] = roll;
-              request.perspective[0] = request.perspective[1] = perspective;
-              request.holdTime = event.getFloat("wait_frame") / 60.0f * speedScale;
-              request.zoomInTime = event.getFloat("in_frame") / 60.0f;
-              request.zoomOutTime = event.getFloat("out_frame") / 60.0f;
-              request.holdSpeedScale = speedScale;
+              request.fieldOfView[0] = request.fieldOfView[1] = perspective;
+              request.waitTime = event.getFloat("wait_frame") / 60.0f * speedScale;
+              request.inTime = event.getFloat("in_frame") / 60.0f;
+              request.outTime = event.getFloat("out_frame") / 60.0f;
+              request.waitSpeedScale = speedScale;
               hub.Send("StartCameraZoom", &request);
           },
           nullptr}},

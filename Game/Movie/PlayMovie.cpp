@@ -2,6 +2,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
+#include "Game/Presentation/ScreenMesh.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -210,5 +211,7 @@ const char* StaffRollMovieName(std::int32_t voiceLanguage, std::int32_t textLang
 }
 
 void InstallMovieGameHooks() {
-    CMoviePlayer::SetGameHooks({.volumeScales = &gameVolumeScales, .logoVolume = &logoVolume});
+    CMoviePlayer::SetGameHooks({.volumeScales = &gameVolumeScales,
+                                .logoVolume = &logoVolume,
+                                .drawScreenQuad = &DrawTexturedScreenQuad});
 }

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <memory>
-#include <vector>
+#include "Runtime/Private/Obj/Component/Camera/Camera.h"
 
-// The UI's 2D camera. Least form: the draw layers it was registered for, in order; the camera
-// component comes with the UI framework. Update thread.
-class C2DCamera {
+// The camera component the 2D screens are drawn through: the 1920 x 1080 reference space of the UI,
+// centred on the origin, y down, orthographic. It never moves and ignores slow motion and pause.
+// Threads: created and updated on the Update thread; draws read the manager's layer copies.
+class C2DCamera : public XelEngine::Component::Camera {
 public:
-    static std::unique_ptr<C2DCamera> Create() { return std::make_unique<C2DCamera>(); }
-    void addLayer(int layer) { _layers.push_back(layer); }
-    const std::vector<int>& layers() const { return _layers; }
+    // Builds, sets up and registers the camera (deleted with its parent); the caller adds its layers.
+    static C2DCamera* Create();
 
-private:
-    std::vector<int> _layers;
+    // The engine camera's step with a time of 0, whatever the frame's.
+    void update(float step) override;
 };

@@ -3,8 +3,10 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/SafeRelease.h"
@@ -100,4 +102,38 @@ void CScreenMesh::Submit() {
     context->IASetVertexBuffers(0, 1, &_vertexBuffer, &stride, &offset);
     context->IASetIndexBuffer(_indexBuffer, DXGI_FORMAT_R16_UINT, 0);
     context->DrawIndexed(4, 0, 0);
+}
+
+namespace {
+
+// Position, colour and texture coordinates: the 2D batcher's vertex kind 2.
+struct TexturedVertex {
+    float position[3];
+    float color[4];
+    float uv[2];
+};
+static_assert(sizeof(TexturedVertex) == 36);
+
+constexpr std::int32_t kTexturedKind = 2;
+
+// The positions are rewritten by every draw; colours and texture coordinates stay.
+TexturedVertex g_texturedQuad[4] = {
+    {{-1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f}},
+    {{1.0f, -1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.0f}},
+    {{-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 1.0f}},
+    {{1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f}},
+};
+
+} // namespace
+
+void DrawTexturedScreenQuad(const Xellib::Texture* texture, const float corners[4][3]) {
+    for (int v = 0; v < 4; ++v) {
+        for (int axis = 0; axis < 3; ++axis) {
+            g_texturedQuad[v].position[axis] = corners[v][axis];
+        }
+    }
+    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
+    batcher->setTexture(texture, 0);
+    batcher->draw(g_texturedQuad, 4, kTexturedKind, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP,
+                  Xellib::shaderCode("2D00"));
 }

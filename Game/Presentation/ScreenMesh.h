@@ -43,3 +43,12 @@ private:
     ID3D11Buffer* _vertexBuffer = nullptr;
     ID3D11Buffer* _indexBuffer = nullptr;
 };
+
+namespace Xellib {
+class Texture;
+}
+
+// Draws the texture as one strip over four corners (three floats each; in order they take the texture's
+// (0, 0), (1, 0), (0, 1) and (1, 1)), white, with the 2D batcher's "2D00" shader. The movie player shows
+// its frames through it. Main (drawing) thread.
+void DrawTexturedScreenQuad(const Xellib::Texture* texture, const float corners[4][3]);

@@ -1,66 +1,113 @@
 #include "Game/Presentation/TDirectionalLight.h"
 
-#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
+#include "Game/Presentation/EffectLightChanged.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/ShadowMap.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
+
+#include <cstring>
 
 namespace {
 
 using Xellib::Matrix44;
 using Xellib::Vector4;
 
-// The rotation part of the camera's world matrix (the inverse view).
-Matrix44 cameraOrientation(const Xellib::Camera& camera) {
-    Matrix44 world = camera.getInverseView();
-    for (int r = 0; r < 3; ++r) {
-        world.m[r][3] = 0.0f;
-    }
-    return world;
+Vector4 g_lastLightDirection{0.0f, 0.0f, 0.0f, 1.0f};
+
+void resetForTesting() {
+    g_lastLightDirection = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
 }
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+
+const std::uint32_t kLightDirection = Xellib::hashName("LightDirection");
 
 } // namespace
 
+const Vector4& LastLightDirection() {
+    return g_lastLightDirection;
+}
+
+void CDirectionalLightComponent::registerClassNames() {
+    ComponentBase::registerClassNames();
+    registerClassName("CDirectionalLightComponent");
+}
+
 TDirectionalLight::~TDirectionalLight() {
     XelEngine::ComponentManager* manager = XelEngine::findComponentManager();
-    if (manager == nullptr || _light == nullptr) {
+    if (manager == nullptr) {
         return;
     }
-    manager->removeDrawCallback(&TDirectionalLight::SetLightDirectionConstant, 0, this);
-    manager->deleteComponent(_light);
+    if (_drawCallbackAdded) {
+        manager->removeDrawCallback(&TDirectionalLight::SetLightDirectionConstant, 0, this);
+    }
+    if (_light != nullptr) {
+        manager->deleteComponent(_light);
+    }
+}
+
+std::int32_t TDirectionalLight::first() {
+    XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+    if (manager == nullptr) {
+        return Idle;
+    }
+    Xellib::ShadowMapDesc shadow;
+    shadow.width = 3072;
+    shadow.height = 3072;
+    shadow.reserved = 1;
+    shadow.variance = 0;
+    CDirectionalLightComponent* light = XelEngine::createComponent<CDirectionalLightComponent>(true, &shadow);
+    if (_light != nullptr) {
+        _light->setActive(false);
+        manager->deleteComponent(_light);
+    }
+    _light = light;
+    _light->setDirection({-1.0f, -1.0f, 1.0f, 0.0f});
+    _light->setShadowFar(50.0f);
+    _light->getShadowMap().setShadowBlurSigma(1.0f);
+    _light->setShadowWarp(true);
+    _light->setShadowBias(0.001f);
+    if (!_drawCallbackAdded) {
+        manager->addDrawCallback(&TDirectionalLight::SetLightDirectionConstant, 0, this);
+        _drawCallbackAdded = true;
+    }
+    return Idle;
 }
 
 std::int32_t TDirectionalLight::update() {
-    XelEngine::ComponentManager* manager = XelEngine::findComponentManager();
-    if (manager == nullptr) {
-        return Running;
+    XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+    if (manager == nullptr || _light == nullptr) {
+        return state();
     }
-    if (_light == nullptr) {
-        _light = XelEngine::createComponent<XelEngine::Component::DirectionalLightComponent>(false);
-        manager->addDrawCallback(&TDirectionalLight::SetLightDirectionConstant, 0, this);
+    const Xellib::Camera* camera = manager->getLayerCamera(1);
+    if (_cameraRelative && camera != nullptr) {
+        Matrix44 m;
+        Xellib::multiplyMatrix(m, camera->getInverseView(), _lightMatrix);
+        Vector4 direction;
+        Xellib::transformDirection(direction, m, {0.0f, 0.0f, -1.0f, 0.0f});
+        _light->setDirectionUp(direction, {0.0f, 1.0f, 0.0f, 0.0f});
+    } else {
+        _light->setWorldMatrix(_lightMatrix);
     }
-    Matrix44 orientation = _rotation;
-    if (_followCamera != 0) {
-        if (const Xellib::Camera* camera = manager->getLayerCamera(1)) {
-            Xellib::multiplyMatrix(orientation, cameraOrientation(*camera), _rotation);
-        }
-    }
-    Vector4 position;
-    _light->getWorldPosition(position);
-    Matrix44 world = orientation;
-    world.m[0][3] = position.x;
-    world.m[1][3] = position.y;
-    world.m[2][3] = position.z;
-    world.m[3][0] = world.m[3][1] = world.m[3][2] = 0.0f;
-    world.m[3][3] = 1.0f;
-    _light->setWorldMatrix(world);
+    _light->updateWorldMatrix(true);
+    Matrix44 world;
+    _light->readWorldMatrix(world);
     Vector4 direction;
-    Xellib::normalizeVector3(direction,
-                             Vector4{orientation.m[0][2], orientation.m[1][2], orientation.m[2][2], 0.0f});
-    std::lock_guard lock(_directionLock);
-    _direction = direction;
-    return Running;
+    Xellib::normalizeVector3(direction, {-world.m[2][0], -world.m[2][1], -world.m[2][2], 0.0f});
+    direction.w = 1.0f;
+    {
+        std::lock_guard lock(_directionLock);
+        _direction = direction;
+        _published = true;
+    }
+    if (std::memcmp(&direction, &g_lastLightDirection, sizeof direction) != 0) {
+        g_lastLightDirection = direction;
+        SetEffectLightChanged();
+    }
+    return state();
 }
 
 Vector4 TDirectionalLight::LightDirection() const {
@@ -69,7 +116,17 @@ Vector4 TDirectionalLight::LightDirection() const {
 }
 
 void TDirectionalLight::SetLightDirectionConstant(Xellib::Camera*, void* self) {
-    const Vector4 direction = static_cast<const TDirectionalLight*>(self)->LightDirection();
-    const float values[4] = {direction.x, direction.y, direction.z, direction.w};
-    Xellib::ConstantEngine::getInstance()->setFloat4Constant(Xellib::hashName("LightDirection"), values);
+    const auto* task = static_cast<const TDirectionalLight*>(self);
+    float values[4];
+    {
+        std::lock_guard lock(task->_directionLock);
+        if (!task->_published) {
+            return;
+        }
+        values[0] = task->_direction.x;
+        values[1] = task->_direction.y;
+        values[2] = task->_direction.z;
+        values[3] = task->_direction.w;
+    }
+    Xellib::ConstantEngine::getInstance()->setFloat4Constant(kLightDirection, values);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Common/ComponentExtension.h"
+#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/VectorMath.h"
 
@@ -9,41 +11,53 @@
 namespace Xellib {
 class Camera;
 }
-namespace XelEngine::Component {
-class DirectionalLightComponent;
-}
 
-// The scene's sun: turns its directional light component by a rotation matrix (relative to draw layer
-// 1's camera while following it) and publishes the light's direction as "LightDirection".
-// Threads: update and the setters on the Update thread (the post-effect task calls update directly and
-// sets the follow flag and the state word itself); the constant is set on the main thread when the
-// next frame's drawing starts (layer 0, drawn first), since the constant engine is the drawing
+// The engine's directional light as the game makes it.
+class CDirectionalLightComponent
+    : public CComponentExtension<XelEngine::Component::DirectionalLightComponent> {
+public:
+    using CComponentExtension::CComponentExtension;
+    void registerClassNames() override;
+    const char* getClassName() const override { return "CDirectionalLightComponent"; }
+};
+
+// The scene's sun: owns the directional light, orients it by the light matrix (in camera space while
+// camera-relative, so it keeps its direction on screen) and publishes the light's direction as
+// "LightDirection". Created idle; the post-effect settings set it running only for a camera-relative
+// light and call update themselves.
+// Threads: first, update and the setters on the Update thread; the constant is set on the main thread
+// when the next frame's drawing starts (layer 0, drawn first), since the constant engine is the drawing
 // thread's alone. Destroyed on the main thread while no walk runs.
 class TDirectionalLight : public CTask {
 public:
     TDirectionalLight() = default;
     ~TDirectionalLight() override;
 
-    std::int32_t first() override { return update(); }
-    // Creates the light component the first time; orients it by the rotation (after draw layer 1's
-    // camera orientation when following it and that camera exists); keeps the light's direction for
-    // "LightDirection". Returns 2 (running).
+    // Creates the light (3072 x 3072 shadow map, direction (-1, -1, 1), shadow far 50, bias 0.001, shadow
+    // box fitted to the view), replacing one made before; returns 3 (idle).
+    std::int32_t first() override;
+    // Orients the light and publishes its direction; returns the task's state.
     std::int32_t update() override;
 
-    XelEngine::Component::DirectionalLightComponent* LightComponent() const { return _light; }
-    bool FollowCamera() const { return _followCamera != 0; }
-    void SetFollowCamera(bool follow) { _followCamera = follow ? 1 : 0; }
-    const Xellib::Matrix44& Rotation() const { return _rotation; }
-    void SetRotation(const Xellib::Matrix44& rotation) { _rotation = rotation; }
-    // The direction the last update gave the light (w = 0); (0, 0, 1) before the first. Any thread.
+    CDirectionalLightComponent* LightComponent() const { return _light; }
+    bool FollowCamera() const { return _cameraRelative; }
+    void SetFollowCamera(bool follow) { _cameraRelative = follow; }
+    const Xellib::Matrix44& Rotation() const { return _lightMatrix; }
+    void SetRotation(const Xellib::Matrix44& rotation) { _lightMatrix = rotation; }
+    // The direction the last update published (w = 1); none before the first. Any thread.
     Xellib::Vector4 LightDirection() const;
 
 private:
     static void SetLightDirectionConstant(Xellib::Camera* camera, void* self);
 
-    XelEngine::Component::DirectionalLightComponent* _light = nullptr;
-    std::uint8_t _followCamera = 0;
-    Xellib::Matrix44 _rotation = Xellib::Matrix44::identity();
+    CDirectionalLightComponent* _light = nullptr;
+    Xellib::Matrix44 _lightMatrix = Xellib::Matrix44::identity();
+    bool _cameraRelative = false;
+    bool _drawCallbackAdded = false;
     mutable std::mutex _directionLock;
-    Xellib::Vector4 _direction{0.0f, 0.0f, 1.0f, 0.0f};
+    Xellib::Vector4 _direction{0.0f, 0.0f, 0.0f, 1.0f};
+    bool _published = false; // under _directionLock
 };
+
+// The direction the sun last published, (0, 0, 0, 1) at start-up. Update thread.
+const Xellib::Vector4& LastLightDirection();

@@ -4,7 +4,6 @@
 #include "Platform/Sound/MovieKit.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
-#include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/Singleton.h"
@@ -30,11 +29,6 @@ const Xellib::SingletonResetRegistration g_reset(&resetHooks);
 
 // The VSync value a movie overrides, put back when it ends.
 std::atomic<std::int32_t> g_savedVSync{1};
-
-constexpr std::uint32_t fourCc(const char (&code)[5]) {
-    return static_cast<std::uint32_t>(code[0]) | static_cast<std::uint32_t>(code[1]) << 8 |
-           static_cast<std::uint32_t>(code[2]) << 16 | static_cast<std::uint32_t>(code[3]) << 24;
-}
 
 // The texture's caller unmaps what lock mapped.
 void unmapTexture(const Xellib::ProceduralTexture& texture) {
@@ -190,18 +184,12 @@ void CMoviePlayer::Draw() {
     if (!_ready.load(std::memory_order_relaxed)) {
         return;
     }
-    struct Vertex {
-        float x, y, z;
-        float r, g, b, a;
-        float u, v;
-    };
-    const Vertex strip[4] = {
-        {-1.0f, 1.0f, 0.0f, 1, 1, 1, 1, 0.0f, 0.0f},
-        {1.0f, 1.0f, 0.0f, 1, 1, 1, 1, 1.0f, 0.0f},
-        {-1.0f, -1.0f, 0.0f, 1, 1, 1, 1, 0.0f, 1.0f},
-        {1.0f, -1.0f, 0.0f, 1, 1, 1, 1, 1.0f, 1.0f},
-    };
-    Xellib::Render2D::getInstance()->draw(strip, 4, 2, 5, fourCc("2D00"));
+    // The picture covers the screen with its first row at the top.
+    static constexpr float kCorners[4][3] = {
+        {-1.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}, {-1.0f, -1.0f, 0.0f}, {1.0f, -1.0f, 0.0f}};
+    if (const GameHooks current = hooks(); current.drawScreenQuad != nullptr) {
+        current.drawScreenQuad(&_texture, kCorners);
+    }
 }
 
 void CMoviePlayer::Stop() {

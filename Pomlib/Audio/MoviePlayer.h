@@ -26,6 +26,9 @@ public:
         bool (*volumeScales)(float& demo, float& master) = nullptr;
         // "LicenseLogo" of the start-settings record "MovieSoundVolume".
         float (*logoVolume)() = nullptr;
+        // Draws the texture over the four clip-space corners (top left, top right, bottom left, bottom
+        // right); without it no frame is shown. Drawing thread.
+        void (*drawScreenQuad)(const Xellib::Texture* texture, const float corners[4][3]) = nullptr;
     };
     static void SetGameHooks(const GameHooks& hooks);
 

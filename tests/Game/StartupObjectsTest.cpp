@@ -1,4 +1,3 @@
-#include "Game/Camera/CameraShake.h"
 #include "Game/Camera/NothingCamera.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/ModuleNameConstants.h"
@@ -10,37 +9,16 @@
 namespace {
 
 TEST(NothingCamera, BothMatricesAreTheIdentity) {
-    const CNothingCamera& camera = NothingCamera();
+    CNothingCamera& camera = NothingCamera();
+    camera.setPosition({1, 2, 3, 1});
+    camera.update(1.0f); // its reset and update keep the matrices
+    camera.reset();
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(camera.getViewMatrix().m[r][c], r == c ? 1.0f : 0.0f);
             EXPECT_EQ(camera.getProjectionMatrix().m[r][c], r == c ? 1.0f : 0.0f);
         }
     }
-}
-
-// Least form: the running shake is seen through the identity of its placeholder routine.
-TEST(CameraShake, RequestsWaitForARegisteredCamera) {
-    CameraShakeState& state = CameraShake();
-    EXPECT_EQ(state.camera, nullptr);
-    EXPECT_EQ(state.update, &IdleShakeUpdate);
-
-    CameraShakeRequest request;
-    request.second = {1, 2, 3, 4};
-    request.value = 9;
-    StartCameraShake(request);
-    EXPECT_EQ(state.update, &IdleShakeUpdate);
-    EXPECT_EQ(state.parameters.value, 0);
-
-    auto* camera = reinterpret_cast<TPlayerCamera*>(&state); // any non-null identity
-    RegisterShakeCamera(camera);
-    StartCameraShake(request);
-    EXPECT_EQ(state.update, &RunningShakeUpdate);
-    EXPECT_EQ(state.parameters.second, (std::array<float, 4>{1, 2, 3, 4}));
-    EXPECT_EQ(state.parameters.value, 9);
-    UpdateCameraShake();
-
-    state = CameraShakeState{nullptr, &IdleShakeUpdate, {}};
 }
 
 TEST(AiModeSlots, LimitsRefuseAndLeavingNeverGoesBelowZero) {

@@ -149,7 +149,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     const std::vector<std::uint8_t>& keys = Xellib::UnifiedPad::getInstance()->state().keyLists[7];
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::uint8_t{0x1C}), keys.end());
     ASSERT_NE(boot->GetUiCamera(), nullptr);
-    EXPECT_EQ(boot->GetUiCamera()->layers(), (std::vector<int>{3, 4, 11, 12, 6}));
+    EXPECT_EQ(boot->GetUiCamera()->getLayers(), (std::vector<int>{3, 4, 11, 12, 6}));
 
     frame(); // the released controller shows the boot notice
     EXPECT_NE(dynamic_cast<TLicenseScene*>(boot->GetControlScene()->firstChild()), nullptr);

@@ -136,12 +136,12 @@ TEST_F(ActionEventerTest, TheGameEventsSendTheirPayloadsToTheCharacter) {
                                   {"max_zoom_range", "4"},
                                   {"rot_z", "90"}}));
         const auto zoom = std::any_cast<CameraZoomRequest>(payload);
-        EXPECT_FLOAT_EQ(zoom.holdTime, z.hold) << z.speedScale;
-        EXPECT_FLOAT_EQ(zoom.zoomInTime, 0.5f);
-        EXPECT_FLOAT_EQ(zoom.zoomOutTime, 0.25f);
+        EXPECT_FLOAT_EQ(zoom.waitTime, z.hold) << z.speedScale;
+        EXPECT_FLOAT_EQ(zoom.inTime, 0.5f);
+        EXPECT_FLOAT_EQ(zoom.outTime, 0.25f);
         EXPECT_FLOAT_EQ(zoom.zoomRange[1], 4.0f);
         EXPECT_NEAR(zoom.roll[0], 1.5708f, 1e-4f);
-        EXPECT_EQ(zoom.second, 1);
+        EXPECT_EQ(zoom.flags[1], 1);
     }
 
     CurrentPlayerPosition() = {1.0f, 2.0f, 3.0f, 1.0f};

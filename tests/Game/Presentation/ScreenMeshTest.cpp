@@ -10,6 +10,7 @@
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/VectorMath.h"
+#include "tests/support/BatchDraws.h"
 #include "tests/support/GraphicsDevice.h"
 
 namespace {
@@ -60,6 +61,33 @@ TEST(CScreenMesh, DrawsTheFullScreenQuadAsAStripWithItsShaderState) {
                     sizeof local);
         EXPECT_EQ(local.m[0][0], 1.0f);
         EXPECT_EQ(local.m[0][1], 0.0f);
+    }
+}
+
+TEST(DrawTexturedScreenQuad, DrawsOneWhiteTexturedStripWithThe2DShader) {
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::registerBatcherShaders();
+    const float corners[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0.5f}, {1, -1, 0}};
+    DrawTexturedScreenQuad(nullptr, corners);
+    const std::vector<TestSupport::BatchDraw> draws = TestSupport::batchDraws(gpu.context());
+    ASSERT_EQ(draws.size(), 1u);
+    const TestSupport::BatchDraw& draw = draws.back();
+    EXPECT_EQ(draw.count, 4u);
+    EXPECT_EQ(draw.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+    EXPECT_EQ(draw.stride, 36u) << "position, colour and texture coordinates";
+    EXPECT_EQ(draw.shaderKey, Xellib::shaderKey(Xellib::shaderCode("2D00"), 0x10101));
+    const float uv[4][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int v = 0; v < 4; ++v) {
+        float vertex[9];
+        std::memcpy(vertex, draw.vertices.data() + 36 * v, sizeof vertex);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(vertex[i], corners[v][i]) << v;
+        }
+        for (int i = 3; i < 7; ++i) {
+            EXPECT_EQ(vertex[i], 1.0f) << v;
+        }
+        EXPECT_EQ(vertex[7], uv[v][0]) << v;
+        EXPECT_EQ(vertex[8], uv[v][1]) << v;
     }
 }
 

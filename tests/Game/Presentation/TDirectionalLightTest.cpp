@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
-#include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
+#include "Game/Presentation/EffectLightChanged.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/ShadowMap.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/GraphicsDevice.h"
@@ -30,13 +32,19 @@ void expectDirection(const Vector4& v, float x, float y, float z) {
     EXPECT_NEAR(v.z, z, 1e-6f);
 }
 
-// Light angles (90, 0): a quarter turn about x.
-Matrix44 tiltedDown() {
-    Matrix44 m = Matrix44::identity();
-    m.m[1][1] = 0.0f;
-    m.m[1][2] = -1.0f;
-    m.m[2][1] = 1.0f;
-    m.m[2][2] = 0.0f;
+Matrix44 rotationXY(float x, float y) {
+    Matrix44 rx = Matrix44::identity();
+    rx.m[1][1] = std::cos(x);
+    rx.m[1][2] = -std::sin(x);
+    rx.m[2][1] = std::sin(x);
+    rx.m[2][2] = std::cos(x);
+    Matrix44 ry = Matrix44::identity();
+    ry.m[0][0] = std::cos(y);
+    ry.m[0][2] = std::sin(y);
+    ry.m[2][0] = -std::sin(y);
+    ry.m[2][2] = std::cos(y);
+    Matrix44 m;
+    Xellib::multiplyMatrix(m, ry, rx);
     return m;
 }
 
@@ -45,60 +53,103 @@ protected:
     TestSupport::GraphicsDevice gpu;
 };
 
-TEST_F(DirectionalLightTask, FirstUpdateCreatesTheLightAndTurnsItByTheRotation) {
+TEST_F(DirectionalLightTask, FirstMakesTheShadowingSunAndLeavesTheConstantUnset) {
     TDirectionalLight task;
     EXPECT_EQ(task.LightComponent(), nullptr);
     EXPECT_FALSE(task.FollowCamera());
-    expectDirection(task.LightDirection(), 0.0f, 0.0f, 1.0f);
-
-    task.SetRotation(tiltedDown());
-    EXPECT_EQ(task.update(), Xellib::Task::Running);
-    XelEngine::Component::DirectionalLightComponent* light = task.LightComponent();
+    EXPECT_EQ(task.first(), Xellib::Task::Idle);
+    CDirectionalLightComponent* light = task.LightComponent();
     ASSERT_NE(light, nullptr);
     EXPECT_EQ(manager->getDirectionalLight(), light);
+    EXPECT_STREQ(light->getClassName(), "CDirectionalLightComponent");
+    EXPECT_TRUE(light->hasClassHash(Xellib::hashName("CDirectionalLightComponent")));
+    EXPECT_EQ(light->getShadowMap().getImpl()->getWidth(), 3072u);
+    EXPECT_EQ(light->getShadowMap().getImpl()->getHeight(), 3072u);
+    EXPECT_FALSE(light->getShadowMap().getImpl()->isVariance());
+    EXPECT_EQ(light->getShadowMap().getImpl()->getBlurSigma(), 1.0f);
+    EXPECT_EQ(light->getShadowFar(), 50.0f);
+    EXPECT_EQ(light->getShadowBias(), 0.001f);
+    EXPECT_TRUE(light->getShadowWarp());
     Matrix44 world;
     light->readWorldMatrix(world);
-    expectDirection(Vector4{world.m[0][2], world.m[1][2], world.m[2][2], 0.0f}, 0.0f, -1.0f, 0.0f);
-    expectDirection(task.LightDirection(), 0.0f, -1.0f, 0.0f);
+    const float s = 1.0f / std::sqrt(3.0f);
+    expectDirection(Vector4{world.m[0][2], world.m[1][2], world.m[2][2], 0.0f}, -s, -s, s);
 
-    // The constant follows when the next frame's drawing starts.
-    EXPECT_EQ(lightDirectionConstant(), (std::vector<float>{0.0f, 0.0f, 1.0f, 1.0f}));
+    const float sentinel[4] = {7, 7, 7, 7};
+    Xellib::ConstantEngine::getInstance()->setFloat4Constant(Xellib::hashName("LightDirection"), sentinel);
     manager->draw(0);
-    const std::vector<float> published = lightDirectionConstant();
-    EXPECT_NEAR(published[1], -1.0f, 1e-6f);
-    EXPECT_EQ(published[3], 0.0f);
+    EXPECT_EQ(lightDirectionConstant(), (std::vector<float>{7, 7, 7, 7})) << "unset before the first update";
 
-    task.update();
-    EXPECT_EQ(task.LightComponent(), light) << "one light for the task's life";
+    task.SetRotation(rotationXY(0.3f, 0.5f));
+    EXPECT_EQ(task.update(), task.state());
+    manager->draw(0);
+    const Vector4 published = task.LightDirection();
+    EXPECT_EQ(lightDirectionConstant(), (std::vector<float>{published.x, published.y, published.z, 1.0f}));
+
+    // A second first replaces the light.
+    task.first();
+    EXPECT_NE(task.LightComponent(), light);
+    EXPECT_TRUE(manager->isDeleted(light));
 }
 
-TEST_F(DirectionalLightTask, FollowingTheCameraTurnsTheRotationWithIt) {
-    Xellib::Camera camera; // at (10, 0, 0) looking back at the origin along -x
-    camera.setViewMode(1);
-    camera.setPosition(Vector4{10.0f, 0.0f, 0.0f, 1.0f});
-    camera.update(1.0f);
+TEST_F(DirectionalLightTask, PublishesTheNegatedThirdRowAndFlagsOnlyRealChanges) {
     TDirectionalLight task;
-    task.SetFollowCamera(true);
+    task.first();
+    const Matrix44 rotation = rotationXY(0.3f, 0.5f);
+    task.SetRotation(rotation);
+    TakeEffectLightChanged();
     task.update();
-    // No layer-1 camera: the rotation alone.
-    expectDirection(task.LightDirection(), 0.0f, 0.0f, 1.0f);
+    Matrix44 world;
+    task.LightComponent()->readWorldMatrix(world);
+    const Vector4 published = task.LightDirection();
+    expectDirection(published, -world.m[2][0], -world.m[2][1], -world.m[2][2]);
+    EXPECT_NEAR(-rotation.m[2][0], published.x, 1e-5f);
+    EXPECT_EQ(published.w, 1.0f);
+    EXPECT_EQ(std::memcmp(&LastLightDirection(), &published, sizeof published), 0);
+    EXPECT_TRUE(TakeEffectLightChanged());
 
+    task.update();
+    EXPECT_FALSE(TakeEffectLightChanged()) << "the same direction again";
+    task.SetRotation(rotationXY(0.3f, 0.6f));
+    task.update();
+    EXPECT_TRUE(TakeEffectLightChanged());
+}
+
+TEST_F(DirectionalLightTask, ACameraRelativeLightKeepsItsDirectionOnScreen) {
+    Xellib::Camera camera;
+    camera.setViewMode(1);
     manager->setLayerCamera(&camera, 1, true);
-    task.update();
-    // Light +z on the camera's back axis.
-    expectDirection(task.LightDirection(), 1.0f, 0.0f, 0.0f);
-    task.SetRotation(tiltedDown());
-    task.update();
-    expectDirection(task.LightDirection(), 0.0f, -1.0f, 0.0f);
+    TDirectionalLight task;
+    task.first();
+    task.SetFollowCamera(true);
+    task.SetRotation(rotationXY(0.0f, 0.4f)); // a level light, turned off the view axis
+    Vector4 first;
+    for (const float yaw : {0.0f, 0.7f, -1.9f}) {
+        SCOPED_TRACE(yaw);
+        camera.setPosition({10.0f * std::sin(yaw), 0.0f, 10.0f * std::cos(yaw), 1.0f});
+        camera.update(1.0f);
+        task.update();
+        const Vector4 d = task.LightDirection();
+        Vector4 onScreen;
+        Xellib::transformDirection(onScreen, camera.getViewMatrix(), {d.x, d.y, d.z, 0.0f});
+        if (yaw == 0.0f) {
+            first = onScreen;
+        } else {
+            expectDirection(onScreen, first.x, first.y, first.z);
+        }
+    }
 
-    task.SetFollowCamera(false);
+    // Without a layer-1 camera the light matrix stands in world space.
+    manager->clearLayerCamera(1);
+    manager->clearLayerCamera(2);
     task.SetRotation(Matrix44::identity());
     task.update();
-    expectDirection(task.LightDirection(), 0.0f, 0.0f, 1.0f);
+    expectDirection(task.LightDirection(), 0.0f, 0.0f, -1.0f);
 }
 
 TEST_F(DirectionalLightTask, DestroyingTheTaskRemovesItsLight) {
     auto task = std::make_unique<TDirectionalLight>();
+    task->first();
     task->update();
     task.reset();
     manager->deleteQueued();

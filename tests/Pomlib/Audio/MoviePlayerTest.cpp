@@ -6,7 +6,6 @@
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Config.h"
-#include "tests/support/BatchDraws.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
@@ -88,19 +87,23 @@ TEST_F(MoviePlayer, ShowsTheDueFrameAndRepeatsItUntilTheNext) {
     const std::int32_t shown = Movie::frameShown(player.CurrentEntry()->handle);
     EXPECT_GE(shown, 0);
     EXPECT_EQ(pixel(7, 3), Movie::pixelOf(shown, 7, 3));
+    // The game draws the frame: the movie texture over the whole screen, its first row at the top.
+    static const Xellib::Texture* drawnTexture = nullptr;
+    static float drawnCorners[4][3] = {};
+    drawnTexture = nullptr;
+    CMoviePlayer::SetGameHooks(
+        {.drawScreenQuad = [](const Xellib::Texture* texture, const float corners[4][3]) {
+            drawnTexture = texture;
+            std::memcpy(drawnCorners, corners, sizeof drawnCorners);
+        }});
     player.Draw();
-    const auto draws = TestSupport::batchDraws(gpu.context());
-    ASSERT_FALSE(draws.empty());
-    const TestSupport::BatchDraw& draw = draws.back();
-    EXPECT_EQ(draw.count, 4u);
-    EXPECT_EQ(draw.stride, 36u) << "with texture coordinates";
-    EXPECT_EQ(draw.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-    float corner[9];
-    std::memcpy(corner, draw.vertices.data() + 36 * 3, sizeof corner);
-    EXPECT_FLOAT_EQ(corner[0], 1.0f);
-    EXPECT_FLOAT_EQ(corner[1], -1.0f);
-    EXPECT_FLOAT_EQ(corner[7], 1.0f);
-    EXPECT_FLOAT_EQ(corner[8], 1.0f);
+    EXPECT_EQ(drawnTexture, &player.Texture());
+    const float expected[4][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, -1, 0}};
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(drawnCorners[corner][axis], expected[corner][axis]);
+        }
+    }
 }
 
 TEST_F(MoviePlayer, VSyncIsOverriddenWhilePlayingAndRestoredAfter) {

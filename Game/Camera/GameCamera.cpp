@@ -1,0 +1,29 @@
+#include "Game/Camera/GameCamera.h"
+
+#include "Xellib/Source/System/Singleton.h"
+
+void CGameCamera::update(float) {
+    buildProjection();
+    if (!isFrustumValid()) {
+        buildFrustum();
+    }
+}
+
+namespace {
+
+CGameCamera* g_currentGameCamera = nullptr;
+
+void resetForTesting() {
+    g_currentGameCamera = nullptr;
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+
+} // namespace
+
+CGameCamera* GetCurrentGameCamera() {
+    return g_currentGameCamera;
+}
+
+void SetCurrentGameCamera(CGameCamera* camera) {
+    g_currentGameCamera = camera;
+}

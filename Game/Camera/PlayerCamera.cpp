@@ -1,0 +1,107 @@
+#include "Game/Camera/PlayerCamera.h"
+
+#include "Common/WorldFrameStep.h"
+#include "Game/Camera/CameraZoom.h"
+#include "Game/Camera/NothingCamera.h"
+#include "Runtime/Private/Obj/AudioRootObject.h"
+#include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
+
+namespace {
+
+constexpr int kGameCameraLayers[] = {10, 7, 8, 5};
+constexpr std::uint32_t kSphereBits = 0x800;
+
+} // namespace
+
+void SetGameCameraToLayers(TPlayerCamera& task) {
+    XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+    if (manager == nullptr) {
+        return;
+    }
+    manager->setLayerCamera(&task.GameCamera(), 1, true);
+    for (int layer : kGameCameraLayers) {
+        manager->setLayerCamera(&task.GameCamera(), layer, false);
+    }
+    manager->setLayerCamera(&NothingCamera(), 9, false);
+}
+
+void RemoveGameCameraFromLayers(TPlayerCamera& task) {
+    XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+    if (manager == nullptr) {
+        return;
+    }
+    manager->removeLayerCamera(&NothingCamera(), 9, false);
+    for (auto it = std::rbegin(kGameCameraLayers); it != std::rend(kGameCameraLayers); ++it) {
+        manager->removeLayerCamera(&task.GameCamera(), *it, false);
+    }
+    manager->removeLayerCamera(&task.GameCamera(), 1, true);
+}
+
+TPlayerCamera::TPlayerCamera()
+    : state(&_gameCamera), normalBehavior(&state), lockonBehavior(&state), currentBehavior(&normalBehavior),
+      _previousBehavior(&normalBehavior) {
+    _gameCamera.setViewMode(1);
+    _gameCamera.setNearFar(0.5f, _gameCamera.getFar());
+    CameraZoom::Global().camera = &_gameCamera;
+    SetGameCameraToLayers(*this);
+    XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
+    if (manager != nullptr) {
+        XelEngine::createGameObject(manager, _rootObject);
+        _collisionSphere = XelEngine::createComponent<XelEngine::Component::CollisionBase>(true);
+        _rootObject->attachChild(_collisionSphere);
+        // Its local position is the eye in world space.
+        _collisionSphere->impl().inheritanceMask = 0;
+        _collisionSphere->setSphere(1.0f);
+        _collisionSphere->mask = kSphereBits;
+        _collisionSphere->group = kSphereBits;
+        XelEngine::createComponentBase(manager, _listenerNode, true);
+        if (XelEngine::AudioRootObject* audio = XelEngine::getAudioRootObject()) {
+            audio->setListener(_listenerNode);
+        }
+    }
+    SetCurrentGameCamera(&_gameCamera);
+}
+
+TPlayerCamera::~TPlayerCamera() {
+    if (GetCurrentGameCamera() == &_gameCamera) {
+        SetCurrentGameCamera(nullptr);
+    }
+    // A zoom started later must not reach this camera, nor a later camera take over this one's weight.
+    CameraZoom& zoom = CameraZoom::Global();
+    if (zoom.camera == &_gameCamera) {
+        zoom.camera = nullptr;
+        zoom.phase = CameraZoom::Phase::Idle;
+    }
+    RemoveGameCameraFromLayers(*this);
+    XelEngine::releaseOwnedComponent(_listenerNode);
+    XelEngine::releaseOwnedComponent(_rootObject);
+}
+
+std::int32_t TPlayerCamera::update() {
+    if (currentBehavior != _previousBehavior) {
+        currentBehavior->OnEnter();
+        state.blendDuration = 30.0f;
+        state.blendProgress = 0.0f;
+    }
+    _previousBehavior = currentBehavior;
+    const float dt = frozen != 0 ? 0.0f : GetWorldFrameStep(false);
+    const float dts = dt * 0.016666668f;
+    currentBehavior->Update(dts);
+    currentBehavior->Run(dt);
+    CameraZoom::Global().Step(dts);
+    _gameCamera.update(dt);
+    if (_rootObject != nullptr) {
+        _rootObject->setWorldMatrix(_gameCamera.getViewMatrix());
+        _collisionSphere->setLocalPosition(_gameCamera.getPosition());
+        Xellib::Matrix44 listener = _gameCamera.getInverseView();
+        for (auto& row : listener.m) {
+            row[2] = -row[2];
+        }
+        _listenerNode->setWorldMatrix(listener);
+    }
+    return Running;
+}
