@@ -167,7 +167,7 @@ std::int32_t CGameCom::GetBrightnessLevel() const {
 void CGameCom::ApplyOptionSettings() {
     ApplySoundVolumes(*this);
     SetBloodColor(GetVar("BloodColor"));
-    // The camera applies these fields when it exists.
+    // Kept here as well; the game camera reads its own record.
     cameraReverseLR = GetFlag("ReverseLRCamera");
     cameraReverseUpDown = GetFlag("ReverseUpDownCamera");
     cameraSpeedIndex = std::clamp(GetCameraRollSpeedLevel() - 1, 0, 4);
