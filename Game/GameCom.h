@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/NameListXmlReader.h"
 #include "Game/PlayerSlot.h"
 #include "Game/PracticeSettings.h"
 #include "Game/ScriptVariable.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 class CFileCatalog;
+class CPawnScript;
 class IEvent;
 class TPawn;
 
@@ -205,6 +207,35 @@ public:
     std::vector<std::string> GetRequestedDemos() const { return queuedCutscenes; }
     void PushPlayerHpRate(TPawn& pawn);
 
+    // Name lists and player characters. The texts at a position of "XmlName", "AIDataName" and
+    // "FieldName"; null (logged) outside the list.
+    const char* GetXmlNameAt(std::int32_t index) const;
+    const char* GetAIDataNameAt(std::int32_t index) const;
+    const char* GetFieldNameAt(std::int32_t index) const;
+    // The position of a character's pawn script name in "XmlName"; -1 when absent.
+    std::int32_t FindCharacterIndex(const char* name) const { return nameLists.FindIndex(name); }
+    // The AI data file of a character by pawn script name; null when the name is not listed.
+    const char* GetAIDataName(const char* name) const;
+    // -1 empties the slot (named "none", equipment kept); a character takes her name and her recorded
+    // costume and weapons.
+    void SetPlayerCharacter(CPlayerSlot& slot, std::int32_t index);
+    // The characters the flow index prescribes for the current flow script (codes 0 keep a slot).
+    void ApplyFlowPlayerCharacters();
+    // Selects the slot's equipment in the script, loads it under the character's name with its files,
+    // then requests the character's AI data file when she has one.
+    void LoadPlayerAIData(const CPlayerSlot& slot, CPawnScript& script, CFileCatalog* catalog);
+
+    // Unlocks. Action unlock 0..7 (others do nothing).
+    void ApplyActionUnlock(std::int32_t kind);
+    // The third heroine is playable.
+    void RefreshCharacter02Open() { SetFlag("OpenCharacter02", 1); }
+    // The first costume change after its unlock, once.
+    void ApplyAutoCostumeChange();
+    // "KillAllRedBlack" once every "KillRedBlack" flag is set.
+    void UpdateKillAllRedBlack();
+    // A goddess area reached for the first time is saved; all of them unlock "MeetAllGoddess".
+    void VisitGoddessArea(const char* flag);
+
     std::uint8_t saveReady = 0;
     // The application hub: every event the context sends goes to its hub.
     IEvent* eventObject = nullptr;
@@ -228,6 +259,7 @@ public:
     CPlayerSlot player2;
     std::vector<std::string> queuedCutscenes;
     CPracticeSettings practice;
+    CNameListXmlReader nameLists;
     // Pawn name and health rate carried to the next area.
     std::vector<std::pair<std::string, float>> carriedHealth;
     std::uint8_t playerDamaged = 0;
@@ -239,7 +271,6 @@ public:
     std::int32_t voiceLanguageIndex = 1;
     std::int32_t survivalBossCount = 0;
     std::uint8_t bossGaugeMode = 0;
-    std::int32_t optionApplications = 0;
     // The game's pad vibration switch; the camera options' inversion, speed index and slow zoom.
     std::uint8_t vibration = 1;
     std::uint8_t cameraReverseLR = 0;

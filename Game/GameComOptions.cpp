@@ -3,7 +3,10 @@
 #include "Game/Camera/CameraOptions.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Presentation/EffectNameVariants.h"
+#include "Game/VariableName.h"
+#include "Menu/SoundVolumes.h"
 #include "Runtime/Private/BrightnessTint.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/System/Config.h"
@@ -55,16 +58,6 @@ std::u16string closeMessage(int code) {
     }
 }
 
-struct Name {
-    char text[32];
-};
-
-Name numbered(const char* format, std::int32_t number) {
-    Name name;
-    std::snprintf(name.text, sizeof name.text, format, number);
-    return name;
-}
-
 Xellib::UnifiedPad& pad() {
     return *Xellib::UnifiedPad::getInstance();
 }
@@ -91,27 +84,27 @@ void ApplyFixedKeyBindings() {
 }
 
 std::int32_t CGameCom::GetKeyBtnConfig(std::int32_t action) const {
-    return GetVar(numbered("KeyBtnConfig%02d", action).text);
+    return GetVar(FormatVariableName("KeyBtnConfig%02d", action).text);
 }
 
 std::int32_t CGameCom::GetKeyBoardConfig(std::int32_t action) const {
-    return GetVar(numbered("KeyBoardConfig%02d", action).text) & 0xFF;
+    return GetVar(FormatVariableName("KeyBoardConfig%02d", action).text) & 0xFF;
 }
 
 void CGameCom::SetKeyBtnConfig(std::int32_t action, std::int32_t button) {
-    SetVar(numbered("KeyBtnConfig%02d", action).text, button);
+    SetVar(FormatVariableName("KeyBtnConfig%02d", action).text, button);
 }
 
 void CGameCom::SetKeyBoardConfig(std::int32_t action, std::int32_t key) {
-    SetVar(numbered("KeyBoardConfig%02d", action).text, key & 0xFF);
+    SetVar(FormatVariableName("KeyBoardConfig%02d", action).text, key & 0xFF);
 }
 
 std::int32_t CGameCom::GetKeyMouseConfig(std::int32_t input) const {
-    return GetVar(numbered("KeyMouseConfig%02d", input).text);
+    return GetVar(FormatVariableName("KeyMouseConfig%02d", input).text);
 }
 
 void CGameCom::SetKeyMouseConfig(std::int32_t entry, std::int32_t input) {
-    SetVar(numbered("KeyMouseConfig%02d", input).text, entry);
+    SetVar(FormatVariableName("KeyMouseConfig%02d", input).text, entry);
 }
 
 void CGameCom::ApplyKeyConfig() {
@@ -172,14 +165,16 @@ std::int32_t CGameCom::GetBrightnessLevel() const {
 }
 
 void CGameCom::ApplyOptionSettings() {
-    ++optionApplications;
+    ApplySoundVolumes(*this);
     SetBloodColor(GetVar("BloodColor"));
+    // Kept here as well; the game camera reads its own record.
     cameraReverseLR = GetFlag("ReverseLRCamera");
     cameraReverseUpDown = GetFlag("ReverseUpDownCamera");
     cameraSpeedIndex = std::clamp(GetCameraRollSpeedLevel() - 1, 0, 4);
     cameraSlowZoom = GetFlag("SlowZoomCamera");
     ApplyCameraOptionSettings(cameraReverseLR, cameraReverseUpDown, cameraSpeedIndex, cameraSlowZoom);
     vibration = GetFlag("VibrationController");
+    XelEngine::Component::InputPadBase::setVibrationAll(vibration != 0);
     XelEngine::setBrightnessLevel(GetBrightnessLevel() - 1);
     if (eventObject != nullptr) {
         eventObject->GetParent()->Send(CHashWrap("FixOptionSetting"), nullptr);

@@ -2,12 +2,12 @@
 
 #include "Game/Pawn/Pawn.h"
 #include "Game/Script/FlowIndex.h"
+#include "Game/VariableName.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/NetworkSub.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -31,19 +31,6 @@ constexpr const char* kCoolNames[CGameCom::kCoolKindCount] = {"CoolAttackHitCoun
 
 constexpr std::int32_t kRecordTableStart = 18;
 
-struct Name {
-    char text[64];
-};
-
-Name format(const char* pattern, ...) {
-    Name name;
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(name.text, sizeof name.text, pattern, args);
-    va_end(args);
-    return name;
-}
-
 void logOutside(const char* what, std::int32_t value) {
     char line[96];
     std::snprintf(line, sizeof line, "%s %d is outside its table; nothing counted", what, value);
@@ -65,9 +52,9 @@ void sendOn(IEvent* hub, const char* event) {
 
 void setResult(CGameCom& game, const char* kind, std::int32_t number, std::int32_t difficulty,
                std::int32_t score, std::int32_t time, std::int32_t rank) {
-    const Name scoreName = format("Result%sScore%02d_%d", kind, number, difficulty);
-    const Name timeName = format("Result%sTime%02d_%d", kind, number, difficulty);
-    const Name rankName = format("Result%sRank%02d_%d", kind, number, difficulty);
+    const VariableName scoreName = FormatVariableName("Result%sScore%02d_%d", kind, number, difficulty);
+    const VariableName timeName = FormatVariableName("Result%sTime%02d_%d", kind, number, difficulty);
+    const VariableName rankName = FormatVariableName("Result%sRank%02d_%d", kind, number, difficulty);
     game.SetVar(scoreName.text, std::max(game.GetVar(scoreName.text), score));
     const std::int32_t stored = game.GetVar(timeName.text);
     if (stored == 0 || time < stored) {
@@ -79,15 +66,15 @@ void setResult(CGameCom& game, const char* kind, std::int32_t number, std::int32
 std::int32_t countFlags(const CGameCom& game, const char* pattern, std::int32_t count) {
     std::int32_t open = 0;
     for (std::int32_t i = 0; i < count; ++i) {
-        open += game.GetFlag(format(pattern, i).text) != 0 ? 1 : 0;
+        open += game.GetFlag(FormatVariableName(pattern, i).text) != 0 ? 1 : 0;
     }
     return open;
 }
 
 void setVector(CGameCom& game, const char* prefix, float x, float y, float z) {
-    game.SetVarFloat(format("%sX", prefix).text, x);
-    game.SetVarFloat(format("%sY", prefix).text, y);
-    game.SetVarFloat(format("%sZ", prefix).text, z);
+    game.SetVarFloat(FormatVariableName("%sX", prefix).text, x);
+    game.SetVarFloat(FormatVariableName("%sY", prefix).text, y);
+    game.SetVarFloat(FormatVariableName("%sZ", prefix).text, z);
 }
 
 std::int32_t clampedDifficulty(std::int32_t difficulty, std::int32_t fallback) {
@@ -274,10 +261,10 @@ void CGameCom::SetBossGauge(std::int32_t bossId, float hpRate, std::int32_t gaug
     if (gauge < 0 || gauge > 2) {
         return;
     }
-    SetVar(format("DispBossID%d", gauge).text, bossId);
-    SetVarFloat(format("BossHpRate%d", gauge).text, hpRate);
-    SetVarFloat(format("BossCurHp%d", gauge).text, currentHp);
-    SetVarFloat(format("BossMaxHp%d", gauge).text, maxHp);
+    SetVar(FormatVariableName("DispBossID%d", gauge).text, bossId);
+    SetVarFloat(FormatVariableName("BossHpRate%d", gauge).text, hpRate);
+    SetVarFloat(FormatVariableName("BossCurHp%d", gauge).text, currentHp);
+    SetVarFloat(FormatVariableName("BossMaxHp%d", gauge).text, maxHp);
 }
 
 void CGameCom::HideBossGauge(std::int32_t gauge) {
@@ -307,11 +294,11 @@ void CGameCom::ResumeSurvivalWave() {
 }
 
 bool CGameCom::IsTutorialOpen(std::int32_t number) const {
-    return GetFlag(format("OpenTutorial%02d", number).text) != 0;
+    return GetFlag(FormatVariableName("OpenTutorial%02d", number).text) != 0;
 }
 
 void CGameCom::OpenTutorial(std::int32_t number) {
-    SetFlag(format("OpenTutorial%02d", number).text, 1);
+    SetFlag(FormatVariableName("OpenTutorial%02d", number).text, 1);
 }
 
 void CGameCom::RequestRealTimeDemo(const char* name, std::uint32_t loopFade, std::uint32_t stopFlow) {
@@ -333,19 +320,20 @@ void CGameCom::PushPlayerHpRate(TPawn& pawn) {
 }
 
 std::int32_t CGameCom::GetItemNum(std::int32_t item) const {
-    return GetVar(format("ItemNum%02d", item).text) & 0x7FFFFFFF;
+    return GetVar(FormatVariableName("ItemNum%02d", item).text) & 0x7FFFFFFF;
 }
 
 bool CGameCom::IsItemObtained(std::int32_t item) const {
-    return (static_cast<std::uint32_t>(GetVar(format("ItemNum%02d", item).text)) & 0x80000000u) != 0;
+    return (static_cast<std::uint32_t>(GetVar(FormatVariableName("ItemNum%02d", item).text)) & 0x80000000u) !=
+           0;
 }
 
 std::int32_t CGameCom::GetItemNumMax(std::int32_t item) const {
-    return GetVar(format("ItemNumMax%02d", item).text);
+    return GetVar(FormatVariableName("ItemNumMax%02d", item).text);
 }
 
 bool CGameCom::SetItemNum(std::int32_t item, std::int32_t count) {
-    const Name name = format("ItemNum%02d", item);
+    const VariableName name = FormatVariableName("ItemNum%02d", item);
     const std::uint32_t stored = static_cast<std::uint32_t>(GetVar(name.text));
     const std::int32_t clamped = std::clamp(count, 0, std::max(GetItemNumMax(item), 0));
     if (clamped == static_cast<std::int32_t>(stored & 0x7FFFFFFFu)) {

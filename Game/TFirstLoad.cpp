@@ -189,7 +189,7 @@ template <typename Load> void TFirstLoad::guarded(const char* what, Load&& load)
     }
 }
 
-void TFirstLoad::readDocument(CBootDocumentReader& reader) {
+template <typename Reader> void TFirstLoad::readDocument(Reader& reader) {
     guarded("boot document", [&reader] { reader.Load(); });
 }
 
@@ -257,8 +257,8 @@ void TFirstLoad::step3() {
     _saveManager = new TSaveDataManager(&_game, &_catalog);
     appendChild(_saveManager);
 
-    readDocument(_ringBuff);
-    readDocument(_unlockTable);
+    readDocument(_inventory.GetRingBuffScript());
+    readDocument(_unlocks.GetTable());
     guarded("quest progress", [this] { _quest.Load(); });
     guarded("command-skill list", [this] { _skillCommand.Load(); });
     guarded("result score list", [this] { _resultScores.Load(_catalog); });
@@ -377,7 +377,7 @@ void TFirstLoad::step5() {
     }
     LoadEffectTextures(&_catalog);
     InitDewBloodSetting();
-    readDocument(_nameLists);
+    readDocument(_game.nameLists);
     registerEffectPack("game_common");
     registerEffectPack("ui_common");
     if (_applicationHub != nullptr) {
@@ -392,11 +392,10 @@ void TFirstLoad::step5() {
 
 void TFirstLoad::step6() {
     _game.saveReady = 1;
-    if (_game.HasVariable("OpenCharacter02")) {
-        _game.SetFlag("OpenCharacter02", 1);
-    }
+    guarded("third heroine", [this] { _game.RefreshCharacter02Open(); });
     _game.RefreshPlayerSlots();
-    _game.ApplyOptionSettings();
+    guarded("language settings", [this] { _game.ApplyLanguageSettings(); });
+    guarded("option settings", [this] { _game.ApplyOptionSettings(); });
     guarded("weapon new-flags", [this] { _skillCommand.ReadWeaponNewFlags(); });
     sendSoundReloads();
     if (_applicationHub != nullptr) {

@@ -12,6 +12,7 @@
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Presentation/C2DCamera.h"
 #include "Game/Script/FlowIndex.h"
+#include "Game/Unlock/UnlockTable.h"
 #include "Menu/Quest/Quest.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
@@ -81,7 +82,8 @@ private:
     void request(const char* name);
     // Runs one load; data that is missing or damaged is refused with a log line and the boot goes on.
     template <typename Load> void guarded(const char* what, Load&& load);
-    void readDocument(CBootDocumentReader& reader);
+    // Reads one document through its reader's Load, guarded.
+    template <typename Reader> void readDocument(Reader& reader);
 
     CFileCatalog _catalog;
     CFileCatalogEntry _xmlScript;
@@ -95,14 +97,12 @@ private:
     // The UI task's handlers on the boot-loader hub go with it.
     CEventDeleter _uiBinding;
     CSystemSound _systemSound;
-    CRingBuffScript _ringBuff;
-    CUnlockTableReader _unlockTable;
+    CUnlockManager _unlocks{_game};
     CQuest _quest{&_game};
     CSkillCommand _skillCommand{&_game};
     // With the level-experience table.
     CResultScoreList _resultScores;
     CUiTouchReader _touchAreas;
-    CNameListXmlReader _nameLists;
     CSelecterScript _selecter;
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;

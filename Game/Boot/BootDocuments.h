@@ -34,18 +34,6 @@ public:
     static void SetGlobal(CCoolFinishScript* script);
 };
 
-// ("Ring", "Buff"). Least form: see CBootDocumentReader.
-class CRingBuffScript : public CBootDocumentReader {
-public:
-    CRingBuffScript() : CBootDocumentReader("Ring", "Buff") {}
-};
-
-// ("Unlock", "Table"). Least form: see CBootDocumentReader.
-class CUnlockTableReader : public CBootDocumentReader {
-public:
-    CUnlockTableReader() : CBootDocumentReader("Unlock", "Table") {}
-};
-
 // ("Quest", "Prize"). Least form: see CBootDocumentReader.
 class CQuestPrizeScript : public CBootDocumentReader {
 public:
@@ -62,10 +50,4 @@ public:
 class CUiTouchReader : public CBootDocumentReader {
 public:
     CUiTouchReader() : CBootDocumentReader("UiTouch", "Area") {}
-};
-
-// ("Menu", "NameList"). Least form: see CBootDocumentReader.
-class CNameListXmlReader : public CBootDocumentReader {
-public:
-    CNameListXmlReader() : CBootDocumentReader("Menu", "NameList") {}
 };

@@ -2,6 +2,8 @@
 
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Player/PlayerController.h"
+#include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/NetworkSub.h"
 
 #include <algorithm>
@@ -47,14 +49,37 @@ bool sendRate(TPawn& pawn, const char* event, float rate) {
 
 constexpr std::int32_t kFirstRingWord = 9;
 constexpr std::int32_t kRingSlots = 3;
+constexpr const char* kPlayerPawnNames[CGameCom::kCharacterCount] = {"pl00_eko", "pl01_venn", "pl02_oru"};
+
+// The script's block goes into the first free record of the memory registry, under the inventory's tag.
+void recordAllocation(const CRingBuffScript* script) {
+    Xellib::Memory* memory = Xellib::Memory::getInstance();
+    Xellib::MemoryRecord record;
+    for (int index = 0; index < static_cast<int>(Xellib::Memory::kCapacity); ++index) {
+        if (memory->getRecord(index, record) && record.base == nullptr) {
+            record.base = const_cast<CRingBuffScript*>(script);
+            record.size = sizeof(CRingBuffScript);
+            record.kind = Xellib::kMemoryHeap;
+            std::snprintf(record.sourceFile, sizeof record.sourceFile, "%s",
+                          "Game\\Inventory\\CGameInventory");
+            std::snprintf(record.function, sizeof record.function, "%s", "CGameInventory::CGameInventory");
+            record.line = 44;
+            memory->setRecord(index, record);
+            return;
+        }
+    }
+}
 
 } // namespace
 
-CGameInventory::CGameInventory(CGameCom& game) : _game(game) {
+CGameInventory::CGameInventory(CGameCom& game)
+    : _game(game), _ringBuffs(std::make_unique<CRingBuffScript>()) {
+    recordAllocation(_ringBuffs.get());
     g_inventory.store(this, std::memory_order_release);
 }
 
 CGameInventory::~CGameInventory() {
+    Xellib::Memory::getInstance()->removeRecord(_ringBuffs.get());
     CGameInventory* self = this;
     g_inventory.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
@@ -155,8 +180,8 @@ CRingBuffRates CGameInventory::GetRingBuffRates(std::int32_t character) const {
             continue;
         }
         const bool shared = IsRingShared(character, ring);
-        for (const CRingBuff& buff : buffsOf(ring)) {
-            const float value = shared ? buff.paired : buff.normal;
+        for (const CRingBuff& buff : _ringBuffs->GetRingBuffs(ring)) {
+            const float value = shared ? buff.sharedValue : buff.value;
             if (buff.kind == 0) {
                 rates.health *= value;
             } else if (buff.kind == 1) {
@@ -182,20 +207,34 @@ void CGameInventory::CheckPairRing() const {
     }
 }
 
-void CGameInventory::ApplyRingBuff(TPawn& pawn, std::int32_t character, std::int32_t ring) {
-    if (ring == -1) {
+TPawn* CGameInventory::findPlayer(std::int32_t character) const {
+    if (_controller == nullptr || character < 0 || character >= CGameCom::kCharacterCount) {
+        return nullptr;
+    }
+    return _controller->FindPlayerByName(kPlayerPawnNames[character]);
+}
+
+void CGameInventory::ReapplyRingBuffs(std::int32_t character) {
+    TPawn* pawn = findPlayer(character);
+    if (pawn == nullptr) {
         return;
     }
-    const bool shared = IsRingShared(character, ring);
-    for (const CRingBuff& buff : buffsOf(ring)) {
-        ContinuousBuffRequest request{buff.kind, shared ? buff.paired : buff.normal};
-        pawn.Send(CHashWrap("StartContinuousBuff"), &request);
+    pawn->Send(CHashWrap("EndContinuousBuff"), nullptr);
+    const std::int32_t* record = _game.GetPlayerRecord(_game.GetSaveSlot(), character);
+    for (std::int32_t slot = 0; slot < kRingSlots; ++slot) {
+        ApplyRingBuff(character, record[kFirstRingWord + slot]);
     }
 }
 
-void CGameInventory::SetRingBuffs(std::int32_t ring, std::vector<CRingBuff> buffs) {
-    if (ring >= 0 && ring < kRingKinds) {
-        _ringBuffs[static_cast<std::size_t>(ring)] = std::move(buffs);
+void CGameInventory::ApplyRingBuff(std::int32_t character, std::int32_t ring) {
+    TPawn* pawn = ring != -1 ? findPlayer(character) : nullptr;
+    if (pawn == nullptr) {
+        return;
+    }
+    const bool shared = IsRingShared(character, ring);
+    for (const CRingBuff& buff : _ringBuffs->GetRingBuffs(ring)) {
+        ContinuousBuffRequest request{buff.kind, shared ? buff.sharedValue : buff.value};
+        pawn->Send(CHashWrap("StartContinuousBuff"), &request);
     }
 }
 
@@ -205,9 +244,4 @@ void CGameInventory::SetCoolCondition(const TPawn& pawn, bool cool) {
     } else {
         _coolPawns.erase(&pawn);
     }
-}
-
-const std::vector<CRingBuff>& CGameInventory::buffsOf(std::int32_t ring) const {
-    static const std::vector<CRingBuff> none;
-    return ring >= 0 && ring < kRingKinds ? _ringBuffs[static_cast<std::size_t>(ring)] : none;
 }

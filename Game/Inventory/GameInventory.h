@@ -1,20 +1,14 @@
 #pragma once
 
-#include <array>
+#include "Game/Inventory/RingBuffScript.h"
+
 #include <cstdint>
+#include <memory>
 #include <unordered_set>
-#include <vector>
 
 class CGameCom;
 class TPawn;
-
-// One buff of a ring kind: its kind (0 health, 1 attack, 2 defence), the value worn alone and the value
-// when another heroine wears the same ring.
-struct CRingBuff {
-    std::int32_t kind = 0;
-    float normal = 1.0f;
-    float paired = 1.0f;
-};
+class TPlayerController;
 
 // The factors the rings of one heroine give.
 struct CRingBuffRates {
@@ -24,7 +18,8 @@ struct CRingBuffRates {
 };
 
 // The player's items, money and rings over the context's variables, with the rules of item use and ring
-// buffs. The boot loader owns the one inventory. Threads: Update thread.
+// buffs. The boot loader owns the one inventory; the inventory owns the ring buff script, which the boot
+// loader reads once. Threads: Update thread.
 class CGameInventory {
 public:
     static constexpr std::int32_t kItemKinds = 7;
@@ -53,19 +48,26 @@ public:
     CRingBuffRates GetRingBuffRates(std::int32_t character) const;
     // "PairRing" once two heroines wear the same ring.
     void CheckPairRing() const;
-    // Starts the continuous buffs of one ring on the heroine's pawn; nothing for ring -1.
-    void ApplyRingBuff(TPawn& pawn, std::int32_t character, std::int32_t ring);
+    // The heroine's player pawn ends its ring buffs and starts those of her three rings again; nothing
+    // without a player controller or her pawn.
+    void ReapplyRingBuffs(std::int32_t character);
+    // Starts the continuous buffs of one ring on the heroine's player pawn; nothing for ring -1 or
+    // without her pawn.
+    void ApplyRingBuff(std::int32_t character, std::int32_t ring);
 
-    // The buffs of each ring kind, from the ring buff document.
-    void SetRingBuffs(std::int32_t ring, std::vector<CRingBuff> buffs);
+    CRingBuffScript& GetRingBuffScript() { return *_ringBuffs; }
+    // Set by the stage when it builds its players; null before.
+    void SetPlayerController(TPlayerController* controller) { _controller = controller; }
+    TPlayerController* GetPlayerController() const { return _controller; }
     // Least form: the player controller reports a pawn's cool condition (between its events
     // "StartCoolCondition" and "EndCoolCondition"); the clot reads it.
     void SetCoolCondition(const TPawn& pawn, bool cool);
 
 private:
-    const std::vector<CRingBuff>& buffsOf(std::int32_t ring) const;
+    TPawn* findPlayer(std::int32_t character) const;
 
     CGameCom& _game;
-    std::array<std::vector<CRingBuff>, kRingKinds> _ringBuffs;
+    std::unique_ptr<CRingBuffScript> _ringBuffs;
+    TPlayerController* _controller = nullptr;
     std::unordered_set<const TPawn*> _coolPawns;
 };

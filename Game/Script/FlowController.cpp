@@ -169,6 +169,11 @@ std::optional<std::int32_t> CFlowController::GetFieldNumber(std::int32_t area) c
     return ReadIndexWord(8u * static_cast<std::uint32_t>(area));
 }
 
+const char* CFlowController::GetFieldName(std::int32_t area) const {
+    const std::optional<std::int32_t> field = GetFieldNumber(area);
+    return field.has_value() ? _game->GetFieldNameAt(*field) : nullptr;
+}
+
 std::optional<std::int32_t> CFlowController::ReadIndexWord(std::uint32_t offset) const {
     return ReadFlowIndexWord(_script.indexData, offset);
 }

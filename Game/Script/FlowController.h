@@ -45,6 +45,9 @@ public:
     std::vector<std::string> TakeQueuedDemoNames();
     // The field number of an area in the script's index data; none beyond it.
     std::optional<std::int32_t> GetFieldNumber(std::int32_t area) const;
+    // The context's "FieldName" entry at that field number; null (logged) when the index data or the
+    // list has none.
+    const char* GetFieldName(std::int32_t area) const;
 
     float GetStepTime() const { return _stepTime; }
     float GetStageTime() const { return _stageTime; }

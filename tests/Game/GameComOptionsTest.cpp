@@ -3,9 +3,12 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Presentation/EffectNameVariants.h"
 #include "Runtime/Private/BrightnessTint.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Config.h"
+#include "tests/support/AppAudioEnvironment.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -119,6 +122,29 @@ TEST_F(GameComOptions, LockonAndOptionsReachTheirSystems) {
     game.ApplyOptionSettings();
     EXPECT_FALSE(XelEngine::brightnessTint().enabled);
     EXPECT_EQ(game.cameraSpeedIndex, 0);
+}
+
+TEST_F(GameComOptions, VolumesAndVibrationReachTheTracksAndThePads) {
+    TestSupport::AppAudioEnvironment audio;
+    game.SetVarFloat("SndVolMaster", 0.5f);
+    game.SetVarFloat("SndVolBGM", 0.5f);
+    game.SetVarFloat("SndVolVoice", 0.2f);
+    game.SetVarFloat("SndVolDemo", 0.8f);
+    game.SetFlag("VibrationController", 0);
+    game.ApplyOptionSettings();
+    const struct {
+        const char* track;
+        float volume;
+    } cases[] = {{"bgm", 0.25f},         {"amb3d", 0.5f}, {"engine_se_2d", 0.5f}, {"sys_se", 0.5f},
+                 {"engine_voice", 0.1f}, {"talk", 0.1f},  {"demo", 0.4f}};
+    for (const auto& c : cases) {
+        EXPECT_FLOAT_EQ(audio.device().find_track(c.track)->get_volume(), c.volume) << c.track;
+    }
+    EXPECT_FALSE(XelEngine::Component::InputPadBase::getVibrationDefault());
+    EXPECT_EQ(game.vibration, 0);
+    game.SetFlag("VibrationController", 1);
+    game.ApplyOptionSettings();
+    EXPECT_TRUE(XelEngine::Component::InputPadBase::getVibrationDefault());
 }
 
 TEST_F(GameComOptions, LanguagesComeFromTheSaveTheSettingsOrTheSystem) {

@@ -4,6 +4,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,10 @@ namespace {
 namespace Store = Platform::Store::Testing;
 using TestSupport::ScriptVariablePackWriter;
 
-std::vector<std::string> storeList() {
-    std::vector<std::string> names;
-    for (const NetworkSub::AchievementRow& row : NetworkSub::kAchievements) {
-        names.emplace_back(row.apiName);
-    }
-    return names;
-}
-
 // A context whose data declares the progress variables, with a started store.
 class GameComProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        Store::reset();
-        NetworkSub::ResetForTesting();
-        Store::setAchievements(storeList());
-        NetworkSub::Initialize();
-        SteamAPI_RunCallbacks();
         auto& play = pack.region("play_var");
         for (const char* name :
              {"RecordBerserk", "TenRenzetuCount", "RenzetuNum", "TotalKillStreak", "StoryDifficulty",
@@ -51,12 +39,7 @@ protected:
         tmp.flag("EnableComboTiming", 0).flag("DemoLoopFade", 0).flag("StopDemoFlow", 0);
         ASSERT_TRUE(pack.bind(game, catalog));
     }
-    void TearDown() override {
-        SteamAPI_Shutdown();
-        NetworkSub::ResetForTesting();
-        Store::reset();
-    }
-
+    TestSupport::StoreAchievements store;
     TestSupport::TempDir dir{true};
     ScriptVariablePackWriter pack;
     CFileCatalog catalog;

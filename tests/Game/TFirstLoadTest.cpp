@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/GameText.h"
+#include "Game/Main/WinMain.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/LicenseScene.h"
 #include "Game/TUpdateColorGrading.h"
@@ -91,6 +92,7 @@ protected:
 };
 
 TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
+    SetTextLanguageCode(9);
     start();
     bool documentsBeforeTheirPack = false;
     bool controllerRanEarly = false;
@@ -120,6 +122,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetGameCom().saveReady, 1);
     EXPECT_EQ(boot->GetGameCom().GetFlag("ContinueGame"), 0);
     EXPECT_EQ(boot->GetGameCom().GetFlag("OpenCharacter02"), 1);
+    EXPECT_EQ(GetTextLanguage(), 1) << "the saved text language replaced the system's";
     ASSERT_NE(GetGameText(0, "SAMPLE", 0), nullptr); // of the current text language
     EXPECT_EQ(std::string(GetGameText(0, "SAMPLE", 0)).rfind("sample text ", 0), 0u);
     // The resident lists the menus read, filled and published.
@@ -166,6 +169,7 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
           static_cast<const void*>(GetUiResourceCatalog())}) {
         EXPECT_EQ(global, nullptr);
     }
+    SetTextLanguageCode(0);
 }
 
 TEST_F(BootFixture, TheSavedEquipmentReachesThePlayerSlotOnceTheSaveIsRead) {

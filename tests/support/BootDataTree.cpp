@@ -86,8 +86,6 @@ std::vector<std::uint8_t> scriptVariables() {
         .i32("TotalKillStreak", 0)
         .i32("TextLanguage", 1)
         .i32("VoiceLanguage", 1)
-        .f32("SndVolDemo", 1.0f)
-        .f32("SndVolMaster", 1.0f)
         // Commands 1 and 3 of Eko's main weapon and command 0 of Venn's sub weapon are new.
         .i32("NewFlagEkoMain", 0xA)
         .i32("NewFlagEkoSub", 0)

@@ -100,6 +100,9 @@ namespace TestSupport {
 
 ScriptVariablePackWriter& ScriptVariablePackWriter::options() {
     region("sys_var").i32("BloodColor", 0).i32("CameraRollSpeedLevel", 3).i32("BrightnesslLevel", 5);
+    for (const char* volume : {"SndVolMaster", "SndVolBGM", "SndVolSE", "SndVolVoice", "SndVolDemo"}) {
+        region("sys_var").f32(volume, 1.0f);
+    }
     region("sys_flag")
         .flag("ReverseLRCamera", 0)
         .flag("ReverseUpDownCamera", 0)

@@ -58,8 +58,8 @@ public:
     ScriptVariablePackWriter& raw(std::string_view name, std::vector<std::uint8_t> bytes);
     // Leaves a region's blob out of the pack.
     ScriptVariablePackWriter& omit(std::string_view name);
-    // Declares the option variables (blood colour, camera, vibration, brightness, lock-on) with the
-    // defaults of a new game.
+    // Declares the option variables (sound volumes, blood colour, camera, vibration, brightness,
+    // lock-on) with the defaults of a new game.
     ScriptVariablePackWriter& options();
 
     std::vector<std::uint8_t> build() const;

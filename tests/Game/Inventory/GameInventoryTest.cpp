@@ -2,11 +2,14 @@
 
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Player/PlayerController.h"
 #include "Platform/Store/Testing.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "Xellib/Source/System/NetworkSub.h"
+#include "Xellib/Source/System/Memory.h"
+#include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,20 +21,37 @@
 namespace {
 
 namespace Store = Platform::Store::Testing;
+using TestSupport::BinaryXmlWriter;
 using TestSupport::ScriptVariablePackWriter;
+
+struct Buff {
+    const char* kind;
+    float value;
+    float shared;
+};
+
+// ("Ring", "Buff"): one ring element per list, each with its buff elements.
+std::vector<std::uint8_t> ringDocument(const std::vector<std::vector<Buff>>& rings) {
+    BinaryXmlWriter doc;
+    const auto top = doc.element(doc.root(), 9);
+    for (const std::vector<Buff>& buffs : rings) {
+        const auto ring = doc.element(top, 0);
+        for (const Buff& buff : buffs) {
+            const auto element = doc.element(ring, 1);
+            doc.hashOf(element, 1, buff.kind).real(element, 2, buff.value).real(element, 3, buff.shared);
+        }
+    }
+    return doc.build();
+}
+
+void readRings(CRingBuffScript& script, const std::vector<std::vector<Buff>>& rings) {
+    const std::vector<std::uint8_t> document = ringDocument(rings);
+    script.Walk(document.data(), static_cast<std::uint32_t>(document.size()));
+}
 
 class GameInventoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Store::reset();
-        NetworkSub::ResetForTesting();
-        std::vector<std::string> names;
-        for (const NetworkSub::AchievementRow& row : NetworkSub::kAchievements) {
-            names.emplace_back(row.apiName);
-        }
-        Store::setAchievements(names);
-        NetworkSub::Initialize();
-        SteamAPI_RunCallbacks();
         auto& play = pack.region("play_var");
         for (int item = 0; item < 7; ++item) {
             play.i32("ItemNum0" + std::to_string(item), 0).i32("ItemNumMax0" + std::to_string(item), 5);
@@ -44,12 +64,10 @@ protected:
     void TearDown() override {
         parent.destroyChildren();
         parent.setState(Xellib::Task::Finished);
-        SteamAPI_Shutdown();
-        NetworkSub::ResetForTesting();
-        Store::reset();
     }
     std::int32_t* record(int character) { return game.GetPlayerRecord(0, character); }
 
+    TestSupport::StoreAchievements store;
     TestSupport::TempDir dir{true};
     ScriptVariablePackWriter pack;
     CFileCatalog catalog;
@@ -126,8 +144,11 @@ TEST_F(GameInventoryTest, MoneyStaysWithinZeroAndItsMaximum) {
 }
 
 TEST_F(GameInventoryTest, SharedRingsGivePairedValuesAndUnlockPairRing) {
-    inventory.SetRingBuffs(3, {{2, 0.2f, 0.5f}, {1, 1.25f, 1.5f}});
-    inventory.SetRingBuffs(4, {{2, 1.5f, 1.5f}, {7, 9.0f, 9.0f}});
+    readRings(inventory.GetRingBuffScript(), {{},
+                                              {},
+                                              {},
+                                              {{"Defence", 0.2f, 0.5f}, {"Attack", 1.25f, 1.5f}},
+                                              {{"Defence", 1.5f, 1.5f}, {"Parry", 9.0f, 9.0f}}});
     record(0)[9] = 3;
     record(0)[10] = 4;
     CRingBuffRates alone = inventory.GetRingBuffRates(0);
@@ -144,18 +165,87 @@ TEST_F(GameInventoryTest, SharedRingsGivePairedValuesAndUnlockPairRing) {
     EXPECT_FLOAT_EQ(inventory.GetRingBuffRates(2).defence, 0.5f);
     inventory.CheckPairRing();
     EXPECT_EQ(Store::setAchievementCalls(), std::vector<std::string>{"PairRing"});
+}
 
+TEST_F(GameInventoryTest, RingBuffsGoToTheHeroinesPlayerPawnAgain) {
+    readRings(inventory.GetRingBuffScript(), {{{"Speed", 1.1f, 1.2f}}, {}, {}, {{"Defence", 0.2f, 0.5f}}});
+    std::vector<std::string> events;
     std::vector<std::pair<std::int32_t, float>> started;
+    pawn->Bind(CHashWrap("EndContinuousBuff"), [&](void*) {
+        events.emplace_back("End");
+        return false;
+    });
     pawn->Bind(CHashWrap("StartContinuousBuff"), [&](void* data) {
         auto* words = static_cast<std::int32_t*>(data);
         float value;
         std::memcpy(&value, words + 1, 4);
         started.emplace_back(words[0], value);
+        events.emplace_back("Start");
         return false;
     });
-    inventory.ApplyRingBuff(*pawn, 2, 3);
-    inventory.ApplyRingBuff(*pawn, 2, -1);
-    EXPECT_EQ(started, (std::vector<std::pair<std::int32_t, float>>{{2, 0.5f}, {1, 1.5f}}));
+    record(2)[9] = 3;
+    record(2)[11] = 0;
+    record(1)[10] = 3;
+    inventory.ReapplyRingBuffs(2);
+    EXPECT_TRUE(events.empty()) << "no player controller yet";
+
+    TPlayerController controller;
+    inventory.SetPlayerController(&controller);
+    controller.AddPlayer(pawn);
+    inventory.ReapplyRingBuffs(2);
+    EXPECT_TRUE(events.empty()) << "no pawn of that heroine";
+    pawn->SetBuilt("pl02_oru", nullptr);
+    inventory.ReapplyRingBuffs(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"End", "Start", "Start"}));
+    EXPECT_EQ(started, (std::vector<std::pair<std::int32_t, float>>{{2, 0.5f}, {3, 1.1f}}));
+    inventory.ApplyRingBuff(2, -1);
+    inventory.ApplyRingBuff(0, 0);
+    EXPECT_EQ(started.size(), 2u);
+}
+
+TEST_F(GameInventoryTest, TheRingBuffScriptIsRecordedWhileTheInventoryLives) {
+    const auto recorded = [](const void* base) {
+        Xellib::MemoryRecord record;
+        for (int index = 0; index < static_cast<int>(Xellib::Memory::kCapacity); ++index) {
+            if (Xellib::Memory::getInstance()->getRecord(index, record) && record.base == base) {
+                return std::string(record.sourceFile) + " " + record.function + " " +
+                       std::to_string(record.line);
+            }
+        }
+        return std::string();
+    };
+    const void* script = nullptr;
+    {
+        CGameInventory other(game);
+        script = &other.GetRingBuffScript();
+        EXPECT_EQ(recorded(script), "Game\\Inventory\\CGameInventory CGameInventory::CGameInventory 44");
+    }
+    EXPECT_EQ(recorded(script), "");
+}
+
+TEST(CRingBuffScript, ReadsRingsInOrderAndRefusesUnknownKinds) {
+    CRingBuffScript script;
+    readRings(script, {{{"Health", 1.5f, 2.0f}, {"Yellow", 3.0f, 4.0f}}, {}, {{"Combo", 0.5f, 0.25f}}});
+    ASSERT_EQ(script.GetRingCount(), 3);
+    const std::vector<CRingBuff> first = script.GetRingBuffs(0);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[1].kind, 16);
+    EXPECT_FLOAT_EQ(first[1].value, 3.0f);
+    EXPECT_FLOAT_EQ(first[1].sharedValue, 4.0f);
+    EXPECT_TRUE(script.GetRingBuffs(1).empty());
+    EXPECT_EQ(script.GetRingBuffs(2)[0].kind, 12);
+    EXPECT_TRUE(script.GetRingBuffs(3).empty());
+    EXPECT_TRUE(script.GetRingBuffs(-1).empty());
+
+    CRingBuffScript unknown;
+    EXPECT_THROW(readRings(unknown, {{{"Luck", 1.0f, 1.0f}}}), std::out_of_range);
+    BinaryXmlWriter loose;
+    const auto buff = loose.element(loose.root(), 1);
+    loose.hashOf(buff, 1, "Attack");
+    const std::vector<std::uint8_t> document = loose.build();
+    CRingBuffScript orphan;
+    EXPECT_THROW(orphan.Walk(document.data(), static_cast<std::uint32_t>(document.size())),
+                 Xellib::Resource::CorruptImage);
 }
 
 } // namespace

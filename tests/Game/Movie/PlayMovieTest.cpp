@@ -2,6 +2,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
+#include "Game/Presentation/EffectNameVariants.h"
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -58,7 +59,6 @@ struct PlayMovie : ::testing::Test {
         addMovie(settings, "StaffRoll", "op_movie", 1.0f);
         CStartSettingsReader::SetGlobal(&settings);
         TestSupport::ScriptVariablePackWriter variables;
-        variables.region("sys_var").f32("SndVolDemo", 1.0f).f32("SndVolMaster", 1.0f);
         for (int difficulty = 1; difficulty <= 4; ++difficulty) {
             variables.region("play_var").i32("ResultChapterRank24_" + std::to_string(difficulty), 0);
         }
@@ -128,6 +128,7 @@ TEST_F(PlayMovie, PlaysToTheEndAndReportsThreeSecondsLater) {
     EXPECT_EQ(task->Info().width, 8);
     EXPECT_FLOAT_EQ(task->Info().volume, 0.5f);
     root.appendChild(task);
+    game.SetVar("BloodColor", 1);
 
     frame();
     frame();
@@ -154,13 +155,16 @@ TEST_F(PlayMovie, PlaysToTheEndAndReportsThreeSecondsLater) {
     EXPECT_GE(more, 4);
     EXPECT_LE(more, 7);
     EXPECT_EQ(root.events, std::vector<std::int32_t>{42});
-    EXPECT_EQ(game.optionApplications, 1);
+    EXPECT_EQ(GetBloodColor(), 1) << "the options were applied again";
+    SetBloodColor(0);
     EXPECT_TRUE(g_plays.empty()) << "no prologue cue for other movies";
 }
 
 TEST_F(PlayMovie, PrologueMoviesPlayTheirCueOnTheDemoTrack) {
     TestSupport::AppAudioEnvironment audio({"prologue"}, 100.0);
     recordPlays();
+    // The demo volume as the options left it.
+    game.SetVarFloat("SndVolDemo", 0.8f);
     audio.track(6)->volume(0.8f);
     auto* task = new TPlayMovie("Prologue", &game, 7);
     root.appendChild(task);

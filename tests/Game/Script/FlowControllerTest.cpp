@@ -2,6 +2,7 @@
 
 #include "tests/Game/Script/FlowStage.h"
 #include "tests/support/FlowCodeWriter.h"
+#include "tests/support/NameListWriter.h"
 #include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +72,10 @@ TEST_F(FlowControllerTest, RunsGlobalThenEntryZeroThenTheStepEntry) {
     EXPECT_EQ(flow.ReadIndexWord(4), 5);
     EXPECT_EQ(flow.GetFieldNumber(1), std::nullopt) << "beyond the script's index data";
     EXPECT_EQ(flow.GetFieldNumber(-1), std::nullopt);
+    const std::vector<std::uint8_t> names = TestSupport::heroineNameLists();
+    stage.game.nameLists.Walk(names.data(), static_cast<std::uint32_t>(names.size()));
+    EXPECT_STREQ(flow.GetFieldName(0), "bg02_castle");
+    EXPECT_EQ(flow.GetFieldName(1), nullptr) << "no field number";
 
     stage.game.queuedCutscenes = {"demo01", "demo02"};
     EXPECT_EQ(flow.TakeQueuedDemoNames(), (std::vector<std::string>{"demo01", "demo02"}));

@@ -1,0 +1,65 @@
+#include "Game/Inventory/RingBuffScript.h"
+
+#include "Xellib/Source/Resource/CorruptImage.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kRingTag = 0;
+constexpr std::uint32_t kBuffTag = 1;
+
+constexpr const char* kKindNames[] = {"Health",    "Attack", "Defence",     "Speed",    "Regen", "EcsRegen",
+                                      "Sharpness", "Parry",  "BerserkGage", "EasyCool", "Avoid", "Suction",
+                                      "Combo",     "Break",  "Stun",        "Drop",     "Yellow"};
+
+float floatAttribute(const CXmlNode& element, std::uint32_t key) {
+    std::uint32_t bits = 0;
+    element.FindAttribute(key, bits);
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+} // namespace
+
+CRingBuffScript::CRingBuffScript() : _kinds(32) {
+    for (std::int32_t kind = 0; kind < static_cast<std::int32_t>(std::size(kKindNames)); ++kind) {
+        _kinds[CHashWrap(kKindNames[kind])] = kind;
+    }
+}
+
+void CRingBuffScript::Load() {
+    Parse(CStringHash("Ring"), CStringHash("Buff"));
+}
+
+void CRingBuffScript::OnNode(CXmlNode node) {
+    VisitTree(
+        node,
+        [this](const CXmlNode& element) {
+            if (!element.IsElement()) {
+                return false;
+            }
+            if (element.GetTag() == kRingTag) {
+                _rings.emplace_back();
+            } else if (element.GetTag() == kBuffTag) {
+                CHashWrap name;
+                element.GetAttributeHash(1, name);
+                const std::int32_t kind = hashTableAt(_kinds, name);
+                if (_rings.empty()) {
+                    throw Xellib::Resource::CorruptImage(
+                        "corrupt ring buff document: a buff before any ring");
+                }
+                _rings.back().push_back({kind, floatAttribute(element, 2), floatAttribute(element, 3)});
+            }
+            return true;
+        },
+        [](const CXmlNode&) {});
+}
+
+std::vector<CRingBuff> CRingBuffScript::GetRingBuffs(std::int32_t ring) const {
+    if (ring < 0 || ring >= GetRingCount()) {
+        return {};
+    }
+    return _rings[static_cast<std::size_t>(ring)];
+}
