@@ -65,7 +65,7 @@ struct Binder {
         std::string target = name(variable);
         on(eventName, [context, target](void* data) {
             const auto* gauge = static_cast<const CFloatAmount*>(data);
-            context->SetVarFloat(target.c_str(), gauge->value * gauge->reciprocal);
+            context->SetVarFloat(target.c_str(), gauge->value * gauge->invMax);
         });
     }
     void gaugeValue(const char* eventName, Variable variable) const {
@@ -120,11 +120,11 @@ void BindPlayerStatusEvents(CPlayerSlot& slot, CGameCom& game, CEvent& pawnEvent
     bind.on("UpdateHealth", [context, curHp, hpRate](void* data) {
         const auto* health = static_cast<const CFloatAmount*>(data);
         context->SetVarFloat(curHp.c_str(), health->value);
-        context->SetVarFloat(hpRate.c_str(), health->maximum > 0.0f ? health->value / health->maximum : 0.0f);
+        context->SetVarFloat(hpRate.c_str(), health->max > 0.0f ? health->value / health->max : 0.0f);
     });
     const std::string maxHp = bind.name(kMaxHp);
     bind.on("UpdateMaxHealth", [context, maxHp](void* data) {
-        context->SetVarFloat(maxHp.c_str(), static_cast<const CFloatAmount*>(data)->maximum);
+        context->SetVarFloat(maxHp.c_str(), static_cast<const CFloatAmount*>(data)->max);
     });
     const std::array<std::string, 3> stocks = {bind.name(kCurExcRate1), bind.name(kCurExcRate2),
                                                bind.name(kCurExcRate3)};
@@ -138,7 +138,7 @@ void BindPlayerStatusEvents(CPlayerSlot& slot, CGameCom& game, CEvent& pawnEvent
     const std::array<std::string, 3> enables = {bind.name(kEnableExc1), bind.name(kEnableExc2),
                                                 bind.name(kEnableExc3)};
     bind.on("UpdateMaxEcstasy", [context, enables](void* data) {
-        const float maximum = static_cast<const CFloatAmount*>(data)->maximum;
+        const float maximum = static_cast<const CFloatAmount*>(data)->max;
         for (int i = 0; i < 3; ++i) {
             context->SetFlag(enables[static_cast<std::size_t>(i)].c_str(),
                              maximum > static_cast<float>(i) ? 1 : 0);

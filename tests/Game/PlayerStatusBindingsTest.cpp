@@ -26,11 +26,9 @@ std::string numbered(const char* pattern, char digit) {
     return name;
 }
 
-CFloatAmount gauge(float value, float maximum) {
-    CFloatAmount amount;
+void setGauge(CFloatAmount& amount, float value, float maximum) {
     amount.SetMax(maximum);
     amount.value = value;
-    return amount;
 }
 
 class PlayerStatusBindings : public ::testing::Test {
@@ -95,22 +93,26 @@ TEST_F(PlayerStatusBindings, IdentityFirstThenTheStatusEventsFeedTheSlotsVariabl
         float rates[3];
     } cases[] = {{1.5f, {1.0f, 0.5f, 0.0f}}, {3.2f, {1.0f, 1.0f, 1.0f}}, {-0.5f, {0.0f, 0.0f, 0.0f}}};
     for (const Case& c : cases) {
-        CFloatAmount ecstasy = gauge(c.ecstasy, 3.0f);
+        CFloatAmount ecstasy;
+        setGauge(ecstasy, c.ecstasy, 3.0f);
         send("UpdateEcstasy", &ecstasy);
         for (int i = 0; i < 3; ++i) {
             EXPECT_FLOAT_EQ(var("Player1CurEXCpRate" + std::to_string(i + 1)), c.rates[i]) << c.ecstasy;
         }
     }
-    CFloatAmount stocks = gauge(0.0f, 2.0f);
+    CFloatAmount stocks;
+    setGauge(stocks, 0.0f, 2.0f);
     send("UpdateMaxEcstasy", &stocks);
     EXPECT_EQ(game.GetFlag("EnablePlayer1EXC2"), 1);
     EXPECT_EQ(game.GetFlag("EnablePlayer1EXC3"), 0);
 
-    CFloatAmount health = gauge(30.0f, 120.0f);
+    CFloatAmount health;
+    setGauge(health, 30.0f, 120.0f);
     send("UpdateHealth", &health);
     EXPECT_FLOAT_EQ(var("Player1CurHp"), 30.0f);
     EXPECT_FLOAT_EQ(var("Player1HpRate"), 0.25f);
-    CFloatAmount empty = gauge(12.0f, 0.0f);
+    CFloatAmount empty;
+    setGauge(empty, 12.0f, 0.0f);
     send("UpdateHealth", &empty);
     EXPECT_FLOAT_EQ(var("Player1CurHp"), 12.0f);
     EXPECT_FLOAT_EQ(var("Player1HpRate"), 0.0f);
@@ -135,7 +137,8 @@ TEST_F(PlayerStatusBindings, IdentityFirstThenTheStatusEventsFeedTheSlotsVariabl
     send<void>("StartMainWeapon", nullptr);
     EXPECT_EQ(game.GetFlag("UseMainWeaponPlayer1"), 1);
 
-    CFloatAmount buff = gauge(15.0f, 30.0f);
+    CFloatAmount buff;
+    setGauge(buff, 15.0f, 30.0f);
     send("UpdateInstanceSpeedBuff", &buff);
     EXPECT_FLOAT_EQ(var("Player1ItemRate2"), 0.5f);
     float scale = 1.5f;
@@ -149,7 +152,8 @@ TEST_F(PlayerStatusBindings, TheSecondSlotWritesOnlyItsOwnNames) {
     BindPlayerStatusEvents(game.player2, game, *pawn);
     EXPECT_EQ(game.GetVar("Player2ID"), 2);
     EXPECT_EQ(game.GetVar("Player2Weapon1ID"), 8);
-    CFloatAmount health = gauge(60.0f, 120.0f);
+    CFloatAmount health;
+    setGauge(health, 60.0f, 120.0f);
     send("UpdateHealth", &health);
     EXPECT_FLOAT_EQ(var("Player2HpRate"), 0.5f);
     for (const std::string& name : game.player1.variableNames) {
