@@ -906,7 +906,8 @@ void ComponentManager::runObjectSync() {
                 // After the walk let go of the root: the sync phase may read its tree without it.
                 impl.syncWalked.value.store(++walked, std::memory_order_release);
             },
-            prefetchAhead<&ComponentBase::prefetchSyncLines>);
+            // No look-ahead: measured, it earned less than it read.
+            [](const std::vector<ComponentBase*>&, std::size_t) {});
         // The queue was emptied: the next pass counts from its first entry again.
         impl.syncWalked.value.store(0, std::memory_order_release);
         impl.syncSignal.store(kSignalDone);

@@ -560,11 +560,6 @@ public:
     // each component. Each step loads only what the step before fetched, and never reads through a
     // listed component. Update thread (update walk) or move worker, outside the sync phase.
     void prefetchMoveLines(int distance) const;
-    // The sync worker's look-ahead, in the same steps: 5 the root's first lines, 4 its record's first
-    // lines and its local position, 3 the walk-line list and the lines the root's own refresh
-    // touches, 2 the list's entries, 1 the first two lines and the children list of each listed
-    // component. Sync worker.
-    void prefetchSyncLines(int distance) const;
     void walkTransform();
     void walkSync();
     void walkDraw(Xellib::Camera* camera, int layer, bool useSynced);
@@ -666,8 +661,6 @@ private:
     static void appendWalkLines(ComponentBase* component, WalkLineLists& lists);
     // The update and sync walks below the entry point, with the cursor of their root's live lines.
     LineCursor startLines(std::size_t ahead);
-    // At the start of a root's sync walk. Sync side.
-    void prefetchRootRecord() const;
     // A component's own update step, and the walk over its children. Update thread.
     void updateSelf(float frameStep, LineCursor& lines);
     void updateChildren(float frameStep, LineCursor& lines);

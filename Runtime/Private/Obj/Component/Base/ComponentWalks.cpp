@@ -246,17 +246,6 @@ void ComponentBase::refreshDrawTree() {
     _drawTreeSerial = serial;
 }
 
-void ComponentBase::prefetchRootRecord() const {
-    // What the end of a root's sync walk reads of its record and of its own third line, fetched while
-    // its tree is walked; none of it waits for another line to arrive first.
-    const Impl& impl = *_impl;
-    prefetch(&impl.drawTreeStale);
-    prefetch(&impl.walkLines);
-    prefetch(&impl.treeSerial);
-    prefetch(&impl.walkLinesSerial);
-    prefetch(&_drawTreeSerial);
-}
-
 ComponentBase::LineCursor ComponentBase::startLines(std::size_t ahead) {
     LineCursor cursor;
     if (_hasWalkLines && _isRoot) {
@@ -352,47 +341,6 @@ void ComponentBase::prefetchMoveLines(int distance) const {
     }
 }
 
-void ComponentBase::prefetchSyncLines(int distance) const {
-    switch (distance) {
-    case 5:
-        prefetchObject(this);
-        break;
-    case 4:
-        __builtin_prefetch(_impl.get(), 1);
-        prefetch(&_impl->walkLines);
-        prefetch(&_localPosition);
-        break;
-    case 3:
-        prefetch(_impl->walkLines.get());
-        prefetchRefreshLines(this);
-        break;
-    case 2:
-        if (const WalkLineLists* lists = _impl->walkLines.get()) {
-            prefetchRange(lists->live.data(), lists->live.data() + lists->live.size());
-            prefetchRange(lists->records.data(), lists->records.data() + lists->records.size());
-        }
-        break;
-    case 1:
-        // Addresses only: an entry may be left from a component that has gone since. A parent's
-        // refresh reads its children list first thing.
-        if (const WalkLineLists* lists = _impl->walkLines.get()) {
-            forEachLiveLine(lists->live.data(), lists->live.data() + lists->live.size(),
-                            [](const LiveLines& lines) {
-                                prefetchObject(lines.object);
-                                if (lines.children != nullptr) {
-                                    prefetch(lines.children);
-                                }
-                            });
-            for (const Impl* record : lists->records) {
-                prefetchRecordLines(record);
-            }
-        }
-        break;
-    default:
-        break;
-    }
-}
-
 void ComponentBase::walkTransform() {
     // An unchanged root returns before its record is read.
     const bool isRoot = _isRoot;
@@ -449,7 +397,6 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
         notePendingLayers();
         lines = startLines(kSyncLinesAhead);
-        prefetchRootRecord();
     } else if (_hasWalkLines) {
         // Left from when it was a root.
         _impl->walkLines.reset();

@@ -582,32 +582,6 @@ TEST_F(ComponentWalks, MoveLookAheadFetchesOnlyAddressesAndLeavesTheMoveAsItWas)
     delete a;
 }
 
-TEST_F(ComponentWalks, SyncLookAheadFetchesOnlyAddressesAndLeavesTheSyncAsItWas) {
-    ComponentBase* a = nullptr;
-    ComponentBase* b = nullptr;
-    GameObject* root = rootWithTwoChildren(a, b);
-    const auto& lists = *root->impl().walkLines;
-    const auto lines = liveLines(root);
-    ASSERT_EQ(lists.records.size(), lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_EQ(lists.records[i], &static_cast<const ComponentBase*>(lines[i].object)->impl());
-    }
-    delete b; // the lines still list it and its record until the next sync walk
-    root->setLocalPosition({1.0f, 2.0f, 3.0f, 1.0f});
-    a->setLocalPosition({0.5f, 0.0f, 0.0f, 1.0f});
-    for (int distance = 6; distance >= 0; --distance) {
-        root->prefetchSyncLines(distance);
-        a->prefetchSyncLines(distance); // not a root: no lines to look ahead at
-    }
-    root->walkSync();
-    EXPECT_EQ(a->impl().syncVariable.worldPosition.x, 1.5f);
-    EXPECT_EQ(a->impl().syncVariable.worldPosition.y, 2.0f);
-    EXPECT_EQ(lists.records.size(), liveLines(root).size());
-    EXPECT_EQ(std::count(lists.records.begin(), lists.records.end(), &a->impl()), 1);
-    delete root;
-    delete a;
-}
-
 TEST_F(ComponentWalks, EveryWriteReachesTheShadowAtTheNextSync) {
     GameObject* root = startedRoot();
     Probe* a = probe("a");
