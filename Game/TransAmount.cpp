@@ -1,6 +1,6 @@
 #include "Game/TransAmount.h"
 
-#include "Game/Presentation/Amount.h"
+#include "Game/Presentation/FloatAmount.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
@@ -38,7 +38,7 @@ void CTransAmountComponent::update(float step) {
     }
 }
 
-TTransAmount::TTransAmount(CAmount* amount, float speed, float target, bool towardsTarget,
+TTransAmount::TTransAmount(CFloatAmount* amount, float speed, float target, bool towardsTarget,
                            bool finishOnArrival)
     : timeSource(&GetTimerDeltaTime), tween(amount, speed, target, towardsTarget),
       finishOnArrival(finishOnArrival) {}

@@ -7,19 +7,19 @@
 
 #include <cstdint>
 
-class CAmount;
+class CFloatAmount;
 
 // Moves an amount by speed x step each frame; towards a target it never passes the target and says when
 // it has arrived. Every change goes through the amount's own limits and notifications.
 class CTransAmount {
 public:
-    CTransAmount(CAmount* amount, float speed, float target, bool towardsTarget)
+    CTransAmount(CFloatAmount* amount, float speed, float target, bool towardsTarget)
         : amount(amount), target(target), speed(speed), towardsTarget(towardsTarget) {}
     virtual ~CTransAmount() = default;
 
     void Step(float step);
 
-    CAmount* amount;
+    CFloatAmount* amount;
     float target;
     float speed;
     bool stopped = false;
@@ -31,7 +31,8 @@ public:
 // deactivates and deletes itself on arrival. Update thread.
 class CTransAmountComponent : public CComponentExtension<XelEngine::Component::ComponentBase> {
 public:
-    CTransAmountComponent(CAmount* amount, float speed, float target) : tween(amount, speed, target, true) {}
+    CTransAmountComponent(CFloatAmount* amount, float speed, float target)
+        : tween(amount, speed, target, true) {}
 
     void update(float step) override;
 
@@ -45,7 +46,7 @@ class TTransAmount : public CTask {
 public:
     using TimeSource = float (*)();
 
-    TTransAmount(CAmount* amount, float speed, float target, bool towardsTarget, bool finishOnArrival);
+    TTransAmount(CFloatAmount* amount, float speed, float target, bool towardsTarget, bool finishOnArrival);
     ~TTransAmount() override;
 
     std::int32_t first() override { return update(); }

@@ -1,6 +1,6 @@
 #include "Game/TransAmount.h"
 
-#include "Game/Presentation/Amount.h"
+#include "Game/Presentation/FloatAmount.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "tests/support/RecordingTask.h"
@@ -30,7 +30,7 @@ TEST(CTransAmount, StepsTowardsTheTargetWithoutOvershooting) {
         {"no speed", 0.3f, 0.0f, 1.0f, true, false, {0.3f}, false},
     };
     for (const Case& c : cases) {
-        CAmount amount;
+        CFloatAmount amount;
         amount.Set(c.start, true, false);
         amount.limited = c.limited;
         amount.maximum = 1.0f;
@@ -41,7 +41,7 @@ TEST(CTransAmount, StepsTowardsTheTargetWithoutOvershooting) {
         }
         EXPECT_EQ(tween.arrived, c.arrived) << c.what;
     }
-    CAmount amount;
+    CFloatAmount amount;
     CTransAmount stopped(&amount, 1.0f, 5.0f, true);
     stopped.stopped = true;
     stopped.Step(1.0f);
@@ -52,7 +52,7 @@ float g_step = 1.0f;
 
 TEST(TTransAmount, MovesOnTheDisplayStepAndEndsOnArrivalOrItsStopEvent) {
     TestSupport::RecordingTask root;
-    CAmount amount;
+    CFloatAmount amount;
     auto* task = new TTransAmount(&amount, 0.5f, 1.0f, true, true);
     task->timeSource = [] { return g_step; };
     root.appendChild(task);
@@ -86,7 +86,7 @@ TEST(TTransAmount, MovesOnTheDisplayStepAndEndsOnArrivalOrItsStopEvent) {
 TEST(CTransAmountComponent, DeletesItselfOnArrival) {
     XelEngine::ComponentManager manager;
     XelEngine::setComponentManager(&manager);
-    CAmount amount;
+    CFloatAmount amount;
     auto* tween = XelEngine::createComponent<CTransAmountComponent>(true, &amount, 2.0f, 3.0f);
     tween->update(1.0f);
     EXPECT_EQ(amount.Get(), 2.0f);

@@ -1,5 +1,6 @@
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/PawnScript.h"
+#include "Game/Presentation/ModelSetting.h"
 
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
@@ -245,7 +246,7 @@ TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
     for (const char* event : {"Show", "Hide", "SwapModel"}) {
         pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
             const std::string name = std::string(event) == "SwapModel"
-                                         ? static_cast<CModelSetting*>(data)->name.GetString()
+                                         ? static_cast<CModelSetting*>(data)->targetName.GetString()
                                          : static_cast<CStringHash*>(data)->GetString();
             seen.push_back(std::string(event) + ":" + name);
             return false;
