@@ -243,6 +243,17 @@ TEST_F(ModelComponentTest, FadesTweenTheAlphaAndClearTheirSlot) {
     }
     EXPECT_NEAR(model->fadeAlpha.Get(), 0.5f, 1e-5f);
     EXPECT_NEAR(model->shownColor[3], 0.5f, 1e-5f);
+    // A second fade in the slot replaces the tween and goes on from the current value.
+    CTransAlphaComponent* first = model->alphaFade;
+    model->StartAlphaFade(model->alphaFade, model->fadeAlpha, 1.0f, 0.3f);
+    EXPECT_TRUE(manager->isDeleted(first));
+    EXPECT_NEAR(model->fadeAlpha.Get(), 0.5f, 1e-5f);
+    model->alphaFade->update(1.0f);
+    EXPECT_NEAR(model->fadeAlpha.Get(), 0.5f + 0.5f / 18.0f, 1e-5f);
+    // A fade to where the amount already is starts nothing and leaves the running one.
+    CTransAlphaComponent* running = model->alphaFade;
+    model->StartAlphaFade(model->alphaFade, model->fadeAlpha, model->fadeAlpha.Get(), 0.3f);
+    EXPECT_EQ(model->alphaFade, running);
     send("AlphaFadeIn"); // from 0 again, towards 1
     EXPECT_EQ(model->fadeAlpha.Get(), 0.0f);
     send("AlphaFadeOut");

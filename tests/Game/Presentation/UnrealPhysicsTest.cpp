@@ -118,4 +118,18 @@ TEST_F(UnrealPhysicsTest, BounceDampingFollowsTheModelSize) {
     hub.RemoveChild(&owner);
 }
 
+TEST_F(UnrealPhysicsTest, FollowsThePlayersTimeScaleWhileThePlayerLives) {
+    auto* player = XelEngine::createComponent<XelEngine::Component::ComponentBase>(false);
+    player->setUniqueName("player_control", false);
+    player->setTimeScale(0.5f);
+    CModelComponent* model = body(1.0f);
+    CUnrealPhysicsComponent* physics = thrown(model);
+    physics->update(1.0f);
+    EXPECT_FLOAT_EQ(model->getRoot()->getTimeScale(), 0.5f);
+    delete player; // only the weak reference is kept
+    model->setTimeScale(1.0f);
+    physics->update(1.0f);
+    EXPECT_FLOAT_EQ(model->getRoot()->getTimeScale(), 1.0f);
+}
+
 } // namespace
