@@ -73,6 +73,11 @@ void CGameCom::fillSlotFromRecord(CPlayerSlot& slot) {
     slot.subWeapon = record[7];
 }
 
+void CGameCom::RefreshPlayerSlots() {
+    fillSlotFromRecord(player1);
+    fillSlotFromRecord(player2);
+}
+
 void CGameCom::ResetSaveData() {
     std::fill(_image.begin(), _image.end(), std::uint8_t{0});
     player1.characterIndex = 0;

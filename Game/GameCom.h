@@ -81,6 +81,9 @@ public:
     void SetCatalog(CFileCatalog* catalog) { _catalog = catalog; }
     CFileCatalog* GetCatalog() const { return _catalog; }
 
+    // Each player slot with a character takes costume and weapons from her record again.
+    void RefreshPlayerSlots();
+
     // Null allowed: gives hash 0 and an empty text.
     void SetFlowScriptName(const char* text);
     const CStringHash& GetFlowScriptName() const { return _flowScriptName; }

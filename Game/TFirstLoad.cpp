@@ -5,7 +5,9 @@
 #include "Game/GameExit.h"
 #include "Game/Load.h"
 #include "Game/Pawn/EquipSlots.h"
+#include "Game/Presentation/DecalComponents.h"
 #include "Game/Presentation/EffectTextures.h"
+#include "Game/Presentation/ScreenBlood.h"
 #include "Game/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/TUpdateColorGrading.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/UiBound.h"
+#include "Ui/UiResources.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileRequest.h"
@@ -35,6 +38,7 @@ constexpr const char* kTextLanguages[] = {"ja", "en", "zh-TW", "zh-CN", "ko"};
 constexpr int kUiCameraLayers[] = {3, 4, 11, 12, 6};
 constexpr int kCommonUiPriority = 300;
 constexpr std::size_t kEffectPackEntries = 3;
+constexpr const char* kLooseDocumentFolder = "GameData/Debug/Xml/";
 
 void logError(const std::string& text) {
     Xellib::DebugLog::getInstance().printError(tsd::string(text.c_str()));
@@ -72,10 +76,14 @@ TFirstLoad::TFirstLoad(IEvent* applicationHub) : _applicationHub(applicationHub)
     CStartSettingsReader::SetGlobal(_startSettings.get());
     _coolFinish = std::make_unique<CCoolFinishScript>();
     CCoolFinishScript::SetGlobal(_coolFinish.get());
+    CQuest::SetGlobal(&_quest);
+    CSkillCommand::SetGlobal(&_skillCommand);
 }
 
 TFirstLoad::~TFirstLoad() {
     Yebis::setColorGradingTexture(nullptr);
+    ClearScreenBloodComponents();
+    ClearDecalComponents();
     CStartSettingsReader::SetGlobal(nullptr);
     _startSettings.reset();
     CCoolFinishScript::SetGlobal(nullptr);
@@ -94,6 +102,18 @@ TFirstLoad::~TFirstLoad() {
     }
     XelEngine::EffectManager::getInstance()->unregisterAll();
     ReleaseGameText();
+    if (GetUiResourceCatalog() == &_catalog) {
+        SetUiResourceCatalog(nullptr);
+    }
+    if (CResultScoreList::GetGlobal() == &_resultScores) {
+        CResultScoreList::SetGlobal(nullptr);
+    }
+    if (CSkillCommand::GetGlobal() == &_skillCommand) {
+        CSkillCommand::SetGlobal(nullptr);
+    }
+    if (CQuest::GetGlobal() == &_quest) {
+        CQuest::SetGlobal(nullptr);
+    }
     if (CSystemSound::GetGlobal() == &_systemSound) {
         CSystemSound::SetGlobal(nullptr);
     }
@@ -157,12 +177,16 @@ void TFirstLoad::request(const char* name) {
     CFileRequest(CHashWrap(name), &_catalog).Issue();
 }
 
-void TFirstLoad::readDocument(CBootDocumentReader& reader) {
+template <typename Load> void TFirstLoad::guarded(const char* what, Load&& load) {
     try {
-        reader.Load();
+        load();
     } catch (const std::exception& error) {
-        logError(std::string("boot document refused: ") + error.what());
+        logError(std::string(what) + " refused: " + error.what());
     }
+}
+
+void TFirstLoad::readDocument(CBootDocumentReader& reader) {
+    guarded("boot document", [&reader] { reader.Load(); });
 }
 
 void TFirstLoad::step0() {
@@ -178,6 +202,7 @@ void TFirstLoad::step0() {
 void TFirstLoad::step1() {
     _xmlScript.done = true;
     CXmlReader::SetSystemDocumentPack(&_xmlScript);
+    CXmlReader::SetLooseDocumentFolder(kLooseDocumentFolder);
     _fileList.Parse("All", "FileAccess");
     CFileManager::SetGlobal(&_fileList);
     request("script_variable");
@@ -218,6 +243,7 @@ void TFirstLoad::step3() {
     for (const char* language : kTextLanguages) {
         LoadDemoText(language, _catalog);
     }
+    SetUiResourceCatalog(&_catalog);
 
     _controlScene = new TControlScene(&_game);
     appendChild(_controlScene);
@@ -229,8 +255,12 @@ void TFirstLoad::step3() {
 
     readDocument(_ringBuff);
     readDocument(_unlockTable);
-    readDocument(_questPrize);
-    readDocument(_levelTable);
+    guarded("quest progress", [this] { _quest.Load(); });
+    guarded("command-skill list", [this] { _skillCommand.Load(); });
+    guarded("result score list", [this] { _resultScores.Load(_catalog); });
+    readDocument(_resultScores.GetLevelReader());
+    CResultScoreList::SetGlobal(&_resultScores);
+    ApplyFixedKeyBindings();
     readDocument(_touchAreas);
 
     appendChild(new TGameExit(&_game, 1));
@@ -361,7 +391,9 @@ void TFirstLoad::step6() {
     if (_game.HasVariable("OpenCharacter02")) {
         _game.SetFlag("OpenCharacter02", 1);
     }
+    _game.RefreshPlayerSlots();
     _game.ApplyOptionSettings();
+    guarded("weapon new-flags", [this] { _skillCommand.ReadWeaponNewFlags(); });
     sendSoundReloads();
     if (_applicationHub != nullptr) {
         _applicationHub->Send(CHashWrap("StartPlayTime"), nullptr);

@@ -9,9 +9,13 @@
 #include "Common/SystemSound.h"
 #include "Game/Boot/BootDocuments.h"
 #include "Game/GameCom.h"
+#include "Game/Inventory/GameInventory.h"
 #include "Game/Presentation/C2DCamera.h"
 #include "Game/Script/FlowIndex.h"
+#include "Menu/Quest/Quest.h"
+#include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/Pause/SkillCommand.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
@@ -49,6 +53,9 @@ public:
 
     CFileCatalog& GetCatalog() { return _catalog; }
     CGameCom& GetGameCom() { return _game; }
+    const CQuest& GetQuest() const { return _quest; }
+    const CSkillCommand& GetSkillCommand() const { return _skillCommand; }
+    const CResultScoreList& GetResultScoreList() const { return _resultScores; }
     CEvent& GetBootHub() { return _bootHub; }
     TControlScene* GetControlScene() const { return _controlScene; }
     TSaveDataManager* GetSaveDataManager() const { return _saveManager; }
@@ -72,13 +79,15 @@ private:
     void sendSoundReloads();
     // Requests a named file through the file list.
     void request(const char* name);
-    // Reads one document; a document that is missing or damaged is refused with a log line.
+    // Runs one load; data that is missing or damaged is refused with a log line and the boot goes on.
+    template <typename Load> void guarded(const char* what, Load&& load);
     void readDocument(CBootDocumentReader& reader);
 
     CFileCatalog _catalog;
     CFileCatalogEntry _xmlScript;
     CFileManager _fileList;
     CGameCom _game;
+    CGameInventory _inventory{_game};
     CEvent _bootHub;
     CFlowIndex _flowIndex;
     // Every handler bound on the application hub goes with it.
@@ -88,8 +97,10 @@ private:
     CSystemSound _systemSound;
     CRingBuffScript _ringBuff;
     CUnlockTableReader _unlockTable;
-    CQuestPrizeScript _questPrize;
-    CLevelExpTableReader _levelTable;
+    CQuest _quest{&_game};
+    CSkillCommand _skillCommand{&_game};
+    // With the level-experience table.
+    CResultScoreList _resultScores;
     CUiTouchReader _touchAreas;
     CNameListXmlReader _nameLists;
     CSelecterScript _selecter;

@@ -42,70 +42,77 @@ const std::array<const CComboCondition*, kComboConditionCount> ComboConditionTab
     &g_mainBlood, &g_subBlood,   &g_dash,       &g_l1Reload,    &g_r1Reload,
 };
 
-void CPressCondition::Evaluate(const CActionComboComponent&, const XelEngine::Component::InputPadBase& pad,
+void CPressCondition::Evaluate(const CActionComboComponent&, const XelEngine::Component::InputPadBase* pad,
                                std::int32_t* out) const {
-    *out = (pad.getPress() & static_cast<std::uint32_t>(_mask)) != 0 ? 1 : 0;
+    *out = pad != nullptr && (pad->getPress() & static_cast<std::uint32_t>(_mask)) != 0 ? 1 : 0;
 }
 
-void CSnapCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CSnapCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                               std::int32_t* out) const {
     if (_kind == 1) {
-        *out = snapInWindow(combo.stickSnapTimers[0]) ? 1 : 0;
+        *out = snapInWindow(combo.GetSnapUpTime()) ? 1 : 0;
     } else if (_kind == 2) {
-        *out = snapInWindow(combo.stickSnapTimers[1]) ? 1 : 0;
+        *out = snapInWindow(combo.GetSnapDownTime()) ? 1 : 0;
     } else {
         *out = 0;
     }
 }
 
-void CCoolCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CCoolCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                               std::int32_t* out) const {
-    *out = combo.cool != 0 ? 1 : 0;
+    *out = combo.GetCoolCondition() != 0 ? 1 : 0;
 }
 
-void CLevelCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CLevelCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                                std::int32_t* out) const {
-    *out = static_cast<std::int32_t>(combo.level);
+    *out = combo.GetLevel();
 }
 
-void CMainCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CMainCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                               std::int32_t* out) const {
-    *out = static_cast<std::int32_t>(combo.mainWeapon);
+    *out = combo.GetMainWeaponDegradation();
 }
 
-void CSubCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CSubCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                              std::int32_t* out) const {
-    *out = static_cast<std::int32_t>(combo.subWeapon);
+    *out = combo.GetSubWeaponDegradation();
 }
 
-void CDashCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase&,
+void CDashCondition::Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase*,
                               std::int32_t* out) const {
-    *out = combo.dash != 0 ? 1 : 0;
+    *out = combo.GetDash() != 0 ? 1 : 0;
 }
 
 void CL1ReloadCondition::Evaluate(const CActionComboComponent& combo,
-                                  const XelEngine::Component::InputPadBase&, std::int32_t* out) const {
-    *out = combo.l1Reload != 0 ? 1 : 0;
+                                  const XelEngine::Component::InputPadBase*, std::int32_t* out) const {
+    *out = combo.GetL1Reload() != 0 ? 1 : 0;
 }
 
 void CR1ReloadCondition::Evaluate(const CActionComboComponent& combo,
-                                  const XelEngine::Component::InputPadBase&, std::int32_t* out) const {
-    *out = combo.r1Reload != 0 ? 1 : 0;
+                                  const XelEngine::Component::InputPadBase*, std::int32_t* out) const {
+    *out = combo.GetR1Reload() != 0 ? 1 : 0;
 }
 
-CConditionMonitorComponent::CConditionMonitorComponent(CActionComboComponent& combo,
+CConditionMonitorComponent::CConditionMonitorComponent(CActionComboComponent* combo,
                                                        XelEngine::Component::InputPadBase* pad)
-    : _combo(combo), _pad(pad) {
+    : _combo(combo),
+      _pad(pad != nullptr ? XelEngine::makeWeakComponent(pad) : XelEngine::WeakComponentRef()) {
     for (std::size_t i = 0; i < kComboConditionCount; ++i) {
-        combo.BindVariable(ComboConditionTable[i]->GetName(), &_values[i]);
+        _values[i] = 0;
+        combo->addBinding(ComboConditionTable[i]->GetName(), &_values[i]);
     }
 }
 
-void CConditionMonitorComponent::Update() {
-    if (_pad == nullptr) {
-        return;
-    }
+void CConditionMonitorComponent::registerClassNames() {
+    ComponentBase::registerClassNames();
+    registerClassName("CConditionMonitorComponent");
+}
+
+void CConditionMonitorComponent::update(float step) {
+    ComponentBase::update(step);
+    const auto* pad =
+        dynamic_cast<const XelEngine::Component::InputPadBase*>(XelEngine::getWeakComponent(_pad));
     for (std::size_t i = 0; i < kComboConditionCount; ++i) {
-        ComboConditionTable[i]->Evaluate(_combo, *_pad, &_values[i]);
+        ComboConditionTable[i]->Evaluate(*_combo, pad, &_values[i]);
     }
 }

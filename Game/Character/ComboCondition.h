@@ -1,5 +1,9 @@
 #pragma once
 
+#include "Common/ComponentExtension.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +19,7 @@ class CComboCondition {
 public:
     explicit constexpr CComboCondition(const char* name) : _name(name) {}
     virtual ~CComboCondition() = default;
-    virtual void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase& pad,
+    virtual void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase* pad,
                           std::int32_t* out) const = 0;
 
     const char* GetName() const { return _name; }
@@ -24,22 +28,22 @@ private:
     const char* _name;
 };
 
-// 1 when the pad's pressed-button word has any bit of the mask.
+// 1 when the pad's held-button word has any bit of the mask; 0 without a pad.
 class CPressCondition final : public CComboCondition {
 public:
     constexpr CPressCondition(const char* name, std::int32_t mask) : CComboCondition(name), _mask(mask) {}
-    void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase& pad,
+    void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase* pad,
                   std::int32_t* out) const override;
 
 private:
     std::int32_t _mask;
 };
 
-// Kind 1 tests the first stick-snap timer, kind 2 the second: 1 for 0 < timer <= 6.0.
+// Kind 1 tests the snap-up time, kind 2 the snap-down time: 1 for 0 < time <= 6 frame units.
 class CSnapCondition final : public CComboCondition {
 public:
     constexpr CSnapCondition(const char* name, std::int32_t kind) : CComboCondition(name), _kind(kind) {}
-    void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase& pad,
+    void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase* pad,
                   std::int32_t* out) const override;
 
 private:
@@ -50,7 +54,7 @@ private:
     class ClassName final : public CComboCondition {                                                         \
     public:                                                                                                  \
         using CComboCondition::CComboCondition;                                                              \
-        void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase& pad,     \
+        void Evaluate(const CActionComboComponent& combo, const XelEngine::Component::InputPadBase* pad,     \
                       std::int32_t* out) const override;                                                     \
     };
 COMBO_STATE_CONDITION(CCoolCondition)
@@ -66,19 +70,23 @@ inline constexpr std::size_t kComboConditionCount = 23;
 // Index = slot of the condition's value in the monitor.
 extern const std::array<const CComboCondition*, kComboConditionCount> ComboConditionTable;
 
-// Least form: the monitor's value slots and its use of the table; as a component it comes with the
-// character's combo actions.
-class CConditionMonitorComponent {
+// The combo variables of one player-driven character: one slot per condition, registered with the
+// combo under the condition's name while the monitor lives, refreshed every frame in table order. A
+// child of the combo component, so the combo reads the values of the previous frame. Update thread.
+class CConditionMonitorComponent : public CComponentExtension<XelEngine::Component::ComponentBase> {
 public:
-    // Sets the values to 0 and binds each condition's name to its slot.
-    CConditionMonitorComponent(CActionComboComponent& combo, XelEngine::Component::InputPadBase* pad);
-    // Evaluates every condition in table order. Threads: Update thread.
-    void Update();
+    // Sets every slot to 0 and registers it with the combo.
+    CConditionMonitorComponent(CActionComboComponent* combo, XelEngine::Component::InputPadBase* pad);
+
+    void update(float step) override;
+    void registerClassNames() override;
+    const char* getClassName() const override { return "CConditionMonitorComponent"; }
 
     const std::array<std::int32_t, kComboConditionCount>& Values() const { return _values; }
 
 private:
-    CActionComboComponent& _combo;
-    XelEngine::Component::InputPadBase* _pad;
+    CActionComboComponent* _combo;
+    // Held weakly: a pad destroyed first reads as none.
+    XelEngine::WeakComponentRef _pad;
     std::array<std::int32_t, kComboConditionCount> _values{};
 };

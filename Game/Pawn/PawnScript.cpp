@@ -17,16 +17,6 @@
 
 namespace {
 
-constexpr bool takesElementName(std::uint32_t tag) {
-    switch (tag) {
-    case 5:
-    case 31:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // {mask, group}
 HashTable<std::pair<std::uint32_t, std::uint32_t>> makeCollisionKinds() {
     HashTable<std::pair<std::uint32_t, std::uint32_t>> table;
@@ -181,7 +171,6 @@ void CPawnScript::OnNode(CXmlNode node) {
     for (CXmlNode at = node; !at.IsEnd(); at = at.NextSiblingForward()) {
         const std::uint32_t tag = at.GetTag();
         if (at.IsElement() && tag < kPawnTagCount) {
-            _readTags.push_back(tag);
             PawnTagHandlers[tag](this, at);
         }
     }
@@ -313,49 +302,6 @@ void CPawnScript::SelectEquipResources(std::int32_t costume, std::int32_t mainWe
         SetSlotSelected(Xellib::checkedAt(WeaponSlotNames, static_cast<std::size_t>(subWeapon)), true);
         SetSlotSelected(NameHashConstants::EquipEkoSubWeapon, true);
     }
-}
-
-void CPawnScript::readGeneric(std::uint32_t tag, const CXmlNode& element) {
-    if (takesElementName(tag)) {
-        ReadPartName(element);
-    }
-    switch (tag) {
-    case 8:
-        AddResource(ReadHashAttribute(element, 1));
-        break;
-    case 42: {
-        const CHashWrap name = ReadHashAttribute(element, 82);
-        if (!name.IsNone()) {
-            // Indices follow the order of the names; a repeated name takes the count at its repeat.
-            _textureTable[name] = static_cast<std::uint32_t>(_textureTable.size());
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    WalkChildren(element, nullptr);
-}
-
-void CPawnScript::readTag17(const CXmlNode& element) {
-    if (_tag17.size() >= kTag17Capacity) {
-        throw std::out_of_range("invalid array<T, N> subscript");
-    }
-    Tag17Entry entry;
-    entry.scaled = {static_cast<float>(intAttribute(element, 22)) * 0.01f,
-                    static_cast<float>(intAttribute(element, 25)) * 0.01f};
-    const std::uint32_t valueKeys[] = {23, 24, 26, 27, 28};
-    for (std::size_t i = 0; i < entry.values.size(); ++i) {
-        entry.values[i] = intAttribute(element, valueKeys[i]);
-    }
-    const std::uint32_t tripleStarts[] = {30, 33, 39, 36, 42, 45, 48};
-    for (std::size_t t = 0; t < entry.triples.size(); ++t) {
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            entry.triples[t][k] = intAttribute(element, tripleStarts[t] + k);
-        }
-    }
-    _tag17.push_back(entry);
-    WalkChildren(element, nullptr);
 }
 
 void CPawnScript::readPosition(const CXmlNode& element) {
@@ -550,8 +496,7 @@ void CPawnScript::readSwapModelTexture(const CXmlNode& element) {
     CSwapModelTextureSetting setting;
     setting.textures = _textureTable;
     setting.useTextureIndex = _keepTexture;
-    RegisterBuildHandler(&BuildPendingPart<std::tuple<CHashWrap, CHashWrap, CSwapModelTextureSetting>>, model,
-                         std::tuple{pack, slot, setting});
+    RegisterBuildHandler(&BuildSwapModelTexture, _cacheResource, model, pack, slot, setting);
 }
 
 void CPawnScript::readSound(const CXmlNode& element) {
@@ -562,7 +507,7 @@ void CPawnScript::readSound(const CXmlNode& element) {
     static_cast<CPawnCache&>(setting) = currentCache;
     const CStringHash cue = ReadAttrText(element, 2);
     setting.cue = cue.IsNone() ? std::string() : std::string(cue.GetString());
-    RegisterBuildHandler(&BuildPendingPart<CSoundSetting>, setting.name, setting);
+    RegisterBuildHandler(&BuildSound, setting);
 }
 
 void CPawnScript::readFocusPoint(const CXmlNode& element) {
@@ -576,8 +521,7 @@ void CPawnScript::readFocusPoint(const CXmlNode& element) {
     }
     CFocusPointSetting setting;
     setting.size = floatAttribute(element, 79);
-    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFocusPointSetting>>, name,
-                         std::pair{currentCache, setting});
+    RegisterBuildHandler(&BuildFocusPoint, name, std::pair{currentCache, setting});
 }
 
 void CPawnScript::readDecal(const CXmlNode& element) {
@@ -599,17 +543,27 @@ void CPawnScript::readAura(const CXmlNode& element) {
     WalkChildren(element, nullptr);
 }
 
-void CPawnScript::reportMissing(const char* element, std::uint32_t key) {
-    ++_missingAttributes;
-    DebugPrintf("pawn script %s: %s lacks its attribute %u, read as 0\n", _name.GetString(), element,
-                static_cast<unsigned>(key));
+bool CPawnScript::checkRequired(const CXmlNode& element, const char* name,
+                                std::initializer_list<std::uint32_t> keys) {
+    std::string missing;
+    for (const std::uint32_t key : keys) {
+        std::uint32_t raw = 0;
+        if (!element.FindAttribute(key, raw)) {
+            ++_missingAttributes;
+            missing += (missing.empty() ? "" : ", ") + std::to_string(key);
+        }
+    }
+    if (!missing.empty()) {
+        DebugPrintf("pawn script %s: %s lacks its attribute %s, read as 0 or empty\n",
+                    _name.IsNone() ? "" : _name.GetString(), name, missing.c_str());
+    }
+    return missing.empty();
 }
 
 void CPawnScript::readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key,
                                 bool required) {
-    std::uint32_t raw = 0;
-    if (required && !element.FindAttribute(key, raw)) {
-        reportMissing("a group element", key);
+    if (required) {
+        checkRequired(element, "a group element", {key});
     }
     RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CHashWrap value) { pawn->Send(name, &value); },
                          event, hashAttribute(element, key));
@@ -777,7 +731,7 @@ void CPawnScript::readField(const CXmlNode& element) {
     setting.extraResourceName = ReadHashAttribute(element, 75);
     AddResource(setting.extraResourceName);
     setting.cacheResource = _cacheResource;
-    RegisterBuildHandler(&BuildPendingPart<CFieldSetting>, setting.name, setting);
+    RegisterBuildHandler(&BuildField, setting.name, setting);
     WalkChildren(element, nullptr);
 }
 
@@ -838,4 +792,90 @@ void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay) {
     // World time: the build waits while the world is stopped and follows its time scale.
     timer->timeSource = &GetGameTimerDeltaTime;
     pawn->appendChild(timer);
+}
+
+void CPawnScript::ReadLevelEntry(const CXmlNode& element) {
+    if (_levelGroupCount >= kLevelGroupCapacity) {
+        throw std::out_of_range("invalid array<T, N> subscript");
+    }
+    checkRequired(element, "a level entry", {22, 23, 24, 25, 26, 27, 28, 29});
+    CLevelGroup level;
+    // The scales come in percent; the other values are taken as they are stored.
+    level.meleeScale = floatAttribute(element, 22) * 0.01f;
+    level.mainWeaponFactor = floatAttribute(element, 23);
+    level.subWeaponFactor = floatAttribute(element, 24);
+    level.defenseScale = floatAttribute(element, 25) * 0.01f;
+    level.balanceMaximum = floatAttribute(element, 26);
+    level.stunMaximum = floatAttribute(element, 27);
+    level.armorMaximum = floatAttribute(element, 28);
+    level.ecstasyMaximum = floatAttribute(element, 29);
+    level.index = static_cast<std::int32_t>(_levelGroupCount);
+    for (const std::uint32_t first : {30u, 33u, 39u, 36u, 42u, 45u, 48u}) {
+        const CHashWrap gauge = hashAttribute(element, first);
+        if (!gauge.IsNone()) {
+            level.namedRanges[gauge.GetHash()] =
+                LevelRange{floatAttribute(element, first + 1), floatAttribute(element, first + 2, 1.0f)};
+        }
+    }
+    _levelGroups[_levelGroupCount++] = std::move(level);
+}
+
+void CPawnScript::readLevelEntry(const CXmlNode& element) {
+    ReadLevelEntry(element);
+    WalkChildren(element, nullptr);
+}
+
+void CPawnScript::readLevel(const CXmlNode& element) {
+    // The part gets the table itself: entries that follow the element still count.
+    registerThenWalk(element, &BuildLevel, ReadAttrText(element, 0),
+                     static_cast<const CLevelGroup*>(_levelGroups.data()));
+}
+
+CPawnScript::ActionManagerRecord CPawnScript::ReadActionManager(const CXmlNode& element) {
+    ActionManagerRecord read;
+    read.name = ReadAttrText(element, 0);
+    read.resourceName = ReadHashAttribute(element, 1);
+    AddResource(read.resourceName);
+    read.firstAction = ReadAttrText(element, 85);
+    read.setting.mainWeaponCanReload = boolAttribute(element, 131, true) ? 1 : 0;
+    read.setting.subWeaponCanReload = boolAttribute(element, 132, true) ? 1 : 0;
+    return read;
+}
+
+void CPawnScript::readActionManager(const CXmlNode& element) {
+    ActionManagerRecord read = ReadActionManager(element);
+    registerThenWalk(element, &BuildActionManager, read.name, read.resourceName, read.firstAction,
+                     read.setting, _cacheResource);
+}
+
+CPawnScript::NamedRecord<std::pair<CEffectSetting, CPawnCache>>
+CPawnScript::ReadEffect(const CXmlNode& element) {
+    BeginPartElement();
+    WalkChildren(element, nullptr);
+    NamedRecord<std::pair<CEffectSetting, CPawnCache>> read;
+    read.name = ReadPartName(element);
+    checkRequired(element, "an effect", {2});
+    std::string effect;
+    element.GetAttributeString(2, effect);
+    read.record.first.request.name = effect;
+    read.record.first.keepAlive = boolAttribute(element, 53, false) ? 1 : 0;
+    read.record.second = currentCache;
+    return read;
+}
+
+CPawnScript::NamedRecord<CLocalPostSetting> CPawnScript::ReadLocalPost(const CXmlNode& element) {
+    NamedRecord<CLocalPostSetting> read;
+    read.name = ReadPartName(element);
+    read.record.postEffect.name = ReadAttrText(element, 80);
+    read.record.postEffect.weight = floatAttribute(element, 81, read.record.postEffect.weight);
+    return read;
+}
+
+void CPawnScript::readTextureName(const CXmlNode& element) {
+    const CHashWrap name = ReadHashAttribute(element, 82);
+    if (!name.IsNone()) {
+        // Indices follow the order of the names; a repeated name takes the count at its repeat.
+        _textureTable[name] = static_cast<std::uint32_t>(_textureTable.size());
+    }
+    WalkChildren(element, nullptr);
 }

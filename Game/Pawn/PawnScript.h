@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Game/Pawn/BuildHandler.h"
+#include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/Level.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Pawn/PawnScriptShape.h"
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -49,24 +52,15 @@ CHashWrap ReadStoredHash(const CXmlNode& element, std::uint32_t key);
 
 // A pawn definition read once from a "Pawn" binary XML document: the readers leave "Build" handlers on
 // the script's build hub (itself), and each build of a pawn runs them all, so one script makes any
-// number of pawns. Least form: the readers of the effect (5), action data (8), level (16, 17), weapon
-// (27), local post-effect (31), floating (60), follow-player (61) and ordered action (62) elements
-// still only name their part, list their pack or fill the small level table; every read tag is logged
-// for them.
+// number of pawns.
 // Threads: Update thread; scripts are read one at a time.
 class CPawnScript : public CXmlReader, public CEvent {
 public:
-    static constexpr std::size_t kTag17Capacity = 100;
+    static constexpr std::size_t kLevelGroupCapacity = TLevel::kLevelCount;
     static constexpr std::size_t kSubHubCapacity = 100;
     static constexpr std::size_t kNestedScriptCapacity = 10;
     // Deeper element nesting is refused as a corrupt document rather than risking the stack.
     static constexpr std::size_t kMaxNesting = 256;
-
-    struct Tag17Entry {
-        std::array<float, 2> scaled{};
-        std::array<std::int32_t, 5> values{};
-        std::array<std::array<std::int32_t, 3>, 7> triples{};
-    };
 
     // The cache loads what the script names; it is borrowed and must outlive the script.
     explicit CPawnScript(CCacheResource* cacheResource);
@@ -134,9 +128,9 @@ public:
 
     CCacheResource* GetCacheResource() const { return _cacheResource; }
     const CStringHash& GetName() const { return _name; }
-    const std::vector<std::uint32_t>& ReadTags() const { return _readTags; }
-    const std::vector<Tag17Entry>& Tag17Table() const { return _tag17; }
-    const HashTable<CHashWrap>& NameMap() const { return _aliases; }
+    // The level table: its first LevelGroupCount() entries come from the document, in order.
+    const CLevelGroup* LevelGroups() const { return _levelGroups.data(); }
+    std::size_t LevelGroupCount() const { return _levelGroupCount; }
     // Texture name -> index as the texture names under the last texture swap gave them.
     const HashTable<std::uint32_t>& TextureTable() const { return _textureTable; }
 
@@ -160,13 +154,32 @@ public:
     // The character: resets the movement block and damage volume, reads the children, then the shake
     // values and the part name; the collision list carries over from earlier characters.
     NamedRecord<CCharacterSetting> ReadCharacter(const CXmlNode& element);
+    // The effect: its children, then the part name and the request; the record carries the cache.
+    NamedRecord<std::pair<CEffectSetting, CPawnCache>> ReadEffect(const CXmlNode& element);
+    // The local post effect: its part name, then the effect's name and weight (priority 1).
+    NamedRecord<CLocalPostSetting> ReadLocalPost(const CXmlNode& element);
+    // The action data: name, pack (listed), first action and the reload switches.
+    struct ActionManagerRecord {
+        CStringHash name;
+        CHashWrap resourceName;
+        CStringHash firstAction;
+        CActionManagerSetting setting;
+    };
+    ActionManagerRecord ReadActionManager(const CXmlNode& element);
+    // Appends the level to the level table; a full table throws "invalid array<T, N> subscript".
+    void ReadLevelEntry(const CXmlNode& element);
 
     // The reader of one tag; PawnTagHandlers forwards here.
     template <std::size_t Tag> void ReadElement(const CXmlNode& element);
 
 private:
-    void readGeneric(std::uint32_t tag, const CXmlNode& element);
-    void readTag17(const CXmlNode& element);
+    void readLevel(const CXmlNode& element);
+    void readLevelEntry(const CXmlNode& element);
+    void readActionManager(const CXmlNode& element);
+    void readTextureName(const CXmlNode& element);
+    // Registers first: the handler runs before those of the children, which are read afterwards.
+    template <typename Body, typename... Records>
+    void registerThenWalk(const CXmlNode& element, Body body, Records... records);
     void readPosition(const CXmlNode& element);
     void readRotation(const CXmlNode& element);
     void readScale(const CXmlNode& element);
@@ -183,7 +196,8 @@ private:
     // that is missing is reported once, while the document is read.
     void readHashEvent(const CXmlNode& element, const CHashWrap& event, std::uint32_t key, bool required);
     void readVertexMask(const CXmlNode& element);
-    void reportMissing(const char* element, std::uint32_t key);
+    // Reports each required key the element lacks, in one line; true when all are there.
+    bool checkRequired(const CXmlNode& element, const char* name, std::initializer_list<std::uint32_t> keys);
     void readShowHide(const CXmlNode& element, const CHashWrap& event);
     void readSwapModel(const CXmlNode& element);
     void readSwapModelTexture(const CXmlNode& element);
@@ -230,10 +244,10 @@ private:
     // The pack the script was read from, so nested scripts come from the same one.
     const DataPack::Head* _pack = nullptr;
 
-    std::vector<Tag17Entry> _tag17;
+    std::array<CLevelGroup, kLevelGroupCapacity> _levelGroups{};
+    std::size_t _levelGroupCount = 0;
     std::size_t _refusedElements = 0;
     std::size_t _missingAttributes = 0;
-    std::vector<std::uint32_t> _readTags;
 };
 
 // Builds the pawn: "Build" with it on the script's build hub, "EndBuild" on the pawn, its name and
@@ -243,15 +257,23 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the volume parts (event, damage, send, receive and post-effect volumes) and the health,
-// berserk, cool, ecstasy, stun, armour, group, weapon-group, experience, character, field, parts,
-// object, face, local pawn, sound, focus point, decal and aura parts and the texture swap come with
-// their part tasks; until then such a "Build" handler keeps its record and makes no part.
-template <typename Record> void BuildPendingPart(TPawn*, CStringHash, Record) {}
+// Least form: the volume parts (event, send, receive and post-effect volumes) and the health,
+// berserk, cool, ecstasy, stun, armour, group, experience, character, parts, object, face,
+// local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
+// then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
+// answers nothing.
+template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, Record) {
+    AttachPart<TPawnChild>(pawn, name);
+}
+
+template <typename Body, typename... Records>
+void CPawnScript::registerThenWalk(const CXmlNode& element, Body body, Records... records) {
+    RegisterBuildHandler(std::move(body), std::move(records)...);
+    WalkChildren(element, nullptr);
+}
 
 template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
-    RegisterBuildHandler(&BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
-    WalkChildren(element, nullptr);
+    registerThenWalk(element, &BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
 }
 
 template <typename Record, typename Build>
@@ -274,8 +296,29 @@ void CPawnScript::RegisterBuildHandler(Body body, Records... records) {
 }
 
 template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element) {
-    if constexpr (Tag == 17) {
-        readTag17(element);
+    if constexpr (Tag == 16) {
+        readLevel(element);
+    } else if constexpr (Tag == 17) {
+        readLevelEntry(element);
+    } else if constexpr (Tag == 8) {
+        readActionManager(element);
+    } else if constexpr (Tag == 62) {
+        registerThenWalk(element, &BuildOrderImmediateAction, ReadImmediateActionOrder(element));
+    } else if constexpr (Tag == 27) {
+        registerThenWalk(element, &BuildAddWeapon, ReadWeaponSetting(element));
+    } else if constexpr (Tag == 60) {
+        registerThenWalk(element, &BuildFloating);
+    } else if constexpr (Tag == 61) {
+        registerThenWalk(element, &BuildFollowPlayer);
+    } else if constexpr (Tag == 5) {
+        auto read = ReadEffect(element);
+        RegisterBuildHandler(&BuildPendingPart<std::pair<CEffectSetting, CPawnCache>>, read.name,
+                             std::move(read.record));
+    } else if constexpr (Tag == 31) {
+        auto read = ReadLocalPost(element);
+        registerThenWalk(element, &BuildPendingPart<CLocalPostSetting>, read.name, std::move(read.record));
+    } else if constexpr (Tag == 42) {
+        readTextureName(element);
     } else if constexpr (Tag == 12) {
         readResource(element);
     } else if constexpr (Tag == 13) {
@@ -317,7 +360,8 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
     } else if constexpr (Tag == 21) {
         registerNamedSetting(element, CGroupeSetting{});
     } else if constexpr (Tag == 26) {
-        registerNamedSetting(element, ReadWeaponGroupeSetting(element));
+        registerThenWalk(element, &BuildWeaponGroupe, ReadAttrText(element, 0),
+                         ReadWeaponGroupeSetting(element));
     } else if constexpr (Tag == 52) {
         readExp(element);
     } else if constexpr (Tag == 0) {
@@ -379,7 +423,7 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
     } else if constexpr (Tag == 32) {
         registerVolume(ReadVolume(element), &BuildPendingPart<CVolumeSetting>);
     } else if constexpr (Tag == 54) {
-        registerVolume(ReadDamageVolume(element), &BuildPendingPart<CDamageVolumeSetting>);
+        registerVolume(ReadDamageVolume(element), &BuildDamageVolume);
     } else if constexpr (Tag == 63) {
         registerVolume(ReadSendVolume(element), &BuildPendingPart<CSendVolumeSetting>);
     } else if constexpr (Tag == 64) {
@@ -393,6 +437,6 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
     } else if constexpr (Tag == 44) {
         readIfSelected(element);
     } else {
-        readGeneric(static_cast<std::uint32_t>(Tag), element);
+        static_assert(Tag >= kPawnTagCount, "every pawn script tag has its reader");
     }
 }

@@ -88,3 +88,24 @@ CAuraSetting ReadAuraSetting(const CXmlNode& element) {
     setting.text = ReadAttrText(element, 147);
     return setting;
 }
+
+CWeaponSetting ReadWeaponSetting(const CXmlNode& element) {
+    CWeaponSetting setting;
+    setting.name = ReadStoredHash(element, 70);
+    setting.sharpnessDownOffset = ReadFloatAttribute(element, 71, setting.sharpnessDownOffset);
+    setting.reloadShare = ReadFloatAttribute(element, 129, setting.reloadShare);
+    setting.isMain = ReadBoolAttribute(element, 72, false) ? 1 : 0;
+    setting.powerUp = ReadBoolAttribute(element, 135, false) ? 1 : 0;
+    return setting;
+}
+
+CActionOrder ReadImmediateActionOrder(const CXmlNode& element) {
+    CActionOrder order;
+    order.SetAction(0, ReadAttrText(element, 133));
+    order.SetAction(1, ReadAttrText(element, 134));
+    order.priority = 33;
+    order.runningPriority = 0;
+    order.resolveThroughSelecter = false;
+    order.selectNow = true;
+    return order;
+}

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Game/Character/ActionOrder.h"
+#include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptShape.h"
+#include "Game/Pawn/WeaponGroupe.h"
+#include "PostEffect/PostEffectHandle.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 #include <array>
@@ -76,11 +81,6 @@ public:
 
 class CGroupeSetting {};
 
-class CWeaponGroupeSetting {
-public:
-    float coolSharpnessScale = 0.8f;
-};
-
 class CExpSetting {
 public:
     // Orb values x, y, z and w, then four further values.
@@ -135,11 +135,6 @@ public:
     CPawnScript* script = nullptr;
 };
 
-class CFocusPointSetting {
-public:
-    float size = 0.0f;
-};
-
 class CDecalSetting {
 public:
     CHashWrap textureName;
@@ -164,6 +159,26 @@ public:
     std::uint8_t useTextureIndex = 0;
 };
 
+// The effect element's request and whether its part stays after the effect until "Finish" names it.
+struct CEffectSetting {
+    XelEngine::EffectRequest request;
+    std::uint8_t keepAlive = 0;
+};
+
+// The local post-effect element's handle, copied by value into every build; a copy's list places stay
+// its own.
+class CLocalPostSetting {
+public:
+    CLocalPostSetting() { postEffect.priority = 1; }
+    CLocalPostSetting(const CLocalPostSetting& other) { CopyPostEffectHandle(postEffect, other.postEffect); }
+    CLocalPostSetting& operator=(const CLocalPostSetting& other) {
+        CopyPostEffectHandle(postEffect, other.postEffect);
+        return *this;
+    }
+
+    CPostEffectHandle postEffect;
+};
+
 // The argument of "ShowVertexMask" and "HideVertexMask".
 struct VertexMaskRequest {
     const CHashWrap* mask;
@@ -180,3 +195,6 @@ CStunSetting ReadStunSetting(const CXmlNode& element);
 CArmorSetting ReadArmorSetting(const CXmlNode& element);
 CWeaponGroupeSetting ReadWeaponGroupeSetting(const CXmlNode& element);
 CExpSetting ReadExpSetting(const CXmlNode& element);
+CWeaponSetting ReadWeaponSetting(const CXmlNode& element);
+// Slot 0 and 1 from the element's two texts, priority 33, chosen now without the selecter.
+CActionOrder ReadImmediateActionOrder(const CXmlNode& element);

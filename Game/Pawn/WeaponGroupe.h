@@ -11,7 +11,7 @@
 // The weapon-group element's record.
 struct CWeaponGroupeSetting {
     // The factor on sharpness changes while the character is cool.
-    float coolSharpnessScale = 1.0f;
+    float coolSharpnessScale = 0.8f;
 };
 
 // The argument of "AddWeapon".

@@ -109,6 +109,10 @@ void TTitleScene::draw() {
     param.color[1] = 0.0f;
     param.color[2] = 0.0f;
     param.color[3] = 1.0f;
+    if (param.fontSet != nullptr) {
+        param.edgeFactor = param.fontSet->edgeFactor();
+        param.outlineFactor = param.fontSet->outlineFactor();
+    }
     Xellib::Font::DrawContext context;
     context.drawText(kVersionText, -1, param);
 }

@@ -6,18 +6,27 @@
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/LicenseScene.h"
 #include "Game/TUpdateColorGrading.h"
+#include "Menu/Quest/Quest.h"
+#include "Menu/Result/ResultScoreList.h"
 #include "PostEffect/Yebis.h"
 #include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Ui/Pause/SkillCommand.h"
+#include "Ui/UiResources.h"
 #include "Xellib/Source/Graphic/Texture.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/BootDataTree.h"
+#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
+#include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <string>
@@ -104,6 +113,8 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     }
     EXPECT_EQ(boot->GetStepsRun(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(documentsBeforeTheirPack);
+    EXPECT_STREQ(CXmlReader::GetLooseDocumentFolder(), "GameData/Debug/Xml/");
+    EXPECT_EQ(GetUiResourceCatalog(), &boot->GetCatalog());
     EXPECT_FALSE(controllerRanEarly);
     ASSERT_NE(boot->GetControlScene(), nullptr);
     EXPECT_EQ(boot->GetGameCom().saveReady, 1);
@@ -111,6 +122,29 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetGameCom().GetFlag("OpenCharacter02"), 1);
     ASSERT_NE(GetGameText(0, "SAMPLE", 0), nullptr); // of the current text language
     EXPECT_EQ(std::string(GetGameText(0, "SAMPLE", 0)).rfind("sample text ", 0), 0u);
+    // The resident lists the menus read, filled and published.
+    ASSERT_EQ(CQuest::GetGlobal(), &boot->GetQuest());
+    EXPECT_EQ(boot->GetQuest().GetValue(0), 0);
+    EXPECT_EQ(boot->GetQuest().GetValue(11), 110); // "RecordSurvivalMission"
+    EXPECT_EQ(boot->GetQuest().GetValue(14), 140);
+    ASSERT_EQ(CSkillCommand::GetGlobal(), &boot->GetSkillCommand());
+    ASSERT_EQ(boot->GetSkillCommand().GetReader().Records().size(), 4u);
+    EXPECT_EQ(boot->GetSkillCommand().GetReader().Records()[0].nameKey, "SK_EKO_3");
+    // Bit 1 of Eko's main weapon is set too, but its record follows one outside the six weapons.
+    EXPECT_EQ(boot->GetSkillCommand().GetStatus(), (std::vector<std::int32_t>{1, 1, 0, 0, 0}));
+    ASSERT_EQ(CResultScoreList::GetGlobal(), &boot->GetResultScoreList());
+    EXPECT_EQ(boot->GetResultScoreList().records.size(), 195u);
+    const CResultScoreList::SCORE_INFO* score = boot->GetResultScoreList().FindEntry(1, true, 4);
+    ASSERT_NE(score, nullptr); // difficulty 4 reads the records of 2
+    EXPECT_EQ(score->isStory, 1);
+    EXPECT_EQ(score->parTime, 300);
+    EXPECT_STREQ(score->name, "chapter01");
+    EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, false, 1), nullptr);
+    EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, true, 3), nullptr);
+    ASSERT_NE(CGameInventory::GetGlobal(), nullptr);
+    // The fixed menu keys: Enter on button 7.
+    const std::vector<std::uint8_t>& keys = Xellib::UnifiedPad::getInstance()->state().keyLists[7];
+    EXPECT_NE(std::find(keys.begin(), keys.end(), std::uint8_t{0x1C}), keys.end());
     ASSERT_NE(boot->GetUiCamera(), nullptr);
     EXPECT_EQ(boot->GetUiCamera()->layers(), (std::vector<int>{3, 4, 11, 12, 6}));
 
@@ -125,6 +159,58 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(childCount(boot), children);
     EXPECT_EQ(boot->GetStepsRun().size(), reads);
     root.destroyChildren();
+    for (const void* global :
+         {static_cast<const void*>(CQuest::GetGlobal()), static_cast<const void*>(CSkillCommand::GetGlobal()),
+          static_cast<const void*>(CResultScoreList::GetGlobal()),
+          static_cast<const void*>(CGameInventory::GetGlobal()),
+          static_cast<const void*>(GetUiResourceCatalog())}) {
+        EXPECT_EQ(global, nullptr);
+    }
+}
+
+TEST_F(BootFixture, TheSavedEquipmentReachesThePlayerSlotOnceTheSaveIsRead) {
+    TestSupport::SaveImageWriter save;
+    save.recordWord(0, 6, 9).recordWord(0, 7, 10).recordWord(0, 8, 13);
+    TestSupport::writeBytes(dir.path() / "savedata/SAVEDATA", save.build());
+    start();
+    ASSERT_TRUE(runBoot());
+    const CPlayerSlot& slot = boot->GetGameCom().player1;
+    EXPECT_EQ(slot.mainWeapon, 9);
+    EXPECT_EQ(slot.subWeapon, 10);
+    EXPECT_EQ(slot.costume, 13);
+    root.destroyChildren();
+}
+
+// A component that answers to the class name its presentation module gives it.
+class NamedComponent : public XelEngine::Component::ComponentBase {
+public:
+    explicit NamedComponent(const char* className) : _className(className) {}
+    void registerClassNames() override {
+        XelEngine::Component::ComponentBase::registerClassNames();
+        registerClassName(_className);
+    }
+
+private:
+    const char* _className;
+};
+
+TEST_F(BootFixture, TeardownClearsTheScreenBloodAndTheDecals) {
+    start();
+    ASSERT_TRUE(runBoot());
+    auto* blood = XelEngine::createComponent<NamedComponent>(true, "CScreenBloodComponent");
+    auto* renderer = XelEngine::createComponent<NamedComponent>(true, "CDecalRendererComponent");
+    auto* loose = XelEngine::createComponent<NamedComponent>(true, "CDecalComponent");
+    auto* held = XelEngine::createComponent<NamedComponent>(true, "CDecalComponent");
+    renderer->attachChild(held);
+    root.destroyChildren();
+    EXPECT_TRUE(manager.isDeleted(blood));
+    EXPECT_TRUE(manager.isDeleted(loose));
+    // A decal below its renderer stays, inactive, until the renderer goes.
+    EXPECT_FALSE(manager.isDeleted(held));
+    EXPECT_FALSE(held->isActive());
+    EXPECT_FALSE(manager.isDeleted(renderer));
+    manager.deleteComponent(renderer);
+    manager.deleteQueued();
 }
 
 TEST_F(BootFixture, WithoutItsDocumentPackTheBootStopsAfterTheFirstStepAndTheProgramGoesOn) {

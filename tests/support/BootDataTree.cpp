@@ -5,11 +5,14 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GameTextWriter.h"
+#include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 namespace TestSupport {
 
@@ -27,9 +30,15 @@ constexpr const char* kPickUpScripts[] = {
 // Sound data the boot reloads by name.
 constexpr const char* kSoundData[] = {"system_voice", "system", "bgm", "rich_demo", "prologue"};
 // Plain data packs the boot only waits for.
-constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script",  "ui_behavior_script",
-                                       "menu_script",    "system_icon",      "demo_info",
-                                       "effect_texture", "resultscore_list", "model_physics"};
+constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script", "ui_behavior_script",
+                                       "menu_script",    "system_icon",     "demo_info",
+                                       "effect_texture", "model_physics"};
+// The records the quests follow.
+constexpr const char* kQuestRecords[] = {
+    "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
+    "RecordBougaKill", "RecordGetGrandRank",    "RecordExstasy",     "RecordChangeChara", "RecordCoolCombo",
+    "RecordNoDamage",  "RecordSurvivalMission", "RecordBreakAttack", "RecordParry",       "RecordJustAvoid",
+};
 
 // Records of the file list: name hash, path, kind hash and the data-pack mark.
 class FileList {
@@ -78,7 +87,17 @@ std::vector<std::uint8_t> scriptVariables() {
         .i32("TextLanguage", 1)
         .i32("VoiceLanguage", 1)
         .f32("SndVolDemo", 1.0f)
-        .f32("SndVolMaster", 1.0f);
+        .f32("SndVolMaster", 1.0f)
+        // Commands 1 and 3 of Eko's main weapon and command 0 of Venn's sub weapon are new.
+        .i32("NewFlagEkoMain", 0xA)
+        .i32("NewFlagEkoSub", 0)
+        .i32("NewFlagVennMain", 0)
+        .i32("NewFlagVennSub", 1)
+        .i32("NewFlagOruMain", 0)
+        .i32("NewFlagOruSub", 0);
+    for (std::size_t quest = 0; quest < std::size(kQuestRecords); ++quest) {
+        pack.region("sys_var").i32(kQuestRecords[quest], static_cast<std::int32_t>(quest) * 10);
+    }
     pack.region("sys_flag").flag("OpenCharacter02", 0);
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
@@ -98,6 +117,22 @@ std::vector<std::uint8_t> startSettings() {
     document.hashOf(volume, 4, "MovieSoundVolume");
     const auto logo = document.element(volume, 0);
     document.hashOf(logo, 4, "LicenseLogo").real(logo, 0, 1.0f);
+    return document.build();
+}
+
+// Weapon commands: (heroine, weapon slot, command, level, name key); the third lies outside the six
+// weapons, so the records after it are never marked new.
+std::vector<std::uint8_t> commandSkills() {
+    BinaryXmlWriter document;
+    const std::tuple<int, int, int, int, const char*> commands[] = {{0, 0, 3, 2, "SK_EKO_3"},
+                                                                    {1, 3, 0, 1, "SK_VENN_0"},
+                                                                    {2, 7, 1, 1, "SK_BAD"},
+                                                                    {0, 0, 1, 1, "SK_EKO_1"}};
+    for (const auto& [heroine, slot, command, level, key] : commands) {
+        const auto node = document.element(document.root(), 0);
+        document.integer(node, 1, heroine).integer(node, 2, slot).integer(node, 3, command);
+        document.integer(node, 4, level).string(node, 5, key);
+    }
     return document.build();
 }
 
@@ -162,6 +197,13 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         flowIndex.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
         writePack(gameData, list, "flow_index", flowIndex);
     }
+    {
+        DataPackWriter scores;
+        // The first record serves stage 1 of story play on difficulties 1 and 2 (its stored story flag 5
+        // reads as 1).
+        scores.add("info", "bin", ResultScoreWriter().add("chapter01", 1, 5, 0x6, 300).build(195));
+        writePack(gameData, list, "resultscore_list", scores);
+    }
     writeEffectPack(gameData, list, "game_common", gameCommonEntries);
     writeEffectPack(gameData, list, "ui_common", 3);
     {
@@ -177,6 +219,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         documents.addDocument("Pawn", name, emptyDocument());
     }
     documents.addDocument("Settings", "Start", startSettings());
+    documents.addDocument("Skill", "CommandText", commandSkills());
     for (const auto& [category, name] : std::vector<std::pair<const char*, const char*>>{
              {"Motion", "CoolFinish"},
              {"Action", "Selecter"},

@@ -10,6 +10,8 @@ struct DrawParam {
     float scale[2] = {1.0f, 1.0f};
     float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float secondColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float edgeFactor = 0.0f;
+    float outlineFactor = 0.0f;
     const FontSet* fontSet = nullptr;
 };
 

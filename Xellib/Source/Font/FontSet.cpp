@@ -22,10 +22,10 @@ LoadedSets& loaded() {
 
 } // namespace
 
-void addLoadedFontSet(std::string_view name, float pixelSize) {
+void addLoadedFontSet(std::string_view name, float pixelSize, float edgeFactor, float outlineFactor) {
     LoadedSets& state = loaded();
     std::lock_guard<std::mutex> lock(state.mutex);
-    state.sets.emplace_back(name, pixelSize);
+    state.sets.emplace_back(name, pixelSize, edgeFactor, outlineFactor);
 }
 
 void removeLoadedFontSet(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,8 +11,22 @@
 namespace {
 
 std::atomic<CFileCatalogEntry*> g_systemDocumentPack{nullptr};
+std::atomic<const char*> g_looseDocumentFolder{""};
+
+void resetForTesting() {
+    g_looseDocumentFolder.store("");
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 
 } // namespace
+
+void CXmlReader::SetLooseDocumentFolder(const char* folder) noexcept {
+    g_looseDocumentFolder.store(folder != nullptr ? folder : "");
+}
+
+const char* CXmlReader::GetLooseDocumentFolder() noexcept {
+    return g_looseDocumentFolder.load();
+}
 
 CXmlReader::~CXmlReader() = default;
 

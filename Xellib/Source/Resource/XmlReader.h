@@ -38,6 +38,10 @@ public:
     // The entry holding "XmlScript.cat"; set by the boot loader once that pack has loaded.
     static void SetSystemDocumentPack(CFileCatalogEntry* entry) noexcept;
     static CFileCatalogEntry* GetSystemDocumentPack() noexcept;
+    // The folder of loose documents, "" until the boot loader sets "GameData/Debug/Xml/". Documents are
+    // read from the pack only, so no reader looks there. The text must outlive the program (a literal).
+    static void SetLooseDocumentFolder(const char* folder) noexcept;
+    static const char* GetLooseDocumentFolder() noexcept;
 
 protected:
     // Visits first and its following siblings, each element before its children, without recursion.

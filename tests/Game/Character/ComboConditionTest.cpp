@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Game/Character/ActionComboComponent.h"
+#include "Game/Pawn/WeaponGroupe.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/System/Event.h"
 
 #include <cstring>
 
@@ -16,11 +18,24 @@ struct PressPad : XelEngine::Component::InputPadBase {
     std::uint32_t press = 0;
 };
 
-// The pad is an engine component: it registers with the one component manager.
-struct WithManager {
-    WithManager() { XelEngine::setComponentManager(&manager); }
-    ~WithManager() { XelEngine::setComponentManager(nullptr); }
+// A character hub with its combo component; the pad is an engine component and registers with the
+// one component manager.
+struct ComboScope {
+    ComboScope() {
+        XelEngine::setComponentManager(&manager);
+        combo = XelEngine::createComponent<CActionComboComponent>(false, &hub);
+        pad = XelEngine::createComponent<PressPad>(false);
+    }
+    ~ComboScope() {
+        delete combo;
+        delete pad;
+        manager.deleteQueued();
+        XelEngine::setComponentManager(nullptr);
+    }
     XelEngine::ComponentManager manager;
+    CEvent hub;
+    CActionComboComponent* combo = nullptr;
+    PressPad* pad = nullptr;
 };
 
 struct Row {
@@ -64,83 +79,112 @@ TEST(ComboConditionTable, TwentyThreeNamedConditionsInOrder) {
 }
 
 TEST(ComboConditionTable, EachPressConditionReadsItsOwnBit) {
-    CActionComboComponent combo;
-    WithManager engine;
-    PressPad pad;
+    ComboScope scope;
     for (std::size_t bit = 0; bit < 16; ++bit) {
-        pad.press = 1u << bit;
+        scope.pad->press = 1u << bit;
         for (std::size_t i = 0; i < 14; ++i) {
             std::int32_t value = -1;
-            ComboConditionTable[i]->Evaluate(combo, pad, &value);
+            ComboConditionTable[i]->Evaluate(*scope.combo, scope.pad, &value);
             EXPECT_EQ(value, (kRows[i].pressMask >> bit) & 1u) << kRows[i].name << " bit " << bit;
+            ComboConditionTable[i]->Evaluate(*scope.combo, nullptr, &value);
+            EXPECT_EQ(value, 0) << "no pad";
         }
     }
+    const CSnapCondition other("Other", 3);
+    std::int32_t value = -1;
+    other.Evaluate(*scope.combo, scope.pad, &value);
+    EXPECT_EQ(value, 0);
 }
 
-TEST(ConditionMonitor, BindsEvaluatesAndUnbindsTheTable) {
-    CActionComboComponent combo;
-    WithManager engine;
-    PressPad pad;
-    CConditionMonitorComponent* monitor = combo.CreateConditionMonitor(&pad);
+// The value the combo sees under a variable name: the monitor's slot it is bound to.
+const std::int32_t* bound(CActionComboComponent& combo, const char* name) {
+    for (const auto& binding : combo.data().bindings) {
+        if (binding.variable == name && binding.values.size() == 1) {
+            return static_cast<const std::int32_t*>(binding.values[0].value);
+        }
+    }
+    return nullptr;
+}
+
+TEST(ConditionMonitor, LivesFromPlayerControlToAIControlAndFollowsTheCharacter) {
+    ComboScope scope;
+    CActionComboComponent& combo = *scope.combo;
+    EXPECT_EQ(bound(combo, "PressLUp"), nullptr);
+    scope.hub.Send("StartPlayerControl", scope.pad);
+    CConditionMonitorComponent* monitor = combo.GetConditionMonitor();
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->getParent(), &combo);
     for (const Row& row : kRows) {
-        const auto* bindings = combo.FindVariable(row.name);
-        ASSERT_NE(bindings, nullptr) << row.name;
-        ASSERT_EQ(bindings->size(), 1u);
-        EXPECT_EQ((*bindings)[0].kind, 1);
-        EXPECT_EQ(*(*bindings)[0].value, 0);
+        ASSERT_NE(bound(combo, row.name), nullptr) << row.name;
+        EXPECT_EQ(*bound(combo, row.name), 0) << row.name;
     }
 
-    auto value = [&](const char* name) { return *(*combo.FindVariable(name))[0].value; };
-    pad.press = 0x0003;
-    combo.stickSnapTimers = {3.0f, 0.0f};
-    combo.level = 7;
-    combo.mainWeapon = 0x80000001u;
-    combo.subWeapon = 2;
-    combo.cool = 5;
-    combo.dash = 0;
-    combo.l1Reload = 1;
-    combo.r1Reload = 0;
-    monitor->Update();
+    scope.pad->press = 0x0003;
+    scope.hub.Send("StartCool", nullptr); // the cool flag is not the cool condition
+    scope.hub.Send("StartCoolCondition", nullptr);
+    scope.hub.Send("OnDash", nullptr);
+    scope.hub.Send("R1Reload", nullptr);
+    CWeaponSetting main;
+    main.isMain = 1;
+    WeaponEntry mainWeapon(main, nullptr);
+    mainWeapon.sharpness.Set(0.25f, true, false);
+    scope.hub.Send("UpdateWeaponSharpness", &mainWeapon);
+    WeaponEntry subWeapon(CWeaponSetting{}, nullptr);
+    scope.hub.Send("UpdateWeaponSharpness", &subWeapon); // a sharp sub weapon
+    monitor->update(1.0f);
     for (std::size_t i = 0; i < 14; ++i) {
         const bool on =
             std::strcmp(kRows[i].name, "PressLUp") == 0 || std::strcmp(kRows[i].name, "PressLRight") == 0;
-        EXPECT_EQ(value(kRows[i].name), on ? 1 : 0) << kRows[i].name;
+        EXPECT_EQ(*bound(combo, kRows[i].name), on ? 1 : 0) << kRows[i].name;
     }
-    EXPECT_EQ(value("SnapL3Up"), 1);
-    EXPECT_EQ(value("SnapL3Down"), 0); // reads only the second timer
-    EXPECT_EQ(value("Level"), 7);      // passed on, not turned into a flag
-    EXPECT_EQ(value("MainBlood"), static_cast<std::int32_t>(0x80000001u));
-    EXPECT_EQ(value("SubBlood"), 2);
-    EXPECT_EQ(value("Cool"), 1);
-    EXPECT_EQ(value("Dash"), 0);
-    EXPECT_EQ(value("L1Reload"), 1);
-    EXPECT_EQ(value("R1Reload"), 0);
+    EXPECT_EQ(*bound(combo, "Cool"), 1);
+    EXPECT_EQ(*bound(combo, "MainBlood"), 75);
+    EXPECT_EQ(*bound(combo, "SubBlood"), 0);
+    EXPECT_EQ(*bound(combo, "Dash"), 1);
+    EXPECT_EQ(*bound(combo, "L1Reload"), 0);
+    EXPECT_EQ(*bound(combo, "R1Reload"), 1);
+    scope.hub.Send("L1Reload", nullptr);
+    scope.hub.Send("EndCoolCondition", nullptr);
+    monitor->update(1.0f);
+    EXPECT_EQ(*bound(combo, "L1Reload"), 1);
+    EXPECT_EQ(*bound(combo, "R1Reload"), 0);
+    EXPECT_EQ(*bound(combo, "Cool"), 0);
 
-    combo.RemoveConditionMonitor();
+    scope.hub.Send("StartAIControl", nullptr);
+    EXPECT_EQ(combo.GetConditionMonitor(), nullptr);
+    EXPECT_TRUE(scope.manager.isDeleted(monitor));
+    EXPECT_EQ(combo.data().getPad(), nullptr);
     for (const Row& row : kRows) {
-        EXPECT_EQ(combo.FindVariable(row.name), nullptr) << row.name;
+        EXPECT_EQ(bound(combo, row.name), nullptr) << row.name;
     }
+    scope.hub.Send("StartPlayerControl", scope.pad);
+    for (const Row& row : kRows) {
+        ASSERT_NE(bound(combo, row.name), nullptr) << row.name;
+        EXPECT_EQ(*bound(combo, row.name), 0) << row.name;
+    }
+    scope.hub.Send("EndControl", nullptr);
+    EXPECT_EQ(combo.GetConditionMonitor(), nullptr);
 }
 
-TEST(ComboCondition, StickSnapWindowIsAboveZeroUpToSix) {
-    CActionComboComponent combo;
-    WithManager engine;
-    PressPad pad;
-    const std::pair<float, int> cases[] = {{6.0f, 1}, {0.0f, 0}, {6.01f, 0}, {-1.0f, 0}, {0.001f, 1}};
-    for (const auto& [timer, expected] : cases) {
-        combo.stickSnapTimers = {0.0f, timer};
-        std::int32_t up = -1;
-        std::int32_t down = -1;
-        ComboConditionTable[14]->Evaluate(combo, pad, &up);
-        ComboConditionTable[15]->Evaluate(combo, pad, &down);
-        EXPECT_EQ(down, expected) << timer;
-        EXPECT_EQ(up, 0);
+TEST(ConditionMonitor, SnapReadsOneForSixFrameUnitsAndRestartsWhenTheStickLeaves) {
+    ComboScope scope;
+    scope.hub.Send("StartPlayerControl", scope.pad);
+    CConditionMonitorComponent* monitor = scope.combo->GetConditionMonitor();
+    OrderMoveRecord move;
+    auto step = [&](std::int32_t snap) {
+        move.directionClass = snap;
+        scope.hub.Send("OrderMove", &move);
+        scope.combo->update(1.0f);
+        monitor->update(1.0f);
+        return std::pair{*bound(*scope.combo, "SnapL3Up"), *bound(*scope.combo, "SnapL3Down")};
+    };
+    for (int frame = 1; frame <= 6; ++frame) {
+        EXPECT_EQ(step(1), (std::pair{1, 0})) << frame;
     }
-    const CSnapCondition other("Other", 3);
-    combo.stickSnapTimers = {3.0f, 3.0f};
-    std::int32_t value = -1;
-    other.Evaluate(combo, pad, &value);
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(step(1), (std::pair{0, 0}));
+    EXPECT_EQ(step(2), (std::pair{0, 1}));
+    EXPECT_EQ(step(0), (std::pair{0, 0}));
+    EXPECT_EQ(step(2), (std::pair{0, 1})); // restarted from 0 after one frame away
 }
 
 } // namespace

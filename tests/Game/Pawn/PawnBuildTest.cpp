@@ -1,4 +1,6 @@
 #include "Game/Pawn/BuildHandler.h"
+#include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/ModelSetting.h"
 
@@ -7,10 +9,13 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextureImageWriter.h"
 #include "tests/support/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +179,22 @@ TEST_F(PawnBuild, DeferredBlocksBuildWhenTheirTriggerArrives) {
     EXPECT_EQ(partNames(pawn), std::vector<std::string>{"door:4"});
     pawn->Send(CHashWrap("Close"), nullptr);
     EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5"}));
+    pawn->Send(CHashWrap("Open"), nullptr); // each trigger builds the block again
+    EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "lock:5", "door:4"}));
+
+    // A delayed block builds two seconds of world time after each trigger.
+    PawnScriptWriter delayed;
+    const auto block = delayed.element(delayed.root(), 29);
+    delayed.hash(block, 76, "Later").real(block, 128, 2.0f);
+    CPawnScript later(nullptr);
+    read(later, delayed.build());
+    registerMarkPart(later.GetSubHub(0), "bell", 6);
+    TPawn* waiting = BuildPawnFromScript(&later, CreatePawnTask(&stage, nullptr));
+    waiting->Send(CHashWrap("Later"), nullptr);
+    frames(118);
+    EXPECT_TRUE(partNames(waiting).empty());
+    frames(4);
+    EXPECT_EQ(partNames(waiting), std::vector<std::string>{"bell:6"});
 }
 
 TEST_F(PawnBuild, EventElementsSendTheirValuesOnEveryPawnBuilt) {
@@ -257,13 +278,14 @@ TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
 
     PawnScriptWriter textures;
     const auto swapTexture = textures.element(textures.root(), 41);
-    for (const char* name : {"red", "blue", "red"}) {
+    for (const char* name : {"red", "blue", "green", "red"}) {
         textures.hash(textures.element(swapTexture, 42), 82, name);
     }
     CPawnScript textured(nullptr);
     read(textured, textures.build());
-    EXPECT_EQ(textured.TextureTable().at("red"), 2u);
     EXPECT_EQ(textured.TextureTable().at("blue"), 1u);
+    EXPECT_EQ(textured.TextureTable().at("green"), 2u);
+    EXPECT_EQ(textured.TextureTable().at("red"), 3u); // a repeat takes the count at its repeat
 }
 
 TEST_F(PawnBuild, GroupWeaponAndVertexMaskRequestsCarryTheirNames) {
@@ -315,7 +337,7 @@ TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
         doc.text(doc.element(doc.root(), 34), 80, "wp0100");
     }
     PawnScriptWriter nested;
-    nested.element(nested.root(), 2);
+    nested.hash(nested.element(nested.root(), 12), 1, "nested_pack");
     auto pack = packOf({{"em0100", doc.build()}, {"wp0100", nested.build()}});
     CPawnScript script(nullptr);
     script.Load(pack->head, "em0100");
@@ -325,7 +347,7 @@ TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
     EXPECT_TRUE(script.HasResource(CHashWrap("file99")));
     EXPECT_FALSE(script.HasResource(CHashWrap("file100"))); // the refused block read nothing
     EXPECT_EQ(script.GetNestedScript(9)->GetName(), CHashWrap("wp0100"));
-    EXPECT_EQ(script.GetNestedScript(9)->ReadTags(), std::vector<std::uint32_t>{2});
+    EXPECT_EQ(script.GetNestedScript(9)->ResourceList(), std::vector<CHashWrap>{"nested_pack"});
 }
 
 TEST_F(PawnBuild, AReaderErrorLeavesTheStacksWhole) {
@@ -353,16 +375,18 @@ TEST_F(PawnBuild, AReaderErrorLeavesTheStacksWhole) {
 
 TEST_F(PawnBuild, DamagedDocumentsEndTheListOrAreRefused) {
     PawnScriptWriter doc;
-    const auto first = doc.element(doc.root(), 21);
-    const auto second = doc.element(doc.root(), 19);
-    doc.element(doc.root(), 20);
+    const auto first = doc.element(doc.root(), 12);
+    doc.hash(first, 1, "first");
+    const auto second = doc.element(doc.root(), 12);
+    doc.hash(second, 1, "second");
+    doc.hash(doc.element(doc.root(), 12), 1, "third");
     std::vector<std::uint8_t> image = doc.build();
     // The second element's link points back at the first: the list ends there.
     const std::uint32_t back = doc.offsetOf(first);
     std::memcpy(image.data() + doc.offsetOf(second), &back, 4);
     CPawnScript script(nullptr);
     read(script, image);
-    EXPECT_EQ(script.ReadTags(), (std::vector<std::uint32_t>{21, 19}));
+    EXPECT_EQ(script.ResourceList(), (std::vector<CHashWrap>{"first", "second"}));
 
     auto damaged = [&](std::uint32_t at, std::uint32_t value) {
         std::vector<std::uint8_t> bytes = doc.build();
@@ -403,9 +427,11 @@ TEST_F(PawnBuild, HashAttributesGoThroughTheAliasMap) {
     doc.hash(doc.element(doc.root(), 12), 1, "BodyA");
     doc.element(doc.root(), 12); // no file key: nothing listed
     doc.hash(doc.element(doc.root(), 12), 1, "Other");
+    doc.hash(doc.element(doc.element(doc.root(), 50), 45), 82, "BodyA");
     CPawnScript script(nullptr);
     read(script, doc.build());
     EXPECT_EQ(script.ResourceList(), (std::vector<CHashWrap>{CHashWrap("BodyB"), CHashWrap("Other")}));
+    EXPECT_EQ(script.currentCache.models[0].modelName, CHashWrap("BodyB"));
 }
 
 TEST_F(PawnBuild, IfSelectedReadsItsChildrenOnlyForASelectedSlot) {
@@ -421,6 +447,19 @@ TEST_F(PawnBuild, IfSelectedReadsItsChildrenOnlyForASelectedSlot) {
     script.SelectEquipResources(0, -1, -1);
     read(script, doc.build());
     EXPECT_EQ(script.ResourceList(), std::vector<CHashWrap>{CHashWrap("file_Costume0000")});
+
+    // "MainWeaponA" is chosen from the start, and no longer once another main weapon is.
+    PawnScriptWriter weapon;
+    const auto condition = weapon.element(weapon.root(), 44);
+    weapon.hash(condition, 97, "MainWeaponA");
+    weapon.hash(weapon.element(condition, 12), 1, "file_weapon");
+    CPawnScript byDefault(nullptr);
+    read(byDefault, weapon.build());
+    EXPECT_EQ(byDefault.ResourceList(), std::vector<CHashWrap>{CHashWrap("file_weapon")});
+    CPawnScript otherWeapon(nullptr);
+    otherWeapon.SelectEquipResources(-1, 1, -1);
+    read(otherWeapon, weapon.build());
+    EXPECT_TRUE(otherWeapon.ResourceList().empty());
 }
 
 TEST_F(PawnBuild, ResourcesAreRequestedByTheFileListAndReleasedOnceLoaded) {
@@ -461,6 +500,320 @@ TEST_F(PawnBuild, ResourcesAreRequestedByTheFileListAndReleasedOnceLoaded) {
 
     CPawnScript missing(nullptr);
     EXPECT_EQ(thrownText([&] { missing.Load("absent"); }), "Null pointer access. I am unavailable.");
+}
+
+// Records the events a built pawn receives, each as the text describe gives its argument.
+struct EventLog {
+    template <typename Describe> void watch(TPawn* pawn, const char* event, Describe describe) {
+        pawn->Bind(CHashWrap(event), [this, event, describe](void* data) {
+            seen.push_back(std::string(event) + ":" + describe(data));
+            return false;
+        });
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(PawnBuild, LevelElementsGiveTheTableAndAskForTheFirstLevelOncePerPawn) {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 16), 0, "Level");
+    for (float melee : {20.0f, 40.0f}) {
+        doc.real(doc.element(doc.root(), 17), 22, melee); // entries after the level element still count
+    }
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    for (int build = 0; build < 2; ++build) {
+        TPawn* pawn = CreatePawnTask(&stage, nullptr);
+        EventLog log;
+        log.watch(pawn, "SetLevel", [](void* data) {
+            const auto* request = static_cast<const SetLevelRequest*>(data);
+            return std::to_string(request->level + request->health + request->melee + request->defense);
+        });
+        BuildPawnFromScript(&script, pawn);
+        EXPECT_EQ(log.seen, std::vector<std::string>{"SetLevel:0"});
+        auto* level = dynamic_cast<TLevel*>(pawn->firstChild());
+        ASSERT_NE(level, nullptr);
+        EXPECT_STREQ(level->GetPartName().GetString(), "Level");
+        EXPECT_EQ(level->GetMeleeEntry(), script.LevelGroups());
+        EXPECT_FLOAT_EQ(level->GetMeleeEntry()->meleeScale, 0.2f);
+        pawn->Send(NameHashConstants::StartPawn, pawn); // the follow-up ran once and is gone
+        EXPECT_EQ(log.seen.size(), 1u);
+        SetLevelRequest second{1, 1, 1, 1};
+        pawn->Send(NameHashConstants::SetLevel, &second);
+        EXPECT_FLOAT_EQ(level->GetMeleeEntry()->meleeScale, 0.4f);
+    }
+}
+
+TEST_F(PawnBuild, WeaponOrderAndTaskElementsActOnEveryPawnBuilt) {
+    PawnScriptWriter doc;
+    const auto weapon = doc.element(doc.root(), 27);
+    doc.hash(weapon, 70, "Sword").boolean(weapon, 72, true);
+    const auto order = doc.element(doc.root(), 62);
+    doc.text(order, 133, "Jump");
+    doc.text(doc.element(doc.root(), 26), 0, "Weapons");
+    doc.element(doc.root(), 60);
+    doc.element(doc.root(), 61);
+    doc.text(doc.element(doc.root(), 6), 2, "se_step");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    for (int build = 0; build < 2; ++build) {
+        TPawn* pawn = CreatePawnTask(&stage, nullptr);
+        EventLog log;
+        log.watch(pawn, "AddWeapon", [](void* data) {
+            const auto* setting = static_cast<const CWeaponSetting*>(data);
+            return std::string(setting->name == CHashWrap("Sword") ? "Sword" : "?") +
+                   (setting->isMain != 0 ? ",main" : "");
+        });
+        log.watch(pawn, "OrderImmediateAction", [](void* data) {
+            const auto* ordered = static_cast<const CActionOrder*>(data);
+            return std::string(ordered->slots[0].action.GetString()) + "," +
+                   std::to_string(ordered->priority) + (ordered->selectNow ? ",now" : "");
+        });
+        BuildPawnFromScript(&script, pawn);
+        EXPECT_EQ(log.seen,
+                  (std::vector<std::string>{"AddWeapon:Sword,main", "OrderImmediateAction:Jump,33,now"}));
+        Xellib::Task* part = pawn->firstChild();
+        auto* weapons = dynamic_cast<TWeaponGroupe*>(part);
+        ASSERT_NE(weapons, nullptr);
+        EXPECT_STREQ(weapons->GetPartName().GetString(), "Weapons");
+        auto* floating = dynamic_cast<TPawnFloating*>(part->nextSibling());
+        ASSERT_NE(floating, nullptr);
+        EXPECT_EQ(floating->GetPawn(), pawn);
+        auto* follower = dynamic_cast<TPawnFollowPlayer*>(part->nextSibling()->nextSibling());
+        ASSERT_NE(follower, nullptr);
+        EXPECT_EQ(follower->GetPawn(), pawn);
+        auto* sound = dynamic_cast<TSoundPart*>(follower->nextSibling());
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(sound->GetCue(), "se_step");
+    }
+}
+
+// A game folder with one data pack ("em_data": an action, a combo package and two textures), one pack
+// without action data ("em_bare") and the file list naming them and an absent one.
+class PawnBuildWithFiles : public PawnBuild {
+protected:
+    void SetUp() override {
+        PawnBuild::SetUp();
+        TestSupport::DataPackWriter data;
+        data.add("em_act", "qactpkg", {1, 2, 3, 4});
+        data.add("em_cmb", "qcmbpkg", {5, 6, 7, 8});
+        data.add("tex_red", "qmt2", TestSupport::dataTextureImage(1));
+        data.add("tex_blue", "qmt2", TestSupport::dataTextureImage(2));
+        TestSupport::writeBytes("GameData/Pawn/em_data.cat", data.build());
+        TestSupport::DataPackWriter bare;
+        bare.add("tex_red", "qmt2", TestSupport::dataTextureImage(1));
+        TestSupport::writeBytes("GameData/Pawn/em_bare.cat", bare.build());
+        TestSupport::BinaryXmlWriter list;
+        for (const char* name : {"em_data", "em_bare", "em_absent"}) {
+            const auto entry = list.element(list.root(), 0);
+            list.hashOf(entry, 0, name)
+                .string(entry, 1, std::string("Pawn/") + name + ".cat")
+                .hashOf(entry, 2, "cat")
+                .value(entry, 3, 1);
+        }
+        const auto image = list.build();
+        files.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+        CFileManager::SetGlobal(&files);
+        cache.Initialize(0x200000);
+    }
+    void TearDown() override {
+        CFileManager::SetGlobal(nullptr);
+        PawnBuild::TearDown();
+    }
+    // Reads the document and loads what it lists.
+    void load(CPawnScript& script, PawnScriptWriter& doc) {
+        read(script, doc.build());
+        script.LoadResources();
+        ASSERT_TRUE(TestSupport::pollUntilLoaded(cache));
+    }
+
+    TestSupport::TempDir dir{true};
+    CFileManager files;
+    CCacheResource cache;
+};
+
+TEST_F(PawnBuildWithFiles, ActionDataGivesItsPackagesAndOrdersTheFirstAction) {
+    PawnScriptWriter doc;
+    const auto action = doc.element(doc.root(), 8);
+    doc.hash(action, 1, "em_data").text(action, 85, "Idle").boolean(action, 131, false);
+    doc.hash(doc.element(doc.root(), 8), 1, "em_data");  // no first action
+    doc.hash(doc.element(doc.root(), 8), 1, "em_bare");  // no action package: reported, nothing sent
+    doc.hash(doc.element(doc.root(), 8), 1, "em_other"); // not in the cache: reported, nothing sent
+    CPawnScript script(&cache);
+    // The last pack is not requested, so the cache lacks it when the pawn is built.
+    read(script, doc.build());
+    cache.Request(CHashWrap("em_data"), CHashWrap("cat"), "Pawn/em_data.cat", true);
+    cache.Request(CHashWrap("em_bare"), CHashWrap("cat"), "Pawn/em_bare.cat", true);
+    ASSERT_TRUE(TestSupport::pollUntilLoaded(cache));
+    const DataPack::Head& pack = cache.Find(CHashWrap("em_data"))->GetDataPack();
+
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    EventLog log;
+    log.watch(pawn, "NewAction", [&](void* data) {
+        const auto* setting = static_cast<const CActionManagerSetting*>(data);
+        const bool packages = setting->actionPackage == pack.GetActionPackages().at("em_act").address &&
+                              setting->comboPackage == pack.GetComboPackages().at("em_cmb").address &&
+                              setting->adjustPackage == nullptr;
+        return std::string(packages ? "packages" : "?") + "," + std::to_string(setting->mainWeaponCanReload) +
+               std::to_string(setting->subWeaponCanReload);
+    });
+    log.watch(pawn, "OrderImmediateAction", [](void* data) {
+        const auto* order = static_cast<const CActionOrder*>(data);
+        return std::string(order->slots[0].action.GetString()) + "," + std::to_string(order->priority) + "/" +
+               std::to_string(order->runningPriority) + (order->noEnd ? ",noEnd" : "") +
+               (order->slots[1].action.IsNone() ? "" : ",?");
+    });
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(log.seen,
+              (std::vector<std::string>{"NewAction:packages,01", "OrderImmediateAction:Idle,33/33,noEnd",
+                                        "NewAction:packages,11"}));
+}
+
+TEST_F(PawnBuildWithFiles, TextureSwapsPickTheTextureOfThePawnsIndex) {
+    PawnScriptWriter doc;
+    auto swap = [&](bool keep, std::vector<const char*> names) {
+        const auto element = doc.element(doc.root(), 41);
+        doc.text(element, 3, "body")
+            .hash(element, 1, "em_data")
+            .hash(element, 92, "Diffuse")
+            .boolean(element, 93, keep);
+        for (const char* name : names) {
+            doc.hash(doc.element(element, 42), 82, name);
+        }
+    };
+    swap(true, {"tex_red", "tex_blue"});
+    swap(false, {"tex_red", "tex_blue"});
+    swap(false, {}); // nothing to choose from: nothing sent, no index drawn
+    CPawnScript script(&cache);
+    doc.hash(doc.element(doc.root(), 12), 1, "em_data");
+    load(script, doc);
+    const CFileCatalogEntry* entry = cache.Find(CHashWrap("em_data"));
+
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    pawn->textureIndex = 5; // past the table: the last entry
+    EventLog log;
+    log.watch(pawn, "UpdateTextureIndex",
+              [](void* data) { return std::to_string(*static_cast<std::int32_t*>(data)); });
+    log.watch(pawn, "SwapModelTexture", [&](void* data) {
+        const auto* setting = static_cast<const CModelSetting*>(data);
+        const void* textures = setting->textures;
+        const char* texture = textures == entry->GetPackItem("tex_red")    ? "red"
+                              : textures == entry->GetPackItem("tex_blue") ? "blue"
+                                                                           : "?";
+        return std::string(setting->targetName.GetString()) + "," + texture +
+               (setting->modelId == CHashWrap("Diffuse").GetHash() ? ",Diffuse" : ",?");
+    });
+    BuildPawnFromScript(&script, pawn);
+    ASSERT_EQ(log.seen.size(), 3u);
+    EXPECT_EQ(log.seen[0], "SwapModelTexture:body,blue,Diffuse");
+    EXPECT_EQ(log.seen[1], "UpdateTextureIndex:2");
+    const std::string drawn = pawn->textureIndex == 0 ? "red" : "blue";
+    EXPECT_EQ(log.seen[2], "SwapModelTexture:body," + drawn + ",Diffuse");
+}
+
+TEST_F(PawnBuildWithFiles, ATextureSwapWithoutItsTextureSendsNothing) {
+    PawnScriptWriter doc;
+    auto swap = [&](const char* pack, std::vector<const char*> names) {
+        const auto element = doc.element(doc.root(), 41);
+        doc.text(element, 3, "body").hash(element, 1, pack).boolean(element, 93, true);
+        for (const char* name : names) {
+            doc.hash(doc.element(element, 42), 82, name);
+        }
+    };
+    swap("em_data", {"tex_gold"});                       // the pack lacks the texture
+    swap("em_data", {"tex_red", "tex_blue", "tex_red"}); // index 0 has no name left
+    swap("em_other", {"tex_red"});                       // the cache lacks the pack
+    CPawnScript script(&cache);
+    doc.hash(doc.element(doc.root(), 12), 1, "em_data");
+    load(script, doc);
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    pawn->textureIndex = 0;
+    EventLog log;
+    log.watch(pawn, "SwapModelTexture", [](void*) { return std::string(); });
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_TRUE(log.seen.empty());
+}
+
+TEST_F(PawnBuild, DamageVolumesAreAttachedThenBoundAndPlaced) {
+    PawnScriptWriter doc;
+    const auto volume = doc.element(doc.root(), 54);
+    doc.text(volume, 0, "hurt");
+    doc.real(doc.element(volume, 13), 55, 1.5f);
+    doc.text(doc.element(volume, 35), 3, "body");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    TPawn* pawn = CreatePawnTask(&stage, nullptr);
+    std::vector<std::string> seen;
+    auto attached = [pawn] {
+        for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
+            if (static_cast<TPawnChild*>(t)->GetPartName() == CHashWrap("hurt")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    pawn->Bind(NameHashConstants::BindChild, [&](void*) {
+        seen.push_back(std::string("BindChild") + (attached() ? "" : ":before the part"));
+        return false;
+    });
+    pawn->Bind(NameHashConstants::SetTrans, [&](void* data) {
+        const auto* block = static_cast<const PawnTransformBlock*>(data);
+        seen.push_back(std::string("SetTrans:") + block->name->GetString() + ":" +
+                       std::to_string(static_cast<const Xellib::Vector4*>(block->value)->y));
+        return false;
+    });
+    BuildPawnFromScript(&script, pawn);
+    EXPECT_EQ(seen, (std::vector<std::string>{"BindChild", "SetTrans:hurt:1.500000"}));
+}
+
+// Builds with the engine's component manager in place, for parts that own components.
+class PawnBuildParts : public EngineTest::EngineFixture {
+protected:
+    void TearDown() override {
+        stage.destroyChildren();
+        stage.setState(Xellib::Task::Finished);
+        EngineFixture::TearDown();
+    }
+    TestSupport::RecordingTask stage;
+};
+
+TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHandlersRan) {
+    struct Case {
+        std::int32_t tag;
+        int partsBeforeChild;
+    };
+    const Case cases[] = {{1, 0},  {4, 0},  {5, 0},  {6, 0},  {7, 0},  {32, 0}, {34, 0}, {43, 0},
+                          {46, 0}, {50, 0}, {52, 0}, {54, 0}, {63, 0}, {64, 0}, {65, 0}, {0, 1},
+                          {9, 1},  {10, 1}, {11, 1}, {16, 1}, {18, 1}, {19, 1}, {20, 1}, {21, 1},
+                          {26, 1}, {31, 1}, {55, 1}, {60, 1}, {61, 1}};
+    PawnScriptWriter nested;
+    const auto nestedBytes = nested.build();
+    for (const Case& c : cases) {
+        PawnScriptWriter doc;
+        const auto parent = doc.element(doc.root(), c.tag);
+        doc.text(parent, 80, "wp0100"); // the local pawn's script
+        doc.text(doc.element(parent, 30), 0, "child");
+        auto pack = packOf({{"em0100", doc.build()}, {"wp0100", nestedBytes}});
+        CPawnScript script(nullptr);
+        script.Load(pack->head, "em0100");
+        TPawn* pawn = CreatePawnTask(&stage, nullptr);
+        int parts = -1;
+        pawn->Bind(NameHashConstants::Finish, [&](void*) {
+            parts = 0;
+            for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
+                ++parts;
+            }
+            return false;
+        });
+        BuildPawnFromScript(&script, pawn);
+        EXPECT_EQ(parts, c.partsBeforeChild) << c.tag;
+        EXPECT_NE(pawn->firstChild(), nullptr) << c.tag;
+        if (c.tag == 7) {
+            EXPECT_NE(dynamic_cast<TFocusPoint*>(pawn->firstChild()), nullptr);
+        }
+        if (c.tag == 0) {
+            EXPECT_NE(dynamic_cast<TField*>(pawn->firstChild()), nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -83,22 +83,25 @@ TEST(CollisionKindTable, TwelveCategoriesWithTheirMaskAndGroupBits) {
 }
 
 TEST(PawnScript, DispatchSkipsLargeTagsWithTheirSubtreeAndReadsDepthFirst) {
+    // Resource elements list their packs in the order they are read.
     BinaryXmlWriter doc;
-    const auto skipped = doc.element(doc.root(), 66);
-    doc.element(skipped, 4);
+    auto listing = [&](BinaryXmlWriter::NodeId parent, const char* file) {
+        const auto e = doc.element(parent, 12);
+        doc.hashOf(e, 1, file);
+        return e;
+    };
+    listing(doc.element(doc.root(), 66), "skipped");
     const auto parent = doc.element(doc.root(), 21);
-    const auto child = doc.element(parent, 2);
-    doc.element(child, 3);
-    doc.element(parent, 9);
+    listing(listing(parent, "a"), "b");
     doc.text(parent, "between");
+    listing(parent, "c");
     doc.element(doc.root(), 200);
-    const auto negative = doc.element(doc.root(), 0xFFFFFFFFu); // tag -1
-    doc.element(negative, 5);
+    listing(doc.element(doc.root(), 0xFFFFFFFFu), "negative"); // tag -1
     doc.text(doc.root(), "value");
-    doc.element(doc.root(), 65);
+    listing(doc.root(), "d");
     CPawnScript script(nullptr);
     read(script, doc);
-    EXPECT_EQ(script.ReadTags(), (std::vector<std::uint32_t>{21, 2, 3, 9, 65}));
+    EXPECT_EQ(script.ResourceList(), (std::vector<CHashWrap>{"a", "b", "c", "d"}));
     EXPECT_EQ(script.GetName(), CHashWrap("test"));
 }
 
@@ -428,23 +431,132 @@ TEST(PawnScript, BodyElementsListTheirPacks) {
               (std::vector<CHashWrap>{CHashWrap(), "stage", "extra", "motion", "lips", "box"}));
 }
 
-TEST(PawnScript, TagSeventeenHoldsAHundredEntries) {
+TEST(PawnScript, LevelEntriesFillTheLevelTableInOrderUpToAHundred) {
     BinaryXmlWriter doc;
-    for (int i = 0; i < 101; ++i) {
+    const auto first = doc.element(doc.root(), 17);
+    const float values[] = {150.0f, 1.5f, 0.5f, 80.0f, 30.0f, 40.0f, 7.0f, 9.0f};
+    for (std::uint32_t key = 22; key <= 29; ++key) {
+        doc.real(first, key, values[key - 22]);
+    }
+    doc.hashOf(first, 30, "Life").real(first, 31, 0.25f); // upper absent: 1.0
+    doc.integer(first, 33, 0).real(first, 34, 0.5f);      // a zero name adds no range
+    doc.hashOf(first, 39, "Guard").real(first, 40, 0.1f).real(first, 41, 0.6f);
+    doc.real(doc.element(doc.root(), 17), 22, 200.0f); // keys 23-29 missing: 0, reported once
+    for (int i = 2; i < 101; ++i) {
         const auto e = doc.element(doc.root(), 17);
-        for (std::uint32_t key = 22; key <= 50; ++key) {
-            doc.integer(e, key, static_cast<std::int32_t>(key));
+        for (std::uint32_t key = 22; key <= 29; ++key) {
+            doc.real(e, key, 1.0f);
         }
     }
     CPawnScript script(nullptr);
     EXPECT_EQ(thrownText([&] { read(script, doc); }), "invalid array<T, N> subscript");
-    ASSERT_EQ(script.Tag17Table().size(), 100u);
-    const auto& entry = script.Tag17Table()[0];
-    EXPECT_FLOAT_EQ(entry.scaled[0], 0.22f);
-    EXPECT_FLOAT_EQ(entry.scaled[1], 0.25f);
-    EXPECT_EQ(entry.values, (std::array<std::int32_t, 5>{23, 24, 26, 27, 28}));
-    EXPECT_EQ(entry.triples[2], (std::array<std::int32_t, 3>{39, 40, 41})); // the third triple is 39-41
-    EXPECT_EQ(entry.triples[3], (std::array<std::int32_t, 3>{36, 37, 38}));
+    ASSERT_EQ(script.LevelGroupCount(), 100u);
+    const CLevelGroup& level = script.LevelGroups()[0];
+    EXPECT_FLOAT_EQ(level.meleeScale, 1.5f);
+    EXPECT_EQ(level.mainWeaponFactor, 1.5f);
+    EXPECT_EQ(level.subWeaponFactor, 0.5f);
+    EXPECT_FLOAT_EQ(level.defenseScale, 0.8f);
+    EXPECT_EQ(level.balanceMaximum, 30.0f);
+    EXPECT_EQ(level.stunMaximum, 40.0f);
+    EXPECT_EQ(level.armorMaximum, 7.0f);
+    EXPECT_EQ(level.ecstasyMaximum, 9.0f);
+    EXPECT_EQ(level.index, 0);
+    ASSERT_EQ(level.namedRanges.size(), 2u);
+    EXPECT_EQ(level.namedRanges.at(CHashWrap("Life").GetHash()).lower, 0.25f);
+    EXPECT_EQ(level.namedRanges.at(CHashWrap("Life").GetHash()).upper, 1.0f);
+    EXPECT_EQ(level.namedRanges.at(CHashWrap("Guard").GetHash()).upper, 0.6f);
+
+    const CLevelGroup& second = script.LevelGroups()[1];
+    EXPECT_EQ(second.index, 1);
+    EXPECT_FLOAT_EQ(second.meleeScale, 2.0f);
+    EXPECT_EQ(second.mainWeaponFactor, 0.0f);
+    EXPECT_EQ(second.ecstasyMaximum, 0.0f);
+    EXPECT_EQ(script.MissingAttributes(), 7u);
+    EXPECT_EQ(script.LevelGroups()[99].index, 99);
+}
+
+TEST(PawnScript, ActionEffectWeaponAndPostElementsReadTheirRecords) {
+    BinaryXmlWriter doc;
+    const auto root = doc.root();
+    const auto action = doc.element(root, 8);
+    doc.string(action, 0, "Act")
+        .hashOf(action, 1, "em_act")
+        .string(action, 85, "Idle")
+        .integer(action, 132, 0);
+    doc.element(root, 8);
+    const auto effect = doc.element(root, 5);
+    doc.string(effect, 2, "fx_glow").integer(effect, 53, 1);
+    doc.real(doc.element(effect, 13), 55, 2.0f);
+    doc.element(root, 5); // its effect name is missing
+    const auto weapon = doc.element(root, 27);
+    doc.hashOf(weapon, 70, "Sword").real(weapon, 71, 0.2f).real(weapon, 129, 0.3f).integer(weapon, 72, 1);
+    const auto order = doc.element(root, 62);
+    doc.string(order, 133, "Jump").string(order, 134, "Land");
+    const auto post = doc.element(root, 31);
+    doc.string(post, 0, "mist").string(post, 80, "Fog").real(post, 81, 0.5f);
+    doc.element(root, 31);
+    const Element e(doc);
+    CPawnScript script(nullptr);
+    CXmlNode at = e.node();
+
+    const auto manager = script.ReadActionManager(at);
+    EXPECT_STREQ(manager.name.GetString(), "Act");
+    EXPECT_EQ(manager.resourceName, CHashWrap("em_act"));
+    EXPECT_STREQ(manager.firstAction.GetString(), "Idle");
+    EXPECT_EQ(manager.setting.mainWeaponCanReload, 1);
+    EXPECT_EQ(manager.setting.subWeaponCanReload, 0);
+    EXPECT_EQ(script.ResourceList(), std::vector<CHashWrap>{"em_act"});
+    at = at.NextSibling();
+    const auto bare = script.ReadActionManager(at);
+    EXPECT_TRUE(bare.firstAction.IsNone());
+    EXPECT_EQ(bare.setting.mainWeaponCanReload, 1);
+    EXPECT_EQ(bare.setting.subWeaponCanReload, 1);
+
+    at = at.NextSibling();
+    const std::uint32_t n = CPawnScript::ChildNameCounter();
+    const auto glow = script.ReadEffect(at);
+    EXPECT_EQ(glow.record.first.request.name, "fx_glow");
+    EXPECT_EQ(glow.record.first.keepAlive, 1);
+    expectVector(glow.record.second.position, 0, 2, 0, 1);
+    EXPECT_EQ(glow.record.second.name, glow.name);
+    EXPECT_STREQ(glow.name.GetString(), ("child" + std::to_string(n)).c_str());
+    EXPECT_EQ(script.MissingAttributes(), 0u);
+    at = at.NextSibling();
+    const auto unnamed = script.ReadEffect(at);
+    EXPECT_TRUE(unnamed.record.first.request.name.empty());
+    EXPECT_EQ(unnamed.record.first.keepAlive, 0);
+    expectVector(unnamed.record.second.position, 0, 0, 0, 0); // a fresh cache
+    EXPECT_EQ(script.MissingAttributes(), 1u);
+
+    at = at.NextSibling();
+    const CWeaponSetting sword = ReadWeaponSetting(at);
+    EXPECT_EQ(sword.name, CHashWrap("Sword"));
+    EXPECT_EQ(sword.sharpnessDownOffset, 0.2f);
+    EXPECT_EQ(sword.reloadShare, 0.3f);
+    EXPECT_EQ(sword.isMain, 1);
+    EXPECT_EQ(sword.powerUp, 0);
+
+    at = at.NextSibling();
+    const CActionOrder jump = ReadImmediateActionOrder(at);
+    EXPECT_STREQ(jump.slots[0].action.GetString(), "Jump");
+    EXPECT_STREQ(jump.slots[1].action.GetString(), "Land");
+    EXPECT_EQ(jump.priority, 33);
+    EXPECT_EQ(jump.runningPriority, 0);
+    EXPECT_FALSE(jump.resolveThroughSelecter);
+    EXPECT_TRUE(jump.selectNow);
+    EXPECT_FALSE(jump.noEnd);
+    EXPECT_FALSE(jump.keep);
+
+    at = at.NextSibling();
+    const auto mist = script.ReadLocalPost(at);
+    EXPECT_STREQ(mist.name.GetString(), "mist");
+    EXPECT_STREQ(mist.record.postEffect.name.GetString(), "Fog");
+    EXPECT_EQ(mist.record.postEffect.weight, 0.5f);
+    EXPECT_EQ(mist.record.postEffect.priority, 1u);
+    at = at.NextSibling();
+    const auto plain = script.ReadLocalPost(at);
+    EXPECT_EQ(plain.record.postEffect.weight, 1.0f);
+    EXPECT_TRUE(plain.record.postEffect.name.IsNone());
 }
 
 std::string expectedCostume(std::size_t i) {
@@ -505,7 +617,6 @@ TEST(EquipSlots, SelectionKeepsOnlyTheChosenSlots) {
     EXPECT_EQ(thrownText([&] { script.SelectEquipResources(-1, 12, -1); }), "invalid array<T, N> subscript");
 }
 
-// Least form: the loaded scripts are told apart by the tags their readers recorded.
 TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
     const char* names[] = {"prop_item00_cure",   "prop_item01_pow",      "prop_item02_rapid",
                            "prop_item03_maga",   "prop_item04_recovery", "prop_item05_kakera",
@@ -514,7 +625,9 @@ TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
     std::vector<BinaryXmlWriter> docs(10);
     std::vector<std::pair<std::string, BinaryXmlWriter*>> entries;
     for (std::size_t i = 0; i < 10; ++i) {
-        docs[i].element(docs[i].root(), static_cast<std::uint32_t>(i));
+        for (std::size_t level = 0; level < i; ++level) {
+            docs[i].element(docs[i].root(), 17); // told apart by the length of their level tables
+        }
         entries.emplace_back(names[i], &docs[i]);
     }
     auto pack = packOf(entries);
@@ -528,7 +641,7 @@ TEST(EquipSlots, ItemScriptsLoadByNameAndReplaceTheEarlierSet) {
         CPawnScript* script = GetItemPawnScript(i);
         ASSERT_NE(script, nullptr);
         EXPECT_STREQ(script->GetName().GetString(), names[i]);
-        EXPECT_EQ(script->ReadTags(), std::vector<std::uint32_t>{static_cast<std::uint32_t>(i)});
+        EXPECT_EQ(script->LevelGroupCount(), i);
         first.push_back(script);
     }
     LoadItemPawnScripts(pack->head, nullptr);

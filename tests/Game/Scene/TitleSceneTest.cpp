@@ -4,13 +4,19 @@
 
 #include "Game/Scene/LicenseScene.h"
 #include "Menu/TitleUiCtrl.h"
+#include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/AppAudioEnvironment.h"
 #include "tests/support/RecordingTask.h"
+#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,7 +75,7 @@ protected:
 };
 
 TEST_F(SceneTest, TheTitleShowsItsVersionOnlyWhileItRunsAndFadesOutToTheMenu) {
-    Xellib::Font::addLoadedFontSet("BasicFont", 54.0f);
+    Xellib::Font::addLoadedFontSet("BasicFont", 54.0f, 0.4f, 0.25f);
     auto* scene = new TTitleScene(nullptr, 14);
     parent.appendChild(scene);
     std::vector<std::int32_t> stepsWithText;
@@ -89,6 +95,9 @@ TEST_F(SceneTest, TheTitleShowsItsVersionOnlyWhileItRunsAndFadesOutToTheMenu) {
     EXPECT_EQ(drawn[0].param.position[1], 80.0f);
     EXPECT_EQ(drawn[0].param.color[3], 1.0f);
     EXPECT_EQ(drawn[0].param.color[0], 0.0f);
+    // Edge and outline as the font set draws them.
+    EXPECT_EQ(drawn[0].param.edgeFactor, 0.4f);
+    EXPECT_EQ(drawn[0].param.outlineFactor, 0.25f);
 
     pressButton(true);
     frame();
@@ -120,6 +129,51 @@ TEST_F(SceneTest, TheBootNoticeShowsFourLogosAndTheWarningThenEnds) {
     EXPECT_EQ(logos, (std::vector<std::int32_t>{0, 1, 2, 3}));
     EXPECT_GT(logoDraws, 0);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{13}));
+}
+
+TEST_F(SceneTest, AButtonOrAClickEndsTheLogoMovieAtOnceAndTheLogosFollow) {
+    // Twenty seconds of movie: 1200 frames if nothing cut it.
+    TestSupport::writeMovie("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", 8, 4, 600, 30.0f);
+    TestSupport::AppAudioEnvironment audio;
+    CMoviePlayer::SetGameHooks({.logoVolume = [] { return 1.0f; }});
+    struct Case {
+        const char* name;
+        std::function<void(bool)> press;
+    };
+    const Case cases[] = {
+        {"pad button", pressButton},
+        {"left click", [](bool down) { Xellib::WmMouse::getInstance()->state().pressed = down ? 0x1u : 0u; }},
+        {"right click",
+         [](bool down) { Xellib::WmMouse::getInstance()->state().pressed = down ? 0x2u : 0u; }},
+    };
+    for (const Case& c : cases) {
+        auto* scene = new TLicenseScene(nullptr, 13);
+        parent.appendChild(scene);
+        CMoviePlayer* movie = SoundManager::GetMoviePlayer();
+        ASSERT_NE(movie, nullptr);
+        int frames = 0;
+        while (scene->GetStep() != 3 && frames < 50) {
+            frame();
+            ++frames;
+        }
+        ASSERT_EQ(scene->GetStep(), 3) << c.name;
+        for (int i = 0; i < 5; ++i) {
+            frame();
+        }
+        EXPECT_TRUE(movie->IsPlaying()) << c.name;
+        c.press(true);
+        frame();
+        c.press(false);
+        frames = 0;
+        while (scene->GetTitleUi().mode != CTitleUiCtrl::kLogos && frames < 10) {
+            frame();
+            ++frames;
+        }
+        EXPECT_LT(frames, 10) << c.name << ": the logos follow the cut movie";
+        EXPECT_FALSE(movie->IsPlaying()) << c.name;
+        parent.destroyChildren();
+    }
+    CMoviePlayer::SetGameHooks({});
 }
 
 } // namespace

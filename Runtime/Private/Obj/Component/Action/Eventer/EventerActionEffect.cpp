@@ -41,6 +41,20 @@ void EventerActionDefault::leaveInPlace(ComponentBase* object) {
     object->setLocalScale(scale);
 }
 
+void EventerActionDefault::attachAtJoint(ComponentBase* object, ComponentBase* model,
+                                         const std::string& joint, const std::string& mirror) {
+    model->attachChild(object);
+    if (mirror.empty()) {
+        object->setParentJoint(joint);
+        return;
+    }
+    object->setParentJoint(mirror);
+    const Vector4 p = object->getLocalPosition();
+    const Vector4 r = object->getLocalRotation();
+    object->setLocalPosition({-p.x, p.y, p.z, p.w});
+    object->setLocalRotation({r.x, -r.y, -r.z, r.w});
+}
+
 EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) {
     GameObject* owner = getOwnerObject();
     if (owner == nullptr) {
@@ -78,16 +92,7 @@ EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) 
             model->attachChild(effect);
             effect->getWorldRotation(bound);
         }
-        model->attachChild(effect);
-        if (mirror.empty()) {
-            effect->setParentJoint(joint);
-        } else {
-            effect->setParentJoint(mirror);
-            const Vector4 p = effect->getLocalPosition();
-            const Vector4 r = effect->getLocalRotation();
-            effect->setLocalPosition({-p.x, p.y, p.z, p.w});
-            effect->setLocalRotation({r.x, -r.y, -r.z, r.w});
-        }
+        attachAtJoint(effect, model, joint, mirror);
         if (keepRotation) {
             effect->impl().inheritanceMask &= ~2u;
             markDirty(effect);

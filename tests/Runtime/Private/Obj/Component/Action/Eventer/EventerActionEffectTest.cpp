@@ -21,13 +21,7 @@ using Xellib::Vector4;
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// A model animation whose left hand is mirrored onto the right one.
-class MirroredAnim : public ModelAnim {
-public:
-    std::string getMirrorJointName(const std::string& joint) const override {
-        return joint == "hand_L" ? "hand_R" : "";
-    }
-};
+using EngineTest::MirroredAnim;
 
 // Renames every effect, as a game's handler set may.
 class RenamingEventer : public EventerActionDefault {

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Action/Eventer/EventerActionDefault.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 
@@ -11,6 +12,14 @@
 #include <vector>
 
 namespace EngineTest {
+
+// A model animation whose left hand is mirrored onto the right one.
+class MirroredAnim : public XelEngine::Component::ModelAnim {
+public:
+    std::string getMirrorJointName(const std::string& joint) const override {
+        return joint == "hand_L" ? "hand_R" : "";
+    }
+};
 
 // The action event types with their variables (joints are items of the list "Joint"), an owner game
 // object with a default eventer, and events built with chosen values. Everything left in the manager

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Game/Character/ActionManagerComponent.h"
+#include "Game/Character/ActionOrder.h"
+#include "Game/Pawn/FocusPoint.h"
+#include "Game/Pawn/Level.h"
+#include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/WeaponGroupe.h"
+#include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/HashWrap.h"
+
+#include <cstdint>
+
+class CDamageVolumeSetting;
+class CFieldSetting;
+class TField;
+class CSwapModelTextureSetting;
+class TPawnChild;
+class TPawn;
+
+// What the pawn script's "Build" handlers do on the pawn they build, one function per element kind.
+// Threads: Update thread (inside the "Build" send).
+
+// The level part over the script's level table; at the pawn's start it asks once for level 0.
+TLevel* CreateLevelPart(TPawn* pawn, const CStringHash& name, const CLevelGroup* table);
+void BuildLevel(TPawn* pawn, CStringHash name, const CLevelGroup* table);
+
+// The field part: it builds the stage's field object from the setting's pack.
+TField* CreateFieldPart(TPawn* pawn, const CStringHash& name, const CFieldSetting& setting);
+void BuildField(TPawn* pawn, CStringHash name, CFieldSetting setting);
+// Least form: attaches a bare part under the name, answering nothing; the damage volume task comes with
+// the damage volume's hit sequence.
+TPawnChild* CreateDamageVolumePart(TPawn* pawn, const CStringHash& name, const CDamageVolumeSetting& setting);
+// The damage volume part, then its binding and placement.
+void BuildDamageVolume(TPawn* pawn, CStringHash name, CDamageVolumeSetting setting);
+
+// "PlaySound" with a copy of the setting: the pawn attaches the sound part and applies its cache.
+void BuildSound(TPawn* pawn, CSoundSetting setting);
+void BuildFocusPoint(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CFocusPointSetting> records);
+void BuildWeaponGroupe(TPawn* pawn, CStringHash name, CWeaponGroupeSetting setting);
+void BuildAddWeapon(TPawn* pawn, CWeaponSetting setting);
+void BuildOrderImmediateAction(TPawn* pawn, CActionOrder order);
+
+// Fills the setting's packages from the action pack, sends "NewAction" and, when firstAction is not
+// empty, orders it. A pack the cache lacks or one without an action package is reported and sends
+// nothing.
+void BuildActionManager(TPawn* pawn, CStringHash name, CHashWrap resourceName, CStringHash firstAction,
+                        CActionManagerSetting setting, CCacheResource* cache);
+
+// Sends "SwapModelTexture" with the texture the pawn's texture index picks from the table; an empty
+// table, or a pack the cache lacks, sends nothing.
+void BuildSwapModelTexture(TPawn* pawn, CCacheResource* cache, CStringHash model, CHashWrap resourceName,
+                           CHashWrap slot, const CSwapModelTextureSetting& setting);
+
+// Least form: a task that holds its pawn and idles; the rise and bob come with the floating pickups.
+class TPawnFloating : public CTask {
+public:
+    explicit TPawnFloating(TPawn* pawn) : _pawn(pawn) {}
+    std::int32_t first() override { return 3; }
+    TPawn* GetPawn() const { return _pawn; }
+
+private:
+    TPawn* _pawn;
+};
+
+// Least form: a task that holds its pawn and idles; the following comes with the follower pickups.
+class TPawnFollowPlayer : public CTask {
+public:
+    explicit TPawnFollowPlayer(TPawn* pawn) : _pawn(pawn) {}
+    std::int32_t first() override { return 3; }
+    TPawn* GetPawn() const { return _pawn; }
+
+private:
+    TPawn* _pawn;
+};
+
+void BuildFloating(TPawn* pawn);
+void BuildFollowPlayer(TPawn* pawn);

@@ -1,0 +1,24 @@
+#include "Game/Player/PlayerPosition.h"
+
+#include "Xellib/Source/System/Singleton.h"
+
+namespace {
+
+struct PublishedPlayer {
+    Xellib::Vector4 position{0.0f, 0.0f, 0.0f, 0.0f};
+    Xellib::Vector4 rotation{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+PublishedPlayer& published() {
+    return Xellib::Singleton<PublishedPlayer>::instance();
+}
+
+} // namespace
+
+Xellib::Vector4& CurrentPlayerPosition() {
+    return published().position;
+}
+
+Xellib::Vector4& CurrentPlayerRotation() {
+    return published().rotation;
+}

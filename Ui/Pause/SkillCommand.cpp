@@ -1,0 +1,81 @@
+#include "Ui/Pause/SkillCommand.h"
+
+#include "Game/GameCom.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CSkillCommand*> g_skillCommand{nullptr};
+
+constexpr const char* kNewFlagVariables[CSkillCommand::kWeaponSlots] = {
+    "NewFlagEkoMain", "NewFlagEkoSub", "NewFlagVennMain", "NewFlagVennSub", "NewFlagOruMain", "NewFlagOruSub",
+};
+
+std::int32_t intAttribute(const CXmlNode& node, std::uint32_t key, std::int32_t fallback) {
+    const CXmlAttribute attribute = node.GetAttribute(key);
+    return attribute.IsPresent() ? static_cast<std::int32_t>(attribute.GetValue()) : fallback;
+}
+
+std::string textAttribute(const CXmlNode& node, std::uint32_t key) {
+    return node.GetAttribute(key).ToString("");
+}
+
+} // namespace
+
+void CCommandSkillListDataReader::Load() {
+    _records.clear();
+    Parse(CStringHash("Skill"), CStringHash("CommandText"));
+}
+
+void CCommandSkillListDataReader::OnNode(CXmlNode node) {
+    VisitTree(
+        node,
+        [this](const CXmlNode& element) {
+            if (!element.IsElement()) {
+                return false;
+            }
+            SkillCommandRecord record;
+            record.heroine = intAttribute(element, 1, record.heroine);
+            record.weaponSlot = intAttribute(element, 2, record.weaponSlot);
+            record.commandIndex = intAttribute(element, 3, record.commandIndex);
+            record.openLevel = intAttribute(element, 4, record.openLevel);
+            record.nameKey = textAttribute(element, 5);
+            record.descriptionKey = textAttribute(element, 6);
+            record.thirdKey = textAttribute(element, 7);
+            record.index = static_cast<std::int32_t>(_records.size());
+            _records.push_back(std::move(record));
+            return true;
+        },
+        [](const CXmlNode&) {});
+}
+
+CSkillCommand* CSkillCommand::GetGlobal() {
+    return g_skillCommand.load(std::memory_order_acquire);
+}
+
+void CSkillCommand::SetGlobal(CSkillCommand* list) {
+    g_skillCommand.store(list, std::memory_order_release);
+}
+
+void CSkillCommand::Load() {
+    _reader.Load();
+    _status.assign(_reader.Records().size() + 1, kLocked);
+}
+
+void CSkillCommand::ReadWeaponNewFlags() {
+    for (std::size_t slot = 0; slot < kWeaponSlots; ++slot) {
+        _newFlags[slot] = static_cast<std::uint32_t>(_game->GetVar(kNewFlagVariables[slot]));
+    }
+    const std::vector<SkillCommandRecord>& records = _reader.Records();
+    for (std::size_t i = 0; i < records.size() && i < _status.size(); ++i) {
+        const SkillCommandRecord& record = records[i];
+        if (record.weaponSlot < 0 || record.weaponSlot >= static_cast<std::int32_t>(kWeaponSlots)) {
+            break;
+        }
+        const std::uint32_t bit = 1u << (static_cast<std::uint32_t>(record.commandIndex) & 31u);
+        if ((_newFlags[static_cast<std::size_t>(record.weaponSlot)] & bit) != 0) {
+            _status[i] = kNewlyOpened;
+        }
+    }
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Xellib/Source/Resource/XmlReader.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CGameCom;
+
+// One weapon command of a heroine: from which level it opens and its text keys.
+struct SkillCommandRecord {
+    std::int32_t index = -1;
+    // 0 Eko, 1 Venn, 2 Oru.
+    std::int32_t heroine = 0;
+    // heroine x 2, + 1 for the sub weapon.
+    std::int32_t weaponSlot = 0;
+    // 0..31, also the command's bit in its weapon's new-flag word.
+    std::int32_t commandIndex = -1;
+    std::int32_t openLevel = 0;
+    std::string nameKey;
+    std::string descriptionKey;
+    std::string thirdKey;
+};
+
+// Reads ("Skill", "CommandText"): every element, depth first, is one command record.
+class CCommandSkillListDataReader : public CXmlReader {
+public:
+    // Empties the list and reads the document; throws as CXmlReader::Parse does.
+    void Load();
+    void OnNode(CXmlNode node) override;
+    std::vector<SkillCommandRecord> GetRecords() const { return _records; }
+    const std::vector<SkillCommandRecord>& Records() const { return _records; }
+
+private:
+    std::vector<SkillCommandRecord> _records;
+};
+
+// The weapon commands of the three heroines and which of them are new to the player.
+// Least form: loading and the weapon new-flags; the look-ups, the unlocks after a level-up and the new
+// marks come with the skill list page and the result scene. Update thread.
+class CSkillCommand {
+public:
+    static constexpr std::size_t kWeaponSlots = 6;
+    // Status of a record.
+    static constexpr std::int32_t kLocked = 0;
+    static constexpr std::int32_t kNewlyOpened = 1;
+
+    explicit CSkillCommand(CGameCom* game) : _game(game) {}
+
+    // Reads the list; the status list becomes record count + 1 entries, all locked.
+    void Load();
+    // The six "NewFlag..." variables into the six words; records whose bit is set become newly opened.
+    // Stops at the first record whose weapon slot is outside 0 to 5.
+    void ReadWeaponNewFlags();
+
+    const CCommandSkillListDataReader& GetReader() const { return _reader; }
+    const std::vector<std::int32_t>& GetStatus() const { return _status; }
+    std::uint32_t GetNewFlags(std::size_t weaponSlot) const { return _newFlags.at(weaponSlot); }
+
+    // The process-wide list; null while none exists.
+    static CSkillCommand* GetGlobal();
+    static void SetGlobal(CSkillCommand* list);
+
+private:
+    CGameCom* _game;
+    CCommandSkillListDataReader _reader;
+    std::vector<std::int32_t> _status;
+    std::array<std::uint32_t, kWeaponSlots> _newFlags{};
+};
