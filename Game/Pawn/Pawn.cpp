@@ -6,6 +6,7 @@
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnIterator.h"
+#include "Game/Presentation/ModelSetting.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cstdlib>
@@ -194,16 +195,16 @@ void TPawn::RequestBindChild(const CStringHash& partName, const CBindChildSettin
 
 void TPawn::SendSwapModel(const CStringHash& model, std::uint32_t value) {
     CModelSetting setting;
-    setting.name = model;
-    setting.modelName = value;
+    setting.targetName = model;
+    setting.modelId = value;
     Send(NameHashConstants::SwapModel, &setting);
 }
 
 void TPawn::SendSwapModelTexture(const CStringHash& model, const void* data, std::uint32_t value) {
     CModelSetting setting;
-    setting.name = model;
-    setting.modelData = data;
-    setting.modelName = value;
+    setting.targetName = model;
+    setting.textures = static_cast<const Xellib::Texture*>(data);
+    setting.modelId = value;
     Send(NameHashConstants::SwapModelTexture, &setting);
 }
 

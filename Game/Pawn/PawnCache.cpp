@@ -2,9 +2,12 @@
 
 #include "Common/NameHashConstants.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Presentation/ModelSetting.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -19,7 +22,14 @@ void CPawnCache::ApplyToPawn(TPawn* pawn) const {
     const std::int32_t count = std::clamp(modelCount, 0, kModelCapacity);
     for (std::int32_t i = 0; i < count; ++i) {
         CModelSetting setting;
-        setting.Init(models[static_cast<std::size_t>(i)], name, cacheResource);
+        try {
+            setting.Init(models[static_cast<std::size_t>(i)], name, cacheResource);
+        } catch (const std::exception& error) {
+            // A model the data lacks is left out; the pawn goes on with the others.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("AddModel refused: ") + error.what()).c_str()));
+            continue;
+        }
         pawn->Send(NameHashConstants::AddModel, &setting);
     }
     PlaceAttachment(pawn, name, bind, position, rotation, scale);
@@ -50,22 +60,6 @@ Xellib::Vector4 CPawnCache::GetJointMatrix(TPawn* pawn) const {
         }
     }
     return Xellib::Vector4{out[0], out[1], out[2], out[3]};
-}
-
-void CModelSetting::Init(const CPawnCacheModel& entry, const CStringHash& target, CCacheResource* cache) {
-    name = target;
-    modelName = entry.modelName.GetHash();
-    const CFileCatalogEntry* resource = cache != nullptr ? cache->Find(entry.resourceName) : nullptr;
-    if (resource != nullptr && resource->dataPackHandle.isLoaded()) {
-        if (modelName == 0) {
-            modelName = resource->GetFirstModelHash().GetHash();
-        }
-        modelEntry = &hashTableAt(resource->GetDataPack().GetModels(), CHashWrap(modelName));
-    }
-    if (entry.bustPhysicsIndex >= 0) {
-        bustPhysicsIndex = entry.bustPhysicsIndex;
-    }
-    resolved = 1;
 }
 
 std::string MakeUniqueModelName() {

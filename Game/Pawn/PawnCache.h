@@ -62,31 +62,6 @@ public:
 };
 using SoundPlaySetting = CSoundSetting;
 
-class CNameData {
-public:
-    virtual ~CNameData() = default;
-    CStringHash name;
-};
-
-// The payload of "AddModel", "SwapModel" and "SwapModelTexture".
-class CModelSetting : public CNameData {
-public:
-    // Fills the model fields from one model of an attachment. Least form: takes the model name (the
-    // resource's first model when 0 and the resource is loaded), the physics names and the bust index;
-    // the model, texture and physics records come with the model service.
-    void Init(const CPawnCacheModel& entry, const CStringHash& target, CCacheResource* cache);
-
-    const void* modelEntry = nullptr;
-    const void* modelData = nullptr;
-    std::uint32_t modelName = 0;
-    CHashWrap physicsTag;
-    CHashWrap physicsCollisionTag;
-    const void* bustPhysics = nullptr;
-    std::int32_t bustPhysicsIndex = 0;
-    std::uint8_t resolved = 0;
-};
-using AddModelRequest = CModelSetting;
-
 // The argument of "GetJointMatrix".
 struct JointMatrixRequest {
     CHashWrap joint;

@@ -1,7 +1,7 @@
 #include "Game/Presentation/RimSettings.h"
 
 namespace ModelRimSettings {
-const CModelRimSetting BlueAura{{0.0f, 0.0f, 1.0f, 0.0f}, 1.0f, 0, 0, "StartAuraBlue", CHashWrap()};
-const CModelRimSetting BalanceBreak{{1.0f, 1.0f, 0.0f, 0.0f}, 0.5f, 0, 0, "BreakBalance", "RecoveryBalance"};
-const CModelRimSetting Stun{{1.0f, 1.0f, 1.0f, 0.0f}, 1.0f, 1, 0, "StartStun", "EndStun"};
+CModelRimSetting BlueAura{{0.0f, 0.0f, 1.0f, 0.0f}, 1.0f, false, 0};
+CModelRimSetting BalanceBreak{{1.0f, 1.0f, 0.0f, 0.0f}, 0.5f, false, 0};
+CModelRimSetting Stun{{1.0f, 1.0f, 1.0f, 0.0f}, 1.0f, true, 0};
 } // namespace ModelRimSettings

@@ -248,6 +248,8 @@ void ParticlePhysics::initialize() {
 }
 
 void ParticlePhysics::freeArrays() {
+    // New particles get their joint indices at their first refresh.
+    _indexedModel = nullptr;
     freeArray(_particles);
     freeArray(_links);
     freeArray(_constraints);
@@ -569,25 +571,47 @@ Matrix44 ParticlePhysics::shiftedModelMatrix() const {
     return shifted;
 }
 
+void ParticlePhysics::resolveJointIndices() {
+    Xellib::CQmd2* qmd = _model != nullptr ? _model->getModel() : nullptr;
+    if (qmd == _indexedModel) {
+        return;
+    }
+    _indexedModel = qmd;
+    for (std::int32_t i = 0; i < _particlesCreated && i < _imageParticleCount; ++i) {
+        Particle& p = _particles[i];
+        const std::uint32_t reference = p.params != nullptr ? p.params->referenceJoint : 0u;
+        p.jointIndex = qmd != nullptr ? qmd->findJointByHash(p.jointHash) : -1;
+        p.rootJointIndex = qmd != nullptr ? qmd->findJointByHash(p.rootJointHash) : -1;
+        p.referenceIndex = qmd != nullptr && reference != 0 ? qmd->findJointByHash(reference) : -1;
+    }
+}
+
+Matrix44 ParticlePhysics::jointLocalAt(std::int32_t index) const {
+    Matrix44 local = Matrix44::identity();
+    if (index >= 0 && _model->getModel() != nullptr) {
+        _model->getInstance().getJointMatrix(local, index);
+    }
+    return local;
+}
+
 void ParticlePhysics::refreshJointMatrices() {
+    resolveJointIndices();
     const Matrix44 shifted = shiftedModelMatrix();
+    Matrix44 world;
+    _model->getWorldMatrix(world);
     for (std::int32_t i = 0; i < _particlesCreated && i < _imageParticleCount; ++i) {
         Particle& p = _particles[i];
         if (p.params == nullptr || p.link == nullptr) {
             continue;
         }
-        p.jointLocal = _model->getJointLocalMatrix(p.jointHash);
-        p.rootLocal = _model->getJointLocalMatrix(p.rootJointHash);
-        if (p.params->kind == 2) {
-            p.jointWorld = product(shifted, p.jointLocal);
-            p.rootWorld = product(shifted, p.rootLocal);
-        } else {
-            p.jointWorld = _model->getJointWorldMatrix(p.jointHash);
-            p.rootWorld = _model->getJointWorldMatrix(p.rootJointHash);
-        }
+        p.jointLocal = jointLocalAt(p.jointIndex);
+        p.rootLocal = jointLocalAt(p.rootJointIndex);
+        const Matrix44& frame = p.params->kind == 2 ? shifted : world;
+        p.jointWorld = product(frame, p.jointLocal);
+        p.rootWorld = product(frame, p.rootLocal);
         // The reference joint's frame, which anchors and outputs of such parameters are taken in.
         if (p.params->referenceJoint != 0) {
-            p.reference = _model->getJointWorldMatrix(p.params->referenceJoint);
+            p.reference = product(world, jointLocalAt(p.referenceIndex));
         }
     }
 }
@@ -949,6 +973,7 @@ void ParticlePhysics::computeOutputs() {
         _chainImage[ChainImage::kSwitchedOff] != 0) {
         return;
     }
+    resolveJointIndices();
     Xellib::CQmd2* qmd = _model->getModel();
     Xellib::CQmd2Instance& instance = _model->getInstance();
     const Matrix44 shifted = shiftedModelMatrix();
@@ -964,15 +989,14 @@ void ParticlePhysics::computeOutputs() {
             qmd == nullptr || p.parent < 0) {
             continue;
         }
-        const std::int32_t joint = qmd->findJointByHash(p.jointHash);
+        const std::int32_t joint = p.jointIndex;
         if (joint < 0) {
             continue;
         }
         Particle& parent = _particles[p.parent];
         if (p.params->kind == 0 || p.params->referenceJoint != 0) {
-            const Matrix44 frame = p.params->referenceJoint != 0
-                                       ? _model->getJointWorldMatrix(p.params->referenceJoint)
-                                       : _modelMatrix;
+            // The reference joint's world matrix as refreshed for this step.
+            const Matrix44 frame = p.params->referenceJoint != 0 ? p.reference : _modelMatrix;
             const Matrix44 inv = inverse(frame);
             Matrix44 at = Matrix44::identity();
             setTranslation(at, p.position);
@@ -1021,16 +1045,15 @@ void ParticlePhysics::applyOutputs() {
         _model->getModel() == nullptr) {
         return;
     }
-    Xellib::CQmd2* qmd = _model->getModel();
+    resolveJointIndices();
     const std::int32_t n = particleCount();
     for (std::int32_t i = 0; i < n; ++i) {
         const Particle& p = _particles[i];
         if (p.sharedJoint || p.params == nullptr || (p.parent < 0 && p.params->kind == 0)) {
             continue;
         }
-        const std::int32_t joint = qmd->findJointByHash(p.jointHash);
-        if (joint >= 0) {
-            _model->getInstance().setJointMatrix(p.output[_outputIndex], joint);
+        if (p.jointIndex >= 0) {
+            _model->getInstance().setJointMatrix(p.output[_outputIndex], p.jointIndex);
         }
     }
 }

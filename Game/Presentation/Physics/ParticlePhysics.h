@@ -92,6 +92,11 @@ struct Particle {
     const ParticleParams* params = nullptr;
     // The lowest particle index with the same joint; what a shared-joint particle copies.
     std::int32_t sharedSource = -1;
+    // Indices of the joint, the root joint and the reference joint in the model the indices were
+    // resolved for (-1: no such joint).
+    std::int32_t jointIndex = -1;
+    std::int32_t rootJointIndex = -1;
+    std::int32_t referenceIndex = -1;
     Matrix44 output[2];
     Matrix44 jointLocal;
     Matrix44 jointWorld;
@@ -232,8 +237,14 @@ private:
     void applyDistance(Constraint& c);
     void applyAngle(Constraint& c, bool firstPass);
     void collide(float modelScale);
+    // Resolves the particles' joint indices once per model shown, so a step never searches the joint
+    // table by hash.
+    void resolveJointIndices();
+    Matrix44 jointLocalAt(std::int32_t index) const;
 
     XelEngine::Component::Model* _model = nullptr;
+    // The model object the particles' joint indices belong to.
+    const void* _indexedModel = nullptr;
     bool _enabled = false;
     const std::uint8_t* _chainImage = nullptr;
 

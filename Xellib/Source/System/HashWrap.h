@@ -30,12 +30,18 @@ private:
     std::uint32_t _hash = 0;
 };
 
+class CXmlAttribute;
+
 // The hash together with the text it was made from.
 class CStringHash : public CHashWrap {
 public:
     CStringHash() = default;
     CStringHash(const char* text) : CHashWrap(text), _text(text != nullptr ? text : "") {}
     ~CStringHash() override = default;
+
+    // The text of a string attribute with its hash; none for an absent attribute. A text offset outside
+    // the document raises CorruptImage.
+    static CStringHash FromXmlAttribute(const CXmlAttribute& attribute);
 
     virtual const char* GetString() const noexcept { return _text.c_str(); }
 

@@ -2,6 +2,7 @@
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
+#include "Game/Presentation/ModelSetting.h"
 
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
@@ -266,7 +267,7 @@ TEST_F(PawnBuild, ModelRequestsAreSentOnEveryPawnBuilt) {
     for (const char* event : {"Show", "Hide", "SwapModel"}) {
         pawn->Bind(CHashWrap(event), [&seen, event](void* data) {
             const std::string name = std::string(event) == "SwapModel"
-                                         ? static_cast<CModelSetting*>(data)->name.GetString()
+                                         ? static_cast<CModelSetting*>(data)->targetName.GetString()
                                          : static_cast<CStringHash*>(data)->GetString();
             seen.push_back(std::string(event) + ":" + name);
             return false;
@@ -694,11 +695,12 @@ TEST_F(PawnBuildWithFiles, TextureSwapsPickTheTextureOfThePawnsIndex) {
               [](void* data) { return std::to_string(*static_cast<std::int32_t*>(data)); });
     log.watch(pawn, "SwapModelTexture", [&](void* data) {
         const auto* setting = static_cast<const CModelSetting*>(data);
-        const char* texture = setting->modelData == entry->GetPackItem("tex_red")    ? "red"
-                              : setting->modelData == entry->GetPackItem("tex_blue") ? "blue"
-                                                                                     : "?";
-        return std::string(setting->name.GetString()) + "," + texture +
-               (setting->modelName == CHashWrap("Diffuse").GetHash() ? ",Diffuse" : ",?");
+        const void* textures = setting->textures;
+        const char* texture = textures == entry->GetPackItem("tex_red")    ? "red"
+                              : textures == entry->GetPackItem("tex_blue") ? "blue"
+                                                                           : "?";
+        return std::string(setting->targetName.GetString()) + "," + texture +
+               (setting->modelId == CHashWrap("Diffuse").GetHash() ? ",Diffuse" : ",?");
     });
     BuildPawnFromScript(&script, pawn);
     ASSERT_EQ(log.seen.size(), 3u);

@@ -5,6 +5,7 @@
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnIterator.h"
+#include "Game/Presentation/ModelSetting.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
 
@@ -365,8 +366,8 @@ TEST_F(PawnTest, SwapModelRequestsCarryTheNameAndValues) {
     for (const char* event : {"SwapModel", "SwapModelTexture"}) {
         pawn->Bind(CHashWrap(event), [&, event](void* block) {
             auto* setting = static_cast<CModelSetting*>(block);
-            swaps.emplace_back(std::string(event) + ":" + setting->name.GetString(), setting->modelName);
-            data = setting->modelData;
+            swaps.emplace_back(std::string(event) + ":" + setting->targetName.GetString(), setting->modelId);
+            data = setting->textures;
             return false;
         });
     }

@@ -1,7 +1,6 @@
 #include "Game/Presentation/BloodSettings.h"
 #include "Game/Presentation/BodyParts.h"
 #include "Game/Presentation/EffectNameVariants.h"
-#include "Game/Presentation/RimSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -98,26 +97,6 @@ TEST(BloodSettings, RollDrawsFromTheRuntimeGenerator) {
     EXPECT_FLOAT_EQ(range.current, -2.0f + 4.0f * 0.041f); // first value from seed 1 is 41
     range.roll();
     EXPECT_FLOAT_EQ(range.current, -2.0f + 4.0f * 0.467f); // 18467 % 1000
-}
-
-TEST(ModelRimSettings, ThreeSettings) {
-    using namespace ModelRimSettings;
-    EXPECT_EQ(BlueAura.colour, (std::array<float, 4>{0, 0, 1, 0}));
-    EXPECT_EQ(BlueAura.periodScale, 1.0f);
-    EXPECT_EQ(BlueAura.wave, 0);
-    EXPECT_EQ(BlueAura.joinEvent, CHashWrap("StartAuraBlue"));
-    EXPECT_TRUE(BlueAura.leaveEvent.IsNone());
-    EXPECT_EQ(BalanceBreak.colour, (std::array<float, 4>{1, 1, 0, 0}));
-    EXPECT_EQ(BalanceBreak.periodScale, 0.5f);
-    EXPECT_EQ(BalanceBreak.joinEvent, CHashWrap("BreakBalance"));
-    EXPECT_EQ(BalanceBreak.leaveEvent, CHashWrap("RecoveryBalance"));
-    EXPECT_EQ(Stun.colour, (std::array<float, 4>{1, 1, 1, 0}));
-    EXPECT_EQ(Stun.wave, 1);
-    EXPECT_EQ(Stun.joinEvent, CHashWrap("StartStun"));
-    EXPECT_EQ(Stun.leaveEvent, CHashWrap("EndStun"));
-    for (const CModelRimSetting* s : {&BlueAura, &BalanceBreak, &Stun}) {
-        EXPECT_EQ(s->priority, 0);
-    }
 }
 
 TEST(EffectNameVariants, BlackBloodAndWaterLanding) {

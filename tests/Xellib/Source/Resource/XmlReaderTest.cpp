@@ -115,6 +115,9 @@ TEST(XmlReader, AttributesReadByKeyFirstOccurrenceWins) {
         EXPECT_TRUE(first.GetAttributeString(1, text));
         EXPECT_EQ(text, "first");
         EXPECT_STREQ(first.GetAttribute(1).ToString("none"), "first");
+        const CStringHash named = CStringHash::FromXmlAttribute(first.GetAttribute(1));
+        EXPECT_STREQ(named.GetString(), "first");
+        EXPECT_EQ(named, CHashWrap("first"));
 
         const CXmlNode bareNode = first.NextSibling();
         ASSERT_TRUE(bareNode.IsElement());
@@ -130,6 +133,7 @@ TEST(XmlReader, AttributesReadByKeyFirstOccurrenceWins) {
         EXPECT_EQ(keptRaw, 99u);
         EXPECT_EQ(bareNode.GetAttribute(0).ToHash(CHashWrap("fallback")), CHashWrap("fallback"));
         EXPECT_STREQ(bareNode.GetAttribute(0).ToString("fallback"), "fallback");
+        EXPECT_TRUE(CStringHash::FromXmlAttribute(bareNode.GetAttribute(1)).IsNone());
     });
     walk(reader, image);
 }

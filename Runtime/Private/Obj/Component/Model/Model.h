@@ -186,6 +186,9 @@ public:
     Xellib::CQmd2Instance& getInstance() { return _instance; }
     Xellib::CQmd2Instance* getDrawInstance();
     bool isSecondPass() const { return _secondPass != 0; }
+    // Whether the draws also issue each mesh's second pass. Update thread, or the main thread's draw
+    // of this component.
+    void setSecondPass(bool on) { _secondPass = on ? 1 : 0; }
 
     static void setOverwriteShader(Xellib::CQmd2Instance* instance, const Xellib::OverwriteShader* shader);
     static void resetOverwriteShader(Xellib::CQmd2Instance* instance);
