@@ -23,8 +23,8 @@ float length3(const Xellib::Vector4& v) {
 }
 
 // The stick of a body with facing yaw 0 and view angle 0: the direction is the stick itself.
-OrderMoveRecord stickOrder(const Xellib::Vector4& stick) {
-    OrderMoveRecord order{};
+MoveOrder stickOrder(const Xellib::Vector4& stick) {
+    MoveOrder order{};
     ResolveStickDirection(order, stick, 0.0f, 0.0f);
     return order;
 }
@@ -143,7 +143,7 @@ void CUnrealPhysicsComponent::update(float step) {
     if (landed) {
         slide *= slideDecay;
         const float s = slide * step;
-        OrderMoveRecord order = stickOrder({heading.x * s, heading.y * s, heading.z * s, heading.w * s});
+        MoveOrder order = stickOrder({heading.x * s, heading.y * s, heading.z * s, heading.w * s});
         send("OrderMove", &order);
     } else {
         rotation.x += spin.x * step;
