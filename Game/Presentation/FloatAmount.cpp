@@ -1,5 +1,6 @@
 #include "Game/Presentation/FloatAmount.h"
 
+#include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/IEvent.h"
 
 bool CFloatAmount::Set(float newValue, bool force, bool notify) {
@@ -32,5 +33,32 @@ void CFloatAmount::SetMax(float newMaximum) {
     limited = true;
     if (owner != nullptr) {
         owner->Send(maxChangedEvent, this);
+    }
+}
+
+namespace {
+
+void subscribeForcing(CFloatAmount& gauge, const CHashWrap& name, CEvent& events, bool toMaximum) {
+    CFloatAmount* target = &gauge;
+    events.Bind(name, [target, toMaximum](void*) {
+        target->value = toMaximum ? target->maximum : target->minimum;
+        target->Set(target->value, true, true);
+        return false;
+    });
+}
+
+} // namespace
+
+void SetReachedMinEvent(CFloatAmount& gauge, const CHashWrap& name, bool subscribe, CEvent& events) {
+    gauge.reachedMinEvent = name;
+    if (subscribe && name.GetHash() != 0) {
+        subscribeForcing(gauge, name, events, false);
+    }
+}
+
+void SetReachedMaxEvent(CFloatAmount& gauge, const CHashWrap& name, bool subscribe, CEvent& events) {
+    gauge.reachedMaxEvent = name;
+    if (subscribe && name.GetHash() != 0) {
+        subscribeForcing(gauge, name, events, true);
     }
 }

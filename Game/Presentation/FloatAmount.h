@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+class CEvent;
 class IEvent;
 
 // Least form: a gauge value with limits, a lock and the four events it sends on its owner hub (hash
@@ -33,3 +34,10 @@ public:
     CHashWrap reachedMinEvent;
     CHashWrap reachedMaxEvent;
 };
+
+// Sets the event the gauge sends when it falls to its minimum (or rises to its maximum). With
+// subscribe, a handler bound through events (an event object under the gauge's owner hub, which owns
+// it) forces the gauge there whenever anyone sends that event: the value is written first, so the
+// forced set sends the changed event but not the reached event again. Update thread.
+void SetReachedMinEvent(CFloatAmount& gauge, const CHashWrap& name, bool subscribe, CEvent& events);
+void SetReachedMaxEvent(CFloatAmount& gauge, const CHashWrap& name, bool subscribe, CEvent& events);
