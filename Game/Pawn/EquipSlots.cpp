@@ -66,11 +66,11 @@ const std::array<const char*, kItemPawnScriptCount> ItemPawnScriptNames = {
 
 std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnScripts;
 
-void LoadItemPawnScripts(CCacheResource* cache) {
+void PreloadItemScripts(CCacheResource* cache) {
     loadItemScripts(cache, [](CPawnScript& script, const char* name) { script.Load(name); });
 }
 
-void LoadItemPawnScripts(const DataPack::Head& pack, CCacheResource* cache) {
+void PreloadItemScripts(const DataPack::Head& pack, CCacheResource* cache) {
     loadItemScripts(cache, [&pack](CPawnScript& script, const char* name) { script.Load(pack, name); });
 }
 

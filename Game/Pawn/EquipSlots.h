@@ -25,8 +25,15 @@ extern std::array<std::unique_ptr<CPawnScript>, kItemPawnScriptCount> ItemPawnSc
 
 // Loads the ten scripts in slot order and requests their files from the cache, each replacing (and deleting)
 // the one before; from the system document pack or the given pack. Threads: Update thread.
-void LoadItemPawnScripts(CCacheResource* cache);
-void LoadItemPawnScripts(const DataPack::Head& pack, CCacheResource* cache);
+void PreloadItemScripts(CCacheResource* cache);
+void PreloadItemScripts(const DataPack::Head& pack, CCacheResource* cache);
+// The boot loader's name for the same load.
+inline void LoadItemPawnScripts(CCacheResource* cache) {
+    PreloadItemScripts(cache);
+}
+inline void LoadItemPawnScripts(const DataPack::Head& pack, CCacheResource* cache) {
+    PreloadItemScripts(pack, cache);
+}
 // Deletes every slot's script. Threads: Update thread.
 void ReleaseItemPawnScripts();
 // The script of slot 0-9; another index throws "invalid array<T, N> subscript".

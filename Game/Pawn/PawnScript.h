@@ -2,10 +2,14 @@
 
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/Ecstasy.h"
+#include "Game/Pawn/Groupe.h"
+#include "Game/Pawn/Health.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Pawn/PawnScriptShape.h"
+#include "Game/Pawn/Stun.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/HashWrap.h"
@@ -257,8 +261,8 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the volume parts (event, send, receive and post-effect volumes) and the health,
-// berserk, cool, ecstasy, stun, armour, group, experience, character, parts, object, face,
+// Least form: the volume parts (event, send, receive and post-effect volumes) and the berserk,
+// cool, armour, experience, character, parts, object, face,
 // local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
 // then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
@@ -345,20 +349,20 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readShape(element);
     } else if constexpr (Tag == 9) {
         const CHealthSetting setting = ReadHealthSetting(element);
-        RegisterBuildHandler(&BuildPendingPart<CHealthSetting>, setting.name, setting);
+        RegisterBuildHandler(&BuildHealth, setting);
         WalkChildren(element, nullptr);
     } else if constexpr (Tag == 10) {
         registerNamedSetting(element, ReadBerserkSetting(element));
     } else if constexpr (Tag == 11) {
         registerNamedSetting(element, ReadCoolSetting(element));
     } else if constexpr (Tag == 18) {
-        registerNamedSetting(element, ReadEcstasySetting(element));
+        registerThenWalk(element, &BuildEcstasy, ReadAttrText(element, 0), ReadEcstasySetting(element));
     } else if constexpr (Tag == 19) {
-        registerNamedSetting(element, ReadStunSetting(element));
+        registerThenWalk(element, &BuildStun, ReadAttrText(element, 0), ReadStunSetting(element));
     } else if constexpr (Tag == 20) {
         registerNamedSetting(element, ReadArmorSetting(element));
     } else if constexpr (Tag == 21) {
-        registerNamedSetting(element, CGroupeSetting{});
+        registerThenWalk(element, &BuildGroupe, ReadAttrText(element, 0));
     } else if constexpr (Tag == 26) {
         registerThenWalk(element, &BuildWeaponGroupe, ReadAttrText(element, 0),
                          ReadWeaponGroupeSetting(element));

@@ -1,3 +1,4 @@
+#include "Common/StartSettingsReader.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Field.h"
@@ -787,6 +788,9 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
                           {26, 1}, {31, 1}, {55, 1}, {60, 1}, {61, 1}};
     PawnScriptWriter nested;
     const auto nestedBytes = nested.build();
+    CStartSettingsReader settings; // the health part asks which gauge is the HP gauge
+    settings.ObtainGroup(CHashWrap("Root")).texts[CHashWrap("HPName")] = "HP";
+    CStartSettingsReader::SetGlobal(&settings);
     for (const Case& c : cases) {
         PawnScriptWriter doc;
         const auto parent = doc.element(doc.root(), c.tag);
@@ -813,7 +817,17 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
         if (c.tag == 0) {
             EXPECT_NE(dynamic_cast<TField*>(pawn->firstChild()), nullptr);
         }
+        if (c.tag == 9) {
+            EXPECT_NE(dynamic_cast<THealth*>(pawn->firstChild()), nullptr);
+        }
+        if (c.tag == 18) {
+            EXPECT_NE(dynamic_cast<TEcstasy*>(pawn->firstChild()), nullptr);
+        }
+        if (c.tag == 19) {
+            EXPECT_NE(dynamic_cast<TStun*>(pawn->firstChild()), nullptr);
+        }
     }
+    CStartSettingsReader::SetGlobal(nullptr);
 }
 
 } // namespace

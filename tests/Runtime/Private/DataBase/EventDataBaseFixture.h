@@ -8,6 +8,7 @@
 #include "tests/support/PackageWriter.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace EngineTest {
@@ -40,6 +41,20 @@ protected:
             }
         }
         return columns;
+    }
+
+    // A record of a new event type whose float variables start at the given values.
+    XelEngine::sEvent floatEvent(const std::vector<std::pair<std::string, std::string>>& values,
+                                 const char* type) {
+        std::vector<std::string> cells{"0", "0", ""};
+        for (const auto& [name, init] : values) {
+            cells.insert(cells.end(), {name, "FLOAT", "", init, ""});
+        }
+        loadEvents(TestSupport::CsvTextWriter()
+                       .table(definitionColumns(static_cast<int>(values.size())))
+                       .row(type, cells)
+                       .build());
+        return XelEngine::sEvent(&events, type, nullptr);
     }
 
     std::vector<std::uint8_t> arena;
