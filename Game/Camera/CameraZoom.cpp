@@ -30,6 +30,10 @@ CameraZoom& CameraZoom::Global() {
     return Xellib::Singleton<CameraZoom>::instance();
 }
 
+bool CameraZoomRunning() {
+    return GetCurrentGameCamera() != nullptr && CameraZoom::Global().IsRunning();
+}
+
 void CameraZoom::Start(const CameraZoomParam& param) {
     CameraZoom& zoom = Global();
     if (zoom.phase == Phase::Idle && zoom.camera != nullptr) {

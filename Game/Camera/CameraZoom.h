@@ -54,3 +54,6 @@ private:
 // Runs the world at scale for seconds of its time through a time-scale component; nothing for a scale
 // or a time of 0 or less. Update thread.
 void StartTimeScale(float scale, float seconds);
+
+// Whether a game camera exists and its zoom is not idle. Update thread.
+bool CameraZoomRunning();

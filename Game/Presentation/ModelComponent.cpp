@@ -1,9 +1,9 @@
 #include "Game/Presentation/ModelComponent.h"
+#include "Game/Camera/CameraZoom.h"
 
 #include "Game/Character/AttackInfo.h"
 #include "Game/Pawn/PawnScriptShape.h"
 #include "Game/Pawn/WeaponGroupe.h"
-#include "Game/Presentation/CameraZoomRunning.h"
 #include "Game/Presentation/Physics/ModelAffector.h"
 #include "Game/Presentation/TransAlphaComponent.h"
 #include "Game/Presentation/UnrealPhysicsComponent.h"

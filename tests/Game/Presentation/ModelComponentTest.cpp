@@ -1,8 +1,9 @@
 #include "Game/Presentation/ModelComponent.h"
+#include "Game/Camera/CameraZoom.h"
+#include "Game/Camera/GameCamera.h"
 #include "Game/Character/AttackInfo.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScriptShape.h"
-#include "Game/Presentation/CameraZoomRunning.h"
 #include "Game/Presentation/CharacterModelComponent.h"
 #include "Game/Presentation/Physics/ModelAffector.h"
 #include "Game/Presentation/TransAlphaComponent.h"
@@ -286,9 +287,13 @@ TEST_F(ModelComponentTest, NearCameraAlphaFollowsTheDistanceUnlessAZoomRuns) {
     tick();
     EXPECT_NEAR(model->nearCameraAlpha.Get(), 1.0f, 1e-5f);
     model->setLocalPosition({0.0f, 0.0f, camera.getPosition().z - 1.0f, 1.0f});
-    SetCameraZoomRunning(true);
+    // A running zoom of the game camera keeps every model whole; without the camera it counts for nothing.
+    CGameCamera gameCamera;
+    SetCurrentGameCamera(&gameCamera);
+    EXPECT_EQ(model->NearCameraAlphaTarget(), 0.25f) << "the zoom is idle";
+    CameraZoom::Start(CameraZoomParam{});
     EXPECT_EQ(model->NearCameraAlphaTarget(), 1.0f);
-    SetCameraZoomRunning(false);
+    SetCurrentGameCamera(nullptr);
     EXPECT_EQ(model->NearCameraAlphaTarget(), 0.25f);
     model->setRender(false, false);
     EXPECT_FALSE(model->nearCameraTimer->isActive());
