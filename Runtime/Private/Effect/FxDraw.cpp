@@ -23,7 +23,7 @@ namespace {
 
 constexpr float kCircleStep = 0.2026834f;
 
-enum FixedShader : std::int32_t { kFxct = 1, kFxcm = 2 };
+enum FixedShader : std::int32_t { kFxct = 1, kFxcm = 2, kFxbb = 4, kFxbs = 6, kFxmg = 8 };
 
 // Square and diamond corners, upper left, lower left, upper right, lower right.
 constexpr float kSquare[4][3] = {{-1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}};
@@ -180,6 +180,80 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
         }
         fxRenderDx11::getInstance()->draw(accessor, fxRenderDx11::kQuads, shape, nullptr, colours, nullptr,
                                           uv.data(), second ? uv2.data() : nullptr, 4);
+    }
+    finishDraw(accessor);
+}
+
+// Kinds 1 and 12: four vertices at the particle's centre; the shader spreads them by the corner offsets.
+void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool sceneColour) {
+    const ParticleRecord* particleRecord = emitter.particleRecord();
+    if (particleRecord == nullptr || emitter.particles == nullptr) {
+        return;
+    }
+    ParticleList list(emitter, record, true);
+    fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
+    selectFixed(accessor, sceneColour ? kFxmg : record.kindSwitch != 0 ? kFxbs : kFxbb);
+    emitter.bindTexture(accessor, record.texture, 0);
+    applyDrawRecordAddressing(record);
+    if (sceneColour) {
+        if (const Xellib::Texture* scene = XelEngine::EffectManager::getInstance()->sceneColourTexture()) {
+            accessor.setTextureStage(scene, 0, 2);
+        }
+    }
+    setSoftDepthParams(record);
+    bindShaderDirect(accessor, accessor.getVariant());
+    accessor.setLocal(Matrix44::identity());
+
+    const Vector4& es = emitter.scale;
+    for (std::int32_t i = 0; i < list.count; ++i) {
+        const fxCoreBase& particle = *list.items[static_cast<std::size_t>(i)];
+        const float age = std::clamp(particle.ageFraction, 0.0f, 1.0f);
+        if (sceneColour) {
+            fxShaderDx11::getInstance()->setP7(fxCurve::evaluate(record.curves[9], age));
+        } else {
+            setAlphaReference(record, particle);
+        }
+        const Vector4 colour = drawColour(emitter, record, particle);
+        const Vector4 c = transformPoint(
+            emitter.outerMatrix, fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix));
+        const float sx = particle.scale.x * record.size.x;
+        const float sy = particle.scale.y * record.size.y;
+        const float sz = particle.scale.z * record.size.z;
+        float offsets[4][4];
+        if (sceneColour) {
+            // diag(emitter scale) x Rz(the particle's z angle) on each square corner.
+            const float cz = std::cos(particle.rotation.z), snz = std::sin(particle.rotation.z);
+            for (int v = 0; v < 4; ++v) {
+                const float x = kSquare[v][0] * sx, y = kSquare[v][1] * sy;
+                offsets[v][0] = es.x * (cz * x - snz * y);
+                offsets[v][1] = es.y * (snz * x + cz * y);
+                offsets[v][2] = es.z * sz;
+                offsets[v][3] = 1.0f;
+            }
+        } else {
+            const float size = sx * es.x, depth = sz * es.x;
+            for (int v = 0; v < 4; ++v) {
+                offsets[v][0] = kSquare[v][0] * size;
+                offsets[v][1] = kSquare[v][1] * size;
+                offsets[v][2] = depth;
+                offsets[v][3] = 1.0f;
+            }
+        }
+        float positions[4][3];
+        float colours[4][4];
+        for (int v = 0; v < 4; ++v) {
+            positions[v][0] = c.x;
+            positions[v][1] = c.y;
+            positions[v][2] = c.z;
+            colours[v][0] = colour.x;
+            colours[v][1] = colour.y;
+            colours[v][2] = colour.z;
+            colours[v][3] = colour.w;
+        }
+        QuadUVs uv;
+        computeQuadUVs(uv, record, particle, true);
+        fxRenderDx11::getInstance()->draw(accessor, fxRenderDx11::kQuads, positions, nullptr, colours,
+                                          offsets, uv.data(), nullptr, 4);
     }
     finishDraw(accessor);
 }
@@ -368,6 +442,14 @@ void fxEmitterBase::drawQuads(const DrawRecord& record) {
 
 void fxEmitterBase::drawFacingQuads(const DrawRecord& record) {
     drawPlacedQuads(*this, record, true);
+}
+
+void fxEmitterBase::drawSprites(const DrawRecord& record) {
+    drawCentredSprites(*this, record, false);
+}
+
+void fxEmitterBase::drawSceneColourSprites(const DrawRecord& record) {
+    drawCentredSprites(*this, record, true);
 }
 
 } // namespace Fx

@@ -320,7 +320,6 @@ void fxEmitterBase::draw(const Vector4* drawColour, std::uint8_t flags) {
 }
 
 void fxEmitterBase::drawFlatQuads(const DrawRecord&) {}
-void fxEmitterBase::drawSprites(const DrawRecord&) {}
 void fxEmitterBase::drawRings(const DrawRecord&) {}
 void fxEmitterBase::drawSpirals(const DrawRecord&) {}
 void fxEmitterBase::drawShadedSprites(const DrawRecord&) {}
@@ -332,7 +331,6 @@ void fxEmitterBase::drawModels(const DrawRecord&) {}
 void fxEmitterBase::drawGlowSprites(const DrawRecord&) {}
 void fxEmitterBase::drawShards(const DrawRecord&) {}
 void fxEmitterBase::drawSceneColourQuads(const DrawRecord&) {}
-void fxEmitterBase::drawSceneColourSprites(const DrawRecord&) {}
 void fxEmitterBase::drawBeams(const DrawRecord&) {}
 void fxEmitterBase::reserved2() {}
 

@@ -114,7 +114,7 @@ class FxDrawPassTest : public EngineTest::ArenaFixture {
 protected:
     void SetUp() override {
         ArenaFixture::SetUp();
-        for (std::int32_t entry : {1, 2}) {
+        for (std::int32_t entry : {1, 2, 4, 6, 8}) {
             const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(entry);
             TestSupport::registerShaderPair(pair.code, pair.variant);
         }
@@ -131,6 +131,9 @@ protected:
         const Fx::fxCurve one = Fx00Writer::curve(w.keys({{0.0f, 1.0f}}), 1);
         Fx::ParticleRecord p = Fx00Writer::particle();
         p.lifeLo = p.lifeHi = 100.0f;
+        for (Fx::fxCurve& c : p.scale) {
+            c = one;
+        }
         w.add(p);
         for (Fx::DrawRecord& draw : chain) {
             for (int c = 0; c < 4; ++c) {
@@ -251,6 +254,49 @@ TEST_F(FxDrawPassTest, FacingQuadsTurnWithTheCameraAndAreAlwaysSquare) {
     PlainVertex v;
     std::memcpy(&v, draws().back().vertices.data(), sizeof v);
     EXPECT_EQ(std::vector<float>(v.position, v.position + 3), (std::vector<float>{-1, 1, 0}));
+}
+
+// Position, colour, corner offset and first UV of a sprite vertex.
+struct SpriteVertex {
+    float position[3];
+    float colour[4];
+    float offset[4];
+    float uv[2];
+};
+
+TEST_F(FxDrawPassTest, SpritesSitAtTheCentreAndCarryTheirCornersAsOffsets) {
+    struct Case {
+        std::uint8_t kind, kindSwitch;
+        std::uint32_t code;
+        std::vector<float> firstOffset;
+    };
+    const Case cases[] = {{1, 0, Xellib::shaderCode("fxbb"), {-2, 2, 4, 1}},
+                          {1, 1, Xellib::shaderCode("fxbs"), {-2, 2, 4, 1}},
+                          {12, 0, Xellib::shaderCode("fxmg"), {-2, 3, 4, 1}}};
+    for (const Case& c : cases) {
+        Fx::DrawRecord draw = Fx00Writer::draw(c.kind);
+        draw.kindSwitch = c.kindSwitch;
+        draw.size = {2.0f, 3.0f, 4.0f};
+        registerEffect(draw);
+        playAndDraw();
+        ASSERT_FALSE(draws().empty());
+        const TestSupport::BatchDraw d = draws().back();
+        EXPECT_EQ(Fx::fxShaderAccessor::getInstance()->getCode(), c.code);
+        ASSERT_EQ(d.stride, sizeof(SpriteVertex));
+        EXPECT_EQ(d.count, 6u * alive());
+        SpriteVertex v[4];
+        ASSERT_GE(d.vertices.size(), sizeof v);
+        std::memcpy(v, d.vertices.data(), sizeof v);
+        EXPECT_EQ(std::vector<float>(v[0].offset, v[0].offset + 4), c.firstOffset) << int(c.kind);
+        EXPECT_EQ(v[3].offset[0], -v[0].offset[0]) << int(c.kind);
+        EXPECT_EQ(v[3].offset[1], -v[0].offset[1]) << int(c.kind);
+        for (const SpriteVertex& corner : v) {
+            EXPECT_EQ(std::vector<float>(corner.position, corner.position + 3),
+                      (std::vector<float>{0, 0, 0}));
+        }
+        EffectManager::getInstance()->unregisterAll();
+        handles.clear();
+    }
 }
 
 } // namespace
