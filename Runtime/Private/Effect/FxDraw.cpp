@@ -184,6 +184,91 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
     finishDraw(accessor);
 }
 
+void fillColours(float (&colours)[4][4], const Vector4& colour) {
+    for (auto& c : colours) {
+        c[0] = colour.x;
+        c[1] = colour.y;
+        c[2] = colour.z;
+        c[3] = colour.w;
+    }
+}
+
+// Kind 5: world-space corners stretched along the particle's velocity, widened across the view. A particle
+// without a velocity, or whose stretch points at the eye, has no side to widen along and draws nothing.
+void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
+    const ParticleRecord* particleRecord = emitter.particleRecord();
+    if (particleRecord == nullptr || emitter.particles == nullptr) {
+        return;
+    }
+    ParticleList list(emitter, record, true);
+    fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
+    const bool second = record.texture2 >= 0;
+    selectFixed(accessor, second ? kFxcm : kFxct);
+    emitter.bindTexture(accessor, record.texture, 0);
+    applyDrawRecordAddressing(record);
+    if (second) {
+        emitter.bindTexture(accessor, record.texture2, 1);
+    }
+    setSoftDepthParams(record);
+    bindShaderDirect(accessor, accessor.getVariant());
+    accessor.setLocal(Matrix44::identity());
+
+    const bool turned = (emitter.drawFlags & 0x05) != 0;
+    Matrix44 turn = emitter.outerMatrix;
+    turn.m[0][3] = turn.m[1][3] = turn.m[2][3] = 0.0f;
+    const Vector4 eye = fxShaderDx11::getInstance()->getEye();
+    const Vector4& es = emitter.scale;
+    for (std::int32_t i = 0; i < list.count; ++i) {
+        const fxCoreBase& particle = *list.items[static_cast<std::size_t>(i)];
+        QuadUVs uv;
+        computeQuadUVs(uv, record, particle, true);
+        setAlphaReference(record, particle);
+        const Vector4 p = fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix);
+        const Vector4 c = transformPoint(emitter.outerMatrix, {p.x + emitter.worldMatrix.m[0][3],
+                                                               p.y + emitter.worldMatrix.m[1][3],
+                                                               p.z + emitter.worldMatrix.m[2][3], 1.0f});
+        Vector4 d;
+        if (!unitOf(d, particle.velocity)) {
+            continue;
+        }
+        if (turned) {
+            Vector4 t;
+            Xellib::transformDirection(t, turn, d);
+            if (!unitOf(d, t)) {
+                continue;
+            }
+        }
+        const float length = particle.scale.y * record.size.y * es.y;
+        const Vector4 l{d.x * length, d.y * length, d.z * length, 0.0f};
+        Vector4 e, across;
+        if (!unitOf(e, difference(c, eye)) || !unitOf(across, Xellib::cross3(e, l))) {
+            continue;
+        }
+        const float width = particle.scale.x * record.size.x * es.x;
+        const Vector4 side{across.x * width, across.y * width, across.z * width, 0.0f};
+        auto at = [&](float along, float sideways) {
+            return std::array<float, 3>{c.x + along * l.x + sideways * side.x,
+                                        c.y + along * l.y + sideways * side.y,
+                                        c.z + along * l.z + sideways * side.z};
+        };
+        std::array<std::array<float, 3>, 4> corners;
+        if (record.modelChoice == 0) {
+            corners = {at(1, -1), at(-1, -1), at(1, 1), at(-1, 1)};
+        } else {
+            corners = {at(0, -1), at(-1, 0), at(1, 0), at(0, 1)};
+        }
+        float colours[4][4];
+        fillColours(colours, drawColour(emitter, record, particle));
+        QuadUVs uv2;
+        if (second) {
+            secondQuadUVs(uv2, record, particle);
+        }
+        fxRenderDx11::getInstance()->draw(accessor, fxRenderDx11::kQuads, corners.data(), nullptr, colours,
+                                          nullptr, uv.data(), second ? uv2.data() : nullptr, 4);
+    }
+    finishDraw(accessor);
+}
+
 // Kinds 1 and 12: four vertices at the particle's centre; the shader spreads them by the corner offsets.
 void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool sceneColour) {
     const ParticleRecord* particleRecord = emitter.particleRecord();
@@ -450,6 +535,10 @@ void fxEmitterBase::drawSprites(const DrawRecord& record) {
 
 void fxEmitterBase::drawSceneColourSprites(const DrawRecord& record) {
     drawCentredSprites(*this, record, true);
+}
+
+void fxEmitterBase::drawStretchedQuads(const DrawRecord& record) {
+    drawStretched(*this, record);
 }
 
 } // namespace Fx

@@ -325,7 +325,6 @@ void fxEmitterBase::drawSpirals(const DrawRecord&) {}
 void fxEmitterBase::drawShadedSprites(const DrawRecord&) {}
 void fxEmitterBase::drawRibbon(const DrawRecord&, bool) {}
 void fxEmitterBase::reserved0() {}
-void fxEmitterBase::drawStretchedQuads(const DrawRecord&) {}
 void fxEmitterBase::reserved1() {}
 void fxEmitterBase::drawModels(const DrawRecord&) {}
 void fxEmitterBase::drawGlowSprites(const DrawRecord&) {}

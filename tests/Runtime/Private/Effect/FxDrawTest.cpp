@@ -126,7 +126,7 @@ protected:
     }
     // A still particle at the origin per emission, drawn by the chain of draws; the last draw records are
     // white and opaque over the particle's life.
-    void registerEffect(std::vector<Fx::DrawRecord> chain) {
+    void registerEffect(std::vector<Fx::DrawRecord> chain, Fx::Vector3f velocity = {0.0f, 0.0f, 0.0f}) {
         Fx00Writer w;
         const Fx::fxCurve one = Fx00Writer::curve(w.keys({{0.0f, 1.0f}}), 1);
         Fx::ParticleRecord p = Fx00Writer::particle();
@@ -134,6 +134,7 @@ protected:
         for (Fx::fxCurve& c : p.scale) {
             c = one;
         }
+        p.damping = one;
         w.add(p);
         for (Fx::DrawRecord& draw : chain) {
             for (int c = 0; c < 4; ++c) {
@@ -141,7 +142,9 @@ protected:
             }
             w.add(draw);
         }
-        w.add(Fx00Writer::node(0, 0));
+        Fx::EmitterNode node = Fx00Writer::node(0, 0);
+        node.shapeVectors[2] = node.shapeVectors[3] = velocity;
+        w.add(node);
         w.effect("spark", {Fx00Writer::unit(0)});
         images.push_back(std::make_unique<std::vector<std::uint8_t>>(w.build()));
         XelEngine::EffectData data;
@@ -151,10 +154,11 @@ protected:
     }
     void registerEffect(const Fx::DrawRecord& draw) { registerEffect(std::vector<Fx::DrawRecord>{draw}); }
     // Plays the effect, advances it once and draws it in the effect layer.
-    void playAndDraw() {
+    void playAndDraw(float height = 0.0f) {
         handles.push_back(std::make_unique<EffectPlay>());
         EffectPlayRequest request;
         request.name = "spark";
+        request.matrix.m[1][3] = height;
         EffectManager::getInstance()->play(request, *handles.back());
         handles.back()->update(1.0f);
         manager->runDrawCallbacks(2, false);
@@ -296,6 +300,39 @@ TEST_F(FxDrawPassTest, SpritesSitAtTheCentreAndCarryTheirCornersAsOffsets) {
         }
         EffectManager::getInstance()->unregisterAll();
         handles.clear();
+    }
+}
+
+TEST_F(FxDrawPassTest, StretchedQuadsRunAlongTheVelocityAndStillParticlesDrawNothing) {
+    Fx::DrawRecord draw = Fx00Writer::draw(5);
+    draw.size = {2.0f, 3.0f, 1.0f};
+    registerEffect({draw}, {0.0f, 0.0f, 0.0f});
+    playAndDraw();
+    EXPECT_TRUE(draws().empty()) << "a particle without velocity has nothing to stretch along";
+    EffectManager::getInstance()->unregisterAll();
+    handles.clear();
+
+    registerEffect({draw}, {0.5f, 0.0f, 0.0f});
+    playAndDraw();
+    EXPECT_TRUE(draws().empty()) << "stretched straight along the view: no side to widen along";
+    EffectManager::getInstance()->unregisterAll();
+    handles.clear();
+
+    registerEffect({draw}, {0.5f, 0.0f, 0.0f});
+    playAndDraw(5.0f);
+    ASSERT_EQ(draws().size(), 1u);
+    const TestSupport::BatchDraw d = draws().back();
+    ASSERT_EQ(d.stride, sizeof(PlainVertex));
+    PlainVertex v[4];
+    std::memcpy(v, d.vertices.data(), sizeof v);
+    auto gap = [&](int a, int b, int axis) { return v[a].position[axis] - v[b].position[axis]; };
+    EXPECT_FLOAT_EQ(gap(0, 1, 0), 6.0f) << "front to back is twice the stretch";
+    EXPECT_FLOAT_EQ(gap(0, 1, 1), 0.0f);
+    EXPECT_FLOAT_EQ(gap(2, 0, 0), 0.0f) << "the sides run across the velocity";
+    const float across = std::hypot(gap(2, 0, 1), gap(2, 0, 2));
+    EXPECT_FLOAT_EQ(across, 4.0f);
+    for (const PlainVertex& corner : v) {
+        EXPECT_FALSE(std::isnan(corner.position[0]));
     }
 }
 
