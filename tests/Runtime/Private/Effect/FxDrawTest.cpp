@@ -86,6 +86,30 @@ TEST(FxQuadUVs, ScrollSheetAndCornerTurns) {
     }
 }
 
+TEST(FxStripUVs, FramesCellsAndScroll) {
+    const Fx::CurveKey quarter{0.0f, 0.25f};
+    Fx::DrawRecord record = Fx00Writer::draw(6);
+    Fx::fxCoreBase particle;
+    particle.ageFraction = 0.5f;
+    record.tile[0] = 4.0f;
+    record.tile[1] = 2.0f;
+    record.uvMode = 2;
+    Xellib::Vector4 r = Fx::computeStripUVs(record, particle, 0.0f);
+    EXPECT_FLOAT_EQ(r.x, 0.5f) << "frame 2 of 4";
+    EXPECT_FLOAT_EQ(r.z, 0.25f / 31.0f);
+    EXPECT_FLOAT_EQ(r.w, 1.0f);
+    record.uvMode = 3;
+    particle.cell = 3;
+    EXPECT_FLOAT_EQ(Fx::computeStripUVs(record, particle, 0.0f).x, 0.75f);
+    record.uvMode = 0;
+    record.curves[5] = record.curves[6] = constantCurve(quarter);
+    r = Fx::computeStripUVs(record, particle, 0.0f);
+    EXPECT_FLOAT_EQ(r.x, 0.25f);
+    EXPECT_FLOAT_EQ(r.y, 0.5f);
+    EXPECT_FLOAT_EQ(r.z, 4.0f / 31.0f);
+    EXPECT_FLOAT_EQ(r.w, 2.5f);
+}
+
 TEST(FxLookAt, AxesAndDegenerateDirections) {
     Xellib::Matrix44 m;
     ASSERT_TRUE(Fx::lookAtRotation(m, {0, 0, 5, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}));
