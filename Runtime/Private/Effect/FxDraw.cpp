@@ -129,14 +129,8 @@ void finishDraw(fxShaderAccessor& accessor) {
     accessor.clearTextureStages();
 }
 
-// Kinds 0 and 16: one quad per particle placed by Local; facing turns it to the camera.
-void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool facing) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
-        return;
-    }
-    ParticleList list(emitter, record, true);
-    fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
+// "fxcm" with the second texture on stage 1, else "fxct"; the first texture, soft depth and the bind.
+void beginTexturedQuads(fxEmitterBase& emitter, const DrawRecord& record, fxShaderAccessor& accessor) {
     const bool second = record.texture2 >= 0;
     selectFixed(accessor, second ? kFxcm : kFxct);
     emitter.bindTexture(accessor, record.texture, 0);
@@ -146,6 +140,27 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
     }
     setSoftDepthParams(record);
     bindShaderDirect(accessor, accessor.getVariant());
+}
+
+void fillColours(float (&colours)[4][4], const Vector4& colour) {
+    for (auto& c : colours) {
+        c[0] = colour.x;
+        c[1] = colour.y;
+        c[2] = colour.z;
+        c[3] = colour.w;
+    }
+}
+
+// Kinds 0 and 16: one quad per particle placed by Local; facing turns it to the camera.
+void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool facing) {
+    const ParticleRecord* particleRecord = emitter.particleRecord();
+    if (particleRecord == nullptr || emitter.particles == nullptr) {
+        return;
+    }
+    ParticleList list(emitter, record, true);
+    fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
+    const bool second = record.texture2 >= 0;
+    beginTexturedQuads(emitter, record, accessor);
 
     const auto& shape = !facing && record.modelChoice != 0 ? kDiamond : kSquare;
     const Matrix44 facingRotation = fxShaderDx11::getInstance()->viewRotationInverse();
@@ -166,12 +181,7 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
         accessor.setLocal(local);
 
         float colours[4][4];
-        for (auto& c : colours) {
-            c[0] = colour.x;
-            c[1] = colour.y;
-            c[2] = colour.z;
-            c[3] = colour.w;
-        }
+        fillColours(colours, colour);
         QuadUVs uv;
         computeQuadUVs(uv, record, particle, true);
         QuadUVs uv2;
@@ -184,15 +194,6 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
     finishDraw(accessor);
 }
 
-void fillColours(float (&colours)[4][4], const Vector4& colour) {
-    for (auto& c : colours) {
-        c[0] = colour.x;
-        c[1] = colour.y;
-        c[2] = colour.z;
-        c[3] = colour.w;
-    }
-}
-
 // Kind 5: world-space corners stretched along the particle's velocity, widened across the view. A particle
 // without a velocity, or whose stretch points at the eye, has no side to widen along and draws nothing.
 void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
@@ -203,14 +204,7 @@ void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
     ParticleList list(emitter, record, true);
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     const bool second = record.texture2 >= 0;
-    selectFixed(accessor, second ? kFxcm : kFxct);
-    emitter.bindTexture(accessor, record.texture, 0);
-    applyDrawRecordAddressing(record);
-    if (second) {
-        emitter.bindTexture(accessor, record.texture2, 1);
-    }
-    setSoftDepthParams(record);
-    bindShaderDirect(accessor, accessor.getVariant());
+    beginTexturedQuads(emitter, record, accessor);
     accessor.setLocal(Matrix44::identity());
 
     const bool turned = (emitter.drawFlags & 0x05) != 0;
@@ -330,11 +324,8 @@ void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool s
             positions[v][0] = c.x;
             positions[v][1] = c.y;
             positions[v][2] = c.z;
-            colours[v][0] = colour.x;
-            colours[v][1] = colour.y;
-            colours[v][2] = colour.z;
-            colours[v][3] = colour.w;
         }
+        fillColours(colours, colour);
         QuadUVs uv;
         computeQuadUVs(uv, record, particle, true);
         fxRenderDx11::getInstance()->draw(accessor, fxRenderDx11::kQuads, positions, nullptr, colours,
