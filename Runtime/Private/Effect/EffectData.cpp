@@ -185,8 +185,15 @@ bool EffectDataSet::build(EffectDataSet& set, std::uint8_t* copy, std::uint8_t* 
         }
     }
     for (std::int32_t i = 0; i < set.drawCount; ++i) {
-        for (Fx::fxCurve& c : set.draws[i].curves) {
+        Fx::DrawRecord& draw = set.draws[i];
+        for (Fx::fxCurve& c : draw.curves) {
             relocate(c);
+        }
+        // Written back here, before any thread reads the set, rather than by the drawing thread.
+        for (float& cells : draw.sheet) {
+            if (cells == 0.0f) {
+                cells = 1.0f;
+            }
         }
     }
     set.headerValue = h.value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Private/Effect/EffectData.h"
+#include "Runtime/Private/Effect/FxDraw.h"
 #include "Runtime/Private/Effect/FxShader.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 
@@ -16,14 +17,6 @@ namespace {
 
 using Xellib::Matrix44;
 using Xellib::Vector4;
-
-Matrix44 translation(const Vector4& p) {
-    Matrix44 m = Matrix44::identity();
-    m.m[0][3] = p.x;
-    m.m[1][3] = p.y;
-    m.m[2][3] = p.z;
-    return m;
-}
 
 Vector4 translationOf(const Matrix44& m) {
     return {m.m[0][3], m.m[1][3], m.m[2][3], 1.0f};
@@ -250,8 +243,8 @@ void fxEmitterBase::update() {
             Matrix44 rotation;
             Xellib::eulerToMatrix(rotation, p.rotation);
             Matrix44 spawn;
-            Xellib::multiplyMatrix(spawn, translation(fxCoreBase::worldPosition(p, *record, worldMatrix)),
-                                   rotation);
+            Xellib::multiplyMatrix(
+                spawn, translationMatrix(fxCoreBase::worldPosition(p, *record, worldMatrix)), rotation);
             next->clock = static_cast<float>(p.childCounter);
             next->emit(spawn, worldMatrix, scale, &p.handOver, target);
             p.childState = p.childState == 1 ? 0 : 3;
@@ -326,76 +319,17 @@ void fxEmitterBase::draw(const Vector4* drawColour, std::uint8_t flags) {
     }
 }
 
-void fxEmitterBase::drawRecord(const DrawRecord& record) {
-    switch (record.kind) {
-    case 0:
-        drawQuads(record);
-        break;
-    case 1:
-        drawSprites(record);
-        break;
-    case 2:
-        drawShadedSprites(record);
-        break;
-    case 4:
-        drawModels(record);
-        break;
-    case 5:
-        drawStretchedQuads(record);
-        break;
-    case 6:
-    case 7:
-        drawRings(record);
-        break;
-    case 8:
-        drawShards(record);
-        break;
-    case 10:
-        drawFlatQuads(record);
-        drawGlowSprites(record);
-        break;
-    case 11:
-        drawSpirals(record);
-        break;
-    case 12:
-        drawSceneColourSprites(record);
-        break;
-    case 13:
-        drawBeams(record);
-        break;
-    case 14:
-        drawSceneColourQuads(record);
-        break;
-    case 16:
-        drawFacingQuads(record);
-        break;
-    case 18:
-        drawRibbon(record, false);
-        break;
-    case 19:
-        drawRibbon(record, true);
-        break;
-    default:
-        break;
-    }
-}
-
-void fxEmitterBase::drawQuads(const DrawRecord&) {}
 void fxEmitterBase::drawFlatQuads(const DrawRecord&) {}
-void fxEmitterBase::drawSprites(const DrawRecord&) {}
 void fxEmitterBase::drawRings(const DrawRecord&) {}
 void fxEmitterBase::drawSpirals(const DrawRecord&) {}
 void fxEmitterBase::drawShadedSprites(const DrawRecord&) {}
-void fxEmitterBase::drawFacingQuads(const DrawRecord&) {}
 void fxEmitterBase::drawRibbon(const DrawRecord&, bool) {}
 void fxEmitterBase::reserved0() {}
-void fxEmitterBase::drawStretchedQuads(const DrawRecord&) {}
 void fxEmitterBase::reserved1() {}
 void fxEmitterBase::drawModels(const DrawRecord&) {}
 void fxEmitterBase::drawGlowSprites(const DrawRecord&) {}
 void fxEmitterBase::drawShards(const DrawRecord&) {}
 void fxEmitterBase::drawSceneColourQuads(const DrawRecord&) {}
-void fxEmitterBase::drawSceneColourSprites(const DrawRecord&) {}
 void fxEmitterBase::drawBeams(const DrawRecord&) {}
 void fxEmitterBase::reserved2() {}
 

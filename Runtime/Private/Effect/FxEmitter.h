@@ -43,8 +43,8 @@ public:
     virtual void advanceTime();
     // The node's draw chain with the colour (none: white) and the unit's placement flags, then the child.
     virtual void draw(const Xellib::Vector4* colour, std::uint8_t drawFlags);
-    // One draw record by its kind.
-    // Least form: picks the kind's slot; the slots draw nothing until the draw kinds exist.
+    // One draw record: its blending, depth, culling and scene textures, then its kind.
+    // Least form: kinds other than 0, 1, 5, 12 and 16 draw nothing yet.
     virtual void drawRecord(const DrawRecord& record);
     virtual void drawQuads(const DrawRecord& record);
     virtual void drawFlatQuads(const DrawRecord& record);
