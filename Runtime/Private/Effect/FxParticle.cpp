@@ -27,10 +27,6 @@ float lerp(float a, float b, float r) {
     return a + (b - a) * r;
 }
 
-Vector4 toVector(const Vector3f& v, float w = 1.0f) {
-    return {v.x, v.y, v.z, w};
-}
-
 Vector4 scaled(const Vector4& v, float s) {
     return {v.x * s, v.y * s, v.z * s, v.w * s};
 }
