@@ -49,13 +49,13 @@ TTransAmount::~TTransAmount() {
     }
 }
 
-void TTransAmount::BindStopEvent(IEvent* hub, const char* eventName) {
+void TTransAmount::BindStopEvent(IEvent* hub, const CHashWrap& eventName) {
     if (hub == nullptr) {
         return;
     }
     _hub = hub;
     hub->AddChild(&_events);
-    _events.Bind(CHashWrap(eventName), [this](void*) {
+    _events.Bind(eventName, [this](void*) {
         stop = true;
         return false;
     });

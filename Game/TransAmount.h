@@ -39,6 +39,19 @@ public:
     bool deleteWhenArrived = true;
 };
 
+// The request of "TransHealth": the gauge by name, the event that ends the tween and the hub it is sent
+// on, the value to move towards and the speed per world frame.
+class CTransAmountSetting {
+public:
+    virtual ~CTransAmountSetting() = default;
+
+    CStringHash name;
+    CHashWrap endEvent;
+    IEvent* hub = nullptr;
+    float target = 0.0f;
+    float speed = 0.0f;
+};
+
 // The tween as a task on the display step (standing still without focus or under the overlay); ends on
 // arrival when asked, or when its stop event arrives. Update thread.
 class TTransAmount : public CTask {
@@ -53,7 +66,7 @@ public:
     std::int32_t update() override;
 
     // The named event on the hub stops the tween at its next update.
-    void BindStopEvent(IEvent* hub, const char* eventName);
+    void BindStopEvent(IEvent* hub, const CHashWrap& eventName);
 
     TimeSource timeSource;
     CTransAmount tween;

@@ -5,6 +5,7 @@
 #include "Game/Character/AttackInfo.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/TransAmount.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <algorithm>
@@ -82,6 +83,17 @@ void THealth::bindEvents(bool hpGauge) {
     });
     _event.Bind("UpdateLevel", [this](void* data) {
         maximumFromLevel(*static_cast<const TLevel*>(data));
+        return false;
+    });
+    _event.Bind("TransHealth", [this](void* data) {
+        const auto* request = static_cast<const CTransAmountSetting*>(data);
+        if (request->name.GetHash() == _setting.name.GetHash()) {
+            // Never ends at the target: only the request's end event stops it.
+            auto* tween = new TTransAmount(&_gauge, request->speed, request->target, true, false);
+            tween->timeSource = &worldStep;
+            tween->BindStopEvent(request->hub, request->endEvent);
+            appendChild(tween);
+        }
         return false;
     });
     _event.Bind("GetHealthRate", [this](void* data) {

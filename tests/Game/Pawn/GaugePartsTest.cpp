@@ -6,6 +6,7 @@
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/Stun.h"
+#include "Game/TransAmount.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
@@ -181,6 +182,34 @@ TEST_F(GaugePartsTest, RegainLevelFollowsTheSourceAndAFriendBringsHealthBack) {
     hub.Send("EndPlayerFriend", nullptr);
     hit(blow);
     EXPECT_FLOAT_EQ(health.GetGauge().value, 75.0f);
+}
+
+TEST_F(GaugePartsTest, TransHealthMovesOnlyTheNamedGaugeTowardsItsTargetUntilTheEndEvent) {
+    THealth hp(&hub, lifeSetting());
+    THealth shield(&hub, lifeSetting("Shield"));
+    CEvent owner;
+    CTransAmountSetting request;
+    request.name = "HP";
+    request.endEvent = "StartHigh";
+    request.hub = &owner;
+    request.target = 90.0f;
+    request.speed = -0.5f; // per world frame, downwards
+    hub.Send("TransHealth", &request);
+    run(hp, 10.0f / 60.0f);
+    EXPECT_FLOAT_EQ(hp.GetGauge().value, 95.0f);
+    run(hp, 1.0f);
+    EXPECT_FLOAT_EQ(hp.GetGauge().value, 90.0f) << "never past the target";
+    run(shield, 1.0f);
+    EXPECT_FLOAT_EQ(shield.GetGauge().value, 100.0f) << "addressed to another gauge";
+    float add = 10.0f;
+    hub.Send("AddHealth", &add);
+    run(hp, 1.0f);
+    EXPECT_FLOAT_EQ(hp.GetGauge().value, 90.0f) << "it does not end at the target";
+
+    owner.Send("StartHigh", nullptr);
+    hub.Send("AddHealth", &add);
+    run(hp, 1.0f);
+    EXPECT_FLOAT_EQ(hp.GetGauge().value, 100.0f) << "ended by the request's event";
 }
 
 TEST_F(GaugePartsTest, BrokenBodyPartsKillALifeGauge) {
