@@ -8,22 +8,12 @@
 // after the other on one thread, so the wall figure is an upper bound of the real overlapped frame.
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
-#include "Runtime/Private/Obj/GameObject.h"
-#include "Runtime/Private/Obj/Manager/ComponentManager.h"
-#include "Runtime/Private/System/EngineMemory.h"
-#include "Runtime/Private/XelEngine.h"
-#include "Xellib/Source/Graphic/Camera.h"
-#include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
-#include "Xellib/Source/Graphic/Qmd/Qmd2.h"
-#include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
-#include "Xellib/Source/Graphic/ShaderCode.h"
-#include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 
 #include "bench/BenchMain.h"
 #include "bench/EngineFrame.h"
+#include "bench/SkinnedBodyStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,48 +23,15 @@
 
 namespace {
 
-using TestSupport::Qmd2Writer;
 using TestSupport::QmoWriter;
 using XelEngine::GameObject;
 using XelEngine::Component::ModelAnim;
 
 constexpr int kObjects = 200;
-constexpr int kJoints = 40;
-constexpr int kMeshes = 4;
-constexpr int kVertices = 400;
-constexpr int kTrianglesPerMesh = 100;
-constexpr std::uint32_t kSkinMask = 0x10127;
 constexpr double kBudgetNs = kFrameBudgetNs;
-
-std::string jointName(int j) {
-    return j == 0 ? "ido" : "joint" + std::to_string(j);
-}
-
-// A skinned body: a chain of joints, its vertices spread over them, four meshes of one material.
-std::vector<std::uint8_t> bodyImage() {
-    Qmd2Writer w;
-    w.flags(0x0497);
-    for (int v = 0; v < kVertices; ++v) {
-        Qmd2Writer::Vertex vertex;
-        vertex.position = {static_cast<float>(v % 7) * 0.1f, static_cast<float>(v % 13) * 0.1f, 0.0f};
-        vertex.indices = {static_cast<std::uint8_t>(v % kJoints), 0, 0, 0};
-        w.vertex(vertex);
-    }
-    for (int j = 0; j < kJoints; ++j) {
-        w.joint(jointName(j), {0.0f, j == 0 ? 0.0f : 0.05f, 0.0f}, j - 1);
-    }
-    w.material(Qmd2Writer::code("BNA0"));
-    for (int m = 0; m < kMeshes; ++m) {
-        std::vector<std::uint32_t> indices;
-        for (int t = 0; t < kTrianglesPerMesh * 3; ++t) {
-            indices.push_back(static_cast<std::uint32_t>((m * 97 + t) % kVertices));
-        }
-        w.mesh(indices);
-        w.node(0, 0, {Qmd2Writer::attach(2, 0), Qmd2Writer::attach(3, static_cast<std::uint16_t>(m))});
-    }
-    w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, 2.0f, 0.5f});
-    return w.build();
-}
+using SkinnedBody::jointName;
+using SkinnedBody::kJoints;
+using SkinnedBody::kMeshes;
 
 // A 60-frame walk: the root moves forward, every joint swings with a key every 4 frames.
 std::vector<std::uint8_t> walkImage() {
@@ -97,46 +54,19 @@ using Figures = FrameFigures;
 Figures g_animated;
 Figures g_static;
 
-struct Scene {
-    PhaseFramework framework;
-    TestSupport::ModelGraphics gpu;
-    Xellib::CQmd2Shader set;
-    std::vector<unsigned char> arena;
-    XelEngine::EngineMemory memory;
-    XelEngine::ComponentManager manager;
-    Xellib::Camera camera;
-    std::vector<std::uint8_t> bodyBytes = bodyImage();
+struct Scene : SkinnedBody::Stage {
     std::vector<std::uint8_t> walkBytes = walkImage();
-    Xellib::CQmd2 body;
     Xellib::CQmo walk;
-    std::vector<GameObject*> roots;
 
     explicit Scene(bool animated) {
-        gpu.context()->setRecording(false);
-        set.setInUse(true);
-        gpu.shaders(Xellib::shaderCode("BNA0"), kSkinMask);
-        Xellib::registerModelShader(&set, Xellib::shaderCode("BNA0"), ~0u, kSkinMask, 0, {-1, -1, -1, -1});
-        arena.resize(96u << 20);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
-        XelEngine::setEngineMemory(&memory);
-        XelEngine::setComponentManager(&manager);
-        manager.setDrawLayers({0, 6, 7, 8, 1, 2, 9, 3, 4, 11, 12});
-        camera.update(1.0f);
-        manager.setLayerCamera(&camera, 1, true);
-        if (body.construct(bodyBytes.data(), bodyBytes.size(), nullptr, nullptr) != 1 ||
-            walk.construct(walkBytes.data(), walkBytes.size(), nullptr) != 0) {
-            std::fprintf(stderr, "model or motion not built\n");
+        if (walk.construct(walkBytes.data(), walkBytes.size(), nullptr) != 0) {
+            std::fprintf(stderr, "motion not built\n");
         }
         XelEngine::Component::MotionParam looping;
         looping.loop = 1;
         for (int i = 0; i < kObjects; ++i) {
-            GameObject* root = nullptr;
-            XelEngine::createGameObject(&manager, root);
-            // A grid in front of the camera, so every model is drawn.
-            root->setLocalPosition(
-                {static_cast<float>(i % 20) * 0.6f - 6.0f, -1.0f, -static_cast<float>(i / 20) * 0.8f, 1.0f});
             auto* anim = XelEngine::createComponent<ModelAnim>(true);
-            root->attachChild(anim);
+            GameObject* root = addRoot(i, anim);
             anim->setModel(&body, nullptr, 0);
             if (animated) {
                 anim->setMotion(&walk);
@@ -144,20 +74,11 @@ struct Scene {
                 anim->setMotionParam(looping);
             }
             root->requestStart(true);
-            roots.push_back(root);
         }
         frame();
         frame(); // started, snapshotted and drawn once
     }
-    ~Scene() {
-        manager.removeLayerCamera(&camera, 1, true);
-        for (GameObject* root : roots) {
-            manager.deleteComponent(root);
-        }
-        frame();
-        XelEngine::setComponentManager(nullptr);
-        XelEngine::setEngineMemory(nullptr);
-    }
+    ~Scene() { release(); }
     void frame(double* phaseNs = nullptr) { runEngineFrame(framework, manager, phaseNs); }
 };
 
