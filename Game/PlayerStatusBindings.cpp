@@ -65,7 +65,7 @@ struct Binder {
         std::string target = name(variable);
         on(eventName, [context, target](void* data) {
             const auto* gauge = static_cast<const CFloatAmount*>(data);
-            context->SetVarFloat(target.c_str(), gauge->value * gauge->invMax);
+            context->SetVarFloat(target.c_str(), gauge->Rate());
         });
     }
     void gaugeValue(const char* eventName, Variable variable) const {

@@ -89,21 +89,21 @@ void TFocusPoint::bindEvents() {
     bindFlag("EndCoolFinishDamage", &_coolFinishDamage, 0);
     _event.Bind("UpdateStun", [this](void* data) {
         const auto* amount = static_cast<const CFloatAmount*>(data);
-        _result.stunLeft = 1.0f - amount->value * amount->invMax;
+        _result.stunLeft = 1.0f - amount->Rate();
         return false;
     });
     bindFlag("StartStun", &_result.stunned, 1);
     bindFlag("EndStun", &_result.stunned, 0);
     _event.Bind("UpdateStunRepair", [this](void* data) {
         const auto* amount = static_cast<const CFloatAmount*>(data);
-        _result.stunRepairLeft = 1.0f - amount->value * amount->invMax;
+        _result.stunRepairLeft = 1.0f - amount->Rate();
         return false;
     });
     bindFlag("StartGround", &_result.onGround, 1);
     bindFlag("StartAir", &_result.onGround, 0);
     _event.Bind("UpdateHealth", [this](void* data) {
         const auto* amount = static_cast<const CFloatAmount*>(data);
-        _result.healthRate = amount->value * amount->invMax;
+        _result.healthRate = amount->Rate();
         return false;
     });
     bindFlag("StartBeingTargeted", &_result.beingTargeted, 1);

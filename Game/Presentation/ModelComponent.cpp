@@ -549,7 +549,7 @@ void CModelComponent::BindEvents() {
     Bind(CHashWrap("UpdateBerserkRate"), [this](void* data) {
         if (data != nullptr) {
             const auto* gauge = static_cast<const CFloatAmount*>(data);
-            skinRate = gauge->Get() * gauge->invMax;
+            skinRate = gauge->Rate();
         }
         return false;
     });
@@ -566,7 +566,7 @@ void CModelComponent::BindSharpnessEvents(bool main) {
         if (data != nullptr) {
             const auto* weapon = static_cast<const WeaponEntry*>(data);
             if ((weapon->isMain != 0) == main) {
-                skinRate = 1.0f - weapon->sharpness.Get() * weapon->sharpness.invMax;
+                skinRate = 1.0f - weapon->sharpness.Rate();
             }
         }
         return false;
