@@ -110,6 +110,8 @@ void fxEmitterBase::drawFlatQuads(const DrawRecord& record) {
         fxRenderDx11::getInstance()->draw(accessor, fxRenderDx11::kQuads, kFlatQuad, nullptr, colours,
                                           nullptr, nullptr, nullptr, 4);
     }
+    // The glow pass binds its own shader before it flushes: what is pending must go with this one.
+    fxRenderDx11::getInstance()->flush();
 }
 
 void fxEmitterBase::drawGlowSprites(const DrawRecord& record) {
