@@ -15,6 +15,7 @@
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxShader.h"
 #include "Xellib/Source/Graphic/Camera.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/Fx00Writer.h"
@@ -117,9 +118,13 @@ protected:
         begin();
     }
     void registerEffect(const Fx::DrawRecord& draw) { registerEffect(std::vector<Fx::DrawRecord>{draw}); }
-    void replaceEffect(const Fx::DrawRecord& draw) {
+    // Stops what plays and forgets every registered effect.
+    void clearEffects() {
         handles.clear();
         EffectManager::getInstance()->unregisterAll();
+    }
+    void replaceEffect(const Fx::DrawRecord& draw) {
+        clearEffects();
         registerEffect(draw);
     }
 

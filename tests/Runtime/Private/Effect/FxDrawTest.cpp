@@ -165,8 +165,7 @@ TEST_F(FxDrawPassTest, KindsWithoutGeometryDrawNothingAndTheChainGoesOn) {
     for (std::uint8_t kind : {3, 9, 15, 17}) {
         Fx::DrawRecord first = Fx00Writer::draw(kind);
         first.next = 1;
-        handles.clear();
-        EffectManager::getInstance()->unregisterAll();
+        clearEffects();
         registerEffect({first, Fx00Writer::draw(0)});
         playAndDraw();
         ASSERT_EQ(draws().size(), 1u) << "kind " << int(kind);
@@ -200,8 +199,7 @@ TEST_F(FxDrawPassTest, DepthFlagsSoftDepthAndTheSceneTextures) {
 TEST_F(FxDrawPassTest, TexturesBindOnlyInsideTheirContainer) {
     const std::vector<std::uint8_t> textures = TestSupport::dataTextureImage(2);
     for (std::int16_t number : {2, 1}) { // the device keeps a slot's last binding
-        handles.clear();
-        EffectManager::getInstance()->unregisterAll();
+        clearEffects();
         Fx::DrawRecord draw = Fx00Writer::draw(0);
         draw.texture = number;
         registerEffect({draw}, nullptr, &textures);
@@ -254,8 +252,7 @@ TEST_F(FxDrawPassTest, EveryKindSubmitsItsShaderStreamsAndTopology) {
     };
     look({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
     for (const Case& c : cases) {
-        handles.clear();
-        EffectManager::getInstance()->unregisterAll();
+        clearEffects();
         velocity({0.0f, 1.0f, 0.0f});
         node.capacity = 1;
         Fx::DrawRecord draw = Fx00Writer::draw(c.kind);
@@ -384,15 +381,13 @@ TEST_F(FxDrawPassTest, StretchedQuadsRunAlongTheVelocityAndStillParticlesDrawNot
     playAndDraw();
     EXPECT_TRUE(draws().empty()) << "a particle without velocity has nothing to stretch along";
 
-    handles.clear();
-    EffectManager::getInstance()->unregisterAll();
+    clearEffects();
     velocity({0.5f, 0.0f, 0.0f});
     registerEffect(draw);
     playAndDraw();
     EXPECT_TRUE(draws().empty()) << "stretched straight along the view: no side to widen along";
 
-    handles.clear();
-    EffectManager::getInstance()->unregisterAll();
+    clearEffects();
     velocity({0.5f, 0.0f, 0.0f});
     registerEffect(draw);
     playAndDraw(5.0f);
@@ -414,8 +409,7 @@ TEST_F(FxDrawPassTest, SceneColourQuadsWalkTheSlotsInOrderUnlessStretched) {
         bool olderFirst;
     };
     for (const Case c : {Case{0, true}, Case{4, false}}) {
-        handles.clear();
-        EffectManager::getInstance()->unregisterAll();
+        clearEffects();
         particle.lifeLo = particle.lifeHi = 0.1f;
         velocity({0.0f, 0.5f, 1.0f});
         Fx::DrawRecord draw = Fx00Writer::draw(14);
