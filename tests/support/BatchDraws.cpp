@@ -62,9 +62,12 @@ float VertexDraw::at(UINT v, UINT i) const {
     return out;
 }
 
-std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context) {
+std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context, std::size_t first) {
     std::vector<VertexDraw> out;
-    for (const D3D11DrawRecord& d : context->draws()) {
+    const auto& draws = context->draws();
+    for (auto it = draws.begin() + static_cast<std::ptrdiff_t>(std::min(first, draws.size()));
+         it != draws.end(); ++it) {
+        const D3D11DrawRecord& d = *it;
         const bool indexed = d.kind == D3D11DrawRecord::Kind::DrawIndexed;
         if (!indexed && d.kind != D3D11DrawRecord::Kind::Draw) {
             continue;

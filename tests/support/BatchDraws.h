@@ -38,7 +38,8 @@ struct VertexDraw {
     float at(UINT v, UINT i) const;
 };
 
-// Every recorded plain and indexed draw, oldest first; exact while the buffers were written in one frame.
-std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context);
+// The recorded plain and indexed draws from the first-th recorded draw on, oldest first; exact while the
+// buffers were written in one frame (and still exist).
+std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context, std::size_t first = 0);
 
 } // namespace TestSupport

@@ -154,6 +154,9 @@ void fxEmitterBase::drawModels(const DrawRecord& record) {
         accessor.setTextureStage(depth, 0, 3);
     }
     model.setShaderSet(&accessor);
+    // The model draws through its own path, not the batcher: the record's blending, depth and culling
+    // reach the device here.
+    fxRenderDx11::getInstance()->applyRenderState();
     model.begin();
     setSoftDepthParams(record);
     applyDrawRecordAddressing(record);

@@ -166,11 +166,7 @@ protected:
         return n;
     }
     // The draws of the last frame drawn.
-    std::vector<VertexDraw> draws() const {
-        std::vector<VertexDraw> all = TestSupport::vertexDraws(gpu.context());
-        all.erase(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(firstDraw, all.size())));
-        return all;
-    }
+    std::vector<VertexDraw> draws() const { return TestSupport::vertexDraws(gpu.context(), firstDraw); }
 
     TestSupport::ModelGraphics gpu;
     Xellib::Camera camera;

@@ -171,8 +171,9 @@ TEST_F(FxDrawShapesTest, SpiralsDrawWholeTurnsWithFadingEnds) {
         ASSERT_EQ(got.size(), 1u) << c.turns;
         const VertexDraw& d = got[0];
         ASSERT_EQ(d.vertexCount, c.vertices);
-        const std::vector<float> ends = {d.at(0, 6),   d.at(1, 6),   d.at(2, 6),   d.at(3, 6),   d.at(4, 6),
-                                         d.at(123, 6), d.at(124, 6), d.at(125, 6), d.at(126, 6), d.at(127, 6)};
+        const std::vector<float> ends = {d.at(0, 6),   d.at(1, 6),   d.at(2, 6),   d.at(3, 6),
+                                         d.at(4, 6),   d.at(123, 6), d.at(124, 6), d.at(125, 6),
+                                         d.at(126, 6), d.at(127, 6)};
         EXPECT_EQ(ends, (std::vector<float>{0, 0, 0.5f, 0.5f, 1, 1, 0.5f, 0.5f, 0, 0}));
         EXPECT_NEAR(std::hypot(d.at(126, 0), d.at(126, 2)), 1.0f + 63 * 0.1f, 1e-4f)
             << "the inner radius grows by +32 per segment";
