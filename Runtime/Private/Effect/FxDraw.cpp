@@ -211,11 +211,11 @@ void fillPositions(float (&positions)[4][3], const Vector4& c) {
 
 // Kinds 0 and 16: one quad per particle placed by Local; facing turns it to the camera.
 void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool facing) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
+    ParticleList list(emitter, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(emitter, record, true);
+    const ParticleRecord& particleRecord = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     const bool second = record.texture2 >= 0;
     beginTexturedQuads(emitter, record, accessor);
@@ -226,7 +226,7 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
         const fxCoreBase& particle = *list.items[static_cast<std::size_t>(i)];
         setAlphaReference(record, particle);
         const Vector4 colour = drawColour(emitter, record, particle);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix);
         const Matrix44 rotation =
             eulerRotation({particle.rotation.x, particle.rotation.y, particle.rotation.z});
         const Matrix44 scale = diagonal(particle.scale.x * record.size.x, particle.scale.y * record.size.y,
@@ -255,11 +255,11 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
 // Kind 5: world-space corners stretched along the particle's velocity, widened across the view. A particle
 // without a velocity, or whose stretch points at the eye, has no side to widen along and draws nothing.
 void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
+    ParticleList list(emitter, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(emitter, record, true);
+    const ParticleRecord& particleRecord = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     const bool second = record.texture2 >= 0;
     beginTexturedQuads(emitter, record, accessor);
@@ -275,7 +275,7 @@ void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
         QuadUVs uv;
         computeQuadUVs(uv, record, particle, true);
         setAlphaReference(record, particle);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix);
         const Vector4 c = transformPoint(emitter.outerMatrix, {p.x + emitter.worldMatrix.m[0][3],
                                                                p.y + emitter.worldMatrix.m[1][3],
                                                                p.z + emitter.worldMatrix.m[2][3], 1.0f});
@@ -323,11 +323,11 @@ void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
 
 // Kinds 1 and 12: four vertices at the particle's centre; the shader spreads them by the corner offsets.
 void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool sceneColour) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
+    ParticleList list(emitter, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(emitter, record, true);
+    const ParticleRecord& particleRecord = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     selectFixed(accessor, sceneColour ? kFxmg : record.kindSwitch != 0 ? kFxbs : kFxbb);
     emitter.bindTexture(accessor, record.texture, 0);
@@ -352,7 +352,7 @@ void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool s
         }
         const Vector4 colour = drawColour(emitter, record, particle);
         const Vector4 c = transformPoint(
-            emitter.outerMatrix, fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix));
+            emitter.outerMatrix, fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix));
         float offsets[4][4];
         if (sceneColour) {
             spreadOffsets(offsets, kSquare, emitter, particle, record);
@@ -381,10 +381,11 @@ void drawCentredSprites(fxEmitterBase& emitter, const DrawRecord& record, bool s
 // Kind 2: centred sprites through the record's own shader; list-B shaders get the shading values, as
 // constants or as vertex vectors.
 void drawShaded(fxEmitterBase& emitter, const DrawRecord& record) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
+    ParticleList list(emitter, record, true);
+    if (!list.drawable()) {
         return;
     }
+    const ParticleRecord& particleRecord = *list.particleRecord;
     fxShaderAccessor* shaded = setupShadedDraw(emitter, record);
     if (shaded == nullptr) {
         return;
@@ -396,7 +397,6 @@ void drawShaded(fxEmitterBase& emitter, const DrawRecord& record) {
             fxShaderDx11::getInstance()->setP27(XelEngine::getEffectNearValue());
         }
     }
-    ParticleList list(emitter, record, true);
     const std::uint32_t variant = accessor.getVariant();
     const bool listShader = record.shaderIndex != 0;
     const bool streams = listShader && takesShadingStreams(variant);
@@ -417,7 +417,7 @@ void drawShaded(fxEmitterBase& emitter, const DrawRecord& record) {
             colour = drawColour(emitter, record, particle);
         }
         const Vector4 c = transformPoint(
-            emitter.outerMatrix, fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix));
+            emitter.outerMatrix, fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix));
         float positions[4][3];
         float colours[4][4];
         float offsets[4][4];
@@ -483,10 +483,13 @@ bool stretchedCorners(float (&corners)[4][3], const fxEmitterBase& emitter, cons
 
 // Kind 14: quads over the scene colour; the sheet animates the second UV.
 void drawSceneQuads(fxEmitterBase& emitter, const DrawRecord& record) {
-    const ParticleRecord* particleRecord = emitter.particleRecord();
-    if (particleRecord == nullptr || emitter.particles == nullptr) {
+    // Stretched quads follow the draw order of the list; placed ones walk the slots as they lie.
+    const bool stretched = record.orientation == 4;
+    ParticleList list(emitter, record, stretched);
+    if (!list.drawable()) {
         return;
     }
+    const ParticleRecord& particleRecord = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     selectFixed(accessor, kFxbd);
     emitter.bindTexture(accessor, record.texture2, 0);
@@ -497,10 +500,6 @@ void drawSceneQuads(fxEmitterBase& emitter, const DrawRecord& record) {
     setSoftDepthParams(record);
     applyDrawRecordAddressing(record);
     bindShaderDirect(accessor, accessor.getVariant());
-
-    const bool stretched = record.orientation == 4;
-    // Stretched quads follow the draw order of the list; placed ones walk the slots as they lie.
-    ParticleList list(emitter, record, stretched);
     const std::int32_t count = stretched ? list.count : emitter.capacity();
     if (stretched) {
         accessor.setLocal(Matrix44::identity());
@@ -514,7 +513,7 @@ void drawSceneQuads(fxEmitterBase& emitter, const DrawRecord& record) {
         const float age = std::clamp(particle.ageFraction, 0.0f, 1.0f);
         fxShaderDx11::getInstance()->setP7(fxCurve::evaluate(record.curves[kCurve240], age));
         setAlphaReference(record, particle);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *particleRecord, emitter.worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix);
         const Vector4 size = particleSize(particle, record);
         float corners[4][3];
         const float(*positions)[3] = kSquare;

@@ -46,13 +46,19 @@ enum Curve : int {
 // Square corners, upper left, lower left, upper right, lower right.
 constexpr float kSquare[4][3] = {{-1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}};
 
-// The alive particles for one draw, from the general heap, given back when the draw ends.
+// The alive particles for one draw, from the general heap, given back when the draw ends, with their
+// particle record; an emitter without particles or record has nothing to draw.
 struct ParticleList {
     ParticleList(const fxEmitterBase& emitter, const DrawRecord& record, bool sortAllowed)
-        : items(static_cast<std::size_t>(std::max(0, emitter.capacity()))) {
-        count = items.empty() ? 0 : emitter.gatherParticles(items.data(), record, sortAllowed);
+        : particleRecord(emitter.particles != nullptr ? emitter.particleRecord() : nullptr) {
+        if (particleRecord != nullptr && emitter.capacity() > 0) {
+            items.resize(static_cast<std::size_t>(emitter.capacity()));
+            count = emitter.gatherParticles(items.data(), record, sortAllowed);
+        }
     }
+    bool drawable() const { return particleRecord != nullptr; }
     const fxCoreBase& operator[](std::int32_t i) const { return *items[static_cast<std::size_t>(i)]; }
+    const ParticleRecord* particleRecord;
     std::vector<fxCoreBase*> items;
     std::int32_t count = 0;
 };

@@ -131,8 +131,7 @@ bool fxEmitterBase::computeParticleMatrix(Matrix44& out, const fxCoreBase& parti
 }
 
 void fxEmitterBase::drawModels(const DrawRecord& record) {
-    if (particleRecord() == nullptr || particles == nullptr || set == nullptr || set->models == nullptr ||
-        record.texture < 0 || record.texture >= set->modelCount) {
+    if (set == nullptr || set->models == nullptr || record.texture < 0 || record.texture >= set->modelCount) {
         return;
     }
     fxModel& model = set->models[record.texture];
@@ -145,6 +144,10 @@ void fxEmitterBase::drawModels(const DrawRecord& record) {
     }
     fxShaderAccessor& accessor = *shaded;
     ParticleList list(*this, record, true);
+    if (!list.drawable()) {
+        accessor.clearTextureStages();
+        return;
+    }
     Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
     pending.cullMode = record.kindSwitch != 0 ? 2 : 0;
     pending.frontFace = 0;

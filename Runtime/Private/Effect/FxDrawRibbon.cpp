@@ -83,16 +83,16 @@ void keepFacingSides(std::vector<RibbonPoint>& points) {
 } // namespace
 
 void fxEmitterBase::drawRibbon(const DrawRecord& record, bool facing) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, false);
+    if (!list.drawable()) {
         return;
     }
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor* shaded = setupShadedDraw(*this, record);
     if (shaded == nullptr) {
         return;
     }
     fxShaderAccessor& accessor = *shaded;
-    ParticleList list(*this, record, false);
     if (list.count < 3) {
         accessor.clearTextureStages();
         return;
@@ -116,7 +116,7 @@ void fxEmitterBase::drawRibbon(const DrawRecord& record, bool facing) {
                                                         : particle.spawnMatrix;
         }
         const Vector4 size = particleSize(particle, record);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *record0, w);
+        const Vector4 p = fxCoreBase::worldPosition(particle, record0, w);
         const Matrix44 placed = times(outerMatrix, translationMatrix(p));
         const Matrix44 s = diagonal(size.x, size.y, size.z);
         if (facing) {

@@ -84,11 +84,11 @@ private:
 } // namespace
 
 void fxEmitterBase::drawFlatQuads(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(*this, record, true);
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     accessor.clearTextureStages();
     selectFixed(accessor, kFxcl);
@@ -100,7 +100,7 @@ void fxEmitterBase::drawFlatQuads(const DrawRecord& record) {
             continue;
         }
         const Vector4 size = particleSize(particle, record);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *record0, worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, record0, worldMatrix);
         accessor.setLocal(
             times(times(outerMatrix, translationMatrix(p)), times(rotation, diagonal(size.x, 0.0f, size.z))));
         Vector4 colour = drawColour(*this, record, particle);
@@ -115,11 +115,11 @@ void fxEmitterBase::drawFlatQuads(const DrawRecord& record) {
 }
 
 void fxEmitterBase::drawGlowSprites(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(*this, record, true);
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     selectFixed(accessor, kFxbb);
     bindTexture(accessor, record.texture, 0);
@@ -135,7 +135,7 @@ void fxEmitterBase::drawGlowSprites(const DrawRecord& record) {
         }
         const float t = (h * h - 0.8f) * 5.0000005f;
         const float u = particleSize(particle, record).y * t * t;
-        const Vector4 p = fxCoreBase::worldPosition(particle, *record0, worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, record0, worldMatrix);
         float positions[4][3];
         float colours[4][4];
         for (auto& v : positions) {
@@ -154,11 +154,11 @@ void fxEmitterBase::drawGlowSprites(const DrawRecord& record) {
 }
 
 void fxEmitterBase::drawBeams(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(*this, record, true);
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     accessor.clearTextureStages();
     selectFixed(accessor, kFxcl);
@@ -176,7 +176,7 @@ void fxEmitterBase::drawBeams(const DrawRecord& record) {
         setAlphaReference(record, particle);
         const Vector4 size = particleSize(particle, record);
         const Vector4 q =
-            transformPoint(worldMatrix, fxCoreBase::worldPosition(particle, *record0, worldMatrix));
+            transformPoint(worldMatrix, fxCoreBase::worldPosition(particle, record0, worldMatrix));
         Vector4 d, e, across;
         if (!unitOf(d, q)) {
             continue; // a beam particle on its anchor points nowhere
@@ -200,11 +200,11 @@ void fxEmitterBase::drawBeams(const DrawRecord& record) {
 }
 
 void fxEmitterBase::drawShards(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(*this, record, true);
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     selectFixed(accessor, kFxcl);
     accessor.setLocal(outerMatrix);
@@ -213,7 +213,7 @@ void fxEmitterBase::drawShards(const DrawRecord& record) {
         const fxCoreBase& particle = list[i];
         setAlphaReference(record, particle);
         const Vector4 size = particleSize(particle, record);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *record0, worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, record0, worldMatrix);
         const Matrix44 m =
             times(translationMatrix(p), times(rotationOf(particle), diagonal(size.x, size.y, 0.0f)));
         Vector4 corner[3], pushed[3];
@@ -260,11 +260,11 @@ void fxEmitterBase::drawShards(const DrawRecord& record) {
 }
 
 void fxEmitterBase::drawRings(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
-    if (record0 == nullptr || particles == nullptr) {
+    ParticleList list(*this, record, true);
+    if (!list.drawable()) {
         return;
     }
-    ParticleList list(*this, record, true);
+    const ParticleRecord& record0 = *list.particleRecord;
     fxShaderAccessor& accessor = *fxShaderAccessor::getInstance();
     selectFixed(accessor, kFxct);
     bindTexture(accessor, record.texture, 0);
@@ -288,7 +288,7 @@ void fxEmitterBase::drawRings(const DrawRecord& record) {
         setAlphaReference(record, particle);
         const Vector4 size = particleSize(particle, record);
         const Vector4 c =
-            transformPoint(outerMatrix, fxCoreBase::worldPosition(particle, *record0, worldMatrix));
+            transformPoint(outerMatrix, fxCoreBase::worldPosition(particle, record0, worldMatrix));
         const Matrix44 r = rotationOf(particle);
         const Matrix44 j =
             facing ? times(viewInverse, times(r, upright)) : times(particleWorld(*this, particle), r);
@@ -296,7 +296,7 @@ void fxEmitterBase::drawRings(const DrawRecord& record) {
 
         // drawRing: one 32-segment band at the particle's age.
         const float a = particle.ageFraction;
-        const float t = record0->lifeMode == 1 && a > 1.0f ? a - std::floor(a) : a;
+        const float t = record0.lifeMode == 1 && a > 1.0f ? a - std::floor(a) : a;
         const Vector4 strip = computeStripUVs(record, particle, t);
         const float ri = curveAt(record, kCurve208, particle), hi = curveAt(record, kCurve224, particle);
         const float ro = curveAt(record, kCurve240, particle), ho = curveAt(record, kCurve256, particle);
@@ -314,12 +314,15 @@ void fxEmitterBase::drawRings(const DrawRecord& record) {
 }
 
 void fxEmitterBase::drawSpirals(const DrawRecord& record) {
-    const ParticleRecord* record0 = particleRecord();
     const float turns = std::trunc(record.size.z);
-    if (record0 == nullptr || particles == nullptr || !(turns >= 1.0f)) {
+    if (!(turns >= 1.0f)) {
         return;
     }
     ParticleList list(*this, record, true);
+    if (!list.drawable()) {
+        return;
+    }
+    const ParticleRecord& record0 = *list.particleRecord;
     // A spiral longer than the whole batch buffer can never be drawn: it is dropped before its vertices
     // are built, one drop per particle as the batcher counts them.
     fxRenderDx11* render = fxRenderDx11::getInstance();
@@ -348,7 +351,7 @@ void fxEmitterBase::drawSpirals(const DrawRecord& record) {
     for (std::int32_t i = 0; i < list.count; ++i) {
         const fxCoreBase& particle = list[i];
         setAlphaReference(record, particle);
-        const Vector4 p = fxCoreBase::worldPosition(particle, *record0, worldMatrix);
+        const Vector4 p = fxCoreBase::worldPosition(particle, record0, worldMatrix);
         accessor.setLocal(times(
             times(times(outerMatrix, translationMatrix(p)), particleWorld(*this, particle)),
             times(rotationOf(particle), diagonal(particle.scale.x, particle.scale.y, particle.scale.z))));
