@@ -149,4 +149,34 @@ TEST_F(FxDrawModelsTest, TheSceneColourShaderGetsTheSceneAndItsValue) {
     EXPECT_EQ(d.record->state.ps.resources[2], TestSupport::PostEffectStage::input(colour));
 }
 
+TEST_F(FxDrawModelsTest, OrientationKindsTurnTheModelOrSkipAParticleWithoutADirection) {
+    struct Case {
+        std::uint8_t orientation;
+        Xellib::Vector4 eye;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {6, {10.0f, 0.0f, 0.0f, 1.0f}, true},
+        {2, {10.0f, 0.0f, 0.0f, 1.0f}, true},
+        {4, {10.0f, 0.0f, 0.0f, 1.0f}, false}, // a still particle has no velocity to follow
+        {6, {0.0f, 0.0f, 0.0f, 1.0f}, false},  // nor a way to an eye on it
+    };
+    for (const Case& c : cases) {
+        clearEffects();
+        look(c.eye, {c.eye.x - 1.0f, 0.0f, 0.0f, 1.0f});
+        node.capacity = 1;
+        Fx::DrawRecord draw = model(0, 0);
+        draw.orientation = c.orientation;
+        registerEffect({draw}, &pack);
+        playAndDraw();
+        const std::vector<VertexDraw> got = draws();
+        ASSERT_EQ(got.size(), c.drawn ? 1u : 0u) << int(c.orientation);
+        if (c.drawn) {
+            const Xellib::Matrix44 local = localOf(got[0]);
+            EXPECT_NEAR(local.m[0][2], 1.0f, 1e-5f) << "the model's z axis points at the eye";
+            EXPECT_NEAR(local.m[1][1], 1.0f, 1e-5f) << "and stays upright";
+        }
+    }
+}
+
 } // namespace
