@@ -430,4 +430,17 @@ TEST_F(FxDrawPassTest, SceneColourQuadsWalkTheSlotsInOrderUnlessStretched) {
     }
 }
 
+TEST_F(FxDrawPassTest, StillStretchedSceneQuadsDrawNothing) {
+    look({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    Fx::DrawRecord draw = Fx00Writer::draw(14);
+    draw.orientation = 4;
+    registerEffect(draw);
+    playAndDraw(2.0f);
+    EXPECT_TRUE(draws().empty()) << "no facing vector to stretch along";
+    draw.orientation = 0;
+    replaceEffect(draw);
+    playAndDraw(2.0f);
+    EXPECT_EQ(draws().size(), 1u) << "placed quads need none";
+}
+
 } // namespace
