@@ -266,8 +266,7 @@ void drawStretched(fxEmitterBase& emitter, const DrawRecord& record) {
     accessor.setLocal(Matrix44::identity());
 
     const bool turned = (emitter.drawFlags & 0x05) != 0;
-    Matrix44 turn = emitter.outerMatrix;
-    turn.m[0][3] = turn.m[1][3] = turn.m[2][3] = 0.0f;
+    const Matrix44 turn = withoutTranslation(emitter.outerMatrix);
     const Vector4 eye = fxShaderDx11::getInstance()->getEye();
     const Vector4& es = emitter.scale;
     for (std::int32_t i = 0; i < list.count; ++i) {
@@ -400,7 +399,7 @@ void drawShaded(fxEmitterBase& emitter, const DrawRecord& record) {
     const std::uint32_t variant = accessor.getVariant();
     const bool listShader = record.shaderIndex != 0;
     const bool streams = listShader && takesShadingStreams(variant);
-    const bool second = (variant & 0x20000u) != 0 && record.texture2 >= 0;
+    const bool second = (variant & kSecondUVBit) != 0 && record.texture2 >= 0;
     bindShaderDirect(accessor, variant);
     accessor.setLocal(Matrix44::identity());
     const auto& shape = record.modelChoice != 0 ? kDiamond : kSquare;

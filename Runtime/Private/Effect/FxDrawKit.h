@@ -33,7 +33,6 @@ enum FixedShader : std::int32_t {
 // Indices of the draw record's curves (+96 on, 16 bytes each).
 enum Curve : int {
     kRed = 0,
-    kAlpha = 3,
     kAlphaReference = 4,
     kCurve176 = 5,
     kCurve192 = 6,
@@ -42,6 +41,9 @@ enum Curve : int {
     kCurve240 = 9,
     kCurve256 = 10
 };
+
+// The variant bit of a shader that takes a second UV pair.
+constexpr std::uint32_t kSecondUVBit = 1u << 17;
 
 // Square corners, upper left, lower left, upper right, lower right.
 constexpr float kSquare[4][3] = {{-1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}};

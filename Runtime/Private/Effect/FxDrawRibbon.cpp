@@ -23,8 +23,6 @@ using namespace DrawKit;
 using Xellib::Matrix44;
 using Xellib::Vector4;
 
-constexpr std::uint32_t kSecondUV = 1u << 17;
-
 Vector3f toPoint(const Vector4& v) {
     return {v.x, v.y, v.z};
 }
@@ -143,7 +141,7 @@ void fxEmitterBase::drawRibbon(const DrawRecord& record, bool facing) {
     const std::int32_t k = std::abs(static_cast<std::int32_t>(record.modelCount));
     const std::int64_t perEdge = k > 0 ? std::int64_t{n - 1} * k + 1 : n;
     const std::uint32_t variant = accessor.getVariant();
-    const bool secondUV = (variant & kSecondUV) != 0;
+    const bool secondUV = (variant & kSecondUVBit) != 0;
     const bool shadingStreams = record.shaderIndex != 0 && takesShadingStreams(variant);
     std::uint32_t mask = 0x101u | 0x10000u;
     if (secondUV) {
