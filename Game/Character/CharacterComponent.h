@@ -54,8 +54,9 @@ struct VertexMaskValues {
 // The virtual pad an AI drives a character with: the bases of the AI component.
 using CAIPad = CComponentExtension<XelEngine::Component::InputPadBase>;
 
-// Makes the AI of a character for "AddAIControl" (the character and the pawn it drives). The AI
-// component installs it; without one "AddAIControl" makes nothing. Update thread.
+// Makes the AI of a character for "AddAIControl" (the character and the pawn it drives).
+// Least form: nothing is installed until the AI component is built, and without a maker
+// "AddAIControl" makes nothing. Update thread.
 using AIComponentFactory = CAIPad* (*)(CCharacterComponent* character, TPawn* pawn);
 void SetAIComponentFactory(AIComponentFactory factory);
 
