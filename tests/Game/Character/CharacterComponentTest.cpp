@@ -11,11 +11,16 @@
 #include "Game/Pawn/DamageVolume.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/CharacterModelComponent.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/Config.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>
 
@@ -611,6 +616,38 @@ TEST_F(CharacterPartTest, OwnsAStartedCharacterAnswersItsPartEventsAndSwitchesLa
     EXPECT_NE(std::find(layers.begin(), layers.end(), 0), layers.end());
     EXPECT_EQ(std::find(layers.begin(), layers.end(), 5), layers.end());
     delete part;
+    manager->deleteQueued();
+}
+
+TEST_F(CharacterPartTest, ThePawnScriptsCharacterElementBuildsTheCharacterAndItsStartNamesAndScalesIt) {
+    TestSupport::PawnScriptWriter doc;
+    const auto element = doc.element(doc.root(), 1);
+    doc.text(element, 0, "Body").real(element, 138, 1.2f).real(element, 139, 1.2f);
+    doc.real(doc.element(element, 3), 67, 0.4f);
+    TestSupport::DataPackWriter writer;
+    writer.add(TestSupport::PawnScriptWriter::documentName("em0100"), "bin", doc.build());
+    const std::vector<std::uint8_t> image = writer.build();
+    DataPack::Head pack;
+    pack.load(image.data(), static_cast<std::uint32_t>(image.size()));
+    CPawnScript script(nullptr);
+    script.Load(pack, "em0100");
+    TestSupport::RecordingTask stage;
+    TPawn* pawn = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    TCharacter* part = nullptr;
+    for (Xellib::Task* t = pawn->firstChild(); t != nullptr && part == nullptr; t = t->nextSibling()) {
+        part = dynamic_cast<TCharacter*>(t);
+    }
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->GetPartName(), CStringHash("Body"));
+    EXPECT_EQ(part->priority(), 16);
+    CCharacterComponent* character = part->GetCharacter();
+    ASSERT_NE(character, nullptr);
+    EXPECT_EQ(character->GetSetting().characterCollisions.size(), 1u);
+    EXPECT_STREQ(character->getUserName(), "em0100");
+    EXPECT_FLOAT_EQ(character->characterScale, 1.2f);
+    EXPECT_FLOAT_EQ(character->getLocalScale().x, 1.2f);
+    stage.destroyChildren();
+    stage.setState(Xellib::Task::Finished);
     manager->deleteQueued();
 }
 
