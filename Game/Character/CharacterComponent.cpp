@@ -359,6 +359,11 @@ void CCharacterComponent::unbindFromParent() {
     holder->GetParent()->Send("UnbindPawnToParent", this);
 }
 
+bool CCharacterComponent::forThisCharacter(const VertexMaskValues* request) const {
+    return modelComponent != nullptr && request != nullptr && request->values != nullptr &&
+           request->target != nullptr && request->target->GetHash() == GetComponentName().GetHash();
+}
+
 void CCharacterComponent::bindPawnEvent(const CHashWrap& name, void (*apply)(CCharacterComponent&)) {
     auto* hub = dynamic_cast<CEvent*>(Hub());
     if (hub == nullptr) {
@@ -522,7 +527,8 @@ void CCharacterComponent::bindQueries() {
     for (const auto& [name, value] : {std::pair{"ShowVertexMask", 0.0f}, std::pair{"HideVertexMask", 1.0f}}) {
         Bind(name, [this, value = value](void* data) {
             const auto* request = static_cast<const VertexMaskRequest*>(data);
-            if (modelComponent != nullptr && request->model->GetHash() == GetComponentName().GetHash()) {
+            if (modelComponent != nullptr && request != nullptr && request->mask != nullptr &&
+                request->model != nullptr && request->model->GetHash() == GetComponentName().GetHash()) {
                 modelComponent->vertexColorMask[static_cast<std::size_t>(*FindBodyPart(*request->mask))] =
                     value;
             }
@@ -531,7 +537,7 @@ void CCharacterComponent::bindQueries() {
     }
     Bind("SetVertexMask", [this](void* data) {
         const auto* request = static_cast<const VertexMaskValues*>(data);
-        if (modelComponent != nullptr && request->target->GetHash() == GetComponentName().GetHash()) {
+        if (forThisCharacter(request)) {
             std::copy_n(request->values, modelComponent->vertexColorMask.size(),
                         modelComponent->vertexColorMask.begin());
         }
@@ -539,7 +545,7 @@ void CCharacterComponent::bindQueries() {
     });
     Bind("GetVertexMask", [this](void* data) {
         const auto* request = static_cast<const VertexMaskValues*>(data);
-        if (modelComponent != nullptr && request->target->GetHash() == GetComponentName().GetHash()) {
+        if (forThisCharacter(request)) {
             std::copy(modelComponent->vertexColorMask.begin(), modelComponent->vertexColorMask.end(),
                       request->values);
         }

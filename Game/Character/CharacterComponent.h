@@ -156,6 +156,8 @@ private:
     void releaseHeldPawn();
     void unbindFromParent();
     std::string_view actionKindView() const;
+    // A mask request naming this character, with somewhere to read or write.
+    bool forThisCharacter(const VertexMaskValues* request) const;
     void applyAiMove();
     void applyCancelInput();
     void handShakeToModel();

@@ -125,6 +125,7 @@ TEST_F(CharacterComponentTest, BuildsModelBodiesMovementShakeAndDamageVolumeFrom
     EXPECT_EQ(bodies[1]->GetSetting().radius, 0.8f);
     EXPECT_EQ(bodies[0]->GetPawnHub(), &hub);
     ASSERT_NE(character->movementComponent, nullptr);
+    EXPECT_EQ(character->getMovement(), character->movementComponent);
     ASSERT_NE(character->shakeBody, nullptr);
     const auto volumes =
         character->collectComponents<CDamageVolumeComponent>(CDamageVolumeComponent::kClassName);
