@@ -451,8 +451,12 @@ void CCharacterComponent::bindPawnBinding() {
             return false;
         });
     }
-    Bind("UnbindPawnToParent", [this](void*) {
-        releaseHeldPawn();
+    Bind("UnbindPawnToParent", [this](void* data) {
+        // A pawn whose bind was replaced by a newer one does not release the newer pawn.
+        const CCharacterComponent* held = coolFinishBind != nullptr ? coolFinishBind->GetHeld() : nullptr;
+        if (data == nullptr || held == nullptr || held == data) {
+            releaseHeldPawn();
+        }
         return false;
     });
 }

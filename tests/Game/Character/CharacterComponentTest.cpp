@@ -592,6 +592,23 @@ TEST_F(CoolFinishBindTest, ASecondBindReleasesTheFirstAndAReleaseWithAClearLineL
     EXPECT_FLOAT_EQ(at.x, -3.0f); // no field: nothing in the way
 }
 
+TEST_F(CoolFinishBindTest, APawnWhoseBindWasReplacedDoesNotReleaseTheNewOne) {
+    bind(0.0f);
+    CEvent otherHub;
+    CCharacterComponent* other = create(otherHub, "Other");
+    CBindPawnSetting request;
+    request.holder = &hub;
+    otherHub.Send("BindPawn", &request);
+    ASSERT_NE(character->coolFinishBind, nullptr);
+    EXPECT_EQ(character->coolFinishBind->heldCharacter, other);
+    victimHub.Send("UnbindPawn", nullptr); // its bind is gone; the newer one stays
+    ASSERT_NE(character->coolFinishBind, nullptr);
+    EXPECT_EQ(character->coolFinishBind->heldCharacter, other);
+    otherHub.Send("UnbindPawn", nullptr);
+    EXPECT_EQ(character->coolFinishBind, nullptr);
+    delete other;
+}
+
 // The pawn part: the character it owns, its transforms, names and draw layers.
 class CharacterPartTest : public EngineTest::EngineFixture {};
 
