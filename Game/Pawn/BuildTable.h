@@ -5,6 +5,7 @@
 #include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnMove.h"
 #include "Game/Pawn/WeaponGroupe.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/HashWrap.h"
@@ -52,28 +53,6 @@ void BuildActionManager(TPawn* pawn, CStringHash name, CHashWrap resourceName, C
 // table, or a pack the cache lacks, sends nothing.
 void BuildSwapModelTexture(TPawn* pawn, CCacheResource* cache, CStringHash model, CHashWrap resourceName,
                            CHashWrap slot, const CSwapModelTextureSetting& setting);
-
-// Least form: a task that holds its pawn and idles; the rise and bob come with the floating pickups.
-class TPawnFloating : public CTask {
-public:
-    explicit TPawnFloating(TPawn* pawn) : _pawn(pawn) {}
-    std::int32_t first() override { return 3; }
-    TPawn* GetPawn() const { return _pawn; }
-
-private:
-    TPawn* _pawn;
-};
-
-// Least form: a task that holds its pawn and idles; the following comes with the follower pickups.
-class TPawnFollowPlayer : public CTask {
-public:
-    explicit TPawnFollowPlayer(TPawn* pawn) : _pawn(pawn) {}
-    std::int32_t first() override { return 3; }
-    TPawn* GetPawn() const { return _pawn; }
-
-private:
-    TPawn* _pawn;
-};
 
 void BuildFloating(TPawn* pawn);
 void BuildFollowPlayer(TPawn* pawn);

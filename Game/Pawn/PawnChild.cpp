@@ -97,6 +97,12 @@ void TPawnComponent::SetComponent(ComponentBase* component) {
     _component = component;
 }
 
+ComponentBase* TPawnComponent::TakeComponent() {
+    ComponentBase* component = _component;
+    _component = nullptr;
+    return component;
+}
+
 void TPawnComponent::BindTransformSetters() {
     bindTransformSetters(this, false);
 }
@@ -184,11 +190,4 @@ void RegisterBindChildTarget(TPawnComponent* part) {
 void SetFollowParent(ComponentBase* component, bool position, bool rotation, bool scale) {
     component->impl().inheritanceMask = (position ? 1u : 0u) | (rotation ? 2u : 0u) | (scale ? 4u : 0u);
     ComponentBase::markDirty(component);
-}
-
-TSoundPart::TSoundPart(CEvent* pawnHub, const CStringHash& name, const CSoundSetting& setting)
-    : TPawnChild(pawnHub, name), _cue(setting.cue) {}
-
-TPawnChild* CreateSoundPart(TPawn* pawn, const CStringHash& name, const CSoundSetting& setting) {
-    return AttachPart<TSoundPart>(pawn, name, setting);
 }

@@ -45,6 +45,8 @@ public:
     XelEngine::Component::ComponentBase* GetComponent() const { return _component; }
     // A previous component is switched off and deleted by the manager.
     void SetComponent(XelEngine::Component::ComponentBase* component);
+    // Lets the component go without deleting it (it is left to the world); returns it.
+    XelEngine::Component::ComponentBase* TakeComponent();
 
     // "SetTrans", "SetRotate", "SetScale", "SetMatrix" addressed to the part's name.
     void BindTransformSetters();
@@ -79,14 +81,5 @@ template <typename Part, typename... Args> Part* AttachPart(TPawn* pawn, Args&&.
     return part;
 }
 
-// The sound part of "PlaySound", under the given name. Least form: a part that keeps the cue and
-// plays nothing; the sound component comes with the build handler table.
-class TSoundPart : public TPawnChild {
-public:
-    TSoundPart(CEvent* pawnHub, const CStringHash& name, const CSoundSetting& setting);
-    const std::string& GetCue() const { return _cue; }
-
-private:
-    std::string _cue;
-};
+// The sound part (TSound) of "PlaySound", under the given name.
 TPawnChild* CreateSoundPart(TPawn* pawn, const CStringHash& name, const CSoundSetting& setting);

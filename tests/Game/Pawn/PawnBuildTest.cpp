@@ -1,4 +1,5 @@
 #include "Common/StartSettingsReader.h"
+#include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Field.h"
@@ -582,9 +583,9 @@ TEST_F(PawnBuild, WeaponOrderAndTaskElementsActOnEveryPawnBuilt) {
         auto* follower = dynamic_cast<TPawnFollowPlayer*>(part->nextSibling()->nextSibling());
         ASSERT_NE(follower, nullptr);
         EXPECT_EQ(follower->GetPawn(), pawn);
-        auto* sound = dynamic_cast<TSoundPart*>(follower->nextSibling());
+        auto* sound = dynamic_cast<TSound*>(follower->nextSibling());
         ASSERT_NE(sound, nullptr);
-        EXPECT_EQ(sound->GetCue(), "se_step");
+        EXPECT_EQ(sound->GetSetting().cue, "se_step");
     }
 }
 
