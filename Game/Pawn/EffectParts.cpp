@@ -122,8 +122,8 @@ TSound::TSound(CEvent* pawnHub, const CStringHash& name, const CSoundSetting& se
         const CBindChildSetting& bind = _setting.bind;
         const bool positional = !bind.childName.IsNone() && !bind.parentName.IsNone() &&
                                 bind.childName.GetHash() != bind.parentName.GetHash();
-        sound = SoundManager::CreateAudioPlay(_setting.cue.c_str(), positional ? kPositionalTrack : kFlatTrack,
-                                              &CSoundEnd::Shared());
+        sound = SoundManager::CreateAudioPlay(
+            _setting.cue.c_str(), positional ? kPositionalTrack : kFlatTrack, &CSoundEnd::Shared());
     }
     if (sound == nullptr) {
         _finished = 1;
@@ -182,9 +182,10 @@ CDecalComponent* MakeDecal(const CDecalSetting& setting, CCacheResource* cache) 
 }
 
 TDecal::TDecal(CEvent* pawnHub, const CStringHash& name, const CDecalSetting& setting, CDecalComponent* decal)
-    : TPawnComponent(pawnHub, name), _textureName(setting.textureName),
-      _colour{setting.colour.x, setting.colour.y, setting.colour.z, setting.colour.w}, _white(setting.white),
-      _lifeTime(setting.lifetime), _random(setting.random), _decal(decal) {
+    : TPawnComponent(pawnHub, name),
+      _textureName(setting.textureName), _colour{setting.colour.x, setting.colour.y, setting.colour.z,
+                                                 setting.colour.w},
+      _white(setting.white), _lifeTime(setting.lifetime), _random(setting.random), _decal(decal) {
     if (_decal != nullptr) {
         SetComponent(_decal);
         BindTransformSetters();

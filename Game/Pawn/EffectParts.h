@@ -3,9 +3,9 @@
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnScriptRecords.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
-#include "Runtime/Private/Effect/EffectObject.h"
 
 #include <array>
 #include <cstdint>

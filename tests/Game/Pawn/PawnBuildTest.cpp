@@ -1,7 +1,7 @@
 #include "Common/StartSettingsReader.h"
-#include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/ModelSetting.h"

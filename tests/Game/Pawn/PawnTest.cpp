@@ -1,5 +1,5 @@
-#include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/EffectParts.h"
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/BindChildSetting.h"
