@@ -8,6 +8,7 @@
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/RecordingTask.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ protected:
     TPawn* pawn = nullptr;
 
 private:
-    std::vector<std::vector<std::string>> _seen;
+    std::deque<std::vector<std::string>> _seen;
 };
 
 } // namespace PawnPartTest
