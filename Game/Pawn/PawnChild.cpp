@@ -7,6 +7,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 namespace {
@@ -144,6 +145,18 @@ void TPawnComponent::BindShadowOutlineEvents() {
             return false;
         });
     }
+}
+
+std::int32_t TPawnComponent::UpdateShadowOutline() {
+    if (_component != nullptr) {
+        std::int32_t shadow = 0;
+        std::int32_t outline = 0;
+        Xellib::Config::get("System", "Shadow", shadow);
+        Xellib::Config::get("System", "Outline", outline);
+        _component->setDrawLayer(0, shadow == 1);
+        _component->setDrawLayer(5, outline == 1);
+    }
+    return Running;
 }
 
 void TPawnComponent::BindModelComponent(ComponentBase* model) {

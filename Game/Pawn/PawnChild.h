@@ -55,6 +55,9 @@ public:
     void BindTransformEvents() { BindTransformQueries(); }
     // "UpdateRender" and the shadow and outline switches.
     void BindShadowOutlineEvents();
+    // The body parts' update: draw layers 0 and 5 of the component as the "Shadow" and "Outline"
+    // settings of "System" say (on for 1); keeps running.
+    std::int32_t UpdateShadowOutline();
     // Answers "BindChild" for this part and hangs requested children under the given component.
     void BindModelComponent(XelEngine::Component::ComponentBase* model);
     void BindChildTarget(XelEngine::Component::ComponentBase* component);
