@@ -811,7 +811,8 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
         });
         BuildPawnFromScript(&script, pawn);
         EXPECT_EQ(parts, c.partsBeforeChild) << c.tag;
-        EXPECT_NE(pawn->firstChild(), nullptr) << c.tag;
+        // A decal without its texture builds nothing.
+        EXPECT_EQ(pawn->firstChild() != nullptr, c.tag != 46) << c.tag;
         if (c.tag == 7) {
             EXPECT_NE(dynamic_cast<TFocusPoint*>(pawn->firstChild()), nullptr);
         }
