@@ -75,3 +75,4 @@ void BuildAura(TPawn* pawn, CStringHash name, CAuraSetting setting);
 void BuildSendVolume(TPawn* pawn, CStringHash name, CSendVolumeSetting setting);
 void BuildReceiveVolume(TPawn* pawn, CStringHash name, CPawnScriptShape setting);
 void BuildPostVolume(TPawn* pawn, CStringHash name, CPostVolumeSetting setting);
+void BuildFace(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CFaceSetting> records);

@@ -1,6 +1,7 @@
 #include "Common/EffectGrid.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/EffectParts.h"
+#include "Game/Pawn/Face.h"
 #include "Game/Pawn/LocalParts.h"
 #include "Game/Pawn/ObjectParts.h"
 #include "Game/Pawn/Pawn.h"
@@ -87,4 +88,9 @@ void BuildReceiveVolume(TPawn* pawn, CStringHash name, CPawnScriptShape setting)
 void BuildPostVolume(TPawn* pawn, CStringHash name, CPostVolumeSetting setting) {
     AttachPart<TPostVolume>(pawn, name, setting);
     PlaceVolume(setting, pawn, name);
+}
+
+void BuildFace(TPawn* pawn, CStringHash, std::pair<CPawnCache, CFaceSetting> records) {
+    CreateFacePart(pawn, records.first.GetName(), records.second);
+    records.first.ApplyToPawn(pawn);
 }

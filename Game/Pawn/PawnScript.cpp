@@ -744,8 +744,7 @@ void CPawnScript::readFace(const CXmlNode& element) {
     setting.lipSyncResource = ReadHashAttribute(element, 98);
     AddResource(setting.lipSyncResource);
     setting.cacheResource = _cacheResource;
-    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFaceSetting>>, name,
-                         std::pair{currentCache, setting});
+    RegisterBuildHandler(&BuildFace, name, std::pair{currentCache, setting});
 }
 
 void CPawnScript::readParts(const CXmlNode& element) {
