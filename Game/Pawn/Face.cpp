@@ -229,8 +229,8 @@ void CFaceComponent::bindTrack(Track& track) {
 }
 
 void CFaceComponent::resetTrack(Track& track) {
+    // The blend keeps its block: the next bind uses it again.
     track.instance.clearMotion();
-    track.fusion.reset();
     track.bound = false;
 }
 

@@ -4,7 +4,14 @@
 #include "Common/StartSettingsReader.h"
 #include "Platform/Rand.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Xellib/Source/Resource/FileManager.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
+#include "tests/support/LipSyncWriter.h"
+#include "tests/support/QmoWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +117,77 @@ TEST_F(FaceTest, EndFaceMotionStopsOnlyARunningFace) {
     EXPECT_FALSE(face->IsActive());
     EXPECT_FALSE(face->EyeTrack().bound);
     EXPECT_FALSE(face->MouthTrack().bound);
+}
+
+} // namespace
+
+namespace {
+
+// A face whose motion and lip-sync track come from a loaded pack of the resource cache.
+class FaceDataTest : public FaceTest {
+protected:
+    void SetUp() override {
+        TestSupport::DataPackWriter data;
+        data.add("face_motion", "qmo2",
+                 TestSupport::QmoWriter()
+                     .frames(1500)
+                     .node("head")
+                     .key(0, 0, 0.0f)
+                     .node("eye_R")
+                     .key(0, 0, 0.0f)
+                     .build());
+        data.add("talks", "lsl",
+                 TestSupport::LipSyncWriter().clip("Talk01").event(6, 'a').event(12, 'n').build());
+        TestSupport::writeBytes("GameData/Pawn/fc_data.cat", data.build());
+        TestSupport::BinaryXmlWriter list;
+        const auto entry = list.element(list.root(), 0);
+        list.hashOf(entry, 0, "fc_data")
+            .string(entry, 1, "Pawn/fc_data.cat")
+            .hashOf(entry, 2, "cat")
+            .value(entry, 3, 1);
+        const auto image = list.build();
+        files.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+        CFileManager::SetGlobal(&files);
+        cache.Initialize(0x200000);
+        cache.Request(CHashWrap("fc_data"), CHashWrap("cat"), "Pawn/fc_data.cat", true);
+        ASSERT_TRUE(TestSupport::pollUntilLoaded(cache));
+        FaceTest::SetUp();
+        // A second face over the pack, under the same root.
+        CFaceSetting setting;
+        setting.faceMotionResource = CHashWrap("fc_data");
+        setting.lipSyncResource = CHashWrap("fc_data");
+        setting.cacheResource = &cache;
+        face = CreateFacePart(pawn, CStringHash("face_data"), setting)->GetFace();
+        body->attachChild(face);
+    }
+    void TearDown() override {
+        FaceTest::TearDown();
+        CFileManager::SetGlobal(nullptr);
+    }
+
+    TestSupport::TempDir dir{true};
+    CFileManager files;
+    CCacheResource cache;
+};
+
+TEST_F(FaceDataTest, ATalkMovesTheMouthWithItsVowelsOverTheFaceMotion) {
+    start();
+    ASSERT_NE(face->EyeTrack().motion, nullptr);
+    EXPECT_TRUE(face->EyeTrack().instance.hasMotion());
+    emotion("CryEmotion");
+    EXPECT_EQ(frames(face->EyeTrack()), (std::pair{840.0f, 890.0f}));
+    CStringHash talk("Talk01");
+    pawn->Send(CHashWrap("StartTalkAction"), &talk);
+    for (int i = 0; i < 6; ++i) {
+        manager->update(1.0f);
+    }
+    EXPECT_EQ(face->Vowel(), 1);
+    EXPECT_EQ(frames(face->MouthTrack()), (std::pair{880.0f, 880.0f}));
+    for (int i = 0; i < 6; ++i) {
+        manager->update(1.0f);
+    }
+    EXPECT_EQ(face->Vowel(), 0);
+    EXPECT_EQ(frames(face->MouthTrack()), (std::pair{840.0f, 870.0f}));
 }
 
 } // namespace
