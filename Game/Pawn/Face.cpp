@@ -170,14 +170,9 @@ void CFaceComponent::registerClassNames() {
 }
 
 void CFaceComponent::setUpTracks() {
-    _faceMotion = nullptr;
+    _faceMotion = findFaceMotion();
     _lipSyncPlace = nullptr;
     if (_cacheResource != nullptr) {
-        const CFileCatalogEntry* motions = _cacheResource->Find(_faceMotionResource);
-        if (motions != nullptr && motions->dataPackHandle.isLoaded() &&
-            !motions->GetDataPack().GetMotions().empty()) {
-            _faceMotion = const_cast<Xellib::CQmo*>(&motions->GetDataPack().GetMotions().begin()->second);
-        }
         const CFileCatalogEntry* lips = _cacheResource->Find(_lipSyncResource);
         if (lips != nullptr && lips->dataPackHandle.isLoaded() &&
             !lips->GetDataPack().GetLslEntries().empty()) {
@@ -210,6 +205,36 @@ void CFaceComponent::setUpTracks() {
         resetTrack(_eye);
         resetTrack(_mouth);
     }
+}
+
+Xellib::CQmo* CFaceComponent::findFaceMotion() const {
+    const CFileCatalogEntry* motions =
+        _cacheResource != nullptr ? _cacheResource->Find(_faceMotionResource) : nullptr;
+    if (motions == nullptr || !motions->dataPackHandle.isLoaded() ||
+        motions->GetDataPack().GetMotions().empty()) {
+        return nullptr;
+    }
+    return const_cast<Xellib::CQmo*>(&motions->GetDataPack().GetMotions().begin()->second);
+}
+
+bool CFaceComponent::changeModel(std::uint32_t key) {
+    if (!CModelComponent::changeModel(key)) {
+        return false;
+    }
+    _faceMotion = findFaceMotion();
+    for (Track* track : {&_eye, &_mouth}) {
+        track->motion = _faceMotion;
+        if (track->bound) {
+            bindTrack(*track);
+        }
+    }
+    if (_eye.bound) {
+        playEye(0.0f);
+    }
+    if (_mouth.bound) {
+        playMouth(0.0f);
+    }
+    return true;
 }
 
 void CFaceComponent::bindTrack(Track& track) {

@@ -49,6 +49,9 @@ public:
     void update(float step) override;
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
+    // After the model's variant changed: the tracks take the face motion again; a bound one is bound
+    // again and replays its pose at once.
+    bool changeModel(std::uint32_t key) override;
 
     // The lip-sync reader's call for every passed key.
     void OnVowel(char character);
@@ -63,6 +66,8 @@ public:
 
 private:
     void setUpTracks();
+    // The first motion of the face motion's pack, or null.
+    Xellib::CQmo* findFaceMotion() const;
     void startFaceMotion();
     void endFaceMotion();
     void startEmotion(std::uint32_t nameHash, float blend);
