@@ -111,8 +111,9 @@ BENCHMARK(BM_OrbDirect);
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
         if (g_scriptNanoseconds > 0.0 && g_directNanoseconds > 0.0) {
-            std::printf("orb pawn: from its script %.0f ns, parts made directly %.0f ns; script / direct = %.2f\n",
-                        g_scriptNanoseconds, g_directNanoseconds, g_scriptNanoseconds / g_directNanoseconds);
+            std::printf(
+                "orb pawn: from its script %.0f ns, parts made directly %.0f ns; script / direct = %.2f\n",
+                g_scriptNanoseconds, g_directNanoseconds, g_scriptNanoseconds / g_directNanoseconds);
         }
     });
 }
