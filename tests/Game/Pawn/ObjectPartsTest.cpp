@@ -1,8 +1,12 @@
 #include "Game/Pawn/ObjectParts.h"
 
+#include "Xellib/Source/System/Config.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -89,6 +93,27 @@ TEST_F(ObjectPartsTest, TheShakeOffsetMovesOnlyWhereThePartIsDrawn) {
     EXPECT_FLOAT_EQ(world.m[0][3], 1.02f);
     EXPECT_FLOAT_EQ(world.m[1][3], 0.0f);
     EXPECT_FLOAT_EQ(parts->getLocalPosition().x, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectPartsTest, RunningBodyPartsDrawShadowAndOutlineAsTheSettingsSay) {
+    Xellib::Config::declare("System", "Shadow", 1, {0, 1});
+    Xellib::Config::declare("System", "Outline", 0, {0, 1});
+    TObject* part = CreateObjectPart(pawn, CStringHash("body"));
+    const auto layers = [&] { return part->GetObject()->getDrawLayers(); };
+    EXPECT_EQ(part->update(), Xellib::Task::Running);
+    std::vector<int> drawn = layers();
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), 0), drawn.end());
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), 5), drawn.end());
+    Xellib::Config::set("System", "Shadow", 0);
+    Xellib::Config::set("System", "Outline", 1);
+    part->update();
+    drawn = layers();
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), 0), drawn.end());
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), 5), drawn.end());
 }
 
 } // namespace
