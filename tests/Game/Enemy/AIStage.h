@@ -3,6 +3,7 @@
 #include "Game/Enemy/AIComponent.h"
 #include "Game/Enemy/AIStageServices.h"
 #include "Game/Enemy/StageDataPackMap.h"
+#include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -93,6 +94,18 @@ protected:
         bindBody(*added, body);
         added->ApplyRequests();
         return added;
+    }
+    // The pawn answers "GetFocusPointResult" at its position with the group masks given.
+    void aimable(TPawn* which, std::uint32_t attackMask, std::uint32_t groupMask) {
+        which->Bind("GetFocusPointResult", [this, which, attackMask, groupMask](void* data) {
+            auto* result = static_cast<FocusPointResult*>(data);
+            result->position = bodies[which].position;
+            result->attackGroupeMask = attackMask;
+            result->groupeMask = groupMask;
+            result->valid = 1;
+            return false;
+        });
+        which->ApplyRequests();
     }
     Body& bodyOf(TPawn* which) { return bodies[which]; }
     Body& body() { return bodies[pawn]; }
