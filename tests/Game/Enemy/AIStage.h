@@ -98,6 +98,9 @@ protected:
     // The pawn answers "GetFocusPointResult" at its position with the group masks given.
     void aimable(TPawn* which, std::uint32_t attackMask, std::uint32_t groupMask) {
         which->Bind("GetFocusPointResult", [this, which, attackMask, groupMask](void* data) {
+            if (which->HasTag("Dead")) {
+                return false;
+            }
             auto* result = static_cast<FocusPointResult*>(data);
             result->position = bodies[which].position;
             result->attackGroupeMask = attackMask;
