@@ -326,6 +326,41 @@ float CAIComponent::PickEscapeYaw() {
     return float(Crt::rand() % 360) * kDegrees;
 }
 
+std::vector<AppearEntry> SummonAppearances(const AISummonRecord& record, const AIActionParameters& p,
+                                           const Xellib::Vector4& base, const Xellib::Vector4* facing,
+                                           float ownYaw) {
+    Xellib::Vector4 raised = base;
+    raised.y += 0.1f;
+    std::vector<AppearEntry> entries;
+    for (std::int32_t n = 0; n < record.count; ++n) {
+        Xellib::Vector4 position = raised;
+        if (record.count > 1) {
+            const float radius = RandomFloat() * (p[2] * kCentimetres);
+            const float angle = RandomFloat() * 6.2831855f;
+            position.x += std::cos(angle) * radius;
+            position.z += std::sin(angle) * radius;
+        } else {
+            position.x += p[2] * kCentimetres;
+            position.y += p[3] * kCentimetres;
+            position.z += p[4] * kCentimetres;
+        }
+        AppearEntry entry;
+        entry.kind = record.first;
+        entry.level = record.second;
+        entry.index = 999;
+        entry.group = 999;
+        entry.position[0] = position.x;
+        entry.position[1] = position.y;
+        entry.position[2] = position.z;
+        entry.position[3] = position.w;
+        entry.rotation[1] = facing != nullptr ? YawTowards(position, *facing) : ownYaw;
+        entry.aura = 0;
+        entry.damageKind = -2;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 void CAIComponent::Summon(const AIActionParameters& p) {
     AISummonRecord record;
     if (!_data.FindSummon(p[0], record)) {
@@ -337,37 +372,10 @@ void CAIComponent::Summon(const AIActionParameters& p) {
         base = targetPosition;
         base.y = targetStandPosition.y;
     }
-    base.y += 0.1f;
-    const float ownYaw = OwnYaw();
-    for (std::int32_t n = 0; n < record.count; ++n) {
-        Xellib::Vector4 position = base;
-        if (record.count > 1) {
-            const float radius = RandomFloat() * (p[2] * kCentimetres);
-            const float angle = RandomFloat() * 6.2831855f;
-            position.x += std::cos(angle) * radius;
-            position.z += std::sin(angle) * radius;
-        } else {
-            position.x += p[2] * kCentimetres;
-            position.y += p[3] * kCentimetres;
-            position.z += p[4] * kCentimetres;
-        }
-        const float yaw = aroundTarget ? YawTowards(position, targetPosition) : ownYaw;
-        AppearEntry entry;
-        entry.kind = record.first;
-        entry.level = record.second;
-        entry.index = 999;
-        entry.group = 999;
-        entry.position[0] = position.x;
-        entry.position[1] = position.y;
-        entry.position[2] = position.z;
-        entry.position[3] = position.w;
-        entry.rotation[0] = 0.0f;
-        entry.rotation[1] = yaw;
-        entry.rotation[2] = 0.0f;
-        entry.rotation[3] = 1.0f;
-        entry.aura = 0;
-        entry.damageKind = -2;
-        if (CEnemyManager* manager = CEnemyManager::GetCurrent()) {
+    CEnemyManager* manager = CEnemyManager::GetCurrent();
+    for (const AppearEntry& entry :
+         SummonAppearances(record, p, base, aroundTarget ? &targetPosition : nullptr, OwnYaw())) {
+        if (manager != nullptr) {
             manager->QueueAppear(entry, -1.0f);
         }
     }

@@ -11,6 +11,7 @@
 #include "Game/Character/EventComponent.h"
 #include "Game/Enemy/AIBehaviourData.h"
 #include "Game/Enemy/AITargetSelecter.h"
+#include "Game/Enemy/EnemyManager.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/System/VectorMath.h"
 
@@ -30,6 +31,12 @@ using AIActionParameters = std::array<std::int32_t, 5>;
 using AIConditionTable =
     std::unordered_map<std::int32_t, std::function<bool(std::int32_t, std::int32_t, std::int32_t)>>;
 using AIActionTable = std::unordered_map<std::int32_t, std::function<void(const AIActionParameters&)>>;
+
+// The appear requests of a summon record: around base (raised by 0.1 m) at random within the spread
+// for several, at the offset for one; facing the point when given, else along ownYaw. Any thread.
+std::vector<AppearEntry> SummonAppearances(const AISummonRecord& record, const AIActionParameters& parameters,
+                                           const Xellib::Vector4& base, const Xellib::Vector4* facing,
+                                           float ownYaw);
 
 class CAIComponent : public CEventComponent<XelEngine::Component::InputPadBase> {
 public:
