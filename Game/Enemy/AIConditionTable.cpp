@@ -19,13 +19,6 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-float squaredDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 bool between(std::int64_t value, std::int32_t low, std::int32_t high) {
     return low <= value && value <= high;
 }
@@ -111,7 +104,7 @@ void CAIComponent::buildConditionTable() {
             if (_target == nullptr) {
                 return false;
             }
-            const float q = squaredDistance(OwnPosition(), targetPosition);
+            const float q = SquaredDistance3(OwnPosition(), targetPosition);
             const float low = float(a) * 0.01f;
             const float high = float(b) * 0.01f;
             return low * low <= q && q <= high * high;
@@ -205,7 +198,7 @@ bool CAIComponent::IsPlayerNear(std::int32_t centimetres) {
         return false;
     }
     const float range = float(centimetres) * 0.01f;
-    return range * range > squaredDistance(player->GetTrans(), OwnPosition());
+    return range * range > SquaredDistance3(player->GetTrans(), OwnPosition());
 }
 
 const char* CAIComponent::CurrentActionName() {

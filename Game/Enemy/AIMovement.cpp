@@ -17,13 +17,6 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-float squaredDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // Whether the pawn is still offered by its owner's walk and not dead.
 class TargetWatch : public CPawnIterator {
 public:
@@ -110,7 +103,7 @@ void CAIComponent::StepMove() {
             moveMagnitude = moveSpeed * kStickScale;
         }
         if (historyInUse != 0) {
-            if (_history.size() == 10 && squaredDistance(own, _history.front()) < 0.010000001f) {
+            if (_history.size() == 10 && SquaredDistance3(own, _history.front()) < 0.010000001f) {
                 PlanNavPath(destination);
             }
             _history.push_back(own);
@@ -161,7 +154,7 @@ void CAIComponent::FollowNavPath() {
         return;
     }
     const Xellib::Vector4 own = OwnPosition();
-    if (squaredDistance(own, centre) < 0.5625f) {
+    if (SquaredDistance3(own, centre) < 0.5625f) {
         ++_navIndex;
         if (_navIndex + 1 >= _navPath.size()) {
             moveMode = kMovePoint;
@@ -328,7 +321,7 @@ void CAIComponent::CountCrowdDirections() {
             continue;
         }
         const float reach = enemy.personalArea + 2.0f;
-        if (reach * reach < squaredDistance(own, enemy.position)) {
+        if (reach * reach < SquaredDistance3(own, enemy.position)) {
             continue;
         }
         const float a = wrapAngle(YawTowards(own, enemy.position));

@@ -21,13 +21,6 @@ void resetForTesting() {
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 
-float squaredDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
-
 // Keeps the pawns that have an AI: only an AI answers "CheckCharacterID".
 class EnemyWalk : public CPawnIterator {
 public:
@@ -48,7 +41,7 @@ public:
         enemy.pawn = pawn;
         enemy.position = pawn->GetTrans();
         pawn->Send("GetPersonalArea", &enemy.personalArea);
-        enemy.distanceSq = squaredDistance(enemy.position, _census.reference);
+        enemy.distanceSq = SquaredDistance3(enemy.position, _census.reference);
         _census.enemies.push_back(enemy);
     }
 
@@ -110,7 +103,7 @@ std::int32_t AIEnemyCensus::CountInRange(float range, TPawn* pawn) const {
     }
     const Xellib::Vector4 centre = pawn->GetTrans();
     for (const Enemy& enemy : enemies) {
-        count += enemy.pawn != pawn && squaredDistance(enemy.position, centre) <= rangeSq ? 1 : 0;
+        count += enemy.pawn != pawn && SquaredDistance3(enemy.position, centre) <= rangeSq ? 1 : 0;
     }
     return count;
 }

@@ -1,17 +1,11 @@
 #include "Game/Enemy/AITargetSelecter.h"
 
+#include "Game/Enemy/AIAngles.h"
 #include "Game/Pawn/Pawn.h"
 
 namespace {
 
 const CHashWrap kGetFocusPointResult("GetFocusPointResult");
-
-float squaredDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    const float dz = a.z - b.z;
-    return dx * dx + dy * dy + dz * dz;
-}
 
 } // namespace
 
@@ -44,7 +38,7 @@ void AITargetSelecter::Visit(TPawn* pawn) {
     if (candidate.valid == 0 || !PassesGroupFilter(own, candidate)) {
         return;
     }
-    const float q = squaredDistance(own.position, candidate.position);
+    const float q = SquaredDistance3(own.position, candidate.position);
     if (q > range * range) {
         return;
     }

@@ -377,4 +377,19 @@ TEST_F(AIComponentTest, TheCrowdCensusRunsOnceASecondFromTheWakeTimer) {
     delete neighbour;
 }
 
+TEST_F(AIComponentTest, ItsHandlersGoWithIt) {
+    makeAi();
+    delete ai;
+    ai = nullptr;
+    for (const char* event : {"StartBerserk", "ResetAI", "Jump", "WakeUpAI", "StartTeleport"}) {
+        send(event); // nothing left to reach a freed component
+    }
+    float area = 1.0f;
+    send("GetPersonalArea", &area);
+    EXPECT_EQ(area, 1.0f);
+    std::uint8_t attack = 7;
+    send("IsAttackAI", &attack);
+    EXPECT_EQ(attack, 7);
+}
+
 } // namespace
