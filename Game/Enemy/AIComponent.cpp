@@ -12,6 +12,7 @@
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/System/BasicString.h"
+#include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/RandomFloat.h"
 
 #include <algorithm>
@@ -98,7 +99,15 @@ void CAIComponent::bindEvents() {
     on("HitDamage", [this](void* data) {
         OnHitDamage(static_cast<const AttackInfo*>(data)->MeleeDamage("melee", 0.0f, 1.0f));
     });
-    on("CallAIAction", [this](void* data) { RunAction(*static_cast<const std::int32_t*>(data), {}); });
+    on("CallAIAction", [this](void* data) {
+        // The id comes from the stage's scripts: one the table lacks is refused, not thrown at the sender.
+        const std::int32_t id = *static_cast<const std::int32_t*>(data);
+        try {
+            RunAction(id, {});
+        } catch (const std::out_of_range&) {
+            DebugPrintf("CallAIAction %d refused: no such action\n", id);
+        }
+    });
     on("SetAIScript", [this](void* data) {
         const auto* name = static_cast<const tsd::string*>(data);
         LoadBehaviourData(name != nullptr ? name->c_str() : "");

@@ -254,6 +254,8 @@ TEST_F(AIWanderTest, AnEmptyWaitSpanWaitsItsLowBound) {
     EXPECT_EQ(ai->actionValue, 30.0f);
 }
 
+// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
+// manager's register.
 TEST_F(AIWanderTest, ASparseRingTurnsAwayAndWalksAtRandom) {
     // Four enemies round the player's position and this one alone 15 m out: its ring holds less than
     // a quarter of them, so it spreads.

@@ -40,6 +40,20 @@ TEST_F(AIComponentTest, WithoutDataEachRunnableFrameStillHandsOverTheMoveAndLeav
     EXPECT_EQ(rotate, 4);
 }
 
+TEST_F(AIComponentTest, CallAIActionRunsOneActionOnceAndRefusesAnUnknownOne) {
+    int& neutral = record("StartNeutral");
+    makeAi();
+    std::int32_t action = 1;
+    send("CallAIAction", &action);
+    EXPECT_EQ(neutral, 1);
+    for (std::int32_t unknown : {89, -1}) {
+        ::testing::internal::CaptureStdout();
+        send("CallAIAction", &unknown);
+        EXPECT_NE(::testing::internal::GetCapturedStdout().find("refused"), std::string::npos) << unknown;
+    }
+    EXPECT_EQ(neutral, 1);
+}
+
 TEST_F(AIComponentTest, AStartedBehaviourRunsAndTestsItsTransitionsInItsFirstFrame) {
     AIDataWriter w;
     AIDataWriter::Behaviour first = behaviour(1, 1); // "StartNeutral" once
@@ -364,6 +378,8 @@ TEST_F(AIComponentTest, ResetDropsTheBehaviourAndStopsTheCharacter) {
     EXPECT_EQ(orders[0].length, 0.0f);
 }
 
+// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
+// manager's register.
 TEST_F(AIComponentTest, TheCrowdCensusRunsOnceASecondFromTheWakeTimer) {
     makeAi();
     CAIComponent* neighbour = makeAi(addPawn({0.0f, 0.0f, 1.0f, 1.0f}));

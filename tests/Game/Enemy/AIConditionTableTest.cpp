@@ -176,6 +176,8 @@ TEST_F(AIConditionTableTest, CameraAndPlayerConditionsWithoutThemAnswerFalse) {
     CGameCom::SetGlobal(nullptr);
 }
 
+// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
+// manager's register.
 TEST_F(AIConditionTableTest, EnemyCountsComeFromTheCensus) {
     CAIComponent* near = makeAi(addPawn({1.0f, 0.0f, 0.0f, 1.0f}));
     CAIComponent* far = makeAi(addPawn({0.0f, 0.0f, 8.0f, 1.0f}));

@@ -167,6 +167,8 @@ TEST_F(AIMovementTest, ATargetThatDiedIsReplacedInTheSameUpdate) {
     EXPECT_EQ(ai->targetPosition.z, 6.0f);
 }
 
+// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
+// manager's register.
 TEST_F(AIMovementTest, TheCensusWeighsTheEmptierSectorsMore) {
     ai->CountCrowdDirections();
     EXPECT_EQ(ai->crowdWeights, (std::array<std::int32_t, 4>{}));
