@@ -1,4 +1,5 @@
 #include "Game/Enemy/AIAngles.h"
+#include "Game/GameCom.h"
 #include "Pomlib/Navi/NavMeshList.h"
 #include "tests/Game/Enemy/AIStage.h"
 #include "tests/support/NavMeshWriter.h"
@@ -165,6 +166,50 @@ TEST_F(AIMovementTest, ATargetThatDiedIsReplacedInTheSameUpdate) {
     frames(1);
     EXPECT_EQ(ai->GetTarget(), second);
     EXPECT_EQ(ai->targetPosition.z, 6.0f);
+}
+
+TEST_F(AIMovementTest, ThePlayerAsTargetAndItsFacts) {
+    CGameCom game;
+    CGameCom::SetGlobal(&game);
+    ai->TargetPlayer();
+    EXPECT_EQ(ai->GetTarget(), nullptr); // no player yet
+    TPawn* player = addPawn({1.0f, 0.0f, 4.0f, 1.0f});
+    aimable(player, 0, 1);
+    bodyOf(player).rotation.y = 0.5f;
+    player->Bind("GetLastStandPos", [](void* data) {
+        *static_cast<Vector4*>(data) = {1.0f, -0.5f, 4.0f, 1.0f};
+        return false;
+    });
+    player->Bind("IsActionKind", [](void* data) {
+        auto* block = static_cast<ActionKindBlock*>(data);
+        *block->answer = std::string(*block->kind) == "Down" ? 1 : 0;
+        return false;
+    });
+    player->Bind("GetNowMotionFrame", [](void* data) {
+        *static_cast<float*>(data) = 12.0f;
+        return false;
+    });
+    game.playerPawn = player;
+    ai->RunAction(3, {});
+    EXPECT_EQ(ai->GetTarget(), player);
+    EXPECT_EQ(ai->targetPosition.z, 4.0f);
+    EXPECT_EQ(ai->targetStandPosition.y, -0.5f);
+    EXPECT_EQ(ai->targetYawFact, 0.5f);
+    EXPECT_EQ(ai->targetDown, 1);
+    EXPECT_EQ(ai->targetAttacking, 0);
+    EXPECT_EQ(ai->targetMotionFrame, 12.0f);
+
+    send("StartTeleport"); // not a friend of the player: keeps it
+    EXPECT_EQ(ai->GetTarget(), player);
+    send("StartPlayerFriend");
+    send("StartTeleport");
+    EXPECT_EQ(ai->GetTarget(), nullptr);
+    EXPECT_EQ(ai->targetDown, 0);
+    EXPECT_EQ(ai->targetMotionFrame, 0.0f);
+    ai->RunAction(3, {});
+    ai->RunAction(2, {});
+    EXPECT_EQ(ai->GetTarget(), nullptr);
+    CGameCom::SetGlobal(nullptr);
 }
 
 // Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
