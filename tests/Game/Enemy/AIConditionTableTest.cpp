@@ -160,6 +160,15 @@ TEST_F(AIConditionTableTest, CameraAndPlayerConditionsWithoutThemAnswerFalse) {
     EXPECT_FALSE(test(26, -180, 180));
     EXPECT_FALSE(test(35, 100000));
 
+    Xellib::Camera view; // at z 10, looking at the origin
+    manager->setLayerCamera(&view, 1, false);
+    EXPECT_TRUE(test(24));
+    EXPECT_FALSE(test(25));
+    body().position.x = 1000.0f;
+    EXPECT_FALSE(test(24));
+    body().position.x = 0.0f;
+    manager->clearLayerCamera(1);
+
     CGameCamera camera;
     camera.setEyePosition({0.0f, 0.0f, 10.0f, 1.0f});
     SetCurrentGameCamera(&camera);
