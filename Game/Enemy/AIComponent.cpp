@@ -430,3 +430,11 @@ void CAIComponent::Wake() {
     timer->repeat = true;
     attachChild(timer);
 }
+
+CComponentExtension<XelEngine::Component::InputPadBase>* CreateAIComponent(CCharacterComponent* character,
+                                                                           TPawn* pawn) {
+    if (pawn == nullptr) {
+        return nullptr;
+    }
+    return XelEngine::createComponent<CAIComponent>(true, character, pawn);
+}

@@ -4,8 +4,8 @@
 // turns and walks; the walk is the left stick. Buttons stay released: attacks, jumps and the rest go
 // out as named events on the pawn's hub.
 //
-// The character creates it with XelEngine::createComponent<CAIComponent>(true, character, pawn) (which
-// wakes it), attaches it, writes the external enable with SetActiveAllowed and reads getLeftStick
+// The character makes it on "AddAIControl" through CreateAIComponent (installed as its AI maker at
+// start-up), attaches it, writes the external enable with SetActiveAllowed and reads getLeftStick
 // each frame. Threads: Update thread.
 
 #include "Game/Character/EventComponent.h"
@@ -60,6 +60,7 @@ public:
 
     // The gate: active, running, awake and the global AI switch; also ends the appear wait.
     bool IsRunnable();
+    // Table look-ups; an id the table lacks throws "invalid unordered_map<K, T> key".
     bool TestCondition(std::int32_t id, std::int32_t key, std::int32_t a, std::int32_t b);
     void RunAction(std::int32_t id, const AIActionParameters& parameters);
     std::int32_t GetBehaviourStartCount(std::int32_t key) const;
@@ -210,3 +211,7 @@ private:
     const std::uint8_t* _current = nullptr;
     std::string _actionName;
 };
+
+// The character's AI maker: a woken CAIComponent driving the pawn, null without a pawn. Update thread.
+CComponentExtension<XelEngine::Component::InputPadBase>* CreateAIComponent(CCharacterComponent* character,
+                                                                           TPawn* pawn);

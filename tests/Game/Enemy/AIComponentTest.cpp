@@ -1,6 +1,9 @@
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/AttackInfo.h"
+#include "Game/Character/CharacterComponent.h"
 #include "Game/Enemy/AiModeSlots.h"
+#include "Game/InstallGameServices.h"
+#include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Player/MoveOrder.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "tests/Game/Enemy/AIStage.h"
@@ -406,6 +409,37 @@ TEST_F(AIComponentTest, ItsHandlersGoWithIt) {
     std::uint8_t attack = 7;
     send("IsAttackAI", &attack);
     EXPECT_EQ(attack, 7);
+}
+
+TEST_F(AIComponentTest, TheCharacterMakesItAndWalksByItsStick) {
+    InstallGameServices(); // installs the AI maker
+    CCharacterSetting setting;
+    auto* character =
+        XelEngine::createComponent<CCharacterComponent>(true, pawn, CStringHash("Hero"), setting);
+    character->requestStart(true);
+    pawn->ApplyRequests();
+    send("AddAIControl", nullptr); // no pawn to drive: nothing made
+    EXPECT_EQ(character->aiComponent, nullptr);
+    send("AddAIControl", pawn);
+    auto* made = dynamic_cast<CAIComponent*>(character->aiComponent);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getParent(), character);
+    EXPECT_EQ(made->awake, 1);
+    std::vector<MoveOrder> orders;
+    pawn->Bind("OrderMove", [&orders](void* data) {
+        orders.push_back(*static_cast<const MoveOrder*>(data));
+        return false;
+    });
+    pawn->ApplyRequests();
+    made->MoveTo({0.0f, 0.0f, -5.0f, 1.0f}, 1.0f, false);
+    made->update(1.0f);
+    character->update(1.0f);
+    ASSERT_FALSE(orders.empty());
+    EXPECT_NEAR(orders.back().direction.z, -CAIComponent::kStickScale, 1e-5f);
+    send("StartStun"); // the character stops its AI, which lets go of the stick
+    EXPECT_FALSE(made->isActive());
+    EXPECT_EQ(made->getLeftStick().y, 0.0f);
+    delete character;
 }
 
 } // namespace
