@@ -413,8 +413,8 @@ void CAIComponent::StartAppear(std::int32_t index) {
     parameters.endFrame = XelEngine::Component::kMotionParamUnset;
     parameters.loop = 0;
     parameters.fusionFrame = XelEngine::Component::kMotionParamUnset;
-    if (_character != nullptr && _character->actionManager != nullptr) {
-        _character->actionManager->playAction(name, &parameters);
+    if (_character != nullptr) {
+        _character->playAction(name, parameters);
     }
     waitingForAppear = 1;
 }
