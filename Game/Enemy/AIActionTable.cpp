@@ -163,7 +163,8 @@ void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
         jumpForwardSpeed = p[2] * kPercent;
         _pawn->SetRotateY(YawTowards(own, point->position));
         _pawn->Send("OffAirSpeed", nullptr);
-        actionValue = p[1] != 0 ? d / float(p[1]) : d;
+        // Without a flight time the whole way is one frame's travel.
+        actionValue = p[1] > 0 ? d / float(p[1]) : d;
     } else if (actionPhase == 1 && actionValue > d) {
         actionPhase = 2;
     }

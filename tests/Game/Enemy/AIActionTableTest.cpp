@@ -174,6 +174,16 @@ TEST_F(AIActionTableTest, JumpingToAnEventPointFliesThereAndLandsOnIt) {
     run(7, {9, 3, 200, 0, 0}, "em_nowhere"); // no such point: nothing
     frames(1);
     EXPECT_EQ(jumps, 1);
+
+    SetStageEventPoints(&points);
+    delete ai;
+    makeAi();
+    body().position = {0.0f, 0.0f, 1.0f, 1.0f};
+    run(7, {9, 0, 200, 0, 0}, "em_instant"); // no flight time: the whole way in one frame
+    frames(1);
+    EXPECT_EQ(ai->actionValue, 2.0f);
+    EXPECT_TRUE(std::isfinite(ai->moveSpeed));
+    SetStageEventPoints(nullptr);
 }
 
 TEST_F(AIActionTableTest, SummonsQueueAppearancesAroundTheBase) {
