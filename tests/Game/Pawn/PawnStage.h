@@ -1,7 +1,7 @@
 #pragma once
 // A stage for pawn tests: the game context with "ResultExp", the start settings ("DropRate" 0, 10, 20,
 // 30, 40 by difficulty), the ten drop scripts loaded (empty), a pawn manager under a stage task, and
-// the engine's audio with the pickup cues. The orb scripts record the scale every orb is given.
+// the engine's audio with the pickup cues. The drop scripts record the scale and place of every drop.
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
@@ -56,13 +56,15 @@ protected:
         _packImage = writer.build();
         _pack.load(_packImage.data(), static_cast<std::uint32_t>(_packImage.size()));
         PreloadItemScripts(_pack, nullptr);
-        for (std::size_t slot : {TPawnManager::kYellowOrb, TPawnManager::kRedOrb}) {
+        for (std::size_t slot = 0; slot < kItemPawnScriptCount; ++slot) {
             GetItemPawnScript(slot)->Bind(CHashWrap("Build"), [this](void* data) {
                 auto* pawn = static_cast<TPawn*>(data);
                 pawn->Bind(CHashWrap("SetScale"), [this](void* block) {
-                    scales.push_back(static_cast<const Xellib::Vector4*>(
-                                         static_cast<const PawnTransformBlock*>(block)->value)
-                                         ->x);
+                    scales.push_back(vectorOf(block).x);
+                    return false;
+                });
+                pawn->Bind(CHashWrap("SetTrans"), [this](void* block) {
+                    places.push_back(vectorOf(block));
                     return false;
                 });
                 return false;
@@ -92,6 +94,9 @@ protected:
         settings.Walk(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     }
 
+    static const Xellib::Vector4& vectorOf(void* block) {
+        return *static_cast<const Xellib::Vector4*>(static_cast<const PawnTransformBlock*>(block)->value);
+    }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             stage.updateTree();
@@ -119,7 +124,9 @@ protected:
     CStartSettingsReader settings;
     RecordingTask stage;
     TPawnManager* manager = nullptr;
+    // What the dropped pawns were scaled by and placed at.
     std::vector<float> scales;
+    std::vector<Xellib::Vector4> places;
 
 private:
     std::vector<std::uint8_t> _packImage;
