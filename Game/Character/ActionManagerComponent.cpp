@@ -83,6 +83,7 @@ CActionManagerComponent::CActionManagerComponent(IEvent* owner, const CStringHas
     bindOrderEvents();
     bindMovementOrders();
     bindStateEvents();
+    bindReactionOrders();
     addActionChangeListener(&CActionManagerComponent::onActionStarted, this);
 }
 
