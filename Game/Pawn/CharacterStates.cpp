@@ -2,7 +2,7 @@
 
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/Pawn/Buff.h"
+#include "Game/Character/Buff.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnManager.h"

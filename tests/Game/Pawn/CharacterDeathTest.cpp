@@ -1,5 +1,5 @@
 #include "Game/Character/AttackInfo.h"
-#include "Game/Pawn/Buff.h"
+#include "Game/Character/Buff.h"
 #include "Game/Pawn/CharacterStates.h"
 #include "Game/Pawn/Exp.h"
 #include "Runtime/Private/System/WorldManager.h"
