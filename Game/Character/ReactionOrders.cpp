@@ -24,6 +24,18 @@ CHashWrap eventName(const char* name) {
     return name != nullptr ? CHashWrap(name) : CHashWrap();
 }
 
+// The default order playing the action, with the priorities and events given.
+CActionOrder reactionOrder(const CStringHash& action, std::int32_t priority, std::int32_t runningPriority,
+                           const char* startEvent = nullptr, const char* offEvent = nullptr) {
+    CActionOrder order;
+    order.SetAction(0, action);
+    order.priority = priority;
+    order.runningPriority = runningPriority;
+    order.startEvent = eventName(startEvent);
+    order.offEvent = eventName(offEvent);
+    return order;
+}
+
 // Binds on the component's hub a handler that stays registered.
 template <typename F> void on(CActionManagerComponent* self, const char* name, F handler) {
     self->Bind(name, [self, handler](void* data) {
@@ -41,13 +53,8 @@ void TransformTick::operator()() const {
 void CActionManagerComponent::postReaction(const char* action, std::int32_t priority,
                                            std::int32_t runningPriority, const char* startEvent,
                                            const char* offEvent) {
-    CActionOrder order;
-    order.SetAction(0, CStringHash(action));
-    order.priority = priority;
-    order.runningPriority = runningPriority;
-    order.startEvent = eventName(startEvent);
-    order.offEvent = eventName(offEvent);
-    PostOrder(kSelectImmediate, order);
+    PostOrder(kSelectImmediate,
+              reactionOrder(CStringHash(action), priority, runningPriority, startEvent, offEvent));
 }
 
 void CActionManagerComponent::PostPartBreak(bool& intact, const CStringHash& reaction) {
@@ -59,10 +66,7 @@ void CActionManagerComponent::PostPartBreak(bool& intact, const CStringHash& rea
 }
 
 void CActionManagerComponent::PostCut(const CStringHash& reaction) {
-    CActionOrder order;
-    order.SetAction(0, reaction);
-    order.priority = 32;
-    order.runningPriority = 32;
+    CActionOrder order = reactionOrder(reaction, 32, 32);
     order.noEnd = true;
     PostOrder(kSelectImmediate, order);
 }
@@ -89,10 +93,7 @@ void CActionManagerComponent::ArmBreakReport(const CStringHash& part) {
 
 void CActionManagerComponent::postDeathLoop() {
     removeEndOrder(_deathLoopOrder);
-    CActionOrder order;
-    order.SetAction(0, CStringHash("Death_loop"));
-    order.priority = 12;
-    order.runningPriority = 12;
+    CActionOrder order = reactionOrder(CStringHash("Death_loop"), 12, 12);
     order.keep = true;
     _deathLoopOrder = PostOrder(kSelectEnd, order);
 }
@@ -101,13 +102,7 @@ void CActionManagerComponent::StartTransform(const TransformRow& row) {
     if (_transformTimer != nullptr) {
         return;
     }
-    _transformOrder = CActionOrder{};
-    _transformOrder.SetAction(0, CStringHash(row.action));
-    _transformOrder.priority = 29;
-    _transformOrder.runningPriority = 33;
-    _transformOrder.startEvent = CHashWrap(row.startEvent);
-    _transformOrder.offEvent = CHashWrap(row.offEvent);
-    _transformOrder.preSwitchEvent = CHashWrap();
+    _transformOrder = reactionOrder(CStringHash(row.action), 29, 33, row.startEvent, row.offEvent);
     auto* timer = XelEngine::createComponent<CTimerEventComponent<TransformTick>>(true, TransformTick{this});
     timer->interval = kTransformRepeatSeconds;
     timer->repeat = true;
@@ -142,19 +137,12 @@ void CActionManagerComponent::bindReactionOrders() {
     on(this, "SuccessGuard",
        [](CActionManagerComponent* self, void*) { self->postReaction("GuardDamage", 27, 27); });
     on(this, "StartDamageAction", [](CActionManagerComponent* self, void* data) {
-        CActionOrder order;
-        order.SetAction(0, *static_cast<const CStringHash*>(data));
-        order.priority = 27;
-        order.runningPriority = 27;
-        order.startEvent = CHashWrap("OnDamage");
-        self->PostOrder(kSelectImmediate, order);
+        self->PostOrder(kSelectImmediate,
+                        reactionOrder(*static_cast<const CStringHash*>(data), 27, 27, "OnDamage"));
     });
     on(this, "StartStun", [](CActionManagerComponent* self, void*) {
-        CActionOrder order;
-        order.SetAction(0, CStringHash("Stan_in"));
+        CActionOrder order = reactionOrder(CStringHash("Stan_in"), 28, 28);
         order.SetAction(1, CStringHash("Stan_loop"));
-        order.priority = 28;
-        order.runningPriority = 28;
         self->PostOrder(kSelectImmediate, order);
     });
     on(this, "EndStun", [](CActionManagerComponent* self, void*) { self->postReaction("Stan_out", 28, 0); });
@@ -200,20 +188,11 @@ void CActionManagerComponent::bindReactionOrders() {
         });
     }
     on(this, "StartTeleportAction", [](CActionManagerComponent* self, void*) {
-        CActionOrder order;
-        order.SetAction(0, CStringHash("Change_in"));
-        order.priority = 33;
-        order.runningPriority = 33;
-        order.offEvent = CHashWrap("OffBeforeTeleportAction");
-        self->OrderImmediate(order);
+        self->OrderImmediate(
+            reactionOrder(CStringHash("Change_in"), 33, 33, nullptr, "OffBeforeTeleportAction"));
     });
     on(this, "StartFriendTeleportAction", [](CActionManagerComponent* self, void*) {
-        CActionOrder order;
-        order.SetAction(0, CStringHash("Change_out"));
-        order.priority = 33;
-        order.runningPriority = 33;
-        order.startEvent = CHashWrap("OnAfterTeleportAction");
-        self->OrderImmediate(order);
+        self->OrderImmediate(reactionOrder(CStringHash("Change_out"), 33, 33, "OnAfterTeleportAction"));
     });
     using Flag = bool CActionManagerComponent::*;
     const std::pair<const char*, Flag> flags[] = {{"Invincible", &CActionManagerComponent::_invincible},

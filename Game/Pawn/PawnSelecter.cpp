@@ -152,18 +152,18 @@ void CEnemyPawnSelecter::Visit(TPawn* pawn) {
     keepBest(pawn, cand, 0.5f * nearness + 0.5f * free);
 }
 
-bool CFocusPawnSelecter::takeView() {
+void CFocusPawnSelecter::beginFocus(CEnemyPawnSelecter& selecter) {
+    selecter.CEnemyPawnSelecter::Begin();
     XelEngine::ComponentManager* manager = XelEngine::getComponentManager();
     camera = manager != nullptr ? manager->getLayerCamera(1) : nullptr;
     fieldObject = manager != nullptr ? manager->getFieldObject() : nullptr;
-    return camera != nullptr && fieldObject != nullptr;
+    if (camera == nullptr || fieldObject == nullptr) {
+        selecter.skip = 1;
+    }
 }
 
 void CLockonPawnSelecter::Begin() {
-    CEnemyPawnSelecter::Begin();
-    if (!takeView()) {
-        skip = 1;
-    }
+    beginFocus(*this);
 }
 
 void CLockonPawnSelecter::Visit(TPawn* pawn) {
@@ -217,11 +217,8 @@ void CLockonPawnSelecter::End() {
 }
 
 void CCoolFinishPawnSelecter::Begin() {
-    CEnemyPawnSelecter::Begin();
     selectedEntry = nullptr;
-    if (!takeView()) {
-        skip = 1;
-    }
+    beginFocus(*this);
 }
 
 void CCoolFinishPawnSelecter::Visit(TPawn* pawn) {

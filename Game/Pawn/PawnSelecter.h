@@ -67,7 +67,7 @@ public:
     TPawn* ownPawn = nullptr;
     TPawn* bestPawn = nullptr;
     std::uint8_t skip = 0;
-    float range = 0.0f;
+    float range = 20.0f;
 
 protected:
     // The candidate's answer, or false when it gives none or the group filter refuses it.
@@ -83,8 +83,9 @@ public:
     Xellib::Camera* camera = nullptr;
 
 protected:
-    // Takes both from the component manager; false when either is missing.
-    bool takeView();
+    // The enemy begin, then both taken from the component manager; the run is skipped when either is
+    // missing.
+    void beginFocus(CEnemyPawnSelecter& selecter);
 };
 
 // The player's lock-on target: the current one while it stays in sight (unless a switch is asked),

@@ -121,9 +121,43 @@ TEST_F(PawnSelecterTest, GroupFilterFollowsTheFireFlags) {
     }
 }
 
+TEST_F(PawnSelecterTest, TagIteratorsTestAndMessageTheVisitedPawns) {
+    TPawn* boss = addPawn("em_boss", Vector4{0, 0, 1, 1});
+    TPawn* grunt = addPawn("em_grunt", Vector4{0, 0, 2, 1});
+    boss->AddTag(CHashWrap("Boss"));
+    int woken = 0;
+    for (TPawn* pawn : {boss, grunt}) {
+        pawn->Bind("WakeUp", [&woken](void*) {
+            ++woken;
+            return false;
+        });
+    }
+    CAnyOfTagPawn anyBoss(CHashWrap("Boss"));
+    run(anyBoss);
+    EXPECT_EQ(anyBoss.found, 1);
+    CAnyOfTagPawn anyDead(CHashWrap("Dead"));
+    run(anyDead);
+    EXPECT_EQ(anyDead.found, 0);
+    CSendToPawn wake(CHashWrap("Boss"), CHashWrap("WakeUp"));
+    run(wake);
+    EXPECT_EQ(woken, 1);
+
+    CUpdateAttackTarget watch(grunt);
+    run(watch);
+    EXPECT_EQ(watch.alive, 1);
+    grunt->AddTag(CHashWrap("Dead"));
+    CUpdateAttackTarget dead(grunt);
+    run(dead);
+    EXPECT_EQ(dead.alive, 0);
+    CUpdateAttackTarget gone(ownPawn); // never registered on the scene
+    run(gone);
+    EXPECT_EQ(gone.alive, 0);
+}
+
 TEST_F(PawnSelecterTest, EnemySelectionPrefersTheNearAndTheUntargetedWithinRange) {
     CEnemyPawnSelecter selecter;
     selecter.ownPawn = ownPawn;
+    EXPECT_FLOAT_EQ(selecter.range, 20.0f);
     selecter.SetRange(10.0f);
     TPawn* edge = addPawn("em_edge", Vector4{0, 0, 10.0f, 1});
     run(selecter);
