@@ -1,6 +1,6 @@
 // The player's lock-on search over 200 enemy pawns (Begin, "RunSelecter" on the scene hub, each pawn's
 // focus point answering "GetFocusPointResult", End), against a plain loop that scores the same focus
-// records from an array with the same filter and view tests. Both see the same camera and field.
+// records from an array with the same filter and scoring. Both see the same camera and field.
 #include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/PawnSelecter.h"
 
@@ -87,7 +87,7 @@ struct Stage {
     CLockonPawnSelecter selecter;
 };
 
-// The lock-on selector's own scoring, written out over an array.
+// The lock-on selector's scoring over an array, keeping the best as the selector does.
 struct PlainLockon {
     const FocusPointResult* best = nullptr;
     float bestScore = 0.0f;
@@ -95,37 +95,12 @@ struct PlainLockon {
     void run(const FocusPointResult& own, const std::vector<FocusPointResult>& records,
              const Xellib::Camera& camera, XelEngine::Component::ComponentBase* field) {
         best = nullptr;
-        const float threshold = std::cos(1.0471976f);
         for (const FocusPointResult& cand : records) {
-            if (cand.valid == 0 || !PassesGroupFilter(own, cand)) {
+            float score = 0.0f;
+            if (cand.valid == 0 || !PassesGroupFilter(own, cand) ||
+                !ScoreLockonCandidate(own, cand, camera, field, kRange, score)) {
                 continue;
             }
-            FocusViewTest view;
-            view.origin = camera.getPosition();
-            view.aimPoint = camera.getTarget();
-            view.target = cand.position;
-            view.lineOfSight = field;
-            view.distanceLimit = 20.0f;
-            view.cosThreshold = threshold;
-            if (!TestFocusView(view)) {
-                continue;
-            }
-            FocusViewTest body;
-            body.origin = own.position;
-            body.aimPoint =
-                Vector4{own.position.x + own.forward.x, own.position.y, own.position.z + own.forward.z, 1.0f};
-            body.target = cand.position;
-            body.distanceLimit = kRange;
-            body.cosThreshold = threshold;
-            body.limitOn = 1;
-            if (!TestFocusView(body)) {
-                continue;
-            }
-            const float facing = (view.facing + body.facing) * 0.5f;
-            if (facing <= 0.0f) {
-                continue;
-            }
-            const float score = 0.4f * cand.baseScore * cand.weight + 0.3f * body.proximity + 0.3f * facing;
             if (best == nullptr || score * cand.weight >= bestScore * best->weight) {
                 best = &cand;
                 bestScore = score;

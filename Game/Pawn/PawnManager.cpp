@@ -43,9 +43,10 @@ IEvent* touchingCharacterHub(const void* payload) {
     return events != nullptr ? events->GetParent() : nullptr;
 }
 
-void bindItemPickup(TPawn* item, const CHashWrap& event, bool sound, std::int32_t kind, std::int32_t amount) {
-    item->Bind(event, [item, sound, kind, amount](void* data) {
-        if (CGameCom* game = CGameCom::GetGlobal()) {
+void bindItemPickup(CGameCom* game, TPawn* item, const CHashWrap& event, bool sound, std::int32_t kind,
+                    std::int32_t amount) {
+    item->Bind(event, [game, item, sound, kind, amount](void* data) {
+        if (game != nullptr) {
             game->SetItemNum(kind, game->GetItemNum(kind) + amount);
         }
         if (IEvent* character = touchingCharacterHub(data)) {
@@ -60,9 +61,9 @@ void bindItemPickup(TPawn* item, const CHashWrap& event, bool sound, std::int32_
     });
 }
 
-void bindOrbPickup(TPawn* orb, const CHashWrap& event, bool sound, std::int32_t amount, const char* cue) {
-    orb->Bind(event, [orb, sound, amount, cue](void*) {
-        CGameCom* game = CGameCom::GetGlobal();
+void bindOrbPickup(CGameCom* game, TPawn* orb, const CHashWrap& event, bool sound, std::int32_t amount,
+                   const char* cue) {
+    orb->Bind(event, [game, orb, sound, amount, cue](void*) {
         if (amount > 0 && game != nullptr) {
             auto* exp = static_cast<std::int32_t*>(game->GetVariables().At(CHashWrap("ResultExp")));
             // Summed wide: an amount near the top of the range must still end at the cap.
@@ -119,12 +120,12 @@ TPawn* TPawnManager::SpawnDropPawn(std::int32_t kind, std::int32_t amount) {
         BuildPawnFromScript(script, pawn);
     }
     if (kind <= kLastItemWithPickup) {
-        bindItemPickup(pawn, kAddItem, true, kind, amount);
-        bindItemPickup(pawn, kCollectItem, false, kind, amount);
+        bindItemPickup(_game, pawn, kAddItem, true, kind, amount);
+        bindItemPickup(_game, pawn, kCollectItem, false, kind, amount);
     } else if (kind == kYellowOrb || kind == kRedOrb) {
         const char* cue = kind == kYellowOrb ? "item_yellow_orb_get" : "item_red_orb_get";
-        bindOrbPickup(pawn, kAddItem, true, amount, cue);
-        bindOrbPickup(pawn, kCollectItem, false, amount, cue);
+        bindOrbPickup(_game, pawn, kAddItem, true, amount, cue);
+        bindOrbPickup(_game, pawn, kCollectItem, false, amount, cue);
     }
     return pawn;
 }

@@ -107,6 +107,37 @@ void PlaceAimFromEye(const AimRecord& record, AimBlock& block) {
     }
 }
 
+bool ScoreLockonCandidate(const FocusPointResult& own, const FocusPointResult& cand,
+                          const Xellib::Camera& camera, XelEngine::Component::ComponentBase* field,
+                          float range, float& score) {
+    FocusViewTest view;
+    view.origin = camera.getPosition();
+    view.aimPoint = camera.getTarget();
+    view.target = cand.position;
+    view.lineOfSight = field;
+    view.distanceLimit = kCameraDistance;
+    view.cosThreshold = kLockonCos;
+    if (!TestFocusView(view)) {
+        return false;
+    }
+    FocusViewTest body;
+    body.origin = own.position;
+    body.aimPoint = ahead(own);
+    body.target = cand.position;
+    body.distanceLimit = range;
+    body.cosThreshold = kLockonCos;
+    body.limitOn = 1;
+    if (!TestFocusView(body)) {
+        return false;
+    }
+    const float facing = (view.facing + body.facing) * 0.5f;
+    if (facing <= 0.0f) {
+        return false;
+    }
+    score = 0.4f * (cand.baseScore * cand.weight) + 0.3f * body.proximity + 0.3f * facing;
+    return true;
+}
+
 void CEnemyPawnSelecter::Begin() {
     own = FocusPointResult{};
     if (ownPawn != nullptr) {
@@ -118,6 +149,9 @@ void CEnemyPawnSelecter::Begin() {
 }
 
 bool CEnemyPawnSelecter::ask(TPawn* pawn, FocusPointResult& cand) const {
+    if (skip != 0) {
+        return false;
+    }
     pawn->Send(kGetFocusPointResult, &cand);
     return cand.valid != 0 && PassesGroupFilter(own, cand);
 }
@@ -133,9 +167,6 @@ bool CEnemyPawnSelecter::keepBest(TPawn* pawn, FocusPointResult& cand, float sco
 }
 
 void CEnemyPawnSelecter::Visit(TPawn* pawn) {
-    if (skip != 0) {
-        return;
-    }
     FocusPointResult cand;
     if (!ask(pawn, cand)) {
         return;
@@ -167,9 +198,6 @@ void CLockonPawnSelecter::Begin() {
 }
 
 void CLockonPawnSelecter::Visit(TPawn* pawn) {
-    if (skip != 0) {
-        return;
-    }
     FocusPointResult cand;
     if (!ask(pawn, cand)) {
         return;
@@ -184,31 +212,10 @@ void CLockonPawnSelecter::Visit(TPawn* pawn) {
         }
         cand.weight = 0.0f;
     }
-    FocusViewTest view;
-    view.origin = camera->getPosition();
-    view.aimPoint = camera->getTarget();
-    view.target = cand.position;
-    view.lineOfSight = fieldObject;
-    view.distanceLimit = kCameraDistance;
-    view.cosThreshold = kLockonCos;
-    if (!TestFocusView(view)) {
-        return;
+    float score = 0.0f;
+    if (ScoreLockonCandidate(own, cand, *camera, fieldObject, range, score)) {
+        keepBest(pawn, cand, score);
     }
-    FocusViewTest body;
-    body.origin = own.position;
-    body.aimPoint = ahead(own);
-    body.target = cand.position;
-    body.distanceLimit = range;
-    body.cosThreshold = kLockonCos;
-    body.limitOn = 1;
-    if (!TestFocusView(body)) {
-        return;
-    }
-    const float facing = (view.facing + body.facing) * 0.5f;
-    if (facing <= 0.0f) {
-        return;
-    }
-    keepBest(pawn, cand, 0.4f * (cand.baseScore * cand.weight) + 0.3f * body.proximity + 0.3f * facing);
 }
 
 void CLockonPawnSelecter::End() {
@@ -222,12 +229,8 @@ void CCoolFinishPawnSelecter::Begin() {
 }
 
 void CCoolFinishPawnSelecter::Visit(TPawn* pawn) {
-    if (skip != 0) {
-        return;
-    }
     FocusPointResult cand;
-    pawn->Send(kGetFocusPointResult, &cand);
-    if (cand.valid == 0 || cand.stunned == 0 || !PassesGroupFilter(own, cand) || !finder) {
+    if (!ask(pawn, cand) || cand.stunned == 0 || !finder) {
         return;
     }
     const CoolFinishEntry* entry = finder(ownPawn->GetNameHash(), pawn->GetNameHash());
@@ -283,20 +286,17 @@ bool CCoolFinishPawnSelecter::StartCoolFinish(const CoolFinishCutscene& gameActi
         bind.yaw = 3.1415927f;
         target->Send(CHashWrap("BindPawn"), &bind);
     }
-    const CHashWrap selection("SelectImmediateAction");
-    CActionOrder attack;
-    attack.SetAction(0, entry.attackAction);
-    attack.offEvent = CHashWrap("EndCoolFinishAttack");
-    attack.priority = 33;
-    attack.runningPriority = 33;
-    PostOrder(finisher, selection, attack);
+    const auto post = [](TPawn* pawn, const CStringHash& action, const char* offEvent) {
+        CActionOrder order;
+        order.SetAction(0, action);
+        order.offEvent = CHashWrap(offEvent);
+        order.priority = 33;
+        order.runningPriority = 33;
+        PostOrder(pawn, CHashWrap("SelectImmediateAction"), order);
+    };
+    post(finisher, entry.attackAction, "EndCoolFinishAttack");
     if (entry.bind != 0) {
-        CActionOrder damage;
-        damage.SetAction(0, entry.damageAction);
-        damage.offEvent = CHashWrap("EndCoolFinishDamage");
-        damage.priority = 33;
-        damage.runningPriority = 33;
-        PostOrder(target, selection, damage);
+        post(target, entry.damageAction, "EndCoolFinishDamage");
     }
     return true;
 }

@@ -70,7 +70,8 @@ public:
     float range = 20.0f;
 
 protected:
-    // The candidate's answer, or false when it gives none or the group filter refuses it.
+    // The candidate's answer, or false when the run is skipped, it gives none or the group filter
+    // refuses it.
     bool ask(TPawn* pawn, FocusPointResult& cand) const;
     // Scores the candidate and keeps it unless the best so far weighs more; ties go to the later.
     bool keepBest(TPawn* pawn, FocusPointResult& cand, float score);
@@ -87,6 +88,12 @@ protected:
     // missing.
     void beginFocus(CEnemyPawnSelecter& selecter);
 };
+
+// The lock-on score of a candidate seen by the camera (within sight of the field) and by the own body
+// (within range); false when either view refuses it or it faces neither.
+bool ScoreLockonCandidate(const FocusPointResult& own, const FocusPointResult& cand,
+                          const Xellib::Camera& camera, XelEngine::Component::ComponentBase* field,
+                          float range, float& score);
 
 // The player's lock-on target: the current one while it stays in sight (unless a switch is asked),
 // else the best seen by both the camera and the body.

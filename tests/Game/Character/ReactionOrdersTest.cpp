@@ -2,6 +2,7 @@
 #include "Game/Character/AttackInfo.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Presentation/FloatAmount.h"
+#include "tests/Game/Character/OrderReaders.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -15,15 +16,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-// Orders posted under a selection event, taken off as they are read (standing ones stay).
-class OrderTaker : public COrderVisitor {
-public:
-    bool visit(const CActionOrder& order) override {
-        seen.push_back(order);
-        return !order.keep;
-    }
-    std::vector<CActionOrder> seen;
-};
+using TestSupport::OrderReader;
+using TestSupport::OrderTaker;
 
 // A character hub with an action manager component and an attacker whose hub records what it hears.
 class ReactionOrdersTest : public EngineTest::ActManagerFixture {
@@ -56,14 +50,7 @@ protected:
     }
     // The orders posted under a list, left in place.
     std::vector<CActionOrder> peek(const char* list) {
-        class Reader : public COrderVisitor {
-        public:
-            bool visit(const CActionOrder& order) override {
-                seen.push_back(order);
-                return false;
-            }
-            std::vector<CActionOrder> seen;
-        } reader;
+        OrderReader reader;
         hub.Send(list, &reader);
         return reader.seen;
     }

@@ -7,6 +7,7 @@
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "tests/Game/Character/OrderReaders.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -409,16 +410,9 @@ TEST_F(CoolFinishTest, TheMarkerAndTheStartFollowTheChoice) {
     EXPECT_EQ(targetHeard, (std::vector<std::string>{"StartCoolFinishDamage", "EndStun", "BindPawn"}));
     EXPECT_EQ(holder, ownPawn);
     const auto posted = [](TPawn* pawn) {
-        class Reader : public COrderVisitor {
-        public:
-            bool visit(const CActionOrder& order) override {
-                seen.push_back(order);
-                return true;
-            }
-            std::vector<CActionOrder> seen;
-        } reader;
-        pawn->Send("SelectImmediateAction", &reader);
-        return reader.seen;
+        TestSupport::OrderTaker taker;
+        pawn->Send("SelectImmediateAction", &taker);
+        return taker.seen;
     };
     const std::vector<CActionOrder> attack = posted(ownPawn);
     ASSERT_EQ(attack.size(), 1u);
