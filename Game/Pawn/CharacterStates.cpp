@@ -3,6 +3,7 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/AttackInfo.h"
 #include "Game/Character/Buff.h"
+#include "Game/Character/Character.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnManager.h"
@@ -87,16 +88,11 @@ TBuff* CreateCharacterPart(TPawn* pawn, const CStringHash& name, const CCharacte
     if (pawn == nullptr) {
         return nullptr;
     }
-    AttachPart<TPawnChild>(pawn, name);
+    AttachPart<TCharacter>(pawn, name, setting);
     BindCharacterStateHandlers(pawn, setting);
     auto* buff = new TBuff(pawn);
     pawn->appendChild(buff);
     return buff;
-}
-
-void BuildCharacter(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CCharacterSetting> records) {
-    CreateCharacterPart(pawn, name, records.second);
-    records.first.ApplyToPawn(pawn);
 }
 
 void TPawn::BindDamageHandlers(std::int32_t dropKind) {

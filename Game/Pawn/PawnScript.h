@@ -3,7 +3,6 @@
 #include "Game/Character/Character.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
-#include "Game/Pawn/CharacterStates.h"
 #include "Game/Pawn/Ecstasy.h"
 #include "Game/Pawn/Groupe.h"
 #include "Game/Pawn/Health.h"

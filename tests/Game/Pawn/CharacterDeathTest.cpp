@@ -204,7 +204,8 @@ TEST_F(CharacterDeathTest, APlacedPawnDropsWhereItStandsAfterTheKillingHit) {
 TEST_F(CharacterDeathTest, ExperienceCollectsBonusesAndDropsOnTheKillingHit) {
     game.gameMode = 3; // the orb is worth z = 30 per unit of multiplier
     const auto script = characterScript();
-    TPawn* pawn = BuildPawnFromScript(script.get(), spawn());
+    TPawn* pawn = BuildPawnFromScript(script.get(), manager->SpawnChildPawn());
+    pawn->SetTrans(kWhere); // the character part carries the pawn's place
     watchDeath(pawn);
     for (const char* event : {"BreakNeck", "BreakLArm", "StartAuraFire"}) {
         pawn->Send(CHashWrap(event), nullptr);
