@@ -263,7 +263,7 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 // Least form: the volume parts (event, send, receive and post-effect volumes) and the berserk,
-// cool, armour, experience, parts, object, face,
+// cool, armour, parts, object, face,
 // local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
 // then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
