@@ -40,7 +40,7 @@ bool contains(const char* text, const char* part) {
 
 CAIComponent::CAIComponent(CCharacterComponent* character, TPawn* pawn)
     : CEventComponent(pawn, CStringHash("CAIComponent")), _character(character), _pawn(pawn) {
-    _selecter.owner = pawn;
+    _selecter.ownPawn = pawn;
     _targetResult = &_selecter.best;
     bindEvents();
     buildActionTable();

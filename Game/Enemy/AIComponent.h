@@ -10,8 +10,8 @@
 
 #include "Game/Character/EventComponent.h"
 #include "Game/Enemy/AIBehaviourData.h"
-#include "Game/Enemy/AITargetSelecter.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/PawnSelecter.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/System/VectorMath.h"
 
@@ -196,7 +196,7 @@ private:
     CCharacterComponent* _character;
     TPawn* _pawn;
     TPawn* _target = nullptr;
-    AITargetSelecter _selecter;
+    CEnemyPawnSelecter _selecter;
     FocusPointResult* _targetResult;
     AIActionTable _actions;
     AIConditionTable _conditions;

@@ -17,21 +17,6 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 
-// Whether the pawn is still offered by its owner's walk and not dead.
-class TargetWatch : public CPawnIterator {
-public:
-    explicit TargetWatch(TPawn* watched) : _watched(watched) {}
-    void Visit(TPawn* pawn) override {
-        if (!alive && pawn == _watched && !pawn->HasTag("Dead")) {
-            alive = true;
-        }
-    }
-    bool alive = false;
-
-private:
-    TPawn* _watched;
-};
-
 // The centre of a polygon of the current mesh, read in place.
 bool polygonCentre(const CNavMeshList& list, std::int32_t polygon, Xellib::Vector4& centre, char& kind) {
     const std::uint8_t* record = list.PolygonRecord(polygon);
@@ -259,13 +244,13 @@ void CAIComponent::RefreshTarget(bool validate) {
     }
     if (validate) {
         IEvent* owner = PawnOwnerHub(_pawn);
-        TargetWatch watch(_target);
+        CUpdateAttackTarget watch(_target);
         if (owner != nullptr) {
             watch.Begin();
             owner->Send("RunSelecter", &watch);
             watch.End();
         }
-        if (owner == nullptr || !watch.alive) {
+        if (owner == nullptr || watch.alive == 0) {
             SelectTarget();
             return;
         }
@@ -295,7 +280,7 @@ void CAIComponent::SelectTarget() {
         _selecter.Begin();
         owner->Send("RunSelecter", &_selecter);
         _selecter.End();
-        _target = _targetResult->valid != 0 ? _selecter.chosen : nullptr;
+        _target = _targetResult->valid != 0 ? _selecter.bestPawn : nullptr;
     }
     RefreshTarget(false);
 }

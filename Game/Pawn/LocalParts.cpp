@@ -10,19 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// Least form: a pawn under the manager, owned by it and tagged "Action", with no system event hub
-// and no "RunSelecter" binding; the manager's own spawn, which gives both, comes with the pawn manager.
-TPawn* spawnChildPawn(TPawnManager* manager) {
-    TPawn* pawn = CreatePawnTask(manager, nullptr);
-    pawn->SetOwner(manager);
-    pawn->AddTag(CHashWrap("Action"));
-    return pawn;
-}
-
-} // namespace
-
 TLocalPawn::TLocalPawn(CEvent* pawnHub, const CStringHash& name, const CLocalPawnSetting& setting,
                        std::uint8_t berserk, TPawnManager* owner)
     : TPawnComponent(pawnHub, name), _setting(setting), _owner(owner) {
@@ -47,7 +34,7 @@ std::int32_t TLocalPawn::first() {
     if (_owner == nullptr) {
         return Finished;
     }
-    _child = spawnChildPawn(_owner);
+    _child = _owner->SpawnChildPawn();
     std::int32_t textureIndex = -1;
     if (_pawnHub != nullptr) {
         _pawnHub->Send(NameHashConstants::GetTextureIndex, &textureIndex);

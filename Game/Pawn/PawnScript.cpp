@@ -4,6 +4,7 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/EquipSlots.h"
+#include "Game/Pawn/Exp.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -470,7 +471,7 @@ void CPawnScript::readExp(const CXmlNode& element) {
     BeginPartElement();
     WalkChildren(element, nullptr);
     const CStringHash name = ReadPartName(element);
-    RegisterBuildHandler(&BuildPendingPart<CExpSetting>, name, ReadExpSetting(element));
+    RegisterBuildHandler(&BuildExp, name, ReadExpSetting(element));
 }
 
 void CPawnScript::readShowHide(const CXmlNode& element, const CHashWrap& event) {

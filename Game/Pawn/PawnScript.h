@@ -262,8 +262,8 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the berserk, cool, armour and experience parts come with their part tasks; until then
-// such a "Build" handler keeps its record and attaches a bare part under the part's name, which
+// Least form: the berserk, cool and armour parts come with their part tasks; until then such a
+// "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
 template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, Record) {
     AttachPart<TPawnChild>(pawn, name);

@@ -149,13 +149,16 @@ std::string nameOf(TPawn* pawn, const char* kind) {
 }
 
 TEST_F(FullScriptBuild, EveryTagBuildsItsPartInRegistrationOrder) {
-    const std::vector<std::string> expected{
-        "TField:p0",         "TCharacter:p1",   "TParts:p4",          "TEffect:fx",       "TSound:child",
-        "TFocusPoint:p7",    "THealth:p9",      "TPawnChild:p10",     "TPawnChild:p11",   "TLevel:p16",
-        "TEcstasy:p18",      "TStun:p19",       "TPawnChild:p20",     "TGroupe:p21",      "TWeaponGroupe:p26",
-        "TLocalPost:p31",    "TVolume:p32",     "TLocalPawn:rider",   "TFace:p43",        "TDecal:child",
-        "TObject:p50",       "TPawnChild:p52",  "TDamageVolume:p54",  "TAura:p55",        "TPawnFloating",
-        "TPawnFollowPlayer", "TSendVolume:p63", "TReceiveVolume:p64", "TPostVolume:child"};
+    const std::vector<std::string> expected{"TField:p0",         "TCharacter:p1",      "TBuff",
+                                            "TParts:p4",         "TEffect:fx",         "TSound:child",
+                                            "TFocusPoint:p7",    "THealth:p9",         "TPawnChild:p10",
+                                            "TPawnChild:p11",    "TLevel:p16",         "TEcstasy:p18",
+                                            "TStun:p19",         "TPawnChild:p20",     "TGroupe:p21",
+                                            "TWeaponGroupe:p26", "TLocalPost:p31",     "TVolume:p32",
+                                            "TLocalPawn:rider",  "TFace:p43",          "TDecal:child",
+                                            "TObject:p50",       "TExp:p52",           "TDamageVolume:p54",
+                                            "TAura:p55",         "TPawnFloating",      "TPawnFollowPlayer",
+                                            "TSendVolume:p63",   "TReceiveVolume:p64", "TPostVolume:child"};
     TPawn* first = build();
     EXPECT_EQ(kindsOf(first), expected);
 
@@ -163,7 +166,7 @@ TEST_F(FullScriptBuild, EveryTagBuildsItsPartInRegistrationOrder) {
     // the first one's cell is marked.
     TPawn* second = build();
     std::vector<std::string> withoutEffect = expected;
-    withoutEffect.erase(withoutEffect.begin() + 3);
+    withoutEffect.erase(withoutEffect.begin() + 4);
     EXPECT_EQ(kindsOf(second), withoutEffect);
     EXPECT_EQ(nameOf(first, "TSound"), nameOf(second, "TSound"));
     EXPECT_EQ(nameOf(first, "TPostVolume"), nameOf(second, "TPostVolume"));

@@ -19,7 +19,7 @@ class LocalPartsTest : public PawnPartTest::PawnPartFixture {
 protected:
     void SetUp() override {
         PawnPartFixture::SetUp();
-        owner = TPawnManager::Create(&stage, &managerRecord);
+        owner = TPawnManager::Create(&stage, nullptr);
     }
     // The child's script: its pawn answers its mask and records the damage and the mask it is given.
     void childScript(float childMask) {
@@ -50,7 +50,6 @@ protected:
         return CreateLocalPawnPart(pawn, CStringHash("rider"), setting, berserk, owner);
     }
 
-    std::uintptr_t managerRecord = 0;
     TPawnManager* owner = nullptr;
     CPawnScript script{nullptr};
     std::vector<float> given;
