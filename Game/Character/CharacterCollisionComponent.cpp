@@ -207,9 +207,22 @@ void CCharacterCollisionComponent::update(float step) {
         probe.cell[1] = static_cast<std::int32_t>(probe.scale * at.y);
         probe.cell[2] = static_cast<std::int32_t>(probe.scale * points[i][1]);
     }
+    for (int axis = 0; axis < 3; ++axis) {
+        _cellMin[axis] = _probes[0].cell[axis];
+        _cellMax[axis] = _probes[0].cell[axis];
+        for (const Probe& probe : _probes) {
+            _cellMin[axis] = std::min(_cellMin[axis], probe.cell[axis]);
+            _cellMax[axis] = std::max(_cellMax[axis], probe.cell[axis]);
+        }
+    }
 }
 
 bool CCharacterCollisionComponent::SharesProbeCell(const CCharacterCollisionComponent& other) const {
+    if (_cellMin[0] > other._cellMax[0] || other._cellMin[0] > _cellMax[0] ||
+        _cellMin[2] > other._cellMax[2] || other._cellMin[2] > _cellMax[2] ||
+        _cellMin[1] > other._cellMax[1] || other._cellMin[1] > _cellMax[1]) {
+        return false;
+    }
     for (const Probe& own : _probes) {
         for (const Probe& theirs : other._probes) {
             if (own.cell[0] == theirs.cell[0] && own.cell[1] == theirs.cell[1] &&
@@ -222,7 +235,7 @@ bool CCharacterCollisionComponent::SharesProbeCell(const CCharacterCollisionComp
 }
 
 bool CCharacterCollisionComponent::acceptPartner(CollisionBase* partner) {
-    auto* other = dynamic_cast<CCharacterCollisionComponent*>(partner);
+    CCharacterCollisionComponent* other = AsCharacter(partner);
     if (other == nullptr || _large != 0 || other->_large != 0) {
         return true;
     }

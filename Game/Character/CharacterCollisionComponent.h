@@ -37,11 +37,13 @@ public:
         std::int32_t cell[3] = {0, 0, 0};
     };
 
+    static constexpr const char kClassName[] = "CCharacterCollisionComponent";
+
     CCharacterCollisionComponent();
     ~CCharacterCollisionComponent() override;
 
     void registerClassNames() override;
-    const char* getClassName() const override { return "CCharacterCollisionComponent"; }
+    const char* getClassName() const override { return kClassName; }
     void setActive(bool active) override;
     // Refreshes the grid probes from the world position.
     void update(float step) override;
@@ -77,16 +79,26 @@ private:
     void LeaveGoddessArea();
     void Send(const char* name, void* data);
     bool SharesProbeCell(const CCharacterCollisionComponent& other) const;
+    // The partner as a character body: the class name, one virtual call, stands for a cast on the
+    // pair pass's hot path.
+    static CCharacterCollisionComponent* AsCharacter(XelEngine::Component::CollisionBase* partner) {
+        return partner->getClassName() == kClassName ? static_cast<CCharacterCollisionComponent*>(partner)
+                                                     : nullptr;
+    }
 
-    CCharacterCollisionSetting _setting;
+    // What the pair cull reads of a partner comes first, on one line after the engine's records: the
+    // smallest and largest probe cell per axis (pairs whose ranges miss share no cell), the probes.
+    std::int32_t _cellMin[3] = {0, 0, 0};
+    std::int32_t _cellMax[3] = {0, 0, 0};
+    std::uint8_t _large = 0;
     Probe _probes[4];
+    CCharacterCollisionSetting _setting;
     IEvent* _pawnEventObject = nullptr;
     // Owns the handlers bound on the pawn's hub.
     CEvent _events;
     CMonitorComponent* _goddessMonitor = nullptr;
     std::uint32_t _savedMask = 0;
     std::uint32_t _savedGroup = 0;
-    std::uint8_t _large = 0;
     std::uint8_t _coolFinishDamage = 0;
     std::uint8_t _touchEnabled = 1;
     std::uint8_t _playerControlled = 0;
