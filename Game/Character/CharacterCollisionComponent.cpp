@@ -167,18 +167,20 @@ void CCharacterCollisionComponent::UpdateGoddessRecovery(CollisionBase* volume) 
     if (want == _recovering) {
         return;
     }
-    _recovering = want;
     if (want == 0) {
+        _recovering = 0;
         Send("EndGoddessRevovery", nullptr);
         return;
     }
-    Send("StartGoddessRevovery", volume);
+    // Read first: missing settings throw before anything started.
     CTransAmountSetting recovery;
     recovery.name = CStringHash(rootText("HPName").c_str());
     recovery.endEvent = CHashWrap("EndGoddessRevovery");
     recovery.hub = _pawnEventObject;
     recovery.target = FLT_MAX;
     recovery.speed = rootFloat("GoddessAddHealth");
+    _recovering = 1;
+    Send("StartGoddessRevovery", volume);
     Send("TransHealth", &recovery);
 }
 

@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,16 @@ TEST_F(CharacterCollisionTest, AnAICharacterNeverRecoversUntilThePlayerTakesIt) 
     pawn.Send("StartPlayerControl", nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"StartGoddessRevovery", "TransHealth"}));
     (void)area;
+}
+
+TEST_F(CharacterCollisionTest, WithoutTheRecoveryRateNothingStarts) {
+    settings.ObtainGroup(CHashWrap("Root")).secondNumbers.clear();
+    CCharacterCollisionComponent* body = character(Vector4{0.0f, 0.0f, 0.0f, 1.0f}, sized(0.5f), &pawn);
+    pawn.Send("StartPlayerControl", nullptr);
+    EXPECT_THROW(XelEngine::ComponentManager::testCollisionPair(body, volume(kGoddessArea)),
+                 std::out_of_range);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(body->IsRecovering());
 }
 
 TEST_F(CharacterCollisionTest, AuraFireSpreadsToTouchedCharactersAndBodiesPushApart) {
