@@ -61,7 +61,8 @@ public:
     // The canCollideWith of the pair test.
     bool canCollideWith(XelEngine::Component::CollisionBase* partner) { return acceptPartner(partner); }
 
-    const CCharacterCollisionSetting& Setting() const { return _setting; }
+    const CCharacterCollisionSetting& GetSetting() const { return _setting; }
+    IEvent* GetPawnHub() const { return _pawnEventObject; }
     const Probe& GetProbe(int index) const { return _probes[index]; }
     bool IsLarge() const { return _large != 0; }
     bool IsRecovering() const { return _recovering != 0; }

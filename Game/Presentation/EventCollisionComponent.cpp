@@ -24,7 +24,7 @@ CEventCollisionComopnent::~CEventCollisionComopnent() = default;
 
 void CEventCollisionComopnent::registerClassNames() {
     CollisionBase::registerClassNames();
-    registerClassName("CEventCollisionComopnent");
+    registerClassName(kClassName);
 }
 
 void CEventCollisionComopnent::OnContacts(void* context, HitList contacts, CollisionBase*) {
@@ -41,16 +41,16 @@ void CEventCollisionComopnent::OnContacts(void* context, HitList contacts, Colli
 }
 
 bool CEventCollisionComopnent::OnContactBegin(HitList& contacts) {
-    sendEvent(beginEvent, &contacts);
+    sendEvent(contactEvent, &contacts);
     return true;
 }
 
 void CEventCollisionComopnent::OnContactEnd() {
-    sendEvent(endEvent, nullptr);
+    sendEvent(plainEvent, nullptr);
 }
 
 void CEventCollisionComopnent::sendEvent(const CHashWrap& event, void* data) {
-    if (eventObject != nullptr && eventObject->GetParent() != nullptr) {
-        eventObject->GetParent()->Send(event, data);
+    if (eventHub != nullptr && eventHub->GetParent() != nullptr) {
+        eventHub->GetParent()->Send(event, data);
     }
 }

@@ -56,16 +56,18 @@ void EnsureMonitor(Watched* watched, CMonitorComponent*& field) {
 }
 
 // A volume that turns the engine's contact reports into two named events on its event object's hub:
-// the begin event (with the contact list) once when contacts start, the end event once a whole frame
-// has passed without contacts. The pawn volume that creates it fills the group word, event object,
-// event names and name. Update thread.
+// the begin event (contactEvent, with the contact list) once when contacts start, the end event
+// (plainEvent, no argument) once a whole frame has passed without contacts. The pawn volume that
+// creates it fills the group word, event object, event names and name. Update thread.
 class CEventCollisionComopnent : public CComponentExtension<XelEngine::Component::CollisionBase> {
 public:
+    static constexpr const char* kClassName = "CEventCollisionComopnent";
+
     CEventCollisionComopnent();
     ~CEventCollisionComopnent() override;
 
     void registerClassNames() override;
-    const char* getClassName() const override { return "CEventCollisionComopnent"; }
+    const char* getClassName() const override { return kClassName; }
 
     // Sends the begin event with the contacts; true starts a contact period (a subclass may filter).
     virtual bool OnContactBegin(XelEngine::Component::HitList& contacts);
@@ -75,10 +77,12 @@ public:
     CMonitorComponent* Monitor() const { return _monitor; }
 
     CStringHash name;
-    CHashWrap beginEvent;
-    CHashWrap endEvent;
-    // The events go to this object's hub; none sends nothing.
-    IEvent* eventObject = nullptr;
+    // The begin event.
+    CHashWrap contactEvent;
+    // The end event.
+    CHashWrap plainEvent;
+    // The event object whose hub the events go to; none sends nothing.
+    IEvent* eventHub = nullptr;
 
 private:
     static void OnContacts(void* context, XelEngine::Component::HitList contacts,

@@ -26,9 +26,9 @@ protected:
         volume = body<CEventCollisionComopnent>(Vector4{0.0f, 0.0f, 0.0f, 1.0f});
         volume->setSphere(1.0f);
         volume->group = kVolumeGroup;
-        volume->eventObject = &hub;
-        volume->beginEvent = CHashWrap("EnterArea");
-        volume->endEvent = CHashWrap("LeaveArea");
+        volume->eventHub = &hub;
+        volume->contactEvent = CHashWrap("EnterArea");
+        volume->plainEvent = CHashWrap("LeaveArea");
         probe = body<CollisionBase>(kFar);
         probe->setSphere(0.5f);
         probe->mask = kVolumeGroup;
