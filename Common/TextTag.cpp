@@ -363,8 +363,20 @@ void FormatText(char* out, int size, const char* format, const FormatArgument* a
         if (*spec == '.')
             for (++spec; *spec >= '0' && *spec <= '9'; ++spec) {
             }
-        const bool integer = *spec && std::strchr("diuxXo", *spec);
-        const bool text = *spec == 's';
+        // A width or precision the output could never hold is not a conversion.
+        bool sane = true;
+        for (const char* digits = p + 1; digits < spec;) {
+            if (*digits < '0' || *digits > '9') {
+                ++digits;
+                continue;
+            }
+            std::int64_t number = 0;
+            for (; digits < spec && *digits >= '0' && *digits <= '9'; ++digits)
+                number = std::min<std::int64_t>(number * 10 + (*digits - '0'), std::int64_t{1} << 20);
+            sane = sane && number <= size;
+        }
+        const bool integer = sane && *spec && std::strchr("diuxXo", *spec);
+        const bool text = sane && *spec == 's';
         const FormatArgument* argument = next < count ? &arguments[next] : nullptr;
         const bool fits = argument != nullptr && spec - p < 16 &&
                           ((integer && argument->kind == FormatArgument::Kind::Integer) ||
@@ -377,7 +389,6 @@ void FormatText(char* out, int size, const char* format, const FormatArgument* a
         std::memcpy(piece, p, static_cast<std::size_t>(spec - p + 1));
         piece[spec - p + 1] = '\0';
         ++next;
-        // A conversion never yields more than the output holds, whatever width the data asks for.
         std::vector<char> converted(static_cast<std::size_t>(size), '\0');
         if (integer)
             std::snprintf(converted.data(), converted.size(), piece, argument->integer);

@@ -9,7 +9,8 @@ class CGameCom;
 
 // The main menu screen with its practice panel, gallery and equipment preparation panel.
 // Least form: the fields the menu tasks read and write and the operations they call, each recording
-// what it would show; the list, panels and their input come with the menu screens. Update thread.
+// what it would show; its animations end within one update; the list, panels and their input come with
+// the menu screens. Update thread.
 class CMainMenuUiCtrl : public CMenuScreen<CMainMenuUiCtrl> {
 public:
     // Sub-screens.
@@ -19,6 +20,11 @@ public:
 
     // Stores the save checksum and requests a save write, plays "in", fills the menu texts.
     void OpenMainMenu(CGameCom* game);
+    // The screen's frame; the opening animation (busy) ends within it.
+    void Update(float step) override {
+        CMenuCtrlBase::Update(step);
+        busy = false;
+    }
     void HideAll() {
         CMenuCtrlBase::HideAll();
         selection = 0;

@@ -47,18 +47,18 @@ template <typename Screen> class CMenuScreen : public CMenuCtrlBase {
 public:
     ~CMenuScreen() override { Release(); }
 
-    void Init() { s_instance = static_cast<Screen*>(this); }
+    void Init() { s_instance = this; }
     // Stops being the global instance; the screen is no longer built.
     void Release() {
-        if (s_instance == static_cast<Screen*>(this)) {
+        if (s_instance == this) {
             s_instance = nullptr;
         }
         built = false;
     }
-    static Screen* GetInstance() { return s_instance; }
+    static Screen* GetInstance() { return static_cast<Screen*>(s_instance); }
 
 private:
-    inline static Screen* s_instance = nullptr;
+    inline static CMenuScreen* s_instance = nullptr;
 };
 
 // The common shape of a screen that a task opens and the player closes: open flag, sub-state and a state

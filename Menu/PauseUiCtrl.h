@@ -54,6 +54,9 @@ public:
     void OpenSmartphoneQuest() { smartphone = 2; }
     void CloseSmartphoneQuest() { smartphone = 0; }
 
+    // The pause menu is shown.
+    bool IsOpen() const { return open; }
+    bool open = false;
     // 0 out, 1 zoomed onto the music window, 2 onto the quest window.
     std::int32_t smartphone = 0;
     std::int32_t updates = 0;

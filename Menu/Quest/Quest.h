@@ -46,7 +46,7 @@ public:
     std::int32_t GetValue(std::int32_t quest) const { return _values.at(static_cast<std::size_t>(quest)); }
     const Record& GetRecord(std::int32_t quest) const { return _records.at(static_cast<std::size_t>(quest)); }
     bool IsLoaded() const { return _loaded; }
-    const CQuestPrizeScript& GetPrizeScript() const { return *_prizes; }
+    CQuestPrizeScript& GetPrizeScript() { return *_prizes; }
 
     // The process-wide quest progress; null while none exists.
     static CQuest* GetGlobal();

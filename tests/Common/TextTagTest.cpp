@@ -206,9 +206,11 @@ TEST(FormatText, EachConversionTakesOnlyAnArgumentOfItsKind) {
         FormatText(out, sizeof out, c.format, arguments, 4);
         EXPECT_STREQ(out, c.expected) << c.format;
     }
-    // A data width beyond the output is cut to the output.
+    // A width the output could never hold is copied as text; one that fits is cut to the output.
     char out[16];
-    FormatText(out, sizeof out, "%999999999s", arguments + 1, 1);
+    FormatText(out, sizeof out, "%999999999s|%d", arguments, 2);
+    EXPECT_STREQ(out, "%999999999s|3");
+    FormatText(out, sizeof out, "%16s", arguments + 1, 1);
     EXPECT_EQ(std::strlen(out), 15u);
 }
 
