@@ -40,6 +40,7 @@ public:
     static std::array<std::int32_t, 2> CostumeVoice(std::int32_t costume);
 
     CCharaSelectUiCtrl& GetSelectUi() { return _select; }
+    const CharacterSelectRequest& GetRequest() const { return _request; }
     TCharacterSelectScene* GetScene() const { return _scene; }
     bool IsConfirmed() const { return _confirmed; }
     std::int32_t GetShownHeroine() const { return _shown; }
