@@ -73,6 +73,8 @@ public:
     const Xellib::Vector4& GetHome() const { return _home; }
     float GetCurrentAngle() const { return _currentAngle; }
     float GetTurnProgress() const { return _progress; }
+    float GetStartAngle() const { return _startAngle; }
+    float GetTargetAngle() const { return _targetAngle; }
     // The move vector given to the movement part in the last update.
     const Xellib::Vector4& GetLastMoveVector() const { return _lastMove; }
     XelEngine::Component::ComponentBase* GetPivot() const { return _pivot; }
