@@ -7,6 +7,7 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
@@ -238,8 +239,10 @@ std::int32_t TPreviewCharacter::event(std::int32_t number) {
         try {
             _script->Load(_scriptName.c_str());
             _script->LoadResources();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // Without its script the heroine is not shown; the select goes on.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string(("preview " + _scriptName + " refused: " + error.what()).c_str()));
             _script.reset();
         }
         load->AddCacheResource(_catalog);
