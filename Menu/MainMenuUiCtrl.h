@@ -14,7 +14,13 @@ class CGameCom;
 class CMainMenuUiCtrl : public CMenuScreen<CMainMenuUiCtrl> {
 public:
     // Sub-screens.
-    enum SubScreen : std::int32_t { kMenuList = 0, kAfterChoice = 1, kPractice = 2, kGallery = 3, kPreparation = 4 };
+    enum SubScreen : std::int32_t {
+        kMenuList = 0,
+        kAfterChoice = 1,
+        kPractice = 2,
+        kGallery = 3,
+        kPreparation = 4
+    };
     // The preparation panel's cancel marker.
     static constexpr std::int32_t kPreparationCancel = -2;
 

@@ -53,7 +53,9 @@ public:
     // 1: "in1", "loop1", "out1") unless it is opening or open.
     void OpenInfoWindow(std::int32_t variant);
     // Looping or at rest (closed or fully open).
-    bool IsInfoWindowSettled() const { return infoWindowState == kInfoClosed || infoWindowState == kInfoOpen; }
+    bool IsInfoWindowSettled() const {
+        return infoWindowState == kInfoClosed || infoWindowState == kInfoOpen;
+    }
     bool IsInfoWindowShown() const { return infoWindowState != kInfoClosed; }
     // Callers close it by asking for the closing state when it is shown; Update plays "out".
     void CloseInfoWindow() {
@@ -74,7 +76,12 @@ public:
     // Least form: every animation ends within the one update.
     void Update(float step);
 
-    enum InfoWindowState : std::int32_t { kInfoClosed = 0, kInfoOpening = 1, kInfoOpen = 2, kInfoClosing = 3 };
+    enum InfoWindowState : std::int32_t {
+        kInfoClosed = 0,
+        kInfoOpening = 1,
+        kInfoOpen = 2,
+        kInfoClosing = 3
+    };
     std::int32_t infoWindowState = kInfoClosed;
     std::int32_t infoWindowVariant = 0;
     std::string infoWindowAnimation;

@@ -22,7 +22,8 @@ class InputGamePad;
 // normalised device coordinates.
 class CPreviewCamera : public Xellib::Camera {
 public:
-    void Apply(const Xellib::Matrix44& view, const Xellib::Matrix44& projection, float offsetX, float offsetY);
+    void Apply(const Xellib::Matrix44& view, const Xellib::Matrix44& projection, float offsetX,
+               float offsetY);
 };
 
 // The camera component behind the pivot; registers its drawn camera for draw layers.
@@ -59,7 +60,8 @@ public:
     const char* getClassName() const override;
     void onStart() override;
     // The object carries no model animation.
-    void createComponents(XelEngine::Component::ModelAnim** modelAnim, XelEngine::Component::Movement** movement,
+    void createComponents(XelEngine::Component::ModelAnim** modelAnim,
+                          XelEngine::Component::Movement** movement,
                           XelEngine::Component::CollisionBlock** collisionBlock,
                           XelEngine::Component::Action::ActManager** actManager) override;
 

@@ -21,20 +21,24 @@ bool isHeroine(std::int32_t value) {
 
 } // namespace
 
-TCharacterSelect* CreateCharacterSelect(CTask* creator, CGameCom* game, const CharacterSelectRequest& request) {
+TCharacterSelect* CreateCharacterSelect(CTask* creator, CGameCom* game,
+                                        const CharacterSelectRequest& request) {
     auto* select = new TCharacterSelect(game, request);
     creator->appendChild(select);
     return select;
 }
 
 TCharacterSelect::TCharacterSelect(CGameCom* game, const CharacterSelectRequest& request)
-    : CMenuModeTask(game, request.confirmEvent), _request(request), _select(request.missionFlag), _music(game) {}
+    : CMenuModeTask(game, request.confirmEvent), _request(request), _select(request.missionFlag),
+      _music(game) {}
 
 TCharacterSelect::~TCharacterSelect() = default;
 
 bool TCharacterSelect::isOpen(std::int32_t heroine) const {
     const OpenCharacterRecord& record = OpenCharacters();
-    return heroine == 0 ? record.open0 != 0 : heroine == 1 ? record.open1 != 0 : heroine == 2 && record.open2 != 0;
+    return heroine == 0   ? record.open0 != 0
+           : heroine == 1 ? record.open1 != 0
+                          : heroine == 2 && record.open2 != 0;
 }
 
 bool TCharacterSelect::sceneBusy() const {

@@ -64,4 +64,5 @@ private:
 };
 
 // A new character select appended as the creator's last child.
-TCharacterSelect* CreateCharacterSelect(CTask* creator, CGameCom* game, const CharacterSelectRequest& request);
+TCharacterSelect* CreateCharacterSelect(CTask* creator, CGameCom* game,
+                                        const CharacterSelectRequest& request);

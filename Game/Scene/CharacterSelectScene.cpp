@@ -7,8 +7,8 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
-#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Ui/UiHitArea.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cmath>
@@ -55,7 +55,8 @@ TCharacterSelectScene::TCharacterSelectScene(const OpenCharacterRecord& record, 
         }
         _slots[slot].angle = static_cast<float>(rank++) * _angleStep;
         if (_game != nullptr) {
-            const std::int32_t* progress = _game->GetPlayerRecord(_game->GetSaveSlot(), static_cast<std::int32_t>(slot));
+            const std::int32_t* progress =
+                _game->GetPlayerRecord(_game->GetSaveSlot(), static_cast<std::int32_t>(slot));
             _slots[slot].equipment = {progress[8], progress[6], progress[7]};
         }
     }
@@ -71,7 +72,8 @@ TCharacterSelectScene::~TCharacterSelectScene() {
             if (equipment.costume == -1) {
                 continue;
             }
-            std::int32_t* progress = _game->GetPlayerRecord(_game->GetSaveSlot(), static_cast<std::int32_t>(slot));
+            std::int32_t* progress =
+                _game->GetPlayerRecord(_game->GetSaveSlot(), static_cast<std::int32_t>(slot));
             progress[8] = equipment.costume;
             progress[6] = equipment.mainWeapon;
             progress[7] = equipment.subWeapon;
@@ -122,7 +124,8 @@ std::int32_t TCharacterSelectScene::event(std::int32_t number) {
         return state();
     }
     _catalog.MarkAllDone();
-    appendChild(TTimerEvent<PreviewRefresh>::Create(PreviewRefresh{this}, kRefreshSeconds, true, nullptr, 0, false));
+    appendChild(
+        TTimerEvent<PreviewRefresh>::Create(PreviewRefresh{this}, kRefreshSeconds, true, nullptr, 0, false));
     _loading = false;
     return Running;
 }
@@ -170,7 +173,8 @@ void TCharacterSelectScene::RotateTo(std::int32_t slot, bool animate) {
     if (TPreviewCharacter* preview = _slots[static_cast<std::size_t>(_current)].preview) {
         preview->RestoreYaw();
     }
-    const float target = _shownCount == 2 && slot == 0 ? kTwoPi : _slots[static_cast<std::size_t>(slot)].angle;
+    const float target =
+        _shownCount == 2 && slot == 0 ? kTwoPi : _slots[static_cast<std::size_t>(slot)].angle;
     if (_camera != nullptr) {
         _camera->TurnTo(target, animate);
     }

@@ -9,7 +9,8 @@ bool IsInfoWindowSettled() {
 }
 
 void CloseInfoWindowIfShown() {
-    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance(); common != nullptr && common->IsInfoWindowShown()) {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        common != nullptr && common->IsInfoWindowShown()) {
         common->CloseInfoWindow();
     }
 }

@@ -132,7 +132,8 @@ void TResultScene::StoreResults(bool story, std::int32_t chapter, std::int32_t d
     } else if (game.gameMode == 3) {
         const std::int32_t reached = game.GetVar("NowSurvivalWave") + 1;
         const std::int32_t record = game.GetVar("SurvivalMissionRecord");
-        const bool better = reached > record || (reached == record && game.GetVar("ResultMissionScore00_1") < score);
+        const bool better =
+            reached > record || (reached == record && game.GetVar("ResultMissionScore00_1") < score);
         if (reached > record) {
             game.SetVar("SurvivalMissionRecord", reached);
         }

@@ -108,7 +108,9 @@ std::int32_t TSurvival::update() {
         _state = 6;
         CGameCom& game = *Game();
         CreateCharacterSelect(this, &game,
-                              {.confirmEvent = 9, .cancelEvent = 7, .missionFlag = game.gameMode == 2 ? std::uint8_t{1} : std::uint8_t{0}});
+                              {.confirmEvent = 9,
+                               .cancelEvent = 7,
+                               .missionFlag = game.gameMode == 2 ? std::uint8_t{1} : std::uint8_t{0}});
     } else if (_screen.listDecision == -1) {
         PostStep(9);
     }

@@ -14,8 +14,8 @@ std::atomic<CQuest*> g_quest{nullptr};
 
 // The record kind each quest follows (the context's record table), by quest number; -1 for the quest
 // read by its variable name.
-constexpr std::int32_t kQuestRecordKinds[CQuest::kQuestCount] = {0, 1, 16, 17, 13, 19, 15, 4,
-                                                                 18, 5, 11, -1, 9, 8, 10};
+constexpr std::int32_t kQuestRecordKinds[CQuest::kQuestCount] = {0,  1, 16, 17, 13, 19, 15, 4,
+                                                                 18, 5, 11, -1, 9,  8,  10};
 constexpr const char* kSurvivalMissionRecord = "RecordSurvivalMission";
 constexpr std::int32_t kCompleteRank = 3;
 constexpr std::int32_t kCompleteQuests = 5;

@@ -8,13 +8,14 @@
 
 namespace {
 
-constexpr const char* kCoolCounters[5] = {"CoolAttackHitCount", "CoolAttackConectCount", "CoolQuickReloadCount",
-                                          "CoolAvoidCount", "CoolFinishHitCount"};
+constexpr const char* kCoolCounters[5] = {"CoolAttackHitCount", "CoolAttackConectCount",
+                                          "CoolQuickReloadCount", "CoolAvoidCount", "CoolFinishHitCount"};
 constexpr const char* kViolentCounters[17] = {
-    "CutArmCount",    "CutHeadCount",       "CutHoriSmallCount", "CutHoriLargeCount",  "CutVertSmallCount",
-    "CutVertLargeCount", "CutAllSmallCount", "CutAllLargeCount", "HundredHitCount",    "TenRenzetuCount",
-    "ExcHitCount",    "ParryCount",         "JustAvoidCount",    "CoolFinishCount",    "NoItemClearCount",
-    "NoDamageClearCount", "RedAuraEnemyKillCount"};
+    "CutArmCount",          "CutHeadCount",      "CutHoriSmallCount", "CutHoriLargeCount",
+    "CutVertSmallCount",    "CutVertLargeCount", "CutAllSmallCount",  "CutAllLargeCount",
+    "HundredHitCount",      "TenRenzetuCount",   "ExcHitCount",       "ParryCount",
+    "JustAvoidCount",       "CoolFinishCount",   "NoItemClearCount",  "NoDamageClearCount",
+    "RedAuraEnemyKillCount"};
 
 std::int32_t numbered(const CGameCom& game, const char* pattern, std::int32_t number) {
     return game.GetVar(FormatVariableName(pattern, number).text);
@@ -64,9 +65,9 @@ void CResultData::Compute(std::int32_t chapter, std::int32_t money) {
     }
     const std::int32_t mode = gameCom->gameMode;
     const CResultScoreList* list = CResultScoreList::GetGlobal();
-    scoreInfo = list != nullptr
-                    ? list->FindEntry(chapter + 1, mode == 1 || mode == 5, mode == 3 ? 1 : gameCom->difficulty)
-                    : nullptr;
+    scoreInfo = list != nullptr ? list->FindEntry(chapter + 1, mode == 1 || mode == 5,
+                                                  mode == 3 ? 1 : gameCom->difficulty)
+                                : nullptr;
     moneyBefore = money;
     calcScores();
     for (Player& player : players) {
@@ -124,7 +125,8 @@ std::int32_t CResultData::timeScoreOf() const {
 std::int32_t CResultData::coolScoreOf() const {
     std::int64_t sum = 0;
     for (std::int32_t k = 0; k < 5; ++k) {
-        sum += std::int64_t{gameCom->GetVar(kCoolCounters[k])} * numbered(*gameCom, "CoolCombinationScore%d", k);
+        sum +=
+            std::int64_t{gameCom->GetVar(kCoolCounters[k])} * numbered(*gameCom, "CoolCombinationScore%d", k);
     }
     return held(sum);
 }

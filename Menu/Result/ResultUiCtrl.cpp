@@ -21,7 +21,8 @@ void CResultUiCtrl::ShowResult(const CResultRecord& record, const std::array<Res
 }
 
 void CResultUiCtrl::ReopenChoice() {
-    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance(); common != nullptr && common->IsInfoWindowShown()) {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        common != nullptr && common->IsInfoWindowShown()) {
         common->CloseInfoWindow();
     }
     state = 4;

@@ -80,7 +80,8 @@ void CSkillCommand::ReadWeaponNewFlags() {
     }
 }
 
-void CSkillCommand::UpdateUnlocks(std::int32_t heroine, std::int32_t reachedLevel, std::int32_t previousLevel) {
+void CSkillCommand::UpdateUnlocks(std::int32_t heroine, std::int32_t reachedLevel,
+                                  std::int32_t previousLevel) {
     if (reachedLevel < 0) {
         return;
     }

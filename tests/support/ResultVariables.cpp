@@ -8,15 +8,15 @@ namespace TestSupport {
 namespace {
 
 constexpr const char* kCounters[] = {
-    "CutArmCount",           "CutHeadCount",       "CutHoriSmallCount", "CutHoriLargeCount",
-    "CutVertSmallCount",     "CutVertLargeCount",  "CutAllSmallCount",  "CutAllLargeCount",
-    "HundredHitCount",       "TenRenzetuCount",    "ExcHitCount",       "ParryCount",
-    "JustAvoidCount",        "CoolFinishCount",    "NoItemClearCount",  "NoDamageClearCount",
-    "RedAuraEnemyKillCount", "BestComboNum",       "RecordKill",        "RecordCombo",
-    "RecordBerserk",         "RecordOverBerserk",  "RecordExstasy",     "RecordCoolCombo",
-    "RecordParkour",         "RecordCollFinish",   "RecordParry",       "RecordBreakAttack",
-    "RecordJustAvoid",       "RecordNoDamage",     "RecordBeatBoss",    "RecordUseItem",
-    "RecordGetYerrowOrb",    "RecordGetGrandRank", "RecordCFEko",       "RecordCFVenn",
+    "CutArmCount",           "CutHeadCount",       "CutHoriSmallCount",  "CutHoriLargeCount",
+    "CutVertSmallCount",     "CutVertLargeCount",  "CutAllSmallCount",   "CutAllLargeCount",
+    "HundredHitCount",       "TenRenzetuCount",    "ExcHitCount",        "ParryCount",
+    "JustAvoidCount",        "CoolFinishCount",    "NoItemClearCount",   "NoDamageClearCount",
+    "RedAuraEnemyKillCount", "BestComboNum",       "RecordKill",         "RecordCombo",
+    "RecordBerserk",         "RecordOverBerserk",  "RecordExstasy",      "RecordCoolCombo",
+    "RecordParkour",         "RecordCollFinish",   "RecordParry",        "RecordBreakAttack",
+    "RecordJustAvoid",       "RecordNoDamage",     "RecordBeatBoss",     "RecordUseItem",
+    "RecordGetYerrowOrb",    "RecordGetGrandRank", "RecordCFEko",        "RecordCFVenn",
     "RecordChangeChara",     "RecordBougaKill",    "CoolAttackHitCount", "CoolAttackConectCount",
     "CoolQuickReloadCount",  "CoolAvoidCount",     "CoolFinishHitCount"};
 
@@ -71,7 +71,8 @@ void DeclareResultVariables(ScriptVariablePackWriter& pack) {
     }
     auto& flags = pack.region("play_flag");
     flags.flag("ContinueGame", 1);
-    for (const char* name : {"EnablePlayer1EXC2", "EnablePlayer1EXC3", "EnablePlayer2EXC2", "EnablePlayer2EXC3"}) {
+    for (const char* name :
+         {"EnablePlayer1EXC2", "EnablePlayer1EXC3", "EnablePlayer2EXC2", "EnablePlayer2EXC3"}) {
         flags.flag(name, 0);
     }
 }

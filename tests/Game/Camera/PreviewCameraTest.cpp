@@ -39,7 +39,8 @@ protected:
         const float yaw = camera->GetPivot()->getLocalRotation().y;
         const float x = p.x - home.x;
         const float z = p.z - home.z;
-        return {std::cos(-yaw) * x + std::sin(-yaw) * z, p.y - home.y, -std::sin(-yaw) * x + std::cos(-yaw) * z, 0};
+        return {std::cos(-yaw) * x + std::sin(-yaw) * z, p.y - home.y,
+                -std::sin(-yaw) * x + std::cos(-yaw) * z, 0};
     }
 
     CPreviewCameraComponent* camera = nullptr;

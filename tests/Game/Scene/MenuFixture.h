@@ -35,7 +35,10 @@ protected:
             flags.flag(numbered("OpenMenu%02d", i), 0);
         }
         auto& vars = pack.region("play_var");
-        vars.i32("StoryFlowIndex", 4).i32("StoryArea", 2).i32("StoryRestartEvent", 7).i32("StoryDifficulty", 1);
+        vars.i32("StoryFlowIndex", 4)
+            .i32("StoryArea", 2)
+            .i32("StoryRestartEvent", 7)
+            .i32("StoryDifficulty", 1);
         vars.i32("SelectingChapterId", 0).i32("SelectingMissionId", 0).i32("StoryChapter", -1);
         for (int chapter = 0; chapter < 26; ++chapter) {
             vars.i32(numbered("DLCUnlockClearTime%02d", chapter), 0);

@@ -19,7 +19,8 @@ protected:
     }
     TCharacterSelect* select(Xellib::Task* mode) {
         for (Xellib::Task* child = mode->firstChild(); child != nullptr; child = child->nextSibling()) {
-            if (auto* found = dynamic_cast<TCharacterSelect*>(child); found != nullptr && found->state() != Xellib::Task::Finished) {
+            if (auto* found = dynamic_cast<TCharacterSelect*>(child);
+                found != nullptr && found->state() != Xellib::Task::Finished) {
                 return found;
             }
         }

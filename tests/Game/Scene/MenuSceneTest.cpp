@@ -30,7 +30,8 @@ protected:
     template <typename Mode> Mode* lastMode() {
         Mode* found = nullptr;
         for (Xellib::Task* child = scene->firstChild(); child != nullptr; child = child->nextSibling()) {
-            if (auto* mode = dynamic_cast<Mode*>(child); mode != nullptr && mode->state() != Xellib::Task::Finished) {
+            if (auto* mode = dynamic_cast<Mode*>(child);
+                mode != nullptr && mode->state() != Xellib::Task::Finished) {
                 found = mode;
             }
         }

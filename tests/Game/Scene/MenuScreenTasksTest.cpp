@@ -79,8 +79,9 @@ TEST_F(MenuScreenTasksTest, OneNoticePerNewKindEveryClearTimeGalleryItsOwnShownL
     walkUnlocks(table);
     game.SetFlag("OpenCharacter02", 1);
     // The small gallery unlock follows one of its kind: no notice of its own.
-    EXPECT_EQ(showNotices(), (std::vector<std::string>{"Oru", "B music", "A survival", "C chapter 6 in 01:02:05",
-                                                       "C chapters 6 in 01:02:05 and 8 in 00:01:01"}));
+    EXPECT_EQ(showNotices(),
+              (std::vector<std::string>{"Oru", "B music", "A survival", "C chapter 6 in 01:02:05",
+                                        "C chapters 6 in 01:02:05 and 8 in 00:01:01"}));
     EXPECT_EQ(game.GetFlag("InfoOpenOru"), 1);
     EXPECT_EQ(game.GetFlag("OpenBGM02"), 1);
     EXPECT_EQ(game.GetFlag("OpenBGM09"), 0) << "the result trigger's";

@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -246,10 +246,8 @@ TEST_F(ResultSceneTest, ASurvivalRunKeepsTheBestWaveAndAtTheSameWaveTheBetterSco
     game.SetVar("TimeScore0", 0);
     game.SetVar("CoolCombinationScore0", 1);
     // Score = the cool attack hits; wave 4 then 4 again with less, then more, then wave 5.
-    const std::array<std::pair<Case, std::int32_t>, 4> runs = {{{{4, 80, 300, 80}, 300},
-                                                                {{4, 60, 300, 80}, 200},
-                                                                {{4, 70, 350, 70}, 350},
-                                                                {{5, 90, 10, 90}, 10}}};
+    const std::array<std::pair<Case, std::int32_t>, 4> runs = {
+        {{{4, 80, 300, 80}, 300}, {{4, 60, 300, 80}, 200}, {{4, 70, 350, 70}, 350}, {{5, 90, 10, 90}, 10}}};
     for (const auto& [c, score] : runs) {
         game.SetVar("NowSurvivalWave", c.wave - 1);
         game.SetVar("ResultActionPlayTime", c.time);
@@ -307,7 +305,8 @@ TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter
     TestSupport::TextPackFolder texts;
     TestSupport::GameTextBlockWriter system;
     TestSupport::GameTextBlockWriter names;
-    system.add("STATUSUP_MESSAGE_EXC", "%s reached EXC 2 %d %s").add("STATUSUP_MESSAGE_EXC", "%s reached EXC 3");
+    system.add("STATUSUP_MESSAGE_EXC", "%s reached EXC 2 %d %s")
+        .add("STATUSUP_MESSAGE_EXC", "%s reached EXC 3");
     names.add("PLAYER_NAME", "Eko").add("PLAYER_NAME", "Venn");
     for (const char* language : {"ja", "en"}) {
         texts.addGameTexts(language, {system, names});
@@ -344,7 +343,8 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     for (int i = 0; i < 30; ++i) {
         frame();
         for (Xellib::Task* child = controller->firstChild(); child != nullptr; child = child->nextSibling()) {
-            result = dynamic_cast<TResultScene*>(child) != nullptr ? dynamic_cast<TResultScene*>(child) : result;
+            result =
+                dynamic_cast<TResultScene*>(child) != nullptr ? dynamic_cast<TResultScene*>(child) : result;
         }
         if (result != nullptr && result->GetState() == TResultScene::kRunning) {
             break;

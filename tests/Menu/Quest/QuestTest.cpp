@@ -42,9 +42,8 @@ std::string rankName(int quest) {
 class QuestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name :
-             {"RecordBerserk", "RecordOverBerserk", "RecordParkour", "RecordCollFinish", "RecordBeatBoss",
-              "RecordGetYerrowOrb"}) {
+        for (const char* name : {"RecordBerserk", "RecordOverBerserk", "RecordParkour", "RecordCollFinish",
+                                 "RecordBeatBoss", "RecordGetYerrowOrb"}) {
             pack.region("sys_var").i32(name, 0);
         }
         for (int quest = 0; quest < 15; ++quest) {
@@ -104,8 +103,8 @@ TEST_F(QuestTest, RankProgressCountsTiersAndTheFractionTowardsTheNext) {
         int value;
         float progress;
     };
-    for (const Case& c : {Case{0, 0.0f}, Case{5, 0.5f}, Case{10, 1.0f}, Case{30, 1.5f}, Case{100, 3.0f},
-                          Case{150, 3.0f}}) {
+    for (const Case& c :
+         {Case{0, 0.0f}, Case{5, 0.5f}, Case{10, 1.0f}, Case{30, 1.5f}, Case{100, 3.0f}, Case{150, 3.0f}}) {
         game.SetVar("RecordKill", c.value);
         quest.RefreshValues();
         EXPECT_FLOAT_EQ(quest.GetRankProgress(0), c.progress) << c.value;
