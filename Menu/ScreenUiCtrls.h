@@ -10,12 +10,12 @@
 
 class CGameCom;
 
-// The quest screen over the game context; opening plays "in" and fills the quest list.
-class CQuestUiCtrl : public CMenuScreen<CQuestUiCtrl>, public CMenuScreenState {
+// A screen over the game context that its task opens: opening shows it and starts its state.
+template <typename Screen> class CContextScreen : public CMenuScreen<Screen>, public CMenuScreenState {
 public:
-    explicit CQuestUiCtrl(CGameCom* game = nullptr) : _game(game) {}
+    explicit CContextScreen(CGameCom* game = nullptr) : _game(game) {}
     void Open() {
-        shown = true;
+        this->shown = true;
         state = 0;
         ++opens;
     }
@@ -24,38 +24,28 @@ private:
     CGameCom* _game;
 };
 
-// The music screen over the game context.
-class CMusicUiCtrl : public CMenuScreen<CMusicUiCtrl>, public CMenuScreenState {
+// The quest screen; opening plays "in" and fills the quest list.
+class CQuestUiCtrl : public CContextScreen<CQuestUiCtrl> {
 public:
-    explicit CMusicUiCtrl(CGameCom* game = nullptr) : _game(game) {}
-    void Open() {
-        shown = true;
-        state = 0;
-        ++opens;
-    }
-
-private:
-    CGameCom* _game;
+    using CContextScreen::CContextScreen;
 };
 
-// The options screen over the game context.
-class COptionUiCtrl : public CMenuScreen<COptionUiCtrl>, public CMenuScreenState {
+// The music screen.
+class CMusicUiCtrl : public CContextScreen<CMusicUiCtrl> {
 public:
-    explicit COptionUiCtrl(CGameCom* game = nullptr) : _game(game) {}
-    void Open() {
-        shown = true;
-        state = 0;
-        ++opens;
-    }
+    using CContextScreen::CContextScreen;
+};
+
+// The options screen.
+class COptionUiCtrl : public CContextScreen<COptionUiCtrl> {
+public:
+    using CContextScreen::CContextScreen;
     void Close() {
         shown = false;
         open = false;
         ++closes;
     }
     std::int32_t closes = 0;
-
-private:
-    CGameCom* _game;
 };
 
 // The ranking screen: its page and detail states become -1 when closed; opening resets its page.

@@ -62,13 +62,10 @@ std::int32_t TCharacterSelect::Step(std::int32_t number) {
     switch (number) {
     case 1:
         _select.Init();
-        _select.Load(&_catalog, "CharacterSelect");
-        CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
+        LoadScreen(_select, _catalog, "CharacterSelect", 2);
         return Idle;
     case 2:
-        _catalog.MarkAllDone();
-        _select.Setup();
-        PostStep(3);
+        BuildScreen(_select, _catalog, 3);
         return Idle;
     case 3:
         for (std::int32_t heroine = 0; heroine < 3; ++heroine) {

@@ -6,7 +6,9 @@
 #include <cstdint>
 
 class CCommonUiCtrl;
+class CFileCatalog;
 class CGameCom;
+class CMenuCtrlBase;
 
 // A menu mode or screen task: created with the event it posts to its creator when it ends (its return
 // event); its state is the number of the last event it received. Update thread.
@@ -38,6 +40,15 @@ protected:
         }
     }
     bool IsStepPending() const { return _stepPending; }
+    // Loads a screen over the catalogue and waits for it; the loading task posts the event.
+    void LoadScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, const char* name, std::int32_t event);
+    // The loaded catalogue's entries done, the screen built, then the step.
+    void BuildScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step);
+    // The common opening: with last event 3, once the info window has settled, closes it and posts 4.
+    void OpenWhenInfoWindowSettled();
+    // While the last event is 5: updates the screen with the display frame step and posts the step once
+    // the screen's closing state reads -1 (at once without a screen).
+    void WatchScreen(CMenuCtrlBase* screen, const std::int32_t* closingState, std::int32_t step);
     // Posts the return event to the creator; the task's state becomes 0 and it finishes.
     std::int32_t Report() { return ReportEvent(_returnEvent); }
     std::int32_t ReportEvent(std::int32_t event) {

@@ -32,17 +32,8 @@ std::int32_t TMusic::Step(std::int32_t number) {
 }
 
 std::int32_t TMusic::update() {
-    if (_state == 3 && IsInfoWindowSettled()) {
-        CloseInfoWindowIfShown();
-        PostStep(4);
-    } else if (_state == 5) {
-        CMusicUiCtrl* music = CMusicUiCtrl::GetInstance();
-        if (music != nullptr) {
-            music->Update(DisplayFrameStep());
-        }
-        if (music == nullptr || music->state == -1) {
-            PostStep(7);
-        }
-    }
+    OpenWhenInfoWindowSettled();
+    CMusicUiCtrl* music = CMusicUiCtrl::GetInstance();
+    WatchScreen(music, music != nullptr ? &music->state : nullptr, 7);
     return Running;
 }

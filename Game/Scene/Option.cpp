@@ -101,18 +101,9 @@ std::int32_t TOption::Step(std::int32_t number) {
 }
 
 std::int32_t TOption::update() {
-    if (_state == 3 && IsInfoWindowSettled()) {
-        CloseInfoWindowIfShown();
-        PostStep(4);
-    } else if (_state == 5) {
-        COptionUiCtrl* option = COptionUiCtrl::GetInstance();
-        if (option != nullptr) {
-            option->Update(DisplayFrameStep());
-        }
-        if (option == nullptr || option->state == -1) {
-            PostStep(6);
-        }
-    }
+    OpenWhenInfoWindowSettled();
+    COptionUiCtrl* option = COptionUiCtrl::GetInstance();
+    WatchScreen(option, option != nullptr ? &option->state : nullptr, 6);
     return Running;
 }
 

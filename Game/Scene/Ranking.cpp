@@ -1,7 +1,5 @@
 #include "Game/Scene/Ranking.h"
 
-#include "Game/Load.h"
-
 namespace {
 
 constexpr std::uint64_t kCatalogArenaBytes = 0x4000000; // 64 MiB
@@ -22,13 +20,10 @@ std::int32_t TRanking::Step(std::int32_t number) {
     switch (number) {
     case 1:
         _ranking.Init();
-        _ranking.Load(&_catalog, "Ranking");
-        CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
+        LoadScreen(_ranking, _catalog, "Ranking", 2);
         return Idle;
     case 2:
-        _catalog.MarkAllDone();
-        _ranking.Setup();
-        PostStep(3);
+        BuildScreen(_ranking, _catalog, 3);
         return Idle;
     case 3:
     case 5:
@@ -54,14 +49,9 @@ std::int32_t TRanking::Step(std::int32_t number) {
 }
 
 std::int32_t TRanking::update() {
-    if (_state == 3 && IsInfoWindowSettled()) {
-        CloseInfoWindowIfShown();
-        PostStep(4);
-    } else if (_state == 5) {
-        _ranking.Update(DisplayFrameStep());
-        if (_ranking.pageState == -1 && _ranking.detailState == -1) {
-            PostStep(6);
-        }
-    }
+    OpenWhenInfoWindowSettled();
+    // Closed once both the page and its detail are.
+    const std::int32_t closed = _ranking.pageState == -1 && _ranking.detailState == -1 ? -1 : 0;
+    WatchScreen(&_ranking, &closed, 6);
     return Running;
 }

@@ -1,7 +1,6 @@
 #include "Game/Scene/Survival.h"
 
 #include "Game/GameCom.h"
-#include "Game/Load.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Menu/MainMenuUiCtrl.h"
 
@@ -43,13 +42,10 @@ std::int32_t TSurvival::Step(std::int32_t number) {
     CGameCom& game = *Game();
     switch (number) {
     case 1:
-        _screen.Load(&_catalog, "GameMode");
-        CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
+        LoadScreen(_screen, _catalog, "GameMode", 2);
         return Idle;
     case 2:
-        _catalog.MarkAllDone();
-        _screen.Setup();
-        PostStep(3);
+        BuildScreen(_screen, _catalog, 3);
         return Idle;
     case 3:
         return openSelect();

@@ -51,17 +51,8 @@ std::int32_t TQuest::Step(std::int32_t number) {
 }
 
 std::int32_t TQuest::update() {
-    if (_state == 3 && IsInfoWindowSettled()) {
-        CloseInfoWindowIfShown();
-        PostStep(4);
-    } else if (_state == 5 || _state == 6) {
-        CQuestUiCtrl* quest = CQuestUiCtrl::GetInstance();
-        if (quest != nullptr) {
-            quest->Update(DisplayFrameStep());
-        }
-        if (quest == nullptr || quest->state == -1) {
-            PostStep(7);
-        }
-    }
+    OpenWhenInfoWindowSettled();
+    CQuestUiCtrl* quest = CQuestUiCtrl::GetInstance();
+    WatchScreen(quest, quest != nullptr ? &quest->state : nullptr, 7);
     return Running;
 }
