@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Character/Character.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Ecstasy.h"
@@ -262,7 +263,7 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
 // Least form: the volume parts (event, send, receive and post-effect volumes) and the berserk,
-// cool, armour, experience, character, parts, object, face,
+// cool, armour, experience, parts, object, face,
 // local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
 // then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
@@ -372,8 +373,7 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readField(element);
     } else if constexpr (Tag == 1) {
         auto read = ReadCharacter(element);
-        RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CCharacterSetting>>, read.name,
-                             std::pair{currentCache, std::move(read.record)});
+        RegisterBuildHandler(&BuildCharacter, read.name, std::pair{currentCache, std::move(read.record)});
     } else if constexpr (Tag == 2) {
         readMovement(element);
     } else if constexpr (Tag == 3) {
