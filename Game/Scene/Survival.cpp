@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::uint64_t kCatalogArenaBytes = 0x2000000; // 32 MiB
 
-// The survival tutorial, shown through the tutorial task, which posts the event once closed.
+// The survival tutorial, shown by the tutorial task (both of its flags set), which posts the event
+// once the player closed it.
+// Least form: posts the event at once; the tutorial task comes with the stage's tutorial viewer.
 void openSurvivalTutorial(Xellib::Task* survival, std::int32_t closedEvent, std::int32_t tutorial) {
     (void)tutorial;
     PostEventAfter(survival, 0.0f, closedEvent);
