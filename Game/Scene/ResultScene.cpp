@@ -62,13 +62,14 @@ const char* textOrEmpty(const char* text) {
 
 } // namespace
 
-TResultScene::TResultScene(CGameCom* game, std::int32_t returnEvent) : CSceneTask(game, returnEvent) {
-    _record.Init(game);
-}
+TResultScene::TResultScene(CGameCom* game, std::int32_t returnEvent) : CSceneTask(game, returnEvent) {}
 
 TResultScene::~TResultScene() = default;
 
 std::int32_t TResultScene::first() {
+    // The level table and the time scores, read when the scene starts rather than when the controller
+    // makes it.
+    _record.Init(GetGameCom());
     _catalog.Initialize(kCatalogArenaBytes);
     PostEventAfter(this, 0.0f, 4);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
