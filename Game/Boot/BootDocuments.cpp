@@ -1,21 +1,5 @@
 #include "Game/Boot/BootDocuments.h"
 
-#include "Xellib/Source/System/Singleton.h"
-
-#include <atomic>
-
-namespace {
-
-std::atomic<CCoolFinishScript*> g_coolFinish{nullptr};
-
-void resetForTesting() {
-    g_coolFinish = nullptr;
-}
-
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-
-} // namespace
-
 void CBootDocumentReader::Load() {
     _elements = 0;
     Parse(CStringHash(_category), CStringHash(_name));
@@ -28,12 +12,4 @@ void CBootDocumentReader::OnNode(CXmlNode node) {
     for (CXmlNode element = node; !element.IsEnd() && budget-- > 0; element = element.NextSibling()) {
         ++_elements;
     }
-}
-
-CCoolFinishScript* CCoolFinishScript::GetGlobal() {
-    return g_coolFinish;
-}
-
-void CCoolFinishScript::SetGlobal(CCoolFinishScript* script) {
-    g_coolFinish = script;
 }
