@@ -1,6 +1,6 @@
 #include "Game/Inventory/RingBuffScript.h"
 
-#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <cstring>
 
@@ -13,9 +13,12 @@ constexpr const char* kKindNames[] = {"Health",    "Attack", "Defence",     "Spe
                                       "Sharpness", "Parry",  "BerserkGage", "EasyCool", "Avoid", "Suction",
                                       "Combo",     "Break",  "Stun",        "Drop",     "Yellow"};
 
-float floatAttribute(const CXmlNode& element, std::uint32_t key) {
+// Never the value of the buff read before: an absent attribute gives the fallback.
+float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
     std::uint32_t bits = 0;
-    element.FindAttribute(key, bits);
+    if (!element.FindAttribute(key, bits)) {
+        return fallback;
+    }
     float value;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -47,10 +50,14 @@ void CRingBuffScript::OnNode(CXmlNode node) {
                 element.GetAttributeHash(1, name);
                 const std::int32_t kind = hashTableAt(_kinds, name);
                 if (_rings.empty()) {
-                    throw Xellib::Resource::CorruptImage(
-                        "corrupt ring buff document: a buff before any ring");
+                    // No ring to join: the buff is dropped, the rest of the document still read.
+                    Xellib::DebugLog::getInstance().printError(
+                        "ring buff document: a buff before any ring dropped");
+                    return true;
                 }
-                _rings.back().push_back({kind, floatAttribute(element, 2), floatAttribute(element, 3)});
+                // Without a shared value the ring gives its value also while shared.
+                const float value = floatAttribute(element, 2, 0.0f);
+                _rings.back().push_back({kind, value, floatAttribute(element, 3, value)});
             }
             return true;
         },
