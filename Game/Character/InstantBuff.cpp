@@ -2,6 +2,7 @@
 
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/PawnSpeedTable.h"
+#include "Game/Movie/PlayMovie.h"
 
 #include <stdexcept>
 
@@ -122,9 +123,10 @@ std::uint8_t TInstantBuff::Start(std::int32_t kind, float value, float seconds) 
     }
     appendChild(buff);
     slot = buff;
-    buff->appendChild(new TTestamentTask([this, kind, buff] {
+    // Clears the slot when the buff goes, unless a newer buff of the kind took it meanwhile.
+    buff->appendChild(new TTestamentTask(buff, [this, kind](Xellib::Task* gone) {
         TBuffBase*& own = _slots[static_cast<std::size_t>(kind)];
-        if (own == buff) {
+        if (own == gone) {
             own = nullptr;
         }
     }));

@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 // The argument of "StartInstanceBuff": kind 0 attack, 1 defence, 2 speed, 3 move speed, 4 invincible.
 struct InstanceBuffRequest {
@@ -16,22 +15,6 @@ struct InstanceBuffRequest {
     float seconds = 0.0f;
     // 1 when a buff started or a running one's time changed.
     std::uint8_t result = 0;
-};
-
-// A child task whose destruction runs a stored callable. Threads: Update thread (reaped on the main
-// thread while no walk runs).
-class TTestamentTask : public CTask {
-public:
-    explicit TTestamentTask(std::function<void()> callable) : _callable(std::move(callable)) {}
-    ~TTestamentTask() override {
-        if (_callable) {
-            _callable();
-        }
-    }
-    std::int32_t first() override { return Idle; }
-
-private:
-    std::function<void()> _callable;
 };
 
 // One running item buff: its remaining time in world frames counts down each update; the kind applies its
