@@ -11,10 +11,6 @@ TArmor::TArmor(CEvent* pawnHub, const CStringHash& name, float breakScale)
     bindEvents();
 }
 
-TArmor::~TArmor() {
-    armorGauge.ClearReachedMinEvent();
-}
-
 void TArmor::bindEvents() {
     if (_pawnHub == nullptr) {
         return;

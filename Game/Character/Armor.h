@@ -14,7 +14,6 @@ class TPawn;
 class TArmor : public TPawnChild {
 public:
     TArmor(CEvent* pawnHub, const CStringHash& name, float breakScale);
-    ~TArmor() override;
 
     const CFloatAmount& GetGauge() const { return armorGauge; }
 

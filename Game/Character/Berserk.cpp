@@ -42,14 +42,6 @@ TBerserk::TBerserk(CEvent* pawnHub, const CStringHash& name, const Setting& sett
     setupGauge(overBerserkGauge, pawnHub, "UpdateOverBerserkRate");
 }
 
-TBerserk::~TBerserk() {
-    // The gauges' limit commands are bound on the hub; they go before the gauges do.
-    berserkGauge.ClearReachedMinEvent();
-    berserkGauge.ClearReachedMaxEvent();
-    overBerserkGauge.ClearReachedMinEvent();
-    overBerserkGauge.ClearReachedMaxEvent();
-}
-
 void TBerserk::send(const CHashWrap& name, void* data) {
     if (_pawnHub != nullptr) {
         _pawnHub->Send(name, data);

@@ -31,7 +31,6 @@ public:
     };
 
     TBerserk(CEvent* pawnHub, const CStringHash& name, const Setting& setting);
-    ~TBerserk() override;
 
     // Idles and waits when a start event already posted its switch, else starts in high tension.
     std::int32_t first() override;

@@ -118,13 +118,6 @@ TContinuousBuffBase::TContinuousBuffBase(CEvent* hub, std::int32_t kind, float v
     }
 }
 
-TContinuousBuffBase::~TContinuousBuffBase() {
-    _event.RemoveAllHandlers();
-    if (_hub != nullptr) {
-        _hub->RemoveChild(&_event);
-    }
-}
-
 void TContinuousBuffBase::send(const CHashWrap& name, void* data) {
     if (_hub != nullptr) {
         _hub->Send(name, data);
@@ -204,13 +197,6 @@ TRegen::TRegen(CEvent* hub, std::int32_t kind, float value, float period, const 
     startWorldTimer(this, &TRegen::Tick, period, true);
 }
 
-TRegen::~TRegen() {
-    _lifeEvent.RemoveAllHandlers();
-    if (_hub != nullptr) {
-        _hub->RemoveChild(&_lifeEvent);
-    }
-}
-
 void TRegen::Tick() {
     if (dead != 0 || (_container != nullptr && _container->asleep != 0)) {
         return;
@@ -245,13 +231,6 @@ TBuff::TBuff(CEvent* hub)
     on("EndContinuousBuff", [](TBuff& self, void*) { self.EndContinuous(); });
     on("StartSleep", [](TBuff& self, void*) { self._continuous->asleep = 1; });
     on("EndSleep", [](TBuff& self, void*) { self._continuous->asleep = 0; });
-}
-
-TBuff::~TBuff() {
-    _event.RemoveAllHandlers();
-    if (_hub != nullptr) {
-        _hub->RemoveChild(&_event);
-    }
 }
 
 void TBuff::StartContinuous(std::int32_t kind, float value) {

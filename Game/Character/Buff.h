@@ -32,7 +32,6 @@ public:
 class TContinuousBuffBase : public CTask {
 public:
     TContinuousBuffBase(CEvent* hub, std::int32_t kind, float value);
-    ~TContinuousBuffBase() override;
 
     std::int32_t first() override { return Idle; }
 
@@ -73,7 +72,6 @@ private:
 class TRegen : public TContinuousBuffBase {
 public:
     TRegen(CEvent* hub, std::int32_t kind, float value, float period, const TContinuousBuff* container);
-    ~TRegen() override;
 
     void Tick();
 
@@ -89,7 +87,6 @@ private:
 class TBuff : public CTask {
 public:
     explicit TBuff(CEvent* hub);
-    ~TBuff() override;
 
     std::int32_t first() override { return Idle; }
 

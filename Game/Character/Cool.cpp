@@ -157,13 +157,6 @@ TCoolState::TCoolState(CEvent* hub, const CCoolSetting& setting) : hub(hub), set
     hub->Send(CHashWrap("StartCool"), nullptr);
 }
 
-TCoolState::~TCoolState() {
-    _event.RemoveAllHandlers();
-    if (hub != nullptr) {
-        hub->RemoveChild(&_event);
-    }
-}
-
 void TCoolState::sendSpeed(float factor) {
     PawnSpeedEntry entry{kCool, factor};
     hub->Send(CHashWrap("AddPawnSpeed"), &entry);

@@ -50,7 +50,6 @@ private:
 class TCoolState : public CTask {
 public:
     TCoolState(CEvent* hub, const CCoolSetting& setting);
-    ~TCoolState() override;
 
     std::int32_t first() override { return Running; }
     std::int32_t update() override { return Running; }

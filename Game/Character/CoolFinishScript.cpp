@@ -1,9 +1,9 @@
 #include "Game/Character/CoolFinishScript.h"
 
+#include "Game/Pawn/PawnScript.h"
 #include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
-#include <cstring>
 #include <utility>
 
 namespace {
@@ -15,16 +15,6 @@ void resetForTesting() {
 }
 
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-
-float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
-    std::uint32_t bits = 0;
-    if (!element.FindAttribute(key, bits)) {
-        return fallback;
-    }
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -60,8 +50,8 @@ void CCoolFinishScript::OnNode(CXmlNode node) {
                 step.hasTargetAction = target.IsPresent();
                 step.targetAction = CStringHash::FromXmlAttribute(target);
                 step.scriptedFinish = CStringHash::FromXmlAttribute(element.GetAttribute(4));
-                step.reach = floatAttribute(element, 5, step.reach);
-                step.valueLimit = floatAttribute(element, 6, step.valueLimit);
+                step.reach = ReadFloatAttribute(element, 5, step.reach);
+                step.valueLimit = ReadFloatAttribute(element, 6, step.valueLimit);
                 steps.push_back(std::move(step));
             }
             return true;

@@ -26,13 +26,6 @@ TBuffBase::TBuffBase(CEvent* hub, float value, float frames, const char* remaini
     remaining.Set(frames, false, false);
 }
 
-TBuffBase::~TBuffBase() {
-    _event.RemoveAllHandlers();
-    if (_hub != nullptr) {
-        _hub->RemoveChild(&_event);
-    }
-}
-
 std::int32_t TBuffBase::update() {
     remaining.Set(remaining.value - GetWorldFrameStep(true), false, true);
     return remaining.value <= 0.0f ? Finished : Running;

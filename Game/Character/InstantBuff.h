@@ -23,7 +23,6 @@ class TBuffBase : public CTask {
 public:
     // remainingEvent: the event that reports the remaining time on the hub at each change, or none.
     TBuffBase(CEvent* hub, float value, float frames, const char* remainingEvent);
-    ~TBuffBase() override;
 
     std::int32_t first() override { return Running; }
     std::int32_t update() override;

@@ -16,6 +16,16 @@ const CHashWrap kStartHigh("StartHigh");
 const CHashWrap kStartBerserkAction("StartBerserkAction");
 const CHashWrap kStartOverBerserkAction("StartOverBerserkAction");
 
+// Sets the gauge's limit event (the minimum's or the maximum's) again with its command, or clears it
+// while transforms are locked.
+void relink(CFloatAmount& gauge, bool maximum, const CHashWrap& event, bool lock) {
+    if (maximum) {
+        lock ? gauge.ClearReachedMaxEvent() : static_cast<void>(gauge.SetReachedMaxEvent(event, true));
+    } else {
+        lock ? gauge.ClearReachedMinEvent() : static_cast<void>(gauge.SetReachedMinEvent(event, true));
+    }
+}
+
 // The death timer's callable: ends over-berserk once its delay has passed.
 struct SendStartHigh {
     IEvent* hub;
@@ -36,13 +46,6 @@ float StartSettingFloat(const char* group, const char* key) {
 TTension::TTension(CEvent* hub, const TBerserk::Setting& setting) : _hub(hub), _setting(setting) {
     if (_hub != nullptr) {
         _hub->AddChild(&_event);
-    }
-}
-
-TTension::~TTension() {
-    _event.RemoveAllHandlers();
-    if (_hub != nullptr) {
-        _hub->RemoveChild(&_event);
     }
 }
 
@@ -102,11 +105,7 @@ bool THighTension::SetTransformLock(bool lock) {
     if (!TTension::SetTransformLock(lock)) {
         return false;
     }
-    if (lock) {
-        _berserkGauge->ClearReachedMaxEvent();
-    } else {
-        _berserkGauge->SetReachedMaxEvent(kStartBerserkAction, true);
-    }
+    relink(*_berserkGauge, true, kStartBerserkAction, lock);
     return true;
 }
 
@@ -189,13 +188,8 @@ bool TBerserkTension::SetTransformLock(bool lock) {
     if (!TTension::SetTransformLock(lock)) {
         return false;
     }
-    if (lock) {
-        _berserkGauge->ClearReachedMinEvent();
-        _overBerserkGauge->ClearReachedMaxEvent();
-    } else {
-        _berserkGauge->SetReachedMinEvent(kStartHigh, true);
-        _overBerserkGauge->SetReachedMaxEvent(kStartOverBerserkAction, true);
-    }
+    relink(*_berserkGauge, false, kStartHigh, lock);
+    relink(*_overBerserkGauge, true, kStartOverBerserkAction, lock);
     return true;
 }
 
@@ -235,10 +229,6 @@ bool TOverBerserkTension::SetTransformLock(bool lock) {
     if (!TTension::SetTransformLock(lock)) {
         return false;
     }
-    if (lock) {
-        _overBerserkGauge->ClearReachedMinEvent();
-    } else {
-        _overBerserkGauge->SetReachedMinEvent(kStartHigh, true);
-    }
+    relink(*_overBerserkGauge, false, kStartHigh, lock);
     return true;
 }

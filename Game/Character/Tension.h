@@ -13,7 +13,6 @@
 class TTension : public CTask {
 public:
     TTension(CEvent* hub, const TBerserk::Setting& setting);
-    ~TTension() override;
 
     // Each returns true when the flag changed.
     virtual bool SetTransformLock(bool lock);

@@ -1,8 +1,7 @@
 #include "Game/Inventory/RingBuffScript.h"
 
+#include "Game/Pawn/PawnScript.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
-
-#include <cstring>
 
 namespace {
 
@@ -12,17 +11,6 @@ constexpr std::uint32_t kBuffTag = 1;
 constexpr const char* kKindNames[] = {"Health",    "Attack", "Defence",     "Speed",    "Regen", "EcsRegen",
                                       "Sharpness", "Parry",  "BerserkGage", "EasyCool", "Avoid", "Suction",
                                       "Combo",     "Break",  "Stun",        "Drop",     "Yellow"};
-
-// Never the value of the buff read before: an absent attribute gives the fallback.
-float floatAttribute(const CXmlNode& element, std::uint32_t key, float fallback) {
-    std::uint32_t bits = 0;
-    if (!element.FindAttribute(key, bits)) {
-        return fallback;
-    }
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -56,8 +44,8 @@ void CRingBuffScript::OnNode(CXmlNode node) {
                     return true;
                 }
                 // Without a shared value the ring gives its value also while shared.
-                const float value = floatAttribute(element, 2, 0.0f);
-                _rings.back().push_back({kind, value, floatAttribute(element, 3, value)});
+                const float value = ReadFloatAttribute(element, 2, 0.0f);
+                _rings.back().push_back({kind, value, ReadFloatAttribute(element, 3, value)});
             }
             return true;
         },
