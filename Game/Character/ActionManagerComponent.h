@@ -24,6 +24,10 @@ struct CActionManagerSetting {
     const void* adjustPackage = nullptr;
     std::uint8_t mainWeaponCanReload = 1;
     std::uint8_t subWeaponCanReload = 1;
+    // The packages' sizes in bytes; every read of a package stays inside its size.
+    std::uint64_t actionPackageSize = 0;
+    std::uint64_t comboPackageSize = 0;
+    std::uint64_t adjustPackageSize = 0;
 };
 
 // The argument of "UpdateAction": the started action's timeline record and its length in frames.
