@@ -1,23 +1,9 @@
 #include "Game/Boot/BootDocuments.h"
 
-#include "Xellib/Source/System/Singleton.h"
-
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
-
-namespace {
-
-std::atomic<CCoolFinishScript*> g_coolFinish{nullptr};
-
-void resetForTesting() {
-    g_coolFinish = nullptr;
-}
-
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-
-} // namespace
 
 void CBootDocumentReader::Load() {
     _elements = 0;
@@ -31,14 +17,6 @@ void CBootDocumentReader::OnNode(CXmlNode node) {
     for (CXmlNode element = node; !element.IsEnd() && budget-- > 0; element = element.NextSibling()) {
         ++_elements;
     }
-}
-
-CCoolFinishScript* CCoolFinishScript::GetGlobal() {
-    return g_coolFinish;
-}
-
-void CCoolFinishScript::SetGlobal(CCoolFinishScript* script) {
-    g_coolFinish = script;
 }
 
 namespace {

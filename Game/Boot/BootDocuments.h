@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Character/CoolFinishScript.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 
 #include <cstddef>
@@ -25,15 +26,6 @@ private:
     const char* _name;
     std::int32_t _elements = 0;
     bool _loaded = false;
-};
-
-// ("Motion", "CoolFinish"). Least form: see CBootDocumentReader.
-class CCoolFinishScript : public CBootDocumentReader {
-public:
-    CCoolFinishScript() : CBootDocumentReader("Motion", "CoolFinish") {}
-    // The global script, null while none exists.
-    static CCoolFinishScript* GetGlobal();
-    static void SetGlobal(CCoolFinishScript* script);
 };
 
 // The quest prize document ("Quest", "Prize"): each top element is one quest's three tiers, its
