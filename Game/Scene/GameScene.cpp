@@ -581,7 +581,11 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         next(14, 0.1f);
         break;
     case 14:
-        _fieldSound.Setup(&_gameCatalog);
+        try {
+            _fieldSound.Setup(&_gameCatalog);
+        } catch (const std::exception& error) {
+            logRefused("field sound refused", error);
+        }
         _ambienceField = currentAreaField();
         if (CActUiCtrl* hud = CActUiCtrl::GetInstance()) {
             hud->Start();

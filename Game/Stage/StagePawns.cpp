@@ -14,7 +14,7 @@
 #include "Game/Stage/GameAction.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
-#include <cstdlib>
+#include "Platform/Rand.h"
 #include <functional>
 
 namespace {
@@ -116,8 +116,8 @@ void SetUpPracticeEnemy(const CGameActionSetting& setting, TPawn* pawn) {
     const std::int32_t level = game->practice.enemyLevel;
     sendLevel(pawn, {level, level, level, level});
     pawn->Send("StartNeutral", nullptr);
-    const int first = std::rand();
-    const int second = std::rand();
+    const int first = Crt::rand();
+    const int second = Crt::rand();
     const float x = 2.0f * static_cast<float>(second % 1000) * 0.001f - 1.0f;
     const float z = 2.0f * static_cast<float>(first % 1000) * 0.001f - 1.0f;
     pawn->SetTrans(Xellib::Vector4{x, 0.1f, z, 1.0f});

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace TestSupport {
+
+class ScriptVariablePackWriter;
 
 // The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
 // "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,
@@ -18,6 +22,27 @@ public:
     bool withoutDocuments = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
     int gameCommonEntries = 3;
+
+    // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
+    struct ExtraFile {
+        std::string name;
+        std::string path; // under "GameData/"
+        std::vector<std::uint8_t> bytes;
+        std::string kind = "cat";
+        bool asDataPack = true;
+    };
+    std::vector<ExtraFile> extraFiles;
+    // Documents of "XmlScript.cat"; one of a category and name the boot writes replaces the boot's.
+    struct Document {
+        std::string category;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Document> documents;
+    // Replaces the sample "flow_index" pack when not empty.
+    std::vector<std::uint8_t> flowIndex;
+    // Declares more variables after the boot's own.
+    std::function<void(ScriptVariablePackWriter&)> variables;
 
     // Writes the tree; existing files are overwritten.
     void write(const std::filesystem::path& folder) const;

@@ -6,7 +6,9 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -92,6 +94,21 @@ bool ScriptVariablePackWriter::bind(CGameCom& game, CFileCatalog& catalog) const
     game.SetCatalog(&catalog);
     game.BindRegions();
     return true;
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::keyConfig(std::int32_t mouseEntry) {
+    auto& sys = region("sys_var");
+    for (int entry = 0; entry < 22; ++entry) {
+        char name[32];
+        std::snprintf(name, sizeof name, "KeyBtnConfig%02d", entry);
+        sys.i32(name, 0);
+        std::snprintf(name, sizeof name, "KeyBoardConfig%02d", entry);
+        sys.i32(name, 0);
+    }
+    for (int input = 0; input < 4; ++input) {
+        sys.i32("KeyMouseConfig0" + std::to_string(input), mouseEntry);
+    }
+    return *this;
 }
 
 } // namespace TestSupport

@@ -61,6 +61,9 @@ public:
     // Declares the option variables (sound volumes, blood colour, camera, vibration, brightness,
     // lock-on) with the defaults of a new game.
     ScriptVariablePackWriter& options();
+    // The saved key configuration in "sys_var": 22 pad buttons and keys (0) and the four mouse inputs
+    // (each acting as mouseEntry).
+    ScriptVariablePackWriter& keyConfig(std::int32_t mouseEntry = 3);
 
     std::vector<std::uint8_t> build() const;
     // Writes the pack to "GameData/script_variable.cat" under the current folder, loads it into the
