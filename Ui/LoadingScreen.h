@@ -13,6 +13,8 @@ public:
         shown = true;
         bloodIcon = true;
     }
+    // The stage waits for the screen to go (state 1); a screen already hidden has gone (2).
+    void AwaitClose() { state = shown ? 1 : 2; }
     // Hides the screen; a screen the stage waits on (state 1) reports that it has gone (2).
     void Close() {
         shown = false;

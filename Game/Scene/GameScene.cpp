@@ -556,7 +556,7 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
     case 9:
         _set1->enemies.Reset(true);
         startActionTask(&_set1->enemies, {7, 15, 31, 22, 26}, _continueFlag != 0);
-        loading->state = 1;
+        loading->AwaitClose();
         setProgress(1.0f);
         break;
     case 10:

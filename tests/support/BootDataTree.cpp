@@ -107,13 +107,15 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     return pack.build();
 }
 
-// Root group: the model physics pack's name; the logo movie's volume.
+// Root group: the model physics pack's name and the health gauge's name; the logo movie's volume.
 std::vector<std::uint8_t> startSettings() {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
     const auto physics = document.element(root, 0);
     document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
+    const auto health = document.element(root, 0);
+    document.hashOf(health, 4, "HPName").string(health, 2, "health");
     const auto volume = document.element(document.root(), 1);
     document.hashOf(volume, 4, "MovieSoundVolume");
     const auto logo = document.element(volume, 0);

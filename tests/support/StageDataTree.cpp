@@ -134,6 +134,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         pack.region("play_var")
             .i32("FlowStep", 1)
             .i32("StoryChapter", 0)
+            .i32("SelectingMissionId", 0)
             .i32("Trigger", 0)
             .i32("NowSurvivalWave", 0)
             .i32("MaxSurvivalWave", maxWave);

@@ -11,7 +11,9 @@
 #include "Game/Stage/StageServices.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "Game/Stage/GamePause.h"
 #include "Xellib/Source/System/NetworkSub.h"
+#include "tests/support/StoreAchievements.h"
 
 namespace {
 
@@ -72,6 +74,211 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
     frame();
     EXPECT_NE(findChild<TResultScene>(loader->GetControlScene()), nullptr);
+}
+
+TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
+    boot();
+    CStartSettingsReader* settings = CStartSettingsReader::GetGlobal();
+    ASSERT_NE(settings, nullptr);
+    for (const char* movie : {"Prologue", "TW_Prologue", "CH_Prologue", "KO_Prologue", "EN_Prologue"}) {
+        auto& group = settings->ObtainGroup(CHashWrap((std::string(movie) + "MoviePlayInfo").c_str()));
+        group.texts[CHashWrap("FileName")] = movie;
+        for (const char* key : {"Width", "Height", "Volume", "SystemFreq"}) {
+            group.firstNumbers[CHashWrap(key)] = 0;
+        }
+    }
+    struct Case {
+        std::int32_t mode;
+        std::int32_t startKind;
+        std::int32_t stageId;
+        std::uint8_t continueGame;
+        bool prologue;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, true},  {1, 1, 0, 0, false}, {1, 2, 0, 0, false}, {1, 0, 3, 0, false},
+        {1, 0, 0, 1, false}, {5, 0, 0, 0, false}, {2, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        game().gameMode = c.mode;
+        game().StoryStartKind() = c.startKind;
+        game().SetSelectingStageId(c.stageId);
+        game().SetFlag("ContinueGame", c.continueGame);
+        game().SetChapterScript(1, 1);
+        TGameScene* scene = startStage();
+        ASSERT_NE(scene, nullptr);
+        frames(3);
+        auto* movie = findChild<TPlayMovie>(scene);
+        EXPECT_EQ(movie != nullptr, c.prologue) << "mode " << c.mode << " kind " << c.startKind;
+        if (movie != nullptr) {
+            // The text language of the booted game is English.
+            EXPECT_NE(movie->Info().path.find("EN_Prologue"), std::string::npos) << movie->Info().path;
+        }
+        if (!c.prologue) {
+            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->bloodIcon; }, 400));
+        }
+    }
+    const char* byLanguage[] = {"Prologue", "EN_Prologue", "TW_Prologue", "CH_Prologue", "KO_Prologue", "EN_Prologue"};
+    for (std::int32_t language = 0; language < 6; ++language) {
+        EXPECT_STREQ(TGameScene::PrologueMovie(language), byLanguage[language]) << language;
+    }
+}
+
+TEST_F(GameSceneTest, TheSecondPartOfTheTwoPartStageFollowsTheIntermediateResultOnTheSecondSet) {
+    const char* byDifficulty[] = {"cp25_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "cp25_lv01spt",
+                                  "cp25_lv00spt"};
+    for (std::int32_t difficulty = 0; difficulty < 6; ++difficulty) {
+        EXPECT_EQ(TGameScene::SecondPartScriptName(difficulty), byDifficulty[difficulty]) << difficulty;
+    }
+    boot();
+    game().gameMode = 1;
+    game().StoryStartKind() = 1;
+    game().difficulty = 2;
+    game().SetSelectingStageId(23);
+    game().SetChapterScript(1, 1);
+    ASSERT_TRUE(IsTwoPartStage(game()));
+    TGameScene* scene = startStage();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    CFlowController* firstPart = scene->GetCurrentFlow();
+
+    game().SetVar("Trigger", 1);
+    ASSERT_TRUE(runUntil([&] { return findChild<TResultScene>(scene) != nullptr; }));
+    EXPECT_TRUE(scene->IsSecondPart());
+    EXPECT_NE(scene->GetCurrentFlow(), firstPart);
+    EXPECT_EQ(bootEvents("EndActionGame"), 1);
+    EXPECT_EQ(stageScene(), scene) << "the scene controller is not involved";
+
+    // The result closes: play goes on with the second script, ready at 13 without a new load.
+    TResultScene* result = findChild<TResultScene>(scene);
+    result->setState(result->End());
+    ASSERT_TRUE(runUntil([&] {
+        return scene->GetActionTask() != nullptr && scene->GetActionTask()->Setting().readyEvent == 13;
+    }));
+    EXPECT_EQ(CEnemyManager::GetCurrent(), scene->GetEnemyManager(2));
+    EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
+    EXPECT_EQ(scene->GetCurrentFlow()->GetFieldNumber(0), 1);
+    EXPECT_EQ(scene->GetActionTask()->Setting().continueFlag, 0);
+}
+
+TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContinuePoint) {
+    boot();
+    for (const std::int32_t mode : {4, 1}) {
+        game().gameMode = mode;
+        game().StoryStartKind() = 1;
+        game().SetChapterScript(1, 1);
+        game().continueArea = 0;
+        game().continueFlag = 1;
+        game().storyMusicFlag = 0;
+        TGameScene* scene = startStage();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return scene->GetActionTask() != nullptr && scene->GetActionTask()->GetPlayerController() != nullptr &&
+                   !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
+        }));
+        CLoadingScreen::GetInstance()->Close();
+        const int started = bootEvents("ResetGame");
+        TGameAction* first = scene->GetActionTask();
+        // The pause screen's restart.
+        first->postEvent(2);
+        frame();
+        auto* pause = findChild<TGamePause>(first);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
+        pause->Report(1);
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
+        EXPECT_EQ(game().continueFlag, mode == 4 ? 0 : 1) << mode;
+        EXPECT_EQ(game().storyMusicFlag, mode == 4 ? 0 : 1) << mode;
+        EXPECT_FALSE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
+    }
+}
+
+TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
+    boot();
+    game().gameMode = 1;
+    game().StoryStartKind() = 1;
+    game().SetChapterScript(1, 1);
+    TGameScene* scene = startStage();
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    const auto postEffect = [&] { return std::string(scene->SceneHub().ScenePostEffect().name.GetString()); };
+    EXPECT_EQ(scene->GetFieldNumber(), 0);
+    EXPECT_EQ(postEffect(), "bg00_town");
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg00_town");
+
+    // Areas 0 and 1 share field 0.
+    game().SetVar("Trigger", 4);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") == 2; }));
+    EXPECT_EQ(game().currentArea, 1);
+    EXPECT_EQ(scene->GetFieldNumber(), 0);
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg00_town");
+    EXPECT_EQ(scene->GetActionTask()->Setting().continueFlag, 1) << "the variables carry over";
+    EXPECT_EQ(bootEvents("EndActionGame"), 1);
+
+    // Area 2 lies on field 1.
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 2; }));
+    game().SetVar("Trigger", 4);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") == 3; }));
+    EXPECT_EQ(game().currentArea, 2);
+    EXPECT_EQ(scene->GetFieldNumber(), 1);
+    EXPECT_EQ(postEffect(), "bg01_forest");
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg01_forest");
+}
+
+TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
+    TestSupport::StoreAchievements store;
+    boot();
+    struct Case {
+        std::int32_t startWave;
+        std::uint8_t damaged;
+        const char* script;
+        const char* achievement;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {149, 0, "sv101_lv00spt", nullptr, false}, {148, 0, "sv150_lv00spt", nullptr, false},
+        {199, 0, "sv101_lv00spt", nullptr, false}, {7, 0, "sv09_lv00spt", "ClearSurvival8NoDamage", true},
+        {50, 1, "sv52_lv00spt", "ClearSurvival51", true},
+    };
+    for (const Case& c : cases) {
+        game().gameMode = 3;
+        game().StoryStartKind() = 2;
+        game().survivalStartWave = c.startWave;
+        game().SetSurvivalScript(1);
+        TGameScene* scene = startStage();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+        game().SetVar("MaxSurvivalWave", 1000);
+        CLoadingScreen::GetInstance()->Close();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+        game().playerDamaged = c.damaged;
+        game().SetVar("Trigger", 5);
+        ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == c.startWave + 1; }));
+        EXPECT_STREQ(game().GetFlowScriptName().GetString(), c.script) << c.startWave;
+        ASSERT_TRUE(runUntil([&] { return game().playerDamaged == 0; })) << "the wave was set up";
+        if (c.achievement != nullptr) {
+            EXPECT_EQ(Platform::Store::Testing::isAchieved(c.achievement), c.unlocked) << c.startWave;
+        }
+    }
+}
+
+TEST_F(GameSceneTest, AWaveWithDamageUnlocksNoNoDamageAchievement) {
+    TestSupport::StoreAchievements store;
+    boot();
+    game().gameMode = 3;
+    game().StoryStartKind() = 2;
+    game().survivalStartWave = 7;
+    game().SetSurvivalScript(1);
+    TGameScene* scene = startStage();
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    game().SetVar("MaxSurvivalWave", 1000);
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+    game().playerDamaged = 1;
+    game().SetVar("Trigger", 5);
+    ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == 8; }));
+    EXPECT_FALSE(Platform::Store::Testing::isAchieved("ClearSurvival8NoDamage"));
 }
 
 } // namespace
