@@ -80,18 +80,32 @@ protected:
         }
         return nullptr;
     }
-    // Boots, starts the stage and runs until play has begun (the action HUD started).
-    TGameScene* play() {
+    // Boots, starts the stage in a game mode (story: chapter 1 continued; survival: "sv01"; practice)
+    // and runs until play has begun and its fades have settled.
+    TGameScene* play(std::int32_t mode = 1) {
         boot();
         if (HasFatalFailure()) {
             return nullptr;
         }
+        game().gameMode = mode;
+        game().StoryStartKind() = mode == 1 ? 1 : 2;
+        if (mode == 3) {
+            game().SetSurvivalScript(1);
+        } else {
+            game().SetChapterScript(1, 1);
+        }
+        // A continued story: the first chapter's opening fade does not wait for its cutscene.
+        game().SetFlag("ContinueGame", mode == 1 ? 1 : 0);
         TGameScene* scene = startStage();
         EXPECT_NE(scene, nullptr);
         if (scene == nullptr) {
             return nullptr;
         }
-        EXPECT_TRUE(runUntil([&] { return bootEvents("StartActionGame") > 0; })) << "play never started";
+        EXPECT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+        CLoadingScreen::GetInstance()->Close();
+        EXPECT_TRUE(runUntil([&] {
+            return bootEvents("StartActionGame") > 0 && scene->GetFade() == nullptr && scene->GetFadeCount() == 0;
+        })) << "play never started";
         return scene;
     }
 
