@@ -18,7 +18,8 @@ using StageTest::StageFixture;
 
 template <typename T> T* findChild(Xellib::Task* parent) {
     for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* found = dynamic_cast<T*>(child); found != nullptr && child->state() != Xellib::Task::Finished) {
+        if (auto* found = dynamic_cast<T*>(child);
+            found != nullptr && child->state() != Xellib::Task::Finished) {
             return found;
         }
     }
@@ -44,7 +45,8 @@ protected:
         std::vector<TPawn*> found;
         for (Xellib::Task* child = action()->GetPawnManager()->firstChild(); child != nullptr;
              child = child->nextSibling()) {
-            if (auto* pawn = dynamic_cast<TPawn*>(child); pawn != nullptr && child->state() != Xellib::Task::Finished) {
+            if (auto* pawn = dynamic_cast<TPawn*>(child);
+                pawn != nullptr && child->state() != Xellib::Task::Finished) {
                 found.push_back(pawn);
             }
         }
@@ -170,7 +172,8 @@ TEST_F(GameActionTest, TheLastSurvivalWaveEndsTheRunAndASecondSignalWaitsForTheW
     game().SetFlag("NextWaveSignal", 1);
     frames(5);
     EXPECT_EQ(game().GetVar("NowSurvivalWave"), 1);
-    ASSERT_TRUE(runUntil([&] { return action()->IsFlowRunning(); }, 200)) << "the wave's flow starts after 1 s";
+    ASSERT_TRUE(runUntil([&] { return action()->IsFlowRunning(); }, 200))
+        << "the wave's flow starts after 1 s";
     EXPECT_EQ(game().GetFlag("NextWaveSignal"), 0) << "the new wave cleared the signal";
 
     game().SetVar("NowActionPlayTime", 7);
@@ -180,7 +183,8 @@ TEST_F(GameActionTest, TheLastSurvivalWaveEndsTheRunAndASecondSignalWaitsForTheW
     EXPECT_EQ(game().GetVar("ResultSuvivalWave"), 1);
     EXPECT_GE(game().GetVar("ResultActionPlayTime"), 7);
     frames(130);
-    EXPECT_EQ(game().GetVar("ResultActionPlayTime"), game().GetVar("NowActionPlayTime")) << "the clock stopped";
+    EXPECT_EQ(game().GetVar("ResultActionPlayTime"), game().GetVar("NowActionPlayTime"))
+        << "the clock stopped";
 }
 
 TEST_F(GameActionTest, PracticeRunsNoFlowAndEndsWithItsLastEnemy) {
@@ -273,11 +277,36 @@ TEST_F(GameActionTest, ASecondPlayerOfAnotherCharacterJoinsTheFirst) {
         game().SetPlayerCharacter(game().player2, second);
         TGameScene* scene = startStage();
         ASSERT_TRUE(runUntil([&] {
-            return scene->GetActionTask() != nullptr && scene->GetActionTask()->GetPlayerController() != nullptr &&
+            return scene->GetActionTask() != nullptr &&
+                   scene->GetActionTask()->GetPlayerController() != nullptr &&
                    !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
         }));
         EXPECT_EQ(scene->GetActionTask()->GetPlayerController()->GetPlayers().size(), players) << second;
     }
+}
+
+TEST_F(GameActionTest, AScriptedTutorialPausesTheWorldUntilItsViewerCloses) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    game().SetVar("Trigger", 3);
+    ASSERT_TRUE(runUntil([&] { return findChild<TTutorial>(action()) != nullptr; }, 10));
+    EXPECT_EQ(game().GetVar("TutorialEvent"), 0);
+    EXPECT_EQ(game().GetFlag("OpenTutorial03"), 1);
+    EXPECT_NE(XelEngine::WorldManager::getInstance()->params()->paused, 0);
+    EXPECT_EQ(CTutorialViewer::GetCommon()->tutorial, 3);
+    // Opened by the script, stepping back on the first page keeps it open.
+    CTutorialViewer::GetCommon()->Back();
+    frames(3);
+    EXPECT_NE(findChild<TTutorial>(action()), nullptr);
+    CTutorialViewer::GetCommon()->Next();
+    frames(3);
+    EXPECT_EQ(findChild<TTutorial>(action()), nullptr);
+    EXPECT_EQ(XelEngine::WorldManager::getInstance()->params()->paused, 0);
+    // A tutorial already seen is not shown again and the flow goes on.
+    game().SetVar("Trigger", 3);
+    frames(3);
+    EXPECT_EQ(findChild<TTutorial>(action()), nullptr);
+    EXPECT_EQ(game().GetVar("TutorialEvent"), 0);
 }
 
 TEST_F(GameActionTest, APracticeEnemyStandsWhereTheRuntimeGeneratorPutsItFacingBack) {
