@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <stdexcept>
+#include <string>
 
 namespace TestSupport {
 

@@ -14,10 +14,10 @@ namespace TestSupport {
 namespace {
 
 constexpr const char* kStageFile = "stage01";
-constexpr const char* kStagePacks[] = {"barrier_touch", "talk_pack",   "common_se",  "ambience",
-                                       "demo_voice",    "demo_illust"};
-constexpr const char* kPawnScripts[] = {"pl00_eko",     "pl01_venn",   "pl02_oru",       "bg00_town",
-                                        "bg01_forest",  "bg02_castle", "bg10_test_stage", "zk00_zmbman"};
+constexpr const char* kStagePacks[] = {"barrier_touch", "talk_pack",  "common_se",
+                                       "ambience",      "demo_voice", "demo_illust"};
+constexpr const char* kPawnScripts[] = {"pl00_eko",    "pl01_venn",   "pl02_oru",        "bg00_town",
+                                        "bg01_forest", "bg02_castle", "bg10_test_stage", "zk00_zmbman"};
 
 std::vector<std::uint8_t> emptyPawn() {
     BinaryXmlWriter document;
@@ -92,8 +92,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     // A start point in list 3.
     const std::vector<PlacementEntryWriter> points = {
         PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
-    boot.extraFiles.push_back({kStageFile, std::string("Stage/") + kStageFile + ".cat",
-                               placementPack({placementBlock(points)})});
+    boot.extraFiles.push_back(
+        {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
     for (const char* name : kStagePacks) {
         boot.extraFiles.push_back({name, std::string("Stage/") + name + ".cat", onePack(name)});
     }
@@ -149,8 +149,10 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                 slot.SetPlayer2VariableNames();
             }
             for (const std::string& name : slot.variableNames) {
-                const bool isFlag = name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
-                const bool isFlag2 = name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
+                const bool isFlag =
+                    name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
+                const bool isFlag2 =
+                    name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
                 const bool isEnable = name.rfind("Enable", 0) == 0 || name.rfind("UseMainWeapon", 0) == 0;
                 if (isFlag || isFlag2 || isEnable) {
                     pack.region("play_var").flag(name, 0);

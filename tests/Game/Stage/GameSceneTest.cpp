@@ -8,10 +8,10 @@
 #include "Game/Scene/ResultScene.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Stage/GameOver.h"
+#include "Game/Stage/GamePause.h"
 #include "Game/Stage/StageServices.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
-#include "Game/Stage/GamePause.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/StoreAchievements.h"
 
@@ -21,7 +21,8 @@ using StageTest::StageFixture;
 
 template <typename T> T* findChild(Xellib::Task* parent) {
     for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* found = dynamic_cast<T*>(child); found != nullptr && child->state() != Xellib::Task::Finished) {
+        if (auto* found = dynamic_cast<T*>(child);
+            found != nullptr && child->state() != Xellib::Task::Finished) {
             return found;
         }
     }
@@ -117,15 +118,16 @@ TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
             EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->bloodIcon; }, 400));
         }
     }
-    const char* byLanguage[] = {"Prologue", "EN_Prologue", "TW_Prologue", "CH_Prologue", "KO_Prologue", "EN_Prologue"};
+    const char* byLanguage[] = {"Prologue",    "EN_Prologue", "TW_Prologue",
+                                "CH_Prologue", "KO_Prologue", "EN_Prologue"};
     for (std::int32_t language = 0; language < 6; ++language) {
         EXPECT_STREQ(TGameScene::PrologueMovie(language), byLanguage[language]) << language;
     }
 }
 
 TEST_F(GameSceneTest, TheSecondPartOfTheTwoPartStageFollowsTheIntermediateResultOnTheSecondSet) {
-    const char* byDifficulty[] = {"cp25_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "cp25_lv01spt",
-                                  "cp25_lv00spt"};
+    const char* byDifficulty[] = {"cp25_lv00spt", "cp25_lv00spt", "cp25_lv01spt",
+                                  "cp25_lv02spt", "cp25_lv01spt", "cp25_lv00spt"};
     for (std::int32_t difficulty = 0; difficulty < 6; ++difficulty) {
         EXPECT_EQ(TGameScene::SecondPartScriptName(difficulty), byDifficulty[difficulty]) << difficulty;
     }
@@ -174,7 +176,8 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         TGameScene* scene = startStage();
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(runUntil([&] {
-            return scene->GetActionTask() != nullptr && scene->GetActionTask()->GetPlayerController() != nullptr &&
+            return scene->GetActionTask() != nullptr &&
+                   scene->GetActionTask()->GetPlayerController() != nullptr &&
                    !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
         }));
         CLoadingScreen::GetInstance()->Close();
@@ -187,7 +190,8 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         ASSERT_NE(pause, nullptr);
         EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
         pause->Report(1);
-        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
+        ASSERT_TRUE(
+            runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
         EXPECT_EQ(game().continueFlag, mode == 4 ? 0 : 1) << mode;
         EXPECT_EQ(game().storyMusicFlag, mode == 4 ? 0 : 1) << mode;
         EXPECT_FALSE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
@@ -238,8 +242,10 @@ TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
         bool unlocked;
     };
     const Case cases[] = {
-        {149, 0, "sv101_lv00spt", nullptr, false}, {148, 0, "sv150_lv00spt", nullptr, false},
-        {199, 0, "sv101_lv00spt", nullptr, false}, {7, 0, "sv09_lv00spt", "ClearSurvival8NoDamage", true},
+        {149, 0, "sv101_lv00spt", nullptr, false},
+        {148, 0, "sv150_lv00spt", nullptr, false},
+        {199, 0, "sv101_lv00spt", nullptr, false},
+        {7, 0, "sv09_lv00spt", "ClearSurvival8NoDamage", true},
         {50, 1, "sv52_lv00spt", "ClearSurvival51", true},
     };
     for (const Case& c : cases) {

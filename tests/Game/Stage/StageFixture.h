@@ -48,9 +48,10 @@ protected:
         ASSERT_TRUE(runUntil([&] {
             return loader->GetControlScene() != nullptr && loader->GetControlScene()->firstChild() != nullptr;
         }));
-        for (const char* name : {"StartActionFade", "EndActionFade", "SleepActionGame", "AwakeActionGame",
-                                 "RegisterActionFade", "UnregisterActionFade", "SetReverbPower", "GameOver",
-                                 "PlayActionGame", "FieldDestruct", "RegisterPostEffect", "UnregisterPostEffect"}) {
+        for (const char* name :
+             {"StartActionFade", "EndActionFade", "SleepActionGame", "AwakeActionGame", "RegisterActionFade",
+              "UnregisterActionFade", "SetReverbPower", "GameOver", "PlayActionGame", "FieldDestruct",
+              "RegisterPostEffect", "UnregisterPostEffect"}) {
             record(appRecorder, *game().eventObject, name);
         }
         for (const char* name : {"StartGame", "EndGame", "ResetGame", "StartGameLoad", "EndGameLoad",
@@ -104,7 +105,8 @@ protected:
         EXPECT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
         CLoadingScreen::GetInstance()->Close();
         EXPECT_TRUE(runUntil([&] {
-            return bootEvents("StartActionGame") > 0 && scene->GetFade() == nullptr && scene->GetFadeCount() == 0;
+            return bootEvents("StartActionGame") > 0 && scene->GetFade() == nullptr &&
+                   scene->GetFadeCount() == 0;
         })) << "play never started";
         return scene;
     }
