@@ -57,21 +57,6 @@ bool flagSet(const CGameCom& game, const char* name) {
     return game.HasVariable(name) && game.GetFlag(name) != 0;
 }
 
-// Sends an event to every pawn carrying a tag, as the pawn visitors do.
-class CSendToPawn : public CPawnIterator {
-public:
-    CSendToPawn(const char* tag, const char* event) : _tag(tag), _event(event) {}
-    void Visit(TPawn* pawn) override {
-        if (pawn->HasTag(_tag)) {
-            pawn->Send(_event, nullptr);
-        }
-    }
-
-private:
-    CHashWrap _tag;
-    CHashWrap _event;
-};
-
 } // namespace
 
 TGameAction::TGameAction(const CGameActionSetting& setting)
@@ -226,12 +211,17 @@ std::int32_t TGameAction::first() {
 }
 
 void TGameAction::sendToTaggedPawns(const char* tag, const char* event) {
-    CSendToPawn visitor(tag, event);
-    _pawnHub.Send(CHashWrap("RunSelecter"), &visitor);
+    if (_pawnManager == nullptr) {
+        return;
+    }
+    CSendToPawn visitor{CHashWrap(tag), CHashWrap(event)};
+    _pawnManager->Send(CHashWrap("RunSelecter"), &visitor);
 }
 
 void TGameAction::collectOrbs() {
-    // Least form: the pawn manager keeps no pick-up set yet, so there is nothing to collect.
+    if (_pawnManager != nullptr) {
+        _pawnManager->CollectOrbs();
+    }
 }
 
 void TGameAction::FreezePawns() {
@@ -525,8 +515,7 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
     case 0: {
         _camera = new TPlayerCamera();
         appendChild(_camera);
-        const std::uintptr_t noSetting = 0;
-        _pawnManager = TPawnManager::Create(this, &noSetting);
+        _pawnManager = TPawnManager::Create(this, game);
         if (_enemyManager != nullptr) {
             _enemyManager->SetPawnManager(_pawnManager);
         }
