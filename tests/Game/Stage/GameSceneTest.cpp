@@ -7,6 +7,7 @@
 #include "Game/Player/PlayerController.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Script/FlowController.h"
+#include "Game/Script/FlowSet.h"
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/GamePause.h"
 #include "Game/Stage/StageServices.h"
@@ -64,6 +65,31 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
     frame();
     EXPECT_NE(findChild<TResultScene>(loader->GetControlScene()), nullptr);
+}
+
+TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Enemy"));
+    EXPECT_NE(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("AI"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("Field"), scene->GetCatalogue("Game"));
+    EXPECT_EQ(scene->GetCatalogue("Anything"), scene->GetCatalogue("Game"));
+    CFileCatalog* catalog = scene->GetCatalogue("Game");
+    ASSERT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    ASSERT_NE(catalog->Find(CHashWrap("demo_voice")), nullptr);
+
+    FlowCommand::DeleteFileResourceRecord record{"Enemy", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr) << "not in the catalogue named";
+    record = {"Game", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    record = {"Unknown", "demo_voice"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("demo_voice")), nullptr) << "any other name selects \"Game\"";
+    record = {"Game", "not_loaded"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
 }
 
 TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
