@@ -236,6 +236,15 @@ public:
     // A goddess area reached for the first time is saved; all of them unlock "MeetAllGoddess".
     void VisitGoddessArea(const char* flag);
 
+    // The story start kind (also read as the story entry kind): 0 new game, 1 continue, 2 started from
+    // the chapter select, the survival list or the mission list.
+    std::int32_t& StoryStartKind() { return stageHandOver[0]; }
+    std::int32_t StoryStartKind() const { return stageHandOver[0]; }
+    // The result return choice: 0 next, 1 change characters, 2 and 3 back to the menu, 4 retry.
+    std::int32_t& ResultReturnChoice() { return stageHandOver[1]; }
+    std::int32_t ResultReturnChoice() const { return stageHandOver[1]; }
+    std::uint8_t& ExitRequest() { return exitFlag; }
+
     std::uint8_t saveReady = 0;
     // The application hub: every event the context sends goes to its hub.
     IEvent* eventObject = nullptr;
@@ -254,6 +263,7 @@ public:
     // 1 story, 2 mission, 3 survival, 4 practice, 5 story chapter from the chapter select.
     std::int32_t gameMode = 1;
     std::int32_t difficulty = 1;
+    // The two values handed between the menus, the stage and the result (use the accessors below).
     std::int32_t stageHandOver[2] = {-1, -1};
     CPlayerSlot player1;
     CPlayerSlot player2;
@@ -265,6 +275,7 @@ public:
     std::uint8_t playerDamaged = 0;
     std::uint8_t cutscenePending = 0;
     std::int32_t survivalStartWave = 0;
+    // The exit request: the exit watch closes the game window while it is set.
     std::uint8_t exitFlag = 0;
     std::uint8_t continued = 0;
     std::int32_t textLanguageIndex = 1;

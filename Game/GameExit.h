@@ -6,16 +6,21 @@
 
 class CGameCom;
 
-// The exit task. Least form: holds its game context and value and stays idle; watching for the end of
-// the game comes with the stage's exit watch. Update thread.
+// The exit watch of the boot loader: while the game context's exit request is set it closes the game
+// window (the same path as the user closing it) and clears the request.
+// State 1 waits -> event 2 -> 3 -> 5 posts the close, clears the request -> 1 again; event 0 ends it.
+// Update thread.
 class TGameExit : public CTask {
 public:
-    TGameExit(CGameCom* game, std::int32_t value) : _game(game), _value(value) {}
-    std::int32_t first() override { return Idle; }
-    std::int32_t update() override { return state(); }
-    std::int32_t GetValue() const { return _value; }
+    TGameExit(CGameCom* game, std::int32_t state) : _game(game), _state(state) {}
+
+    std::int32_t first() override;
+    std::int32_t update() override;
+    std::int32_t event(std::int32_t argument) override;
+
+    std::int32_t GetState() const { return _state; }
 
 private:
     CGameCom* _game;
-    std::int32_t _value;
+    std::int32_t _state;
 };

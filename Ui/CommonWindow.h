@@ -3,20 +3,36 @@
 #include <cstdint>
 #include <string>
 
-// Least form: the common window as a one-button message: open with a text, closed (-1) once the player
-// has answered; the window's elements come with the UI framework. Update thread.
+// Least form: the common window as a one-button message or a two-button question: open with a text,
+// closed (-1) once the player has answered; a question's result is 1 for the first button, 2 for the
+// second or a cancel. The window's elements come with the UI framework. Update thread.
 class CCommonWindow {
 public:
     void OpenOk(const char* message) {
         _message = message != nullptr ? message : "";
         state = 0;
+        result = 0;
+        question = false;
     }
-    // The player's answer closes the window.
-    void Answer() { state = -1; }
+    // A question with "YES" on the first button and "NO" on the second.
+    void OpenYesNo(const char* message, bool firstSelected) {
+        OpenOk(message);
+        question = true;
+        cursor = firstSelected ? 0 : 1;
+    }
+    // The player's answer closes the window; button 0 first, 1 second, any other a cancel.
+    void Answer(std::int32_t button = 0) {
+        state = -1;
+        result = button == 0 ? 1 : 2;
+    }
     bool IsOpen() const { return state != -1; }
     const std::string& GetMessage() const { return _message; }
 
     std::int32_t state = -1;
+    // 0 while unanswered.
+    std::int32_t result = 0;
+    bool question = false;
+    std::int32_t cursor = 0;
 
 private:
     std::string _message;

@@ -1,6 +1,7 @@
 #include "Game/Enemy/EnemyManager.h"
 
 #include "Game/Enemy/AiModeSlots.h"
+#include "Game/Pawn/Pawn.h"
 #include "Xellib/Source/System/Singleton.h"
 
 namespace {
@@ -87,4 +88,59 @@ CEnemyManager* CEnemyManager::GetCurrent() {
 
 void CEnemyManager::SetCurrent(CEnemyManager* manager) {
     g_current = manager;
+}
+
+void CEnemyManager::RegisterPawnScript(std::int32_t kind, CPawnScript* script) {
+    _scripts[kind] = script;
+}
+
+void CEnemyManager::RegisterAIDataName(std::int32_t kind, const char* name) {
+    _aiDataNames[kind] = name != nullptr ? name : "";
+}
+
+CPawnScript* CEnemyManager::FindPawnScript(std::int32_t kind) const {
+    const auto found = _scripts.find(kind);
+    return found != _scripts.end() ? found->second : nullptr;
+}
+
+void CEnemyManager::Reset(bool keepKinds) {
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        _live.clear();
+        _appearQueue.clear();
+        _pending.clear();
+    }
+    if (!keepKinds) {
+        _scripts.clear();
+        _aiDataNames.clear();
+    }
+}
+
+void CEnemyManager::Update(float frameStep, const std::function<TPawn*()>& spawner) {
+    (void)frameStep;
+    (void)spawner;
+}
+
+void CEnemyManager::OnEnemyDead(TPawn* pawn) {
+    const std::lock_guard<std::mutex> lock(_mutex);
+    _live.remove_if([pawn](const EnemyRecord& record) { return record.pawn == pawn; });
+}
+
+void CEnemyManager::DisappearAll() {
+    std::list<EnemyRecord> live;
+    {
+        const std::lock_guard<std::mutex> lock(_mutex);
+        live.swap(_live);
+        _appearQueue.clear();
+        _pending.clear();
+    }
+    for (const EnemyRecord& record : live) {
+        if (record.pawn != nullptr) {
+            record.pawn->Send("Disappear", nullptr);
+        }
+    }
+}
+
+void CEnemyManager::UpdateDistances(const float* playerPosition) {
+    (void)playerPosition;
 }

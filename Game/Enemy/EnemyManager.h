@@ -3,12 +3,17 @@
 #include "Game/Placement/Placement.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CGameCom;
+class CPawnScript;
 class TPawn;
+class TPawnManager;
 
 // One enemy to build.
 struct AppearEntry {
@@ -40,9 +45,11 @@ struct PendingAppear {
     AppearEntry entry;
 };
 
-// Least form: the stage's live and pending enemy records that the flow queries count, and the
-// published current manager. Placing from the placement, building pawns, their events and the AI
-// services come with the enemy manager itself. Update thread; AddEnemy also from pawn events.
+// Least form: the stage's live and pending enemy records that the flow queries count, the published
+// current manager, the pawn scripts and AI data names registered by kind, the stage's pawn manager and
+// one-hit flag, and the removal of live enemies. Placing from the placement, building pawns in Update,
+// their events, distance bands and the AI services come with the enemy manager itself. Update thread;
+// AddEnemy and OnEnemyDead also from pawn events.
 class CEnemyManager {
 public:
     CEnemyManager(PlacementLists* lists, CGameCom* game);
@@ -65,6 +72,26 @@ public:
     // Least form: no live, queued or pending enemy; lying corpses are not looked for.
     bool IsAllDisappeared() const;
 
+    // What builds the enemies of a character kind.
+    void RegisterPawnScript(std::int32_t kind, CPawnScript* script);
+    void RegisterAIDataName(std::int32_t kind, const char* name);
+    CPawnScript* FindPawnScript(std::int32_t kind) const;
+    // Forgets every live, queued and pending enemy, and the registered kinds unless keepKinds.
+    void Reset(bool keepKinds);
+    // One frame of the stage: the spawner builds a pawn for an enemy to place.
+    void Update(float frameStep, const std::function<TPawn*()>& spawner);
+    // The live record of the pawn goes.
+    void OnEnemyDead(TPawn* pawn);
+    // Sends "Disappear" to every live enemy and forgets it.
+    void DisappearAll();
+    void UpdateDistances(const float* playerPosition);
+
+    void SetPawnManager(TPawnManager* manager) { _pawnManager = manager; }
+    TPawnManager* GetPawnManager() const { return _pawnManager; }
+    std::size_t RegisteredKindCount() const { return _scripts.size(); }
+
+    std::uint8_t oneHit = 0;
+
     // The stage's current manager, null between stages.
     static CEnemyManager* GetCurrent();
     static void SetCurrent(CEnemyManager* manager);
@@ -78,5 +105,8 @@ private:
     std::list<EnemyRecord> _live;
     std::vector<AppearEntry> _appearQueue;
     std::list<PendingAppear> _pending;
+    std::map<std::int32_t, CPawnScript*> _scripts;
+    std::map<std::int32_t, std::string> _aiDataNames;
+    TPawnManager* _pawnManager = nullptr;
     mutable std::mutex _mutex;
 };

@@ -1,5 +1,6 @@
 #include "Game/Player/PlayerController.h"
 
+#include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 
 #include <cstring>
@@ -7,6 +8,9 @@
 void TPlayerController::AddPlayer(TPawn* pawn) {
     _players.push_back(pawn);
     pawn->SetController(this);
+    if (_game != nullptr && _players.size() == 1) {
+        _game->playerPawn = pawn;
+    }
 }
 
 TPawn* TPlayerController::FindPlayerByName(const char* name) const {
@@ -16,4 +20,21 @@ TPawn* TPlayerController::FindPlayerByName(const char* name) const {
         }
     }
     return nullptr;
+}
+
+void TPlayerController::LookUpCarriedHpRates() const {
+    if (_game == nullptr) {
+        return;
+    }
+    for (const auto& [name, rate] : _game->carriedHealth) {
+        (void)rate;
+        (void)FindPlayerByName(name.c_str());
+    }
+}
+
+void TPlayerController::PlacePlayer(const Xellib::Vector4& position, const Xellib::Vector4& rotation) {
+    if (TPawn* pawn = GetPlayerPawn()) {
+        pawn->SetTrans(position);
+        pawn->SetRotate(rotation);
+    }
 }

@@ -50,6 +50,11 @@ public:
     const char* GetFieldName(std::int32_t area) const;
 
     float GetStepTime() const { return _stepTime; }
+    // Step and stage clocks back to 0 (play restarts at a continue point).
+    void ResetClocks() {
+        _stepTime = 0.0f;
+        _stageTime = 0.0f;
+    }
     float GetStageTime() const { return _stageTime; }
     bool HasCode() const { return _global.code.base != nullptr && _script.code.base != nullptr; }
     // A word of the current script's index data; none beyond it.

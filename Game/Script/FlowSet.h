@@ -121,6 +121,13 @@ FLOW_IDLE_COMMAND(SendEvent, SendEventArgs)
 #undef FLOW_COMMAND
 #undef FLOW_IDLE_COMMAND
 
+// The record "DeleteFileResource" carries to the stage scene: the catalogue's name ("Game", "Enemy",
+// "AI", "Field") and the file's name.
+struct DeleteFileResourceRecord {
+    const char* catalogue = nullptr;
+    const char* file = nullptr;
+};
+
 // The game context of the live command sets; null when none is alive.
 CGameCom* GetGameCom();
 // The player character of the game context, null without one.

@@ -27,18 +27,7 @@ protected:
         Xellib::UnifiedPad::resetForTesting();
         Xellib::Config::resetForTesting();
         DeclareSystemSettings();
-        auto& sys = pack.options().region("sys_var");
-        sys.i32("TextLanguage", 1).i32("VoiceLanguage", 1);
-        for (int entry = 0; entry < 22; ++entry) {
-            char name[32];
-            std::snprintf(name, sizeof name, "KeyBtnConfig%02d", entry);
-            sys.i32(name, 0);
-            std::snprintf(name, sizeof name, "KeyBoardConfig%02d", entry);
-            sys.i32(name, 0);
-        }
-        for (int input = 0; input < 4; ++input) {
-            sys.i32("KeyMouseConfig0" + std::to_string(input), 3);
-        }
+        pack.options().keyConfig().region("sys_var").i32("TextLanguage", 1).i32("VoiceLanguage", 1);
         ASSERT_TRUE(pack.bind(game, catalog));
     }
     void TearDown() override {

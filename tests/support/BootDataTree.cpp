@@ -77,7 +77,7 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
 }
 
 // The variables the boot, the save and the scenes read.
-std::vector<std::uint8_t> scriptVariables() {
+std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
     ScriptVariablePackWriter pack;
     pack.region("sys_var")
         .i32("TotalPlayTime", 0)
@@ -100,17 +100,22 @@ std::vector<std::uint8_t> scriptVariables() {
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
     pack.region("tmp_var").i32("MissionSuccess", 0);
+    if (more) {
+        more(pack);
+    }
     pack.options();
     return pack.build();
 }
 
-// Root group: the model physics pack's name; the logo movie's volume.
+// Root group: the model physics pack's name and the health gauge's name; the logo movie's volume.
 std::vector<std::uint8_t> startSettings() {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
     const auto physics = document.element(root, 0);
     document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
+    const auto health = document.element(root, 0);
+    document.hashOf(health, 4, "HPName").string(health, 2, "health");
     const auto volume = document.element(document.root(), 1);
     document.hashOf(volume, 4, "MovieSoundVolume");
     const auto logo = document.element(volume, 0);
@@ -159,7 +164,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;
-    DataPackWriter documents;
+    DataPackWriter documentPack;
 
     for (const char* language : kLanguages) {
         DataPackWriter texts;
@@ -183,17 +188,24 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         voices.add("info", "bin", std::vector<std::uint8_t>(4, 0));
         writePack(gameData, list, "sysvoice_list", voices);
     }
-    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables());
+    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
         writePack(gameData, list, name, pack);
     }
-    {
-        DataPackWriter flowIndex;
-        flowIndex.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
-        writePack(gameData, list, "flow_index", flowIndex);
+    if (flowIndex.empty()) {
+        DataPackWriter sample;
+        sample.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        writePack(gameData, list, "flow_index", sample);
+    } else {
+        writeBytes(gameData / "Boot/flow_index.cat", flowIndex);
+        list.add("flow_index", "Boot/flow_index.cat", "cat", true);
+    }
+    for (const ExtraFile& file : extraFiles) {
+        writeBytes(gameData / file.path, file.bytes);
+        list.add(file.name, file.path, file.kind.c_str(), file.asDataPack);
     }
     {
         DataPackWriter scores;
@@ -218,11 +230,19 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         list.add(name, std::string("Sound/") + name + ".acb", "acb", false);
     }
 
-    for (const char* name : kPickUpScripts) {
-        documents.addDocument("Pawn", name, emptyDocument());
+    const auto replaced = [this](const std::string& category, const std::string& name) {
+        return std::any_of(documents.begin(), documents.end(), [&](const Document& document) {
+            return document.category == category && document.name == name;
+        });
+    };
+    for (const Document& document : documents) {
+        documentPack.addDocument(document.category, document.name, document.bytes);
     }
-    documents.addDocument("Settings", "Start", startSettings());
-    documents.addDocument("Skill", "CommandText", commandSkills());
+    for (const char* name : kPickUpScripts) {
+        documentPack.addDocument(name, "Pawn", emptyDocument());
+    }
+    documentPack.addDocument("Settings", "Start", startSettings());
+    documentPack.addDocument("Skill", "CommandText", commandSkills());
     for (const auto& [category, name] : std::vector<std::pair<const char*, const char*>>{
              {"Motion", "CoolFinish"},
              {"Action", "Selecter"},
@@ -233,12 +253,14 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
              {"UiTouch", "Area"},
              {"Menu", "NameList"},
          }) {
-        documents.addDocument(category, name, emptyDocument());
+        if (!replaced(category, name)) {
+            documentPack.addDocument(category, name, emptyDocument());
+        }
     }
     // The built file list is read as category "All", name "FileAccess".
-    documents.addDocument("All", "FileAccess", list.build());
+    documentPack.addDocument("All", "FileAccess", list.build());
     if (!withoutDocuments) {
-        writeBytes(gameData / "XmlScript.cat", documents.build());
+        writeBytes(gameData / "XmlScript.cat", documentPack.build());
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,7 @@ class CFileCatalog;
 namespace TestSupport {
 
 class DataPackWriter;
+class ScriptVariablePackWriter;
 
 // Adds the named effect textures every blood routine looks up ("blood_decal00_white" .. "03", the
 // screen and dew blots with their normal maps, "DitherTexture", "Ef_DieDissolve00") as one-image
@@ -30,6 +33,27 @@ public:
     bool withoutDocuments = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
     int gameCommonEntries = 3;
+
+    // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
+    struct ExtraFile {
+        std::string name;
+        std::string path; // under "GameData/"
+        std::vector<std::uint8_t> bytes;
+        std::string kind = "cat";
+        bool asDataPack = true;
+    };
+    std::vector<ExtraFile> extraFiles;
+    // Documents of "XmlScript.cat"; one of a category and name the boot writes replaces the boot's.
+    struct Document {
+        std::string category;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Document> documents;
+    // Replaces the sample "flow_index" pack when not empty.
+    std::vector<std::uint8_t> flowIndex;
+    // Declares more variables after the boot's own.
+    std::function<void(ScriptVariablePackWriter&)> variables;
 
     // Writes the tree; existing files are overwritten.
     void write(const std::filesystem::path& folder) const;

@@ -6,8 +6,10 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace TestSupport {
 
@@ -32,6 +34,13 @@ ScriptVariableBlobWriter& ScriptVariableBlobWriter::f32(std::string_view name, f
 
 ScriptVariableBlobWriter& ScriptVariableBlobWriter::entry(std::uint8_t type, std::string_view name,
                                                           std::uint32_t value, int width) {
+    // A name declared again takes the later declaration, so trees can layer their variables.
+    for (Entry& existing : _entries) {
+        if (existing.name == name) {
+            existing = {type, std::string(name), value, width};
+            return *this;
+        }
+    }
     _entries.push_back({type, std::string(name), value, width});
     return *this;
 }
@@ -92,6 +101,21 @@ bool ScriptVariablePackWriter::bind(CGameCom& game, CFileCatalog& catalog) const
     game.SetCatalog(&catalog);
     game.BindRegions();
     return true;
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::keyConfig(std::int32_t mouseEntry) {
+    auto& sys = region("sys_var");
+    for (int entry = 0; entry < 22; ++entry) {
+        char name[32];
+        std::snprintf(name, sizeof name, "KeyBtnConfig%02d", entry);
+        sys.i32(name, 0);
+        std::snprintf(name, sizeof name, "KeyBoardConfig%02d", entry);
+        sys.i32(name, 0);
+    }
+    for (int input = 0; input < 4; ++input) {
+        sys.i32("KeyMouseConfig0" + std::to_string(input), mouseEntry);
+    }
+    return *this;
 }
 
 } // namespace TestSupport

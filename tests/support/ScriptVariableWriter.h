@@ -30,6 +30,7 @@ public:
     }
     ScriptVariableBlobWriter& f32(std::string_view name, float value);
     // Any type code with the given value bytes (little-endian, width bytes).
+    // A name already in the region is replaced by the later declaration.
     ScriptVariableBlobWriter& entry(std::uint8_t type, std::string_view name, std::uint32_t value, int width);
 
     std::vector<std::uint8_t> build() const;
@@ -61,6 +62,9 @@ public:
     // Declares the option variables (sound volumes, blood colour, camera, vibration, brightness,
     // lock-on) with the defaults of a new game.
     ScriptVariablePackWriter& options();
+    // The saved key configuration in "sys_var": 22 pad buttons and keys (0) and the four mouse inputs
+    // (each acting as mouseEntry).
+    ScriptVariablePackWriter& keyConfig(std::int32_t mouseEntry = 3);
 
     std::vector<std::uint8_t> build() const;
     // Writes the pack to "GameData/script_variable.cat" under the current folder, loads it into the

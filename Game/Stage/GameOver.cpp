@@ -1,0 +1,119 @@
+#include "Game/Stage/GameOver.h"
+
+#include "Common/GameText.h"
+#include "Common/SystemSound.h"
+#include "Game/GameCom.h"
+#include "Ui/Action/ActUiCtrl.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/System/TTimerEvent.h"
+
+namespace {
+
+CCommonWindow* commonWindow() {
+    CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+    return common != nullptr ? &common->commonWindow : nullptr;
+}
+
+} // namespace
+
+std::int32_t TGameOver::first() {
+    PostEventAfter(this, 0.0f, 1);
+    return Idle;
+}
+
+std::int32_t TGameOver::update() {
+    CActUiCtrl* hud = CActUiCtrl::GetInstance();
+    if (hud != nullptr && hud->gameOverState == 1 && hud->gameOver[0].ended) {
+        for (CActUiCtrl::Element& element : hud->gameOver) {
+            element.Play("loop");
+        }
+        hud->gameOverState = 2;
+    }
+    switch (_state) {
+    case 1:
+        ApplyFixedKeyBindings();
+        if (hud != nullptr && hud->infoState != 0) {
+            if (hud->info.animation != "out") {
+                hud->info.Play("out");
+            }
+            hud->infoState = 5;
+        }
+        _state = 0;
+        PostEventAfter(this, 0.0f, 2);
+        break;
+    case 2:
+        if (CSystemSound* sound = CSystemSound::GetGlobal()) {
+            sound->PlayBgm("jin_01");
+        }
+        if (hud != nullptr) {
+            for (CActUiCtrl::Element& element : hud->gameOver) {
+                element.Play("in");
+                element.shown = true;
+            }
+            hud->gameOverState = 1;
+        }
+        _state = 0;
+        PostEventAfter(this, 0.0f, 3);
+        break;
+    case 3:
+        // Without a HUD there is no display to wait for.
+        if (hud == nullptr || hud->gameOverState == 2) {
+            _state = 0;
+            PostEventAfter(this, 0.0f, 5);
+            if (CCommonWindow* window = commonWindow()) {
+                window->OpenYesNo(GetSystemText("GAMEOVER_DIALOG", 0), true);
+            }
+        }
+        break;
+    case 5: {
+        CCommonWindow* window = commonWindow();
+        const std::int32_t result = window != nullptr ? window->result : 0;
+        if (result == 1) {
+            if (hud != nullptr) {
+                hud->CloseTalkWindow();
+            }
+            _state = 0;
+            PostEventAfter(this, 0.0f, 7);
+        } else if (result == 2) {
+            if (_game != nullptr) {
+                _game->ApplyKeyConfig();
+            }
+            if (hud != nullptr) {
+                hud->CloseTalkWindow();
+            }
+            _state = 0;
+            PostEventAfter(this, 0.0f, 6);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return state();
+}
+
+std::int32_t TGameOver::report(std::int32_t event) {
+    if (parent() != nullptr) {
+        parent()->postEvent(event);
+    }
+    return Finished;
+}
+
+std::int32_t TGameOver::event(std::int32_t argument) {
+    switch (argument) {
+    case 0:
+        return Finished;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+        _state = argument;
+        return Running;
+    case 6:
+        return report(_retryEvent);
+    case 7:
+        return report(_leaveEvent);
+    default:
+        return state();
+    }
+}

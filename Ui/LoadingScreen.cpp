@@ -1,0 +1,7 @@
+#include "Ui/LoadingScreen.h"
+
+#include "Xellib/Source/System/Singleton.h"
+
+CLoadingScreen* CLoadingScreen::GetInstance() {
+    return &Xellib::Singleton<CLoadingScreen>::instance();
+}

@@ -1,0 +1,286 @@
+#include "tests/Game/Stage/StageFixture.h"
+
+#include "Common/Fade.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Movie/PlayMovie.h"
+#include "Game/Pawn/PawnScript.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Script/FlowController.h"
+#include "Game/Script/FlowSet.h"
+#include "Game/Stage/GameOver.h"
+#include "Game/Stage/GamePause.h"
+#include "Game/Stage/StageServices.h"
+#include "Platform/Store/SteamApi.h"
+#include "Platform/Store/Testing.h"
+#include "Xellib/Source/System/NetworkSub.h"
+#include "tests/support/StoreAchievements.h"
+
+namespace {
+
+using StageTest::findChild;
+using StageTest::StageFixture;
+
+class GameSceneTest : public StageFixture {};
+
+TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneController) {
+    boot();
+    choose(1);
+    TGameScene* scene = startStage();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(bootEvents("StartGame"), 1);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    // Loaded in order, with the set-1 services published.
+    EXPECT_EQ(bootEvents("StartGameLoad"), 1);
+    EXPECT_EQ(bootEvents("EndGameLoad"), 1);
+    EXPECT_EQ(CEnemyManager::GetCurrent(), scene->GetEnemyManager(1));
+    EXPECT_EQ(GetCurrentGadgetManager(), &scene->GetGadgetManager());
+    EXPECT_EQ(GetBarrierManager(), &scene->GetBarriers());
+    EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
+    EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
+    EXPECT_EQ(CLoadingScreen::GetInstance()->state, 1);
+    EXPECT_FLOAT_EQ(CLoadingScreen::GetInstance()->progress, 1.0f);
+
+    // The loading screen goes, the ready play task fades in and the action game starts.
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    TGameAction* action = scene->GetActionTask();
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->IsFlowRunning());
+    ASSERT_NE(action->GetPlayerController(), nullptr);
+    EXPECT_EQ(action->GetPlayerController()->GetPlayers().size(), 1u);
+    EXPECT_EQ(game().playerPawn, action->GetPlayerController()->GetPlayerPawn());
+    frames(3);
+    EXPECT_GT(game().GetVar("StageFrames"), 0) << "the flow runs every frame";
+
+    // The flow reports success: no clear logo ("ClearSceneFlow" 0), so the stage ends and the controller
+    // shows the result.
+    game().SetVar("Trigger", 1);
+    ASSERT_TRUE(runUntil([&] { return stageScene() == nullptr; }));
+    EXPECT_EQ(bootEvents("EndActionGame"), 1);
+    EXPECT_EQ(bootEvents("EndGame"), 1);
+    EXPECT_EQ(game().playerPawn, nullptr) << "the player went with the play task";
+    EXPECT_EQ(CEnemyManager::GetCurrent(), nullptr);
+    EXPECT_EQ(GetCurrentGadgetManager(), nullptr);
+    EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
+    frame();
+    EXPECT_NE(findChild<TResultScene>(loader->GetControlScene()), nullptr);
+}
+
+TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Enemy"));
+    EXPECT_NE(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("AI"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("Field"), scene->GetCatalogue("Game"));
+    EXPECT_EQ(scene->GetCatalogue("Anything"), scene->GetCatalogue("Game"));
+    CFileCatalog* catalog = scene->GetCatalogue("Game");
+    ASSERT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    ASSERT_NE(catalog->Find(CHashWrap("demo_voice")), nullptr);
+
+    FlowCommand::DeleteFileResourceRecord record{"Enemy", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr) << "not in the catalogue named";
+    record = {"Game", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    record = {"Unknown", "demo_voice"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("demo_voice")), nullptr) << "any other name selects \"Game\"";
+    record = {"Game", "not_loaded"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+}
+
+TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
+    boot();
+    CStartSettingsReader* settings = CStartSettingsReader::GetGlobal();
+    ASSERT_NE(settings, nullptr);
+    for (const char* movie : {"Prologue", "TW_Prologue", "CH_Prologue", "KO_Prologue", "EN_Prologue"}) {
+        auto& group = settings->ObtainGroup(CHashWrap((std::string(movie) + "MoviePlayInfo").c_str()));
+        group.texts[CHashWrap("FileName")] = movie;
+        for (const char* key : {"Width", "Height", "Volume", "SystemFreq"}) {
+            group.firstNumbers[CHashWrap(key)] = 0;
+        }
+    }
+    struct Case {
+        std::int32_t mode;
+        std::int32_t startKind;
+        std::int32_t stageId;
+        std::uint8_t continueGame;
+        bool prologue;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, true},  {1, 1, 0, 0, false}, {1, 2, 0, 0, false}, {1, 0, 3, 0, false},
+        {1, 0, 0, 1, false}, {5, 0, 0, 0, false}, {2, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        game().gameMode = c.mode;
+        game().StoryStartKind() = c.startKind;
+        game().SetSelectingStageId(c.stageId);
+        game().SetFlag("ContinueGame", c.continueGame);
+        game().SetChapterScript(1, 1);
+        TGameScene* scene = startStage();
+        ASSERT_NE(scene, nullptr);
+        frames(3);
+        auto* movie = findChild<TPlayMovie>(scene);
+        EXPECT_EQ(movie != nullptr, c.prologue) << "mode " << c.mode << " kind " << c.startKind;
+        if (movie != nullptr) {
+            // The text language of the booted game is English.
+            EXPECT_NE(movie->Info().path.find("EN_Prologue"), std::string::npos) << movie->Info().path;
+        }
+        if (!c.prologue) {
+            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->bloodIcon; }, 400));
+        }
+    }
+    const char* byLanguage[] = {"Prologue",    "EN_Prologue", "TW_Prologue",
+                                "CH_Prologue", "KO_Prologue", "EN_Prologue"};
+    for (std::int32_t language = 0; language < 6; ++language) {
+        EXPECT_STREQ(TGameScene::PrologueMovie(language), byLanguage[language]) << language;
+    }
+}
+
+TEST_F(GameSceneTest, TheSecondPartOfTheTwoPartStageFollowsTheIntermediateResultOnTheSecondSet) {
+    const char* byDifficulty[] = {"cp25_lv00spt", "cp25_lv00spt", "cp25_lv01spt",
+                                  "cp25_lv02spt", "cp25_lv01spt", "cp25_lv00spt"};
+    for (std::int32_t difficulty = 0; difficulty < 6; ++difficulty) {
+        EXPECT_EQ(TGameScene::SecondPartScriptName(difficulty), byDifficulty[difficulty]) << difficulty;
+    }
+    boot();
+    game().gameMode = 1;
+    game().StoryStartKind() = 1;
+    game().difficulty = 2;
+    game().SetSelectingStageId(23);
+    game().SetChapterScript(1, 1);
+    ASSERT_TRUE(IsTwoPartStage(game()));
+    TGameScene* scene = startStage();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    CFlowController* firstPart = scene->GetCurrentFlow();
+
+    game().SetVar("Trigger", 1);
+    ASSERT_TRUE(runUntil([&] { return findChild<TResultScene>(scene) != nullptr; }));
+    EXPECT_TRUE(scene->IsSecondPart());
+    EXPECT_NE(scene->GetCurrentFlow(), firstPart);
+    EXPECT_EQ(bootEvents("EndActionGame"), 1);
+    EXPECT_EQ(stageScene(), scene) << "the scene controller is not involved";
+
+    // The result closes: play goes on with the second script, ready at 13 without a new load.
+    TResultScene* result = findChild<TResultScene>(scene);
+    result->setState(result->End());
+    ASSERT_TRUE(runUntil([&] {
+        return scene->GetActionTask() != nullptr && scene->GetActionTask()->Setting().readyEvent == 13;
+    }));
+    EXPECT_EQ(CEnemyManager::GetCurrent(), scene->GetEnemyManager(2));
+    EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
+    EXPECT_EQ(scene->GetCurrentFlow()->GetFieldNumber(0), 1);
+    EXPECT_EQ(scene->GetActionTask()->Setting().continueFlag, 0);
+}
+
+TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContinuePoint) {
+    boot();
+    for (const std::int32_t mode : {4, 1}) {
+        game().gameMode = mode;
+        game().StoryStartKind() = 1;
+        game().SetChapterScript(1, 1);
+        game().continueArea = 0;
+        game().continueFlag = 1;
+        game().storyMusicFlag = 0;
+        TGameScene* scene = startStage();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            return scene->GetActionTask() != nullptr &&
+                   scene->GetActionTask()->GetPlayerController() != nullptr &&
+                   !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
+        }));
+        CLoadingScreen::GetInstance()->Close();
+        const int started = bootEvents("ResetGame");
+        TGameAction* first = scene->GetActionTask();
+        // The pause screen's restart.
+        first->postEvent(2);
+        frame();
+        auto* pause = findChild<TGamePause>(first);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
+        pause->Report(1);
+        ASSERT_TRUE(
+            runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
+        EXPECT_EQ(game().continueFlag, mode == 4 ? 0 : 1) << mode;
+        EXPECT_EQ(game().storyMusicFlag, mode == 4 ? 0 : 1) << mode;
+        EXPECT_FALSE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
+    }
+}
+
+TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
+    boot();
+    choose(1);
+    TGameScene* scene = startStage();
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    const auto postEffect = [&] { return std::string(scene->SceneHub().ScenePostEffect().name.GetString()); };
+    EXPECT_EQ(scene->GetFieldNumber(), 0);
+    EXPECT_EQ(postEffect(), "bg00_town");
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg00_town");
+
+    // Areas 0 and 1 share field 0.
+    game().SetVar("Trigger", 4);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") == 2; }));
+    EXPECT_EQ(game().currentArea, 1);
+    EXPECT_EQ(scene->GetFieldNumber(), 0);
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg00_town");
+    EXPECT_EQ(scene->GetActionTask()->Setting().continueFlag, 1) << "the variables carry over";
+    EXPECT_EQ(bootEvents("EndActionGame"), 1);
+
+    // Area 2 lies on field 1.
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 2; }));
+    game().SetVar("Trigger", 4);
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") == 3; }));
+    EXPECT_EQ(game().currentArea, 2);
+    EXPECT_EQ(scene->GetFieldNumber(), 1);
+    EXPECT_EQ(postEffect(), "bg01_forest");
+    EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg01_forest");
+}
+
+TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
+    TestSupport::StoreAchievements store;
+    boot();
+    struct Case {
+        std::int32_t startWave;
+        std::uint8_t damaged;
+        const char* script;
+        const char* achievement;
+        bool unlocked;
+    };
+    const Case cases[] = {
+        {149, 0, "sv101_lv00spt", nullptr, false},
+        {148, 0, "sv150_lv00spt", nullptr, false},
+        {199, 0, "sv101_lv00spt", nullptr, false},
+        {7, 1, "sv09_lv00spt", "ClearSurvival8NoDamage", false},
+        {7, 0, "sv09_lv00spt", "ClearSurvival8NoDamage", true},
+        {50, 1, "sv52_lv00spt", "ClearSurvival51", true},
+    };
+    for (const Case& c : cases) {
+        game().gameMode = 3;
+        game().StoryStartKind() = 2;
+        game().survivalStartWave = c.startWave;
+        game().SetSurvivalScript(1);
+        TGameScene* scene = startStage();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+        game().SetVar("MaxSurvivalWave", 1000);
+        CLoadingScreen::GetInstance()->Close();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+        game().playerDamaged = c.damaged;
+        game().SetVar("Trigger", 5);
+        ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == c.startWave + 1; }));
+        EXPECT_STREQ(game().GetFlowScriptName().GetString(), c.script) << c.startWave;
+        ASSERT_TRUE(runUntil([&] { return game().playerDamaged == 0; })) << "the wave was set up";
+        if (c.achievement != nullptr) {
+            EXPECT_EQ(Platform::Store::Testing::isAchieved(c.achievement), c.unlocked) << c.startWave;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Common/StartSettingsReader.h"
+#include "Game/GameCom.h"
+#include "Game/Scene/ControlScene.h"
+#include "Game/Scene/GameScene.h"
+#include "Game/Stage/GameAction.h"
+#include "Game/TFirstLoad.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/WorldManager.h"
+#include "Runtime/Private/XelEngine.h"
+#include "Ui/LoadingScreen.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/StageDataTree.h"
+#include "tests/support/TempDir.h"
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace StageTest {
+
+// The first child of the type that has not finished; null when none.
+template <typename T> T* findChild(Xellib::Task* parent) {
+    for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (auto* found = dynamic_cast<T*>(child);
+            found != nullptr && child->state() != Xellib::Task::Finished) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// The game booted over the stage data tree, frame by frame as the frame driver does, with the scene
+// controller taking the stage in place of the menu; records what the stage sends on the application
+// and boot-loader hubs.
+class StageFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        XelEngine::setComponentManager(&manager);
+    }
+    void TearDown() override {
+        root.destroyChildren();
+        XelEngine::setComponentManager(nullptr);
+    }
+
+    // Boots; the game context is ready for the menu's choices afterwards.
+    void boot() {
+        tree.write(dir.path());
+        loader = new TFirstLoad(&hub);
+        root.appendChild(loader);
+        ASSERT_TRUE(runUntil([&] {
+            return loader->GetControlScene() != nullptr && loader->GetControlScene()->firstChild() != nullptr;
+        }));
+        for (const char* name :
+             {"StartActionFade", "EndActionFade", "SleepActionGame", "AwakeActionGame", "RegisterActionFade",
+              "UnregisterActionFade", "SetReverbPower", "GameOver", "PlayActionGame", "FieldDestruct",
+              "RegisterPostEffect", "UnregisterPostEffect"}) {
+            record(appRecorder, *game().eventObject, name);
+        }
+        for (const char* name : {"StartGame", "EndGame", "ResetGame", "StartGameLoad", "EndGameLoad",
+                                 "StartActionGame", "EndActionGame"}) {
+            record(bootRecorder, *game().bootHub, name);
+        }
+    }
+
+    // The menu ends (its return event 11): the controller starts the stage scene.
+    TGameScene* startStage() {
+        TControlScene* controller = loader->GetControlScene();
+        for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
+            scene->setState(Xellib::Task::Finished);
+        }
+        controller->postEvent(TControlScene::kMenuEnded);
+        frame();
+        return stageScene();
+    }
+    TGameScene* stageScene() {
+        for (Xellib::Task* scene = loader->GetControlScene()->firstChild(); scene != nullptr;
+             scene = scene->nextSibling()) {
+            if (auto* stage = dynamic_cast<TGameScene*>(scene)) {
+                if (stage->state() != Xellib::Task::Finished) {
+                    return stage;
+                }
+            }
+        }
+        return nullptr;
+    }
+    // The menu's choice of a game mode: story chapter 1 (not from the chapter select), survival "sv01"
+    // or practice.
+    void choose(std::int32_t mode) {
+        game().gameMode = mode;
+        game().StoryStartKind() = mode == 1 ? 1 : 2;
+        if (mode == 3) {
+            game().SetSurvivalScript(1);
+        } else {
+            game().SetChapterScript(1, 1);
+        }
+    }
+    // Boots, starts the stage in a game mode and runs until play has begun and its fades have settled.
+    TGameScene* play(std::int32_t mode = 1) {
+        boot();
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        choose(mode);
+        // A continued story: the first chapter's opening fade does not wait for its cutscene.
+        game().SetFlag("ContinueGame", mode == 1 ? 1 : 0);
+        TGameScene* scene = startStage();
+        EXPECT_NE(scene, nullptr);
+        if (scene == nullptr) {
+            return nullptr;
+        }
+        EXPECT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+        CLoadingScreen::GetInstance()->Close();
+        EXPECT_TRUE(runUntil([&] {
+            return bootEvents("StartActionGame") > 0 && scene->GetFade() == nullptr &&
+                   scene->GetFadeCount() == 0;
+        })) << "play never started";
+        return scene;
+    }
+
+    void frame() {
+        root.updateTree();
+        root.syncTree();
+        root.reapTree();
+    }
+    // Frames until the condition holds; false after the limit.
+    bool runUntil(const std::function<bool()>& done, int limit = 5000) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) {
+                return true;
+            }
+            frame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return done();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+
+    CGameCom& game() { return loader->GetGameCom(); }
+    TGameAction* action() {
+        TGameScene* scene = stageScene();
+        return scene != nullptr ? scene->GetActionTask() : nullptr;
+    }
+    int appEvents(const std::string& name) const { return count(appSent, name); }
+    int bootEvents(const std::string& name) const { return count(bootSent, name); }
+    std::vector<std::string> appSent;
+    std::vector<std::string> bootSent;
+
+    TestSupport::TempDir dir{true};
+    TestSupport::StageDataTree tree;
+    XelEngine::ComponentManager manager;
+    CEvent hub;
+    TestSupport::RecordingTask root;
+    TFirstLoad* loader = nullptr;
+    CEvent appRecorder;
+    CEvent bootRecorder;
+
+private:
+    void record(CEvent& recorder, IEvent& hubToJoin, const char* name) {
+        hubToJoin.AddChild(&recorder);
+        std::vector<std::string>& list = &recorder == &appRecorder ? appSent : bootSent;
+        recorder.Bind(name, [&list, text = std::string(name)](void*) {
+            list.push_back(text);
+            return false;
+        });
+    }
+    static int count(const std::vector<std::string>& list, const std::string& name) {
+        int n = 0;
+        for (const std::string& entry : list) {
+            n += entry == name ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+} // namespace StageTest

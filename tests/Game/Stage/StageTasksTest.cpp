@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include "Game/GameCom.h"
+#include "Game/GameExit.h"
+#include "Game/Scene/SceneEventHub.h"
+#include "Game/Stage/GameAction.h"
+#include "Game/Stage/GameClear.h"
+#include "Game/Stage/GameOver.h"
+#include "Game/Stage/StageServices.h"
+#include "Game/Stage/Tutorial.h"
+#include "Menu/Result/ResultScoreList.h"
+#include "Platform/Windows/Testing.h"
+#include "Ui/Action/ActUiCtrl.h"
+#include "Ui/Action/ChapterClearUi.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Ui/TutorialViewer.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class StageTasks : public testing::Test {
+protected:
+    void SetUp() override {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+    }
+    void TearDown() override { parent.destroyChildren(); }
+    void frame() {
+        parent.updateTree();
+        parent.reapTree();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    TestSupport::RecordingTask parent;
+};
+
+TEST_F(StageTasks, TheSceneHubNamesTheOverBerserkLookAndPushesTheCutsceneResetOnItsParent) {
+    CEvent application;
+    std::vector<std::pair<std::string, const void*>> sent;
+    CEvent recorder;
+    application.AddChild(&recorder);
+    for (const char* name : {"RegisterPostEffect", "UnregisterPostEffect"}) {
+        recorder.Bind(name, [&sent, text = std::string(name)](void* data) {
+            sent.emplace_back(text, data);
+            return false;
+        });
+    }
+    {
+        CSceneEventHub hub(&application);
+        EXPECT_TRUE(application.IsChild(&hub));
+        hub.SetPostEffectName("CharacterSelect");
+        const CStringHash overBerserk = hub.MakeOverBerserkPostEffectName();
+        EXPECT_STREQ(overBerserk.GetString(), "overberserk_CharacterSelect");
+        EXPECT_EQ(overBerserk.GetHash(), 0xE5C5E460u);
+        EXPECT_EQ(hub.DemoResetPostEffect().priority, 3u);
+        EXPECT_EQ(hub.DemoResetPostEffect().weight, 0.0f);
+
+        application.Send(CHashWrap("RegisterDemoResetPost"), nullptr);
+        application.Send(CHashWrap("RegisterDemoResetPost"), nullptr);
+        application.Send(CHashWrap("UnregisterDemoResetPost"), nullptr);
+        using Sent = std::vector<std::pair<std::string, const void*>>;
+        const void* reset = &hub.DemoResetPostEffect();
+        EXPECT_EQ(sent, (Sent{{"RegisterPostEffect", reset},
+                              {"RegisterPostEffect", reset},
+                              {"UnregisterPostEffect", reset}}));
+        // A refresh without a settings document still unregisters first and registers again.
+        sent.clear();
+        hub.RefreshPostEffect();
+        const void* scene = &hub.ScenePostEffect();
+        EXPECT_EQ(sent, (Sent{{"UnregisterPostEffect", scene}, {"RegisterPostEffect", scene}}));
+    }
+    sent.clear();
+    application.Send(CHashWrap("RegisterDemoResetPost"), nullptr);
+    EXPECT_TRUE(sent.empty()) << "the handlers went with the hub";
+}
+
+TEST_F(StageTasks, ATutorialReportsOnceWhenItsViewerClosesAndOnlySwitchZeroClosesFromTheFirstPage) {
+    CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    for (const std::uint8_t closeSwitch : {std::uint8_t{0}, std::uint8_t{1}}) {
+        parent.events.clear();
+        CreateTutorialTask(&parent, 15, 4, closeSwitch);
+        viewer->pageCount = 2;
+        frame();
+        EXPECT_EQ(viewer->state, 0);
+        EXPECT_EQ(viewer->tutorial, 4);
+        viewer->Back();
+        frame();
+        if (closeSwitch == 0) {
+            EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15}));
+            EXPECT_EQ(parent.firstChild(), nullptr) << "finished in the update that reported";
+            continue;
+        }
+        EXPECT_TRUE(parent.events.empty()) << "the viewer stays open";
+        viewer->Next();
+        viewer->Next();
+        frames(3);
+        EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15})) << "reported once";
+    }
+    // Without a parent nothing is posted.
+    auto* orphan = new TTutorial();
+    orphan->first();
+    viewer->Next();
+    viewer->Next();
+    EXPECT_EQ(orphan->update(), Xellib::Task::Finished);
+    delete orphan;
+}
+
+class GameOverTest : public StageTasks {
+protected:
+    void SetUp() override {
+        StageTasks::SetUp();
+        TestSupport::ScriptVariablePackWriter pack;
+        pack.keyConfig(1);
+        ASSERT_TRUE(pack.bind(game, catalog));
+        hud.Init();
+        task = new TGameOver(&game, 8, 9);
+        parent.appendChild(task);
+    }
+    // Runs until the question is asked; the display's "in" ends when the test says.
+    void untilQuestion() {
+        frames(6);
+        ASSERT_EQ(hud.gameOverState, 1);
+        EXPECT_EQ(hud.gameOver[0].animation, "in");
+        EXPECT_TRUE(hud.gameOver[1].shown);
+        EXPECT_FALSE(common.commonWindow.IsOpen()) << "not before the display loops";
+        hud.gameOver[0].ended = true;
+        frames(4);
+        EXPECT_EQ(hud.gameOverState, 2);
+        EXPECT_EQ(hud.gameOver[1].animation, "loop");
+        ASSERT_TRUE(common.commonWindow.IsOpen());
+        EXPECT_TRUE(common.commonWindow.question);
+        EXPECT_EQ(common.commonWindow.cursor, 0);
+    }
+
+    TestSupport::TempDir dir{true};
+    CGameCom game;
+    CFileCatalog catalog;
+    CActUiCtrl hud;
+    CCommonUiCtrl common;
+    TGameOver* task = nullptr;
+};
+
+TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWithTheMenuKeys) {
+    hud.infoState = 3;
+    untilQuestion();
+    EXPECT_EQ(hud.infoState, 5);
+    EXPECT_EQ(hud.info.animation, "out");
+    common.commonWindow.Answer(-1); // a cancel
+    frames(3);
+    EXPECT_EQ(parent.events, (std::vector<std::int32_t>{8}));
+    EXPECT_EQ(hud.talkWindowClosed, 1);
+    const auto saved = Xellib::UnifiedPad::getInstance()->state().keyLists;
+
+    parent.events.clear();
+    task = new TGameOver(&game, 8, 9);
+    parent.appendChild(task);
+    hud.gameOverState = 0;
+    untilQuestion();
+    common.commonWindow.Answer(0);
+    frames(3);
+    EXPECT_EQ(parent.events, (std::vector<std::int32_t>{9}));
+    EXPECT_NE(Xellib::UnifiedPad::getInstance()->state().keyLists, saved) << "the menu keys stay";
+}
+
+TEST_F(StageTasks, TheClearLogoFollowsTheResultRecordAndIsSkippedOnlyForTheFirstPartOfTheTwoPartStage) {
+    TestSupport::TempDir dir{true};
+    CGameCom game;
+    CFileCatalog catalog;
+    TestSupport::ScriptVariablePackWriter pack;
+    pack.region("tmp_var").i32("MissionSuccess", 1);
+    pack.region("play_var").i32("SelectingChapterId", 23);
+    ASSERT_TRUE(pack.bind(game, catalog));
+    CActUiCtrl hud;
+    hud.Init();
+    CChapterClearUi logo;
+    hud.chapterClearUi = &logo;
+
+    const std::uint32_t words[] = {0, 1, 2, 3};
+    EXPECT_EQ(TGameClear::LogoKind(nullptr), 2);
+    const std::int32_t kinds[] = {2, 0, 1, -1};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(TGameClear::LogoKind(&words[i]), kinds[i]) << i;
+    }
+
+    struct Case {
+        std::int32_t mode;
+        std::int32_t startKind;
+        std::int32_t success;
+        bool logo;
+    };
+    const Case cases[] = {{1, 1, 1, false}, {1, 1, 0, true}, {1, 2, 1, true}, {5, 1, 1, true}};
+    for (const Case& c : cases) {
+        game.gameMode = c.mode;
+        game.StoryStartKind() = c.startKind;
+        game.SetVar("MissionSuccess", c.success);
+        logo.playing = 0;
+        parent.events.clear();
+        SetAISwitch(true);
+        parent.appendChild(new TGameClear(nullptr, nullptr, 11, &game));
+        frame();
+        EXPECT_FALSE(GetAISwitch());
+        EXPECT_EQ(logo.playing != 0, c.logo) << c.mode << " " << c.startKind << " " << c.success;
+        if (c.logo) {
+            EXPECT_EQ(logo.logoType, 2) << "no result record";
+            EXPECT_TRUE(parent.events.empty());
+            frame();
+            EXPECT_TRUE(parent.events.empty()) << "the logo plays";
+            logo.playing = 0;
+            frame();
+        }
+        EXPECT_EQ(parent.events, (std::vector<std::int32_t>{11}));
+    }
+}
+
+TEST_F(StageTasks, TheExitWatchClosesTheWindowOnceForEachRequest) {
+    CGameCom game;
+    auto* watch = new TGameExit(&game, 1);
+    parent.appendChild(watch);
+    frames(5);
+    EXPECT_EQ(watch->GetState(), 1);
+    const std::size_t before = Platform::Windows::Testing::pendingMessageCount();
+    game.ExitRequest() = 1;
+    frames(12);
+    EXPECT_EQ(game.ExitRequest(), 0);
+    EXPECT_EQ(watch->GetState(), 1);
+    EXPECT_EQ(Platform::Windows::Testing::pendingMessageCount(), before + 1);
+    watch->postEvent(0);
+    frame();
+    EXPECT_EQ(parent.firstChild(), nullptr) << "event 0 ends the watch";
+}
+
+} // namespace

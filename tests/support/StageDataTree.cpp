@@ -1,0 +1,178 @@
+#include "tests/support/StageDataTree.h"
+
+#include "tests/support/ResultVariables.h"
+
+#include "Game/PlayerSlot.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FlowCodeWriter.h"
+#include "tests/support/FlowIndexWriter.h"
+#include "tests/support/NameListWriter.h"
+#include "tests/support/PlacementWriter.h"
+#include "tests/support/ScriptVariableWriter.h"
+
+namespace TestSupport {
+
+namespace {
+
+constexpr const char* kStageFile = "stage01";
+constexpr const char* kStagePacks[] = {"barrier_touch", "talk_pack",  "common_se",
+                                       "ambience",      "demo_voice", "demo_illust"};
+constexpr const char* kPawnScripts[] = {"pl00_eko",    "pl01_venn",   "pl02_oru",        "bg00_town",
+                                        "bg01_forest", "bg02_castle", "bg10_test_stage", "zk00_zmbman"};
+
+std::vector<std::uint8_t> emptyPawn() {
+    BinaryXmlWriter document;
+    document.element(document.root(), 0);
+    return document.build();
+}
+
+std::vector<std::uint8_t> onePack(const char* entry) {
+    DataPackWriter pack;
+    pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    return pack.build();
+}
+
+// Steps on "Trigger": value -> what the flow sets.
+std::vector<std::uint8_t> stageCode() {
+    using W = FlowCodeWriter;
+    W code(2);
+    code.entry(0).add(W::kI32, "StageFrames", 1).end().entry(1);
+    const struct {
+        std::uint32_t trigger;
+        W::Type type;
+        const char* name;
+        std::uint32_t value;
+    } steps[] = {{1, W::kI32, "MissionSuccess", 1},
+                 {2, W::kI32, "MissionFailed", 1},
+                 {3, W::kI32, "TutorialEvent", 3},
+                 {4, W::kU8, "NextAreaSignal", 1},
+                 {5, W::kU8, "NextWaveSignal", 1}};
+    for (const auto& step : steps) {
+        const std::string skip = "skip" + std::to_string(step.trigger);
+        code.ifJump(W::kI32, W::kEq, "Trigger", step.trigger, skip)
+            .mov(step.type, step.name, step.value)
+            .mov(W::kI32, "Trigger", 0)
+            .label(skip);
+    }
+    return code.end().build();
+}
+
+} // namespace
+
+void StageDataTree::write(const std::filesystem::path& folder) {
+    FlowIndexWriter index;
+    std::vector<std::int32_t> storyWords;
+    for (std::int32_t field : storyAreaFields) {
+        storyWords.push_back(field);
+        storyWords.push_back(0);
+    }
+    // Mission condition words 11..13 stay 0.
+    while (storyWords.size() < 14) {
+        storyWords.push_back(0);
+    }
+    index.script("cp01_lv00spt", kStageFile, storyWords);
+    for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
+        index.script(name, kStageFile, {1, 0});
+    }
+    const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
+    for (std::size_t i = 0; i < std::size(survival); ++i) {
+        index.script(survival[i], kStageFile, {survivalFields[i], 0});
+    }
+    index.script("global_behavior", "global_file");
+
+    FlowDataWriter code;
+    code.block("global_behavior", FlowCodeWriter(1).entry(0).end().build());
+    for (const char* name : {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv01_lv00spt",
+                             "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
+        code.block(name, stageCode());
+    }
+
+    boot.flowIndex = index.build();
+    boot.extraFiles.clear();
+    boot.extraFiles.push_back({"flow_data", "Flow/flow_data.cat", code.build()});
+    // A start point in list 3.
+    const std::vector<PlacementEntryWriter> points = {
+        PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
+    boot.extraFiles.push_back(
+        {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
+    for (const char* name : kStagePacks) {
+        boot.extraFiles.push_back({name, std::string("Stage/") + name + ".cat", onePack(name)});
+    }
+    {
+        // No ambience sets.
+        DataPackWriter fieldSound;
+        fieldSound.add("head", "bin", std::vector<std::uint8_t>(8, 0));
+        fieldSound.add("info", "bin", std::vector<std::uint8_t>(4, 0));
+        boot.extraFiles.push_back({"field_sound", "Stage/field_sound.cat", fieldSound.build()});
+    }
+    boot.documents.clear();
+    for (const char* name : kPawnScripts) {
+        boot.documents.push_back({name, "Pawn", emptyPawn()});
+    }
+    boot.documents.push_back(
+        {"Menu", "NameList",
+         nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
+                           {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
+                           {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    const std::int32_t clear = clearSceneFlow;
+    const std::int32_t maxWave = maxSurvivalWave;
+    boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {
+        // A stage ends at the result scene.
+        DeclareResultVariables(pack);
+        pack.region("tmp_var")
+            .i32("MissionFailed", 0)
+            .i32("ClearSceneFlow", clear)
+            .i32("TutorialEvent", 0)
+            .i32("NowActionPlayTime", 0)
+            .i32("ResultActionPlayTime", 0)
+            .i32("ResultSuvivalWave", 0)
+            .i32("StageFrames", 0)
+            .flag("NextAreaSignal", 0)
+            .flag("NextWaveSignal", 0)
+            .flag("AreaChangeTopDemo", 0)
+            .flag("DemoLoopFade", 0)
+            .flag("StopDemoFlow", 0)
+            .flag("EnableCountFlowCommandFrame", 0)
+            .f32("FlowCommandFrame", 0.0f);
+        pack.region("play_var")
+            .i32("FlowStep", 1)
+            .i32("StoryChapter", 0)
+            .i32("SelectingMissionId", 0)
+            .i32("Trigger", 0)
+            .i32("NowSurvivalWave", 0)
+            .i32("MaxSurvivalWave", maxWave);
+        pack.keyConfig();
+        pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
+        // The HUD variables the player pawns feed.
+        CPlayerSlot slot;
+        for (int player = 1; player <= 2; ++player) {
+            if (player == 1) {
+                slot.SetPlayer1VariableNames();
+            } else {
+                slot.SetPlayer2VariableNames();
+            }
+            for (const std::string& name : slot.variableNames) {
+                const bool isFlag =
+                    name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
+                const bool isFlag2 =
+                    name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
+                const bool isEnable = name.rfind("Enable", 0) == 0 || name.rfind("UseMainWeapon", 0) == 0;
+                if (isFlag || isFlag2 || isEnable) {
+                    pack.region("play_var").flag(name, 0);
+                } else if (name.find("ID") != std::string::npos) {
+                    pack.region("play_var").i32(name, -1);
+                } else {
+                    pack.region("play_var").f32(name, 0.0f);
+                }
+            }
+        }
+        pack.region("play_flag")
+            .flag("UseTalkSystem", 0)
+            .flag("UseInitialCharacter", 0)
+            .flag("OpenTutorial03", 0);
+    };
+    boot.write(folder);
+}
+
+} // namespace TestSupport

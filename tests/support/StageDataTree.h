@@ -1,0 +1,35 @@
+#pragma once
+
+#include "tests/support/BootDataTree.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// The boot data tree with what a stage loads: a flow index and flow code for the story scripts
+// "cp01_lv00spt" and "cp25_lv00spt".."cp25_lv02spt" and the survival scripts "sv01", "sv02", "sv101" and
+// "sv150" (level 0), one placement file, the stage's sound and data packs, pawn scripts for the three
+// heroines, the fields and the practice enemy, the name lists and the stage's variables.
+// Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
+// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave (then 0).
+class StageDataTree {
+public:
+    // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".
+    std::vector<std::int32_t> storyAreaFields = {0, 0, 1};
+    // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150.
+    std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
+    // The stage's "ClearSceneFlow" default.
+    std::int32_t clearSceneFlow = 0;
+    // The stage's "MaxSurvivalWave" default.
+    std::int32_t maxSurvivalWave = 3;
+
+    // The boot tree this stage tree extends; write fills its extra parts.
+    BootDataTree boot;
+
+    void write(const std::filesystem::path& folder);
+};
+
+} // namespace TestSupport
