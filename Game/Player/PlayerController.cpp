@@ -1,7 +1,6 @@
 #include "Game/Player/PlayerController.h"
 
 #include "Common/SystemSound.h"
-#include "Common/WorldFrameStep.h"
 #include "Game/Camera/PlayerCamera.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
@@ -15,7 +14,6 @@
 #include "Xellib/Source/Input/AnalogPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/Annex.h"
-#include "Xellib/Source/System/TTimerEvent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,31 +35,12 @@ constexpr std::uint32_t kR3 = 0x1000;
 constexpr std::uint32_t kL3 = 0x2000;
 constexpr std::uint32_t kPauseButtons = 0x1C000;
 
-constexpr std::int32_t kRecoveryItem = 4;
 constexpr float kAutoTargetDistance = 7.0f;
-constexpr float kPartnerDistanceSquared = 625.0f;
-
-// The argument of "MainUserPadShake".
-struct PadShake {
-    float time;
-    float strength;
-};
 
 // Whether both axes of logical pad 0's left analog stick rest, so the digital bits may stand in.
 bool analogStickAtRest() {
     const Xellib::AnalogPad analog(0);
     return std::fabs(analog.getLeftX()) < 0.1f && std::fabs(analog.getLeftY()) < 0.1f;
-}
-
-// A timer child of parent; world-time timers follow the world's time scale and stop while it pauses.
-template <typename F>
-Xellib::Task* startTimer(CTask* parent, float seconds, bool repeat, F function, bool worldTime = false) {
-    auto* timer = TTimerEvent<F>::Create(std::move(function), seconds, repeat, nullptr, 0, false);
-    if (worldTime) {
-        timer->timeSource = &GetGameTimerDeltaTime;
-    }
-    parent->appendChild(timer);
-    return timer;
 }
 
 } // namespace
@@ -467,8 +446,8 @@ void TPlayerController::UpdatePlayerControl() {
                                   ((padPressed & kLUp) != 0 && TryExchange(true, false)))) {
         Send(currentPawn, "ExcangeChara");
         exchangeKeyReady = 0;
-        startTimer(
-            this, 1.0f, false, [this]() { exchangeKeyReady = 1; }, true);
+        StartTimer(
+            1.0f, false, [this]() { exchangeKeyReady = 1; }, true);
     }
     if (coolTarget != 0 && GetCurrentPlayer()->available != 0 && ecstasyTried == 0 &&
         (((pressed & kRLeft) != 0 && (held & kRDown) != 0) ||
@@ -628,7 +607,7 @@ void TPlayerController::StartAutoLockon() {
     autoLockon = 1;
     Xellib::Vector4 position = autoTargetSelecter.result.position;
     Send(currentPawn, "StartAutoLockon", &position);
-    startTimer(this, 2.0f, false, [this]() {
+    StartTimer(2.0f, false, [this]() {
         if (autoLockon != 0) {
             Send(currentPawn, "EndAutoLockon");
             autoLockon = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Common/WorldFrameStep.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Player/PawnSelecters.h"
 #include "Game/Player/PriorityList.h"
@@ -7,6 +8,7 @@
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/Listener.h"
+#include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,12 @@ class InputGamePad;
 // raised by 1.0, her yaw, the look point one unit to her side, the turn -pi/2, the focus byte 1 and
 // whether she stands on the ground. The movement reads it under its older name.
 using TeleportOrder = TeleportRequest;
+
+// The argument of "MainUserPadShake": the vibration's time and strength.
+struct PadShake {
+    float time;
+    float strength;
+};
 
 // One heroine of the roster. Entries are made in place and never move, so the handlers bound on the
 // heroine may keep a pointer to theirs.
@@ -173,6 +181,18 @@ public:
     void UpdateOverBerserkEffect();
     void UpdateUsePlayer1();
     void StartAutoLockon();
+
+    // A timer child that calls function after seconds (every seconds when repeating); world-time
+    // timers follow the world's time scale and stop while it pauses.
+    template <typename F>
+    Xellib::Task* StartTimer(float seconds, bool repeat, F function, bool worldTime = false) {
+        auto* timer = TTimerEvent<F>::Create(std::move(function), seconds, repeat, nullptr, 0, false);
+        if (worldTime) {
+            timer->timeSource = &GetGameTimerDeltaTime;
+        }
+        appendChild(timer);
+        return timer;
+    }
 
 private:
     void UpdatePauseCamera();

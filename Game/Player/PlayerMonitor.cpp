@@ -20,12 +20,6 @@ namespace {
 constexpr std::int32_t kCounterLimit = 0x7FFFFFF5;
 constexpr std::int32_t kHundredHitStat = 8;
 
-// The argument of "MainUserPadShake": a time and a strength.
-struct PadShake {
-    float time;
-    float strength;
-};
-
 // The boss name of the attack that was parried; 0 for an ordinary enemy or no attack sender.
 std::uint32_t parriedBoss(void* contacts) {
     const auto* hits = static_cast<const XelEngine::Component::HitList*>(contacts);

@@ -9,7 +9,6 @@
 #include "Game/Player/PlayerController.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/System/NetworkSub.h"
-#include "Xellib/Source/System/TTimerEvent.h"
 
 #include <stdexcept>
 #include <string>
@@ -19,20 +18,9 @@ namespace {
 constexpr std::int32_t kRecoveryItem = 4;
 constexpr float kPartnerDistanceSquared = 625.0f;
 
-struct PadShake {
-    float time;
-    float strength;
-};
-
 bool useRecoveryItem(TPawn* pawn) {
     CGameInventory* inventory = CGameInventory::GetGlobal();
     return inventory != nullptr && pawn != nullptr && inventory->UseItem(*pawn, kRecoveryItem);
-}
-
-template <typename F> Xellib::Task* startTimer(CTask* parent, float seconds, bool repeat, F function) {
-    auto* timer = TTimerEvent<F>::Create(std::move(function), seconds, repeat, nullptr, 0, false);
-    parent->appendChild(timer);
-    return timer;
 }
 
 bool isNamed(const TPawn* pawn, const char* name) {
@@ -235,7 +223,7 @@ bool TPlayerController::TryExchange(bool switchControl, bool retry) {
     if (!retry) {
         return false;
     }
-    exchangeTimer = startTimer(this, 0.1f, true, [this]() {
+    exchangeTimer = StartTimer(0.1f, true, [this]() {
         if (exchangeReady == 0) {
             return;
         }
@@ -300,7 +288,7 @@ void TPlayerController::OnPlayerDown(TPawn* pawn) {
     dashHeld = 0;
     UpdateDashState();
     ReleasePawn(currentPawn, "EndControl");
-    startTimer(this, 5.0f, false, [this, pawn]() {
+    StartTimer(5.0f, false, [this, pawn]() {
         IEvent* scene = gameCom != nullptr ? gameCom->eventObject : nullptr;
         if (TryExchange(true, true)) {
             ++spareUses;
