@@ -78,7 +78,7 @@ std::int32_t TPlayerController::first() {
         gameCom->SetLockonCursor(0);
         gameCom->SetDispCoolFinish(0);
     }
-    return update();
+    return Running;
 }
 
 std::int32_t TPlayerController::update() {

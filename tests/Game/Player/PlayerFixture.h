@@ -46,21 +46,38 @@ struct Enemy {
 };
 
 inline const std::vector<std::string>& recordedEvents() {
-    static const std::vector<std::string> kNames = {"StartJump",          "StartReload",
-                                                    "StartDash",          "EndDash",
-                                                    "ShiftWeapon",        "StartParryAction",
-                                                    "TryEcstasyAttack",   "ExcangeChara",
-                                                    "StartLockon",        "EndLockon",
-                                                    "StartLockonRotate",  "EndLockonRotate",
-                                                    "EndAutoLockon",      "StartAutoLockon",
-                                                    "StartPlayerControl", "EndControl",
-                                                    "StartAIControl",     "EndSleep",
-                                                    "StartSleep",         "L1Reload",
-                                                    "R1Reload",           "StartTeleportAction",
-                                                    "StartTeleport",      "StartFriendTeleportAction",
-                                                    "AlphaFadeOut",       "StartBerserkModeEvent",
-                                                    "StartIdling",        "EndIdling",
-                                                    "OrderMove",          "BeingTargeted"};
+    static const std::vector<std::string> kNames = {"StartJump",
+                                                    "StartReload",
+                                                    "StartDash",
+                                                    "EndDash",
+                                                    "ShiftWeapon",
+                                                    "StartParryAction",
+                                                    "TryEcstasyAttack",
+                                                    "ExcangeChara",
+                                                    "StartLockon",
+                                                    "EndLockon",
+                                                    "StartLockonRotate",
+                                                    "EndLockonRotate",
+                                                    "EndAutoLockon",
+                                                    "StartAutoLockon",
+                                                    "StartPlayerControl",
+                                                    "EndControl",
+                                                    "StartAIControl",
+                                                    "EndSleep",
+                                                    "StartSleep",
+                                                    "L1Reload",
+                                                    "R1Reload",
+                                                    "StartTeleportAction",
+                                                    "StartTeleport",
+                                                    "StartFriendTeleportAction",
+                                                    "AlphaFadeOut",
+                                                    "StartBerserkModeEvent",
+                                                    "Revive",
+                                                    "StartRecovery",
+                                                    "StartIdling",
+                                                    "EndIdling",
+                                                    "OrderMove",
+                                                    "BeingTargeted"};
     return kNames;
 }
 
@@ -95,6 +112,7 @@ protected:
         controller->camera = camera.get();
         controller->pawnManager = &managerHub;
         controller->pauseEvent = 2;
+        frame(0); // the controller's first run
     }
     void TearDown() override {
         root.destroyChildren();
@@ -118,8 +136,12 @@ protected:
         }
         auto& vars = writer.region("play_var");
         for (const char* name : {"CoolFinishTargetId", "ComboNum", "BestComboNum", "BeatNum", "RenzetuNum",
-                                 "CoolComboCharaFrame", "HundredHitCount", "TenRenzetuCount"}) {
+                                 "CoolComboCharaFrame", "HundredHitCount", "TenRenzetuCount", "ItemNum04",
+                                 "ItemNumMax04", "NoItemClearCount", "RecordUseItem"}) {
             vars.i32(name, 0);
+        }
+        for (int item = 0; item < 7; ++item) {
+            vars.i32("ItemNum0" + std::to_string(item), 0);
         }
         for (const char* name :
              {"LockCursorPosX", "LockCursorPosY", "LockCursorPosZ", "LockCursorStunRate",

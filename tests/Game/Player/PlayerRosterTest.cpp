@@ -1,5 +1,6 @@
 #include "Game/Player/PlayerController.h"
 
+#include "Game/Inventory/GameInventory.h"
 #include "tests/Game/Player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
@@ -108,6 +109,29 @@ TEST_F(PlayerRoster, AFallHandsOverToTheSpareThenASecondFallEndsTheGame) {
     second->pawn->Send("Dead", nullptr);
     frames(301);
     EXPECT_EQ(sceneEvents.back(), "GameOver");
+}
+
+TEST_F(PlayerRoster, ARecoveryItemRevivesTheFallenPartnerAndAllowsAnotherSpare) {
+    CGameInventory inventory(game);
+    game.SetVar("ItemNumMax04", 9);
+    first->pawn->Send("Dead", nullptr);
+    frames(301);
+    partnerArrives();
+    ASSERT_EQ(controller->spareUses, 1);
+
+    second->pawn->Send("TryRecovery", nullptr);
+    EXPECT_EQ(controller->spareUses, 1) << "no item: nothing changes";
+    std::uint8_t answer = 7;
+    second->pawn->Send("UseRecoveryGem", &answer);
+    EXPECT_EQ(answer, 0);
+
+    game.SetItemNum(4, 1);
+    second->pawn->Send("TryRecovery", nullptr);
+    EXPECT_EQ(controller->spareUses, 0);
+    EXPECT_TRUE(first->got("Revive"));
+    EXPECT_TRUE(first->got("StartRecovery"));
+    EXPECT_EQ(game.GetItemNum(4), 0);
+    EXPECT_EQ(controller->Player(0).available, 1);
 }
 
 TEST_F(PlayerRoster, EcstasyCutInByCharacterAndWeapon) {
