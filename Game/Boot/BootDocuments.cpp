@@ -2,7 +2,10 @@
 
 #include "Xellib/Source/System/Singleton.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -36,4 +39,54 @@ CCoolFinishScript* CCoolFinishScript::GetGlobal() {
 
 void CCoolFinishScript::SetGlobal(CCoolFinishScript* script) {
     g_coolFinish = script;
+}
+
+namespace {
+
+// Top elements of a document from its first one; a sibling list longer than the document could hold
+// is a shared link, and the walk stops there.
+template <typename Visit> void forEachTopElement(CXmlNode node, Visit&& visit) {
+    std::uint64_t budget = node.GetDocumentSize() / 4 + 1;
+    for (CXmlNode element = node; !element.IsEnd() && budget-- > 0; element = element.NextSibling()) {
+        if (element.IsElement()) {
+            visit(element);
+        }
+    }
+}
+
+std::int32_t integerOr(const CXmlNode& element, std::uint32_t key, std::int32_t fallback) {
+    std::uint32_t value = 0;
+    return element.FindAttribute(key, value) ? static_cast<std::int32_t>(value) : fallback;
+}
+
+} // namespace
+
+void CQuestPrizeScript::Load() {
+    _records.clear();
+    Parse(CStringHash("Quest"), CStringHash("Prize"));
+}
+
+void CQuestPrizeScript::OnNode(CXmlNode node) {
+    forEachTopElement(node, [this](const CXmlNode& element) {
+        Record record;
+        for (std::uint32_t tier = 0; tier < 3; ++tier) {
+            record.thresholds[tier] = integerOr(element, 1 + tier, 0);
+            std::string text;
+            element.GetAttributeString(4 + tier, text);
+            const std::size_t length = std::min(text.size(), kTextSize - 1);
+            std::memcpy(record.texts[tier], text.data(), length);
+        }
+        _records.push_back(record);
+    });
+}
+
+void CLevelExpTableReader::Load() {
+    _entries.clear();
+    Parse(CStringHash("Result"), CStringHash("Exp"));
+}
+
+void CLevelExpTableReader::OnNode(CXmlNode node) {
+    forEachTopElement(node, [this](const CXmlNode& element) {
+        _entries.push_back(Entry{integerOr(element, 0, -1), integerOr(element, 1, -1)});
+    });
 }

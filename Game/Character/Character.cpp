@@ -2,6 +2,7 @@
 
 #include "Common/NameHashConstants.h"
 #include "Game/Character/CharacterComponent.h"
+#include "Game/Pawn/CharacterStates.h"
 #include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Presentation/CharacterModelComponent.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -57,5 +58,6 @@ CCharacterComponent* TCharacter::GetCharacter() const {
 }
 
 void BuildCharacter(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CCharacterSetting> records) {
-    AttachPart<TCharacter>(pawn, name, records.second);
+    CreateCharacterPart(pawn, name, records.second);
+    records.first.ApplyToPawn(pawn);
 }

@@ -22,5 +22,6 @@ public:
     CCharacterComponent* GetCharacter() const;
 };
 
-// The character element's build: a TCharacter under the element's part name as the pawn's last part.
+// The character element's build: the character part with the pawn's character states and buff task
+// (CreateCharacterPart), then the cache applied to the pawn.
 void BuildCharacter(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CCharacterSetting> records);

@@ -356,6 +356,10 @@ void CCharacterComponent::unbindFromParent() {
     }
     IEvent* holder = boundParent;
     boundParent = nullptr;
+    // A holder whose character is gone has taken its hub with it.
+    if (_holderTracked && _boundParentAlive.expired()) {
+        return;
+    }
     holder->GetParent()->Send("UnbindPawnToParent", this);
 }
 
@@ -437,11 +441,15 @@ void CCharacterComponent::bindPawnBinding() {
         request->childEvents = this;
         request->holder->GetParent()->Send("BindPawnToParent", request);
         boundParent = request->holder;
+        _boundParentAlive = request->holderAlive;
+        _holderTracked = !request->holderAlive.expired();
         return false;
     });
     Bind("BindPawnToParent", [this](void* data) {
         if (data != nullptr) {
-            holdPawn(*static_cast<const CBindPawnSetting*>(data));
+            auto* request = static_cast<CBindPawnSetting*>(data);
+            request->holderAlive = AliveToken();
+            holdPawn(*request);
         }
         return false;
     });

@@ -165,4 +165,7 @@ private:
     CActionEventer* _eventer = nullptr;
     std::string _actionName; // the last "GetActionName" answer
     std::shared_ptr<CCharacterComponent*> _alive;
+    // Set when a holding character answered the bind; a plain hub holder is never checked.
+    std::weak_ptr<CCharacterComponent*> _boundParentAlive;
+    bool _holderTracked = false;
 };

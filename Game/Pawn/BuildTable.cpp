@@ -160,9 +160,9 @@ void BuildSwapModelTexture(TPawn* pawn, CCacheResource* cache, CStringHash model
 }
 
 void BuildFloating(TPawn* pawn) {
-    pawn->appendChild(new TPawnFloating(pawn));
+    CreatePawnFloating(pawn);
 }
 
 void BuildFollowPlayer(TPawn* pawn) {
-    pawn->appendChild(new TPawnFollowPlayer(pawn));
+    CreatePawnFollowPlayer(pawn);
 }

@@ -609,6 +609,22 @@ TEST_F(CoolFinishBindTest, APawnWhoseBindWasReplacedDoesNotReleaseTheNewOne) {
     delete other;
 }
 
+TEST_F(CoolFinishBindTest, AHolderThatIsGoneIsNotToldOfTheRelease) {
+    int unbinds = 0;
+    hub.Bind("UnbindPawnToParent", [&unbinds](void*) {
+        ++unbinds;
+        return false;
+    });
+    bind(0.0f);
+    victimHub.Send("UnbindPawn", nullptr);
+    EXPECT_EQ(unbinds, 1);
+    bind(0.0f);
+    delete character;
+    character = nullptr;
+    victimHub.Send("UnbindPawn", nullptr);
+    EXPECT_EQ(unbinds, 1);
+}
+
 // The pawn part: the character it owns, its transforms, names and draw layers.
 class CharacterPartTest : public EngineTest::EngineFixture {};
 
