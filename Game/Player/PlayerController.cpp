@@ -133,6 +133,10 @@ void TPlayerController::RunSelecter(CPawnIterator& selecter) {
     selecter.End();
 }
 
+std::uint8_t TPlayerController::Found(const CEnemyPawnSelecter& selecter) {
+    return selecter.best.valid != 0 && selecter.bestPawn != nullptr ? 1 : 0;
+}
+
 // ---- operations of the play task ----
 
 void TPlayerController::BindGameCom(CGameCom* game) {
@@ -289,10 +293,10 @@ void TPlayerController::TakeControl(TPawn* pawn) {
     if (gameCom != nullptr) {
         gameCom->playerPawn = pawn;
     }
-    lockonSelecter.ownerPawn = pawn;
-    coolFinishSelecter.ownerPawn = pawn;
-    autoTargetSelecter.ownerPawn = pawn;
-    autoTargetSelecter.SetDistanceLimit(kAutoTargetDistance);
+    lockonSelecter.ownPawn = pawn;
+    coolFinishSelecter.ownPawn = pawn;
+    autoTargetSelecter.ownPawn = pawn;
+    autoTargetSelecter.SetRange(kAutoTargetDistance);
     Send(pawn, "StartPlayerControl", pad);
 }
 
@@ -339,7 +343,8 @@ void TPlayerController::UpdateLockonState() {
         return;
     }
     Send(currentPawn, "EndLockon");
-    lockonSelecter.found = 0;
+    // Forgetting the target: the next lock-on chooses afresh.
+    lockonSelecter.previous = FocusPointResult{};
     if (camera != nullptr) {
         camera->lockon = 0;
         camera->currentBehavior = &camera->normalBehavior;
@@ -393,15 +398,9 @@ void TPlayerController::UpdatePlayerControl() {
     const std::uint32_t held = padHeld;
 
     RunSelecter(coolFinishSelecter);
-    coolTarget = coolFinishSelecter.found;
+    coolTarget = Found(coolFinishSelecter);
     if (gameCom != nullptr) {
-        if (coolTarget != 0) {
-            const Xellib::Vector4& at = coolFinishSelecter.result.position;
-            coolFinishSelecter.targetId = static_cast<std::int32_t>(coolFinishSelecter.result.serial);
-            gameCom->SetCoolFinishUiPos(at.x, at.y, at.z);
-            gameCom->SetVar("CoolFinishTargetId", coolFinishSelecter.targetId);
-        }
-        gameCom->SetDispCoolFinish(coolTarget);
+        coolFinishSelecter.UpdateMarker(*gameCom);
     }
 
     if (pauseAllowed != 0 && ((pressed & kPauseButtons) != 0 || inBackground != 0)) {
@@ -452,9 +451,7 @@ void TPlayerController::UpdatePlayerControl() {
     if (coolTarget != 0 && GetCurrentPlayer()->available != 0 && ecstasyTried == 0 &&
         (((pressed & kRLeft) != 0 && (held & kRDown) != 0) ||
          ((pressed & kRDown) != 0 && (held & kRLeft) != 0))) {
-        if (startCoolFinish) {
-            startCoolFinish(currentPawn, coolFinishSelecter.target);
-        }
+        coolFinishSelecter.StartCoolFinish(coolFinishCutscene);
     }
 
     Xellib::Vector4 stick{};
@@ -561,7 +558,7 @@ void TPlayerController::UpdateCameraAndLockon(bool input) {
             lockonSelecter.switchRequest = 1;
         }
         RunSelecter(lockonSelecter);
-        found = lockonSelecter.found;
+        found = Found(lockonSelecter);
     }
     if (found != lockonTargeted) {
         lockonTargeted = found;
@@ -579,7 +576,7 @@ void TPlayerController::UpdateCameraAndLockon(bool input) {
     if (lockonTargeted == 0) {
         return;
     }
-    const FocusPointResult& target = lockonSelecter.result;
+    const FocusPointResult& target = lockonSelecter.best;
     Xellib::Vector4 point = target.position;
     if (camera != nullptr) {
         camera->state.current.lockTarget = point;
@@ -601,11 +598,11 @@ void TPlayerController::StartAutoLockon() {
         return;
     }
     RunSelecter(autoTargetSelecter);
-    if (autoTargetSelecter.found == 0) {
+    if (Found(autoTargetSelecter) == 0) {
         return;
     }
     autoLockon = 1;
-    Xellib::Vector4 position = autoTargetSelecter.result.position;
+    Xellib::Vector4 position = autoTargetSelecter.best.position;
     Send(currentPawn, "StartAutoLockon", &position);
     StartTimer(2.0f, false, [this]() {
         if (autoLockon != 0) {

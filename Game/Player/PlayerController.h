@@ -2,7 +2,7 @@
 
 #include "Common/WorldFrameStep.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
-#include "Game/Player/PawnSelecters.h"
+#include "Game/Pawn/PawnSelecter.h"
 #include "Game/Player/PriorityList.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "Xellib/Source/System/CTask.h"
@@ -112,9 +112,10 @@ public:
     PlayerEntry& Player(std::size_t index) { return *players.at(index); }
 
     // The owner's hooks for what only the play task can do: the cut-in of that name on the heroine,
-    // and the cool finish on the selecter's target.
+    // and a cool finish that plays as a cutscene. The owner also gives the cool-finish selecter its
+    // finder.
     std::function<void(const char* name, TPawn* pawn)> playCutIn;
-    std::function<void(TPawn* player, TPawn* target)> startCoolFinish;
+    CoolFinishCutscene coolFinishCutscene;
 
     std::vector<std::unique_ptr<PlayerEntry>> players;
     XelEngine::GameObject* padObject = nullptr;
@@ -201,6 +202,8 @@ private:
     void UpdateCameraAndLockon(bool input);
     void TurnCameraBehindPlayer();
     void RunSelecter(CPawnIterator& selecter);
+    // Whether the selecter's last run chose a pawn.
+    static std::uint8_t Found(const CEnemyPawnSelecter& selecter);
     void SendToAll(const char* name);
     void Send(TPawn* pawn, const char* name, void* data = nullptr);
     void BindEntry(PlayerEntry& entry);

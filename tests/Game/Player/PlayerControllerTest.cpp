@@ -128,7 +128,7 @@ TEST_F(PlayerController, RightStickWhileLockedGivesTheFreeCameraAndReleasingLock
     game.SetFlag("LockonKeyR1", 1);
     game.SetFlag("LockonHold", 0);
     appHub.Send("FixOptionSetting", nullptr);
-    addEnemy({3.0f, 0.0f, 0.0f, 1.0f});
+    addEnemy({0.0f, 0.0f, 3.0f, 1.0f});
     awake();
     frame(kR1);
     EXPECT_EQ(controller->lockonTargeted, 0) << "the camera step ran before the button";
@@ -192,9 +192,18 @@ TEST_F(PlayerController, DigitalMovesStandInOnlyWhileTheAnalogStickRests) {
 
 TEST_F(PlayerController, CoolTargetMovesTheJumpToReleaseAndRDownRLeftStartsTheFinish) {
     Heroine& h = addHeroine("pl00_eko");
-    addEnemy({1.0f, 0.0f, 0.0f, 1.0f}, true);
+    const Enemy& enemy = addEnemy({1.0f, 0.0f, 0.0f, 1.0f}, true);
+    CoolFinishEntry finish;
+    finish.target = CHashWrap(kEnemyName);
+    finish.distance = 3.0f;
+    int cutscene = 0;
+    finish.cutscene = &cutscene;
+    controller->coolFinishSelecter.finder = SelecterStage::finderFor(CHashWrap("pl00_eko"), finish);
     std::vector<TPawn*> finished;
-    controller->startCoolFinish = [&finished](TPawn*, TPawn* target) { finished.push_back(target); };
+    controller->coolFinishCutscene = [&finished](const CoolFinishEntry&, TPawn*, TPawn* target) {
+        finished.push_back(target);
+        return true;
+    };
     awake();
     frame(kRDown);
     EXPECT_FALSE(h.got("StartJump"));
@@ -203,13 +212,20 @@ TEST_F(PlayerController, CoolTargetMovesTheJumpToReleaseAndRDownRLeftStartsTheFi
     EXPECT_EQ(h.count("StartJump"), 1);
 
     frame(kRDown | kRLeft);
-    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished, std::vector<TPawn*>{enemy.pawn});
     frame(0);
     // A frame that tries the ecstasy attack starts no finish.
     frame(kRLeft);
     frame(kRLeft | kRDown | kRRight | kRUp);
     EXPECT_TRUE(h.got("TryEcstasyAttack"));
     EXPECT_EQ(finished.size(), 1u);
+
+    // Without a cutscene the heroine finishes the target herself.
+    finish.cutscene = nullptr;
+    frame(0);
+    frame(kRDown | kRLeft);
+    EXPECT_EQ(finished.size(), 1u);
+    EXPECT_TRUE(h.got("StartCoolFinishAttack"));
 }
 
 TEST_F(PlayerController, AutoLockonEndsAfterTwoSecondsOrOnAPush) {

@@ -10,6 +10,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Game/Camera/CameraFixture.h"
+#include "tests/Game/Pawn/SelecterStage.h"
 #include "tests/support/NameListWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
@@ -23,6 +24,8 @@
 namespace PlayerTest {
 
 using Xellib::Vector4;
+
+inline constexpr const char* kEnemyName = "em0000";
 
 // A heroine without parts: answers her transform from fields and records the events named to it.
 struct Heroine {
@@ -38,7 +41,7 @@ struct Heroine {
     bool got(const std::string& name) const { return count(name) != 0; }
 };
 
-// An enemy that answers the selecters' focus question at its position.
+// An enemy of group 1 that answers the selecters' focus question at its position.
 struct Enemy {
     TPawn* pawn = nullptr;
     FocusPointResult answer;
@@ -77,16 +80,19 @@ inline const std::vector<std::string>& recordedEvents() {
                                                     "StartIdling",
                                                     "EndIdling",
                                                     "OrderMove",
-                                                    "BeingTargeted"};
+                                                    "BeingTargeted",
+                                                    "StartCoolFinishAttack"};
     return kNames;
 }
 
 // A stage with a game context on an application hub, a camera, a controller under a root task and
-// heroines that record what the controller sends them.
+// heroines that record what the controller sends them. The selecters look from behind the origin along
+// +z, the way the heroines face, over a field with nothing in between.
 class PlayerFixture : public CameraTest::CameraFixture {
 protected:
     void SetUp() override {
         CameraFixture::SetUp();
+        SelecterStage::placeField(*manager, created, Vector4{100, 0, 100, 1});
         Xellib::UnifiedPad::resetForTesting();
         Xellib::XInputPad::resetForTesting();
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
@@ -105,6 +111,8 @@ protected:
             });
         }
         camera = std::make_unique<TPlayerCamera>();
+        // The camera task's game camera is the draw camera of layer 1 the selecters look through.
+        SelecterStage::placeCamera(*manager, camera->GameCamera(), Vector4{0, 0, -5, 1}, Vector4{0, 0, 0, 1});
         controller = new TPlayerController;
         root.appendChild(controller);
         controller->owner = &root;
@@ -122,6 +130,7 @@ protected:
         setTimerDeltaTimeSourceForTesting(nullptr);
         Xellib::UnifiedPad::resetForTesting();
         Xellib::XInputPad::resetForTesting();
+        SelecterStage::clear(*manager);
         CameraFixture::TearDown();
     }
 
@@ -168,6 +177,8 @@ protected:
         h.recorder.Bind("GetFocusPointResult", [self](void* data) {
             auto* answer = static_cast<FocusPointResult*>(data);
             answer->position = self->position;
+            answer->forward = Vector4{0, 0, 1, 0};
+            answer->attackGroupeMask = 1;
             answer->valid = 1;
             return false;
         });
@@ -187,7 +198,11 @@ protected:
         enemies.push_back(std::make_unique<Enemy>());
         Enemy& e = *enemies.back();
         e.pawn = CreatePawnTask(&pawnRoot, nullptr);
+        e.pawn->SetBuilt(kEnemyName, nullptr);
         e.answer.position = at;
+        e.answer.groupeMask = 1;
+        // The lock-on tells its target apart by this.
+        e.answer.component = reinterpret_cast<XelEngine::Component::ComponentBase*>(enemies.size());
         e.answer.valid = 1;
         e.answer.stunned = stunned ? 1 : 0;
         e.answer.pawnHub = e.pawn;
