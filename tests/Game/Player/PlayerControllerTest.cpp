@@ -146,6 +146,27 @@ TEST_F(PlayerController, RightStickWhileLockedGivesTheFreeCameraAndReleasingLock
     EXPECT_EQ(camera->currentBehavior, &camera->lockonBehavior);
 }
 
+TEST_F(PlayerController, LockonKeepsItsTargetUntilItEndsAndThenChoosesAfresh) {
+    addHeroine("pl00_eko");
+    game.SetFlag("LockonKeyR1", 1);
+    game.SetFlag("LockonHold", 0);
+    appHub.Send("FixOptionSetting", nullptr);
+    addEnemy({0.0f, 0.0f, 10.0f, 1.0f});
+    awake();
+    frame(kR1);
+    frame(0);
+    EXPECT_FLOAT_EQ(game.GetVarFloat("LockCursorPosZ"), 10.0f);
+    addEnemy({0.0f, 0.0f, 3.0f, 1.0f});
+    frame(0);
+    EXPECT_FLOAT_EQ(game.GetVarFloat("LockCursorPosZ"), 10.0f) << "kept, though a nearer one stands";
+    frame(kR1);
+    EXPECT_EQ(controller->lockonActive, 0);
+    frame(0);
+    frame(kR1);
+    frame(0);
+    EXPECT_FLOAT_EQ(game.GetVarFloat("LockCursorPosZ"), 3.0f);
+}
+
 TEST_F(PlayerController, CameraInputFromMouseAndDigitalBits) {
     addHeroine("pl00_eko");
     awake();
