@@ -1,5 +1,6 @@
 #include "tests/support/StageDataTree.h"
 
+#include "tests/support/MenuVariables.h"
 #include "tests/support/PlayerVariables.h"
 #include "tests/support/ResultVariables.h"
 
@@ -120,6 +121,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     const std::int32_t maxWave = maxSurvivalWave;
     boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {
         // A stage is played by the player controller and ends at the result scene.
+        DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
         DeclareResultVariables(pack);
         pack.region("tmp_var")

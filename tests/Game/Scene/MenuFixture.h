@@ -9,6 +9,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/MenuVariables.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -25,27 +26,12 @@ class MenuFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
-        auto& flags = pack.region("play_flag");
-        flags.flag("ContinueGame", 1).flag("UseInitialCharacter", 0).flag("InfoOpenOru", 0);
-        pack.region("sys_flag").flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
-        for (int i = 0; i < 16; ++i) {
-            flags.flag(numbered("OpenTutorial%02d", i), 0);
-            flags.flag(numbered("OpenBGM%02d", i), 0);
-            flags.flag(numbered("OpenIllust%02d", i + 30), 0);
-            flags.flag(numbered("OpenMenu%02d", i), 0);
-        }
-        auto& vars = pack.region("play_var");
-        vars.i32("StoryFlowIndex", 4)
+        DeclareMenuVariables(pack);
+        pack.region("play_var")
+            .i32("StoryFlowIndex", 4)
             .i32("StoryArea", 2)
             .i32("StoryRestartEvent", 7)
             .i32("StoryDifficulty", 1);
-        vars.i32("SelectingChapterId", 0).i32("SelectingMissionId", 0).i32("StoryChapter", -1);
-        for (int chapter = 0; chapter < 26; ++chapter) {
-            vars.i32(numbered("DLCUnlockClearTime%02d", chapter), 0);
-            for (int difficulty = 0; difficulty <= 4; ++difficulty) {
-                vars.i32(numbered("ResultChapterRank%02d_%d", chapter, difficulty), 0);
-            }
-        }
         declare(pack);
         ASSERT_TRUE(pack.bind(game, catalog));
         game.eventObject = &hub;

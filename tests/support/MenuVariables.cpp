@@ -1,0 +1,38 @@
+#include "tests/support/MenuVariables.h"
+
+#include <cstdio>
+#include <string>
+
+namespace TestSupport {
+namespace {
+
+std::string numbered(const char* pattern, int a, int b = 0) {
+    char name[64];
+    std::snprintf(name, sizeof name, pattern, a, b);
+    return name;
+}
+
+} // namespace
+
+void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
+    auto& flags = pack.region("play_flag");
+    flags.flag("ContinueGame", 1).flag("UseInitialCharacter", 0).flag("InfoOpenOru", 0);
+    pack.region("sys_flag").flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
+    for (int i = 0; i < 16; ++i) {
+        flags.flag(numbered("OpenTutorial%02d", i), 0);
+        flags.flag(numbered("OpenBGM%02d", i), 0);
+        flags.flag(numbered("OpenIllust%02d", i + 30), 0);
+        flags.flag(numbered("OpenMenu%02d", i), 0);
+    }
+    auto& vars = pack.region("play_var");
+    vars.i32("StoryDifficulty", 1);
+    vars.i32("SelectingChapterId", 0).i32("SelectingMissionId", 0).i32("StoryChapter", -1);
+    for (int chapter = 0; chapter < 26; ++chapter) {
+        vars.i32(numbered("DLCUnlockClearTime%02d", chapter), 0);
+        for (int difficulty = 0; difficulty <= 4; ++difficulty) {
+            vars.i32(numbered("ResultChapterRank%02d_%d", chapter, difficulty), 0);
+        }
+    }
+}
+
+} // namespace TestSupport

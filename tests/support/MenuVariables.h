@@ -1,0 +1,12 @@
+#pragma once
+
+#include "tests/support/ScriptVariableWriter.h"
+
+namespace TestSupport {
+
+// Declares the variables the menu scene and its mode tasks read: the continue and first-character
+// flags, the notice and opening flags (tutorials, music, illustrations, menu entries), the story's
+// selection and the chapter ranks and unlock times, each 0 ("StoryChapter" -1).
+void DeclareMenuVariables(ScriptVariablePackWriter& pack);
+
+} // namespace TestSupport
