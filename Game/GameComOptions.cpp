@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <stdexcept>
 
 namespace {
 
@@ -166,7 +167,13 @@ std::int32_t CGameCom::GetBrightnessLevel() const {
 
 void CGameCom::ApplyOptionSettings() {
     ApplySoundVolumes(*this);
-    SetBloodColor(GetVar("BloodColor"));
+    try {
+        SetBloodColor(GetVar("BloodColor"));
+    } catch (const std::out_of_range&) {
+        // Start settings without the blood colours keep the last ones; the other options still apply.
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string("blood colours missing from the start settings"));
+    }
     // Kept here as well; the game camera reads its own record.
     cameraReverseLR = GetFlag("ReverseLRCamera");
     cameraReverseUpDown = GetFlag("ReverseUpDownCamera");

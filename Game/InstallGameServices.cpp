@@ -1,6 +1,8 @@
 #include "Game/InstallGameServices.h"
 
 #include "Common/GameServices.h"
+#include "Game/Character/CharacterComponent.h"
+#include "Game/Enemy/AIComponent.h"
 #include "Game/GameCom.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
@@ -28,6 +30,7 @@ bool declared(const CGameCom& game, const char* format, std::int32_t action) {
 } // namespace
 
 void InstallGameServices() {
+    SetAIComponentFactory(&CreateAIComponent);
     SetGameServices({
         .textLanguageIndex = &CGameCom::GetTextLanguageIndex,
         .hudGame = &hudGame,

@@ -88,6 +88,7 @@ TFirstLoad::~TFirstLoad() {
     Yebis::setColorGradingTexture(nullptr);
     ClearScreenBloodComponents();
     ClearDecalComponents();
+    ReleaseEffectTextures();
     CStartSettingsReader::SetGlobal(nullptr);
     _startSettings.reset();
     CCoolFinishScript::SetGlobal(nullptr);
@@ -375,7 +376,7 @@ void TFirstLoad::step5() {
     if (_applicationHub != nullptr) {
         _applicationHub->Send(CHashWrap("UpdateResidentResource"), &_catalog);
     }
-    LoadEffectTextures(&_catalog);
+    guarded("effect textures", [this] { LoadEffectTextures(&_catalog); });
     InitDewBloodSetting();
     readDocument(_game.nameLists);
     registerEffectPack("game_common");

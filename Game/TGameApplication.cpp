@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Common/ShaderPatcher.h"
-#include "Game/Presentation/ScreenBloodMemoryPool.h"
+#include "Game/Presentation/ScreenMesh.h"
 #include "Game/TFirstLoad.h"
 #include "Game/TGameFlow.h"
 #include "Game/TMemory.h"
@@ -80,7 +80,9 @@ void TGameApplication::setUpFonts() {
 TGameApplication::TGameApplication() = default;
 
 // Children are deleted by the tree walks, never here.
-TGameApplication::~TGameApplication() = default;
+TGameApplication::~TGameApplication() {
+    DestroyScreenMeshArena();
+}
 
 std::int32_t TGameApplication::first() {
     _catalog.Initialize(kCatalogArenaBytes);
@@ -93,7 +95,7 @@ std::int32_t TGameApplication::first() {
     InstallPostEffectHooks();
     setUpFonts();
     _startupSteps.push_back("fonts");
-    ScreenBloodMemoryPool::create();
+    CreateScreenMeshArena();
     _startupSteps.push_back("screen blood pool");
     XelEngine::setEffectNearValue(kEffectNearValue);
     XelEngine::setEffectSoftDepthScale(kEffectSoftDepthScale);

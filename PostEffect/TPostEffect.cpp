@@ -1,6 +1,7 @@
 #include "PostEffect/TPostEffect.h"
 
 #include "Common/WorldFrameStep.h"
+#include "Game/Presentation/EffectTextures.h"
 #include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -313,5 +314,6 @@ void InstallPostEffectHooks() {
                 }
             },
         .drawScreenColorQuad = &DrawScreenColorQuad,
+        .findEffectTexture = [](const char* name) { return FindEffectTexture(CHashWrap(name)); },
     });
 }

@@ -83,6 +83,7 @@ CActionManagerComponent::CActionManagerComponent(IEvent* owner, const CStringHas
     bindOrderEvents();
     bindMovementOrders();
     bindStateEvents();
+    bindReactionOrders();
     addActionChangeListener(&CActionManagerComponent::onActionStarted, this);
 }
 
@@ -277,9 +278,7 @@ void CActionManagerComponent::bindStateEvents() {
 }
 
 CEventHandle* CActionManagerComponent::PostOrder(const CHashWrap& selectionEvent, const CActionOrder& order) {
-    // The hub never unlinks a handle while it walks its list, so the visitor may see the held order.
-    return Bind(selectionEvent,
-                [order](void* data) { return static_cast<COrderVisitor*>(data)->visit(order); });
+    return ::PostOrder(this, selectionEvent, order);
 }
 
 void CActionManagerComponent::OrderImmediate(const CActionOrder& order) {

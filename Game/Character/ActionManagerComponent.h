@@ -24,6 +24,10 @@ struct CActionManagerSetting {
     const void* adjustPackage = nullptr;
     std::uint8_t mainWeaponCanReload = 1;
     std::uint8_t subWeaponCanReload = 1;
+    // The packages' sizes in bytes; every read of a package stays inside its size.
+    std::uint64_t actionPackageSize = 0;
+    std::uint64_t comboPackageSize = 0;
+    std::uint64_t adjustPackageSize = 0;
 };
 
 // The argument of "UpdateAction": the started action's timeline record and its length in frames.
@@ -97,6 +101,26 @@ public:
     const CStringHash& GetLandingAction() const { return _landingAction; }
     std::int32_t GetMoveClass() const { return _moveClass; }
 
+    // Fighting and being hit: a broken neck or arm clears its intact flag and, while another of the three
+    // is intact and the character stands, posts its cut reaction; a cut reaction of 32 that stays.
+    void PostPartBreak(bool& intact, const CStringHash& reaction);
+    void PostCut(const CStringHash& reaction);
+    // The next "HitResult" reports the part's completed break ("CompleteBreak" + part) to the attacker.
+    void ArmBreakReport(const CStringHash& part);
+    // A berserk transformation: posted every 0.1 s while grounded until its stop event; nothing while
+    // one is pending.
+    struct TransformRow {
+        const char* action;
+        const char* startEvent;
+        const char* offEvent;
+        const char* stopEvent;
+    };
+    void StartTransform(const TransformRow& row);
+    // The transform timer's tick: the pending transformation is ordered while grounded.
+    void OnTransformTimer();
+    bool IsTransformPending() const { return _transformTimer != nullptr; }
+    bool IsDead() const { return _dead; }
+
     const CActionOrder& GetCurrentOrder() const { return _currentOrder; }
     const CActionManagerSetting& GetSetting() const { return _setting; }
     const CSelecter& GetSelecter() const { return _selecter; }
@@ -126,6 +150,12 @@ private:
     void bindSelecterParameters();
     void bindOrderEvents();
     void bindStateEvents();
+    void bindReactionOrders();
+    void bindBreakReactions();
+    // Posts the order built from the default one under "SelectImmediateAction".
+    void postReaction(const char* action, std::int32_t priority, std::int32_t runningPriority,
+                      const char* startEvent = nullptr, const char* offEvent = nullptr);
+    void postDeathLoop();
     void bindMovementOrders();
     // Posts immediate, then with keep for the end selection; the end handle is returned.
     CEventHandle* postLooping(CActionOrder order);
@@ -182,6 +212,18 @@ private:
     bool _dead = false;
     bool _deathOnLanding = false;
     bool _mainWeaponSelected = true;
+    // Reaction state.
+    bool _neckIntact = true;
+    bool _leftArmIntact = true;
+    bool _rightArmIntact = true;
+    bool _ecstasyReady = false;
+    bool _invincible = false;
+    bool _superArmor = false;
+    bool _parry = false;
+    bool _justAvoid = false;
+    CEventHandle* _deathLoopOrder = nullptr;
+    CActionOrder _transformOrder;
+    XelEngine::Component::ComponentBase* _transformTimer = nullptr;
     CEvent _idleEvent;
     XelEngine::Component::ComponentBase* _idleTimer = nullptr;
     CParkourActionComponent* _parkour = nullptr;

@@ -2,6 +2,9 @@
 
 #include "Xellib/Source/System/HashWrap.h"
 
+class CEvent;
+class CEventHandle;
+
 #include <array>
 #include <cstdint>
 
@@ -59,3 +62,7 @@ public:
     const CActionOrder* best;
     bool found = false;
 };
+
+// Posts a copy of the order under the selection event on the event object's hub: the handle offers it to
+// each visitor of that event until a visitor takes it off or the handle is removed. Update thread.
+CEventHandle* PostOrder(CEvent* target, const CHashWrap& selectionEvent, const CActionOrder& order);

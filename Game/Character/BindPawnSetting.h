@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class CCharacterComponent;
 class CEvent;
@@ -17,6 +18,9 @@ public:
     CCharacterComponent* child = nullptr;
     std::array<std::uint8_t, 3> bindFlags{1, 1, 1}; // kept for the sender; the bind ignores them
     IEvent* holder = nullptr;
+    // Written by the holding character when it takes the bind: the carried pawn lets go through the
+    // holder only while that character lives.
+    std::weak_ptr<CCharacterComponent*> holderAlive;
     CEvent* childEvents = nullptr;
     float yaw = 0.0f; // about the joint's vertical axis, radians
 };

@@ -1,60 +1,77 @@
 #include "Game/Character/CharacterComponent.h"
 
+#include "Common/NameHashConstants.h"
 #include "Game/Character/ActionComboComponent.h"
 #include "Game/Character/ActionEventer.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/BindPawnSetting.h"
+#include "Game/Character/CatchAttackComponent.h"
+#include "Game/Character/CharacterCollisionComponent.h"
+#include "Game/Character/CoolFinishBindComponent.h"
 #include "Game/Character/ShakeBodyComponent.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
-#include "Game/Pawn/PawnScriptRecords.h"
+#include "Game/Pawn/DamageVolume.h"
+#include "Game/Pawn/FieldComponent.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnChild.h"
+#include "Game/Presentation/BodyParts.h"
+#include "Game/Presentation/CharacterModelComponent.h"
 #include "Runtime/Private/DataBase/ActionNames.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "Xellib/Source/System/RandomFloat.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
+using XelEngine::Component::ComponentBase;
 using XelEngine::Component::Action::ComboEntry;
 
+constexpr std::int32_t kLastPadButton = 16;
+constexpr std::uint32_t kCatchSensorGroup = 4;
+
+AIComponentFactory g_aiFactory = nullptr;
+
+void resetAiFactory() {
+    g_aiFactory = nullptr;
+}
+const Xellib::SingletonResetRegistration g_aiFactoryReset(&resetAiFactory);
+
 void onEntriesPosted(void* user, std::vector<ComboEntry*> entries) {
-    static_cast<CCharacterComponent*>(user)->OnComboAction(entries);
+    static_cast<CCharacterComponent*>(user)->OnComboAction(std::move(entries));
 }
 
-constexpr std::int32_t kLastPadButton = 16;
+// Attached keeping its local transform, created the engine's way (deleted with its parent).
+template <typename T, typename... Args> T* attachNew(ComponentBase* parent, Args&&... args) {
+    T* child = XelEngine::createComponent<T>(true, std::forward<Args>(args)...);
+    parent->attachChild(child);
+    return child;
+}
+
+void deleteLater(ComponentBase* component) {
+    if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
+        component->setActive(false);
+        manager->deleteComponent(component);
+    } else {
+        delete component;
+    }
+}
 
 } // namespace
 
-CCharacterComponent::CCharacterComponent(IEvent* owner, const CStringHash& name,
-                                         const CCharacterSetting& setting)
-    : CEventComponent(owner, name), _alive(std::make_shared<CCharacterComponent*>(this)) {
-    if (setting.movement.given != 0) {
-        movementComponent = XelEngine::createComponent<CCharacterMovementComponent>(true);
-        attachChild(movementComponent);
-        static_assert(sizeof(CCharacterMovementComponent::Rates) == sizeof(setting.movement.values));
-        std::memcpy(&movementComponent->rates, setting.movement.values.data(),
-                    sizeof(setting.movement.values));
-        movementComponent->settingsEnable = setting.movement.given;
-        movementComponent->Setup(dynamic_cast<CEvent*>(owner));
-    }
-    if (setting.shake2 != 0) {
-        shakeBody = XelEngine::createComponent<CShakeBodyComponent>(true);
-        attachChild(shakeBody);
-        shakeBody->shakeTime = setting.shake1;
-        shakeBody->shakeLength = setting.shakeRest[0];
-        shakeBody->amplitudeX = setting.shakeRest[1];
-        shakeBody->amplitudeY = setting.shakeRest[2];
-        shakeBody->amplitudeZ = setting.shakeRest[3];
-    }
-    minScale = setting.shakeRest[4];
-    maxScale = setting.shakeRest[5];
-    bindEvents();
+void SetAIComponentFactory(AIComponentFactory factory) {
+    g_aiFactory = factory;
 }
 
-CCharacterComponent::CCharacterComponent(IEvent* owner, const CActionManagerSetting& setting)
-    : CEventComponent(owner, CStringHash("Character")), _alive(std::make_shared<CCharacterComponent*>(this)) {
+CCharacterComponent::CCharacterComponent(IEvent* owner, const CStringHash& name,
+                                         const CCharacterSetting& setting)
+    : CEventComponent(owner, name), setting(setting), _alive(std::make_shared<CCharacterComponent*>(this)) {
+    buildComponents(owner);
     bindEvents();
-    OnNewAction(setting);
 }
 
 CCharacterComponent::~CCharacterComponent() {
@@ -65,30 +82,89 @@ CCharacterComponent::~CCharacterComponent() {
     }
 }
 
+void CCharacterComponent::buildComponents(IEvent* owner) {
+    auto* pawnHub = dynamic_cast<CEvent*>(owner);
+    modelComponent = attachNew<CCharacterModelComponent>(this, owner, GetComponentName());
+    for (const CCharacterCollisionSetting& collision : setting.characterCollisions) {
+        auto* body = attachNew<CCharacterCollisionComponent>(this);
+        body->ApplySetting(collision);
+        body->BindPawnEvents(pawnHub);
+    }
+    if (setting.movement.given != 0) {
+        movementComponent = attachNew<CCharacterMovementComponent>(this);
+        static_assert(sizeof(CCharacterMovementComponent::Rates) == sizeof(setting.movement.values));
+        std::memcpy(&movementComponent->rates, setting.movement.values.data(),
+                    sizeof(setting.movement.values));
+        movementComponent->settingsEnable = setting.movement.given;
+        movementComponent->Setup(pawnHub);
+    }
+    if (setting.shake2 != 0) {
+        shakeBody = attachNew<CShakeBodyComponent>(this);
+        shakeBody->shakeTime = setting.shake1;
+        shakeBody->shakeLength = setting.shakeRest[0];
+        shakeBody->amplitudeX = setting.shakeRest[1];
+        shakeBody->amplitudeY = setting.shakeRest[2];
+        shakeBody->amplitudeZ = setting.shakeRest[3];
+    }
+    if (!setting.damageVolume.shapeKind.IsNone()) {
+        auto* volume = attachNew<CDamageVolumeComponent>(this, pawnHub, setting.damageVolume);
+        volume->setLocalPosition(Xellib::Vector4{0.0f, setting.damageVolume.size.x, 0.0f, 1.0f});
+    }
+}
+
 void CCharacterComponent::registerClassNames() {
-    ComponentBase::registerClassNames();
+    ActionGameObject::registerClassNames();
+    registerClassName("ActionComboObject");
     registerClassName("CCharacterComponent");
 }
 
-void CCharacterComponent::OnNewAction(const CActionManagerSetting& setting) {
-    IEvent* owner = Hub();
-    if (actionManager == nullptr) {
-        actionManager = XelEngine::createComponent<CActionManagerComponent>(
-            true, owner, CStringHash("ActionManager"), setting);
-        attachChild(actionManager);
-        _eventer = XelEngine::createComponent<CActionEventer>(true, owner);
-        attachChild(_eventer);
-    }
-    if (comboComponent == nullptr) {
-        comboComponent = XelEngine::createComponent<CActionComboComponent>(true, owner);
-        attachChild(comboComponent);
-        comboComponent->data().entriesPosted = &onEntriesPosted;
-        comboComponent->data().entriesPostedUser = this;
+void CCharacterComponent::setDrawLayer(int layer, bool add) {
+    CEventComponent::setDrawLayer(layer, add);
+    if (modelComponent != nullptr) {
+        modelComponent->setDrawLayer(layer, add);
     }
 }
 
-void CCharacterComponent::OnComboAction(const std::vector<ComboEntry*>& entries) {
-    if (entries.empty() || entries.front() == nullptr || actionManager == nullptr) {
+void CCharacterComponent::playAction(const char* name, const XelEngine::Component::MotionParam& params) {
+    if (actionManager != nullptr) {
+        ActionComboObject::playAction(name, params);
+    }
+}
+
+void CCharacterComponent::playAction(const char* name) {
+    if (actionManager != nullptr) {
+        actionManager->playAction(name);
+    }
+}
+
+void CCharacterComponent::OnNewAction(const CActionManagerSetting& request) {
+    IEvent* owner = Hub();
+    if (request.actionPackage != nullptr) {
+        if (actionManager == nullptr) {
+            // The manager reports its own action starts through its start callback.
+            actionManager = attachNew<CActionManagerComponent>(this, owner, GetComponentName(), request);
+            _eventer = attachNew<CActionEventer>(this, owner);
+        }
+        registActData(static_cast<const std::uint8_t*>(request.actionPackage), request.actionPackageSize);
+    }
+    if (request.adjustPackage != nullptr) {
+        registActData(static_cast<const std::uint8_t*>(request.adjustPackage), request.adjustPackageSize);
+    }
+    if (request.comboPackage != nullptr) {
+        if (comboComponent == nullptr) {
+            comboComponent = attachNew<CActionComboComponent>(this, owner);
+            comboComponent->data().entriesPosted = &onEntriesPosted;
+            comboComponent->data().entriesPostedUser = this;
+        }
+        comboComponent->loadComboData(static_cast<const std::uint8_t*>(request.comboPackage),
+                                      request.comboPackageSize);
+        comboComponent->selectAllTables(true);
+    }
+}
+
+void CCharacterComponent::OnComboAction(std::vector<ComboEntry*> entries) {
+    if (entries.empty() || entries.front() == nullptr || actionManager == nullptr ||
+        comboComponent == nullptr) {
         return;
     }
     ComboEntry* entry = entries.front();
@@ -96,10 +172,19 @@ void CCharacterComponent::OnComboAction(const std::vector<ComboEntry*>& entries)
     comboComponent->OnComboEntrySelected(entry);
 }
 
-void CCharacterComponent::playAction(const char* name) {
-    if (actionManager != nullptr) {
-        actionManager->playAction(name);
+void CCharacterComponent::AddAIComponent(TPawn* pawn) {
+    if (aiComponent != nullptr || g_aiFactory == nullptr) {
+        return;
     }
+    aiComponent = g_aiFactory(this, pawn);
+    if (aiComponent == nullptr) {
+        return;
+    }
+    attachChild(aiComponent);
+    aiArm = attachNew<ComponentBase>(this);
+    // Follows the character's position and scale; its rotation is its own until "UpdateAiArm".
+    SetFollowParent(aiArm, true, false, true);
+    UpdateAiActivity();
 }
 
 void CCharacterComponent::UpdateGuard() {
@@ -111,32 +196,97 @@ bool CCharacterComponent::AiMayRun() const {
 }
 
 void CCharacterComponent::UpdateAiActivity() {
-    // Least form: no AI component yet; AiMayRun is what it will be given.
+    if (aiComponent != nullptr) {
+        aiComponent->SetActiveAllowed(AiMayRun());
+    }
+}
+
+void CCharacterComponent::ApplyCharacterScale() {
+    setLocalScale(Xellib::Vector4{characterScale, characterScale, characterScale, characterScale});
+}
+
+std::string_view CCharacterComponent::actionKindView() const {
+    if (actionManager == nullptr || actionManager->state().currentTable == nullptr) {
+        return {};
+    }
+    const std::string_view folder = actionManager->state().folderName;
+    return folder.substr(0, folder.find('\\'));
 }
 
 std::string CCharacterComponent::GetActionKind() const {
-    if (actionManager == nullptr) {
-        return {};
-    }
-    std::string kind;
-    actionManager->getCurrentActionName(&kind);
-    return kind.substr(0, kind.find('\\'));
+    return std::string(actionKindView());
 }
 
-void CCharacterComponent::applyCharacterScale() {
-    setLocalScale(Xellib::Vector4{characterScale, characterScale, characterScale, characterScale});
+void CCharacterComponent::StartAction(const StartActionRequest& request) {
+    if (request.action == nullptr) {
+        return;
+    }
+    const std::uint32_t target = request.target != nullptr ? request.target->GetHash() : 0;
+    if (target == 0 || target == GetComponentName().GetHash()) {
+        playAction(request.action->GetString());
+    }
+}
+
+void CCharacterComponent::CreateCatchSensors(const CHashWrap& successEvent) {
+    DestroyCatchSensors();
+    for (const CCharacterCollisionSetting& collision : setting.characterCollisions) {
+        auto* sensor = attachNew<CCatchAttackComopnent>(this);
+        collision.ApplyToCollision(sensor);
+        sensor->group = kCatchSensorGroup;
+        sensor->owner = this;
+        sensor->groupe = groupe;
+        sensor->successEvent = successEvent;
+        catchSensors.push_back(sensor);
+    }
+}
+
+void CCharacterComponent::DestroyCatchSensors() {
+    for (CCatchAttackComopnent* sensor : catchSensors) {
+        deleteLater(sensor);
+    }
+    catchSensors.clear();
+}
+
+void CCharacterComponent::HitReaction(const HitRecord& record) {
+    if (record.guarded != 0) {
+        return;
+    }
+    if (record.attacker != nullptr) {
+        record.attacker->GetParent()->Send("HitAttack", const_cast<HitRecord*>(&record));
+    }
+    if (record.attackRecord != nullptr && record.attackEvent != nullptr) {
+        record.ApplyHitStop();
+    }
 }
 
 void CCharacterComponent::update(float step) {
     ComponentBase::update(step);
-    const std::string kind = GetActionKind();
+    const std::string_view kind = actionKindView();
     if (kind != actionKind) {
         if ((actionKind == "Walk" || actionKind == "Jump") && movementComponent != nullptr) {
             movementComponent->setMoveVector(Xellib::Vector4{});
         }
-        actionKind = kind;
+        actionKind.assign(kind);
+    }
+    applyAiMove();
+    if (movementComponent != nullptr) {
+        movementComponent->ApplyMoveOrder();
     }
     applyCancelInput();
+    handShakeToModel();
+}
+
+void CCharacterComponent::applyAiMove() {
+    if (aiComponent == nullptr || !aiComponent->isActive()) {
+        return;
+    }
+    MoveOrder order{};
+    order.pressed = aiComponent->getTrigger();
+    const XelEngine::Component::InputPadBase::Stick stick = aiComponent->getLeftStick();
+    Xellib::Vector4 rotation;
+    getWorldRotation(rotation);
+    ResolveStickDirection(order, Xellib::Vector4{stick.x, 0.0f, stick.y, 0.0f}, rotation.y, 0.0f);
+    Hub()->Send(NameHashConstants::OrderMove, &order);
 }
 
 void CCharacterComponent::applyCancelInput() {
@@ -160,7 +310,84 @@ void CCharacterComponent::applyCancelInput() {
     }
 }
 
+// Least form: the attached parts' own shake offsets come with the parts' model component.
+void CCharacterComponent::handShakeToModel() {
+    if (modelComponent != nullptr && shakeBody != nullptr) {
+        modelComponent->shakeOffset = shakeBody->offset;
+    }
+}
+
+void CCharacterComponent::holdPawn(const CBindPawnSetting& request) {
+    // A holder keeps one bind: the one it replaces lets its pawn go first.
+    releaseHeldPawn();
+    coolFinishBind = XelEngine::createComponent<CCoolFinishBindComponent>(true);
+    coolFinishBind->setLocalRotation(Xellib::Vector4{0.0f, request.yaw, 0.0f, 0.0f});
+    coolFinishBind->Hold(request);
+    ComponentBase* parent = modelComponent != nullptr ? static_cast<ComponentBase*>(modelComponent) : this;
+    parent->attachChild(coolFinishBind);
+    coolFinishBind->setParentJoint(
+        std::string(request.jointName.data(), strnlen(request.jointName.data(), request.jointName.size())));
+}
+
+void CCharacterComponent::releaseHeldPawn() {
+    if (coolFinishBind == nullptr) {
+        return;
+    }
+    CCoolFinishBindComponent* bind = coolFinishBind;
+    coolFinishBind = nullptr;
+    Xellib::Vector4 from;
+    getWorldPosition(from);
+    bind->SetActiveAllowed(false);
+    if (CCharacterComponent* held = bind->GetHeld()) {
+        // Put down clear of walls: where the line from the holder to the carried pawn first meets one.
+        Xellib::Vector4 to;
+        held->getWorldPosition(to);
+        RayResult ray;
+        if (CastRayPassThrough(ray, from, to, 0)) {
+            held->setLocalPosition(ray.position);
+        }
+    }
+    deleteLater(bind);
+}
+
+void CCharacterComponent::unbindFromParent() {
+    if (boundParent == nullptr) {
+        return;
+    }
+    IEvent* holder = boundParent;
+    boundParent = nullptr;
+    // A holder whose character is gone has taken its hub with it.
+    if (_holderTracked && _boundParentAlive.expired()) {
+        return;
+    }
+    holder->GetParent()->Send("UnbindPawnToParent", this);
+}
+
+bool CCharacterComponent::forThisCharacter(const VertexMaskValues* request) const {
+    return modelComponent != nullptr && request != nullptr && request->values != nullptr &&
+           request->target != nullptr && request->target->GetHash() == GetComponentName().GetHash();
+}
+
+void CCharacterComponent::bindPawnEvent(const CHashWrap& name, void (*apply)(CCharacterComponent&)) {
+    auto* hub = dynamic_cast<CEvent*>(Hub());
+    if (hub == nullptr) {
+        return;
+    }
+    hub->Bind(name, [alive = std::weak_ptr<CCharacterComponent*>(_alive), apply](void*) {
+        if (const auto self = alive.lock(); self && *self != nullptr) {
+            apply(**self);
+        }
+        return false;
+    });
+}
+
 void CCharacterComponent::bindEvents() {
+    Bind("StartPawn", [this](void* data) {
+        if (const auto* pawn = static_cast<const TPawn*>(data)) {
+            setUserName(pawn->GetName().c_str());
+        }
+        return true;
+    });
     Bind("StartGround", [this](void*) {
         onGround = true;
         UpdateGuard();
@@ -171,36 +398,20 @@ void CCharacterComponent::bindEvents() {
         guardActive = false;
         return false;
     });
-    Bind("BindPawn", [this](void* data) {
-        auto* request = static_cast<CBindPawnSetting*>(data);
-        // Without a holder there is nobody to carry the pawn.
-        if (request == nullptr || request->holder == nullptr) {
-            return false;
+    bindPawnBinding();
+    Bind("StartAction", [this](void* data) {
+        if (data != nullptr) {
+            StartAction(*static_cast<const StartActionRequest*>(data));
         }
-        request->child = this;
-        request->childEvents = this;
-        request->holder->GetParent()->Send("BindPawnToParent", request);
-        boundParent = request->holder;
         return false;
     });
-    for (const char* name : {"UnbindPawn", "EndCoolFinishDamage"}) {
-        Bind(name, [this](void*) {
-            if (boundParent != nullptr) {
-                IEvent* holder = boundParent;
-                boundParent = nullptr;
-                holder->GetParent()->Send("UnbindPawnToParent", this);
-            }
-            return false;
-        });
-    }
-    Bind("StartAction", [this](void* data) {
-        const auto* request = static_cast<const StartActionRequest*>(data);
-        if (request == nullptr || request->action == nullptr) {
-            return false;
-        }
-        const std::uint32_t target = request->target != nullptr ? request->target->GetHash() : 0;
-        if (target == 0 || target == GetComponentName().GetHash()) {
-            playAction(request->action->GetString());
+    Bind("AddAIControl", [this](void* data) {
+        AddAIComponent(static_cast<TPawn*>(data));
+        return false;
+    });
+    Bind("UpdateMoveJointName", [this](void* data) {
+        if (modelComponent != nullptr && data != nullptr) {
+            modelComponent->setRootNode(static_cast<const CStringHash*>(data)->GetString());
         }
         return false;
     });
@@ -214,11 +425,56 @@ void CCharacterComponent::bindEvents() {
         UpdateAiActivity();
         return false;
     });
+    bindQueries();
+    bindSensorsAndControl();
+    bindStateEvents();
+}
+
+void CCharacterComponent::bindPawnBinding() {
+    Bind("BindPawn", [this](void* data) {
+        auto* request = static_cast<CBindPawnSetting*>(data);
+        // Without a holder there is nobody to carry the pawn.
+        if (request == nullptr || request->holder == nullptr) {
+            return false;
+        }
+        request->child = this;
+        request->childEvents = this;
+        request->holder->GetParent()->Send("BindPawnToParent", request);
+        boundParent = request->holder;
+        _boundParentAlive = request->holderAlive;
+        _holderTracked = !request->holderAlive.expired();
+        return false;
+    });
+    Bind("BindPawnToParent", [this](void* data) {
+        if (data != nullptr) {
+            auto* request = static_cast<CBindPawnSetting*>(data);
+            request->holderAlive = AliveToken();
+            holdPawn(*request);
+        }
+        return false;
+    });
+    for (const char* name : {"UnbindPawn", "EndCoolFinishDamage"}) {
+        Bind(name, [this](void*) {
+            unbindFromParent();
+            return false;
+        });
+    }
+    Bind("UnbindPawnToParent", [this](void* data) {
+        // A pawn whose bind was replaced by a newer one does not release the newer pawn.
+        const CCharacterComponent* held = coolFinishBind != nullptr ? coolFinishBind->GetHeld() : nullptr;
+        if (data == nullptr || held == nullptr || held == data) {
+            releaseHeldPawn();
+        }
+        return false;
+    });
+}
+
+void CCharacterComponent::bindQueries() {
     Bind("IsActionKind", [this](void* data) {
         const auto* query = static_cast<const ActionKindQuery*>(data);
         if (query != nullptr && query->answer != nullptr && query->text != nullptr &&
             *query->text != nullptr) {
-            *query->answer = GetActionKind().find(*query->text) != std::string::npos;
+            *query->answer = actionKindView().find(*query->text) != std::string_view::npos;
         }
         return false;
     });
@@ -234,7 +490,7 @@ void CCharacterComponent::bindEvents() {
     });
     for (const char* name : {"StartCoolFinishAttack", "EndCoolFinishAttack"}) {
         Bind(name, [this](void* data) {
-            applyCharacterScale();
+            ApplyCharacterScale();
             if (data != nullptr && *static_cast<const bool*>(data)) {
                 Hub()->Send("ClearActionPriority", nullptr);
                 Hub()->Send("StartNeutral", nullptr);
@@ -242,8 +498,69 @@ void CCharacterComponent::bindEvents() {
             return false;
         });
     }
-    Bind("OrderMove", [this](void* data) {
+    bindPawnEvent(CHashWrap("StartCoolFinishDamage"), [](CCharacterComponent& self) {
+        self.ApplyCharacterScale();
+        self.coolFinishDamage = true;
+        self.UpdateAiActivity();
+    });
+    bindPawnEvent(CHashWrap("EndCoolFinishDamage"), [](CCharacterComponent& self) {
+        self.ApplyCharacterScale();
+        self.coolFinishDamage = false;
+        self.UpdateAiActivity();
+    });
+    Bind("GetNowMotionFrame", [this](void* data) {
+        if (modelComponent != nullptr) {
+            *static_cast<float*>(data) = modelComponent->getFrame();
+        }
+        return false;
+    });
+    Bind("GetMaxMotionFrame", [this](void* data) {
+        if (modelComponent == nullptr) {
+            return false;
+        }
+        const float last = modelComponent->getPlayState().endFrame;
+        const Xellib::CQmo* motion = modelComponent->getMotion();
+        *static_cast<float*>(data) =
+            last > 0.0f ? last : (motion != nullptr ? static_cast<float>(motion->getFrameCount()) : 0.0f);
+        return false;
+    });
+    Bind(NameHashConstants::UpdateAiArm, [this](void*) {
+        if (aiArm != nullptr) {
+            Xellib::Vector4 rotation;
+            getWorldRotation(rotation);
+            aiArm->setLocalRotation(rotation);
+        }
+        return false;
+    });
+    Bind(NameHashConstants::OrderMove, [this](void* data) {
         moveOrder = *static_cast<const MoveOrder*>(data);
+        return false;
+    });
+    for (const auto& [name, value] : {std::pair{"ShowVertexMask", 0.0f}, std::pair{"HideVertexMask", 1.0f}}) {
+        Bind(name, [this, value = value](void* data) {
+            const auto* request = static_cast<const VertexMaskRequest*>(data);
+            if (modelComponent != nullptr && request != nullptr && request->mask != nullptr &&
+                request->model != nullptr && request->model->GetHash() == GetComponentName().GetHash()) {
+                modelComponent->vertexColorMask[static_cast<std::size_t>(*FindBodyPart(*request->mask))] =
+                    value;
+            }
+            return false;
+        });
+    }
+    Bind("SetVertexMask", [this](void* data) {
+        const auto* request = static_cast<const VertexMaskValues*>(data);
+        if (forThisCharacter(request)) {
+            std::copy_n(request->values, modelComponent->vertexColorMask.size(),
+                        modelComponent->vertexColorMask.begin());
+        }
+        return false;
+    });
+    Bind("GetVertexMask", [this](void* data) {
+        const auto* request = static_cast<const VertexMaskValues*>(data);
+        if (forThisCharacter(request)) {
+            std::copy(modelComponent->vertexColorMask.begin(), modelComponent->vertexColorMask.end(),
+                      request->values);
+        }
         return false;
     });
     Bind("UpdatePawnSpeed", [this](void* data) {
@@ -252,6 +569,31 @@ void CCharacterComponent::bindEvents() {
         if (movementComponent != nullptr) {
             movementComponent->setTimeScale(std::min(speed, 1.0f));
         }
+        return false;
+    });
+}
+
+void CCharacterComponent::bindSensorsAndControl() {
+    Bind("StartParry", [this](void*) {
+        CreateCatchSensors(CHashWrap("SuccessParry"));
+        return false;
+    });
+    Bind("StartJustAvoid", [this](void*) {
+        CreateCatchSensors(CHashWrap("SuccessJustAvoid"));
+        return false;
+    });
+    for (const char* name : {"UpdateAction", "EndParry", "EndJustAvoid"}) {
+        Bind(name, [this](void*) {
+            DestroyCatchSensors();
+            return false;
+        });
+    }
+    Bind("SuccessJustAvoid", [this](void*) {
+        Hub()->Send("StartCameraZoom", nullptr);
+        CSoundSetting sound;
+        AssignUniqueModelName(sound);
+        sound.cue = "cam_whoosh_2";
+        Hub()->Send(NameHashConstants::PlaySound, &sound);
         return false;
     });
     Bind("GetCharacterComponent", [this](void* data) {
@@ -272,7 +614,42 @@ void CCharacterComponent::bindEvents() {
         setRender(*static_cast<const bool*>(data), true);
         return false;
     });
-    bindPawnEvents();
+    bindPawnEvent(CHashWrap("StartPlayerControl"), [](CCharacterComponent& self) {
+        self.playerControl = true;
+        self.aiControl = false;
+        self.UpdateAiActivity();
+    });
+    bindPawnEvent(CHashWrap("StartAIControl"), [](CCharacterComponent& self) {
+        self.playerControl = false;
+        self.aiControl = true;
+        self.UpdateAiActivity();
+    });
+    bindPawnEvent(CHashWrap("EndControl"), [](CCharacterComponent& self) {
+        self.playerControl = false;
+        self.aiControl = false;
+        self.UpdateAiActivity();
+    });
+    bindPawnEvent(CHashWrap("BreakBalance"), [](CCharacterComponent& self) {
+        self.balanceBroken = true;
+        self.UpdateGuard();
+    });
+    bindPawnEvent(CHashWrap("RecoveryBalance"), [](CCharacterComponent& self) {
+        self.balanceBroken = false;
+        self.UpdateGuard();
+    });
+    bindPawnEvent(CHashWrap("StartStun"), [](CCharacterComponent& self) {
+        self.stunned = true;
+        self.UpdateAiActivity();
+        self.UpdateGuard();
+    });
+    bindPawnEvent(CHashWrap("EndStun"), [](CCharacterComponent& self) {
+        self.stunned = false;
+        self.UpdateAiActivity();
+        self.UpdateGuard();
+    });
+}
+
+void CCharacterComponent::bindStateEvents() {
     Bind("StartAuraBlue", [this](void*) {
         auraBlue = true;
         return false;
@@ -293,9 +670,17 @@ void CCharacterComponent::bindEvents() {
         unweakBalanceScale = *static_cast<const float*>(data);
         return false;
     });
+    Bind(NameHashConstants::NewAction, [this](void* data) {
+        if (data != nullptr) {
+            OnNewAction(*static_cast<const CActionManagerSetting*>(data));
+        }
+        return false;
+    });
     Bind("StartPawn", [this](void*) {
+        const float minScale = setting.shakeRest[4];
+        const float maxScale = setting.shakeRest[5];
         characterScale = minScale + RandomFloat() * (maxScale - minScale);
-        applyCharacterScale();
+        ApplyCharacterScale();
         return true;
     });
     Bind("Active", [this](void*) {
@@ -306,6 +691,13 @@ void CCharacterComponent::bindEvents() {
         SetActiveAllowed(false);
         return false;
     });
+    Bind(NameHashConstants::GetJointMatrix, [this](void* data) {
+        auto* request = static_cast<JointMatrixRequest*>(data);
+        if (modelComponent != nullptr) {
+            request->matrix = modelComponent->getJointWorldMatrix(request->joint.GetHash());
+        }
+        return false;
+    });
     Bind("EnableGuard", [this](void*) {
         guardEnabled = true;
         UpdateGuard();
@@ -314,6 +706,19 @@ void CCharacterComponent::bindEvents() {
     Bind("DisableGuard", [this](void*) {
         guardEnabled = false;
         UpdateGuard();
+        return false;
+    });
+    Bind("FailedGuard", [this](void* data) {
+        if (data != nullptr) {
+            HitReaction(*static_cast<const HitRecord*>(data));
+        }
+        return false;
+    });
+    Bind("PlayCharacterSound", [this](void* data) {
+        auto* sound = static_cast<CSoundSetting*>(data);
+        // The sound hangs on this character.
+        sound->bind.parentName = GetComponentName();
+        Hub()->Send(NameHashConstants::PlaySound, sound);
         return false;
     });
     Bind("StartShake", [this](void*) {
@@ -327,66 +732,5 @@ void CCharacterComponent::bindEvents() {
             shakeBody->Stop();
         }
         return false;
-    });
-}
-
-// Bound on the pawn's hub itself so no component owns them; once the component is gone they do
-// nothing.
-void CCharacterComponent::bindPawnEvents() {
-    auto* hub = dynamic_cast<CEvent*>(Hub());
-    if (hub == nullptr) {
-        return;
-    }
-    const std::weak_ptr<CCharacterComponent*> alive = _alive;
-    auto bind = [hub, alive](const char* name, void (*apply)(CCharacterComponent&)) {
-        hub->Bind(name, [alive, apply](void*) {
-            if (const auto self = alive.lock(); self && *self != nullptr) {
-                apply(**self);
-            }
-            return false;
-        });
-    };
-    bind("StartCoolFinishDamage", [](CCharacterComponent& self) {
-        self.applyCharacterScale();
-        self.coolFinishDamage = true;
-        self.UpdateAiActivity();
-    });
-    bind("EndCoolFinishDamage", [](CCharacterComponent& self) {
-        self.applyCharacterScale();
-        self.coolFinishDamage = false;
-        self.UpdateAiActivity();
-    });
-    bind("StartPlayerControl", [](CCharacterComponent& self) {
-        self.playerControl = true;
-        self.aiControl = false;
-        self.UpdateAiActivity();
-    });
-    bind("StartAIControl", [](CCharacterComponent& self) {
-        self.playerControl = false;
-        self.aiControl = true;
-        self.UpdateAiActivity();
-    });
-    bind("EndControl", [](CCharacterComponent& self) {
-        self.playerControl = false;
-        self.aiControl = false;
-        self.UpdateAiActivity();
-    });
-    bind("BreakBalance", [](CCharacterComponent& self) {
-        self.balanceBroken = true;
-        self.UpdateGuard();
-    });
-    bind("RecoveryBalance", [](CCharacterComponent& self) {
-        self.balanceBroken = false;
-        self.UpdateGuard();
-    });
-    bind("StartStun", [](CCharacterComponent& self) {
-        self.stunned = true;
-        self.UpdateAiActivity();
-        self.UpdateGuard();
-    });
-    bind("EndStun", [](CCharacterComponent& self) {
-        self.stunned = false;
-        self.UpdateAiActivity();
-        self.UpdateGuard();
     });
 }

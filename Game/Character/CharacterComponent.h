@@ -1,20 +1,30 @@
 #pragma once
 
+#include "Common/ComponentExtension.h"
+#include "Game/Character/AttackInfo.h"
 #include "Game/Character/EventComponent.h"
 #include "Game/Pawn/GroupeInfo.h"
+#include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Player/MoveOrder.h"
-#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/ActionComboObject.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CActionComboComponent;
 class CActionEventer;
 class CActionManagerComponent;
+class CBindPawnSetting;
+class CCatchAttackComopnent;
+class CCharacterComponent;
+class CCharacterModelComponent;
 class CCharacterMovementComponent;
-class CCharacterSetting;
+class CCoolFinishBindComponent;
 class CShakeBodyComponent;
+class TPawn;
 struct CActionManagerSetting;
 namespace XelEngine::Component::Action {
 struct ComboEntry;
@@ -35,53 +45,92 @@ struct ActionKindQuery {
     const char** text = nullptr;
 };
 
-// The engine object of a character pawn: it builds the character's movement and body shake, keeps the
-// combat flags its pawn parts set through named events (and from them whether a guard holds and
-// whether the AI may run), answers the character's queries and, each frame, resets the move vector on
-// leaving a walk or jump, applies the combo's pad cancel and hands the body shake on.
-// Least form: derives from the component base rather than the engine's action combo object, and makes
-// no model, body collisions, damage volume, AI or cool-finish bind yet. Update thread.
-class CCharacterComponent : public CEventComponent<XelEngine::Component::ComponentBase> {
+// The argument of "SetVertexMask" and "GetVertexMask": the twelve mask values of the named character.
+struct VertexMaskValues {
+    float* values = nullptr;
+    const CHashWrap* target = nullptr;
+};
+
+// The virtual pad an AI drives a character with: the bases of the AI component.
+using CAIPad = CComponentExtension<XelEngine::Component::InputPadBase>;
+
+// Makes the AI of a character for "AddAIControl" (the character and the pawn it drives).
+// Least form: nothing is installed until the AI component is built, and without a maker
+// "AddAIControl" makes nothing. Update thread.
+using AIComponentFactory = CAIPad* (*)(CCharacterComponent* character, TPawn* pawn);
+void SetAIComponentFactory(AIComponentFactory factory);
+
+// The engine object of a character pawn and the root of its component tree: it builds the model, body
+// collisions, movement, body shake and damage volume from the pawn script's setting (and later the
+// action manager, eventer, combo, AI, parry sensors and the cool-finish bind), keeps the combat flags its
+// pawn parts set through named events (and from them whether a guard holds and whether the AI runs),
+// answers the character's queries and, each frame, turns the AI's stick into a move order, resets the
+// move vector on leaving a walk or jump, applies the combo's pad cancel and hands the body shake to the
+// model. Update thread.
+class CCharacterComponent : public CEventComponent<XelEngine::ActionComboObject> {
 public:
+    using ComboEntry = XelEngine::Component::Action::ComboEntry;
+
     CCharacterComponent(IEvent* owner, const CStringHash& name, const CCharacterSetting& setting);
-    // A character that gets its action data at once, as "NewAction" would give it.
-    CCharacterComponent(IEvent* owner, const CActionManagerSetting& setting);
     ~CCharacterComponent() override;
 
+    void setDrawLayer(int layer, bool add) override;
+    // The sub-components come from the constructor and "NewAction".
+    void onInitialize() override {}
     void update(float step) override;
     void registerClassNames() override;
     const char* getClassName() const override { return "CCharacterComponent"; }
-
-    // Plays through the action manager; nothing before the first action data.
-    void playAction(const char* name);
-    // Makes the action manager, eventer and combo once; later data only adds to them.
-    void OnNewAction(const CActionManagerSetting& setting);
+    // Play through the action manager; nothing before the first action data.
+    void playAction(const char* name, const XelEngine::Component::MotionParam& params) override;
+    void playAction(const char* name) override;
     // The combo's choice: the first candidate is ordered at once, then becomes the combo's entry.
-    void OnComboAction(const std::vector<XelEngine::Component::Action::ComboEntry*>& entries);
+    virtual void OnComboAction(std::vector<ComboEntry*> entries);
+
+    // Makes the action manager, eventer and combo once; later data only adds to them.
+    void OnNewAction(const CActionManagerSetting& request);
+    // Makes the AI and its arm once, for the pawn it is to drive.
+    void AddAIComponent(TPawn* pawn);
     void UpdateGuard();
     // Whether an AI of this character may run now.
     bool AiMayRun() const;
     void UpdateAiActivity();
+    void ApplyCharacterScale();
     // The current action's kind up to its first backslash; empty without an action manager.
     std::string GetActionKind() const;
+    // Plays the request's action when it names this character or nobody.
+    void StartAction(const StartActionRequest& request);
+    // The parry or just-avoid sensors, one per body collision, reporting the success event.
+    void CreateCatchSensors(const CHashWrap& successEvent);
+    void DestroyCatchSensors();
+    // The reaction to a hit that was not guarded.
+    // Least form: tells the attacker and starts the hit stop; the blood on the ground comes with the
+    // hit judgement.
+    void HitReaction(const HitRecord& record);
 
     CActionEventer* GetEventer() const { return _eventer; }
     CActionComboComponent* GetCombo() const { return comboComponent; }
     CActionManagerComponent* GetActionManager() const { return actionManager; }
+    const CCharacterSetting& GetSetting() const { return setting; }
+    // Lives while the component does; holders of a raw pointer check it.
+    std::weak_ptr<CCharacterComponent*> AliveToken() const { return _alive; }
 
     std::string actionKind;
+    CAIPad* aiComponent = nullptr;
+    XelEngine::Component::ComponentBase* aiArm = nullptr;
     GroupeRecord groupe;
+    CCharacterSetting setting;
     MoveOrder moveOrder{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     CHashWrap weakType;
     float unweakBalanceScale = 1.0f;
+    CCharacterModelComponent* modelComponent = nullptr;
     CCharacterMovementComponent* movementComponent = nullptr;
     CActionManagerComponent* actionManager = nullptr;
+    CCoolFinishBindComponent* coolFinishBind = nullptr;
     CShakeBodyComponent* shakeBody = nullptr;
+    std::vector<CCatchAttackComopnent*> catchSensors;
     IEvent* boundParent = nullptr;
     CActionComboComponent* comboComponent = nullptr;
     float characterScale = 1.0f;
-    float minScale = 1.0f;
-    float maxScale = 1.0f;
     bool onGround = true;
     bool dead = false;
     bool playerControl = false;
@@ -95,13 +144,28 @@ public:
     bool guardEnabled = false;
 
 private:
+    void buildComponents(IEvent* owner);
     void bindEvents();
-    void bindPawnEvents();
-    void applyCharacterScale();
+    // Bound on the pawn's hub itself; they do nothing once the component is gone.
+    void bindPawnEvent(const CHashWrap& name, void (*apply)(CCharacterComponent&));
+    void bindPawnBinding();
+    void bindQueries();
+    void bindSensorsAndControl();
+    void bindStateEvents();
+    void holdPawn(const CBindPawnSetting& request);
+    void releaseHeldPawn();
+    void unbindFromParent();
+    std::string_view actionKindView() const;
+    // A mask request naming this character, with somewhere to read or write.
+    bool forThisCharacter(const VertexMaskValues* request) const;
+    void applyAiMove();
     void applyCancelInput();
+    void handShakeToModel();
 
     CActionEventer* _eventer = nullptr;
     std::string _actionName; // the last "GetActionName" answer
-    // Pawn-owned handlers outlive the component: they reach it only through this token.
     std::shared_ptr<CCharacterComponent*> _alive;
+    // Set when a holding character answered the bind; a plain hub holder is never checked.
+    std::weak_ptr<CCharacterComponent*> _boundParentAlive;
+    bool _holderTracked = false;
 };

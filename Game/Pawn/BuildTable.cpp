@@ -33,6 +33,10 @@ const void* firstPackage(const HashTable<DataPack::Span>& packages, const void* 
     return packages.empty() ? fallback : packages.begin()->second.address;
 }
 
+std::uint64_t firstPackageSize(const HashTable<DataPack::Span>& packages, std::uint64_t fallback) {
+    return packages.empty() ? fallback : packages.begin()->second.size;
+}
+
 } // namespace
 
 TLevel* CreateLevelPart(TPawn* pawn, const CStringHash& name, const CLevelGroup* table) {
@@ -103,6 +107,9 @@ void BuildActionManager(TPawn* pawn, CStringHash, CHashWrap resourceName, CStrin
     setting.actionPackage = firstPackage(pack.GetActionPackages(), nullptr);
     setting.comboPackage = firstPackage(pack.GetComboPackages(), setting.comboPackage);
     setting.adjustPackage = firstPackage(pack.GetAdjustPackages(), setting.adjustPackage);
+    setting.actionPackageSize = firstPackageSize(pack.GetActionPackages(), 0);
+    setting.comboPackageSize = firstPackageSize(pack.GetComboPackages(), setting.comboPackageSize);
+    setting.adjustPackageSize = firstPackageSize(pack.GetAdjustPackages(), setting.adjustPackageSize);
     pawn->Send(NameHashConstants::NewAction, &setting);
     if (firstAction.IsNone()) {
         return;
@@ -153,9 +160,9 @@ void BuildSwapModelTexture(TPawn* pawn, CCacheResource* cache, CStringHash model
 }
 
 void BuildFloating(TPawn* pawn) {
-    pawn->appendChild(new TPawnFloating(pawn));
+    CreatePawnFloating(pawn);
 }
 
 void BuildFollowPlayer(TPawn* pawn) {
-    pawn->appendChild(new TPawnFollowPlayer(pawn));
+    CreatePawnFollowPlayer(pawn);
 }

@@ -5,6 +5,9 @@
 #include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/PawnCache.h"
+#include "Game/Pawn/PawnMove.h"
+#include "Game/Pawn/PawnScriptRecords.h"
+#include "Game/Pawn/PawnScriptShape.h"
 #include "Game/Pawn/WeaponGroupe.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/HashWrap.h"
@@ -53,27 +56,23 @@ void BuildActionManager(TPawn* pawn, CStringHash name, CHashWrap resourceName, C
 void BuildSwapModelTexture(TPawn* pawn, CCacheResource* cache, CStringHash model, CHashWrap resourceName,
                            CHashWrap slot, const CSwapModelTextureSetting& setting);
 
-// Least form: a task that holds its pawn and idles; the rise and bob come with the floating pickups.
-class TPawnFloating : public CTask {
-public:
-    explicit TPawnFloating(TPawn* pawn) : _pawn(pawn) {}
-    std::int32_t first() override { return 3; }
-    TPawn* GetPawn() const { return _pawn; }
-
-private:
-    TPawn* _pawn;
-};
-
-// Least form: a task that holds its pawn and idles; the following comes with the follower pickups.
-class TPawnFollowPlayer : public CTask {
-public:
-    explicit TPawnFollowPlayer(TPawn* pawn) : _pawn(pawn) {}
-    std::int32_t first() override { return 3; }
-    TPawn* GetPawn() const { return _pawn; }
-
-private:
-    TPawn* _pawn;
-};
-
 void BuildFloating(TPawn* pawn);
 void BuildFollowPlayer(TPawn* pawn);
+
+// The body, presentation and volume parts. Each attaches its part, then applies the cache or places
+// the volume.
+void BuildParts(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CPartsSetting> records);
+// Only where the effect grid admits the effect at its attachment point; a refused effect builds and
+// applies nothing.
+void BuildEffect(TPawn* pawn, CStringHash name, std::pair<CEffectSetting, CPawnCache> records);
+void BuildLocalPost(TPawn* pawn, CStringHash name, CLocalPostSetting setting);
+void BuildVolume(TPawn* pawn, CStringHash name, CVolumeSetting setting);
+void BuildLocalPawn(TPawn* pawn, CStringHash name, CLocalPawnSetting setting);
+// Only when the record yields a decal: the cache gets a fresh name on every build.
+void BuildDecal(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CDecalSetting> records);
+void BuildObject(TPawn* pawn, CStringHash name, CPawnCache cache);
+void BuildAura(TPawn* pawn, CStringHash name, CAuraSetting setting);
+void BuildSendVolume(TPawn* pawn, CStringHash name, CSendVolumeSetting setting);
+void BuildReceiveVolume(TPawn* pawn, CStringHash name, CPawnScriptShape setting);
+void BuildPostVolume(TPawn* pawn, CStringHash name, CPostVolumeSetting setting);
+void BuildFace(TPawn* pawn, CStringHash name, std::pair<CPawnCache, CFaceSetting> records);

@@ -89,6 +89,9 @@ public:
     CPawnScript* GetScript() const { return _script; }
     // Name, its hash and the script, stored when the pawn is built.
     void SetBuilt(const char* name, CPawnScript* script);
+    // A placed pawn's drop on death: the last hit's drop bonus and, when its owner's drop test passes at
+    // "Dead", a drop of the kind (0-9) where it stands after the killing hit. The owner must be set.
+    void BindDamageHandlers(std::int32_t dropKind);
     // Set by a controller that takes the pawn over; null until then.
     TPlayerController* GetController() const { return _controller; }
     void SetController(TPlayerController* controller) { _controller = controller; }

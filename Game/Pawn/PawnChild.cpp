@@ -7,6 +7,7 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 namespace {
@@ -97,6 +98,12 @@ void TPawnComponent::SetComponent(ComponentBase* component) {
     _component = component;
 }
 
+ComponentBase* TPawnComponent::TakeComponent() {
+    ComponentBase* component = _component;
+    _component = nullptr;
+    return component;
+}
+
 void TPawnComponent::BindTransformSetters() {
     bindTransformSetters(this, false);
 }
@@ -138,6 +145,18 @@ void TPawnComponent::BindShadowOutlineEvents() {
             return false;
         });
     }
+}
+
+std::int32_t TPawnComponent::UpdateShadowOutline() {
+    if (_component != nullptr) {
+        std::int32_t shadow = 0;
+        std::int32_t outline = 0;
+        Xellib::Config::get("System", "Shadow", shadow);
+        Xellib::Config::get("System", "Outline", outline);
+        _component->setDrawLayer(0, shadow == 1);
+        _component->setDrawLayer(5, outline == 1);
+    }
+    return Running;
 }
 
 void TPawnComponent::BindModelComponent(ComponentBase* model) {
@@ -184,11 +203,4 @@ void RegisterBindChildTarget(TPawnComponent* part) {
 void SetFollowParent(ComponentBase* component, bool position, bool rotation, bool scale) {
     component->impl().inheritanceMask = (position ? 1u : 0u) | (rotation ? 2u : 0u) | (scale ? 4u : 0u);
     ComponentBase::markDirty(component);
-}
-
-TSoundPart::TSoundPart(CEvent* pawnHub, const CStringHash& name, const CSoundSetting& setting)
-    : TPawnChild(pawnHub, name), _cue(setting.cue) {}
-
-TPawnChild* CreateSoundPart(TPawn* pawn, const CStringHash& name, const CSoundSetting& setting) {
-    return AttachPart<TSoundPart>(pawn, name, setting);
 }

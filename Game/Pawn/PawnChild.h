@@ -45,6 +45,8 @@ public:
     XelEngine::Component::ComponentBase* GetComponent() const { return _component; }
     // A previous component is switched off and deleted by the manager.
     void SetComponent(XelEngine::Component::ComponentBase* component);
+    // Lets the component go without deleting it (it is left to the world); returns it.
+    XelEngine::Component::ComponentBase* TakeComponent();
 
     // "SetTrans", "SetRotate", "SetScale", "SetMatrix" addressed to the part's name.
     void BindTransformSetters();
@@ -53,6 +55,9 @@ public:
     void BindTransformEvents() { BindTransformQueries(); }
     // "UpdateRender" and the shadow and outline switches.
     void BindShadowOutlineEvents();
+    // The body parts' update: draw layers 0 and 5 of the component as the "Shadow" and "Outline"
+    // settings of "System" say (on for 1); keeps running.
+    std::int32_t UpdateShadowOutline();
     // Answers "BindChild" for this part and hangs requested children under the given component.
     void BindModelComponent(XelEngine::Component::ComponentBase* model);
     void BindChildTarget(XelEngine::Component::ComponentBase* component);
@@ -79,14 +84,5 @@ template <typename Part, typename... Args> Part* AttachPart(TPawn* pawn, Args&&.
     return part;
 }
 
-// The sound part of "PlaySound", under the given name. Least form: a part that keeps the cue and
-// plays nothing; the sound component comes with the build handler table.
-class TSoundPart : public TPawnChild {
-public:
-    TSoundPart(CEvent* pawnHub, const CStringHash& name, const CSoundSetting& setting);
-    const std::string& GetCue() const { return _cue; }
-
-private:
-    std::string _cue;
-};
+// The sound part (TSound) of "PlaySound", under the given name.
 TPawnChild* CreateSoundPart(TPawn* pawn, const CStringHash& name, const CSoundSetting& setting);

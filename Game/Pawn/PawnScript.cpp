@@ -4,6 +4,7 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/EquipSlots.h"
+#include "Game/Pawn/Exp.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -470,7 +471,7 @@ void CPawnScript::readExp(const CXmlNode& element) {
     BeginPartElement();
     WalkChildren(element, nullptr);
     const CStringHash name = ReadPartName(element);
-    RegisterBuildHandler(&BuildPendingPart<CExpSetting>, name, ReadExpSetting(element));
+    RegisterBuildHandler(&BuildExp, name, ReadExpSetting(element));
 }
 
 void CPawnScript::readShowHide(const CXmlNode& element, const CHashWrap& event) {
@@ -533,13 +534,12 @@ void CPawnScript::readDecal(const CXmlNode& element) {
     setting.textureName = ReadHashAttribute(element, 82);
     setting.lifetime = floatAttribute(element, 91);
     setting.random = boolAttribute(element, 107, false) ? 1 : 0;
-    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CDecalSetting>>, CStringHash(),
-                         std::pair{currentCache, setting});
+    RegisterBuildHandler(&BuildDecal, CStringHash(), std::pair{currentCache, setting});
 }
 
 void CPawnScript::readAura(const CXmlNode& element) {
     const CAuraSetting setting = ReadAuraSetting(element);
-    RegisterBuildHandler(&BuildPendingPart<CAuraSetting>, ReadPartName(element), setting);
+    RegisterBuildHandler(&BuildAura, ReadPartName(element), setting);
     WalkChildren(element, nullptr);
 }
 
@@ -657,7 +657,7 @@ void CPawnScript::readLocalPawn(const CXmlNode& element) {
     } else {
         setting.script->Load(scriptName);
     }
-    RegisterBuildHandler(&BuildPendingPart<CLocalPawnSetting>, setting.cache.name, setting);
+    RegisterBuildHandler(&BuildLocalPawn, setting.cache.name, setting);
 }
 
 CPawnScript::NamedRecord<CCharacterSetting> CPawnScript::ReadCharacter(const CXmlNode& element) {
@@ -745,8 +745,7 @@ void CPawnScript::readFace(const CXmlNode& element) {
     setting.lipSyncResource = ReadHashAttribute(element, 98);
     AddResource(setting.lipSyncResource);
     setting.cacheResource = _cacheResource;
-    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CFaceSetting>>, name,
-                         std::pair{currentCache, setting});
+    RegisterBuildHandler(&BuildFace, name, std::pair{currentCache, setting});
 }
 
 void CPawnScript::readParts(const CXmlNode& element) {
@@ -757,15 +756,14 @@ void CPawnScript::readParts(const CXmlNode& element) {
                         boolAttribute(element, 158, false) ? std::uint8_t{1} : std::uint8_t{0},
                         boolAttribute(element, 159, false) ? std::uint8_t{1} : std::uint8_t{0}};
     const CStringHash name = ReadPartName(element);
-    RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CPartsSetting>>, name,
-                         std::pair{currentCache, setting});
+    RegisterBuildHandler(&BuildParts, name, std::pair{currentCache, setting});
 }
 
 void CPawnScript::readObject(const CXmlNode& element) {
     BeginPartElement();
     WalkChildren(element, nullptr);
     const CStringHash name = ReadPartName(element);
-    RegisterBuildHandler(&BuildPendingPart<CPawnCache>, name, currentCache);
+    RegisterBuildHandler(&BuildObject, name, currentCache);
 }
 
 void CPawnScript::readIfSelected(const CXmlNode& element) {

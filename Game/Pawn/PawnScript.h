@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Game/Character/Character.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Ecstasy.h"
@@ -261,10 +262,8 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the volume parts (event, send, receive and post-effect volumes) and the berserk,
-// cool, armour, experience, character, parts, object, face,
-// local pawn, local post-effect, effect, decal and aura parts come with their part tasks; until
-// then such a "Build" handler keeps its record and attaches a bare part under the part's name, which
+// Least form: the berserk, cool and armour parts come with their part tasks; until then such a
+// "Build" handler keeps its record and attaches a bare part under the part's name, which
 // answers nothing.
 template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, Record) {
     AttachPart<TPawnChild>(pawn, name);
@@ -316,11 +315,10 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         registerThenWalk(element, &BuildFollowPlayer);
     } else if constexpr (Tag == 5) {
         auto read = ReadEffect(element);
-        RegisterBuildHandler(&BuildPendingPart<std::pair<CEffectSetting, CPawnCache>>, read.name,
-                             std::move(read.record));
+        RegisterBuildHandler(&BuildEffect, read.name, std::move(read.record));
     } else if constexpr (Tag == 31) {
         auto read = ReadLocalPost(element);
-        registerThenWalk(element, &BuildPendingPart<CLocalPostSetting>, read.name, std::move(read.record));
+        registerThenWalk(element, &BuildLocalPost, read.name, std::move(read.record));
     } else if constexpr (Tag == 42) {
         readTextureName(element);
     } else if constexpr (Tag == 12) {
@@ -372,8 +370,7 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         readField(element);
     } else if constexpr (Tag == 1) {
         auto read = ReadCharacter(element);
-        RegisterBuildHandler(&BuildPendingPart<std::pair<CPawnCache, CCharacterSetting>>, read.name,
-                             std::pair{currentCache, std::move(read.record)});
+        RegisterBuildHandler(&BuildCharacter, read.name, std::pair{currentCache, std::move(read.record)});
     } else if constexpr (Tag == 2) {
         readMovement(element);
     } else if constexpr (Tag == 3) {
@@ -425,15 +422,15 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
     } else if constexpr (Tag == 59) {
         readSendEvent<CHashWrap>(element, [](const CXmlNode& e) { return ReadStoredHash(e, 109); });
     } else if constexpr (Tag == 32) {
-        registerVolume(ReadVolume(element), &BuildPendingPart<CVolumeSetting>);
+        registerVolume(ReadVolume(element), &BuildVolume);
     } else if constexpr (Tag == 54) {
         registerVolume(ReadDamageVolume(element), &BuildDamageVolume);
     } else if constexpr (Tag == 63) {
-        registerVolume(ReadSendVolume(element), &BuildPendingPart<CSendVolumeSetting>);
+        registerVolume(ReadSendVolume(element), &BuildSendVolume);
     } else if constexpr (Tag == 64) {
-        registerVolume(ReadReceiveVolume(element), &BuildPendingPart<CPawnScriptShape>);
+        registerVolume(ReadReceiveVolume(element), &BuildReceiveVolume);
     } else if constexpr (Tag == 65) {
-        registerVolume(ReadPostVolume(element), &BuildPendingPart<CPostVolumeSetting>);
+        registerVolume(ReadPostVolume(element), &BuildPostVolume);
     } else if constexpr (Tag == 29) {
         readOnEventBuild(element);
     } else if constexpr (Tag == 34) {

@@ -1,29 +1,56 @@
 #include "Game/Presentation/BloodSettings.h"
-#include "Xellib/Source/System/Singleton.h"
 
 #include "Platform/Rand.h"
-#include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 
-void RandRange::roll() {
+float RandRange::roll() {
     current = minimum + (maximum - minimum) * (static_cast<float>(Crt::rand() % 1000) * 0.001f);
+    return current;
 }
 
-CScreenBloodSetting::CScreenBloodSetting() = default;
+CScreenBloodSetting::CScreenBloodSetting() {
+    RollBase();
+}
 
-CDewBloodSetting::CDewBloodSetting() {
-    range.maximum = 1.0f;
-    direction = {0.0f, -1.0f, 0.0f, 0.0f};
+void CScreenBloodSetting::Roll() {
+    RollBase();
+}
+
+void CScreenBloodSetting::RollBase() {
+    const float size = sizeRange.roll();
+    const float width = widthRange.roll();
+    const float height = heightRange.roll();
+    fadeRange.roll();
+    scale = {(size + width) * reference[3], size + height, 0.0f, 1.0f};
 }
 
 CStickerBloodSetting::CStickerBloodSetting() {
-    range.minimum = -3.1415927f;
-    range.maximum = 3.1415927f;
-    range.roll();
+    angleRange.roll();
+}
+
+void CStickerBloodSetting::Roll() {
+    RollBase();
+    angleRange.roll();
+}
+
+CDewBloodSetting::CDewBloodSetting() {
+    speedRange.roll();
+}
+
+void CDewBloodSetting::Roll() {
+    RollBase();
+    speedRange.roll();
 }
 
 namespace {
 CDewBloodSetting g_dewBloodSetting;
 CStickerBloodSetting g_stickerBloodSetting;
+
+void resetForTesting() {
+    g_dewBloodSetting = CDewBloodSetting{};
+    g_stickerBloodSetting = CStickerBloodSetting{};
+}
+const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 } // namespace
 
 CDewBloodSetting& DewBloodSetting() {
@@ -33,11 +60,3 @@ CDewBloodSetting& DewBloodSetting() {
 CStickerBloodSetting& StickerBloodSetting() {
     return g_stickerBloodSetting;
 }
-
-namespace {
-// The sticker's start angle was drawn once at start-up and stays.
-void resetForTesting() {
-    g_dewBloodSetting = CDewBloodSetting{};
-}
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-} // namespace

@@ -1,4 +1,5 @@
 #include "Game/Presentation/EffectNameVariants.h"
+#include "Common/StartSettingsReader.h"
 #include "Xellib/Source/System/Singleton.h"
 
 #include <atomic>
@@ -14,6 +15,16 @@ namespace {
 
 std::atomic<std::int32_t> g_bloodColor{0};
 
+constexpr std::array<float, 4> kRed{1.0f, 0.0f, 0.0f, 1.0f};
+std::array<float, 4> g_screenBlood = kRed;
+std::array<float, 4> g_decalBlood = kRed;
+std::array<float, 4> g_skinBlood = kRed;
+
+std::array<float, 4> readColor(CStartSettingsReader& settings, const char* entry) {
+    const CStartSettingsReader::Color color = settings.ReadColor(CHashWrap(entry));
+    return {color.r, color.g, color.b, color.a};
+}
+
 void replaceTail(std::string& name, const tsd::string& tail) {
     const std::size_t count = tail.size() < name.size() ? tail.size() : name.size();
     name.replace(name.size() - count, count, tail.c_str());
@@ -23,6 +34,29 @@ void replaceTail(std::string& name, const tsd::string& tail) {
 
 void SetBloodColor(std::int32_t option) {
     g_bloodColor.store(option, std::memory_order_relaxed);
+    CStartSettingsReader* settings = CStartSettingsReader::GetGlobal();
+    if (settings == nullptr) {
+        return;
+    }
+    const bool black = option == 1;
+    const std::array<float, 4> screen = readColor(*settings, black ? "ScreenBloodBlack" : "ScreenBloodRed");
+    const std::array<float, 4> decal = readColor(*settings, black ? "DecalBloodBlack" : "DecalBloodRed");
+    const std::array<float, 4> skin = readColor(*settings, black ? "SkinBloodBlack" : "SkinBloodRed");
+    g_screenBlood = screen;
+    g_decalBlood = decal;
+    g_skinBlood = skin;
+}
+
+const std::array<float, 4>& ScreenBloodColor() {
+    return g_screenBlood;
+}
+
+const std::array<float, 4>& DecalBloodColor() {
+    return g_decalBlood;
+}
+
+const std::array<float, 4>& SkinBloodColor() {
+    return g_skinBlood;
 }
 
 std::int32_t GetBloodColor() {
@@ -43,7 +77,10 @@ std::string ApplyEffectNameVariants(const std::string& name, std::int32_t compon
 
 namespace {
 void resetForTesting() {
-    SetBloodColor(0);
+    g_bloodColor = 0;
+    g_screenBlood = kRed;
+    g_decalBlood = kRed;
+    g_skinBlood = kRed;
 }
 const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
 } // namespace

@@ -125,6 +125,14 @@ void CNavMeshList::FindPath(int first, int second, std::vector<std::int32_t>& ou
     }
 }
 
+const std::uint8_t* CNavMeshList::PolygonRecord(int polygon) const {
+    const Entry* entry = current();
+    if (entry == nullptr || polygon < 0 || polygon >= entry->manager->polygonCount()) {
+        return nullptr;
+    }
+    return entry->polygons + static_cast<std::size_t>(polygon) * NavMeshBlob::kPolygonSize;
+}
+
 void CNavMeshList::Clear() {
     _meshes.clear();
     _currentIndex = 0;

@@ -34,6 +34,8 @@ public:
     // The polygons walking from first to second; empty when no path exists.
     void FindPath(int first, int second, std::vector<std::int32_t>& out) const;
     void Clear();
+    // The 28-byte record of a polygon of the current mesh, in place; null outside the mesh.
+    const std::uint8_t* PolygonRecord(int polygon) const;
 
     std::size_t size() const { return _meshes.size(); }
 

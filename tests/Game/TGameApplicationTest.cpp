@@ -1,6 +1,6 @@
 #include "Game/TGameApplication.h"
 
-#include "Game/Presentation/ScreenBloodMemoryPool.h"
+#include "Game/Presentation/ScreenMesh.h"
 #include "Game/TFirstLoad.h"
 #include "Game/TGameFlow.h"
 #include "Game/TMemory.h"
@@ -83,8 +83,7 @@ TEST(TGameApplication, FirstRunsItsStepsInOrderAndRegistersTheFifteenFontSets) {
                                             "engine root",
                                             "game flow"};
     EXPECT_EQ(app.GetStartupSteps(), order);
-    ASSERT_NE(ScreenBloodMemoryPool::getInstance(), nullptr);
-    EXPECT_EQ(ScreenBloodMemoryPool::getInstance()->size(), 6u * 1024 * 1024);
+    EXPECT_TRUE(ScreenMeshArenaExists());
     EXPECT_EQ(XelEngine::getEffectNearValue(), 0.1f);
     EXPECT_EQ(XelEngine::getEffectSoftDepthScale(), 30.0f);
 

@@ -1,5 +1,7 @@
 #include "PostEffect/TPostEffect.h"
 
+#include "Game/Presentation/ScreenMesh.h"
+
 #include <gtest/gtest.h>
 
 #include "Game/Presentation/TDirectionalLight.h"
@@ -22,6 +24,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "Xellib/Source/System/VectorMath.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/BatchDraws.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -90,6 +93,9 @@ protected:
             gradings.push_back(*static_cast<const std::string*>(data));
             return false;
         });
+        // The application makes the screen meshes' arena before the engine starts this task.
+        CreateScreenMeshArena();
+        TestSupport::registerShaderPair(Xellib::shaderCode("FPE0"), CScreenMesh::kVariant);
         task = new TPostEffect(&hub);
         root.appendChild(task);
         frame();

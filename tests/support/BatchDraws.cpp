@@ -1,5 +1,7 @@
 #include "tests/support/BatchDraws.h"
 
+#include <cstring>
+
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
@@ -47,6 +49,41 @@ std::vector<BatchDraw> batchDraws(ID3D11DeviceContext* context) {
             }
         }
         out.push_back(std::move(b));
+    }
+    return out;
+}
+
+float VertexDraw::at(UINT v, UINT i) const {
+    float out = 0.0f;
+    const std::size_t at = std::size_t{v} * stride + std::size_t{i} * sizeof(float);
+    if (at + sizeof(float) <= vertices.size()) {
+        std::memcpy(&out, vertices.data() + at, sizeof out);
+    }
+    return out;
+}
+
+std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context, std::size_t first) {
+    std::vector<VertexDraw> out;
+    const auto& draws = context->draws();
+    for (auto it = draws.begin() + static_cast<std::ptrdiff_t>(std::min(first, draws.size()));
+         it != draws.end(); ++it) {
+        const D3D11DrawRecord& d = *it;
+        const bool indexed = d.kind == D3D11DrawRecord::Kind::DrawIndexed;
+        if (!indexed && d.kind != D3D11DrawRecord::Kind::Draw) {
+            continue;
+        }
+        const D3D11VertexBufferBinding& binding = d.state.vertexBuffers[0];
+        VertexDraw v{d.topology, indexed ? d.count / 6 * 4 : d.count, binding.stride, {}, &d};
+        if (binding.buffer != nullptr) {
+            const auto& bytes = binding.buffer->bytes();
+            const std::size_t from = std::min<std::size_t>(
+                bytes.size(), binding.offset + std::size_t{indexed ? 0 : d.start} * v.stride);
+            const std::size_t size =
+                std::min<std::size_t>(bytes.size() - from, std::size_t{v.vertexCount} * v.stride);
+            v.vertices.assign(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(from + size));
+        }
+        out.push_back(std::move(v));
     }
     return out;
 }

@@ -26,4 +26,20 @@ struct BatchDraw {
 // Every recorded indexed draw, oldest first.
 std::vector<BatchDraw> batchDraws(ID3D11DeviceContext* context);
 
+// A plain or indexed draw with the vertices it read, from its vertex binding's offset.
+struct VertexDraw {
+    D3D11_PRIMITIVE_TOPOLOGY topology;
+    UINT vertexCount; // indexed quad draws: four vertices per six indices
+    UINT stride;
+    std::vector<std::uint8_t> vertices;
+    const D3D11DrawRecord* record;
+
+    // Float i of vertex v.
+    float at(UINT v, UINT i) const;
+};
+
+// The recorded plain and indexed draws from the first-th recorded draw on, oldest first; exact while the
+// buffers were written in one frame (and still exist).
+std::vector<VertexDraw> vertexDraws(ID3D11DeviceContext* context, std::size_t first = 0);
+
 } // namespace TestSupport

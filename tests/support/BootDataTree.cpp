@@ -1,6 +1,7 @@
 #include "tests/support/BootDataTree.h"
 
 #include "Game/TGameApplication.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -30,9 +31,8 @@ constexpr const char* kPickUpScripts[] = {
 // Sound data the boot reloads by name.
 constexpr const char* kSoundData[] = {"system_voice", "system", "bgm", "rich_demo", "prologue"};
 // Plain data packs the boot only waits for.
-constexpr const char* kPlainPacks[] = {"ui_script",      "ui_scene_script", "ui_behavior_script",
-                                       "menu_script",    "system_icon",     "demo_info",
-                                       "effect_texture", "model_physics"};
+constexpr const char* kPlainPacks[] = {"ui_script",   "ui_scene_script", "ui_behavior_script", "menu_script",
+                                       "system_icon", "demo_info",       "model_physics"};
 // The records the quests follow.
 constexpr const char* kQuestRecords[] = {
     "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
@@ -217,6 +217,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     writeEffectPack(gameData, list, "game_common", gameCommonEntries);
     writeEffectPack(gameData, list, "ui_common", 3);
     {
+        DataPackWriter effectTextures;
+        addEffectTextures(effectTextures);
+        writePack(gameData, list, "effect_texture", effectTextures);
+    }
+    {
         DataPackWriter grading;
         grading.add("warm", "qmt2", dataTextureImage(1));
         writePack(gameData, list, "color_grading", grading);
@@ -257,6 +262,31 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     if (!withoutDocuments) {
         writeBytes(gameData / "XmlScript.cat", documentPack.build());
     }
+}
+
+void addEffectTextures(DataPackWriter& pack, const std::vector<std::string>& leaveOut) {
+    std::vector<std::string> names = {"DitherTexture", "Ef_DieDissolve00", "blood_dew_white",
+                                      "blood_dew_nml"};
+    for (int i = 0; i < 4; ++i) {
+        const std::string digit = "0" + std::to_string(i);
+        names.push_back("blood_decal" + digit + "_white");
+        names.push_back("blood_screen" + digit + "_white");
+        names.push_back("blood_screen" + digit + "_nml");
+    }
+    for (const std::string& name : names) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end()) {
+            pack.add(name, "qmt2", dataTextureImage(1));
+        }
+    }
+}
+
+bool loadEffectTexturePack(CFileCatalog& catalog, const std::vector<std::string>& leaveOut) {
+    DataPackWriter pack;
+    addEffectTextures(pack, leaveOut);
+    writeBytes("GameData/effect_texture.cat", pack.build());
+    catalog.Initialize(0x100000);
+    catalog.Request("effect_texture", "cat", "effect_texture.cat", true);
+    return pollUntilLoaded(catalog);
 }
 
 } // namespace TestSupport

@@ -6,9 +6,20 @@
 #include <string>
 #include <vector>
 
+class CFileCatalog;
+
 namespace TestSupport {
 
 class ScriptVariablePackWriter;
+class DataPackWriter;
+
+// Adds the named effect textures every blood routine looks up ("blood_decal00_white" .. "03", the
+// screen and dew blots with their normal maps, "DitherTexture", "Ef_DieDissolve00") as one-image
+// texture packs; names in leaveOut are skipped.
+void addEffectTextures(DataPackWriter& pack, const std::vector<std::string>& leaveOut = {});
+// Writes those textures as "GameData/effect_texture.cat" and loads it into the catalogue (initialised
+// here); false when it did not load.
+bool loadEffectTexturePack(CFileCatalog& catalog, const std::vector<std::string>& leaveOut = {});
 
 // The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
 // "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,

@@ -309,7 +309,7 @@ void fxEmitterBase::draw(const Vector4* drawColour, std::uint8_t flags) {
     fxShaderAccessor::getInstance()->clearTextureStages();
     std::int64_t index = node->firstDraw;
     for (int drawn = 0; drawn < kMaxDrawRecords && index >= 0 && index < set->drawCount; ++drawn) {
-        const DrawRecord& record = set->draws[index];
+        DrawRecord& record = set->draws[index];
         drawRecord(record);
         index = record.next;
     }
@@ -319,18 +319,8 @@ void fxEmitterBase::draw(const Vector4* drawColour, std::uint8_t flags) {
     }
 }
 
-void fxEmitterBase::drawFlatQuads(const DrawRecord&) {}
-void fxEmitterBase::drawRings(const DrawRecord&) {}
-void fxEmitterBase::drawSpirals(const DrawRecord&) {}
-void fxEmitterBase::drawShadedSprites(const DrawRecord&) {}
-void fxEmitterBase::drawRibbon(const DrawRecord&, bool) {}
 void fxEmitterBase::reserved0() {}
 void fxEmitterBase::reserved1() {}
-void fxEmitterBase::drawModels(const DrawRecord&) {}
-void fxEmitterBase::drawGlowSprites(const DrawRecord&) {}
-void fxEmitterBase::drawShards(const DrawRecord&) {}
-void fxEmitterBase::drawSceneColourQuads(const DrawRecord&) {}
-void fxEmitterBase::drawBeams(const DrawRecord&) {}
 void fxEmitterBase::reserved2() {}
 
 void fxEmitterBase::reset() {
@@ -355,7 +345,8 @@ void fxEmitterBase::reset() {
 }
 
 void fxEmitterBase::bindTexture(fxShaderAccessor& accessor, std::int32_t number, std::int32_t stage) {
-    if (set == nullptr || set->textureCount <= 0 || set->textures == nullptr) {
+    if (set == nullptr || set->textureCount <= 0 || set->textures == nullptr || set->textures[0] == nullptr ||
+        number < 0 || number >= set->textures[0]->getCount()) {
         return;
     }
     accessor.setTextureStage(set->textures[0], number, stage);

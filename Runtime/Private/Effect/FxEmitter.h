@@ -43,9 +43,9 @@ public:
     virtual void advanceTime();
     // The node's draw chain with the colour (none: white) and the unit's placement flags, then the child.
     virtual void draw(const Xellib::Vector4* colour, std::uint8_t drawFlags);
-    // One draw record: its blending, depth, culling and scene textures, then its kind.
-    // Least form: kinds other than 0, 1, 5, 12 and 16 draw nothing yet.
-    virtual void drawRecord(const DrawRecord& record);
+    // One draw record: its blending, depth, culling and scene textures, then its kind (an empty sprite
+    // sheet is written back as one cell).
+    virtual void drawRecord(DrawRecord& record);
     virtual void drawQuads(const DrawRecord& record);
     virtual void drawFlatQuads(const DrawRecord& record);
     virtual void drawSprites(const DrawRecord& record);
@@ -66,7 +66,8 @@ public:
     virtual void reserved2();
     // Clears the particles and timers, then the child's.
     virtual void reset();
-    // Texture number of the data set's texture on a stage of the accessor.
+    // Texture number of the data set's texture on a stage of the accessor; a number outside the texture
+    // binds nothing.
     virtual void bindTexture(fxShaderAccessor& accessor, std::int32_t number, std::int32_t stage);
 
     // Binds the emitter to its set and node (none: an emitter that does nothing).
@@ -76,6 +77,10 @@ public:
     std::int16_t getFrame() const;
     // Alive particles into list in slot order; farthest first when sorting is allowed and the record asks.
     std::int32_t gatherParticles(fxCoreBase** list, const DrawRecord& record, bool sortAllowed) const;
+    // The full matrix of a model particle by the record's orientation kind; false (nothing to draw) when
+    // the orientation has no defined direction (a still particle, a particle at the eye).
+    bool computeParticleMatrix(Xellib::Matrix44& out, const fxCoreBase& particle,
+                               const DrawRecord& record) const;
     // Youngest first; free particles last.
     static void sortParticlesByAge(fxCoreBase** list, std::int32_t count);
     void spawnParticles(fxCoreBase* particles, Xellib::Matrix44& spawnMatrix,

@@ -198,8 +198,7 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     const std::uint64_t size = std::uint64_t{static_cast<std::uint32_t>(batch.count)} * stride;
     if (_cursor + size > _byteCapacity) {
         flush();
-        _frame.batchesDropped += 1;
-        _frame.bytesDropped += static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
+        countDropped(size);
         return;
     }
     const auto count = static_cast<std::uint32_t>(batch.count);
@@ -233,6 +232,11 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     if (topology == kStrip) {
         flush();
     }
+}
+
+void fxRenderDx11::countDropped(std::uint64_t bytes) {
+    _frame.batchesDropped += 1;
+    _frame.bytesDropped += static_cast<std::uint32_t>(std::min<std::uint64_t>(bytes, UINT32_MAX));
 }
 
 void fxRenderDx11::draw(const fxShaderAccessor& accessor, std::int32_t topology, const BatchRecord& batch) {

@@ -61,6 +61,8 @@ public:
     // Draws the pending vertices.
     void flush();
     void append(std::int32_t topology, const BatchRecord& batch);
+    // Counts a batch of this many bytes as dropped (the caller never builds one that cannot fit).
+    void countDropped(std::uint64_t bytes);
     void setTextureStage(const Xellib::Texture* texture, std::int32_t number, std::int32_t stage);
     void clearTextureStages();
     void draw(const fxShaderAccessor& accessor, std::int32_t topology, const BatchRecord& batch);

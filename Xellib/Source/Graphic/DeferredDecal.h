@@ -49,6 +49,8 @@ public:
 
     void setupRenderState() override;
     std::uint32_t getShaderCode() const override;
+    // Replaces the default "DDCS" for renderers with a shader of their own. Before drawing.
+    void setShaderCode(std::uint32_t code) { *_shaderCode = code; }
     void bindTextures() override;
     // A held decal without a texture is skipped with a log line.
     void draw(RenderUtil::DrawDesc& desc) override;

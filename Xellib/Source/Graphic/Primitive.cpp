@@ -8,26 +8,6 @@
 
 namespace Xellib {
 
-namespace {
-
-// Writes bytes through a write-discard mapping; false when the buffer cannot be mapped.
-bool upload(ID3D11Buffer* buffer, const void* bytes, std::size_t size) {
-    SwapChain* chain = getCurrentSwapChain();
-    ID3D11DeviceContext* c = chain != nullptr ? chain->getContext() : nullptr;
-    if (c == nullptr || buffer == nullptr) {
-        return false;
-    }
-    D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (c->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0 || mapped.pData == nullptr) {
-        return false;
-    }
-    std::memcpy(mapped.pData, bytes, size);
-    c->Unmap(buffer, 0);
-    return true;
-}
-
-} // namespace
-
 PrimitiveBase::~PrimitiveBase() {
     safeRelease(_vertex.record()->buffer);
     safeRelease(_index.record()->buffer);
@@ -47,7 +27,7 @@ void BoxPrimitive::createVertices() {
     }
     RenderUtil::BufferRecord* record = _vertex.record();
     RenderUtil::Vertex::initialize(record, sizeof vertices);
-    upload(record->buffer, vertices, sizeof vertices);
+    RenderUtil::writeDiscard(record, vertices, sizeof vertices);
     record->value = 0;
     record->count = kVertexCount;
 }
@@ -58,7 +38,7 @@ void BoxPrimitive::createIndices() {
                                                             1, 0, 5, 5, 0, 4, 2, 3, 6, 6, 3, 7};
     RenderUtil::BufferRecord* record = _index.record();
     RenderUtil::Index::initialize(record, sizeof kIndices);
-    upload(record->buffer, kIndices, sizeof kIndices);
+    RenderUtil::writeDiscard(record, kIndices, sizeof kIndices);
     record->value = kIndexCount;
 }
 

@@ -100,6 +100,22 @@ bool Index::fillSequential(BufferRecord* record, std::uint32_t count) {
     return true;
 }
 
+bool writeDiscard(const BufferRecord* record, const void* bytes, std::uint32_t size) {
+    ID3D11DeviceContext* c = context();
+    if (c == nullptr || record == nullptr || record->buffer == nullptr) {
+        return false;
+    }
+    D3D11_MAPPED_SUBRESOURCE mapped{};
+    if (c->Map(record->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0 || mapped.pData == nullptr) {
+        return false;
+    }
+    D3D11_BUFFER_DESC d{};
+    record->buffer->GetDesc(&d);
+    std::memcpy(mapped.pData, bytes, std::min(size, d.ByteWidth));
+    c->Unmap(record->buffer, 0);
+    return true;
+}
+
 Instance::Instance() : _record(new BufferRecord()) {}
 Instance::~Instance() {
     delete _record;

@@ -52,6 +52,10 @@ private:
     BufferRecord* _record;
 };
 
+// Writes size bytes over the whole buffer through a write-discard mapping (never past the buffer);
+// false when there is no buffer or it cannot be mapped. Drawing thread only.
+bool writeDiscard(const BufferRecord* record, const void* bytes, std::uint32_t size);
+
 class Instance {
 public:
     Instance();

@@ -248,8 +248,22 @@ protected:
         document = selecterDocument();
         script.Walk(document.data(), static_cast<std::uint32_t>(document.size()));
         SetActionSelecterScript(&script);
-        character = XelEngine::createComponent<CCharacterComponent>(false, &hub, CActionManagerSetting{});
+        character = makeCharacter(comboPackage());
         pad = XelEngine::createComponent<TriggerPad>(false);
+    }
+    // A character given its action and combo data by "NewAction".
+    CCharacterComponent* makeCharacter(std::vector<std::uint8_t> combo) {
+        combos.push_back(std::move(combo));
+        auto* made = XelEngine::createComponent<CCharacterComponent>(false, &hub, CStringHash("Hero"),
+                                                                     CCharacterSetting{});
+        hub.ApplyRequests();
+        CActionManagerSetting request;
+        request.actionPackage = actions.data();
+        request.actionPackageSize = actions.size();
+        request.comboPackage = combos.back().data();
+        request.comboPackageSize = combos.back().size();
+        hub.Send("NewAction", &request);
+        return made;
     }
     void TearDown() override {
         delete character;
@@ -261,6 +275,11 @@ protected:
     CEvent hub;
     std::vector<std::uint8_t> document;
     CSelecterScript script;
+    std::vector<std::uint8_t> actions = actPackage(TestSupport::CsvTextWriter()
+                                                       .table(TestSupport::actTableColumns(1))
+                                                       .row("0", actRow("Slash", {}, {"0", "-1", "1"}))
+                                                       .build());
+    std::vector<std::vector<std::uint8_t>> combos;
     CCharacterComponent* character = nullptr;
     TriggerPad* pad = nullptr;
 };
@@ -271,8 +290,6 @@ TEST_F(CharacterComboTest, ThePostedEntryIsOrderedAndBecomesTheCurrentOne) {
     ASSERT_NE(character->GetEventer(), nullptr);
     ASSERT_NE(character->GetActionManager(), nullptr);
     EXPECT_EQ(combo->getParent(), character);
-    const auto package = comboPackage();
-    combo->loadComboData(package.data(), package.size());
     std::vector<std::string> sent;
     hub.Bind("StartCombo", [&](void*) {
         sent.push_back("StartCombo");
@@ -306,9 +323,9 @@ TEST_F(CharacterComboTest, APressedPadButtonOfTheCancelEntryCancelsTheCombo) {
                  {"NoSuchInput", 0xffffffff, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
+        delete character;
+        character = makeCharacter(cancelPackage(c.input));
         CActionComboComponent* combo = character->GetCombo();
-        const auto package = cancelPackage(c.input);
-        combo->loadComboData(package.data(), package.size());
         hub.Send("StartGround", nullptr);
         hub.Send("StartPlayerControl", pad);
         pad->trigger = 1u << 7;
@@ -324,8 +341,6 @@ TEST_F(CharacterComboTest, APressedPadButtonOfTheCancelEntryCancelsTheCombo) {
         const bool cancelled =
             combo->data().pending.size() == 1 && combo->data().pending.front()->name == "Cancel";
         EXPECT_EQ(cancelled, c.cancels);
-        delete character;
-        character = XelEngine::createComponent<CCharacterComponent>(false, &hub, CActionManagerSetting{});
     }
 }
 

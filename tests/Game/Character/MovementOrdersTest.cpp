@@ -2,6 +2,7 @@
 #include "Game/Character/OrderMoveRecord.h"
 #include "Game/Character/ParkourActionComponent.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
+#include "tests/Game/Character/OrderReaders.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
 #include "tests/support/BinaryXmlWriter.h"
 
@@ -12,15 +13,8 @@
 
 namespace {
 
-// Orders posted under a selection event, taken off as they are read.
-class OrderTaker : public COrderVisitor {
-public:
-    bool visit(const CActionOrder& order) override {
-        seen.push_back(order);
-        return !order.keep;
-    }
-    std::vector<CActionOrder> seen;
-};
+using TestSupport::OrderReader;
+using TestSupport::OrderTaker;
 
 class MovementOrdersTest : public EngineTest::ActManagerFixture {
 protected:
@@ -53,16 +47,7 @@ protected:
         return names;
     }
     std::vector<CActionOrder> endOrders() {
-        OrderTaker taker;
-        taker.seen.clear();
-        class Reader : public COrderVisitor {
-        public:
-            bool visit(const CActionOrder& order) override {
-                seen.push_back(order);
-                return false;
-            }
-            std::vector<CActionOrder> seen;
-        } reader;
+        OrderReader reader;
         hub.Send("SelectEndAction", &reader);
         return reader.seen;
     }

@@ -1,6 +1,7 @@
 #include "Game/Character/ShakeBodyComponent.h"
 
 #include "Platform/Rand.h"
+#include "tests/Runtime/Private/EngineFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 
 namespace {
 
-TEST(CShakeBodyComponent, ShrinksWithTheTimeLeftAndStopsAfterItsLength) {
+// The engine the component registers with.
+class CShakeBodyComponentTest : public EngineTest::EngineFixture {};
+
+TEST_F(CShakeBodyComponentTest, ShrinksWithTheTimeLeftAndStopsAfterItsLength) {
     CShakeBodyComponent shake;
     shake.update(1.0f);
     EXPECT_EQ(shake.offset.w, 1.0f); // idle: untouched
@@ -32,7 +36,7 @@ TEST(CShakeBodyComponent, ShrinksWithTheTimeLeftAndStopsAfterItsLength) {
     EXPECT_EQ(shake.offset.z, 0.0f);
 }
 
-TEST(CShakeBodyComponent, StopZeroesAtOnce) {
+TEST_F(CShakeBodyComponentTest, StopZeroesAtOnce) {
     CShakeBodyComponent shake;
     shake.Start();
     shake.update(1.0f);

@@ -156,7 +156,6 @@ TEST_F(PlayMovie, PlaysToTheEndAndReportsThreeSecondsLater) {
     EXPECT_LE(more, 7);
     EXPECT_EQ(root.events, std::vector<std::int32_t>{42});
     EXPECT_EQ(GetBloodColor(), 1) << "the options were applied again";
-    SetBloodColor(0);
     EXPECT_TRUE(g_plays.empty()) << "no prologue cue for other movies";
 }
 

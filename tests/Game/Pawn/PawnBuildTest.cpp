@@ -1,6 +1,7 @@
 #include "Common/StartSettingsReader.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/ModelSetting.h"
@@ -582,9 +583,9 @@ TEST_F(PawnBuild, WeaponOrderAndTaskElementsActOnEveryPawnBuilt) {
         auto* follower = dynamic_cast<TPawnFollowPlayer*>(part->nextSibling()->nextSibling());
         ASSERT_NE(follower, nullptr);
         EXPECT_EQ(follower->GetPawn(), pawn);
-        auto* sound = dynamic_cast<TSoundPart*>(follower->nextSibling());
+        auto* sound = dynamic_cast<TSound*>(follower->nextSibling());
         ASSERT_NE(sound, nullptr);
-        EXPECT_EQ(sound->GetCue(), "se_step");
+        EXPECT_EQ(sound->GetSetting().cue, "se_step");
     }
 }
 
@@ -810,7 +811,8 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
         });
         BuildPawnFromScript(&script, pawn);
         EXPECT_EQ(parts, c.partsBeforeChild) << c.tag;
-        EXPECT_NE(pawn->firstChild(), nullptr) << c.tag;
+        // A decal without its texture builds nothing.
+        EXPECT_EQ(pawn->firstChild() != nullptr, c.tag != 46) << c.tag;
         if (c.tag == 7) {
             EXPECT_NE(dynamic_cast<TFocusPoint*>(pawn->firstChild()), nullptr);
         }

@@ -1,4 +1,5 @@
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/EffectParts.h"
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/BindChildSetting.h"
@@ -340,10 +341,10 @@ TEST_F(PawnTest, PlaySoundMakesASoundPartAndPlacesIt) {
     sound.cue = "se_door";
     sound.position = Vector4{1.0f, 2.0f, 3.0f, 1.0f};
     pawn->Send(CHashWrap("PlaySound"), &sound);
-    auto* part = dynamic_cast<TSoundPart*>(pawn->firstChild());
+    auto* part = dynamic_cast<TSound*>(pawn->firstChild());
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->GetPartName().GetHash(), sound.name.GetHash());
-    EXPECT_EQ(part->GetCue(), "se_door");
+    EXPECT_EQ(part->GetSetting().cue, "se_door");
     ASSERT_EQ(trans.size(), 1u);
     EXPECT_EQ(trans[0].name, sound.name.GetHash());
     expectVector(trans[0].value, 1.0f, 2.0f, 3.0f, 1.0f);

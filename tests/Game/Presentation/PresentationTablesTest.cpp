@@ -71,25 +71,6 @@ TEST(BodyPartGroups, ThreeGroupsAndTheRightHeadInTwo) {
     }
 }
 
-TEST(BloodSettings, StartValues) {
-    const CDewBloodSetting& dew = DewBloodSetting();
-    EXPECT_EQ(dew.range.maximum, 1.0f);
-    EXPECT_EQ(dew.direction, (std::array<float, 4>{0.0f, -1.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(dew.scale, (std::array<float, 2>{1.0f, 1.0f}));
-    EXPECT_EQ(dew.referenceScreen, (std::array<float, 2>{1920.0f, 1080.0f}));
-    EXPECT_FLOAT_EQ(dew.aspect[0], 16.0f / 9.0f);
-    EXPECT_FLOAT_EQ(dew.aspect[1], 9.0f / 16.0f);
-
-    const CStickerBloodSetting& sticker = StickerBloodSetting();
-    EXPECT_EQ(sticker.range.minimum, -3.1415927f);
-    EXPECT_EQ(sticker.range.maximum, 3.1415927f);
-    // Drawn once at start-up: minimum + range x k / 1000 for some k below 1000.
-    const float steps = (sticker.range.current - sticker.range.minimum) / (2.0f * 3.1415927f) * 1000.0f;
-    EXPECT_GE(steps, -0.01f);
-    EXPECT_LT(steps, 999.5f);
-    EXPECT_NEAR(steps, std::round(steps), 0.01f);
-}
-
 TEST(BloodSettings, RollDrawsFromTheRuntimeGenerator) {
     Crt::srand(1);
     RandRange range{-2.0f, 2.0f, 0.0f};

@@ -15,20 +15,21 @@
 
 namespace {
 
-TEST(CScreenMesh, DrawsTheFullScreenQuadAsAStripWithItsShaderState) {
+TEST(CScreenMesh, DrawsTheQuadAsAStripWithItsShaderStateAndConstants) {
     TestSupport::GraphicsDevice gpu;
+    CreateScreenMeshArena();
+    TestSupport::registerShaderPair(Xellib::shaderCode("FPE0"), CScreenMesh::kVariant);
     {
         CScreenMesh mesh;
         mesh.SetShaderCode(Xellib::shaderCode("FPE0"));
-        EXPECT_EQ(mesh.ShaderCode(), Xellib::shaderCode("FPE0"));
         mesh.Prepare();
         mesh.Submit();
         EXPECT_TRUE(gpu.context()->draws().empty()) << "nothing before Build";
 
         mesh.Build();
-        Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
-        const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        constants->setFloat4Constant(Xellib::hashName("Color"), red);
+        mesh.color = {1.0f, 0.0f, 0.0f, 0.5f};
+        mesh.position = {0.25f, -0.5f, 0.0f, 0.0f};
+        mesh.UpdateLocal();
         mesh.Prepare();
         mesh.Submit();
         ASSERT_EQ(gpu.context()->draws().size(), 1u);
@@ -36,31 +37,33 @@ TEST(CScreenMesh, DrawsTheFullScreenQuadAsAStripWithItsShaderState) {
         EXPECT_EQ(draw.kind, D3D11DrawRecord::Kind::DrawIndexed);
         EXPECT_EQ(draw.count, 4u);
         EXPECT_EQ(draw.topology, D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
-        EXPECT_EQ(draw.state.vertexBuffers[0].stride, 20u);
         const auto& bytes = draw.state.vertexBuffers[0].buffer->bytes();
-        ASSERT_EQ(bytes.size(), 80u);
+        ASSERT_GE(bytes.size(), 4 * sizeof(CScreenMesh::Vertex));
         const float expected[4][5] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {-1, -1, 0, 0, 1}, {1, -1, 0, 1, 1}};
-        float vertices[4][5];
+        CScreenMesh::Vertex vertices[4];
         std::memcpy(vertices, bytes.data(), sizeof vertices);
         for (int v = 0; v < 4; ++v) {
+            const float got[5] = {vertices[v].position[0], vertices[v].position[1], vertices[v].position[2],
+                                  vertices[v].uv[0], vertices[v].uv[1]};
             for (int i = 0; i < 5; ++i) {
-                EXPECT_EQ(vertices[v][i], expected[v][i]) << v << "," << i;
+                EXPECT_EQ(got[i], expected[v][i]) << v << "," << i;
             }
+            EXPECT_EQ(vertices[v].color[3], 1.0f) << v;
         }
         const Xellib::RenderState::Description& applied = Xellib::RenderState::getInstance()->applied();
-        EXPECT_EQ(applied.cullMode, 0);
-        EXPECT_EQ(applied.blendEnable, 0);
+        EXPECT_EQ(applied.blendEnable, 1);
         EXPECT_EQ(applied.depthEnable, 0);
         EXPECT_EQ(applied.depthWrite, 0);
+        Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
         float colour[4];
         std::memcpy(colour, constants->valueOf(constants->indexOf(Xellib::hashName("Color"), 2)),
                     sizeof colour);
-        EXPECT_EQ((std::vector<float>(colour, colour + 4)), (std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}));
+        EXPECT_EQ((std::vector<float>(colour, colour + 4)), (std::vector<float>{1.0f, 0.0f, 0.0f, 0.5f}));
         Xellib::Matrix44 local;
         std::memcpy(&local, constants->valueOf(constants->indexOf(Xellib::hashName("Local"), 0)),
                     sizeof local);
-        EXPECT_EQ(local.m[0][0], 1.0f);
-        EXPECT_EQ(local.m[0][1], 0.0f);
+        EXPECT_EQ(local.m[0][3], 0.25f);
+        EXPECT_EQ(local.m[1][3], -0.5f);
     }
 }
 

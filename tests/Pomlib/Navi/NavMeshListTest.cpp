@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -51,6 +52,20 @@ TEST_F(NavMesh, FindsTheLinkedPathInWalkingOrder) {
     EXPECT_EQ(path(0, 2), (Path{0, 1, 2}));
     EXPECT_EQ(path(2, 0), (Path{2, 1, 0}));
     EXPECT_EQ(path(2, 2), Path{});
+}
+
+TEST_F(NavMesh, PolygonRecordsAreReadInPlace) {
+    NavMeshWriter w = row();
+    EXPECT_EQ(list.PolygonRecord(0), nullptr); // no mesh yet
+    ASSERT_NE(load(w), nullptr);
+    const std::uint8_t* second = list.PolygonRecord(1);
+    ASSERT_NE(second, nullptr);
+    float x = 0.0f;
+    std::memcpy(&x, second, sizeof x);
+    EXPECT_EQ(x, 1.5f);
+    for (int outside : {-1, 3}) {
+        EXPECT_EQ(list.PolygonRecord(outside), nullptr) << outside;
+    }
 }
 
 TEST_F(NavMesh, TheSmallerCostSumWinsOverFewerPolygons) {

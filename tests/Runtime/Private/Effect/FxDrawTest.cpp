@@ -15,12 +15,14 @@
 #include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "Xellib/Source/Graphic/ColorTarget.h"
+#include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
-#include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/BatchDraws.h"
+#include "tests/Runtime/Private/Effect/FxDrawFixture.h"
 #include "tests/support/Fx00Writer.h"
-#include "tests/support/GraphicsDevice.h"
+#include "tests/support/PostEffectStage.h"
+#include "tests/support/TextureImageWriter.h"
 
 namespace {
 
@@ -133,114 +135,147 @@ TEST(FxCircle, ThirtyOneStepsCloseTheCircle) {
     EXPECT_NEAR(t[8].z, -std::sin(8 * 0.2026834f), 1e-6f);
 }
 
-// Effects drawn through the effect draw pass with the recording device.
-class FxDrawPassTest : public EngineTest::ArenaFixture {
-protected:
-    void SetUp() override {
-        ArenaFixture::SetUp();
-        for (std::int32_t entry : {1, 2, 4, 6, 8}) {
-            const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(entry);
-            TestSupport::registerShaderPair(pair.code, pair.variant);
-        }
-    }
-    void TearDown() override {
-        handles.clear();
-        EffectManager::getInstance()->unregisterAll();
-        ArenaFixture::TearDown();
-    }
-    // A still particle at the origin per emission, drawn by the chain of draws; the last draw records are
-    // white and opaque over the particle's life.
-    void registerEffect(std::vector<Fx::DrawRecord> chain, Fx::Vector3f velocity = {0.0f, 0.0f, 0.0f}) {
-        Fx00Writer w;
-        const Fx::fxCurve one = Fx00Writer::curve(w.keys({{0.0f, 1.0f}}), 1);
-        Fx::ParticleRecord p = Fx00Writer::particle();
-        p.lifeLo = p.lifeHi = 100.0f;
-        for (Fx::fxCurve& c : p.scale) {
-            c = one;
-        }
-        p.damping = one;
-        w.add(p);
-        for (Fx::DrawRecord& draw : chain) {
-            for (int c = 0; c < 4; ++c) {
-                draw.curves[c] = one;
-            }
-            w.add(draw);
-        }
-        Fx::EmitterNode node = Fx00Writer::node(0, 0);
-        node.shapeVectors[2] = node.shapeVectors[3] = velocity;
-        w.add(node);
-        w.effect("spark", {Fx00Writer::unit(0)});
-        images.push_back(std::make_unique<std::vector<std::uint8_t>>(w.build()));
-        XelEngine::EffectData data;
-        data.image = images.back()->data();
-        data.size = static_cast<std::uint32_t>(images.back()->size());
-        EffectManager::getInstance()->registerEffectData(data, "test");
-    }
-    void registerEffect(const Fx::DrawRecord& draw) { registerEffect(std::vector<Fx::DrawRecord>{draw}); }
-    // Plays the effect, advances it once and draws it in the effect layer.
-    void playAndDraw(float height = 0.0f) {
-        handles.push_back(std::make_unique<EffectPlay>());
-        EffectPlayRequest request;
-        request.name = "spark";
-        request.matrix.m[1][3] = height;
-        EffectManager::getInstance()->play(request, *handles.back());
-        handles.back()->update(1.0f);
-        manager->runDrawCallbacks(2, false);
-        handles.back()->queueDraw();
-        manager->runDrawCallbacks(2, true);
-    }
-    unsigned alive() const {
-        const Fx::fxEmitterBase& e = *handles.back()->state().instance->unitEmitter(0);
-        unsigned n = 0;
-        for (int i = 0; i < e.capacity(); ++i) {
-            n += e.particles[i].alive != Fx::fxCoreBase::kFree ? 1u : 0u;
-        }
-        return n;
-    }
-    std::vector<TestSupport::BatchDraw> draws() const { return TestSupport::batchDraws(gpu.context()); }
+using FxDrawTest::codeOf;
+using FxDrawTest::FxDrawFixture;
+using FxDrawTest::paramOf;
+using TestSupport::VertexDraw;
 
-    TestSupport::GraphicsDevice gpu;
-    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> images;
-    std::vector<std::unique_ptr<EffectPlay>> handles;
+constexpr auto kList = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST;
+constexpr auto kStrip = D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP;
+
+// The scene capture targets given real views, so the scene textures bind something the draws record.
+struct SceneViews {
+    SceneViews() {
+        Xellib::PostEffectManager* post = Xellib::PostEffectManager::getInstance();
+        for (const Xellib::ColorTarget* target : {post->getCaptureColor(), post->getCaptureDepth()}) {
+            auto* t = const_cast<Xellib::ColorTarget*>(target);
+            t->setSize(8, 8);
+            t->create();
+        }
+        colour = TestSupport::PostEffectStage::input(post->getCaptureColor());
+        depth = TestSupport::PostEffectStage::input(post->getCaptureDepth());
+    }
+    ID3D11ShaderResourceView* colour = nullptr;
+    ID3D11ShaderResourceView* depth = nullptr;
 };
+
+using FxDrawPassTest = FxDrawFixture;
 
 TEST_F(FxDrawPassTest, KindsWithoutGeometryDrawNothingAndTheChainGoesOn) {
     for (std::uint8_t kind : {3, 9, 15, 17}) {
         Fx::DrawRecord first = Fx00Writer::draw(kind);
         first.next = 1;
+        clearEffects();
         registerEffect({first, Fx00Writer::draw(0)});
-        const std::size_t before = draws().size();
         playAndDraw();
-        ASSERT_EQ(draws().size(), before + 1) << "kind " << int(kind);
-        EXPECT_EQ(draws().back().count, 6u * alive()) << "the second record draws a quad per particle";
-        EffectManager::getInstance()->unregisterAll();
-        handles.clear();
+        ASSERT_EQ(draws().size(), 1u) << "kind " << int(kind);
+        EXPECT_EQ(draws().back().vertexCount, 4u * alive()) << "the second record draws a quad per particle";
     }
 }
 
-TEST_F(FxDrawPassTest, DepthFlagsSceneTexturesAndSoftDepth) {
+TEST_F(FxDrawPassTest, DepthFlagsSoftDepthAndTheSceneTextures) {
+    const SceneViews scene;
+    ASSERT_NE(scene.depth, nullptr);
     XelEngine::setEffectSoftDepthScale(30.0f);
     XelEngine::setEffectNearValue(0.1f);
     Fx::DrawRecord draw = Fx00Writer::draw(0);
     draw.depthFlags = 2;
-    draw.softDepth = 0.5f;
+    draw.softDepth = 44.0f;
     registerEffect(draw);
     playAndDraw();
     const Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
     EXPECT_EQ(pending.depthEnable, 0);
     EXPECT_EQ(pending.depthWrite, 0);
     EXPECT_EQ(pending.cullMode, 0);
-    const Fx::fxShaderDx11& shader = *Fx::fxShaderDx11::getInstance();
-    EXPECT_FLOAT_EQ(shader.getP3(), 15.0f);
     ASSERT_EQ(draws().size(), 1u);
+    const VertexDraw d = draws().back();
+    EXPECT_FLOAT_EQ(paramOf(d, 2), 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(paramOf(d, 3), 44.0f * 30.0f);
+    EXPECT_FLOAT_EQ(paramOf(d, 27), 0.1f) << "the effect near value beside the scene depth";
+    EXPECT_EQ(d.record->state.ps.resources[3], scene.depth);
+    EXPECT_EQ(d.record->state.ps.resources[2], scene.colour);
 }
 
-// Position, colour and first UV of one vertex, as the batcher interleaves them for "fxct".
-struct PlainVertex {
-    float position[3];
-    float colour[4];
-    float uv[2];
-};
+TEST_F(FxDrawPassTest, TexturesBindOnlyInsideTheirContainer) {
+    const std::vector<std::uint8_t> textures = TestSupport::dataTextureImage(2);
+    for (std::int16_t number : {2, 1}) { // the device keeps a slot's last binding
+        clearEffects();
+        Fx::DrawRecord draw = Fx00Writer::draw(0);
+        draw.texture = number;
+        registerEffect({draw}, nullptr, &textures);
+        playAndDraw();
+        ASSERT_EQ(draws().size(), 1u);
+        EXPECT_EQ(draws().back().record->state.ps.resources[0] != nullptr, number < 2) << number;
+    }
+}
+
+TEST_F(FxDrawPassTest, AnEmptySheetIsWrittenBackAsOneCell) {
+    Fx::DrawRecord draw = Fx00Writer::draw(0);
+    draw.uvMode = 2;
+    registerEffect(draw);
+    playAndDraw();
+    const Fx::DrawRecord& stored = EffectManager::getInstance()->dataSet(0).draws[0];
+    EXPECT_EQ(stored.sheet[0], 1.0f);
+    EXPECT_EQ(stored.sheet[1], 1.0f);
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(draws().back().at(3, 7), 1.0f) << "the one cell spans the texture";
+}
+
+TEST_F(FxDrawPassTest, EveryKindSubmitsItsShaderStreamsAndTopology) {
+    struct Submission {
+        std::string code;
+        D3D11_PRIMITIVE_TOPOLOGY topology;
+        UINT vertices, stride;
+    };
+    struct Case {
+        std::uint8_t kind, kindSwitch;
+        float turns;
+        std::vector<Submission> expected;
+    };
+    const Submission quad{"fxct", kList, 4, 36};
+    const Case cases[] = {
+        {0, 0, 1, {quad}},
+        {16, 0, 1, {quad}},
+        {5, 0, 1, {quad}},
+        {1, 0, 1, {{"fxbb", kList, 4, 52}}},
+        {1, 1, 1, {{"fxbs", kList, 4, 52}}},
+        {2, 0, 1, {{"fxbb", kList, 4, 52}}},
+        {12, 0, 1, {{"fxmg", kList, 4, 52}}},
+        {14, 0, 1, {{"fxbd", kList, 4, 44}}},
+        {10, 0, 1, {{"fxcl", kList, 4, 28}}}, // the glow pass draws only what faces the eye
+        {13, 0, 1, {{"fxcl", kList, 3, 28}}},
+        {8, 0, 1, {{"fxcl", kList, 3, 28}, {"fxcl", kStrip, 8, 28}}},
+        {6, 0, 1, {{"fxct", kStrip, 64, 36}}},
+        {7, 0, 1, {{"fxct", kStrip, 64, 36}}},
+        {11, 0, 1, {{"fxct", kStrip, 64, 36}}},
+        {11, 0, 2.7f, {{"fxct", kStrip, 128, 36}}},
+    };
+    look({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    for (const Case& c : cases) {
+        clearEffects();
+        velocity({0.0f, 1.0f, 0.0f});
+        node.capacity = 1;
+        Fx::DrawRecord draw = Fx00Writer::draw(c.kind);
+        draw.kindSwitch = c.kindSwitch;
+        draw.size.z = c.turns;
+        const Fx::fxCurve radius = constant(1.0f);
+        draw.curves[7] = draw.curves[9] = radius;
+        registerEffect(draw);
+        playAndDraw();
+        const std::vector<VertexDraw> got = draws();
+        ASSERT_EQ(got.size(), c.expected.size()) << "kind " << int(c.kind);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const Submission& e = c.expected[i];
+            EXPECT_EQ(codeOf(got[i]), e.code) << "kind " << int(c.kind);
+            EXPECT_EQ(got[i].topology, e.topology) << "kind " << int(c.kind);
+            EXPECT_EQ(got[i].vertexCount, e.vertices) << "kind " << int(c.kind);
+            EXPECT_EQ(got[i].stride, e.stride) << "kind " << int(c.kind);
+            for (UINT f = 0; f < got[i].vertexCount * got[i].stride / 4; ++f) {
+                ASSERT_FALSE(std::isnan(got[i].at(0, f))) << "kind " << int(c.kind);
+            }
+        }
+    }
+}
 
 TEST_F(FxDrawPassTest, ADiamondQuadCarriesTheSquaresUVsAndASecondTextureSwitchesTheShader) {
     Fx::DrawRecord draw = Fx00Writer::draw(0);
@@ -248,29 +283,26 @@ TEST_F(FxDrawPassTest, ADiamondQuadCarriesTheSquaresUVsAndASecondTextureSwitches
     registerEffect(draw);
     playAndDraw();
     ASSERT_EQ(draws().size(), 1u);
-    const TestSupport::BatchDraw d = draws().back();
-    ASSERT_EQ(d.stride, sizeof(PlainVertex));
-    ASSERT_GE(d.vertices.size(), 4 * sizeof(PlainVertex));
-    PlainVertex v[4];
-    std::memcpy(v, d.vertices.data(), sizeof v);
+    const VertexDraw d = draws().back();
+    ASSERT_EQ(d.stride, 36u);
     const float corners[4][3] = {{-1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {1, 0, 0}};
     const float uvs[4][2] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(std::vector<float>(v[i].position, v[i].position + 3),
-                  std::vector<float>(corners[i], corners[i] + 3))
-            << i;
-        EXPECT_EQ(std::vector<float>(v[i].uv, v[i].uv + 2), std::vector<float>(uvs[i], uvs[i] + 2)) << i;
-        EXPECT_FLOAT_EQ(v[i].colour[3], 1.0f);
+    for (UINT v = 0; v < 4; ++v) {
+        for (UINT i = 0; i < 3; ++i) {
+            EXPECT_EQ(d.at(v, i), corners[v][i]) << v;
+        }
+        EXPECT_EQ(d.at(v, 7), uvs[v][0]) << v;
+        EXPECT_EQ(d.at(v, 8), uvs[v][1]) << v;
+        EXPECT_FLOAT_EQ(d.at(v, 6), 1.0f);
     }
-    EXPECT_EQ(Fx::fxShaderAccessor::getInstance()->getCode(), Xellib::shaderCode("fxct"));
+    EXPECT_EQ(codeOf(d), "fxct");
 
-    EffectManager::getInstance()->unregisterAll();
-    handles.clear();
     draw.texture2 = 0;
-    registerEffect(draw);
+    replaceEffect(draw);
     playAndDraw();
-    EXPECT_EQ(Fx::fxShaderAccessor::getInstance()->getCode(), Xellib::shaderCode("fxcm"));
-    EXPECT_EQ(draws().back().stride, sizeof(PlainVertex) + 8) << "a second UV per vertex";
+    ASSERT_EQ(draws().size(), 1u);
+    EXPECT_EQ(codeOf(draws().back()), "fxcm");
+    EXPECT_EQ(draws().back().stride, 36u + 8u) << "a second UV per vertex";
 }
 
 TEST_F(FxDrawPassTest, FacingQuadsTurnWithTheCameraAndAreAlwaysSquare) {
@@ -279,85 +311,136 @@ TEST_F(FxDrawPassTest, FacingQuadsTurnWithTheCameraAndAreAlwaysSquare) {
     registerEffect(draw);
     playAndDraw();
     ASSERT_EQ(draws().size(), 1u);
-    PlainVertex v;
-    std::memcpy(&v, draws().back().vertices.data(), sizeof v);
-    EXPECT_EQ(std::vector<float>(v.position, v.position + 3), (std::vector<float>{-1, 1, 0}));
+    const VertexDraw d = draws().back();
+    EXPECT_EQ((std::vector<float>{d.at(0, 0), d.at(0, 1), d.at(0, 2)}), (std::vector<float>{-1, 1, 0}));
 }
-
-// Position, colour, corner offset and first UV of a sprite vertex.
-struct SpriteVertex {
-    float position[3];
-    float colour[4];
-    float offset[4];
-    float uv[2];
-};
 
 TEST_F(FxDrawPassTest, SpritesSitAtTheCentreAndCarryTheirCornersAsOffsets) {
     struct Case {
         std::uint8_t kind, kindSwitch;
-        std::uint32_t code;
+        std::string code;
         std::vector<float> firstOffset;
     };
-    const Case cases[] = {{1, 0, Xellib::shaderCode("fxbb"), {-2, 2, 4, 1}},
-                          {1, 1, Xellib::shaderCode("fxbs"), {-2, 2, 4, 1}},
-                          {12, 0, Xellib::shaderCode("fxmg"), {-2, 3, 4, 1}}};
+    const Case cases[] = {{1, 0, "fxbb", {-2, 2, 4, 1}},
+                          {1, 1, "fxbs", {-2, 2, 4, 1}},
+                          {12, 0, "fxmg", {-2, 3, 4, 1}},
+                          {2, 0, "fxbb", {-2, 3, 4, 1}}};
     for (const Case& c : cases) {
         Fx::DrawRecord draw = Fx00Writer::draw(c.kind);
         draw.kindSwitch = c.kindSwitch;
         draw.size = {2.0f, 3.0f, 4.0f};
-        registerEffect(draw);
+        replaceEffect(draw);
         playAndDraw();
-        ASSERT_FALSE(draws().empty());
-        const TestSupport::BatchDraw d = draws().back();
-        EXPECT_EQ(Fx::fxShaderAccessor::getInstance()->getCode(), c.code);
-        ASSERT_EQ(d.stride, sizeof(SpriteVertex));
-        EXPECT_EQ(d.count, 6u * alive());
-        SpriteVertex v[4];
-        ASSERT_GE(d.vertices.size(), sizeof v);
-        std::memcpy(v, d.vertices.data(), sizeof v);
-        EXPECT_EQ(std::vector<float>(v[0].offset, v[0].offset + 4), c.firstOffset) << int(c.kind);
-        EXPECT_EQ(v[3].offset[0], -v[0].offset[0]) << int(c.kind);
-        EXPECT_EQ(v[3].offset[1], -v[0].offset[1]) << int(c.kind);
-        for (const SpriteVertex& corner : v) {
-            EXPECT_EQ(std::vector<float>(corner.position, corner.position + 3),
+        ASSERT_EQ(draws().size(), 1u) << int(c.kind);
+        const VertexDraw d = draws().back();
+        EXPECT_EQ(codeOf(d), c.code);
+        ASSERT_EQ(d.stride, 52u);
+        EXPECT_EQ(d.vertexCount, 4u * alive());
+        EXPECT_EQ((std::vector<float>{d.at(0, 7), d.at(0, 8), d.at(0, 9), d.at(0, 10)}), c.firstOffset)
+            << int(c.kind);
+        EXPECT_EQ(d.at(3, 7), -d.at(0, 7)) << int(c.kind);
+        EXPECT_EQ(d.at(3, 8), -d.at(0, 8)) << int(c.kind);
+        for (UINT v = 0; v < 4; ++v) {
+            EXPECT_EQ((std::vector<float>{d.at(v, 0), d.at(v, 1), d.at(v, 2)}),
                       (std::vector<float>{0, 0, 0}));
         }
-        EffectManager::getInstance()->unregisterAll();
-        handles.clear();
     }
+}
+
+TEST_F(FxDrawPassTest, ShadedSpritesWithoutASelectableShaderDrawNothing) {
+    Fx::DrawRecord draw = Fx00Writer::draw(2);
+    draw.shaderIndex = 3; // no numbered list-B shader is registered
+    registerEffect(draw);
+    playAndDraw();
+    EXPECT_TRUE(draws().empty());
+}
+
+TEST_F(FxDrawPassTest, ShadedSpritesHandListShadersTheShadingVectorsPerVertex) {
+    constexpr std::uint32_t kShadedVariant = 0x1 | (0x7Fu << 8) | 0x10000;
+    gpu.shaders(Xellib::shaderCode("bc00"), kShadedVariant);
+    Fx::fxShaderDx11::getInstance()->initialize();
+    Fx::DrawRecord draw = Fx00Writer::draw(2);
+    draw.shaderIndex = 1;
+    draw.curves[5] = constant(0.25f);
+    draw.curves[3] = constant(0.5f);
+    registerEffect(draw);
+    playAndDraw();
+    ASSERT_EQ(draws().size(), 1u);
+    const VertexDraw d = draws().back();
+    EXPECT_EQ(codeOf(d), "bc00");
+    ASSERT_EQ(d.stride, 12u + 7u * 16u + 8u);
+    EXPECT_EQ(d.at(3, 11), 0.25f) << "the first shading vector starts with the +176 curve";
+    EXPECT_EQ(d.at(3, 6), 0.5f) << "the particle's own colour";
+    EXPECT_EQ(d.at(3, 30), 0.5f) << "the last shading vector repeats it";
 }
 
 TEST_F(FxDrawPassTest, StretchedQuadsRunAlongTheVelocityAndStillParticlesDrawNothing) {
     Fx::DrawRecord draw = Fx00Writer::draw(5);
     draw.size = {2.0f, 3.0f, 1.0f};
-    registerEffect({draw}, {0.0f, 0.0f, 0.0f});
+    registerEffect(draw);
     playAndDraw();
     EXPECT_TRUE(draws().empty()) << "a particle without velocity has nothing to stretch along";
-    EffectManager::getInstance()->unregisterAll();
-    handles.clear();
 
-    registerEffect({draw}, {0.5f, 0.0f, 0.0f});
+    clearEffects();
+    velocity({0.5f, 0.0f, 0.0f});
+    registerEffect(draw);
     playAndDraw();
     EXPECT_TRUE(draws().empty()) << "stretched straight along the view: no side to widen along";
-    EffectManager::getInstance()->unregisterAll();
-    handles.clear();
 
-    registerEffect({draw}, {0.5f, 0.0f, 0.0f});
+    clearEffects();
+    velocity({0.5f, 0.0f, 0.0f});
+    registerEffect(draw);
     playAndDraw(5.0f);
     ASSERT_EQ(draws().size(), 1u);
-    const TestSupport::BatchDraw d = draws().back();
-    ASSERT_EQ(d.stride, sizeof(PlainVertex));
-    PlainVertex v[4];
-    std::memcpy(v, d.vertices.data(), sizeof v);
-    auto gap = [&](int a, int b, int axis) { return v[a].position[axis] - v[b].position[axis]; };
+    const VertexDraw d = draws().back();
+    ASSERT_EQ(d.stride, 36u);
+    auto gap = [&](UINT a, UINT b, UINT axis) { return d.at(a, axis) - d.at(b, axis); };
     EXPECT_FLOAT_EQ(gap(0, 1, 0), 6.0f) << "front to back is twice the stretch";
     EXPECT_FLOAT_EQ(gap(0, 1, 1), 0.0f);
     EXPECT_FLOAT_EQ(gap(2, 0, 0), 0.0f) << "the sides run across the velocity";
-    const float across = std::hypot(gap(2, 0, 1), gap(2, 0, 2));
-    EXPECT_FLOAT_EQ(across, 4.0f);
-    for (const PlainVertex& corner : v) {
-        EXPECT_FALSE(std::isnan(corner.position[0]));
+    EXPECT_FLOAT_EQ(std::hypot(gap(2, 0, 1), gap(2, 0, 2)), 4.0f);
+}
+
+TEST_F(FxDrawPassTest, SceneColourQuadsWalkTheSlotsInOrderUnlessStretched) {
+    // Two particles flying at the eye: the older one (slot 0) is nearer and redder.
+    look({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    struct Case {
+        std::uint8_t orientation;
+        bool olderFirst;
+    };
+    for (const Case c : {Case{0, true}, Case{4, false}}) {
+        clearEffects();
+        particle.lifeLo = particle.lifeHi = 0.1f;
+        velocity({0.0f, 0.5f, 1.0f});
+        Fx::DrawRecord draw = Fx00Writer::draw(14);
+        draw.depthSort = 1;
+        draw.orientation = c.orientation;
+        draw.curves[0] = ramp(0.0f, 1.0f);
+        registerEffect(draw);
+        playAndDraw();
+        ASSERT_EQ(alive(), 2u);
+        std::vector<float> reds;
+        for (const VertexDraw& d : draws()) {
+            for (UINT v = 0; v < d.vertexCount; v += 4) {
+                reds.push_back(d.at(v, 3));
+            }
+        }
+        ASSERT_EQ(reds.size(), 2u) << int(c.orientation);
+        EXPECT_EQ(reds[0] > reds[1], c.olderFirst) << int(c.orientation);
     }
+}
+
+TEST_F(FxDrawPassTest, StillStretchedSceneQuadsDrawNothing) {
+    look({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    Fx::DrawRecord draw = Fx00Writer::draw(14);
+    draw.orientation = 4;
+    registerEffect(draw);
+    playAndDraw(2.0f);
+    EXPECT_TRUE(draws().empty()) << "no facing vector to stretch along";
+    draw.orientation = 0;
+    replaceEffect(draw);
+    playAndDraw(2.0f);
+    EXPECT_EQ(draws().size(), 1u) << "placed quads need none";
 }
 
 } // namespace

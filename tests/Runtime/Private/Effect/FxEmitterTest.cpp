@@ -20,7 +20,7 @@ using Xellib::Vector4;
 // An emitter that counts the draw records it is asked to draw and the colour it drew them with.
 class CountingEmitter : public fxEmitterBase {
 public:
-    void drawRecord(const Fx::DrawRecord&) override {
+    void drawRecord(Fx::DrawRecord&) override {
         ++records;
         alpha = colour.w;
     }

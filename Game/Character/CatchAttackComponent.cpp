@@ -1,0 +1,7 @@
+#include "Game/Character/CatchAttackComponent.h"
+
+void CCatchAttackComopnent::registerClassNames() {
+    CollisionBase::registerClassNames();
+    registerClassName("CEventCollisionComopnent");
+    registerClassName(kClassName);
+}

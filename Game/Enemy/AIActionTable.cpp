@@ -1,0 +1,383 @@
+// The actions a behaviour record names: ids 0 to 11 and 72 to 88 built into the AI, 12 to 71 the
+// character's listed actions.
+
+#include "Game/Enemy/AIAngles.h"
+#include "Game/Enemy/AIComponent.h"
+#include "Game/Enemy/AIStageServices.h"
+#include "Game/Enemy/AiModeSlots.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/Pawn.h"
+#include "Platform/Rand.h"
+#include "Xellib/Source/System/RandomFloat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kDegrees = 0.017453292f;
+constexpr float kCentimetres = 0.01f;
+constexpr float kPercent = 0.01f;
+
+// rand() % span past low; an empty or reversed span gives low, where the data left nothing to draw.
+std::int32_t drawInSpan(std::int32_t low, std::int32_t high) {
+    const std::int64_t span = std::int64_t{high} - low;
+    if (span <= 0) {
+        return low;
+    }
+    return static_cast<std::int32_t>(low + Crt::rand() % span);
+}
+
+float horizontalDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return std::sqrt(dx * dx + dz * dz);
+}
+
+} // namespace
+
+void CAIComponent::buildActionTable() {
+    const auto once = [this](auto body) {
+        return [this, body](const AIActionParameters& p) {
+            if (actionPhase == 0) {
+                actionPhase = 1;
+                body(p);
+            }
+        };
+    };
+    const auto every = [](auto body) { return body; };
+    const auto send = [this](const char* name) {
+        return [this, name](const AIActionParameters&) { _pawn->Send(name, nullptr); };
+    };
+    const auto nothing = [](const AIActionParameters&) {};
+
+    _actions.emplace(0, nothing);
+    _actions.emplace(1, once([this](const AIActionParameters&) { _pawn->Send("StartNeutral", nullptr); }));
+    _actions.emplace(2, every([this](const AIActionParameters&) { DropTarget(); }));
+    _actions.emplace(3, every([this](const AIActionParameters&) { TargetPlayer(); }));
+    _actions.emplace(4, every([this](const AIActionParameters&) { SelectTarget(); }));
+    _actions.emplace(5, once([this](const AIActionParameters& p) {
+                         historyInUse = 0;
+                         MoveTo({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 1.0f},
+                                p[3] * kPercent, false);
+                     }));
+    _actions.emplace(6, once([this](const AIActionParameters& p) {
+                         historyInUse = 0;
+                         const float yaw = OwnYaw();
+                         const float x = p[0] * kCentimetres;
+                         const float z = p[1] * kCentimetres;
+                         Xellib::Vector4 point = OwnPosition();
+                         point.x += x * std::cos(yaw) + z * std::sin(yaw);
+                         point.z += z * std::cos(yaw) - x * std::sin(yaw);
+                         point.w = 1.0f;
+                         MoveTo(point, p[2] * kPercent, false);
+                     }));
+    _actions.emplace(7, [this](const AIActionParameters& p) { JumpToEventPoint(p); });
+    _actions.emplace(8, once([this](const AIActionParameters& p) {
+                         const StageEventPoint* point = FindStageEventPoint(p[0]);
+                         if (point != nullptr) {
+                             _history.clear();
+                             historyInUse = 1;
+                             MoveTo(point->position, p[1] * kPercent, false);
+                         }
+                     }));
+    _actions.emplace(9, once([this](const AIActionParameters& p) {
+                         targetYaw = p[0] * kDegrees;
+                         turnSpeed = p[1] * kDegrees;
+                         turning = 1;
+                     }));
+    _actions.emplace(10, [this](const AIActionParameters& p) {
+        if (actionPhase == 0) {
+            actionPhase = 1;
+            _history.clear();
+            historyInUse = 1;
+        }
+        MoveNearTarget({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 0.0f},
+                       p[3] * kPercent);
+    });
+    _actions.emplace(11, every([this](const AIActionParameters& p) { TurnToTarget(float(p[0])); }));
+    _actions.emplace(72, once([this](const AIActionParameters&) { Jump(); }));
+    _actions.emplace(73, nothing);
+    _actions.emplace(74, once([](const AIActionParameters& p) { AppearChara(p[0]); }));
+    _actions.emplace(75, send("ShiftWeapon"));
+    _actions.emplace(76, nothing);
+    _actions.emplace(77, send("StartBerserkAction"));
+    _actions.emplace(78, send("StartOverBerserkAction"));
+    _actions.emplace(79, every([this](const AIActionParameters&) {
+                         damageTotal = 0;
+                         groupTimer = 0.0f;
+                     }));
+    _actions.emplace(80, every([this](const AIActionParameters&) {
+                         phaseMarker = 1;
+                         damageTotal = 0;
+                         groupTimer = 0.0f;
+                     }));
+    _actions.emplace(81, every([this](const AIActionParameters&) { JoinGroup(0); }));
+    _actions.emplace(82, every([this](const AIActionParameters&) { JoinGroup(1); }));
+    _actions.emplace(83, once([this](const AIActionParameters& p) {
+                         targetYaw = float(drawInSpan(p[0], p[1])) * kDegrees;
+                         turnSpeed = p[2] * kDegrees;
+                         turning = 1;
+                     }));
+    _actions.emplace(84, [this](const AIActionParameters& p) { CircleTarget(1, p); });
+    _actions.emplace(85, [this](const AIActionParameters& p) { CircleTarget(2, p); });
+    _actions.emplace(86, [this](const AIActionParameters& p) { CircleTarget(3, p); });
+    _actions.emplace(87, [this](const AIActionParameters& p) { Wander(p); });
+    _actions.emplace(88, once([this](const AIActionParameters& p) { Summon(p); }));
+}
+
+void CAIComponent::StartListedAction(std::int32_t id, const AIActionParameters& p) {
+    if (actionPhase == 0) {
+        actionPhase = 1;
+        const char* name = _data.ListedActionName(id - 12);
+        _pawn->Send("StartAIAction", const_cast<char*>(name != nullptr ? name : ""));
+        priorityHeld = 1;
+        historyInUse = 0;
+    }
+    if (p[0] != 0 && moveEnable != 0) {
+        std::uint8_t moveAnim = 0;
+        _pawn->Send("SetEnableMoveAnim", &moveAnim);
+        MoveNearTarget({0.0f, 0.0f, 0.0f, 0.0f}, p[1] * kPercent);
+    } else {
+        moving = 0;
+    }
+    if (p[2] != 0) {
+        if (turnEnable != 0) {
+            TurnToTarget(float(p[3]));
+        } else {
+            turning = 0;
+        }
+    }
+}
+
+void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
+    const StageEventPoint* point = FindStageEventPoint(p[0]);
+    if (point == nullptr) {
+        return;
+    }
+    const Xellib::Vector4 own = OwnPosition();
+    const float d = horizontalDistance(own, point->position);
+    if (actionPhase == 0) {
+        actionPhase = 1;
+        Jump();
+        jumpForwardSpeed = p[2] * kPercent;
+        _pawn->SetRotateY(YawTowards(own, point->position));
+        _pawn->Send("OffAirSpeed", nullptr);
+        // Without a flight time the whole way is one frame's travel.
+        actionValue = p[1] > 0 ? d / float(p[1]) : d;
+    } else if (actionPhase == 1 && actionValue > d) {
+        actionPhase = 2;
+    }
+    if (actionPhase == 2) {
+        Xellib::Vector4 placed = point->position;
+        placed.y = own.y;
+        _pawn->SetTrans(placed);
+        suspended = 1;
+        return;
+    }
+    float settingSpeed = 0.1f;
+    _pawn->Send("GetSettingMoveSpeed", &settingSpeed);
+    moveSpeed = actionValue / settingSpeed;
+    moving = 1;
+    snapOnArrival = 1;
+    moveMode = kMovePoint;
+    destination = point->position;
+    ReleasePriority();
+    suspended = moveEnable == 0 ? 1 : 0;
+}
+
+void CAIComponent::CircleTarget(std::int32_t kind, const AIActionParameters& p) {
+    if (_target == nullptr) {
+        return;
+    }
+    if (actionPhase == 0) {
+        actionPhase = 1;
+        if (lockOn == 0) {
+            lockOn = 1;
+            _pawn->Send("StartLockon", nullptr);
+        }
+        historyInUse = 0;
+    }
+    const float speed = p[0] * kPercent;
+    MoveAroundTarget(kind, speed);
+    if (speed < 1.0f) {
+        TurnToTarget(10.0f);
+        std::uint8_t enables[2] = {0, 0};
+        _pawn->Send("SetMoveRotateEnable", enables);
+    }
+}
+
+void CAIComponent::JoinGroup(std::int32_t wanted) {
+    if (group != wanted) {
+        SwitchAIMode(group, wanted);
+    }
+    damageTotal = 0;
+    groupTimer = 0.0f;
+}
+
+void CAIComponent::Wander(const AIActionParameters& p) {
+    AIWanderRecord record;
+    if (!_data.FindWander(p[0], record)) {
+        return;
+    }
+    const float turn = p[1] * kDegrees;
+    const float speed = p[2] * kPercent;
+    behaviourTimer = std::max(behaviourTimer - lastStep, -1.0f);
+    switch (actionPhase) {
+    case 0:
+        historyInUse = 0;
+        actionValue = (float(Crt::rand() % 1000) * 0.001f * 2.5f + 0.5f) * 60.0f;
+        actionPhase = 1;
+        break;
+    case 1: {
+        actionValue -= lastStep;
+        if (actionValue >= 0.0001f) {
+            break;
+        }
+        if (behaviourTimer <= 0.0f) {
+            spreadFlag = 0;
+            const AIEnemyCensus census = AIEnemyCensus::Take(_pawn);
+            const std::array<std::int32_t, 4> weights = census.RingWeights();
+            const Xellib::Vector4 own = OwnPosition();
+            const float dx = own.x - census.reference.x;
+            const float dy = own.y - census.reference.y;
+            const float dz = own.z - census.reference.z;
+            const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            for (std::size_t ring = 0; ring < weights.size(); ++ring) {
+                if (AIEnemyCensus::kRingRadii[ring] > distance) {
+                    spreadFlag = weights[ring] > SumInts(weights) / 4 ? 1 : 0;
+                    break;
+                }
+            }
+            behaviourTimer = 1800.0f;
+        }
+        if (spreadFlag != 0) {
+            targetYaw = PickEscapeYaw();
+            turning = 1;
+            turnSpeed = turn;
+            actionPhase = 2;
+        } else {
+            moving = 0;
+            const Xellib::Vector4 own = OwnPosition();
+            destination = RandomSummonPoint(own);
+            targetYaw = YawTowards(own, destination);
+            turning = 1;
+            turnSpeed = turn;
+            actionValue = (float(Crt::rand() % 1000) * 0.001f * 10.0f + 10.0f) * 60.0f;
+            actionPhase = 3;
+        }
+        break;
+    }
+    case 2:
+        if (turning == 0) {
+            StartRandomWalk(record.shortestWalk, record.longestWalk, speed);
+            actionPhase = 4;
+        }
+        break;
+    case 3:
+        if (turning == 0) {
+            MoveTo(destination, speed, false);
+            actionPhase = 4;
+        }
+        break;
+    case 4:
+        actionValue -= lastStep;
+        if (moving != 0 && actionValue > 0.0f) {
+            break;
+        }
+        if (Crt::rand() % 100 < record.walkOnPercent) {
+            StartRandomWalk(record.shortestWalk, record.longestWalk, speed);
+        } else {
+            moving = 0;
+            _pawn->Send("StartNeutral", nullptr);
+            actionValue = float(drawInSpan(record.shortestWait, record.waitBound));
+            actionPhase = 1;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CAIComponent::StartRandomWalk(float shortest, float longest, float speed) {
+    const float distance = shortest + (longest - shortest) * (float(Crt::rand() % 1000) * 0.001f);
+    const float yaw = OwnYaw();
+    const Xellib::Vector4 own = OwnPosition();
+    destination = {own.x + distance * std::sin(yaw), own.y, own.z + distance * std::cos(yaw), 1.0f};
+    moveSpeed = speed;
+    moving = 1;
+    snapOnArrival = 0;
+    moveMode = kMovePoint;
+    ReleasePriority();
+    actionValue = (float(Crt::rand() % 1000) * 0.001f * 10.0f + 5.0f) * 60.0f;
+}
+
+float CAIComponent::PickEscapeYaw() {
+    const std::int32_t sum = SumInts(crowdWeights);
+    if (sum > 0) {
+        std::int64_t e = Crt::rand() % (std::int64_t{sum} + 1);
+        for (std::size_t i = 0; i < crowdWeights.size(); ++i) {
+            const std::int32_t w = crowdWeights[i];
+            if (w != 0 && w >= e) {
+                return float(std::int32_t(i) * 90 + Crt::rand() % 90 - 45) * kDegrees;
+            }
+            e -= w;
+        }
+    }
+    return float(Crt::rand() % 360) * kDegrees;
+}
+
+std::vector<AppearEntry> SummonAppearances(const AISummonRecord& record, const AIActionParameters& p,
+                                           const Xellib::Vector4& base, const Xellib::Vector4* facing,
+                                           float ownYaw) {
+    Xellib::Vector4 raised = base;
+    raised.y += 0.1f;
+    std::vector<AppearEntry> entries;
+    for (std::int32_t n = 0; n < record.count; ++n) {
+        Xellib::Vector4 position = raised;
+        if (record.count > 1) {
+            const float radius = RandomFloat() * (p[2] * kCentimetres);
+            const float angle = RandomFloat() * 6.2831855f;
+            position.x += std::cos(angle) * radius;
+            position.z += std::sin(angle) * radius;
+        } else {
+            position.x += p[2] * kCentimetres;
+            position.y += p[3] * kCentimetres;
+            position.z += p[4] * kCentimetres;
+        }
+        AppearEntry entry;
+        entry.kind = record.first;
+        entry.level = record.second;
+        entry.index = 999;
+        entry.group = 999;
+        entry.position[0] = position.x;
+        entry.position[1] = position.y;
+        entry.position[2] = position.z;
+        entry.position[3] = position.w;
+        entry.rotation[1] = facing != nullptr ? YawTowards(position, *facing) : ownYaw;
+        entry.aura = 0;
+        entry.damageKind = -2;
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+void CAIComponent::Summon(const AIActionParameters& p) {
+    AISummonRecord record;
+    if (!_data.FindSummon(p[0], record)) {
+        return;
+    }
+    const bool aroundTarget = p[1] != 0;
+    Xellib::Vector4 base = OwnPosition();
+    if (aroundTarget) {
+        base = targetPosition;
+        base.y = targetStandPosition.y;
+    }
+    CEnemyManager* manager = CEnemyManager::GetCurrent();
+    for (const AppearEntry& entry :
+         SummonAppearances(record, p, base, aroundTarget ? &targetPosition : nullptr, OwnYaw())) {
+        if (manager != nullptr) {
+            manager->QueueAppear(entry, -1.0f);
+        }
+    }
+}

@@ -1,0 +1,440 @@
+#include "Game/Enemy/AIComponent.h"
+
+#include "Common/TimerEventComponent.h"
+#include "Game/Character/ActionManagerComponent.h"
+#include "Game/Character/AttackInfo.h"
+#include "Game/Character/CharacterComponent.h"
+#include "Game/Enemy/AIStageServices.h"
+#include "Game/Enemy/AiModeSlots.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Player/MoveOrder.h"
+#include "Runtime/Private/DataBase/ActAdjustDataBase.h"
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/System/BasicString.h"
+#include "Xellib/Source/System/DebugPrintf.h"
+#include "Xellib/Source/System/RandomFloat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+float capped(float value, float step) {
+    return std::min(value + step, CAIComponent::kCounterCap);
+}
+
+std::int32_t cappedSum(std::int32_t value, std::int64_t add) {
+    const std::int64_t sum = std::int64_t{value} + add;
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), CAIComponent::kCountCap));
+}
+
+bool contains(const char* text, const char* part) {
+    return text != nullptr && std::strstr(text, part) != nullptr;
+}
+
+} // namespace
+
+CAIComponent::CAIComponent(CCharacterComponent* character, TPawn* pawn)
+    : CEventComponent(pawn, CStringHash("CAIComponent")), _character(character), _pawn(pawn) {
+    _selecter.ownPawn = pawn;
+    _targetResult = &_selecter.best;
+    bindEvents();
+    buildActionTable();
+    buildConditionTable();
+}
+
+// The handlers go with the event object; the group counters stay as they are.
+CAIComponent::~CAIComponent() = default;
+
+void CAIComponent::registerClassNames() {
+    InputPadBase::registerClassNames();
+    registerClassName("CAIComponent");
+}
+
+void CAIComponent::setActive(bool active) {
+    CEventComponent::setActive(active);
+    if (!isActive()) {
+        StepMove();
+    }
+}
+
+void CAIComponent::onInitialize() {
+    Wake();
+}
+
+XelEngine::Component::InputPadBase::Stick CAIComponent::getLeftStick() const {
+    return Stick{std::sin(moveYaw) * moveMagnitude, std::cos(moveYaw) * moveMagnitude};
+}
+
+void CAIComponent::bindEvents() {
+    // Every handler stays bound; each returns false.
+    const auto on = [this](const char* name, auto body) {
+        Bind(CHashWrap(name), [this, body](void* data) {
+            body(data);
+            return false;
+        });
+    };
+    const auto set = [&on](const char* name, auto field, auto value) {
+        on(name, [field, value](void*) { *field = value; });
+    };
+    set("StartHigh", &tensionState, 0);
+    set("StartBerserk", &tensionState, 1);
+    set("StartOverBerserk", &tensionState, 2);
+    const auto breakBit = [&on, this](const char* name, std::uint8_t bit) {
+        on(name, [this, bit](void*) { breakFlags |= bit; });
+    };
+    breakBit("BreakNeck", 0x1);
+    breakBit("BreakRArm", 0x4);
+    breakBit("BreakLArm", 0x2);
+    breakBit("BreakWidth", 0x8);
+    breakBit("BreakHeight", 0x10);
+    set("StartGround", &airState, 0);
+    set("StartAir", &airState, 1);
+    set("EnableComboTiming", &comboTiming, std::uint8_t{1});
+    set("DisableComboTiming", &comboTiming, std::uint8_t{0});
+    on("HitDamage", [this](void* data) {
+        OnHitDamage(static_cast<const AttackInfo*>(data)->MeleeDamage("melee", 0.0f, 1.0f));
+    });
+    on("CallAIAction", [this](void* data) {
+        // The id comes from the stage's scripts: one the table lacks is refused, not thrown at the sender.
+        const std::int32_t id = *static_cast<const std::int32_t*>(data);
+        try {
+            RunAction(id, {});
+        } catch (const std::out_of_range&) {
+            DebugPrintf("CallAIAction %d refused: no such action\n", id);
+        }
+    });
+    on("SetAIScript", [this](void* data) {
+        const auto* name = static_cast<const tsd::string*>(data);
+        LoadBehaviourData(name != nullptr ? name->c_str() : "");
+    });
+    on("SetCharacterID", [this](void* data) { characterId = *static_cast<const std::int32_t*>(data); });
+    on("CheckCharacterID", [this](void* data) {
+        struct Query {
+            std::uint8_t* result;
+            const std::int32_t* id;
+        };
+        const auto* query = static_cast<const Query*>(data);
+        *query->result = *query->id == characterId ? 1 : 0;
+    });
+    on("EnableAiMove", [this](void* data) {
+        const auto* enables = static_cast<const std::uint8_t*>(data);
+        turnEnable = enables[0];
+        moveEnable = enables[1];
+    });
+    on("DisableAiMove", [this](void*) {
+        turnEnable = 0;
+        moveEnable = 0;
+    });
+    on("GetPersonalArea", [this](void* data) {
+        if (!_data.pack().empty()) {
+            *static_cast<std::int32_t*>(data) = _data.PersonalAreaBits();
+        }
+    });
+    on("StartAppear", [this](void* data) { StartAppear(*static_cast<const std::int32_t*>(data)); });
+    on("UpdateAction", [this](void* data) {
+        const auto* block = static_cast<const UpdateActionBlock*>(data);
+        const char* name = nullptr;
+        if (block != nullptr && block->record != nullptr) {
+            name = block->record->actName.c_str();
+        }
+        OnUpdateAction(name);
+    });
+    on("IsAttackAI", [this](void* data) {
+        if (_current != nullptr) {
+            const std::int32_t action = AIBehaviourRecord(_current).actionId();
+            *static_cast<std::uint8_t*>(data) = action >= 12 && action <= 71 ? 1 : 0;
+        }
+    });
+    on("ChangeButtleAI", [this](void* data) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        ChangeGroup(bytes[0], bytes[1]);
+    });
+    on("WakeUpAI", [this](void*) { Wake(); });
+    on("Jump", [this](void*) { jumpRequest = 1; });
+    on("ResetAI", [this](void*) { Reset(); });
+    on("StartTeleport", [this](void*) {
+        if (playerFriend != 0 && _target != nullptr) {
+            DropTarget();
+        }
+    });
+    set("StartPlayerFriend", &playerFriend, std::uint8_t{1});
+    set("EndPlayerFriend", &playerFriend, std::uint8_t{0});
+    set("OnEcstasy", &ecstasy, std::uint8_t{1});
+    set("OffEcstasy", &ecstasy, std::uint8_t{0});
+    set("StartCoolFinishAttack", &coolFinish, std::uint8_t{1});
+    set("EndCoolFinishAttack", &coolFinish, std::uint8_t{0});
+}
+
+bool CAIComponent::IsRunnable() {
+    bool runnable = isActive() && running != 0 && awake != 0 && AISwitch() != 0;
+    if (waitingForAppear != 0) {
+        std::uint8_t answer = 0;
+        const char* kind = "StartAction";
+        ActionKindBlock block{&answer, &kind};
+        _pawn->Send("IsActionKind", &block);
+        if (answer != 0) {
+            runnable = false;
+        } else {
+            waitingForAppear = 0;
+        }
+    }
+    return runnable;
+}
+
+void CAIComponent::update(float step) {
+    lastStep = step;
+    if (!IsRunnable()) {
+        return;
+    }
+    if (getRoot() != this) {
+        // Marks a component bound to a joint stale, as every engine component's step does.
+        ComponentBase::update(step);
+    }
+    const std::uint8_t enables[2] = {1, 0};
+    _pawn->Send("SetMoveRotateEnable", const_cast<std::uint8_t*>(enables));
+    std::uint8_t moveAnim = 1;
+    _pawn->Send("SetEnableMoveAnim", &moveAnim);
+    suspended = 0;
+    RefreshTarget(true);
+    if (_current == nullptr && _interrupts.empty()) {
+        _heldPack.release();
+    }
+    if (_current == nullptr) {
+        if (SelectBehaviour()) {
+            CountBehaviourStart(_current);
+        }
+        timeInBehaviour = 0.0f;
+        behaviourTimer = 0.0f;
+        actionPhase = 0;
+        enteredByTransition = 0;
+    } else {
+        QueueInterrupts();
+    }
+    if (_current != nullptr) {
+        const AIBehaviourRecord record(_current);
+        AIActionParameters parameters{};
+        for (int k = 0; k < 5; ++k) {
+            parameters[std::size_t(k)] = record.parameter(k);
+        }
+        RunAction(record.actionId(), parameters);
+        if (_current != nullptr) {
+            const AIBehaviourRecord now(_current);
+            for (int t = 0; t < AIBehaviourRecord::kTransitions; ++t) {
+                if (TransitionFires(now, t)) {
+                    FireTransition(now, t);
+                    break;
+                }
+            }
+        }
+    }
+    TickTimers(step);
+    StepTurn(step);
+    StepMove();
+}
+
+bool CAIComponent::Skipped(const AIBehaviourRecord& record) const {
+    return skipGroupSwitch != 0 && (record.actionId() == 81 || record.actionId() == 82);
+}
+
+bool CAIComponent::StartConditionsHold(const AIBehaviourRecord& record) {
+    // Every reference is evaluated, so random conditions draw even after one failed.
+    bool all = true;
+    for (int k = 0; k < AIBehaviourRecord::kStartConditions; ++k) {
+        const AIConditionRef c = record.startCondition(k);
+        all = TestCondition(c.id, record.key(), c.a, c.b) && all;
+    }
+    return all;
+}
+
+bool CAIComponent::TransitionFires(const AIBehaviourRecord& record, int transition) {
+    for (int k = 0; k < AIBehaviourRecord::kTransitionConditions; ++k) {
+        const AIConditionRef c = record.transitionCondition(transition, k);
+        if (!TestCondition(c.id, record.key(), c.a, c.b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CAIComponent::FireTransition(const AIBehaviourRecord& record, int transition) {
+    timeInBehaviour = 0.0f;
+    behaviourTimer = 0.0f;
+    actionPhase = 0;
+    enteredByTransition = 0;
+    moving = 0;
+    if (lockOn != 0) {
+        lockOn = 0;
+        _pawn->Send("EndLockon", nullptr);
+    }
+    turning = 0;
+    _pawn->Send("OnAirSpeed", nullptr);
+    const std::int32_t next = record.nextId(transition);
+    if (!_interrupts.empty()) {
+        _current = _interrupts.front();
+        _interrupts.pop_front();
+        CountBehaviourStart(_current);
+        return;
+    }
+    _current = nullptr;
+    if (next < 0) {
+        return;
+    }
+    for (const std::uint8_t* address : _data.behaviours()) {
+        const AIBehaviourRecord candidate(address);
+        if (candidate.id() == next && !Skipped(candidate)) {
+            _current = address;
+            enteredByTransition = 1;
+            CountBehaviourStart(_current);
+            return;
+        }
+    }
+}
+
+bool CAIComponent::SelectBehaviour() {
+    for (const std::uint8_t* address : _data.behaviours()) {
+        const AIBehaviourRecord record(address);
+        if (StartConditionsHold(record) && !Skipped(record)) {
+            _current = address;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CAIComponent::QueueInterrupts() {
+    for (const std::uint8_t* address : _data.behaviours()) {
+        const AIBehaviourRecord record(address);
+        if (!record.interrupts() ||
+            std::find(_interrupts.begin(), _interrupts.end(), address) != _interrupts.end()) {
+            continue;
+        }
+        if (StartConditionsHold(record)) {
+            _interrupts.push_back(address);
+        }
+    }
+}
+
+void CAIComponent::CountBehaviourStart(const std::uint8_t* record) {
+    const std::int32_t key = AIBehaviourRecord(record).key();
+    auto [entry, added] = _startCounts.try_emplace(key, 1);
+    if (!added) {
+        entry->second = std::min(entry->second + 1, kCountCap);
+    }
+}
+
+std::int32_t CAIComponent::GetBehaviourStartCount(std::int32_t key) const {
+    const auto entry = _startCounts.find(key);
+    return entry != _startCounts.end() ? entry->second : 0;
+}
+
+bool CAIComponent::TestCondition(std::int32_t id, std::int32_t key, std::int32_t a, std::int32_t b) {
+    return hashTableAt(_conditions, id)(key, a, b);
+}
+
+void CAIComponent::RunAction(std::int32_t id, const AIActionParameters& parameters) {
+    if (id >= 12 && id <= 71) {
+        StartListedAction(id, parameters);
+        return;
+    }
+    hashTableAt(_actions, id)(parameters);
+}
+
+void CAIComponent::TickTimers(float step) {
+    age = capped(age, step);
+    timeSinceHit = capped(timeSinceHit, step);
+    groupTimer = capped(groupTimer, step);
+    if (_current != nullptr) {
+        timeInBehaviour = capped(timeInBehaviour, step);
+    }
+    if (timeSinceHit >= 0.016666668f) {
+        hitCount = 0;
+    }
+}
+
+void CAIComponent::LoadBehaviourData(const char* name) {
+    // The running record and the queued ones may come from the pack being replaced: keep it readable.
+    if (_current != nullptr || !_interrupts.empty()) {
+        _heldPack = _data.pack();
+    }
+    _data.Load(name);
+}
+
+void CAIComponent::OnHitDamage(float meleeValue) {
+    damageTotal = cappedSum(damageTotal, static_cast<std::int64_t>(std::trunc(-meleeValue)));
+    hitCount = std::min(hitCount + 1, kCountCap);
+    timeSinceHit = 0.0f;
+}
+
+void CAIComponent::OnUpdateAction(const char* name) {
+    running = 1;
+    if (contains(name, "Damage") || contains(name, "StartAction")) {
+        running = 0;
+    }
+}
+
+void CAIComponent::ChangeGroup(std::uint8_t battle, std::uint8_t skip) {
+    const std::int32_t wanted = battle != 0 ? 0 : 1;
+    if (group == wanted || !SwitchAIMode(group, wanted)) {
+        return;
+    }
+    skipGroupSwitch = skip;
+    _current = nullptr;
+}
+
+void CAIComponent::Reset() {
+    _current = nullptr;
+    behaviourTimer = 0.0f;
+    actionPhase = 0;
+    timeInBehaviour = 0.0f;
+    enteredByTransition = 0;
+    moving = 0;
+    turning = 0;
+    moveMagnitude = 0.0f;
+    MoveOrder order;
+    ResolveStickDirection(order, Xellib::Vector4{}, 0.0f, 0.0f);
+    _pawn->Send("OrderMove", &order);
+}
+
+void CAIComponent::StartAppear(std::int32_t index) {
+    const char* name = index != 0 ? _data.AppearName(index) : nullptr;
+    if (name == nullptr) {
+        _pawn->Send("StartNeutral", nullptr);
+        return;
+    }
+    XelEngine::Component::MotionParam parameters;
+    parameters.currentFrame = XelEngine::Component::kMotionParamUnset;
+    parameters.playSpeed = RandomFloat() * 0.4f + 0.8f;
+    parameters.startFrame = XelEngine::Component::kMotionParamUnset;
+    parameters.endFrame = XelEngine::Component::kMotionParamUnset;
+    parameters.loop = 0;
+    parameters.fusionFrame = XelEngine::Component::kMotionParamUnset;
+    if (_character != nullptr) {
+        _character->playAction(name, parameters);
+    }
+    waitingForAppear = 1;
+}
+
+void CAIComponent::Wake() {
+    if (awake != 0) {
+        return;
+    }
+    awake = 1;
+    auto census = [this]() { CountCrowdDirections(); };
+    auto* timer = XelEngine::createComponent<CTimerEventComponent<decltype(census)>>(true, census);
+    timer->interval = 1.0f;
+    timer->repeat = true;
+    attachChild(timer);
+}
+
+CComponentExtension<XelEngine::Component::InputPadBase>* CreateAIComponent(CCharacterComponent* character,
+                                                                           TPawn* pawn) {
+    if (pawn == nullptr) {
+        return nullptr;
+    }
+    return XelEngine::createComponent<CAIComponent>(true, character, pawn);
+}

@@ -1,0 +1,217 @@
+#pragma once
+// The enemy AI: a virtual pad that drives its character the way the player's pad does. Each runnable
+// frame it refreshes its target, keeps or changes its behaviour record, runs the record's action, then
+// turns and walks; the walk is the left stick. Buttons stay released: attacks, jumps and the rest go
+// out as named events on the pawn's hub.
+//
+// The character makes it on "AddAIControl" through CreateAIComponent (installed as its AI maker at
+// start-up), attaches it, writes the external enable with SetActiveAllowed and reads getLeftStick
+// each frame. Threads: Update thread.
+
+#include "Game/Character/EventComponent.h"
+#include "Game/Enemy/AIBehaviourData.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/PawnSelecter.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "Xellib/Source/System/VectorMath.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CCharacterComponent;
+class TPawn;
+
+using AIActionParameters = std::array<std::int32_t, 5>;
+// Condition functions take the record's key and the reference's two arguments.
+using AIConditionTable =
+    std::unordered_map<std::int32_t, std::function<bool(std::int32_t, std::int32_t, std::int32_t)>>;
+using AIActionTable = std::unordered_map<std::int32_t, std::function<void(const AIActionParameters&)>>;
+
+// The appear requests of a summon record: around base (raised by 0.1 m) at random within the spread
+// for several, at the offset for one; facing the point when given, else along ownYaw. Any thread.
+std::vector<AppearEntry> SummonAppearances(const AISummonRecord& record, const AIActionParameters& parameters,
+                                           const Xellib::Vector4& base, const Xellib::Vector4* facing,
+                                           float ownYaw);
+
+class CAIComponent : public CEventComponent<XelEngine::Component::InputPadBase> {
+public:
+    static constexpr float kCounterCap = 108000.0f;
+    static constexpr std::int32_t kCountCap = 2147483637;
+    static constexpr float kStickScale = 0.90999997f;
+
+    enum MoveMode : std::int32_t { kMovePoint = 0, kMoveDirection = 1, kMovePath = 2 };
+
+    CAIComponent(CCharacterComponent* character, TPawn* pawn);
+    ~CAIComponent() override;
+
+    // The gated activation; an AI that ends inactive lets go of the stick.
+    void setActive(bool active) override;
+    void onInitialize() override;
+    void update(float step) override;
+    void registerClassNames() override;
+    const char* getClassName() const override { return "CAIComponent"; }
+    // (sin(move yaw), cos(move yaw)) times the move magnitude.
+    Stick getLeftStick() const override;
+
+    // The gate: active, running, awake and the global AI switch; also ends the appear wait.
+    bool IsRunnable();
+    // Table look-ups; an id the table lacks throws "invalid unordered_map<K, T> key".
+    bool TestCondition(std::int32_t id, std::int32_t key, std::int32_t a, std::int32_t b);
+    void RunAction(std::int32_t id, const AIActionParameters& parameters);
+    std::int32_t GetBehaviourStartCount(std::int32_t key) const;
+
+    // Handlers with behaviour of their own.
+    void LoadBehaviourData(const char* name);
+    void OnHitDamage(float meleeValue);
+    void OnUpdateAction(const char* name);
+    void ChangeGroup(std::uint8_t battle, std::uint8_t skip);
+    void Reset();
+    void StartAppear(std::int32_t index);
+    void Wake();
+
+    // Movement and targeting.
+    void StepTurn(float step);
+    void StepMove();
+    void MoveTo(const Xellib::Vector4& point, float speed, bool snap);
+    void MoveNearTarget(const Xellib::Vector4& offset, float speed);
+    void MoveAroundTarget(std::int32_t kind, float speed);
+    void TurnToTarget(float degreesPerFrame);
+    void Jump();
+    void TargetPlayer();
+    void SelectTarget();
+    void DropTarget();
+    void RefreshTarget(bool validate);
+    void CountCrowdDirections();
+
+    TPawn* GetPawn() const { return _pawn; }
+    TPawn* GetTarget() const { return _target; }
+    // The current record, null when none.
+    const std::uint8_t* GetCurrentBehaviour() const { return _current; }
+    const AIBehaviourData& GetBehaviourData() const { return _data; }
+    const std::deque<const std::uint8_t*>& GetInterruptQueue() const { return _interrupts; }
+    const std::vector<std::int32_t>& GetNavPath() const { return _navPath; }
+
+    // Behaviour state.
+    float timeInBehaviour = 0.0f;
+    float behaviourTimer = 0.0f;
+    std::int32_t actionPhase = 0;
+    std::uint8_t enteredByTransition = 0;
+
+    // Movement state.
+    Xellib::Vector4 destination{0.0f, 0.0f, 0.0f, 0.0f};
+    float moveYaw = 0.0f;
+    float moveMagnitude = 0.0f;
+    float moveSpeed = 1.0f;
+    std::int32_t moveMode = kMovePoint;
+    std::uint8_t moving = 0;
+    std::uint8_t suspended = 0;
+    std::uint8_t snapOnArrival = 0;
+    std::uint8_t historyInUse = 0;
+    std::uint8_t jumpRequest = 0;
+    float jumpForwardSpeed = -1.0f;
+    float actionValue = 0.0f;
+
+    // Turning state.
+    std::uint8_t turning = 0;
+    float targetYaw = 0.0f;
+    float turnSpeed = 1.0f;
+
+    // Target facts.
+    Xellib::Vector4 targetPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    Xellib::Vector4 targetStandPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    float targetYawFact = 0.0f;
+    std::uint8_t targetAttacking = 0;
+    std::uint8_t targetBlown = 0;
+    std::uint8_t targetDown = 0;
+    float targetMotionFrame = 0.0f;
+
+    // Counters and switches.
+    float age = 0.0f;
+    float timeSinceHit = 0.0f;
+    float groupTimer = 0.0f;
+    std::int32_t hitCount = 0;
+    std::int32_t damageTotal = 0;
+    std::int32_t phaseMarker = 0;
+    std::int32_t group = 1;
+    std::int32_t tensionState = 0;
+    std::int32_t airState = 0;
+    std::int32_t characterId = 0;
+    std::uint8_t breakFlags = 0;
+    std::uint8_t comboTiming = 1;
+    std::uint8_t running = 1;
+    std::uint8_t awake = 0;
+    std::uint8_t waitingForAppear = 0;
+    std::uint8_t skipGroupSwitch = 0;
+    std::uint8_t moveEnable = 0;
+    std::uint8_t turnEnable = 0;
+    std::uint8_t priorityHeld = 0;
+    std::uint8_t coolFinish = 0;
+    std::uint8_t ecstasy = 0;
+    std::uint8_t lockOn = 0;
+    std::uint8_t playerFriend = 0;
+    std::array<std::int32_t, 4> crowdWeights{};
+    std::int32_t spreadFlag = 0;
+    float lastStep = 1.0f;
+
+private:
+    void bindEvents();
+    void buildActionTable();
+    void buildConditionTable();
+
+    bool SelectBehaviour();
+    void QueueInterrupts();
+    void CountBehaviourStart(const std::uint8_t* record);
+    void TickTimers(float step);
+    bool StartConditionsHold(const AIBehaviourRecord& record);
+    bool TransitionFires(const AIBehaviourRecord& record, int transition);
+    void FireTransition(const AIBehaviourRecord& record, int transition);
+    bool Skipped(const AIBehaviourRecord& record) const;
+
+    void StartListedAction(std::int32_t id, const AIActionParameters& parameters);
+    void JumpToEventPoint(const AIActionParameters& parameters);
+    void CircleTarget(std::int32_t kind, const AIActionParameters& parameters);
+    void JoinGroup(std::int32_t wanted);
+    void Wander(const AIActionParameters& parameters);
+    void StartRandomWalk(float shortest, float longest, float speed);
+    float PickEscapeYaw();
+    void Summon(const AIActionParameters& parameters);
+
+    void PlanNavPath(const Xellib::Vector4& point);
+    void FollowNavPath();
+    void ReleasePriority();
+
+    bool IsMotionEnding();
+    bool IsOnScreen();
+    bool IsPlayerNear(std::int32_t centimetres);
+    const char* CurrentActionName();
+    std::int32_t AskPawnInt(const char* event);
+    Xellib::Vector4 OwnPosition();
+    float OwnYaw();
+
+    CCharacterComponent* _character;
+    TPawn* _pawn;
+    TPawn* _target = nullptr;
+    CEnemyPawnSelecter _selecter;
+    FocusPointResult* _targetResult;
+    AIActionTable _actions;
+    AIConditionTable _conditions;
+    std::unordered_map<std::int32_t, std::int32_t> _startCounts;
+    std::deque<const std::uint8_t*> _interrupts;
+    std::deque<Xellib::Vector4> _history;
+    std::vector<std::int32_t> _navPath;
+    std::size_t _navIndex = 0;
+    AIBehaviourData _data;
+    // Keeps the running and queued records readable after a second "SetAIScript" replaced the data.
+    Xellib::Resource::Handle _heldPack;
+    const std::uint8_t* _current = nullptr;
+    std::string _actionName;
+};
+
+// The character's AI maker: a woken CAIComponent driving the pawn, null without a pawn. Update thread.
+CComponentExtension<XelEngine::Component::InputPadBase>* CreateAIComponent(CCharacterComponent* character,
+                                                                           TPawn* pawn);
