@@ -57,21 +57,6 @@ bool flagSet(const CGameCom& game, const char* name) {
     return game.HasVariable(name) && game.GetFlag(name) != 0;
 }
 
-// Sends an event to every pawn carrying a tag, as the pawn visitors do.
-class CSendToPawn : public CPawnIterator {
-public:
-    CSendToPawn(const char* tag, const char* event) : _tag(tag), _event(event) {}
-    void Visit(TPawn* pawn) override {
-        if (pawn->HasTag(_tag)) {
-            pawn->Send(_event, nullptr);
-        }
-    }
-
-private:
-    CHashWrap _tag;
-    CHashWrap _event;
-};
-
 } // namespace
 
 TGameAction::TGameAction(const CGameActionSetting& setting)
@@ -226,7 +211,7 @@ std::int32_t TGameAction::first() {
 }
 
 void TGameAction::sendToTaggedPawns(const char* tag, const char* event) {
-    CSendToPawn visitor(tag, event);
+    CSendToPawn visitor{CHashWrap(tag), CHashWrap(event)};
     _pawnHub.Send(CHashWrap("RunSelecter"), &visitor);
 }
 
@@ -525,10 +510,10 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
     case 0: {
         _camera = new TPlayerCamera();
         appendChild(_camera);
-        const std::uintptr_t noSetting = 0;
-        _pawnManager = TPawnManager::Create(this, &noSetting);
+        _pawnManager = TPawnManager::Create(this, game);
         if (_enemyManager != nullptr) {
             _enemyManager->SetPawnManager(_pawnManager);
+            _enemyManager->SetFlow(_flow);
         }
         _playerController = new TPlayerController();
         appendChild(_playerController);

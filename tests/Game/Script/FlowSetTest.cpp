@@ -5,6 +5,7 @@
 #include "Game/Enemy/RandomInt.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/PawnScript.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Script/Processor.h"
@@ -226,6 +227,8 @@ TEST(FlowSet, EnemyQueriesCountLiveAndPendingEnemies) {
     TPawn pawn(nullptr);
     enemies.AddEnemy(0, 1, 5, &pawn);
     enemies.AddEnemy(2, 1, 5, nullptr);
+    CPawnScript script(nullptr);
+    enemies.RegisterPawnScript(0, &script);
     AppearEntry waiting;
     waiting.index = 2;
     waiting.group = 4;
