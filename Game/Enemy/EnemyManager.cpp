@@ -512,6 +512,36 @@ void CEnemyManager::DisappearEnemies(std::int32_t index, std::int32_t group) {
     _live.remove_if(matches);
 }
 
+void CEnemyManager::InjectAction(std::int32_t index, std::int32_t action) {
+    for (TPawn* pawn : LivePawns(index)) {
+        std::int32_t sent = action;
+        pawn->Send("CallAIAction", &sent);
+    }
+}
+
+void SendGaugeRates(TPawn* pawn, const std::int32_t (&amounts)[3]) {
+    static const char* const kEvents[3] = {"RateAddHealth", "RateAddBerserkGauge", "RateAddEcstasy"};
+    for (int n = 0; n < 3; ++n) {
+        if (amounts[n] > 0) {
+            float rate = static_cast<float>(amounts[n]) * 0.01f;
+            pawn->Send(kEvents[n], &rate);
+        }
+    }
+}
+
+void CEnemyManager::AddGauges(std::int32_t index, const std::int32_t (&amounts)[3]) {
+    for (TPawn* pawn : LivePawns(index)) {
+        SendGaugeRates(pawn, amounts);
+    }
+}
+
+void CEnemyManager::ChangeAI(std::int32_t index, const std::uint8_t (&payload)[2]) {
+    for (TPawn* pawn : LivePawns(index)) {
+        std::uint8_t sent[2] = {payload[0], payload[1]};
+        pawn->Send("ChangeButtleAI", sent);
+    }
+}
+
 void CEnemyManager::DisappearAll() {
     std::list<TPawn*> spawned;
     {

@@ -48,6 +48,10 @@ struct PendingAppear {
     AppearEntry entry;
 };
 
+// Sends "RateAddHealth", "RateAddBerserkGauge" and "RateAddEcstasy" with amount * 0.01 for each amount
+// (whole percent) above 0, in this order.
+void SendGaugeRates(TPawn* pawn, const std::int32_t (&amounts)[3]);
+
 // One of the HUD's three boss gauges; slot -1 is free.
 struct BossGaugeSlot {
     std::int32_t index = 0;
@@ -116,6 +120,12 @@ public:
     void OnEnemyDisappear(TPawn* pawn);
     // Sends "Disappear" to every live record matching index and group (-1 any) and drops it.
     void DisappearEnemies(std::int32_t index, std::int32_t group);
+    // "CallAIAction" with the action to every live enemy of the index (-1 any).
+    void InjectAction(std::int32_t index, std::int32_t action);
+    // Rate additions in whole percent (health, berserk, ecstasy); only amounts above 0 are sent.
+    void AddGauges(std::int32_t index, const std::int32_t (&amounts)[3]);
+    // "ChangeButtleAI" with the two-byte payload to every live enemy of the index (-1 any).
+    void ChangeAI(std::int32_t index, const std::uint8_t (&payload)[2]);
     // Sends "Disappear" to every spawned pawn and the lying corpses, and forgets all waiting enemies.
     void DisappearAll();
 
