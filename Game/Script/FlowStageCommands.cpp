@@ -7,6 +7,8 @@
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Script/FlowSet.h"
+#include "Game/Stage/BarrierManager.h"
+#include "Game/Stage/StageServices.h"
 #include "Runtime/Private/System/WorldManager.h"
 
 #include <bit>
@@ -80,6 +82,29 @@ void SetPlayerPosition::operate(const SetPlayerPositionArgs& args) {
     CGameCom* game = GetGameCom();
     if (args.fields[1] == 1 && game != nullptr && game->bootHub != nullptr) {
         game->bootHub->Send("ResetGameCamera", nullptr);
+    }
+}
+
+void AppearBarrier::operate(const AppearBarrierArgs& args) {
+    const CEventPack* pack = CEventPack::GetGlobal();
+    const CPointEvent* point = pack != nullptr ? pack->FindPoint(args.fields[0]) : nullptr;
+    CBarrierManager* barriers = GetBarrierManager();
+    if (point == nullptr || barriers == nullptr) {
+        return;
+    }
+    BarrierSetup setup;
+    setup.position = point->GetPosition();
+    setup.rotation = point->GetRotation();
+    setup.scale = point->GetScale();
+    setup.kind = args.fields[1];
+    setup.number = args.fields[2];
+    setup.sound = args.fields[3] == 1 ? 1 : 0;
+    barriers->Appear(args.fields[0], setup);
+}
+
+void DisappearBarrier::operate(const DisappearBarrierArgs& args) {
+    if (CBarrierManager* barriers = GetBarrierManager()) {
+        barriers->Disappear(args.fields[0], args.fields[1] == 1);
     }
 }
 
