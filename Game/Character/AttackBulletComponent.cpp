@@ -1,6 +1,7 @@
 #include "Game/Character/AttackBulletComponent.h"
 
 #include "Game/Character/AttackInfo.h"
+#include "Game/Pawn/DamageVolume.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
@@ -44,6 +45,18 @@ void CAttackBulletComponent::BindOwnerEvents(IEvent* characterHub) {
             return false;
         });
     }
+}
+
+std::vector<XelEngine::Component::Action::CollisionAttackRecv*>
+CAttackBulletComponent::getHomingCandidates() {
+    std::vector<XelEngine::Component::Action::CollisionAttackRecv*> candidates =
+        AttackBulletObject::getHomingCandidates();
+    // Callers read every entry's position, so a receiver that is no damage volume leaves no empty slot.
+    std::erase_if(candidates, [this](XelEngine::Component::Action::CollisionAttackRecv* candidate) {
+        const auto* volume = dynamic_cast<const CDamageVolumeComponent*>(candidate);
+        return volume == nullptr || !AcceptsAttack(volume->groupe, homingGroups);
+    });
+    return candidates;
 }
 
 void CAttackBulletComponent::ReleaseOwner() {

@@ -5,6 +5,8 @@
 #include "Runtime/Private/Obj/AttackBulletObject.h"
 #include "Xellib/Source/System/Event.h"
 
+#include <vector>
+
 class IEvent;
 
 // The game's projectile: the engine's bullet bound to the character that fired it. When the character
@@ -20,12 +22,16 @@ public:
 
     // The bullet's event object joins the character's hub; "Dead" and "Disappear" there end its hits.
     void BindOwnerEvents(IEvent* characterHub);
+    // The projectile's candidates that are damage volumes its homing groups may hit, in the engine's
+    // order; any other receiver is dropped.
+    std::vector<XelEngine::Component::Action::CollisionAttackRecv*> getHomingCandidates() override;
     // Deactivates the sender, clears every link to the character in the bullet's and the bomb's attack
     // records and leaves the character's hub.
     void ReleaseOwner();
     bool IsBoundToOwner() const { return _event.GetParent() != &_event && _event.GetParent() != nullptr; }
 
-    // The attacker's groups for a homing bullet; else enemy fire only, no masks.
+    // The target filter: the attacker's groups and fire flags for a homing bullet; else enemy fire only,
+    // no masks.
     GroupeInfo homingGroups;
 
 private:

@@ -24,11 +24,6 @@ bool namesPart(const void* data, const TPawnChild& part) {
 
 } // namespace
 
-XelEngine::EffectObject* CreateEffectComponent(const XelEngine::EffectPlayParam& request, CEvent*,
-                                               const CStringHash&, std::uint32_t value) {
-    return PlayEffectComponent(request, static_cast<std::int32_t>(value));
-}
-
 TWaitActiveState::TWaitActiveState(ComponentBase* component, std::uint8_t wanted, std::int32_t event)
     : _component(XelEngine::makeWeakComponent(component)), _wanted(wanted), _event(event) {}
 
@@ -49,7 +44,7 @@ TEffect::TEffect(CEvent* pawnHub, const CStringHash& name, const CEffectSetting&
     XelEngine::EffectPlayParam request = setting.request;
     // The part owns the object and deletes it when it ends, so the object never goes first.
     request.deleteWhenEnded = 0;
-    SetComponent(CreateEffectComponent(request, pawnHub, name, value));
+    SetComponent(CreateEffectComponent(request, pawnHub, name, static_cast<std::int32_t>(value)));
     BindTransformSetters();
     RegisterBindChildTarget(this);
     _event.Bind(NameHashConstants::Finish, [this](void* data) {

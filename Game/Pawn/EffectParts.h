@@ -3,6 +3,7 @@
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnScriptRecords.h"
+#include "Game/Presentation/EffectComponent.h"
 #include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
@@ -11,12 +12,6 @@
 #include <cstdint>
 
 class CFieldDecalComponent;
-
-// Least form: the engine's effect object playing the request with the value as its ground material;
-// the game's effect component, named and answering on the hub, comes with the effect component.
-// Update thread.
-XelEngine::EffectObject* CreateEffectComponent(const XelEngine::EffectPlayParam& request, CEvent* pawnHub,
-                                               const CStringHash& name, std::uint32_t value);
 
 // Waits until the watched component's active flag equals the wanted state, then posts the event to
 // its parent task and finishes. A component that has gone counts as inactive. Update thread.

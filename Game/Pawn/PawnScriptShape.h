@@ -99,10 +99,15 @@ public:
     CPostEffectHandle postEffect;
 };
 
-// One collision shape of a character; the character's collision components come with the character
-// part.
+// One collision shape of a character: radius, height, the block weights (value3 yield, value4 hold)
+// and flags (switch1 give-way, switch2 polygon kind), and whether the script sized it (auto-place).
 class CCharacterCollisionSetting : public CPawnScriptShape {
 public:
+    // The shape, then the place: lifted by the radius when the script sized it without a transform
+    // (unless bound to a joint), else the given transform; a joint binding attaches the body below the
+    // character's model. Nothing for a null component.
+    void ApplyToCollision(XelEngine::Component::CollisionBase* collision) const override;
+
     float radius = 0.5f;
     float height = 2.0f;
     float value3 = 1.0f;

@@ -26,6 +26,7 @@
 #include "Xellib/Source/System/NetworkSub.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -339,6 +340,12 @@ void TGameScene::startActionTask(CEnemyManager* enemies, const std::int32_t (&ev
 
 void TGameScene::EndActionTask(std::int32_t nextEvent) {
     if (_action != nullptr) {
+        // The play task's pawns go at the next reap, before the task itself: nothing may reach them
+        // through the enemy manager or the context from now on.
+        if (CEnemyManager* enemies = _action->Setting().enemyManager) {
+            enemies->SetPawnManager(nullptr);
+        }
+        GetGameCom()->playerPawn = nullptr;
         _action->setState(Finished);
         _action = nullptr;
     }
@@ -398,13 +405,10 @@ void TGameScene::startSurvivalWave() {
     const CFlowIndex* index = CFlowIndex::GetGlobal();
     const CFlowIndex::Script* entry = index != nullptr ? index->Find(game->GetFlowScriptName()) : nullptr;
     std::int32_t newField = -1;
-    if (entry != nullptr) {
-        const std::uint64_t offset = std::uint64_t(game->currentArea) * 4;
-        if (game->currentArea >= 0 && offset + 4 <= entry->indexData.size) {
-            std::int32_t word = 0;
-            std::memcpy(&word, entry->indexData.address + offset, 4);
-            newField = word;
-        }
+    // Two words per area, the field number first.
+    const std::uint64_t offset = std::uint64_t(std::max(game->currentArea, 0)) * 8;
+    if (entry != nullptr && offset + 4 <= entry->indexData.size) {
+        std::memcpy(&newField, entry->indexData.address + offset, 4);
     }
     if (newField != _fieldNumber) {
         if (_action != nullptr) {

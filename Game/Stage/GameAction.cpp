@@ -211,12 +211,17 @@ std::int32_t TGameAction::first() {
 }
 
 void TGameAction::sendToTaggedPawns(const char* tag, const char* event) {
+    if (_pawnManager == nullptr) {
+        return;
+    }
     CSendToPawn visitor{CHashWrap(tag), CHashWrap(event)};
-    _pawnHub.Send(CHashWrap("RunSelecter"), &visitor);
+    _pawnManager->Send(CHashWrap("RunSelecter"), &visitor);
 }
 
 void TGameAction::collectOrbs() {
-    // Least form: the pawn manager keeps no pick-up set yet, so there is nothing to collect.
+    if (_pawnManager != nullptr) {
+        _pawnManager->CollectOrbs();
+    }
 }
 
 void TGameAction::FreezePawns() {
@@ -571,8 +576,23 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         return Idle;
     }
     case 3:
-        // Least form: the theater's cutscene start; the cutscene requests bring the rest.
+        // Least form: the theater's cutscene start marks the cutscene and lets the opening fade in; the
+        // cutscene requests bring the rest.
+        if (_demoPlaying != 0) {
+            return Running;
+        }
         _demoPlaying = 1;
+        if (_introFade != 0) {
+            _introFade = 0;
+            startTimer(
+                this,
+                [this] {
+                    if (_setting.scene != nullptr) {
+                        _setting.scene->Send("GameFadeIn", nullptr);
+                    }
+                },
+                0.5f, false, false);
+        }
         return _pendingRequest.stopFlow != 0 ? Idle : Running;
     case 4:
         _demoPlaying = 0;

@@ -82,9 +82,6 @@ public:
     TPawnManager* GetPawnManager() const { return _pawnManager; }
     TDemoTheater* GetTheater() const { return _theater; }
     TTalk* GetTalk() const { return _talk; }
-    // The hub on which the stage's pawns answer "RunSelecter". Least form: kept by the play task until
-    // the pawn manager has a hub of its own.
-    IEvent* PawnHub() { return &_pawnHub; }
     std::int32_t PracticeSpawned() const { return _practiceSpawned; }
     std::int32_t PracticeDefeated() const { return _practiceDefeated; }
     std::int32_t PracticeLimit() const { return _practiceLimit; }
@@ -119,7 +116,6 @@ private:
     CGameActionSetting _setting;
     CEvent _bootEvents;
     CEvent _appEvents;
-    CEvent _pawnHub;
     CDemoRequest _pendingRequest;
     CDemoRequest _coolFinishRequest;
     CDemoRequest _playerRequest;

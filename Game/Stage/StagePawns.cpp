@@ -147,9 +147,7 @@ void SetUpPracticeEnemy(const CGameActionSetting& setting, TPawn* pawn) {
 }
 
 TPawn* TGameAction::SpawnPawn() {
-    TPawn* pawn = CreatePawnTask(_pawnManager, _setting.game->eventObject);
-    pawn->SetOwner(_pawnManager);
-    BindRunSelecterHandler(pawn->ManagerEvent(), &_pawnHub, pawn);
+    TPawn* pawn = _pawnManager->SpawnChildPawn();
     if (_gameMode != kPractice) {
         CGameCom* game = _setting.game;
         pawn->Bind("StartStun", [game](void*) {
@@ -164,9 +162,7 @@ TPawn* TGameAction::SpawnPawn() {
 }
 
 TPawn* TGameAction::setUpPlayer(CPawnScript* script, CPlayerSlot& slot, const float* practicePosition) {
-    TPawn* pawn = CreatePawnTask(_pawnManager, _setting.game->eventObject);
-    pawn->SetOwner(_pawnManager);
-    BindRunSelecterHandler(pawn->ManagerEvent(), &_pawnHub, pawn);
+    TPawn* pawn = _pawnManager->SpawnChildPawn();
     pawn->SetController(_playerController);
     SetUpPlayerPawn(_setting, pawn, script, slot, _gameMode == kPractice ? practicePosition : nullptr);
     _playerController->AddPlayer(pawn);
@@ -228,8 +224,8 @@ void TGameAction::SpawnPracticeEnemy() {
 }
 
 void TGameAction::BuildField() {
-    TPawn* field = CreatePawnTask(_pawnManager, _setting.game->eventObject);
-    BindRunSelecterHandler(field->ManagerEvent(), &_pawnHub, field);
+    TPawn* field = CreatePawnTask(_pawnManager, _pawnManager->GetSystemEvent());
+    BindRunSelecterHandler(field->ManagerEvent(), _pawnManager, field);
     field->SetOwner(_pawnManager);
     if (_setting.scene != nullptr && _setting.scene->GetCurrentFieldScript() != nullptr) {
         BuildPawnFromScript(_setting.scene->GetCurrentFieldScript(), field);

@@ -10,8 +10,8 @@ class CFileCatalog;
 
 namespace TestSupport {
 
-class ScriptVariablePackWriter;
 class DataPackWriter;
+class ScriptVariablePackWriter;
 
 // Adds the named effect textures every blood routine looks up ("blood_decal00_white" .. "03", the
 // screen and dew blots with their normal maps, "DitherTexture", "Ef_DieDissolve00") as one-image

@@ -24,6 +24,8 @@ struct EffectPlayParam {
     std::uint8_t loop = 0;      // starts again when it has ended
     std::uint8_t layer4 = 0;    // draws on layer 4 instead of 2
     std::uint8_t deleteWhenEnded = 1;
+    // The player asked for the landing variant of the effect (its name was rewritten for water).
+    std::uint8_t landingVariant = 0;
 };
 
 // How the program plays effects: a root game object that plays one effect at its own world transform,

@@ -218,7 +218,11 @@ TEST_F(VolumeTest, AnEventVolumeSendsItsEventsOnItsOwnPawn) {
         seen.push_back(data == nullptr ? "Touched" : "Touched?");
         return false;
     });
-    engineFrames(1);
+    // The contact event begins the contacts; the plain event ends them a whole frame after the last.
+    engineFrames(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"AddItem"}));
+    body->setLocalPosition(Vector4{50.0f, 0.0f, 0.0f, 1.0f});
+    engineFrames(2);
     EXPECT_EQ(seen, (std::vector<std::string>{"AddItem", "Touched"}));
 }
 

@@ -14,17 +14,8 @@
 
 namespace {
 
+using StageTest::findChild;
 using StageTest::StageFixture;
-
-template <typename T> T* findChild(Xellib::Task* parent) {
-    for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* found = dynamic_cast<T*>(child);
-            found != nullptr && child->state() != Xellib::Task::Finished) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 // Counts the named events a pawn receives.
 class PawnProbe {

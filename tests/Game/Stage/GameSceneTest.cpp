@@ -7,6 +7,7 @@
 #include "Game/Player/PlayerController.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Script/FlowController.h"
+#include "Game/Script/FlowSet.h"
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/GamePause.h"
 #include "Game/Stage/StageServices.h"
@@ -17,25 +18,14 @@
 
 namespace {
 
+using StageTest::findChild;
 using StageTest::StageFixture;
-
-template <typename T> T* findChild(Xellib::Task* parent) {
-    for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* found = dynamic_cast<T*>(child);
-            found != nullptr && child->state() != Xellib::Task::Finished) {
-            return found;
-        }
-    }
-    return nullptr;
-}
 
 class GameSceneTest : public StageFixture {};
 
 TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneController) {
     boot();
-    game().gameMode = 1;
-    game().StoryStartKind() = 1;
-    game().SetChapterScript(1, 1);
+    choose(1);
     TGameScene* scene = startStage();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(bootEvents("StartGame"), 1);
@@ -75,6 +65,31 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
     frame();
     EXPECT_NE(findChild<TResultScene>(loader->GetControlScene()), nullptr);
+}
+
+TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Enemy"));
+    EXPECT_NE(scene->GetCatalogue("Enemy"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("AI"), scene->GetCatalogue("Game"));
+    EXPECT_NE(scene->GetCatalogue("Field"), scene->GetCatalogue("Game"));
+    EXPECT_EQ(scene->GetCatalogue("Anything"), scene->GetCatalogue("Game"));
+    CFileCatalog* catalog = scene->GetCatalogue("Game");
+    ASSERT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    ASSERT_NE(catalog->Find(CHashWrap("demo_voice")), nullptr);
+
+    FlowCommand::DeleteFileResourceRecord record{"Enemy", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_NE(catalog->Find(CHashWrap("talk_pack")), nullptr) << "not in the catalogue named";
+    record = {"Game", "talk_pack"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("talk_pack")), nullptr);
+    record = {"Unknown", "demo_voice"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+    EXPECT_EQ(catalog->Find(CHashWrap("demo_voice")), nullptr) << "any other name selects \"Game\"";
+    record = {"Game", "not_loaded"};
+    game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
 }
 
 TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
@@ -200,9 +215,7 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
 
 TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
     boot();
-    game().gameMode = 1;
-    game().StoryStartKind() = 1;
-    game().SetChapterScript(1, 1);
+    choose(1);
     TGameScene* scene = startStage();
     ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
     CLoadingScreen::GetInstance()->Close();
@@ -245,6 +258,7 @@ TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
         {149, 0, "sv101_lv00spt", nullptr, false},
         {148, 0, "sv150_lv00spt", nullptr, false},
         {199, 0, "sv101_lv00spt", nullptr, false},
+        {7, 1, "sv09_lv00spt", "ClearSurvival8NoDamage", false},
         {7, 0, "sv09_lv00spt", "ClearSurvival8NoDamage", true},
         {50, 1, "sv52_lv00spt", "ClearSurvival51", true},
     };
@@ -267,24 +281,6 @@ TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
             EXPECT_EQ(Platform::Store::Testing::isAchieved(c.achievement), c.unlocked) << c.startWave;
         }
     }
-}
-
-TEST_F(GameSceneTest, AWaveWithDamageUnlocksNoNoDamageAchievement) {
-    TestSupport::StoreAchievements store;
-    boot();
-    game().gameMode = 3;
-    game().StoryStartKind() = 2;
-    game().survivalStartWave = 7;
-    game().SetSurvivalScript(1);
-    TGameScene* scene = startStage();
-    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-    game().SetVar("MaxSurvivalWave", 1000);
-    CLoadingScreen::GetInstance()->Close();
-    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
-    game().playerDamaged = 1;
-    game().SetVar("Trigger", 5);
-    ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == 8; }));
-    EXPECT_FALSE(Platform::Store::Testing::isAchieved("ClearSurvival8NoDamage"));
 }
 
 } // namespace

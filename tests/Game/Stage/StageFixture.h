@@ -26,6 +26,17 @@
 
 namespace StageTest {
 
+// The first child of the type that has not finished; null when none.
+template <typename T> T* findChild(Xellib::Task* parent) {
+    for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (auto* found = dynamic_cast<T*>(child);
+            found != nullptr && child->state() != Xellib::Task::Finished) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 // The game booted over the stage data tree, frame by frame as the frame driver does, with the scene
 // controller taking the stage in place of the menu; records what the stage sends on the application
 // and boot-loader hubs.
@@ -81,13 +92,9 @@ protected:
         }
         return nullptr;
     }
-    // Boots, starts the stage in a game mode (story: chapter 1 continued; survival: "sv01"; practice)
-    // and runs until play has begun and its fades have settled.
-    TGameScene* play(std::int32_t mode = 1) {
-        boot();
-        if (HasFatalFailure()) {
-            return nullptr;
-        }
+    // The menu's choice of a game mode: story chapter 1 (not from the chapter select), survival "sv01"
+    // or practice.
+    void choose(std::int32_t mode) {
         game().gameMode = mode;
         game().StoryStartKind() = mode == 1 ? 1 : 2;
         if (mode == 3) {
@@ -95,6 +102,14 @@ protected:
         } else {
             game().SetChapterScript(1, 1);
         }
+    }
+    // Boots, starts the stage in a game mode and runs until play has begun and its fades have settled.
+    TGameScene* play(std::int32_t mode = 1) {
+        boot();
+        if (HasFatalFailure()) {
+            return nullptr;
+        }
+        choose(mode);
         // A continued story: the first chapter's opening fade does not wait for its cutscene.
         game().SetFlag("ContinueGame", mode == 1 ? 1 : 0);
         TGameScene* scene = startStage();
