@@ -16,11 +16,10 @@ namespace {
 constexpr std::int32_t kSoundTrack = 8;
 constexpr std::int32_t kUncountedKind = 2;
 
+// Without the engine's manager (shut down) the components went with it: nothing is left to delete.
 void deleteComponent(XelEngine::Component::ComponentBase* component) {
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         manager->deleteComponent(component);
-    } else {
-        delete component;
     }
 }
 
@@ -134,7 +133,8 @@ void CBarrierManager::Update(CGameCom* game) {
         SoundManager::CreateAudioPlay("obj_barrier_disappear", kSoundTrack);
         _disappearSound = 0;
     }
-    if (game == nullptr) {
+    // A variable region without the flag (a stage set up without it) leaves nothing to publish.
+    if (game == nullptr || !game->HasVariable("IsActiveKekkai")) {
         return;
     }
     bool active = false;
