@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Common/GameServices.h"
 #include "Common/GameText.h"
@@ -339,7 +340,7 @@ int deviceKind() {
 
 } // namespace
 
-void FormatIntegers(char* out, int size, const char* format, const int* values, int count) {
+void FormatText(char* out, int size, const char* format, const FormatArgument* arguments, int count) {
     if (!out || size <= 0)
         return;
     std::string result;
@@ -362,22 +363,51 @@ void FormatIntegers(char* out, int size, const char* format, const int* values, 
         if (*spec == '.')
             for (++spec; *spec >= '0' && *spec <= '9'; ++spec) {
             }
-        if (*spec && std::strchr("diuxXo", *spec) && spec - p < 16) {
-            char piece[24];
-            std::memcpy(piece, p, static_cast<std::size_t>(spec - p + 1));
-            piece[spec - p + 1] = '\0';
-            char number[64];
-            std::snprintf(number, sizeof number, piece, next < count ? values[next] : 0);
-            ++next;
-            result += number;
-            p = spec + 1;
-        } else {
-            result += *p++;
+        // A width or precision the output could never hold is not a conversion.
+        bool sane = true;
+        for (const char* digits = p + 1; digits < spec;) {
+            if (*digits < '0' || *digits > '9') {
+                ++digits;
+                continue;
+            }
+            std::int64_t number = 0;
+            for (; digits < spec && *digits >= '0' && *digits <= '9'; ++digits)
+                number = std::min<std::int64_t>(number * 10 + (*digits - '0'), std::int64_t{1} << 20);
+            sane = sane && number <= size;
         }
+        const bool integer = sane && *spec && std::strchr("diuxXo", *spec);
+        const bool text = sane && *spec == 's';
+        const FormatArgument* argument = next < count ? &arguments[next] : nullptr;
+        const bool fits = argument != nullptr && spec - p < 16 &&
+                          ((integer && argument->kind == FormatArgument::Kind::Integer) ||
+                           (text && argument->kind == FormatArgument::Kind::Text));
+        if (!fits) {
+            result += *p++;
+            continue;
+        }
+        char piece[24];
+        std::memcpy(piece, p, static_cast<std::size_t>(spec - p + 1));
+        piece[spec - p + 1] = '\0';
+        ++next;
+        std::vector<char> converted(static_cast<std::size_t>(size), '\0');
+        if (integer)
+            std::snprintf(converted.data(), converted.size(), piece, argument->integer);
+        else
+            std::snprintf(converted.data(), converted.size(), piece, argument->text);
+        result += converted.data();
+        p = spec + 1;
     }
     const std::size_t length = std::min<std::size_t>(result.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(out, result.data(), length);
     out[length] = '\0';
+}
+
+void FormatIntegers(char* out, int size, const char* format, const int* values, int count) {
+    std::vector<FormatArgument> arguments;
+    arguments.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        arguments.emplace_back(values[i]);
+    FormatText(out, size, format, arguments.data(), count);
 }
 
 char* ExpandValueTags(char* destination, const char* source) {

@@ -32,7 +32,22 @@ const char* KeyboardGlyphName(int code);
 // Rows of the keyboard table.
 int KeyboardGlyphCount();
 
-// Writes format with the integer arguments in order: only integer conversions (d, i, u, x, X, o with
-// flags, width and precision) and "%%" are honoured; any other conversion is copied as text, so a data
-// text can never read arguments it was not given. At most size - 1 characters.
+// One argument of FormatText: an integer or a text (null reads as ""), each kept with its kind.
+struct FormatArgument {
+    enum class Kind : std::uint8_t { Integer, Text };
+    FormatArgument(int number) : kind(Kind::Integer), integer(number) {}
+    FormatArgument(const char* string) : kind(Kind::Text), text(string != nullptr ? string : "") {}
+
+    Kind kind;
+    int integer = 0;
+    const char* text = "";
+};
+
+// Writes format with the arguments in order: integer conversions (d, i, u, x, X, o with flags, width
+// and precision) take an integer argument, "%s" (with flags, width and precision) a text argument, and
+// "%%" is a percent sign. A conversion whose argument is missing or of the other kind, and any other
+// conversion, is copied as text, so a data text can never read what it was not given. At most
+// size - 1 characters.
+void FormatText(char* out, int size, const char* format, const FormatArgument* arguments, int count);
+// FormatText over integer arguments only.
 void FormatIntegers(char* out, int size, const char* format, const int* values, int count);

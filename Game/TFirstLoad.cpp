@@ -1,6 +1,7 @@
 #include "Game/TFirstLoad.h"
 
 #include "Common/GameText.h"
+#include "Game/Character/ActionManagerComponent.h"
 #include "Game/FirstSaveRead.h"
 #include "Game/GameExit.h"
 #include "Game/Load.h"
@@ -22,6 +23,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileRequest.h"
+#include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/Resource/System.h"
 
 #include <exception>
@@ -219,11 +221,8 @@ void TFirstLoad::step1() {
         logError(std::string("start settings refused: ") + error.what());
     }
     readDocument(*_coolFinish);
-    try {
-        _selecter.Parse("Action", "Selecter");
-    } catch (const std::exception& error) {
-        logError(std::string("action selecter refused: ") + error.what());
-    }
+    CSelecterScript::Load();
+    SetActionSelecterScript(CSelecterScript::GetGlobal());
     CreateLoadTask(this, 2)->AddCacheResource(&_catalog);
 }
 

@@ -19,7 +19,6 @@
 #include "Ui/Pause/SkillCommand.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
-#include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"
 
@@ -103,7 +102,6 @@ private:
     // With the level-experience table.
     CResultScoreList _resultScores;
     CUiTouchReader _touchAreas;
-    CSelecterScript _selecter;
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;
     std::unique_ptr<CCommonUiCtrl> _commonUi;

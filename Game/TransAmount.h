@@ -9,7 +9,10 @@
 #include <cstdint>
 
 // Moves an amount by speed x step each frame; towards a target it never passes the target and says when
-// it has arrived. Every change goes through the amount's own limits and notifications.
+// it has arrived. Towards a target the speed's sign still gives the direction: a speed pointing away
+// from the target leaves the amount where it is (a positive goddess recovery towards 0 changes nothing,
+// a negative over-berserk health cost drains). Every change goes through the amount's own limits and
+// notifications.
 class CTransAmount {
 public:
     CTransAmount(CAmount<float, float>* amount, float speed, float target, bool towardsTarget)

@@ -14,7 +14,8 @@ class CEvent;
 // "endGame" line; the action HUD comes with the HUD. Update thread.
 class TUiBound : public CTask {
 public:
-    explicit TUiBound(CGameCom* game) : _game(game) {}
+    // The pause screen becomes the global one.
+    explicit TUiBound(CGameCom* game) : _game(game) { _pause.Init(); }
 
     std::int32_t first() override { return Idle; }
     std::int32_t update() override { return state(); }

@@ -1,20 +1,9 @@
 #include "Game/Boot/BootDocuments.h"
 
-#include "Xellib/Source/System/Singleton.h"
-
+#include <algorithm>
 #include <atomic>
-
-namespace {
-
-std::atomic<CCoolFinishScript*> g_coolFinish{nullptr};
-
-void resetForTesting() {
-    g_coolFinish = nullptr;
-}
-
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
-
-} // namespace
+#include <cstring>
+#include <string>
 
 void CBootDocumentReader::Load() {
     _elements = 0;
@@ -30,10 +19,52 @@ void CBootDocumentReader::OnNode(CXmlNode node) {
     }
 }
 
-CCoolFinishScript* CCoolFinishScript::GetGlobal() {
-    return g_coolFinish;
+namespace {
+
+// Top elements of a document from its first one; a sibling list longer than the document could hold
+// is a shared link, and the walk stops there.
+template <typename Visit> void forEachTopElement(CXmlNode node, Visit&& visit) {
+    std::uint64_t budget = node.GetDocumentSize() / 4 + 1;
+    for (CXmlNode element = node; !element.IsEnd() && budget-- > 0; element = element.NextSibling()) {
+        if (element.IsElement()) {
+            visit(element);
+        }
+    }
 }
 
-void CCoolFinishScript::SetGlobal(CCoolFinishScript* script) {
-    g_coolFinish = script;
+std::int32_t integerOr(const CXmlNode& element, std::uint32_t key, std::int32_t fallback) {
+    std::uint32_t value = 0;
+    return element.FindAttribute(key, value) ? static_cast<std::int32_t>(value) : fallback;
+}
+
+} // namespace
+
+void CQuestPrizeScript::Load() {
+    _records.clear();
+    Parse(CStringHash("Quest"), CStringHash("Prize"));
+}
+
+void CQuestPrizeScript::OnNode(CXmlNode node) {
+    forEachTopElement(node, [this](const CXmlNode& element) {
+        Record record;
+        for (std::uint32_t tier = 0; tier < 3; ++tier) {
+            record.thresholds[tier] = integerOr(element, 1 + tier, 0);
+            std::string text;
+            element.GetAttributeString(4 + tier, text);
+            const std::size_t length = std::min(text.size(), kTextSize - 1);
+            std::memcpy(record.texts[tier], text.data(), length);
+        }
+        _records.push_back(record);
+    });
+}
+
+void CLevelExpTableReader::Load() {
+    _entries.clear();
+    Parse(CStringHash("Result"), CStringHash("Exp"));
+}
+
+void CLevelExpTableReader::OnNode(CXmlNode node) {
+    forEachTopElement(node, [this](const CXmlNode& element) {
+        _entries.push_back(Entry{integerOr(element, 0, -1), integerOr(element, 1, -1)});
+    });
 }

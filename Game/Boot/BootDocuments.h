@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Game/Character/CoolFinishScript.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // A reader of one binary XML document of the boot.
 // Least form: reads the document through the document store and counts its top elements; each
@@ -25,25 +28,44 @@ private:
     bool _loaded = false;
 };
 
-// ("Motion", "CoolFinish"). Least form: see CBootDocumentReader.
-class CCoolFinishScript : public CBootDocumentReader {
+// The quest prize document ("Quest", "Prize"): each top element is one quest's three tiers, its
+// attributes keyed by number (1-3 thresholds, 4-6 texts). Update thread.
+class CQuestPrizeScript : public CXmlReader {
 public:
-    CCoolFinishScript() : CBootDocumentReader("Motion", "CoolFinish") {}
-    // The global script, null while none exists.
-    static CCoolFinishScript* GetGlobal();
-    static void SetGlobal(CCoolFinishScript* script);
+    static constexpr std::size_t kTextSize = 64;
+    struct Record {
+        std::int32_t thresholds[3] = {0, 0, 0};
+        char texts[3][kTextSize] = {};
+    };
+
+    // Empties the records and reads the document; throws as CXmlReader::Parse does.
+    void Load();
+    // One zeroed record per element of the node's sibling list; an absent integer reads 0 and an absent
+    // text "", a text is cut to 63 characters.
+    void OnNode(CXmlNode node) override;
+    const std::vector<Record>& GetRecords() const { return _records; }
+
+private:
+    std::vector<Record> _records;
 };
 
-// ("Quest", "Prize"). Least form: see CBootDocumentReader.
-class CQuestPrizeScript : public CBootDocumentReader {
+// The level/experience table ("Result", "Exp"): each top element is one entry, attribute 0 the level
+// and 1 its experience threshold; an absent attribute reads -1. Update thread.
+class CLevelExpTableReader : public CXmlReader {
 public:
-    CQuestPrizeScript() : CBootDocumentReader("Quest", "Prize") {}
-};
+    struct Entry {
+        std::int32_t level = -1;
+        std::int32_t threshold = -1;
+    };
 
-// ("Result", "Exp"). Least form: see CBootDocumentReader.
-class CLevelExpTableReader : public CBootDocumentReader {
-public:
-    CLevelExpTableReader() : CBootDocumentReader("Result", "Exp") {}
+    // Empties the entries and reads the document; throws as CXmlReader::Parse does.
+    void Load();
+    void OnNode(CXmlNode node) override;
+    // A copy of the entries, in document order.
+    std::vector<Entry> GetEntries() const { return _entries; }
+
+private:
+    std::vector<Entry> _entries;
 };
 
 // ("UiTouch", "Area"). Least form: see CBootDocumentReader.

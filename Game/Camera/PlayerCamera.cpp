@@ -3,6 +3,8 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/NothingCamera.h"
+#include "Game/GameCom.h"
+#include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
@@ -64,6 +66,9 @@ TPlayerCamera::TPlayerCamera()
         }
     }
     SetCurrentGameCamera(&_gameCamera);
+    if (CGameCom* game = CGameCom::GetGlobal()) {
+        BindResetGameCamera(game->bootHub);
+    }
 }
 
 TPlayerCamera::~TPlayerCamera() {
@@ -79,6 +84,31 @@ TPlayerCamera::~TPlayerCamera() {
     RemoveGameCameraFromLayers(*this);
     XelEngine::releaseOwnedComponent(_listenerNode);
     XelEngine::releaseOwnedComponent(_rootObject);
+}
+
+void TPlayerCamera::SetAngles(float, float yaw) {
+    currentBehavior->Reset(yaw);
+    update();
+}
+
+void TPlayerCamera::BindResetGameCamera(IEvent* hub) {
+    if (hub == nullptr || _bootEvent.GetParent() != &_bootEvent) {
+        return;
+    }
+    hub->AddChild(&_bootEvent);
+    _bootEvent.Bind("ResetGameCamera", [this](void*) {
+        CGameCom* game = CGameCom::GetGlobal();
+        TPawn* player = game != nullptr ? game->playerPawn : nullptr;
+        if (player == nullptr) {
+            return false;
+        }
+        Xellib::Vector4 focus = player->GetTrans();
+        focus.y += 1.0f;
+        state.current.focus = focus;
+        currentBehavior->Reset(player->GetRotateY() + 3.14159265f);
+        update();
+        return false;
+    });
 }
 
 std::int32_t TPlayerCamera::update() {

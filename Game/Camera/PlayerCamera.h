@@ -4,6 +4,7 @@
 #include "Game/Camera/CameraState.h"
 #include "Game/Camera/GameCamera.h"
 #include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/Event.h"
 
 #include <cstdint>
 
@@ -33,6 +34,13 @@ public:
     // One frame step; returns 2.
     std::int32_t update() override;
 
+    // Behind the player after a cutscene: the current behaviour's Reset (yaw), then one frame step. The
+    // first angle is not used.
+    void SetAngles(float pitch, float yaw);
+    // Answers "ResetGameCamera" on hub (the boot loader's): with a player pawn in the game context, the
+    // focus on her and the camera turned behind her at once. Only the first call binds.
+    void BindResetGameCamera(IEvent* hub);
+
     CGameCamera& GameCamera() { return _gameCamera; }
     XelEngine::GameObject* RootObject() const { return _rootObject; }
     XelEngine::Component::ComponentBase* ListenerNode() const { return _listenerNode; }
@@ -56,6 +64,9 @@ private:
 public:
     std::uint8_t lockon = 0;
     std::uint8_t frozen = 0; // 1: the camera runs with a zero time step
+
+private:
+    CEvent _bootEvent;
 };
 
 // The game camera for draw layers 1 (with 2), 10, 7, 8 and 5; the identity camera for the screen layer 9.

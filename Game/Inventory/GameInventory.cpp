@@ -1,5 +1,7 @@
 #include "Game/Inventory/GameInventory.h"
 
+#include "Game/Character/Buff.h"
+#include "Game/Character/InstantBuff.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
@@ -14,31 +16,16 @@ namespace {
 
 std::atomic<CGameInventory*> g_inventory{nullptr};
 
-// The argument of "StartInstanceBuff".
-struct InstanceBuffRequest {
-    std::int32_t kind;
-    float rate;
-    float reserved;
-    float duration;
-    std::uint8_t applied;
-};
-
 // The argument of "TryHeal" and "TryAddBerserkGauge".
 struct RateRequest {
     float rate;
     std::uint8_t done;
 };
 
-// The argument of "StartContinuousBuff".
-struct ContinuousBuffRequest {
-    std::int32_t kind;
-    float value;
-};
-
 bool startInstanceBuff(TPawn& pawn, std::int32_t kind, float rate) {
     InstanceBuffRequest request{kind, rate, 0.0f, 30.0f, 0};
     pawn.Send(CHashWrap("StartInstanceBuff"), &request);
-    return request.applied != 0;
+    return request.result != 0;
 }
 
 bool sendRate(TPawn& pawn, const char* event, float rate) {

@@ -1,8 +1,7 @@
 #include "Game/Inventory/RingBuffScript.h"
 
-#include "Xellib/Source/Resource/CorruptImage.h"
-
-#include <cstring>
+#include "Game/Pawn/PawnScript.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 namespace {
 
@@ -12,14 +11,6 @@ constexpr std::uint32_t kBuffTag = 1;
 constexpr const char* kKindNames[] = {"Health",    "Attack", "Defence",     "Speed",    "Regen", "EcsRegen",
                                       "Sharpness", "Parry",  "BerserkGage", "EasyCool", "Avoid", "Suction",
                                       "Combo",     "Break",  "Stun",        "Drop",     "Yellow"};
-
-float floatAttribute(const CXmlNode& element, std::uint32_t key) {
-    std::uint32_t bits = 0;
-    element.FindAttribute(key, bits);
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
 
 } // namespace
 
@@ -47,10 +38,14 @@ void CRingBuffScript::OnNode(CXmlNode node) {
                 element.GetAttributeHash(1, name);
                 const std::int32_t kind = hashTableAt(_kinds, name);
                 if (_rings.empty()) {
-                    throw Xellib::Resource::CorruptImage(
-                        "corrupt ring buff document: a buff before any ring");
+                    // No ring to join: the buff is dropped, the rest of the document still read.
+                    Xellib::DebugLog::getInstance().printError(
+                        "ring buff document: a buff before any ring dropped");
+                    return true;
                 }
-                _rings.back().push_back({kind, floatAttribute(element, 2), floatAttribute(element, 3)});
+                // Without a shared value the ring gives its value also while shared.
+                const float value = ReadFloatAttribute(element, 2, 0.0f);
+                _rings.back().push_back({kind, value, ReadFloatAttribute(element, 3, value)});
             }
             return true;
         },

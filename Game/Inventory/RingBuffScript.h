@@ -26,11 +26,13 @@ public:
     // "invalid unordered_map<K, T> key".
     void Load();
     // Element tag 0 starts a ring, tag 1 adds a buff (attribute 1 its kind name, 2 its value, 3 its shared
-    // value) to the last ring; children are read after their element.
+    // value; an absent value is 0, an absent shared value the value) to the last ring; a buff before any ring
+    // is dropped with a log line. Children are read after their element.
     void OnNode(CXmlNode node) override;
 
     // A copy of the ring's buffs; none for a ring the document did not list.
     std::vector<CRingBuff> GetRingBuffs(std::int32_t ring) const;
+    std::vector<CRingBuff> GetBuffs(std::int32_t ring) const { return GetRingBuffs(ring); }
     std::int32_t GetRingCount() const { return static_cast<std::int32_t>(_rings.size()); }
 
 private:

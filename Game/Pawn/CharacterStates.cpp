@@ -90,9 +90,7 @@ TBuff* CreateCharacterPart(TPawn* pawn, const CStringHash& name, const CCharacte
     }
     AttachPart<TCharacter>(pawn, name, setting);
     BindCharacterStateHandlers(pawn, setting);
-    auto* buff = new TBuff(pawn);
-    pawn->appendChild(buff);
-    return buff;
+    return CreateBuffPart(pawn);
 }
 
 void TPawn::BindDamageHandlers(std::int32_t dropKind) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Game/Character/Armor.h"
 #include "Game/Character/Character.h"
+#include "Game/Character/Cool.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
 #include "Game/Pawn/Ecstasy.h"
@@ -219,7 +221,6 @@ private:
     void readObject(const CXmlNode& element);
     void readExp(const CXmlNode& element);
     // Registers the record under the element's key 0 text first, then reads the children.
-    template <typename Record> void registerNamedSetting(const CXmlNode& element, Record record);
     void readBossTag(const CXmlNode& element);
     // The event senders: each sends the event named by key 90 with the value read by its reader.
     template <typename Value, typename ReadValue>
@@ -262,21 +263,10 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn);
 // through a timer task on the pawn that stands still while the world is stopped.
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay);
 
-// Least form: the berserk, cool and armour parts come with their part tasks; until then such a
-// "Build" handler keeps its record and attaches a bare part under the part's name, which
-// answers nothing.
-template <typename Record> void BuildPendingPart(TPawn* pawn, CStringHash name, Record) {
-    AttachPart<TPawnChild>(pawn, name);
-}
-
 template <typename Body, typename... Records>
 void CPawnScript::registerThenWalk(const CXmlNode& element, Body body, Records... records) {
     RegisterBuildHandler(std::move(body), std::move(records)...);
     WalkChildren(element, nullptr);
-}
-
-template <typename Record> void CPawnScript::registerNamedSetting(const CXmlNode& element, Record record) {
-    registerThenWalk(element, &BuildPendingPart<Record>, ReadAttrText(element, 0), std::move(record));
 }
 
 template <typename Record, typename Build>
@@ -350,15 +340,15 @@ template <std::size_t Tag> void CPawnScript::ReadElement(const CXmlNode& element
         RegisterBuildHandler(&BuildHealth, setting);
         WalkChildren(element, nullptr);
     } else if constexpr (Tag == 10) {
-        registerNamedSetting(element, ReadBerserkSetting(element));
+        registerThenWalk(element, &BuildBerserk, ReadAttrText(element, 0), ReadBerserkSetting(element));
     } else if constexpr (Tag == 11) {
-        registerNamedSetting(element, ReadCoolSetting(element));
+        registerThenWalk(element, &BuildCool, ReadAttrText(element, 0), ReadCoolSetting(element));
     } else if constexpr (Tag == 18) {
         registerThenWalk(element, &BuildEcstasy, ReadAttrText(element, 0), ReadEcstasySetting(element));
     } else if constexpr (Tag == 19) {
         registerThenWalk(element, &BuildStun, ReadAttrText(element, 0), ReadStunSetting(element));
     } else if constexpr (Tag == 20) {
-        registerNamedSetting(element, ReadArmorSetting(element));
+        registerThenWalk(element, &BuildArmor, ReadAttrText(element, 0), ReadArmorSetting(element));
     } else if constexpr (Tag == 21) {
         registerThenWalk(element, &BuildGroupe, ReadAttrText(element, 0));
     } else if constexpr (Tag == 26) {

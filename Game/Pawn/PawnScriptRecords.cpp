@@ -26,20 +26,23 @@ CHealthSetting ReadHealthSetting(const CXmlNode& element) {
 
 TBerserk::Setting ReadBerserkSetting(const CXmlNode& element) {
     TBerserk::Setting setting;
-    for (std::uint32_t i = 0; i < setting.rates.size(); ++i) {
-        setting.rates[i] = ReadFloatAttribute(element, 13 + i, setting.rates[i]);
+    float* const fields[] = {
+        &setting.highGain, &setting.berserkDrain, &setting.berserkMeleeScale, &setting.berserkDefenseScale,
+        &setting.overGain, &setting.overDrain,    &setting.overMeleeScale,    &setting.overDefenseScale};
+    for (std::uint32_t i = 0; i < std::size(fields); ++i) {
+        *fields[i] = ReadFloatAttribute(element, 13 + i, *fields[i]);
     }
-    setting.name = ReadAttrText(element, 3);
-    setting.tail = ReadFloatAttribute(element, 21, setting.tail);
+    setting.healthName = ReadAttrText(element, 3);
+    setting.healthDrain = ReadFloatAttribute(element, 21, setting.healthDrain);
     return setting;
 }
 
 CCoolSetting ReadCoolSetting(const CXmlNode& element) {
     CCoolSetting setting;
-    setting.first = ReadFloatAttribute(element, 58, setting.first);
-    setting.second = ReadFloatAttribute(element, 59, setting.second);
-    setting.third = ReadFloatAttribute(element, 61, setting.third);
-    setting.count = ReadIntAttribute(element, 60, setting.count);
+    setting.startScale = ReadFloatAttribute(element, 58, setting.startScale);
+    setting.maxScale = ReadFloatAttribute(element, 59, setting.maxScale);
+    setting.coolSpeed = ReadFloatAttribute(element, 61, setting.coolSpeed);
+    setting.rampHits = ReadIntAttribute(element, 60, setting.rampHits);
     return setting;
 }
 

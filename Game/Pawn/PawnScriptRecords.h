@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Game/Character/ActionOrder.h"
+#include "Game/Character/Berserk.h"
 #include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnScriptShape.h"
@@ -40,22 +41,13 @@ public:
     std::uint8_t subscribeFull = 1;
 };
 
-// Least form: the berserk part's settings; the part itself comes with the character's combat.
-class TBerserk {
-public:
-    struct Setting {
-        std::array<float, 8> rates{0.01f, -0.01f, 10.0f, 0.001f, 0.01f, -0.01f, 10.0f, 0.001f};
-        CStringHash name;
-        float tail = -0.01f;
-    };
-};
-
+// A cool chain's melee ramp and speed.
 class CCoolSetting {
 public:
-    float first = 1.3f;
-    float second = 2.0f;
-    float third = 1.35f;
-    std::int32_t count = 50;
+    float startScale = 1.3f;
+    float maxScale = 2.0f;
+    float coolSpeed = 1.35f;
+    std::int32_t rampHits = 50;
 };
 
 class CEcstasySetting {

@@ -1,57 +1,220 @@
 #pragma once
 
+#include "Common/WorldFrameStep.h"
+#include "Game/Pawn/CharacterMovementComponent.h"
+#include "Game/Pawn/PawnSelecter.h"
+#include "Game/Player/PriorityList.h"
+#include "PostEffect/PostEffectHandle.h"
 #include "Xellib/Source/System/CTask.h"
-#include "Xellib/Source/System/VectorMath.h"
+#include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/Listener.h"
+#include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 class CGameCom;
 class TPawn;
+class TPlayerCamera;
+class TPlayerController;
+class TPlayerMonitor;
+namespace XelEngine {
+class GameObject;
+namespace Component {
+class InputGamePad;
+}
+} // namespace XelEngine
 
-// Least form: the player controller's list of player pawns with AddPlayer and FindPlayerByName, the
-// game context it is bound to (whose current player pawn is the first player), and the switches the
-// stage turns: paused, camera restored, pad edges latched, weapon equipped directly, exchange allowed,
-// and the player placed at a point. Pad control, lock-on, roster changes and the camera come with
-// player control. Update thread.
-class TPlayerController : public CTask {
+// The argument of "StartTeleport" that brings the partner beside the controlled heroine: her position
+// raised by 1.0, her yaw, the look point one unit to her side, the turn -pi/2, the focus byte 1 and
+// whether she stands on the ground. The movement reads it under its older name.
+using TeleportOrder = TeleportRequest;
+
+// The argument of "MainUserPadShake": the vibration's time and strength.
+struct PadShake {
+    float time;
+    float strength;
+};
+
+// One heroine of the roster. Entries are made in place and never move, so the handlers bound on the
+// heroine may keep a pointer to theirs.
+struct PlayerEntry {
+    TPlayerController* controller = nullptr;
+    CPriorityList postVolumes;
+    TPawn* pawn = nullptr;
+    std::int32_t characterIndex = -1;
+    std::uint8_t overBerserk = 0;
+    std::uint8_t available = 1;
+    std::uint8_t subWeapon = 1;
+    // The entry's and the controller's handlers on the heroine's hub; they go with her or the entry.
+    CEvent event;
+};
+
+// Follows the window's background state into the controller's inBackground byte.
+class BackgroundListener : public Xellib::ListenerBackground {
 public:
-    // Appends the pawn to the player list and makes the pawn point back at the controller; the first
-    // player becomes the bound context's current player pawn.
-    void AddPlayer(TPawn* pawn);
-    // The player pawn of that name; null when none.
-    TPawn* FindPlayerByName(const char* name) const;
-    const std::vector<TPawn*>& GetPlayers() const { return _players; }
-    // The current player; null when none.
-    TPawn* GetPlayerPawn() const { return _players.empty() ? nullptr : _players.front(); }
-
-    void BindGameCom(CGameCom* game) { _game = game; }
-    // Gives the player back the camera and the control.
-    void RestoreCamera() { ++cameraRestored; }
-    // Looks each carried-over health entry up by name; no health is taken from it.
-    void LookUpCarriedHpRates() const;
-    // The current player stands at the point.
-    void PlacePlayer(const Xellib::Vector4& position, const Xellib::Vector4& rotation);
-    void FocusCameraOnPlayer() { ++cameraFocused; }
-    // Paused as the pause button does it.
-    void Pause() { paused = true; }
-    void LatchPadEdges() {
-        paused = false;
-        ++padEdgesLatched;
-    }
-    void EquipWeaponDirect(bool main) { directWeapon = main ? 1 : 0; }
-
-    std::int32_t cameraRestored = 0;
-    std::int32_t cameraFocused = 0;
-    std::int32_t padEdgesLatched = 0;
-    bool paused = false;
-    // -1 none, 1 main weapon, 0 sub weapon.
-    std::int32_t directWeapon = -1;
-    bool exchangeAllowed = true;
-    // Posted to the owner when the pause button is pressed.
-    std::int32_t pauseEvent = 2;
+    explicit BackgroundListener(std::uint8_t* flag) : _flag(flag) {}
+    void onAnnex(Xellib::Annex* annex) override;
 
 private:
-    std::vector<TPawn*> _players;
-    CGameCom* _game = nullptr;
+    std::uint8_t* _flag;
+};
+
+// The task that turns the player's pad, keyboard and mouse into orders for the heroine she controls,
+// keeps the roster of heroines with the character exchange, and hands the camera between its free and
+// lock-on behaviours. Threads: Update thread (its update and the event handlers it binds).
+class TPlayerController : public CTask {
+public:
+    TPlayerController();
+    ~TPlayerController() override;
+
+    std::int32_t first() override;
+    // Always 2.
+    std::int32_t update() override;
+
+    // Operations of the stage's play task.
+    void BindGameCom(CGameCom* game);
+    void AddPlayer(TPawn* pawn);
+    void PlacePlayer(const Xellib::Vector4& position, const Xellib::Vector4& rotation);
+    void FocusCameraOnPlayer();
+    void LatchPadEdges();
+    void SuspendControl();
+    // Undoes SuspendControl: the game camera on the draw layers again, the controlled heroine under the
+    // pad again.
+    void RestoreCamera();
+    void EquipWeaponDirect(bool fixed);
+    // Finds each player pawn's first entry in the context's carried-over health list; nothing changes.
+    void LookUpCarriedHpRates();
+
+    // Roster. GetCurrentPlayer throws std::out_of_range "invalid vector<T> subscript" for an index
+    // outside the roster.
+    PlayerEntry* GetCurrentPlayer();
+    PlayerEntry* GetNextPlayer();
+    TPawn* FindPlayerByName(const char* name) const;
+    // The roster's pawns in order, and the controlled one (null when none).
+    std::vector<TPawn*> GetPlayers() const;
+    TPawn* GetPlayerPawn() const { return currentPawn; }
+    // The paused state the pause button gives: the request latched, the camera held, the pad's held
+    // buttons kept for the later edge latch. The play task freezes the stage with it.
+    void Pause();
+    bool TryExchange(bool switchControl, bool retry);
+    void ExchangeCharacter();
+    void CheckPartnerDistance();
+    void OnPlayerDown(TPawn* pawn);
+    void OnTryRecovery();
+    void PlayEcstasyCutIn(std::int32_t characterIndex);
+    void UpdateSubWeaponFlags(std::int32_t index);
+
+    // Control hand-over, used by the roster and the monitor.
+    void TakeControl(TPawn* pawn);
+    void ReleasePawn(TPawn* pawn, const char* event);
+    void SetCurrentPlayer(TPawn* pawn);
+
+    XelEngine::Component::InputGamePad* Pad() const { return pad; }
+    std::size_t PlayerCount() const { return players.size(); }
+    PlayerEntry& Player(std::size_t index) { return *players.at(index); }
+
+    // The owner's hooks for what only the play task can do: the cut-in of that name on the heroine,
+    // and a cool finish that plays as a cutscene. The owner also gives the cool-finish selecter its
+    // finder.
+    std::function<void(const char* name, TPawn* pawn)> playCutIn;
+    CoolFinishCutscene coolFinishCutscene;
+
+    std::vector<std::unique_ptr<PlayerEntry>> players;
+    XelEngine::GameObject* padObject = nullptr;
+    CLockonPawnSelecter lockonSelecter;
+    CCoolFinishPawnSelecter coolFinishSelecter;
+    CEnemyPawnSelecter autoTargetSelecter;
+    CPostEffectHandle overBerserkEffect;
+    CPostEffectHandle postVolumeEffect;
+    CEvent event;
+    // The hub on which the scene's pawns answer "RunSelecter".
+    IEvent* pawnManager = nullptr;
+    TPlayerCamera* camera = nullptr;
+    TPawn* currentPawn = nullptr;
+    TPawn* dashPawn = nullptr;
+    TPawn* lockonPawn = nullptr;
+    TPawn* lockonRotatePawn = nullptr;
+    TPawn* friendTeleportPawn = nullptr;
+    XelEngine::Component::InputGamePad* pad = nullptr;
+    CGameCom* gameCom = nullptr;
+    // The suffix of the over-berserk post effect for a heroine.
+    std::function<std::string(const PlayerEntry&)> postEffectNames;
+    TPlayerMonitor* monitor = nullptr;
+    Xellib::Task* exchangeTimer = nullptr;
+    Xellib::Task* owner = nullptr;
+    std::uint8_t inBackground = 0;
+    BackgroundListener background{&inBackground};
+    std::uint32_t padPressed = 0;
+    std::uint32_t padHeld = 0;
+    std::uint32_t padReleased = 0;
+    std::uint32_t latchedHeld = 0;
+    std::uint32_t edgePressed = 0;
+    std::uint32_t edgeReleased = 0;
+    std::uint32_t lockonButton = 0x100;
+    std::uint32_t reloadButton = 0x200;
+    std::int32_t pauseEvent = -1;
+    std::int32_t currentIndex = 0;
+    std::int32_t spareUses = 0;
+    std::int32_t airExchanges = 0;
+    std::uint8_t autoLockon = 0;
+    std::uint8_t lockonActive = 0;
+    std::uint8_t dashHeld = 0;
+    std::uint8_t pausePending = 0;
+    std::uint8_t lockonTargeted = 0;
+    std::uint8_t overBerserkShown = 0;
+    std::uint8_t weaponShiftAllowed = 1;
+    std::uint8_t pauseAllowed = 1;
+    std::uint8_t exchangeReady = 1;
+    std::uint8_t exchangeStarted = 0;
+    std::uint8_t switchOnExchange = 0;
+    std::uint8_t lockonHold = 1;
+    std::uint8_t controlActive = 0;
+    std::uint8_t controlSuspended = 1;
+    std::uint8_t playerDown = 0;
+    std::uint8_t exchangeKeyReady = 1;
+    std::uint8_t ecstasyTried = 0;
+    std::uint8_t coolTarget = 0;
+
+    void UpdateDashState();
+    void UpdateLockonState();
+    void UpdateLockonRotateState();
+    void ApplyLockonKeyConfig();
+    void UpdateExchangeReady();
+    void UpdateCurrentPostVolume();
+    void UpdateOverBerserkEffect();
+    void UpdateUsePlayer1();
+    void StartAutoLockon();
+
+    // A timer child that calls function after seconds (every seconds when repeating); world-time
+    // timers follow the world's time scale and stop while it pauses.
+    template <typename F>
+    Xellib::Task* StartTimer(float seconds, bool repeat, F function, bool worldTime = false) {
+        auto* timer = TTimerEvent<F>::Create(std::move(function), seconds, repeat, nullptr, 0, false);
+        if (worldTime) {
+            timer->timeSource = &GetGameTimerDeltaTime;
+        }
+        appendChild(timer);
+        return timer;
+    }
+
+private:
+    void UpdatePauseCamera();
+    void UpdatePlayerControl();
+    void UpdateLockonInput();
+    void UpdateCameraAndLockon(bool input);
+    void TurnCameraBehindPlayer();
+    void RunSelecter(CPawnIterator& selecter);
+    // Whether the selecter's last run chose a pawn.
+    static std::uint8_t Found(const CEnemyPawnSelecter& selecter);
+    void SendToAll(const char* name);
+    void Send(TPawn* pawn, const char* name, void* data = nullptr);
+    void BindEntry(PlayerEntry& entry);
+    void ApplyActionLocks(PlayerEntry& entry);
+    void StartPartnerTeleport();
+    std::uint32_t Pressed() const { return padPressed | edgePressed; }
+    std::uint32_t Released() const { return padReleased | edgeReleased; }
 };

@@ -15,10 +15,10 @@ PublishedPlayer& published() {
 
 } // namespace
 
-Xellib::Vector4& CurrentPlayerPosition() {
+Xellib::Vector4& PlayerPosition() {
     return published().position;
 }
 
-Xellib::Vector4& CurrentPlayerRotation() {
+Xellib::Vector4& PlayerRotation() {
     return published().rotation;
 }

@@ -306,7 +306,7 @@ void TGameAction::startPlay() {
         }
         if (_playerController != nullptr && (mainWeapon || subWeapon)) {
             _playerController->EquipWeaponDirect(mainWeapon);
-            _playerController->exchangeAllowed = false;
+            _playerController->weaponShiftAllowed = 0;
         }
     } else if (_gameMode == kSurvival || _gameMode == kPractice) {
         sendApp("PlayActionGame");

@@ -9,8 +9,6 @@ class CFileCatalog;
 
 // How each stage's result is scored, read once at boot from "resultscore_list", with the level
 // experience table. Nothing writes it after start-up. Update thread.
-// Least form: the level reader only reads its document; the copy of the level table
-// (GetLevelExpTable) comes with the level reader.
 class CResultScoreList {
 public:
     // The stored and in-memory form of one stage's record (84 bytes, little-endian).
@@ -43,6 +41,8 @@ public:
     const SCORE_INFO* FindEntry(std::int32_t stageNo, bool isStory, std::int32_t difficulty) const;
 
     CLevelExpTableReader& GetLevelReader() { return _levelReader; }
+    // A copy of the level table's entries.
+    std::vector<CLevelExpTableReader::Entry> GetLevelExpTable() const { return _levelReader.GetEntries(); }
 
     // The process-wide list; null while none exists.
     static CResultScoreList* GetGlobal();

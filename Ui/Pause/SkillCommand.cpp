@@ -79,3 +79,38 @@ void CSkillCommand::ReadWeaponNewFlags() {
         }
     }
 }
+
+void CSkillCommand::UpdateUnlocks(std::int32_t heroine, std::int32_t reachedLevel,
+                                  std::int32_t previousLevel) {
+    if (reachedLevel < 0) {
+        return;
+    }
+    const std::vector<SkillCommandRecord>& records = _reader.Records();
+    for (std::size_t i = 0; i < records.size() && i < _status.size(); ++i) {
+        const SkillCommandRecord& record = records[i];
+        if (record.heroine != heroine) {
+            continue;
+        }
+        const std::int32_t level = record.openLevel;
+        if (reachedLevel < level && previousLevel < level) {
+            _status[i] = kLocked;
+        } else if (previousLevel < level) {
+            _status[i] = kNewlyOpened;
+            if (record.weaponSlot >= 0 && static_cast<std::size_t>(record.weaponSlot) < kWeaponSlots) {
+                _newFlags[static_cast<std::size_t>(record.weaponSlot)] |= 1u << (record.commandIndex & 31);
+            }
+        } else {
+            _status[i] = kKnown;
+        }
+    }
+}
+
+bool CSkillCommand::HasNewCommand(std::int32_t heroine) const {
+    const std::vector<SkillCommandRecord>& records = _reader.Records();
+    for (std::size_t i = 0; i < records.size() && i < _status.size(); ++i) {
+        if (records[i].heroine == heroine && (_status[i] == kNewlyOpened || _status[i] == kNew)) {
+            return true;
+        }
+    }
+    return false;
+}

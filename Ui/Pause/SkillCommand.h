@@ -38,14 +38,16 @@ private:
 };
 
 // The weapon commands of the three heroines and which of them are new to the player.
-// Least form: loading and the weapon new-flags; the look-ups, the unlocks after a level-up and the new
-// marks come with the skill list page and the result scene. Update thread.
+// Least form: loading, the weapon new-flags, the unlocks after a level-up and whether a heroine has
+// new commands; the look-ups and the per-command marks come with the skill list page. Update thread.
 class CSkillCommand {
 public:
     static constexpr std::size_t kWeaponSlots = 6;
     // Status of a record.
     static constexpr std::int32_t kLocked = 0;
     static constexpr std::int32_t kNewlyOpened = 1;
+    static constexpr std::int32_t kNew = 2;
+    static constexpr std::int32_t kKnown = 3;
 
     explicit CSkillCommand(CGameCom* game) : _game(game) {}
 
@@ -54,6 +56,12 @@ public:
     // The six "NewFlag..." variables into the six words; records whose bit is set become newly opened.
     // Stops at the first record whose weapon slot is outside 0 to 5.
     void ReadWeaponNewFlags();
+    // After a level-up: each command of the heroine opening above the previous level and at most at the
+    // reached one becomes newly opened (its bit set in its weapon's word); those below both levels are
+    // locked, the others already known. Nothing for a negative reached level.
+    void UpdateUnlocks(std::int32_t heroine, std::int32_t reachedLevel, std::int32_t previousLevel);
+    // A command of the heroine is newly opened or new.
+    bool HasNewCommand(std::int32_t heroine) const;
 
     const CCommandSkillListDataReader& GetReader() const { return _reader; }
     const std::vector<std::int32_t>& GetStatus() const { return _status; }

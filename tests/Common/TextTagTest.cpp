@@ -182,7 +182,7 @@ TEST(FormatIntegers, HonoursOnlyIntegerConversions) {
     const int values[] = {7, 42};
     for (const Case& c :
          {Case{"%d-%03d", "7-042"}, Case{"%s %d", "%s 7"}, Case{"100%% %x", "100% 7"},
-          Case{"%d %d %d", "7 42 0"}, Case{"%-4d|%+d", "7   |+42"}, Case{"%", "%"}, Case{"%.3d", "007"}}) {
+          Case{"%d %d %d", "7 42 %d"}, Case{"%-4d|%+d", "7   |+42"}, Case{"%", "%"}, Case{"%.3d", "007"}}) {
         char out[64];
         FormatIntegers(out, sizeof out, c.format, values, 2);
         EXPECT_STREQ(out, c.expected) << c.format;
@@ -190,6 +190,28 @@ TEST(FormatIntegers, HonoursOnlyIntegerConversions) {
     char small[4];
     FormatIntegers(small, sizeof small, "%d%d", values, 2);
     EXPECT_STREQ(small, "742");
+}
+
+TEST(FormatText, EachConversionTakesOnlyAnArgumentOfItsKind) {
+    struct Case {
+        const char* format;
+        const char* expected;
+    };
+    const FormatArgument arguments[] = {3, "01:02:03", 12, nullptr};
+    for (const Case& c : {Case{"Chapter %d %s", "Chapter 3 01:02:03"}, Case{"%s %d", "%s 3"},
+                          Case{"%d %d", "3 %d"}, Case{"%d %s %d %s|", "3 01:02:03 12 |"},
+                          Case{"%-6.2s|%d", "%-6.2s|3"}, Case{"%d %5.2s|", "3    01|"},
+                          Case{"%d %s %d %s %d %s", "3 01:02:03 12  %d %s"}, Case{"%n %p", "%n %p"}}) {
+        char out[64];
+        FormatText(out, sizeof out, c.format, arguments, 4);
+        EXPECT_STREQ(out, c.expected) << c.format;
+    }
+    // A width the output could never hold is copied as text; one that fits is cut to the output.
+    char out[16];
+    FormatText(out, sizeof out, "%999999999s|%d", arguments, 2);
+    EXPECT_STREQ(out, "%999999999s|3");
+    FormatText(out, sizeof out, "%16s", arguments + 1, 1);
+    EXPECT_EQ(std::strlen(out), 15u);
 }
 
 } // namespace

@@ -34,6 +34,13 @@ ScriptVariableBlobWriter& ScriptVariableBlobWriter::f32(std::string_view name, f
 
 ScriptVariableBlobWriter& ScriptVariableBlobWriter::entry(std::uint8_t type, std::string_view name,
                                                           std::uint32_t value, int width) {
+    // A name declared again takes the later declaration, so trees can layer their variables.
+    for (Entry& existing : _entries) {
+        if (existing.name == name) {
+            existing = {type, std::string(name), value, width};
+            return *this;
+        }
+    }
     _entries.push_back({type, std::string(name), value, width});
     return *this;
 }

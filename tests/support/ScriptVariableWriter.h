@@ -30,6 +30,7 @@ public:
     }
     ScriptVariableBlobWriter& f32(std::string_view name, float value);
     // Any type code with the given value bytes (little-endian, width bytes).
+    // A name already in the region is replaced by the later declaration.
     ScriptVariableBlobWriter& entry(std::uint8_t type, std::string_view name, std::uint32_t value, int width);
 
     std::vector<std::uint8_t> build() const;

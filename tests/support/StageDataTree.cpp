@@ -1,5 +1,8 @@
 #include "tests/support/StageDataTree.h"
 
+#include "tests/support/PlayerVariables.h"
+#include "tests/support/ResultVariables.h"
+
 #include "Game/PlayerSlot.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
@@ -116,6 +119,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
     boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {
+        // A stage is played by the player controller and ends at the result scene.
+        DeclarePlayerVariables(pack);
+        DeclareResultVariables(pack);
         pack.region("tmp_var")
             .i32("MissionFailed", 0)
             .i32("ClearSceneFlow", clear)

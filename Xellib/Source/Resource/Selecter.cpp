@@ -2,10 +2,20 @@
 
 #include "Xellib/Source/Resource/SelecterScript.h"
 
+namespace {
+
+// The selection of a context over no script or an empty one.
+const StringListTable& emptyTable() {
+    static const StringListTable empty;
+    return empty;
+}
+
+} // namespace
+
 void CSelecter::Setup(const CSelecterScript* script) {
     _script = script;
     _params.clear();
-    _selection = nullptr;
+    _selection = &emptyTable();
     if (script == nullptr) {
         return;
     }

@@ -8,7 +8,8 @@ class CSelecterScript;
 // A selection context: parameter values over one script and the entries last chosen. Update thread.
 class CSelecter {
 public:
-    // Takes the script's declared parameters (all 0) and selects once from its root.
+    // Takes the script's declared parameters (all 0) and selects once from its root; over no script or
+    // an empty one the selection is an empty table.
     void Setup(const CSelecterScript* script);
     // Undeclared parameters change nothing; the current selection is answered.
     const StringListTable* SetParam(CHashWrap name, CHashWrap value);

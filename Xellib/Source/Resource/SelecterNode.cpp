@@ -3,13 +3,13 @@
 #include "Xellib/Source/Resource/Selecter.h"
 
 const StringListTable& CSelecterNode::Select(const CSelecter& context) const {
-    if (parameter.IsNone()) {
-        return entries;
-    }
-    const CHashWrap value = hashTableAt(context.GetParams(), parameter);
-    const auto child = children.find(value);
-    if (child != children.end()) {
-        return child->second->Select(context);
+    // A node that tests nothing still hands over to its default branch.
+    if (!parameter.IsNone()) {
+        const CHashWrap value = hashTableAt(context.GetParams(), parameter);
+        const auto child = children.find(value);
+        if (child != children.end()) {
+            return child->second->Select(context);
+        }
     }
     if (defaultChild != nullptr) {
         return defaultChild->Select(context);

@@ -1,6 +1,45 @@
 #include "Xellib/Source/Resource/SelecterScript.h"
 
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/ResourceErrorLog.h"
+#include "Xellib/Source/System/Singleton.h"
+
+#include <exception>
+#include <memory>
 #include <stdexcept>
+#include <string>
+
+namespace {
+
+struct GlobalSelecterScript {
+    std::unique_ptr<CSelecterScript> script;
+};
+
+std::unique_ptr<CSelecterScript>& globalScript() {
+    return Xellib::Singleton<GlobalSelecterScript>::instance().script;
+}
+
+} // namespace
+
+void CSelecterScript::Load() {
+    std::unique_ptr<CSelecterScript>& global = globalScript();
+    global.reset();
+    auto script = std::make_unique<CSelecterScript>();
+    try {
+        script->Parse(CStringHash("Action"), CStringHash("Selecter"));
+        if (script->GetRoot() == nullptr) {
+            throw Xellib::Resource::CorruptImage("the document holds no node");
+        }
+    } catch (const std::exception& error) {
+        Xellib::Resource::logResourceError(std::string("action selecter refused: ") + error.what());
+        script = std::make_unique<CSelecterScript>();
+    }
+    global = std::move(script);
+}
+
+const CSelecterScript* CSelecterScript::GetGlobal() {
+    return globalScript().get();
+}
 
 CSelecterScript::CSelecterScript() {
     _nodes.reserve(kMaxNodes);
@@ -61,9 +100,8 @@ void CSelecterScript::OnNode(CXmlNode node) {
 }
 
 void CSelecterScript::readEntry(const CXmlNode& node) {
-    // An entry outside every node has no list to go to.
     if (_current == nullptr) {
-        return;
+        throw Xellib::Resource::CorruptImage("selecter entry outside every node");
     }
     std::vector<const char*>& list = _current->entries[node.GetAttribute(2).ToHash(CHashWrap())];
     list.clear();

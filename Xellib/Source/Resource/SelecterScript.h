@@ -14,8 +14,17 @@ public:
 
     CSelecterScript();
     ~CSelecterScript() override;
-    // Throws std::out_of_range("invalid array<T, N> subscript") on the 1001st node.
+    // Throws std::out_of_range("invalid array<T, N> subscript") on the 1001st node and CorruptImage for an
+    // entry outside every node.
     void OnNode(CXmlNode node) override;
+
+    // Replaces the global script with a new one read from ("Action", "Selecter"). A document that cannot
+    // be read, or holds no node, is refused with a log line and leaves an empty script, whose contexts
+    // select an empty table. Update thread, at boot: contexts set up over the previous script must go
+    // before it is replaced.
+    static void Load();
+    // The global script; null before the first Load.
+    static const CSelecterScript* GetGlobal();
 
     const HashTable<CHashWrap>& GetParameters() const noexcept { return _parameters; }
     const CSelecterNode* GetRoot() const noexcept { return _root; }

@@ -4,6 +4,8 @@
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/NothingCamera.h"
 #include "Game/Camera/Shake.h"
+#include "Game/GameCom.h"
+#include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "tests/Game/Camera/CameraFixture.h"
@@ -113,6 +115,48 @@ TEST_F(PlayerCameraTest, SetYawSnapsOnTheNextFrame) {
     camera.update();
     EXPECT_FLOAT_EQ(camera.state.current.heightLevel, 0.59999996f);
     expectNear(camera.GameCamera().getPosition(), eyeAround(focus, -2.0f, 0.59999996f));
+}
+
+TEST_F(PlayerCameraTest, TheTwoAngleSetterResetsTheYawAndSnapsAtOnce) {
+    TPlayerCamera camera;
+    const Vector4 focus{3, 1, 2, 1};
+    camera.state.current.focus = focus;
+    run(camera, 70);
+    camera.SetAngles(0.0f, 1.25f);
+    EXPECT_FLOAT_EQ(camera.state.current.yaw, 1.25f);
+    expectNear(camera.GameCamera().getPosition(), eyeAround(focus, 1.25f, 0.59999996f));
+}
+
+TEST_F(PlayerCameraTest, ResetGameCameraTurnsTheCameraBehindThePlayerPawn) {
+    CGameCom game;
+    CEvent bootHub;
+    game.bootHub = &bootHub;
+    CGameCom::SetGlobal(&game);
+    TPlayerCamera camera;
+    run(camera, 70);
+    bootHub.Send("ResetGameCamera", nullptr);
+    EXPECT_FLOAT_EQ(camera.state.current.yaw, 0.0f) << "no player pawn: nothing";
+
+    Xellib::Task root;
+    TPawn* pawn = CreatePawnTask(&root, nullptr);
+    CEvent answers;
+    pawn->AddChild(&answers);
+    answers.Bind("GetTrans", [](void* data) {
+        *static_cast<Vector4*>(static_cast<PawnTransformBlock*>(data)->value) = {2, 0, 5, 1};
+        return false;
+    });
+    answers.Bind("GetRotate", [](void* data) {
+        *static_cast<Vector4*>(static_cast<PawnTransformBlock*>(data)->value) = {0, 0.5f, 0, 0};
+        return false;
+    });
+    game.playerPawn = pawn;
+    bootHub.Send("ResetGameCamera", nullptr);
+    const float yaw = 0.5f + 3.14159265f;
+    EXPECT_NEAR(std::cos(camera.state.current.yaw), std::cos(yaw), 1e-5f);
+    expectNear(camera.GameCamera().getPosition(),
+               eyeAround({2, 1, 5, 1}, camera.state.current.yaw, 0.59999996f));
+    root.destroyChildren();
+    CGameCom::SetGlobal(nullptr);
 }
 
 TEST_F(PlayerCameraTest, FrozenKeepsThePoseButRefreshesWhatFollowsTheCamera) {

@@ -239,13 +239,30 @@ TEST(CRingBuffScript, ReadsRingsInOrderAndRefusesUnknownKinds) {
 
     CRingBuffScript unknown;
     EXPECT_THROW(readRings(unknown, {{{"Luck", 1.0f, 1.0f}}}), std::out_of_range);
-    BinaryXmlWriter loose;
-    const auto buff = loose.element(loose.root(), 1);
-    loose.hashOf(buff, 1, "Attack");
-    const std::vector<std::uint8_t> document = loose.build();
-    CRingBuffScript orphan;
-    EXPECT_THROW(orphan.Walk(document.data(), static_cast<std::uint32_t>(document.size())),
-                 Xellib::Resource::CorruptImage);
+}
+
+TEST(CRingBuffScript, DropsABuffBeforeAnyRingAndNeverTakesAnEarlierBuffsValues) {
+    BinaryXmlWriter doc;
+    const auto top = doc.element(doc.root(), 9);
+    doc.hashOf(doc.element(top, 1), 1, "Attack"); // no ring yet
+    const auto ring = doc.element(top, 0);
+    const auto full = doc.element(ring, 1);
+    doc.hashOf(full, 1, "Speed").real(full, 2, 1.5f).real(full, 3, 1.25f);
+    doc.hashOf(doc.element(ring, 1), 1, "Defence"); // neither value
+    const auto onlyValue = doc.element(ring, 1);
+    doc.hashOf(onlyValue, 1, "Attack").real(onlyValue, 2, 1.2f);
+    const std::vector<std::uint8_t> document = doc.build();
+    CRingBuffScript script;
+    script.Walk(document.data(), static_cast<std::uint32_t>(document.size()));
+    ASSERT_EQ(script.GetRingCount(), 1);
+    const std::vector<CRingBuff> buffs = script.GetBuffs(0);
+    ASSERT_EQ(buffs.size(), 3u);
+    EXPECT_EQ(buffs[0].kind, 3);
+    EXPECT_EQ(buffs[1].kind, 2);
+    EXPECT_EQ(buffs[1].value, 0.0f);
+    EXPECT_EQ(buffs[1].sharedValue, 0.0f);
+    EXPECT_EQ(buffs[2].value, 1.2f);
+    EXPECT_EQ(buffs[2].sharedValue, 1.2f);
 }
 
 } // namespace

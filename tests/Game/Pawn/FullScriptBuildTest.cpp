@@ -151,9 +151,9 @@ std::string nameOf(TPawn* pawn, const char* kind) {
 TEST_F(FullScriptBuild, EveryTagBuildsItsPartInRegistrationOrder) {
     const std::vector<std::string> expected{"TField:p0",         "TCharacter:p1",      "TBuff",
                                             "TParts:p4",         "TEffect:fx",         "TSound:child",
-                                            "TFocusPoint:p7",    "THealth:p9",         "TPawnChild:p10",
-                                            "TPawnChild:p11",    "TLevel:p16",         "TEcstasy:p18",
-                                            "TStun:p19",         "TPawnChild:p20",     "TGroupe:p21",
+                                            "TFocusPoint:p7",    "THealth:p9",         "TBerserk:p10",
+                                            "TCool:p11",         "TLevel:p16",         "TEcstasy:p18",
+                                            "TStun:p19",         "TArmor:p20",         "TGroupe:p21",
                                             "TWeaponGroupe:p26", "TLocalPost:p31",     "TVolume:p32",
                                             "TLocalPawn:rider",  "TFace:p43",          "TDecal:child",
                                             "TObject:p50",       "TExp:p52",           "TDamageVolume:p54",

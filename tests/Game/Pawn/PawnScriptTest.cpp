@@ -347,16 +347,16 @@ TEST(PawnScriptRecords, GameplayElementsFillTheirDefaults) {
 
     at = at.NextSibling();
     const CCoolSetting cool = ReadCoolSetting(at);
-    EXPECT_EQ(cool.first, 1.3f);
-    EXPECT_EQ(cool.second, 2.0f);
-    EXPECT_EQ(cool.third, 1.35f);
-    EXPECT_EQ(cool.count, 50);
+    EXPECT_EQ(cool.startScale, 1.3f);
+    EXPECT_EQ(cool.maxScale, 2.0f);
+    EXPECT_EQ(cool.coolSpeed, 1.35f);
+    EXPECT_EQ(cool.rampHits, 50);
 
     at = at.NextSibling();
     const TBerserk::Setting berserk = ReadBerserkSetting(at);
-    EXPECT_EQ(berserk.rates,
-              (std::array<float, 8>{0.01f, -0.01f, 20.0f, 0.001f, 0.01f, -0.01f, 10.0f, 0.001f}));
-    EXPECT_EQ(berserk.tail, -0.01f);
+    EXPECT_EQ(berserk.berserkMeleeScale, 20.0f);
+    EXPECT_EQ(berserk.overMeleeScale, 10.0f);
+    EXPECT_EQ(berserk.healthDrain, -0.01f);
 
     at = at.NextSibling();
     const CExpSetting experience = ReadExpSetting(at);

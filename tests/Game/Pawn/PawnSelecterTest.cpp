@@ -4,10 +4,10 @@
 #include "Game/Character/BindPawnSetting.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
-#include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Game/Character/OrderReaders.h"
+#include "tests/Game/Pawn/SelecterStage.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -40,8 +40,7 @@ protected:
         answers[ownPawn] = own;
     }
     void TearDown() override {
-        manager->setFieldObject(nullptr);
-        manager->clearLayerCamera(1);
+        SelecterStage::clear(*manager);
         pawns.clear();
         CollisionFixture::TearDown();
     }
@@ -239,19 +238,13 @@ class LockonTest : public PawnSelecterTest {
 protected:
     void SetUp() override {
         PawnSelecterTest::SetUp();
-        camera.setPosition(Vector4{0, 0, -5, 1});
-        camera.setTarget(Vector4{0, 0, 0, 1});
-        manager->setLayerCamera(&camera, 1, false);
+        SelecterStage::placeCamera(*manager, camera, Vector4{0, 0, -5, 1}, Vector4{0, 0, 0, 1});
         setField(Vector4{100, 0, 100, 1});
         selecter.ownPawn = ownPawn;
         selecter.SetRange(30.0f);
     }
     // The field: one block of size 2 at the position.
-    void setField(const Vector4& at) {
-        auto* block = body<XelEngine::Component::CollisionBlock>(at);
-        block->setBox({2, 2, 2, 0});
-        manager->setFieldObject(static_cast<XelEngine::GameObject*>(block->getRoot()));
-    }
+    void setField(const Vector4& at) { SelecterStage::placeField(*manager, created, at); }
     Xellib::Camera camera;
     CLockonPawnSelecter selecter;
 };
@@ -315,9 +308,7 @@ protected:
         entry.distance = 5.0f;
         entry.healthRate = 0.5f;
         cool.ownPawn = ownPawn;
-        cool.finder = [this](const CHashWrap& finisher, const CHashWrap& target) -> const CoolFinishEntry* {
-            return finisher == CHashWrap("pl0000") && target == entry.target ? &entry : nullptr;
-        };
+        cool.finder = SelecterStage::finderFor(CHashWrap("pl0000"), entry);
     }
     TPawn* stunned(const Vector4& at, float health = 0.3f) {
         TPawn* pawn = addPawn("em_stun", at);

@@ -127,7 +127,7 @@ TEST_F(GameActionTest, ASuccessWithoutAClearLogoEndsTheStageTwoWorldSecondsLater
     TPlayerController* controller = action()->GetPlayerController();
     const int fades = appEvents("RegisterActionFade");
     game().SetVar("Trigger", 1);
-    ASSERT_TRUE(runUntil([&] { return controller->cameraRestored == 1; }, 10)) << "event 11 at once";
+    ASSERT_TRUE(runUntil([&] { return controller->controlSuspended == 0; }, 10)) << "event 11 at once";
     EXPECT_FALSE(action()->IsFlowRunning());
     frames(100);
     EXPECT_EQ(appEvents("RegisterActionFade"), fades) << "the stage has not ended yet";
@@ -169,9 +169,8 @@ TEST_F(GameActionTest, TheLastSurvivalWaveEndsTheRunAndASecondSignalWaitsForTheW
 
     game().SetVar("NowActionPlayTime", 7);
     game().SetVar("Trigger", 5);
-    ASSERT_TRUE(runUntil([&] { return action()->GetPlayerController()->cameraRestored == 1; }, 100));
+    ASSERT_TRUE(runUntil([&] { return game().GetVar("ResultSuvivalWave") == 1; }, 100));
     EXPECT_EQ(game().GetVar("NowSurvivalWave"), 1) << "no wave after the last";
-    EXPECT_EQ(game().GetVar("ResultSuvivalWave"), 1);
     EXPECT_GE(game().GetVar("ResultActionPlayTime"), 7);
     frames(130);
     EXPECT_EQ(game().GetVar("ResultActionPlayTime"), game().GetVar("NowActionPlayTime"))
@@ -214,7 +213,7 @@ TEST_F(GameActionTest, PracticeRunsNoFlowAndEndsWithItsLastEnemy) {
     enemies.back()->Send(CHashWrap("Dead"), nullptr);
     EXPECT_EQ(appEvents("GameOver"), gameOvers + 1);
     EXPECT_EQ(action()->PracticeDefeated(), action()->PracticeLimit());
-    EXPECT_EQ(action()->GetPlayerController()->cameraRestored, 1);
+    EXPECT_EQ(action()->GetPlayerController()->controlSuspended, 0) << "camera and control given back";
     // After five world seconds the practice restarts.
     const int starts = bootEvents("ResetGame");
     frames(200);

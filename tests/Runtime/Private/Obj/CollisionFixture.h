@@ -20,19 +20,25 @@ inline std::vector<std::array<float, 3>> floorCorners(float y, float x0, float x
     return {{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}};
 }
 
+// A started game object at the position holding one collision component of class T; both go into
+// created, which the arena fixture deletes.
+template <typename T = CollisionBase>
+T* makeBody(XelEngine::ComponentManager& manager, std::vector<ComponentBase*>& created, const Vector4& at) {
+    XelEngine::GameObject* object = nullptr;
+    XelEngine::createGameObject(&manager, object);
+    object->setLocalPosition(at);
+    auto* collision = XelEngine::createComponent<T>(false);
+    object->attachChild(collision);
+    created.push_back(object);
+    created.push_back(collision);
+    return collision;
+}
+
 // An engine with a CPU arena, so collision components can own work blocks.
 class CollisionFixture : public EngineTest::ArenaFixture {
 protected:
-    // A started game object at the position holding one collision component of class T.
     template <typename T = CollisionBase> T* body(const Vector4& at) {
-        XelEngine::GameObject* object = nullptr;
-        XelEngine::createGameObject(manager.get(), object);
-        object->setLocalPosition(at);
-        auto* collision = XelEngine::createComponent<T>(false);
-        object->attachChild(collision);
-        created.push_back(object);
-        created.push_back(collision);
-        return collision;
+        return makeBody<T>(*manager, created, at);
     }
 };
 

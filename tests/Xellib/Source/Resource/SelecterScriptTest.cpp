@@ -1,7 +1,13 @@
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Platform/Rand.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/Selecter.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +123,86 @@ TEST(SelecterScript, ContextLackingABranchParameterIsOutOfRange) {
     script.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
     CSelecter empty;
     EXPECT_THROW(script.GetRoot()->Select(empty), std::out_of_range);
+}
+
+namespace {
+
+const StringListTable& selectAll(const CSelecterScript& script, CSelecter& context) {
+    context.Setup(&script);
+    return *context.GetSelection();
+}
+
+} // namespace
+
+TEST(SelecterScript, EntriesStopAtAGapAndChildrenSeeOnlyWhatCameBefore) {
+    BinaryXmlWriter doc;
+    const auto root = doc.element(doc.root(), 0);
+    const auto gap = doc.element(root, 1);
+    doc.hashOf(gap, 2, "motion").string(gap, 3, "first").string(gap, 5, "third");
+    const auto child = doc.element(root, 0);       // no parameter, the root's default branch
+    const auto grandChild = doc.element(child, 0); // the child's default branch
+    entry(doc, grandChild, "own", {"deep"});
+    entry(doc, root, "late", {"after the child"});
+    const auto image = doc.build();
+    CSelecterScript script;
+    script.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+    CSelecter context;
+    const StringListTable& chosen = selectAll(script, context);
+    // The root tests nothing but still hands over to its default branch, and so does the child.
+    EXPECT_EQ(first(&chosen, "own"), "deep");
+    ASSERT_EQ(chosen.at(CHashWrap("motion")).size(), 1u);
+    EXPECT_EQ(first(&chosen, "motion"), "first");
+    EXPECT_EQ(StringListMap::GetAt(chosen, "late", 0), nullptr);
+    EXPECT_EQ(first(&script.GetRoot()->entries, "late"), "after the child");
+}
+
+TEST(SelecterScript, AnEntryOutsideEveryNodeIsRefused) {
+    BinaryXmlWriter doc;
+    entry(doc, doc.root(), "motion", {"idle"});
+    const auto image = doc.build();
+    CSelecterScript script;
+    EXPECT_THROW(script.Walk(image.data(), static_cast<std::uint32_t>(image.size())),
+                 Xellib::Resource::CorruptImage);
+    CSelecter context;
+    EXPECT_TRUE(selectAll(CSelecterScript(), context).empty());
+}
+
+TEST(SelecterScript, LoadReplacesTheOneGlobalAndRefusesAnEmptyDocument) {
+    TestSupport::TempDir dir{true};
+    const auto load = [](BinaryXmlWriter& doc) {
+        TestSupport::DataPackWriter documents;
+        documents.addDocument("Action", "Selecter", doc.build());
+        TestSupport::writeBytes("GameData/XmlScript.cat", documents.build());
+        CFileCatalog catalog;
+        catalog.Initialize(0x200000);
+        CFileCatalog::Entry* xml = catalog.Request("XmlScript", "cat", "XmlScript.cat", true);
+        ASSERT_TRUE(TestSupport::pollUntilLoaded(catalog));
+        CXmlReader::SetSystemDocumentPack(xml);
+        CSelecterScript::Load();
+        CXmlReader::SetSystemDocumentPack(nullptr);
+    };
+    EXPECT_EQ(CSelecterScript::GetGlobal(), nullptr);
+    BinaryXmlWriter good;
+    const auto root = good.element(good.root(), 0);
+    good.hashOf(root, 0, "weapon");
+    load(good);
+    const CSelecterScript* first = CSelecterScript::GetGlobal();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetNodeCount(), 1);
+    load(good);
+    ASSERT_NE(CSelecterScript::GetGlobal(), nullptr);
+    EXPECT_EQ(CSelecterScript::GetGlobal()->GetNodeCount(), 1);
+
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    BinaryXmlWriter empty;
+    empty.element(empty.root(), 7);
+    load(empty);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("action selecter refused"), std::string::npos) << log;
+    ASSERT_NE(CSelecterScript::GetGlobal(), nullptr);
+    EXPECT_EQ(CSelecterScript::GetGlobal()->GetRoot(), nullptr);
+    CSelecter context;
+    context.Setup(CSelecterScript::GetGlobal());
+    EXPECT_TRUE(context.GetSelection()->empty());
 }

@@ -1,0 +1,71 @@
+#include "Game/Scene/MenuModeTask.h"
+
+#include "Game/Load.h"
+#include "Menu/MenuCtrlBase.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+
+bool IsInfoWindowSettled() {
+    const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+    return common == nullptr || common->IsInfoWindowSettled();
+}
+
+void CloseInfoWindowIfShown() {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        common != nullptr && common->IsInfoWindowShown()) {
+        common->CloseInfoWindow();
+    }
+}
+
+void OpenInfoWindow(std::int32_t variant) {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->OpenInfoWindow(variant);
+    }
+}
+
+void CloseHicPanel() {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->CloseHicPanel();
+    }
+}
+
+void HideMenuTitle() {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->HideMenuTitle();
+    }
+}
+
+float DisplayFrameStep() {
+    return GetTimerDeltaTime();
+}
+
+void CMenuModeTask::LoadScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, const char* name,
+                               std::int32_t event) {
+    screen.Load(&catalog, name);
+    CreateLoadTask(this, event)->AddCacheResource(&catalog);
+}
+
+void CMenuModeTask::BuildScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step) {
+    catalog.MarkAllDone();
+    screen.Setup();
+    PostStep(step);
+}
+
+void CMenuModeTask::OpenWhenInfoWindowSettled() {
+    if (_state == 3 && IsInfoWindowSettled()) {
+        CloseInfoWindowIfShown();
+        PostStep(4);
+    }
+}
+
+void CMenuModeTask::WatchScreen(CMenuCtrlBase* screen, const std::int32_t* closingState, std::int32_t step) {
+    if (_state != 5) {
+        return;
+    }
+    if (screen != nullptr) {
+        screen->Update(DisplayFrameStep());
+    }
+    if (screen == nullptr || *closingState == -1) {
+        PostStep(step);
+    }
+}

@@ -1,0 +1,116 @@
+#include "Game/Scene/Survival.h"
+
+#include "Game/GameCom.h"
+#include "Game/Scene/CharacterSelect.h"
+#include "Menu/MainMenuUiCtrl.h"
+
+namespace {
+
+constexpr std::uint64_t kCatalogArenaBytes = 0x2000000; // 32 MiB
+
+// The survival tutorial, shown by the tutorial task (both of its flags set), which posts the event
+// once the player closed it.
+// Least form: posts the event at once; the tutorial task comes with the stage's tutorial viewer.
+void openSurvivalTutorial(Xellib::Task* survival, std::int32_t closedEvent, std::int32_t tutorial) {
+    (void)tutorial;
+    PostEventAfter(survival, 0.0f, closedEvent);
+}
+
+} // namespace
+
+TSurvival::~TSurvival() {
+    _screen.Release();
+}
+
+std::int32_t TSurvival::first() {
+    _catalog.Initialize(kCatalogArenaBytes);
+    _screen.Init();
+    PostStep(1);
+    return Idle;
+}
+
+std::int32_t TSurvival::openSelect() {
+    if (!IsInfoWindowSettled()) {
+        PostStep(_state);
+        return Idle;
+    }
+    _screen.subScreen = 0;
+    _screen.OpenSurvivalSelect();
+    PostStep(4);
+    return Idle;
+}
+
+std::int32_t TSurvival::Step(std::int32_t number) {
+    CGameCom& game = *Game();
+    switch (number) {
+    case 1:
+        LoadScreen(_screen, _catalog, "GameMode", 2);
+        return Idle;
+    case 2:
+        BuildScreen(_screen, _catalog, 3);
+        return Idle;
+    case 3:
+        return openSelect();
+    case 4:
+        if (game.IsTutorialOpen(kTutorial)) {
+            PostStep(5);
+            return Idle;
+        }
+        game.OpenTutorial(kTutorial);
+        CloseInfoWindowIfShown();
+        openSurvivalTutorial(this, 5, kTutorial);
+        return Idle;
+    case 5:
+        return Running;
+    case 7:
+        if (!IsInfoWindowSettled()) {
+            PostStep(7);
+            return Idle;
+        }
+        if (CMainMenuUiCtrl* menu = CMainMenuUiCtrl::GetInstance()) {
+            menu->PlaySidePanel(false);
+        }
+        CloseInfoWindowIfShown();
+        CloseHicPanel();
+        return openSelect();
+    case 9: {
+        const std::int32_t report = _screen.GetResult() == 2 ? 11 : 13;
+        _screen.Release();
+        return ReportEvent(report);
+    }
+    default:
+        return state();
+    }
+}
+
+std::int32_t TSurvival::update() {
+    if (_state < 5 || _state > 8 || IsStepPending()) {
+        return Running;
+    }
+    _screen.Update(DisplayFrameStep());
+    if (_state != 5) {
+        return Running;
+    }
+    if (_screen.subScreen == -1) {
+        PostStep(9);
+        return Running;
+    }
+    if (_screen.subScreen != 0 || _screen.listState != -1) {
+        return Running;
+    }
+    if (_screen.listDecision == 1) {
+        PostStep(6);
+        if (CMainMenuUiCtrl* menu = CMainMenuUiCtrl::GetInstance()) {
+            menu->HideAll();
+        }
+        _state = 6;
+        CGameCom& game = *Game();
+        CreateCharacterSelect(this, &game,
+                              {.confirmEvent = 9,
+                               .cancelEvent = 7,
+                               .missionFlag = game.gameMode == 2 ? std::uint8_t{1} : std::uint8_t{0}});
+    } else if (_screen.listDecision == -1) {
+        PostStep(9);
+    }
+    return Running;
+}

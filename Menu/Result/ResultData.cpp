@@ -1,0 +1,151 @@
+#include "Menu/Result/ResultData.h"
+
+#include "Game/GameCom.h"
+#include "Game/VariableName.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kCoolCounters[5] = {"CoolAttackHitCount", "CoolAttackConectCount",
+                                          "CoolQuickReloadCount", "CoolAvoidCount", "CoolFinishHitCount"};
+constexpr const char* kViolentCounters[17] = {
+    "CutArmCount",          "CutHeadCount",      "CutHoriSmallCount", "CutHoriLargeCount",
+    "CutVertSmallCount",    "CutVertLargeCount", "CutAllSmallCount",  "CutAllLargeCount",
+    "HundredHitCount",      "TenRenzetuCount",   "ExcHitCount",       "ParryCount",
+    "JustAvoidCount",       "CoolFinishCount",   "NoItemClearCount",  "NoDamageClearCount",
+    "RedAuraEnemyKillCount"};
+
+std::int32_t numbered(const CGameCom& game, const char* pattern, std::int32_t number) {
+    return game.GetVar(FormatVariableName(pattern, number).text);
+}
+
+// Scores of data-given weights are summed wide and held to the 32-bit range.
+std::int32_t held(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+std::int32_t LevelIndexOf(const std::array<std::int32_t, 99>& thresholds, std::int32_t experience) {
+    const std::int32_t last = thresholds[98];
+    const std::int32_t e = std::min(experience, last);
+    if (e <= 0) {
+        return 0;
+    }
+    if (e >= last) {
+        return 98;
+    }
+    for (std::int32_t k = 0; k < 99; ++k) {
+        if (thresholds[static_cast<std::size_t>(k)] >= e) {
+            return std::max(k - 1, 0);
+        }
+    }
+    return 98;
+}
+
+void CResultData::Init(CGameCom* game) {
+    gameCom = game;
+    levelExp.fill(0);
+    if (const CResultScoreList* list = CResultScoreList::GetGlobal()) {
+        const auto table = list->GetLevelExpTable();
+        for (std::size_t i = 0; i < table.size() && i < levelExp.size(); ++i) {
+            levelExp[i] = table[i].threshold;
+        }
+    }
+    for (std::int32_t j = 0; j < 6 && game != nullptr; ++j) {
+        timeScoreTable[static_cast<std::size_t>(j)] = numbered(*game, "TimeScore%d", j);
+    }
+}
+
+void CResultData::Compute(std::int32_t chapter, std::int32_t money) {
+    if (gameCom == nullptr) {
+        return;
+    }
+    const std::int32_t mode = gameCom->gameMode;
+    const CResultScoreList* list = CResultScoreList::GetGlobal();
+    scoreInfo = list != nullptr ? list->FindEntry(chapter + 1, mode == 1 || mode == 5,
+                                                  mode == 3 ? 1 : gameCom->difficulty)
+                                : nullptr;
+    moneyBefore = money;
+    calcScores();
+    for (Player& player : players) {
+        if (player.id < 0) {
+            continue;
+        }
+        const std::int32_t* record = gameCom->GetPlayerRecord(gameCom->GetSaveSlot(), player.id);
+        player.levelBefore = record[0];
+        const std::int32_t floor = player.levelBefore == 0 ? levelExp[0] : 0;
+        player.expBefore =
+            static_cast<std::uint32_t>(record[1]) > static_cast<std::uint32_t>(floor) ? record[1] : floor;
+        const std::int64_t after = std::int64_t{player.expBefore} + player.expAfter;
+        player.expAfter = static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, kMaxExperience));
+        player.levelAfter = LevelIndexOf(levelExp, player.expAfter);
+        player.levelUp = player.levelBefore < player.levelAfter;
+    }
+}
+
+void CResultData::calcScores() {
+    if (scoreInfo == nullptr) {
+        return;
+    }
+    playTime = static_cast<float>(std::clamp(gameCom->GetVar("ResultActionPlayTime"), 0, kMaxPlayTime));
+    timeScore = gameCom->gameMode == 3 ? 0 : timeScoreOf();
+    coolScore = coolScoreOf();
+    violentScore = violentScoreOf();
+    totalScore = held(std::int64_t{timeScore} + coolScore + violentScore);
+    rank = 0;
+    for (std::int32_t i = 0; i < 4; ++i) {
+        if (totalScore >= scoreInfo->rankScore[i]) {
+            rank = 4 - i;
+            break;
+        }
+    }
+    moneyEarned = held(std::int64_t{totalScore} + scoreInfo->moneyBonus);
+    const std::int32_t gained = gameCom->GetVar("ResultExp");
+    for (std::int32_t i = 0; i < 2; ++i) {
+        Player& player = players[static_cast<std::size_t>(i)];
+        player.id = numbered(*gameCom, "Player%dID", i + 1);
+        player.expAfter = player.id >= 0 ? gained : 0;
+    }
+}
+
+std::int32_t CResultData::timeScoreOf() const {
+    const float over = playTime - static_cast<float>(scoreInfo->parTime);
+    const float limits[5] = {0.0f, 30.0f, 60.0f, 90.0f, 120.0f};
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (over <= limits[i]) {
+            return timeScoreTable[i];
+        }
+    }
+    return timeScoreTable[5];
+}
+
+std::int32_t CResultData::coolScoreOf() const {
+    std::int64_t sum = 0;
+    for (std::int32_t k = 0; k < 5; ++k) {
+        sum +=
+            std::int64_t{gameCom->GetVar(kCoolCounters[k])} * numbered(*gameCom, "CoolCombinationScore%d", k);
+    }
+    return held(sum);
+}
+
+std::int32_t CResultData::violentScoreOf() const {
+    std::int64_t sum = 0;
+    for (std::int32_t k = 0; k < 17; ++k) {
+        sum += std::int64_t{gameCom->GetVar(kViolentCounters[k])} * numbered(*gameCom, "ViolentScore%d", k);
+    }
+    if (scoreInfo->clearKind == 2) {
+        sum += numbered(*gameCom, "ViolentScore%d", 16 + scoreInfo->extraScoreIndex);
+    }
+    return held(sum);
+}
+
+bool CResultData::CrossesLevel(std::int32_t player, std::int32_t level) const {
+    const Player& entry = players.at(static_cast<std::size_t>(player));
+    if (entry.id < 0 || gameCom == nullptr) {
+        return false;
+    }
+    return entry.levelAfter >= level && gameCom->GetPlayerRecord(gameCom->GetSaveSlot(), entry.id)[0] < level;
+}

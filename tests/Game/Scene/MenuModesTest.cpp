@@ -1,0 +1,167 @@
+#include "Game/Scene/CharacterSelect.h"
+#include "Game/Scene/PracticeMenu.h"
+#include "Game/Scene/StoryMode.h"
+#include "Game/Scene/Survival.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "tests/Game/Scene/MenuFixture.h"
+
+namespace {
+
+// The modes under the parent with the main menu screen; a character select they open is found and
+// answered by hand.
+class MenuModesTest : public TestSupport::MenuFixture {
+protected:
+    void SetUp() override {
+        MenuFixture::SetUp();
+        menu.Init();
+        menu.Load(&catalog, "MainMenu");
+        menu.Setup();
+    }
+    TCharacterSelect* select(Xellib::Task* mode) {
+        for (Xellib::Task* child = mode->firstChild(); child != nullptr; child = child->nextSibling()) {
+            if (auto* found = dynamic_cast<TCharacterSelect*>(child);
+                found != nullptr && found->state() != Xellib::Task::Finished) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // The select reports an event to the mode and goes.
+    void answer(Xellib::Task* mode, std::int32_t event) {
+        TCharacterSelect* found = select(mode);
+        ASSERT_NE(found, nullptr);
+        found->setState(Xellib::Task::Finished);
+        mode->postEvent(event);
+        frames(2);
+    }
+
+    CMainMenuUiCtrl menu;
+};
+
+TEST_F(MenuModesTest, BeforeTheFinalChapterIsClearedNewGameAndContinueStartAtOnce) {
+    struct Case {
+        std::int32_t decision;
+        std::int32_t report;
+    };
+    for (const Case& c : {Case{CGameModeUiCtrl::kNewGame, 9}, Case{CGameModeUiCtrl::kContinue, 10},
+                          Case{CGameModeUiCtrl::kBack, 13}}) {
+        parent.events.clear();
+        auto* story = new TStoryMode(&game);
+        parent.appendChild(story);
+        frames(6);
+        ASSERT_EQ(story->GetScreen().storyMenuOpens, 1);
+        story->GetScreen().storyDecision = c.decision;
+        EXPECT_EQ(untilReport(), c.report);
+        EXPECT_EQ(select(story), nullptr);
+        EXPECT_EQ(game.GetFlag("UseInitialCharacter"), 1);
+        EXPECT_EQ(game.gameMode, 1);
+    }
+    EXPECT_EQ(game.continueFlowStep, 4);
+    EXPECT_EQ(game.continueArea, 2);
+    EXPECT_EQ(game.continueEvent, 7);
+    EXPECT_EQ(game.continueFlag, 1);
+}
+
+TEST_F(MenuModesTest, AfterTheFinalChapterTheStoryGoesThroughTheSelectAndCancelsBackWhereItCameFrom) {
+    game.SetVar("ResultChapterRank24_3", 2);
+    auto* story = new TStoryMode(&game);
+    parent.appendChild(story);
+    frames(6);
+    story->GetScreen().storyDecision = CGameModeUiCtrl::kNewGame;
+    frames(4);
+    EXPECT_EQ(game.GetFlag("UseInitialCharacter"), 0);
+    ASSERT_NE(select(story), nullptr);
+    EXPECT_EQ(select(story)->GetRequest().confirmEvent, 9);
+    EXPECT_EQ(select(story)->GetRequest().cancelEvent, 6);
+    EXPECT_TRUE(parent.events.empty());
+    answer(story, 6);
+    EXPECT_EQ(game.gameMode, 1);
+    EXPECT_EQ(story->GetScreen().storyMenuOpens, 2);
+    EXPECT_EQ(menu.sidePanelAnimation, "moveRight");
+
+    // A chapter chosen in the chapter select.
+    story->GetScreen().subScreen = 1;
+    story->GetScreen().chapterListState = -1;
+    story->GetScreen().chapterDecision = 1;
+    frames(4);
+    ASSERT_NE(select(story), nullptr);
+    EXPECT_EQ(select(story)->GetRequest().cancelEvent, 7);
+    answer(story, 7);
+    EXPECT_EQ(game.gameMode, 5);
+    EXPECT_EQ(story->GetScreen().chapterSelectOpens, 1);
+    story->GetScreen().chapterListState = -1;
+    story->GetScreen().chapterDecision = 1;
+    frames(4);
+    answer(story, 9);
+    EXPECT_EQ(untilReport(), 11);
+}
+
+TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowCharacters) {
+    struct Case {
+        std::int32_t mode;
+        std::uint8_t missionFlag;
+    };
+    for (const Case& c : {Case{3, 0}, Case{2, 1}}) {
+        parent.events.clear();
+        auto* survival = new TSurvival(&game);
+        parent.appendChild(survival);
+        frames(8);
+        EXPECT_EQ(game.GetFlag("OpenTutorial15"), 1);
+        EXPECT_EQ(survival->GetScreen().opens, 1);
+        game.gameMode = c.mode;
+        survival->GetScreen().listState = -1;
+        survival->GetScreen().listDecision = 1;
+        frames(2);
+        ASSERT_NE(select(survival), nullptr);
+        EXPECT_EQ(select(survival)->GetRequest().missionFlag, c.missionFlag);
+        answer(survival, 9);
+        EXPECT_EQ(untilReport(), 11);
+    }
+    // Cancelling the list goes back to the menu.
+    parent.events.clear();
+    game.SetFlag("OpenTutorial15", 0);
+    auto* survival = new TSurvival(&game);
+    parent.appendChild(survival);
+    frames(8);
+    survival->GetScreen().listState = -1;
+    survival->GetScreen().listDecision = -1;
+    EXPECT_EQ(untilReport(), 13);
+}
+
+TEST_F(MenuModesTest, PracticeStartedReportsItsEventAndCancelledReturnsToTheMenu) {
+    struct Case {
+        std::int32_t result;
+        std::int32_t report;
+        std::int32_t variant;
+    };
+    for (const Case& c : {Case{1, 13, 0}, Case{0, 12, 1}}) {
+        parent.events.clear();
+        common.infoWindowState = CCommonUiCtrl::kInfoClosed;
+        menu.subScreen = CMainMenuUiCtrl::kMenuList;
+        auto* practice = new TPracticeMenu(&game, 12);
+        parent.appendChild(practice);
+        frames(10);
+        ASSERT_EQ(menu.subScreen, CMainMenuUiCtrl::kPractice);
+        menu.practiceResult = c.result;
+        if (c.result == 0) {
+            menu.practiceState = -1;
+            frames(2);
+            answer(practice, 7);
+            EXPECT_EQ(menu.practiceState, 0) << "the panel opens again";
+            menu.practiceResult = 0;
+            menu.practiceState = -1;
+            frames(2);
+            commonAnimates = false;
+            answer(practice, 9);
+        } else {
+            commonAnimates = false;
+            menu.practiceState = -1;
+        }
+        EXPECT_EQ(untilReport(), c.report);
+        commonAnimates = true;
+        EXPECT_EQ(common.infoWindowVariant, c.variant);
+        EXPECT_EQ(common.infoWindowState, CCommonUiCtrl::kInfoOpening);
+    }
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "Game/Scene/MenuScene.h"
+
+#include "Common/SystemSound.h"
+#include "Game/Scene/PracticeMenu.h"
+#include "Menu/PauseUiCtrl.h"
+#include "tests/Game/Scene/MenuFixture.h"
+#include "tests/support/EngineAudioEnvironment.h"
+
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+class MenuSceneTest : public TestSupport::MenuFixture {
+protected:
+    // A menu scene under the parent, run until its main menu waits for a choice.
+    TMenuScene* openMenu() {
+        scene = new TMenuScene(&game, 11);
+        parent.appendChild(scene);
+        for (int i = 0; i < 40 && scene->GetState() != 3; ++i) {
+            frame();
+        }
+        EXPECT_EQ(scene->GetState(), 3);
+        return scene;
+    }
+    void choose(std::int32_t selection) {
+        scene->GetMainMenu().selection = selection;
+        scene->GetMainMenu().listState = -1;
+    }
+    template <typename Mode> Mode* lastMode() {
+        Mode* found = nullptr;
+        for (Xellib::Task* child = scene->firstChild(); child != nullptr; child = child->nextSibling()) {
+            if (auto* mode = dynamic_cast<Mode*>(child);
+                mode != nullptr && mode->state() != Xellib::Task::Finished) {
+                found = mode;
+            }
+        }
+        return found;
+    }
+
+    TMenuScene* scene = nullptr;
+};
+
+TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
+    CPauseUiCtrl pause;
+    pause.Init();
+    pause.SetAllActive(false);
+    openMenu();
+    EXPECT_TRUE(scene->GetMainMenu().IsBuilt());
+    EXPECT_EQ(scene->GetMainMenu().screenName, "MainMenu");
+    EXPECT_EQ(scene->GetQuestUi().screenName, "Quest");
+    EXPECT_EQ(scene->GetOptionUi().screenName, "option");
+    EXPECT_EQ(scene->GetMainMenu().menuOpens, 1);
+    EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(common.questNoticeEnabled);
+    EXPECT_TRUE(common.questNoticeChecking);
+    EXPECT_TRUE(pause.IsActive());
+}
+
+TEST_F(MenuSceneTest, NothingChosenStaysAndAChoiceBeyondTheListLeaves) {
+    openMenu();
+    choose(0);
+    frames(5);
+    EXPECT_EQ(scene->GetState(), 3);
+    EXPECT_TRUE(parent.events.empty());
+    choose(8);
+    EXPECT_EQ(untilReport(), 1);
+    EXPECT_EQ(scene->GetState(), 0);
+    EXPECT_FALSE(scene->GetMainMenu().IsBuilt());
+    struct Case {
+        std::int32_t selection;
+        std::int32_t state;
+    };
+    for (const Case& c : {Case{0, 3}, Case{1, 4}, Case{2, 5}, Case{3, 6}, Case{4, 7}, Case{5, 8}, Case{6, 9},
+                          Case{7, 11}, Case{8, 13}, Case{-1, 13}}) {
+        EXPECT_EQ(TMenuScene::StateOfSelection(c.selection), c.state) << c.selection;
+    }
+}
+
+TEST_F(MenuSceneTest, PracticeChosenTwiceWritesTheDifficultyOnlyWhenTheModeChanges) {
+    openMenu();
+    game.difficulty = 3;
+    for (int round = 0; round < 2; ++round) {
+        choose(4);
+        frames(3);
+        TPracticeMenu* practice = lastMode<TPracticeMenu>();
+        ASSERT_NE(practice, nullptr);
+        EXPECT_EQ(game.gameMode, 4);
+        EXPECT_EQ(game.difficulty, round == 0 ? 1 : 2);
+        frames(8);
+        ASSERT_EQ(scene->GetMainMenu().subScreen, CMainMenuUiCtrl::kPractice);
+        scene->GetMainMenu().practiceResult = 1;
+        scene->GetMainMenu().practiceState = -1;
+        for (int i = 0; i < 20 && scene->GetState() != 3; ++i) {
+            frame();
+        }
+        ASSERT_EQ(scene->GetState(), 3);
+        game.difficulty = 2;
+    }
+}
+
+TEST_F(MenuSceneTest, AReturnWaitsWholeFramesForTheInfoWindow) {
+    openMenu();
+    choose(6);
+    frames(3);
+    const std::int32_t opens = scene->GetMainMenu().menuOpens;
+    commonAnimates = false;
+    common.infoWindowState = CCommonUiCtrl::kInfoOpening;
+    scene->postEvent(13);
+    frames(6);
+    EXPECT_EQ(scene->GetMainMenu().menuOpens, opens);
+    EXPECT_NE(scene->GetState(), 3);
+    commonAnimates = true;
+    frames(3);
+    EXPECT_EQ(scene->GetState(), 3);
+    EXPECT_EQ(scene->GetMainMenu().menuOpens, opens + 1);
+    EXPECT_EQ(scene->GetMainMenu().sidePanelAnimation, "moveRight");
+}
+
+TEST_F(MenuSceneTest, StartingPlayClearsTheSavedContinueExceptForAStoryContinue) {
+    struct Case {
+        std::int32_t event;
+        std::uint8_t continueGame;
+        bool infoWindow;
+    };
+    for (const Case& c : {Case{9, 0, true}, Case{10, 1, true}, Case{11, 0, false}, Case{12, 0, true}}) {
+        game.SetFlag("ContinueGame", 1);
+        common.infoWindowState = CCommonUiCtrl::kInfoClosed;
+        parent.events.clear();
+        openMenu();
+        scene->postEvent(c.event);
+        commonAnimates = false;
+        EXPECT_EQ(untilReport(), 11) << c.event;
+        commonAnimates = true;
+        EXPECT_EQ(game.GetFlag("ContinueGame"), c.continueGame) << c.event;
+        EXPECT_EQ(common.IsInfoWindowShown(), c.infoWindow) << c.event;
+        EXPECT_EQ(scene->state(), Xellib::Task::Finished);
+        parent.reapTree();
+    }
+}
+
+TEST_F(MenuSceneTest, AnotherMusicThanTheMenuMusicIsReplacedOnTheMainMenu) {
+    TestSupport::EngineAudioEnvironment audio({{"bgm_10", 100}, {"bgm_02", 100}});
+    CSystemSound sound;
+    CSystemSound::SetGlobal(&sound);
+    const std::vector<std::uint8_t> header(4 + 3 * 23 * 4, 0);
+    const std::vector<std::uint8_t> info(4, 0);
+    ASSERT_TRUE(sound.SetVoiceList({header.data(), static_cast<std::uint32_t>(header.size())},
+                                   {info.data(), static_cast<std::uint32_t>(info.size())}, &game));
+    openMenu();
+    EXPECT_EQ(audio.playingOn(2), "bgm_10");
+    sound.PlayBgm("bgm_02");
+    EXPECT_EQ(audio.playingOn(2), "bgm_02");
+    frame();
+    EXPECT_EQ(audio.playingOn(2), "bgm_10");
+    parent.destroyChildren();
+    CSystemSound::SetGlobal(nullptr);
+}
+
+} // namespace

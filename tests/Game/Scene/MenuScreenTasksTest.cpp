@@ -1,0 +1,237 @@
+#include "Game/Main/WinMain.h"
+#include "Game/Scene/Equip.h"
+#include "Game/Scene/Gallery.h"
+#include "Game/Scene/Option.h"
+#include "Game/Scene/Reward.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "Menu/PauseUiCtrl.h"
+#include "Menu/ScreenUiCtrls.h"
+#include "tests/Common/TextPackFolder.h"
+#include "tests/Game/Scene/MenuFixture.h"
+#include "tests/support/UnlockTableWriter.h"
+
+namespace {
+
+constexpr std::int32_t kAnyCondition = 99;
+
+class MenuScreenTasksTest : public TestSupport::MenuFixture {
+protected:
+    // The notice texts, and the unlock table of the menu trigger.
+    void loadTexts(const std::vector<const char*>& languages = {"ja", "en"},
+                   const char* clearTime = "C chapter %d in %s") {
+        TestSupport::GameTextBlockWriter system;
+        system.add("OPEN_INFO_SURVIVAL", "A survival")
+            .add("OPEN_INFO_BGM", "B music")
+            .add("OPEN_INFO_GALLARY", "gallery")
+            .add("OPEN_INFO_ORU", "Oru")
+            .add("TIME_FORMAT", "%02d:%02d:%02d")
+            .add("OPEN_INFO_DLC_GALLARY", clearTime)
+            .add("OPEN_INFO_DLC_GALLARY", "C chapters %d in %s and %d in %s");
+        for (const char* language : languages) {
+            texts.addGameTexts(language, {system});
+        }
+        texts.boot();
+    }
+    void walkUnlocks(TestSupport::UnlockTableWriter& table) {
+        const std::vector<std::uint8_t> bytes = table.build();
+        unlocks.GetTable().Walk(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    // Runs the notices, closing each as it shows; the texts in the order shown.
+    std::vector<std::string> showNotices() {
+        parent.events.clear();
+        parent.appendChild(new TReward(&game, 8));
+        std::vector<std::string> shown;
+        std::int32_t opens = common.noticeWindow.opens;
+        for (int i = 0; i < 40 && parent.events.empty(); ++i) {
+            frame();
+            if (common.noticeWindow.opens != opens) {
+                opens = common.noticeWindow.opens;
+                shown.push_back(common.noticeWindow.text);
+                common.noticeWindow.Close();
+            }
+        }
+        EXPECT_EQ(parent.events, std::vector<std::int32_t>{8});
+        return shown;
+    }
+
+    TestSupport::TextPackFolder texts;
+};
+
+TEST_F(MenuScreenTasksTest, WithoutNewUnlocksTheNoticesReportAtOnce) {
+    loadTexts();
+    EXPECT_TRUE(showNotices().empty());
+    EXPECT_EQ(common.noticeWindow.opens, 0);
+}
+
+TEST_F(MenuScreenTasksTest, OneNoticePerNewKindEveryClearTimeGalleryItsOwnShownLastFirst) {
+    loadTexts();
+    game.SetVar("DLCUnlockClearTime05", 3725);
+    game.SetVar("DLCUnlockClearTime07", 61);
+    TestSupport::UnlockTableWriter table;
+    table.entry(1, 3, {1, 0, 0});
+    for (int bgm = 1; bgm <= 3; ++bgm) {
+        table.entry(1, 5, {bgm, 0, 0});
+    }
+    table.entry(1, 8, {31, 0, 0}).condition(kAnyCondition, {5, 3, 0});
+    table.entry(1, 8, {32, 0, 0}).condition(kAnyCondition, {5, 3, 0}).condition(kAnyCondition, {7, 3, 0});
+    table.entry(1, 8, {2, 0, 0});
+    table.entry(0, 5, {9, 0, 0});
+    walkUnlocks(table);
+    game.SetFlag("OpenCharacter02", 1);
+    // The small gallery unlock follows one of its kind: no notice of its own.
+    EXPECT_EQ(showNotices(),
+              (std::vector<std::string>{"Oru", "B music", "A survival", "C chapter 6 in 01:02:05",
+                                        "C chapters 6 in 01:02:05 and 8 in 00:01:01"}));
+    EXPECT_EQ(game.GetFlag("InfoOpenOru"), 1);
+    EXPECT_EQ(game.GetFlag("OpenBGM02"), 1);
+    EXPECT_EQ(game.GetFlag("OpenBGM09"), 0) << "the result trigger's";
+    // Everything is open now and Oru was announced: nothing more to tell.
+    EXPECT_TRUE(showNotices().empty());
+}
+
+TEST_F(MenuScreenTasksTest, InTheChineseTextsEachChapterAndItsTimeChangePlaces) {
+    const int code = GetTextLanguage();
+    SetTextLanguageCode(10);
+    loadTexts({"ja", "zh-TW"}, "C %s chapter %d");
+    game.SetVar("DLCUnlockClearTime05", 3725);
+    TestSupport::UnlockTableWriter table;
+    table.entry(1, 8, {31, 0, 0}).condition(kAnyCondition, {5, 3, 0});
+    walkUnlocks(table);
+    const std::vector<std::string> shown = showNotices();
+    SetTextLanguageCode(code);
+    EXPECT_EQ(shown, (std::vector<std::string>{"C 01:02:05 chapter 6"}));
+}
+
+class OptionTaskTest : public MenuScreenTasksTest {
+protected:
+    void declare(TestSupport::ScriptVariablePackWriter& variables) override { variables.options(); }
+    void SetUp() override {
+        MenuScreenTasksTest::SetUp();
+        option.Init();
+        option.Load(&catalog, "option");
+        option.Setup();
+        voice = GetVoiceLanguage();
+    }
+    void TearDown() override {
+        SetVoiceLanguageCode(voice);
+        MenuScreenTasksTest::TearDown();
+    }
+    COptionUiCtrl option{&game};
+    int voice = 1;
+};
+
+TEST_F(OptionTaskTest, AnUnchangedVoiceReportsAtOnceAChangedOneAfterTheReload) {
+    struct Case {
+        int newCode;
+        int framesToReport;
+    };
+    SetVoiceLanguageCode(1);
+    for (const Case& c : {Case{1, 3}, Case{0, 90}}) {
+        parent.events.clear();
+        auto* task = new TOption(&game, 13);
+        parent.appendChild(task);
+        frames(6);
+        ASSERT_TRUE(option.open);
+        EXPECT_EQ(task->GetOpeningLanguage(), 1);
+        SetVoiceLanguageCode(c.newCode);
+        option.state = -1;
+        int waited = 0;
+        for (; waited < 200 && parent.events.empty(); ++waited) {
+            frame();
+        }
+        EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
+        EXPECT_GE(waited, c.framesToReport - 2) << c.newCode;
+        EXPECT_LE(waited, c.framesToReport + 4) << c.newCode;
+        EXPECT_FALSE(option.open);
+        EXPECT_EQ(common.infoWindowOpens > 0, true);
+    }
+}
+
+TEST_F(OptionTaskTest, ClosedFromThePauseMenuTheOptionsOpenNoInfoWindow) {
+    CPauseUiCtrl pause;
+    pause.Init();
+    pause.open = true;
+    parent.appendChild(new TOption(&game, 10));
+    frames(6);
+    option.state = -1;
+    EXPECT_EQ(untilReport(), 10);
+    EXPECT_EQ(common.infoWindowOpens, 0);
+    EXPECT_EQ(option.closes, 1);
+}
+
+TEST_F(MenuScreenTasksTest, TheGalleryReportsOnceItsPartOfTheMainMenuCloses) {
+    CMainMenuUiCtrl menu;
+    menu.Init();
+    parent.appendChild(new TGallery(&game, 13));
+    frames(6);
+    EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kGallery);
+    EXPECT_EQ(menu.galleryState, 0);
+    frames(3);
+    EXPECT_TRUE(parent.events.empty());
+    menu.galleryState = -1;
+    EXPECT_EQ(untilReport(), 13);
+}
+
+class EquipTaskTest : public MenuScreenTasksTest {
+protected:
+    void SetUp() override {
+        MenuScreenTasksTest::SetUp();
+        menu.Init();
+        pause.Init();
+        menu.preparationBusy = true;
+        equip = new TEquip(&game, 13);
+        parent.appendChild(equip);
+        frames(8);
+    }
+    // The player leaves the panel with a choice.
+    void choosePreparation(std::int32_t page, std::int32_t cursor) {
+        ASSERT_EQ(menu.subScreen, CMainMenuUiCtrl::kPreparation);
+        menu.preparationPage = page;
+        menu.preparationCursor = cursor;
+        menu.preparationBusy = false;
+    }
+    CMainMenuUiCtrl menu;
+    CPauseUiCtrl pause;
+    TEquip* equip = nullptr;
+};
+
+TEST_F(EquipTaskTest, APageOpensAndClosesBackToThePanelWithItsTextsAgain) {
+    choosePreparation(1, 0);
+    frames(6);
+    EXPECT_EQ(pause.status.page, 1);
+    EXPECT_TRUE(pause.status.statusOpen);
+    menu.preparationBusy = true;
+    pause.status.listState = -1;
+    frames(8);
+    EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kPreparation);
+    EXPECT_EQ(menu.sidePanelAnimation, "");
+    choosePreparation(0, 2);
+    frames(6);
+    EXPECT_EQ(pause.status.page, 14);
+    pause.status.playerStatusState = -1;
+    frames(8);
+    EXPECT_TRUE(parent.events.empty());
+}
+
+TEST_F(EquipTaskTest, CancellingOrAChoiceBeyondTheThreePagesLeaves) {
+    choosePreparation(CMainMenuUiCtrl::kPreparationCancel, 0);
+    std::vector<std::int32_t> seen;
+    for (int i = 0; i < 10 && parent.events.empty(); ++i) {
+        frame();
+        seen.push_back(equip->GetModeState());
+    }
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{10, 11, 0}));
+    EXPECT_EQ(common.infoWindowVariant, 0);
+
+    parent.events.clear();
+    menu.preparationBusy = true;
+    equip = new TEquip(&game, 13);
+    parent.appendChild(equip);
+    frames(8);
+    choosePreparation(2, 1);
+    EXPECT_EQ(untilReport(), 13);
+}
+
+} // namespace

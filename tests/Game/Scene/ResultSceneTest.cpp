@@ -1,0 +1,387 @@
+#include "Game/Scene/ResultScene.h"
+
+#include "Common/GameText.h"
+#include "Game/GameCom.h"
+#include "Game/Inventory/GameInventory.h"
+#include "Game/SaveDataManager.h"
+#include "Game/Scene/CharacterSelect.h"
+#include "Game/Scene/ControlScene.h"
+#include "Game/Scene/MenuScene.h"
+#include "Game/Unlock/UnlockTable.h"
+#include "Menu/Result/ResultData.h"
+#include "Menu/Result/ResultScoreList.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/Common/TextPackFolder.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/ResultVariables.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The level table document: entry k has the level k and the threshold 100 k.
+std::vector<std::uint8_t> levelTable(int entries) {
+    TestSupport::BinaryXmlWriter document;
+    for (int k = 0; k < entries; ++k) {
+        const auto node = document.element(document.root(), 0);
+        document.integer(node, 0, k).integer(node, 1, 100 * k);
+    }
+    return document.build();
+}
+
+TEST(LevelIndexOf, AThresholdIsTheLastExperienceOfTheLevelBelowIt) {
+    std::array<std::int32_t, 99> thresholds{};
+    for (std::size_t k = 0; k < thresholds.size(); ++k) {
+        thresholds[k] = static_cast<std::int32_t>(k) * 1000;
+    }
+    thresholds[1] = 100;
+    thresholds[2] = 250;
+    struct Case {
+        std::int32_t experience;
+        std::int32_t level;
+    };
+    for (const Case& c : {Case{-5, 0}, Case{0, 0}, Case{100, 0}, Case{101, 1}, Case{250, 1}, Case{251, 2},
+                          Case{98000, 98}, Case{120000, 98}}) {
+        EXPECT_EQ(LevelIndexOf(thresholds, c.experience), c.level) << c.experience;
+    }
+    // A table whose first threshold lies above 0 still starts at level index 0.
+    thresholds[0] = 50;
+    EXPECT_EQ(LevelIndexOf(thresholds, 20), 0);
+    EXPECT_EQ(LevelIndexOf(thresholds, 60), 0);
+}
+
+TEST(CLevelExpTableReader, AnAbsentAttributeReadsMinusOne) {
+    TestSupport::BinaryXmlWriter document;
+    const auto first = document.element(document.root(), 0);
+    document.integer(first, 0, 3).integer(first, 1, 700);
+    const auto second = document.element(document.root(), 0);
+    document.integer(second, 1, 900);
+    const std::vector<std::uint8_t> bytes = document.build();
+    CLevelExpTableReader reader;
+    reader.Walk(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    const auto entries = reader.GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].level, 3);
+    EXPECT_EQ(entries[0].threshold, 700);
+    EXPECT_EQ(entries[1].level, -1);
+    EXPECT_EQ(entries[1].threshold, 900);
+}
+
+// A context with the result variables, the boot's score list with chapter 1..25 entries (story, every
+// difficulty, rank thresholds 400/300/200/100, money bonus 50, par time 100 s), a level table of 100
+// per level, the inventory, the unlock manager and the common screen.
+class ResultSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        TestSupport::DeclareResultVariables(pack);
+        pack.region("tmp_var").i32("MissionSuccess", 0);
+        pack.region("sys_flag").flag("OpenCharacter01", 1).flag("OpenCharacter02", 0);
+        ASSERT_TRUE(pack.bind(game, catalog));
+        for (bool story : {true, false}) {
+            for (int stage = 1; stage <= 26; ++stage) {
+                CResultScoreList::SCORE_INFO info;
+                info.stageNo = stage;
+                info.isStory = story ? 1 : 0;
+                info.difficultyMask = 0x1E;
+                info.moneyBonus = 50;
+                info.parTime = 100;
+                info.rankScore[0] = 400;
+                info.rankScore[1] = 300;
+                info.rankScore[2] = 200;
+                info.rankScore[3] = 100;
+                scores.records.push_back(info);
+            }
+        }
+        const std::vector<std::uint8_t> table = levelTable(120);
+        scores.GetLevelReader().Walk(table.data(), static_cast<std::uint32_t>(table.size()));
+        CResultScoreList::SetGlobal(&scores);
+        game.SetVar("TimeScore0", 250);
+        game.SetVar("TimeScore5", 10);
+        game.SetVar("PlayerMoney", 1000);
+        game.eventObject = &hub;
+        hub.AddChild(&listener);
+        listener.Bind(CHashWrap("WriteSaveData"), [this](void*) {
+            ++saves;
+            return false;
+        });
+    }
+    void TearDown() override {
+        parent.destroyChildren();
+        CResultScoreList::SetGlobal(nullptr);
+    }
+    // Finished scenes stay in the tree until the fixture ends, so their screens can be read.
+    void frame() {
+        parent.updateTree();
+        common.Update(1.0f);
+    }
+    TResultScene* start() {
+        scene = new TResultScene(&game, 12);
+        parent.appendChild(scene);
+        for (int i = 0; i < 20 && parent.events.empty() && scene->GetState() != TResultScene::kRunning; ++i) {
+            frame();
+        }
+        return scene;
+    }
+    // Frames until the scene reported; its report, or -1.
+    std::int32_t runToReport() {
+        for (int i = 0; i < 20 && parent.events.empty(); ++i) {
+            frame();
+        }
+        return parent.events.empty() ? -1 : parent.events.back();
+    }
+    void decide(std::int32_t decision) {
+        ASSERT_EQ(scene->GetState(), TResultScene::kRunning);
+        scene->GetResultUi().decision = decision;
+    }
+
+    TestSupport::TempDir dir{true};
+    TestSupport::ScriptVariablePackWriter pack;
+    CFileCatalog catalog;
+    CGameCom game;
+    CGameInventory inventory{game};
+    CUnlockManager unlocks{game};
+    CResultScoreList scores;
+    CCommonUiCtrl common;
+    CEvent hub;
+    CEventDeleter listener;
+    int saves = 0;
+    TestSupport::RecordingTask parent;
+    TResultScene* scene = nullptr;
+};
+
+TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdvancesTheStory) {
+    game.gameMode = 1;
+    game.stageHandOver[0] = 0;
+    game.currentChapter = 3;
+    game.SetVar("ResultActionPlayTime", 90);
+    game.SetVar("ResultExp", 250);
+    start();
+    ASSERT_EQ(scene->GetState(), TResultScene::kRunning);
+    EXPECT_EQ(scene->GetRecord().totalScore, 250);
+    EXPECT_EQ(scene->GetRecord().rank, 2);
+    EXPECT_EQ(inventory.GetMoney(), 1000 + 250 + 50);
+    EXPECT_EQ(game.GetVar("ResultChapterScore03_1"), 250);
+    EXPECT_EQ(game.GetVar("ResultChapterTime03_1"), 90);
+    EXPECT_EQ(game.GetVar("SelectingChapterId"), 4);
+    EXPECT_EQ(game.GetVar("StoryFlowIndex"), 1);
+    EXPECT_EQ(game.GetFlag("ContinueGame"), 0);
+    // Two levels gained give six status points; the heroine keeps what she reached.
+    const ResultPlayerStatus& status = scene->GetStatuses()[0];
+    EXPECT_EQ(status.character, 0);
+    EXPECT_EQ(status.levelIndex, 2);
+    EXPECT_EQ(status.statusPoints, 6);
+    EXPECT_EQ(status.levelledUp, 1);
+    EXPECT_EQ(game.GetPlayerRecord(0, 0)[0], 2);
+    EXPECT_EQ(game.GetPlayerRecord(0, 0)[1], 250);
+    EXPECT_EQ(scene->GetResultUi().shows, 1);
+    EXPECT_EQ(scene->GetResultUi().backgroundPriority, 1099);
+    EXPECT_TRUE(common.questNoticeChecking);
+
+    decide(0);
+    EXPECT_EQ(runToReport(), 12);
+    EXPECT_EQ(game.stageHandOver[1], 0) << "the next chapter";
+}
+
+TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAScreen) {
+    game.gameMode = 4;
+    game.SetVar("ResultActionPlayTime", 90);
+    game.SetVar("NoDamageClearCount", 1);
+    start();
+    EXPECT_EQ(runToReport(), 12);
+    EXPECT_EQ(game.stageHandOver[1], 3);
+    EXPECT_EQ(inventory.GetMoney(), 1000);
+    EXPECT_EQ(game.GetVar("RecordNoDamage"), 0);
+    EXPECT_EQ(scene->GetResultUi().shows, 0);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ResultSceneTest, TheFirstPartOfTheTwoPartStageSelectsTheSecondAndShowsNoScreen) {
+    game.gameMode = 1;
+    game.stageHandOver[0] = 1;
+    game.SetSelectingStageId(23);
+    game.SetVar("ResultActionPlayTime", 90);
+    start();
+    EXPECT_EQ(runToReport(), 12);
+    EXPECT_EQ(game.stageHandOver[1], 0);
+    EXPECT_EQ(game.GetVar("SelectingChapterId"), 24);
+    EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp25_lv00spt");
+    EXPECT_EQ(inventory.GetMoney(), 1300) << "the first part's money is granted";
+    EXPECT_EQ(scene->GetResultUi().shows, 0);
+}
+
+TEST_F(ResultSceneTest, NextAfterTheLastChapterReturnsToTheMenu) {
+    game.gameMode = 1;
+    game.stageHandOver[0] = 0;
+    game.currentChapter = 24;
+    start();
+    decide(0);
+    EXPECT_EQ(runToReport(), 12);
+    EXPECT_EQ(game.stageHandOver[1], 3);
+    EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ResultSceneTest, ASurvivalRunKeepsTheBestWaveAndAtTheSameWaveTheBetterScore) {
+    game.gameMode = 3;
+    struct Case {
+        std::int32_t wave;
+        std::int32_t time;
+        std::int32_t keptScore;
+        std::int32_t keptTime;
+    };
+    game.SetVar("TimeScore0", 0);
+    game.SetVar("CoolCombinationScore0", 1);
+    // Score = the cool attack hits; wave 4 then 4 again with less, then more, then wave 5.
+    const std::array<std::pair<Case, std::int32_t>, 4> runs = {
+        {{{4, 80, 300, 80}, 300}, {{4, 60, 300, 80}, 200}, {{4, 70, 350, 70}, 350}, {{5, 90, 10, 90}, 10}}};
+    for (const auto& [c, score] : runs) {
+        game.SetVar("NowSurvivalWave", c.wave - 1);
+        game.SetVar("ResultActionPlayTime", c.time);
+        game.SetVar("CoolAttackHitCount", score);
+        TResultScene run(&game, 12);
+        run.StoreResults(false, 0, 1, score, c.time, 0);
+        EXPECT_EQ(game.GetVar("SurvivalMissionRecord"), c.wave);
+        EXPECT_EQ(game.GetVar("ResultMissionScore00_1"), c.keptScore);
+        EXPECT_EQ(game.GetVar("ResultMissionTime00_1"), c.keptTime);
+    }
+}
+
+TEST_F(ResultSceneTest, ABestClearTimeAtDifficultyThreeNeedsAWholePlay) {
+    game.gameMode = 1;
+    game.difficulty = 3;
+    struct Case {
+        std::uint8_t resumed;
+        std::int32_t time;
+        std::int32_t kept;
+    };
+    for (const Case& c : {Case{0, 500, 500}, Case{1, 300, 500}, Case{0, 600, 500}, Case{0, 400, 400}}) {
+        game.continued = c.resumed;
+        TResultScene run(&game, 12);
+        run.RecordClearTime(6, c.time);
+        EXPECT_EQ(game.GetVar("DLCUnlockClearTime06"), c.kept) << c.time;
+    }
+    game.difficulty = 2;
+    TResultScene run(&game, 12);
+    run.RecordClearTime(6, 100);
+    EXPECT_EQ(game.GetVar("DLCUnlockClearTime06"), 400);
+}
+
+TEST_F(ResultSceneTest, ChangingCharactersReturnsToTheChoiceWhenCancelled) {
+    game.gameMode = 1;
+    game.stageHandOver[0] = 2;
+    start();
+    decide(1);
+    frame();
+    frame();
+    ASSERT_NE(scene->firstChild(), nullptr);
+    EXPECT_FALSE(scene->GetResultUi().elementsActive);
+    // The character select reports its cancel event.
+    scene->postEvent(18);
+    frame();
+    frame();
+    EXPECT_EQ(scene->GetState(), TResultScene::kRunning);
+    EXPECT_TRUE(scene->GetResultUi().elementsActive);
+    EXPECT_EQ(scene->GetResultUi().decision, -1);
+    decide(4);
+    EXPECT_EQ(runToReport(), 12);
+    EXPECT_EQ(game.stageHandOver[1], 4);
+}
+
+TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter) {
+    TestSupport::TextPackFolder texts;
+    TestSupport::GameTextBlockWriter system;
+    TestSupport::GameTextBlockWriter names;
+    system.add("STATUSUP_MESSAGE_EXC", "%s reached EXC 2 %d %s")
+        .add("STATUSUP_MESSAGE_EXC", "%s reached EXC 3");
+    names.add("PLAYER_NAME", "Eko").add("PLAYER_NAME", "Venn");
+    for (const char* language : {"ja", "en"}) {
+        texts.addGameTexts(language, {system, names});
+    }
+    texts.boot();
+    game.gameMode = 1;
+    game.stageHandOver[0] = 2;
+    game.SetVar("ResultExp", 1500);
+    start();
+    EXPECT_EQ(scene->GetMessages(), (std::vector<std::string>{"Eko reached EXC 2 %d %s"}));
+    EXPECT_EQ(scene->GetStatuses()[0].excLevel, 1);
+}
+
+// The whole road: the stage scene ends with the mission won, the controller starts the result scene,
+// the player returns to the menu and the save data manager writes the image to the save file.
+TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFile) {
+    auto* manager = new TSaveDataManager(&game, &catalog);
+    parent.appendChild(manager);
+    manager->BindHandlers(&hub);
+    auto* controller = new TControlScene(&game);
+    parent.appendChild(controller);
+    frame();
+    ASSERT_NE(controller->firstChild(), nullptr);
+    controller->firstChild()->setState(Xellib::Task::Finished);
+    frame();
+    game.gameMode = 1;
+    game.stageHandOver[0] = 2;
+    game.currentChapter = 5;
+    game.SetVar("MissionSuccess", 1);
+    game.SetVar("ResultActionPlayTime", 300);
+    game.SetVar("ResultExp", 120);
+    controller->postEvent(TControlScene::kStageEnded);
+    TResultScene* result = nullptr;
+    for (int i = 0; i < 30; ++i) {
+        frame();
+        for (Xellib::Task* child = controller->firstChild(); child != nullptr; child = child->nextSibling()) {
+            result =
+                dynamic_cast<TResultScene*>(child) != nullptr ? dynamic_cast<TResultScene*>(child) : result;
+        }
+        if (result != nullptr && result->GetState() == TResultScene::kRunning) {
+            break;
+        }
+    }
+    ASSERT_NE(result, nullptr);
+    ASSERT_EQ(result->GetState(), TResultScene::kRunning);
+    result->GetResultUi().decision = 2;
+    // The controller goes on to the menu; that scene is not run here.
+    TMenuScene* menu = nullptr;
+    for (int i = 0; i < 10 && menu == nullptr; ++i) {
+        frame();
+        for (Xellib::Task* child = controller->firstChild(); child != nullptr; child = child->nextSibling()) {
+            menu = dynamic_cast<TMenuScene*>(child) != nullptr ? dynamic_cast<TMenuScene*>(child) : menu;
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    menu->setState(Xellib::Task::Finished);
+    std::vector<std::uint8_t> saved;
+    for (int i = 0; i < 4000; ++i) {
+        frame();
+        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (saved.size() == CGameCom::kSaveImageSize) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(saved.size(), CGameCom::kSaveImageSize);
+    CGameCom reread;
+    std::copy(saved.begin(), saved.end(), reread.GetSaveImage());
+    EXPECT_EQ(reread.GetPlayerRecord(0, 0)[1], 120);
+    EXPECT_EQ(reread.GetPlayerRecord(0, 0)[0], 1);
+    EXPECT_EQ(std::memcmp(saved.data(), game.GetSaveImage(), saved.size()), 0);
+    EXPECT_EQ(game.GetVar("PlayerMoney"), 1000 + 10 + 50);
+    EXPECT_EQ(game.GetVar("ResultChapterScore05_1"), 10);
+    EXPECT_EQ(game.stageHandOver[1], 2);
+}
+
+} // namespace

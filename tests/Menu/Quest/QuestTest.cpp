@@ -1,0 +1,212 @@
+#include "Menu/Quest/Quest.h"
+
+#include "Game/GameCom.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "Menu/PauseUiCtrl.h"
+#include "Menu/Quest/TQuest.h"
+#include "Menu/ScreenUiCtrls.h"
+#include "Platform/Store/Testing.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/StoreAchievements.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace Store = Platform::Store::Testing;
+
+constexpr const char* kRecords[] = {
+    "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
+    "RecordBougaKill", "RecordGetGrandRank",    "RecordExstasy",     "RecordChangeChara", "RecordCoolCombo",
+    "RecordNoDamage",  "RecordSurvivalMission", "RecordBreakAttack", "RecordParry",       "RecordJustAvoid",
+};
+
+std::string rankName(int quest) {
+    char name[32];
+    std::snprintf(name, sizeof name, "QuestRank%02d", quest);
+    return name;
+}
+
+class QuestTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"RecordBerserk", "RecordOverBerserk", "RecordParkour", "RecordCollFinish",
+                                 "RecordBeatBoss", "RecordGetYerrowOrb"}) {
+            pack.region("sys_var").i32(name, 0);
+        }
+        for (int quest = 0; quest < 15; ++quest) {
+            pack.region("sys_var").i32(kRecords[quest], quest * 10);
+            pack.region("play_var").i32(rankName(quest), 0);
+        }
+        ASSERT_TRUE(pack.bind(game, catalog));
+    }
+    // A prize document: one element per quest with thresholds and texts as given; a negative
+    // threshold is left out.
+    void walk(CQuest& quest, const std::vector<std::array<int, 3>>& thresholds, const std::string& text) {
+        TestSupport::BinaryXmlWriter document;
+        for (const auto& tiers : thresholds) {
+            const auto node = document.element(document.root(), 0);
+            for (std::uint32_t tier = 0; tier < 3; ++tier) {
+                if (tiers[tier] >= 0) {
+                    document.integer(node, 1 + tier, tiers[tier]);
+                }
+            }
+            document.string(node, 4, text).string(node, 6, "third");
+        }
+        const std::vector<std::uint8_t> bytes = document.build();
+        quest.GetPrizeScript().Walk(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        quest.LoadPrizes();
+    }
+
+    TestSupport::TempDir dir{true};
+    TestSupport::ScriptVariablePackWriter pack;
+    CFileCatalog catalog;
+    CGameCom game;
+};
+
+TEST_F(QuestTest, PrizesCopyAtMostFifteenRecordsWithAbsentIntegersZeroAndTextsCut) {
+    CQuest quest(&game);
+    std::vector<std::array<int, 3>> tiers(16, {1, 2, 3});
+    tiers[3] = {7, -1, 9};
+    walk(quest, tiers, std::string(80, 'x'));
+    ASSERT_TRUE(quest.IsLoaded());
+    EXPECT_EQ(quest.GetPrizeScript().GetRecords().size(), 16u);
+    EXPECT_EQ(quest.GetRecord(3).thresholds[1], 0) << "not the previous element's";
+    EXPECT_EQ(quest.GetRecord(3).thresholds[2], 9);
+    EXPECT_EQ(quest.GetRecord(14).texts[0], std::string(63, 'x'));
+    EXPECT_EQ(quest.GetRecord(14).texts[1], "");
+    EXPECT_EQ(quest.GetRecord(14).texts[2], "third");
+
+    CQuest few(&game);
+    walk(few, {{10, 20, 30}, {1, 2, 3}}, "a");
+    EXPECT_EQ(few.GetRecord(1).thresholds[2], 3);
+    EXPECT_EQ(few.GetRecord(2).thresholds[0], 0);
+    EXPECT_EQ(few.GetRecord(14).texts[0], "");
+}
+
+TEST_F(QuestTest, RankProgressCountsTiersAndTheFractionTowardsTheNext) {
+    CQuest quest(&game);
+    walk(quest, std::vector<std::array<int, 3>>(15, {10, 50, 100}), "t");
+    struct Case {
+        int value;
+        float progress;
+    };
+    for (const Case& c :
+         {Case{0, 0.0f}, Case{5, 0.5f}, Case{10, 1.0f}, Case{30, 1.5f}, Case{100, 3.0f}, Case{150, 3.0f}}) {
+        game.SetVar("RecordKill", c.value);
+        quest.RefreshValues();
+        EXPECT_FLOAT_EQ(quest.GetRankProgress(0), c.progress) << c.value;
+    }
+    // Quest 11 follows its variable by name, the others the record table.
+    EXPECT_EQ(quest.GetValue(11), 110);
+    EXPECT_EQ(quest.GetValue(6), 60);
+}
+
+TEST_F(QuestTest, FiveQuestsReceivedAtRankThreeOrMoreCompleteTheQuests) {
+    TestSupport::StoreAchievements store;
+    CQuest quest(&game);
+    for (int i = 0; i < 4; ++i) {
+        game.SetVar(rankName(i).c_str(), 3);
+    }
+    quest.CheckCompleteAchievement();
+    const auto unlocked = [] {
+        const auto calls = Store::setAchievementCalls();
+        return std::count(calls.begin(), calls.end(), "CompleteQuest5");
+    };
+    EXPECT_EQ(unlocked(), 0);
+    game.SetVar(rankName(9).c_str(), 4);
+    EXPECT_EQ(quest.GetReceivedRank(9), 4);
+    quest.CheckCompleteAchievement();
+    EXPECT_EQ(unlocked(), 1);
+}
+
+TEST_F(QuestTest, ThePrizeReaderIsListedInTheMemoryRegistryWhileTheQuestsLive) {
+    const auto find = [](const void* base) {
+        Xellib::MemoryRecord record;
+        for (int i = 0; i < static_cast<int>(Xellib::Memory::kCapacity); ++i) {
+            if (Xellib::Memory::getInstance()->getRecord(i, record) && record.base == base) {
+                return record;
+            }
+        }
+        return Xellib::MemoryRecord{};
+    };
+    const void* reader = nullptr;
+    {
+        CQuest quest(&game);
+        reader = &quest.GetPrizeScript();
+        const Xellib::MemoryRecord record = find(reader);
+        EXPECT_STREQ(record.sourceFile, "Menu\\Quest\\CQuest");
+        EXPECT_STREQ(record.function, "CQuest::CQuest");
+        EXPECT_EQ(record.line, 30);
+    }
+    EXPECT_EQ(find(reader).base, nullptr);
+}
+
+// The quest mode over the menu scene's quest screen and the common screen.
+class QuestModeTest : public QuestTest {
+protected:
+    void SetUp() override {
+        QuestTest::SetUp();
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        screen.Init();
+        screen.Load(&catalog, "Quest");
+        screen.Setup();
+        pause.Init();
+    }
+    void TearDown() override { parent.destroyChildren(); }
+    void frame() {
+        parent.updateTree();
+        common.Update(1.0f);
+        parent.reapTree();
+    }
+    void run(bool fromPause) {
+        parent.appendChild(new TQuest(&game, fromPause ? 10 : 13, fromPause));
+        for (int i = 0; i < 5; ++i) {
+            frame();
+        }
+        ASSERT_EQ(screen.opens, 1);
+        ASSERT_TRUE(screen.open);
+        ASSERT_EQ(screen.subState, 0);
+        screen.state = -1;
+        for (int i = 0; i < 5 && parent.events.empty(); ++i) {
+            frame();
+        }
+    }
+
+    CCommonUiCtrl common;
+    CQuestUiCtrl screen{&game};
+    CPauseUiCtrl pause;
+    TestSupport::RecordingTask parent;
+};
+
+TEST_F(QuestModeTest, FromTheMainMenuTheInfoWindowComesBackOnClosing) {
+    common.OpenInfoWindow(1);
+    run(false);
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
+    EXPECT_FALSE(screen.open);
+    EXPECT_EQ(screen.subState, -1);
+    EXPECT_EQ(common.infoWindowOpens, 2);
+    EXPECT_EQ(common.infoWindowVariant, 1);
+    EXPECT_TRUE(common.IsInfoWindowShown());
+}
+
+TEST_F(QuestModeTest, FromThePauseMenuTheQuestsZoomInAndNoInfoWindowOpens) {
+    run(true);
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{10});
+    EXPECT_EQ(pause.smartphone, 0);
+    EXPECT_EQ(common.infoWindowOpens, 0);
+}
+
+} // namespace
