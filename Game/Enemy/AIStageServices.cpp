@@ -1,5 +1,7 @@
 #include "Game/Enemy/AIStageServices.h"
 
+#include "Game/Enemy/EnemyManager.h"
+
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnIterator.h"
@@ -141,9 +143,11 @@ std::array<std::int32_t, 4> AIEnemyCensus::RingWeights() const {
 }
 
 Xellib::Vector4 RandomSummonPoint(const Xellib::Vector4& source) {
-    return source;
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    return enemies != nullptr ? enemies->RandomSummonPoint(source) : source;
 }
 
-bool AppearChara(std::int32_t) {
-    return false;
+bool AppearChara(std::int32_t index) {
+    CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    return enemies != nullptr && enemies->AppearChara(index);
 }

@@ -56,11 +56,9 @@ struct AIEnemyCensus {
     std::vector<Enemy> enemies;
 };
 
-// Least form: the summon point around a source point; without the enemy manager's band rows it is the
-// source point itself (the manager's answer when no band applies).
+// The current enemy manager's summon point around a source point; the source itself without a manager.
 Xellib::Vector4 RandomSummonPoint(const Xellib::Vector4& source);
-// Least form: placing a character of the current placement group needs the enemy manager's placement;
-// false (nothing placed) until it offers that.
+// Places the character entry of the current area through the current enemy manager; false without one.
 bool AppearChara(std::int32_t index);
 
 class IEvent;

@@ -15,8 +15,12 @@ void ResetAiModeSlots() {
     g_aiModeSlots = AiModeSlots{};
 }
 
-void SetExtraAILimit(std::int32_t limit) {
+void SetButtleAILimit(std::int32_t limit) {
     g_aiModeSlots.modes[0].limit = limit;
+}
+
+void SetExtraAILimit(std::int32_t limit) {
+    g_aiModeSlots.modes[1].limit = limit;
 }
 
 bool SwitchAIMode(std::int32_t& aiMode, std::int32_t to) {

@@ -16,7 +16,8 @@ struct AiModeSlots {
 AiModeSlots& GetAiModeSlots();
 // Both modes back to {0, -1}; the enemy manager does it when built and when destroyed.
 void ResetAiModeSlots();
-// The flow command's limit of mode 0.
+// The flow commands' limits: the battle AI is mode 0, the extra AI mode 1; the counts stay.
+void SetButtleAILimit(std::int32_t limit);
 void SetExtraAILimit(std::int32_t limit);
 // Moves an AI from its mode to mode `to` (0 or 1) unless `to` is full; false leaves everything as it was.
 bool SwitchAIMode(std::int32_t& aiMode, std::int32_t to);

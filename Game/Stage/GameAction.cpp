@@ -518,6 +518,7 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         _pawnManager = TPawnManager::Create(this, game);
         if (_enemyManager != nullptr) {
             _enemyManager->SetPawnManager(_pawnManager);
+            _enemyManager->SetFlow(_flow);
         }
         _playerController = new TPlayerController();
         appendChild(_playerController);

@@ -28,6 +28,11 @@ TEST(AiModeSlots, LimitsRefuseAndLeavingNeverGoesBelowZero) {
         EXPECT_EQ(slot.limit, -1);
     }
     SetExtraAILimit(2);
+    EXPECT_EQ(GetAiModeSlots().modes[0].limit, -1) << "the extra AI is mode 1";
+    EXPECT_EQ(GetAiModeSlots().modes[1].limit, 2);
+    SetExtraAILimit(-1);
+    SetButtleAILimit(2);
+    EXPECT_EQ(GetAiModeSlots().modes[1].limit, -1);
     std::int32_t a = 1;
     std::int32_t b = 1;
     std::int32_t c = 1;

@@ -1,6 +1,7 @@
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/PawnScript.h"
 #include "Platform/Rand.h"
 #include "tests/Game/Enemy/AIStage.h"
 #include "tests/support/ThrownText.h"
@@ -212,6 +213,8 @@ TEST_F(AIActionTableTest, SummonsQueueAppearancesAroundTheBase) {
     EXPECT_TRUE(SummonAppearances({4, 7, 8, 0}, {}, base, nullptr, 0.0f).empty());
 
     CEnemyManager manager(nullptr, nullptr);
+    CPawnScript summoned(nullptr);
+    manager.RegisterPawnScript(7, &summoned);
     CEnemyManager::SetCurrent(&manager);
     data.summons[2] = {-4, 1, 1, 1}; // unused
     data.summons[5] = {4, 7, 8, 3};

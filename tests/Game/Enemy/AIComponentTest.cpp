@@ -181,7 +181,7 @@ TEST_F(AIComponentTest, ChangeButtleAIAtAReachedLimitChangesNothing) {
     script(w);
     frames(1);
     ASSERT_NE(ai->GetCurrentBehaviour(), nullptr);
-    SetExtraAILimit(0);
+    SetButtleAILimit(0);
     std::uint8_t battle[2] = {1, 1};
     send("ChangeButtleAI", battle);
     EXPECT_EQ(ai->group, 1);
@@ -189,7 +189,7 @@ TEST_F(AIComponentTest, ChangeButtleAIAtAReachedLimitChangesNothing) {
     EXPECT_NE(ai->GetCurrentBehaviour(), nullptr);
     EXPECT_EQ(GetAiModeSlots().modes[0].count, 0);
 
-    SetExtraAILimit(-1);
+    SetButtleAILimit(-1);
     send("ChangeButtleAI", battle);
     EXPECT_EQ(ai->group, 0);
     EXPECT_EQ(ai->GetCurrentBehaviour(), nullptr); // the next update chooses anew

@@ -1,10 +1,12 @@
 #include "Game/Script/FlowSet.h"
 
 #include "Common/StartSettingsReader.h"
+#include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Enemy/RandomInt.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/PawnScript.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Script/Processor.h"
@@ -161,6 +163,8 @@ TEST(FlowSet, HoldsSeventyFiveCommandsInOpcodeOrderWithTheirArgumentSizes) {
         EXPECT_EQ(m.set.get(i)->argument_size(), sizes[i]) << "command " << i;
     }
     // Every command runs in place and the run carries on after its arguments.
+    m.variables.declare(m.store,
+                        {"RateAddBerserkGauge", "AreaChangeTopDemo", "NextAreaSignal", "NextWaveSignal"});
     for (unsigned i = 0; i < 75; ++i) {
         if (i == kOpenedTutorial) { // names a flag per tutorial
             continue;
@@ -226,6 +230,8 @@ TEST(FlowSet, EnemyQueriesCountLiveAndPendingEnemies) {
     TPawn pawn(nullptr);
     enemies.AddEnemy(0, 1, 5, &pawn);
     enemies.AddEnemy(2, 1, 5, nullptr);
+    CPawnScript script(nullptr);
+    enemies.RegisterPawnScript(0, &script);
     AppearEntry waiting;
     waiting.index = 2;
     waiting.group = 4;
@@ -338,4 +344,122 @@ TEST(FlowSet, TheLastSetGoingClearsTheCommandsContext) {
     second.reset();
     EXPECT_EQ(FlowCommand::GetGameCom(), nullptr);
     EXPECT_EQ(GetEventTestPosition().w, 1.0f) << "the player's position provider stays installed";
+}
+
+namespace {
+
+enum StageCommand : int {
+    kAddEntireGauge = 33,
+    kSetBanBehavior = 34,
+    kSetPlayerPosition = 43,
+    kForceAction = 50,
+    kSetButtleAILimit = 56,
+    kSetExtraAILimit = 57,
+    kChangeButtleAI = 58,
+    kChangeExtraAI = 59,
+    kNextSurvivalWave = 65,
+};
+
+// A pawn that logs the events sent to it with their float or two-byte payloads.
+struct EventLog {
+    explicit EventLog(std::initializer_list<const char*> floats,
+                      std::initializer_list<const char*> plain = {}) {
+        for (const char* name : floats) {
+            const std::string text(name);
+            pawn.Bind(CHashWrap(name), [this, text](void* data) {
+                log.push_back(text + " " + std::to_string(*static_cast<float*>(data)));
+                return false;
+            });
+        }
+        for (const char* name : plain) {
+            const std::string text(name);
+            pawn.Bind(CHashWrap(name), [this, text](void* data) {
+                const auto* bytes = static_cast<const std::uint8_t*>(data);
+                log.push_back(bytes != nullptr
+                                  ? text + " " + std::to_string(bytes[0]) + std::to_string(bytes[1])
+                                  : text);
+                return false;
+            });
+        }
+    }
+    TPawn pawn{nullptr};
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST(FlowSet, GaugeCommandsReachThePlayerOrTheEnemiesOfAnIndex) {
+    FlowMachine m;
+    const std::initializer_list<const char*> gauges = {"RateAddHealth", "RateAddBerserkGauge",
+                                                       "RateAddEcstasy"};
+    EventLog player(gauges);
+    m.game.playerPawn = &player.pawn;
+    m.ask(kAddEntireGauge, {-1, 50, 0, 20});
+    EXPECT_EQ(player.log, (std::vector<std::string>{"RateAddHealth 0.500000", "RateAddEcstasy 0.200000"}));
+
+    PlacementLists lists;
+    CEnemyManager enemies(&lists, &m.game);
+    CEnemyManager::SetCurrent(&enemies);
+    EventLog first(gauges);
+    EventLog second(gauges);
+    EventLog other(gauges);
+    enemies.AddEnemy(3, 0, 1, &first.pawn);
+    enemies.AddEnemy(4, 0, 1, &other.pawn);
+    enemies.AddEnemy(3, 0, 1, &second.pawn);
+    m.ask(kAddEntireGauge, {3, 0, 10, 0});
+    EXPECT_EQ(first.log, (std::vector<std::string>{"RateAddBerserkGauge 0.100000"}));
+    EXPECT_EQ(second.log, first.log);
+    EXPECT_TRUE(other.log.empty());
+    EXPECT_EQ(player.log.size(), 2u);
+    CEnemyManager::SetCurrent(nullptr);
+}
+
+TEST(FlowSet, PlayerAndAICommandsActOnlyWhereDefined) {
+    FlowMachine m;
+    m.variables.declare(m.store, {"NextWaveSignal"});
+    EventLog player({}, {"SetTrans", "StartBerserkAction", "StartOverBerserkAction"});
+    m.game.playerPawn = &player.pawn;
+    CEvent boot;
+    bool cameraReset = false;
+    boot.Bind(CHashWrap("ResetGameCamera"), [&](void*) {
+        cameraReset = true;
+        return false;
+    });
+    m.game.bootHub = &boot;
+
+    m.ask(kSetBanBehavior, {1, 0});
+    EXPECT_EQ(m.game.behaviorAllowed, 1) << "only selector 0 is defined";
+    m.ask(kSetPlayerPosition, {77, 1});
+    m.ask(kForceAction, {0});
+    m.ask(kForceAction, {3});
+    m.ask(kForceAction, {-1});
+    m.game.gameMode = 1;
+    m.ask(kNextSurvivalWave);
+    EXPECT_TRUE(player.log.empty()) << "no such point, no action 0 or beyond 2";
+    EXPECT_FALSE(cameraReset);
+    EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "NextWaveSignal"), 0);
+    m.ask(kForceAction, {2});
+    EXPECT_EQ(player.log, (std::vector<std::string>{"StartOverBerserkAction"}));
+    m.game.gameMode = 3;
+    m.ask(kNextSurvivalWave);
+    EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "NextWaveSignal") & 0xFF, 1);
+
+    PlacementLists lists;
+    CEnemyManager enemies(&lists, &m.game);
+    CEnemyManager::SetCurrent(&enemies);
+    m.ask(kSetButtleAILimit, {2});
+    EXPECT_EQ(GetAiModeSlots().modes[0].limit, 2);
+    EXPECT_EQ(GetAiModeSlots().modes[1].limit, -1);
+    m.ask(kSetButtleAILimit, {-1});
+    m.ask(kSetExtraAILimit, {2});
+    EXPECT_EQ(GetAiModeSlots().modes[0].limit, -1);
+    EXPECT_EQ(GetAiModeSlots().modes[1].limit, 2);
+
+    EventLog enemy({}, {"ChangeButtleAI"});
+    enemies.AddEnemy(5, 0, 1, &enemy.pawn);
+    m.ask(kChangeButtleAI, {5});
+    m.ask(kChangeExtraAI, {-1});
+    m.ask(kChangeExtraAI, {6});
+    EXPECT_EQ(enemy.log, (std::vector<std::string>{"ChangeButtleAI 11", "ChangeButtleAI 00"}));
+    CEnemyManager::SetCurrent(nullptr);
 }

@@ -1,0 +1,150 @@
+#include "Game/Stage/BarrierManager.h"
+
+#include "Game/GameCom.h"
+#include "Game/Presentation/EffectComponent.h"
+#include "Pomlib/Audio/AppAudio.h"
+#include "Runtime/Private/Effect/EffectObject.h"
+#include "Runtime/Private/Obj/CollisionBlock.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The engine's two-dimensional sound-effect track.
+constexpr std::int32_t kSoundTrack = 8;
+constexpr std::int32_t kUncountedKind = 2;
+
+// Without the engine's manager (shut down) the components went with it: nothing is left to delete.
+void deleteComponent(XelEngine::Component::ComponentBase* component) {
+    if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
+        manager->deleteComponent(component);
+    }
+}
+
+} // namespace
+
+std::string BarrierEffectName(std::int32_t number, std::int32_t kind, bool leaving) {
+    const char* suffix = leaving ? "out" : kind == 1 ? "lp" : "abs";
+    char name[128];
+    std::snprintf(name, sizeof(name), "%s%02d_%s", "BG_Barrier", number, suffix);
+    return name;
+}
+
+void CBarrierComponent::registerClassNames() {
+    GameObject::registerClassNames();
+    registerClassName(kClassName);
+}
+
+void CBarrierComponent::onStart() {
+    setRender(false, true);
+}
+
+void CBarrierComponent::Setup(const void* polyData, std::size_t polySize, const BarrierSetup& setup) {
+    using XelEngine::Component::CollisionBlock;
+    auto* block = XelEngine::createComponent<CollisionBlock>(true);
+    block->group = 1;
+    block->mask = 1;
+    block->setUserName("barrier_col");
+    if (polyData != nullptr) {
+        block->setPolyData(polyData, polySize);
+    }
+    setLocalPosition(setup.position);
+    setLocalScale(setup.scale);
+    setLocalRotation(setup.rotation);
+    attachChild(block);
+    _record = setup;
+    if (_record.kind != 0) {
+        PlayEffect(false);
+    }
+}
+
+void CBarrierComponent::PlayEffect(bool leaving) {
+    _effectName = BarrierEffectName(_record.number, _record.kind, leaving);
+    XelEngine::EffectPlayParam request;
+    request.name = _effectName;
+    request.loop = leaving ? 0 : 1;
+    _effect = PlayEffectComponent(request, 7);
+    if (_effect != nullptr) {
+        _effect->setLocalPosition(_record.position);
+        _effect->setLocalRotation(_record.rotation);
+    }
+}
+
+void CBarrierComponent::Remove() {
+    if (_effect != nullptr) {
+        deleteComponent(_effect);
+        _effect = nullptr;
+    }
+    if (_record.kind == 1) {
+        // The one-shot "out" effect outlives the barrier: it deletes itself when it ends.
+        PlayEffect(true);
+        _effect = nullptr;
+    }
+}
+
+CBarrierManager::~CBarrierManager() {
+    DisappearAll();
+}
+
+void CBarrierManager::Appear(std::int32_t id, const BarrierSetup& setup) {
+    if (_barriers.count(id) != 0) {
+        return;
+    }
+    auto* barrier = XelEngine::createComponent<CBarrierComponent>(false);
+    barrier->Setup(_polyData, _polySize, setup);
+    _barriers.emplace(id, barrier);
+    _appearSound = setup.sound;
+}
+
+void CBarrierManager::remove(CBarrierComponent* barrier) {
+    barrier->Remove();
+    deleteComponent(barrier);
+}
+
+void CBarrierManager::Disappear(std::int32_t id, bool sound) {
+    const auto [first, last] = _barriers.equal_range(id);
+    std::vector<CBarrierComponent*> removed;
+    for (auto it = first; it != last; ++it) {
+        removed.push_back(it->second);
+    }
+    _barriers.erase(id);
+    for (CBarrierComponent* barrier : removed) {
+        remove(barrier);
+    }
+    _disappearSound = sound ? 1 : 0;
+}
+
+void CBarrierManager::DisappearAll() {
+    std::unordered_multimap<std::int32_t, CBarrierComponent*> barriers{8};
+    barriers.swap(_barriers);
+    for (const auto& [id, barrier] : barriers) {
+        remove(barrier);
+    }
+}
+
+void CBarrierManager::Update(CGameCom* game) {
+    if (_appearSound != 0) {
+        SoundManager::CreateAudioPlay("obj_barrier_appear", kSoundTrack);
+        _appearSound = 0;
+    }
+    if (_disappearSound != 0) {
+        SoundManager::CreateAudioPlay("obj_barrier_disappear", kSoundTrack);
+        _disappearSound = 0;
+    }
+    // A variable region without the flag (a stage set up without it) leaves nothing to publish.
+    if (game == nullptr || !game->HasVariable("IsActiveKekkai")) {
+        return;
+    }
+    bool active = false;
+    for (const auto& [id, barrier] : _barriers) {
+        active = active || barrier->Record().kind != kUncountedKind;
+    }
+    game->SetFlag("IsActiveKekkai", active ? 1 : 0);
+}
+
+const CBarrierComponent* CBarrierManager::Find(std::int32_t id) const {
+    const auto found = _barriers.find(id);
+    return found != _barriers.end() ? found->second : nullptr;
+}
