@@ -12,6 +12,7 @@
 #include "Game/PlayerStatusBindings.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Stage/GameAction.h"
+#include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include "Platform/Rand.h"
@@ -31,6 +32,12 @@ void sendGroup(TPawn* pawn, const char* event, const char* group) {
 
 void sendText(TPawn* pawn, const char* event, const char* text) {
     pawn->Send(event, const_cast<char*>(text != nullptr ? text : ""));
+}
+
+// The AI reads its data's name as the framework's string.
+void sendAIScript(TPawn* pawn, const char* name) {
+    tsd::string text(name != nullptr ? name : "");
+    pawn->Send("SetAIScript", &text);
 }
 
 void sendLevel(TPawn* pawn, const std::int32_t (&words)[4]) {
@@ -88,7 +95,7 @@ void SetUpPlayerPawn(const CGameActionSetting& setting, TPawn* pawn, CPawnScript
     BindPlayerStatusEvents(slot, *game, *pawn);
     pawn->Send("StartNeutral", nullptr);
     startAIControl(pawn);
-    sendText(pawn, "SetAIScript", game->GetAIDataName(slot.characterName.GetString()));
+    sendAIScript(pawn, game->GetAIDataName(slot.characterName.GetString()));
     if (game->gameMode != kPractice) {
         if (setting.eventPack != nullptr) {
             if (const CStartPointEvent* start = setting.eventPack->GetStartPoint()) {
@@ -137,7 +144,7 @@ void SetUpPracticeEnemy(const CGameActionSetting& setting, TPawn* pawn) {
         startAIControl(pawn);
     }
     const char* enemyName = game->practice.enemyName.GetString();
-    sendText(pawn, "SetAIScript", game->GetAIDataName(enemyName));
+    sendAIScript(pawn, game->GetAIDataName(enemyName));
     std::int32_t index = game->FindCharacterIndex(enemyName);
     pawn->Send("SetCharacterID", &index);
     pawn->Send("StartFallDead", nullptr);

@@ -328,8 +328,14 @@ TEST_F(GameActionTest, APracticeEnemyStandsWhereTheRuntimeGeneratorPutsItFacingB
         rotation = *static_cast<const Xellib::Vector4*>(static_cast<PawnTransformBlock*>(data)->value);
         return false;
     });
+    std::string aiScript;
+    enemy->Bind(CHashWrap("SetAIScript"), [&](void* data) {
+        aiScript = static_cast<const tsd::string*>(data)->c_str();
+        return false;
+    });
     const std::size_t live = scene->GetEnemyManager(1)->GetRemainGroup(-1);
     SetUpPracticeEnemy(action()->Setting(), enemy);
+    EXPECT_EQ(aiScript, "ai_zmb") << "the AI's data name as the AI reads it";
     EXPECT_NEAR(position.x, 0.0f, 1e-6f);
     EXPECT_FLOAT_EQ(position.y, 0.1f);
     EXPECT_NEAR(position.z, -0.532f, 1e-6f);
