@@ -54,8 +54,8 @@ struct VertexMaskValues {
 // The virtual pad an AI drives a character with: the bases of the AI component.
 using CAIPad = CComponentExtension<XelEngine::Component::InputPadBase>;
 
-// Makes the AI of a character for "AddAIControl" (the character and the pawn it drives).
-// Least form: nothing is installed until the AI component is built, and without a maker
+// Makes the AI of a character for "AddAIControl" (the character and the pawn it drives). The game
+// installs the enemy AI's maker at start-up, since the character cannot see the AI; without a maker
 // "AddAIControl" makes nothing. Update thread.
 using AIComponentFactory = CAIPad* (*)(CCharacterComponent* character, TPawn* pawn);
 void SetAIComponentFactory(AIComponentFactory factory);
