@@ -105,9 +105,8 @@ bool CGameInventory::UseItem(TPawn& pawn, std::int32_t kind) {
         used = TryAddBerserkGauge(pawn, _game.GetVarFloat("Statue_BerserkDecRate"));
         break;
     default:
-        used = _coolPawns.count(&pawn) != 0
-                   ? TryHeal(pawn, _game.GetVarFloat("Clot_Heal"))
-                   : TryAddBerserkGauge(pawn, _game.GetVarFloat("Clot_BerserkAddRate"));
+        used = pawn.coolCondition != 0 ? TryHeal(pawn, _game.GetVarFloat("Clot_Heal"))
+                                       : TryAddBerserkGauge(pawn, _game.GetVarFloat("Clot_BerserkAddRate"));
         break;
     }
     if (used) {
@@ -222,13 +221,5 @@ void CGameInventory::ApplyRingBuff(std::int32_t character, std::int32_t ring) {
     for (const CRingBuff& buff : _ringBuffs->GetRingBuffs(ring)) {
         ContinuousBuffRequest request{buff.kind, shared ? buff.sharedValue : buff.value};
         pawn->Send(CHashWrap("StartContinuousBuff"), &request);
-    }
-}
-
-void CGameInventory::SetCoolCondition(const TPawn& pawn, bool cool) {
-    if (cool) {
-        _coolPawns.insert(&pawn);
-    } else {
-        _coolPawns.erase(&pawn);
     }
 }

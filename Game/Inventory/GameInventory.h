@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <unordered_set>
 
 class CGameCom;
 class TPawn;
@@ -59,9 +58,6 @@ public:
     // Set by the stage when it builds its players; null before.
     void SetPlayerController(TPlayerController* controller) { _controller = controller; }
     TPlayerController* GetPlayerController() const { return _controller; }
-    // Least form: the player controller reports a pawn's cool condition (between its events
-    // "StartCoolCondition" and "EndCoolCondition"); the clot reads it.
-    void SetCoolCondition(const TPawn& pawn, bool cool);
 
 private:
     TPawn* findPlayer(std::int32_t character) const;
@@ -69,5 +65,4 @@ private:
     CGameCom& _game;
     std::unique_ptr<CRingBuffScript> _ringBuffs;
     TPlayerController* _controller = nullptr;
-    std::unordered_set<const TPawn*> _coolPawns;
 };

@@ -78,6 +78,8 @@ void BindCharacterStateHandlers(TPawn* pawn, const CCharacterSetting& setting) {
     });
     flag("StartHigh", &TPawn::berserk, 0);
     flag("StartBerserk", &TPawn::berserk, 1);
+    flag("StartCoolCondition", &TPawn::coolCondition, 1);
+    flag("EndCoolCondition", &TPawn::coolCondition, 0);
     pawn->Bind(CHashWrap("UpdateMaterial"), [pawn](void* data) {
         pawn->materialId = *static_cast<const std::uint32_t*>(data);
         return false;

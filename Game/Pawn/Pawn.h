@@ -103,6 +103,8 @@ public:
     std::uint8_t grounded = 1;
     std::uint8_t berserk = 0;
     std::uint8_t berserkHit = 0;
+    // 1 between the pawn's "StartCoolCondition" and "EndCoolCondition"; the clot item reads it.
+    std::uint8_t coolCondition = 0;
 
 private:
     Xellib::Vector4 queryVector(const CHashWrap& event);

@@ -12,6 +12,8 @@
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 
+#include "Game/Pawn/CharacterStates.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -57,7 +59,10 @@ protected:
             play.i32("ItemNum0" + std::to_string(item), 0).i32("ItemNumMax0" + std::to_string(item), 5);
         }
         play.i32("PlayerMoney", 0).i32("MoneyMax", 9999).i32("NoItemClearCount", 3).i32("RecordUseItem", 0);
-        pack.region("sys_var").f32("CureGem_Heal", 0.5f);
+        pack.region("sys_var")
+            .f32("CureGem_Heal", 0.5f)
+            .f32("Clot_Heal", 0.25f)
+            .f32("Clot_BerserkAddRate", 0.1f);
         ASSERT_TRUE(pack.bind(game, catalog));
         pawn = CreatePawnTask(&parent, nullptr);
     }
@@ -125,6 +130,25 @@ TEST_F(GameInventoryTest, UsingItemsCountsDownOnlyWhenThePawnTookThem) {
     game.gameMode = 4;
     EXPECT_FALSE(inventory.UseItem(*pawn, 0));
     EXPECT_EQ(game.GetItemNum(0), 1);
+}
+
+TEST_F(GameInventoryTest, AClotHealsInTheCoolConditionAndFeedsTheBerserkGaugeOtherwise) {
+    BindCharacterStateHandlers(pawn, CCharacterSetting{});
+    std::vector<std::string> asked;
+    for (const char* event : {"TryHeal", "TryAddBerserkGauge"}) {
+        pawn->Bind(CHashWrap(event), [&asked, event](void* data) {
+            asked.emplace_back(event);
+            static_cast<std::uint8_t*>(data)[4] = 1;
+            return false;
+        });
+    }
+    game.SetItemNum(6, 3);
+    EXPECT_TRUE(inventory.UseItem(*pawn, 6));
+    pawn->Send(CHashWrap("StartCoolCondition"), nullptr);
+    EXPECT_TRUE(inventory.UseItem(*pawn, 6));
+    pawn->Send(CHashWrap("EndCoolCondition"), nullptr);
+    EXPECT_TRUE(inventory.UseItem(*pawn, 6));
+    EXPECT_EQ(asked, (std::vector<std::string>{"TryAddBerserkGauge", "TryHeal", "TryAddBerserkGauge"}));
 }
 
 TEST_F(GameInventoryTest, MoneyStaysWithinZeroAndItsMaximum) {
