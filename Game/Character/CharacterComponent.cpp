@@ -12,6 +12,7 @@
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Pawn/DamageVolume.h"
 #include "Game/Pawn/FieldComponent.h"
+#include "Game/Pawn/ObjectParts.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnChild.h"
@@ -310,10 +311,14 @@ void CCharacterComponent::applyCancelInput() {
     }
 }
 
-// Least form: the attached parts' own shake offsets come with the parts' model component.
 void CCharacterComponent::handShakeToModel() {
-    if (modelComponent != nullptr && shakeBody != nullptr) {
-        modelComponent->shakeOffset = shakeBody->offset;
+    if (modelComponent == nullptr || shakeBody == nullptr) {
+        return;
+    }
+    modelComponent->shakeOffset = shakeBody->offset;
+    // Attached parts (weapons) shake with the body.
+    for (ComponentBase* part : modelComponent->getComponentsByClass(CPartsComponent::kClassName)) {
+        static_cast<CPartsComponent*>(part)->offset = shakeBody->offset;
     }
 }
 

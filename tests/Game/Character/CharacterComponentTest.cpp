@@ -22,6 +22,8 @@
 #include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingTask.h"
 
+#include "Game/Pawn/ObjectParts.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -271,6 +273,8 @@ TEST_F(CharacterComponentTest, ScaleIsDrawnOnceAtTheFirstStartPawn) {
 
 TEST_F(CharacterComponentTest, TheShakeReachesTheModelEveryFrameAndEndShakeZeroesIt) {
     create();
+    CPartsComponent* weapon = CreatePartsComponent(nullptr, CStringHash("weapon"));
+    character->modelComponent->attachChild(weapon);
     send("StartShake");
     int steps = 0;
     bool moved = false;
@@ -281,6 +285,8 @@ TEST_F(CharacterComponentTest, TheShakeReachesTheModelEveryFrameAndEndShakeZeroe
         const Xellib::Vector4 offset = character->modelComponent->shakeOffset;
         EXPECT_EQ(offset.x, character->shakeBody->offset.x);
         EXPECT_EQ(offset.y, 0.0f);
+        EXPECT_EQ(weapon->offset.x, offset.x) << "attached parts shake with the body";
+        EXPECT_EQ(weapon->offset.z, offset.z);
         moved = moved || offset.x != 0.0f || offset.z != 0.0f;
     }
     EXPECT_NEAR(steps, 30, 1);
