@@ -23,6 +23,11 @@ float& CTimeScaleComponent::BaseTimeScale() {
     return base;
 }
 
+void CTimeScaleComponent::registerClassNames() {
+    CComponentExtension<XelEngine::GameObject>::registerClassNames();
+    registerClassName("CTimeScaleComponent");
+}
+
 CTimeScaleComponent::~CTimeScaleComponent() {
     End();
 }

@@ -10,6 +10,8 @@ public:
     CTimeScaleComponent() = default;
     // Ends the change if it is still running.
     ~CTimeScaleComponent() override;
+    // Adds "CTimeScaleComponent", by which a restart finds the running changes.
+    void registerClassNames() override;
 
     // Once only: factor back to 1, world scale rewritten, the component deactivated and deleted.
     void End();

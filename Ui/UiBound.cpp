@@ -1,6 +1,8 @@
 #include "Ui/UiBound.h"
 
+#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <cstdio>
 
@@ -22,4 +24,11 @@ void TUiBound::BindHandlers(CEvent& hub) {
         std::fflush(stdout);
         return false;
     });
+}
+
+std::int32_t TUiBound::update() {
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->Update(GetTimerDeltaTime());
+    }
+    return Running;
 }

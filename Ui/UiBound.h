@@ -9,16 +9,17 @@ class CFileCatalog;
 class CGameCom;
 class CEvent;
 
-// The UI task: the pause screen and the action HUD over the game context.
-// Least form: answers the boot-loader hub's game events with the pause screen's active state and the
-// "endGame" line; the action HUD comes with the HUD. Update thread.
+// The UI task: the pause screen and the action HUD over the game context; runs the common screen's
+// frame every frame. Least form: answers the boot-loader hub's game events with the pause screen's active
+// state and the "endGame" line; the action HUD comes with the HUD. Update thread.
 class TUiBound : public CTask {
 public:
     // The pause screen becomes the global one.
     explicit TUiBound(CGameCom* game) : _game(game) { _pause.Init(); }
 
-    std::int32_t first() override { return Idle; }
-    std::int32_t update() override { return state(); }
+    std::int32_t first() override { return Running; }
+    // The common screen's frame, with the timer time step.
+    std::int32_t update() override;
 
     // Binds "StartGame", "StartGameLoad", "EndGameLoad", "ResetGame", "StartActionGame",
     // "EndActionGame" and "EndGame" through an event object that is a child of the hub; they stay bound

@@ -21,6 +21,7 @@ constexpr std::uint64_t kCatalogArenaBytes = 0x20000000; // 512 MiB
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kRefreshSeconds = 0.1f;
 constexpr float kDragTurnFactor = 0.1f;
+constexpr const char* kPostEffect = "CharacterSelect";
 
 bool shownIn(const OpenCharacterRecord& record, std::size_t slot) {
     const std::uint8_t flags[3] = {record.open0, record.open1, record.open2};
@@ -42,7 +43,7 @@ TCharacterSelectScene* TCharacterSelectScene::Create(Xellib::Task* characterSele
 }
 
 TCharacterSelectScene::TCharacterSelectScene(const OpenCharacterRecord& record, CGameCom* game)
-    : _record(record), _game(game) {
+    : _record(record), _game(game), _sceneHub(game != nullptr ? game->eventObject : nullptr) {
     for (std::size_t slot = 0; slot < _slots.size(); ++slot) {
         _slots[slot].shown = shownIn(record, slot);
         _shownCount += _slots[slot].shown ? 1 : 0;
@@ -60,6 +61,8 @@ TCharacterSelectScene::TCharacterSelectScene(const OpenCharacterRecord& record, 
             _slots[slot].equipment = {progress[8], progress[6], progress[7]};
         }
     }
+    _sceneHub.SetPostEffectName(kPostEffect);
+    _sceneHub.RefreshPostEffect();
     if (XelEngine::findComponentManager() != nullptr) {
         _camera = CreatePreviewCamera(PreviewCameraCreation{});
     }

@@ -4,6 +4,7 @@
 // Threads: Update thread.
 
 #include "Game/Scene/CharacterSelectTables.h"
+#include "Game/Scene/SceneEventHub.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/VectorMath.h"
@@ -73,6 +74,7 @@ public:
     float GetAngleStep() const { return _angleStep; }
     CPreviewCameraComponent* GetCamera() const { return _camera; }
     CFileCatalog& GetCatalog() { return _catalog; }
+    CSceneEventHub& SceneHub() { return _sceneHub; }
 
 private:
     void setChanged(std::int32_t heroine, std::int32_t PreviewEquipment::*field, std::int32_t value);
@@ -81,6 +83,7 @@ private:
     OpenCharacterRecord _record;
     CGameCom* _game;
     std::array<Slot, 3> _slots{};
+    CSceneEventHub _sceneHub;
     CPreviewCameraComponent* _camera = nullptr;
     std::int32_t _current = 0;
     std::int32_t _shownCount = 0;

@@ -46,7 +46,7 @@ TControlScene::Scene TControlScene::NextScene(std::int32_t event) const {
             if (!_game->HasVariable("MissionSuccess") || _game->GetVar("MissionSuccess") == 0) {
                 return kMenu;
             }
-            return _game->currentChapter >= kFinalChapter && _game->stageHandOver[0] != kStartedFromList
+            return _game->currentChapter >= kFinalChapter && _game->StoryStartKind() != kStartedFromList
                        ? kStaffRoll
                        : kResult;
         }
@@ -55,7 +55,7 @@ TControlScene::Scene TControlScene::NextScene(std::int32_t event) const {
     case kMenuEnded:
         return kStage;
     case kResultEnded: {
-        const std::int32_t choice = _game->stageHandOver[1];
+        const std::int32_t choice = _game->ResultReturnChoice();
         // A choice the result screen never writes goes back to the menu rather than ending the game.
         return choice == 0 || choice == 4 ? kStage : kMenu;
     }

@@ -7,6 +7,8 @@
 #include "Game/GameCom.h"
 #include "Game/Load.h"
 #include "Game/Movie/PlayMovie.h"
+#include "Game/Pawn/PawnIterator.h"
+#include "Game/Pawn/PawnManager.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/ScreenBlood.h"
 #include "Game/Scene/ResultScene.h"
@@ -23,6 +25,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/FileRequest.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
@@ -72,10 +75,21 @@ void setProgress(float progress) {
     CLoadingScreen::GetInstance()->progress = progress;
 }
 
-// Deactivates and hands to the component manager every component of a class.
+// Deactivates and hands to the component manager every root game object of a class.
+void deleteGameObjects(XelEngine::ComponentManager* manager, const char* className) {
+    for (XelEngine::Component::ComponentBase* object : manager->getComponents(className)) {
+        manager->deleteComponent(object);
+    }
+}
+
+// The same for every component of a class wherever it hangs: an effect player below a pawn's model is
+// no root, though its class is a game object's.
 void deleteComponents(XelEngine::ComponentManager* manager, const char* className) {
-    for (XelEngine::Component::ComponentBase* component : manager->getComponents(className)) {
-        manager->deleteComponent(component);
+    const std::uint32_t hash = Xellib::hashName(className);
+    for (XelEngine::Component::ComponentBase* component : manager->getAllComponents()) {
+        if (component->hasClassHash(hash)) {
+            manager->deleteComponent(component);
+        }
     }
 }
 
@@ -412,6 +426,11 @@ void TGameScene::startSurvivalWave() {
     }
     if (newField != _fieldNumber) {
         if (_action != nullptr) {
+            // The contacts of the receive volumes leave before the field under them goes.
+            if (TPawnManager* pawns = _action->GetPawnManager()) {
+                CSendToPawn visitor{CHashWrap("Action"), CHashWrap("RemoveEventVolume")};
+                pawns->Send(CHashWrap("RunSelecter"), &visitor);
+            }
             _action->FreezePawns();
         }
         sendApp("FieldDestruct");
@@ -614,8 +633,10 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         break;
     case 17:
         if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
-            for (const char* name : {"AttackGameObject", "AttackBulletObject", "CTimeScaleComponent",
-                                     "CFieldDecalComponent", "CEffectComponent"}) {
+            for (const char* name : {"AttackGameObject", "AttackBulletObject", "CTimeScaleComponent"}) {
+                deleteGameObjects(manager, name);
+            }
+            for (const char* name : {"CFieldDecalComponent", "CEffectComponent"}) {
                 deleteComponents(manager, name);
             }
         }

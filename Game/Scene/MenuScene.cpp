@@ -27,6 +27,8 @@ constexpr std::int32_t kMainMenu = 3;
 constexpr std::int32_t kLeaving = 13;
 constexpr std::int32_t kMenuSituation = 3;
 constexpr std::int32_t kBackToMenu = 13;
+// The menus share the look of the character select.
+constexpr const char* kPostEffect = "CharacterSelect";
 
 void setPauseActive(bool active) {
     if (CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance()) {
@@ -43,7 +45,10 @@ void stopMusic() {
 } // namespace
 
 TMenuScene::TMenuScene(CGameCom* game, std::int32_t returnEvent)
-    : CSceneTask(game, returnEvent), _questUi(game), _optionUi(game) {}
+    : CSceneTask(game, returnEvent), _questUi(game), _optionUi(game), _sceneHub(game->eventObject) {
+    _sceneHub.SetPostEffectName(kPostEffect);
+    _sceneHub.RefreshPostEffect();
+}
 
 TMenuScene::~TMenuScene() = default;
 

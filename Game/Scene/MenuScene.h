@@ -6,6 +6,7 @@
 // Update thread.
 
 #include "Game/Scene/SceneBase.h"
+#include "Game/Scene/SceneEventHub.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -33,6 +34,7 @@ public:
     CMainMenuUiCtrl& GetMainMenu() { return _mainMenu; }
     CQuestUiCtrl& GetQuestUi() { return _questUi; }
     COptionUiCtrl& GetOptionUi() { return _optionUi; }
+    CSceneEventHub& SceneHub() { return _sceneHub; }
 
 private:
     void startMode(std::int32_t event);
@@ -46,5 +48,6 @@ private:
     CMainMenuUiCtrl _mainMenu;
     COptionUiCtrl _optionUi;
     CFileCatalog _catalog;
+    CSceneEventHub _sceneHub;
     bool _stepPending = false;
 };

@@ -8,6 +8,7 @@
 #include "Game/Load.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Game/Script/FlowIndex.h"
+#include "Game/Stage/GameAction.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Game/VariableName.h"
 #include "Ui/CommonUiCtrl.h"
@@ -23,22 +24,7 @@ namespace {
 constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
 constexpr std::int32_t kLastChapter = 24;
 constexpr std::int32_t kResultTrigger = 0;
-constexpr std::int32_t kStartedFromList = 2;
 constexpr std::int32_t kMessageSize = 256;
-
-// The story start kind and the result return choice, the two values the context keeps between the
-// stage, clear and result scenes.
-std::int32_t& storyStartKind(CGameCom& game) {
-    return game.stageHandOver[0];
-}
-std::int32_t& resultReturnChoice(CGameCom& game) {
-    return game.stageHandOver[1];
-}
-
-// The story stage that runs two flow scripts one after the other.
-bool isTwoPartStage(CGameCom& game) {
-    return game.gameMode == 1 && storyStartKind(game) != kStartedFromList && game.GetSelectingStageId() == 23;
-}
 
 // The record position of the context's flow script in the flow index, -1 when absent.
 std::int32_t flowIndexPosition(const CGameCom& game) {
@@ -80,7 +66,7 @@ std::int32_t TResultScene::first() {
 
 void TResultScene::computeResult() {
     CGameCom& game = *GetGameCom();
-    _twoPartStage = isTwoPartStage(game);
+    _twoPartStage = IsTwoPartStage(game);
     _chapter = std::max(0, game.currentChapter);
     CGameInventory* inventory = CGameInventory::GetGlobal();
     _record.Compute(_chapter, inventory != nullptr ? inventory->GetMoney() : 0);
@@ -245,7 +231,7 @@ void TResultScene::buildMessages() {
 }
 
 std::int32_t TResultScene::report(std::int32_t choice) {
-    resultReturnChoice(*GetGameCom()) = choice;
+    GetGameCom()->ResultReturnChoice() = choice;
     if (CSystemSound* sound = CSystemSound::GetGlobal()) {
         sound->StopBgm();
     }
@@ -325,7 +311,7 @@ std::int32_t TResultScene::event(std::int32_t number) {
     case 16:
         _resultUi.HideAll();
         _state = kIdle;
-        resultReturnChoice(game) = number - 12;
+        game.ResultReturnChoice() = number - 12;
         game.RequestWriteSave();
         return report(number - 12);
     case 17:

@@ -2,19 +2,13 @@
 
 #include "Game/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
+#include "Game/Stage/Tutorial.h"
 #include "Menu/MainMenuUiCtrl.h"
 
 namespace {
 
 constexpr std::uint64_t kCatalogArenaBytes = 0x2000000; // 32 MiB
-
-// The survival tutorial, shown by the tutorial task (both of its flags set), which posts the event
-// once the player closed it.
-// Least form: posts the event at once; the tutorial task comes with the stage's tutorial viewer.
-void openSurvivalTutorial(Xellib::Task* survival, std::int32_t closedEvent, std::int32_t tutorial) {
-    (void)tutorial;
-    PostEventAfter(survival, 0.0f, closedEvent);
-}
+constexpr std::int32_t kTutorialClosed = 5;
 
 } // namespace
 
@@ -58,7 +52,8 @@ std::int32_t TSurvival::Step(std::int32_t number) {
         }
         game.OpenTutorial(kTutorial);
         CloseInfoWindowIfShown();
-        openSurvivalTutorial(this, 5, kTutorial);
+        // Stepping back from its first page leaves it open.
+        CreateTutorialTask(this, kTutorialClosed, kTutorial, 1);
         return Idle;
     case 5:
         return Running;

@@ -121,6 +121,7 @@ TGameAction::TGameAction(const CGameActionSetting& setting)
             _playerController->FocusCameraOnPlayer();
             if (_camera != nullptr && _camera->currentBehavior != nullptr) {
                 _camera->currentBehavior->SetYaw(player->GetRotateY() + kPi);
+                _camera->update();
             }
         }
         return false;

@@ -2,7 +2,9 @@
 #include "Game/Scene/PracticeMenu.h"
 #include "Game/Scene/StoryMode.h"
 #include "Game/Scene/Survival.h"
+#include "Game/Stage/Tutorial.h"
 #include "Menu/MainMenuUiCtrl.h"
+#include "Ui/TutorialViewer.h"
 #include "tests/Game/Scene/MenuFixture.h"
 
 namespace {
@@ -17,15 +19,16 @@ protected:
         menu.Load(&catalog, "MainMenu");
         menu.Setup();
     }
-    TCharacterSelect* select(Xellib::Task* mode) {
-        for (Xellib::Task* child = mode->firstChild(); child != nullptr; child = child->nextSibling()) {
-            if (auto* found = dynamic_cast<TCharacterSelect*>(child);
+    template <typename T> T* child(Xellib::Task* mode) {
+        for (Xellib::Task* task = mode->firstChild(); task != nullptr; task = task->nextSibling()) {
+            if (auto* found = dynamic_cast<T*>(task);
                 found != nullptr && found->state() != Xellib::Task::Finished) {
                 return found;
             }
         }
         return nullptr;
     }
+    TCharacterSelect* select(Xellib::Task* mode) { return child<TCharacterSelect>(mode); }
     // The select reports an event to the mode and goes.
     void answer(Xellib::Task* mode, std::int32_t event) {
         TCharacterSelect* found = select(mode);
@@ -101,6 +104,8 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
         std::int32_t mode;
         std::uint8_t missionFlag;
     };
+    CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    viewer->pageCount = 2;
     for (const Case& c : {Case{3, 0}, Case{2, 1}}) {
         parent.events.clear();
         auto* survival = new TSurvival(&game);
@@ -108,6 +113,20 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
         frames(8);
         EXPECT_EQ(game.GetFlag("OpenTutorial15"), 1);
         EXPECT_EQ(survival->GetScreen().opens, 1);
+        // The first time the tutorial holds the list until the player has gone through it; stepping back
+        // from its first page does not close it.
+        const bool first = c.mode == 3;
+        EXPECT_EQ(child<TTutorial>(survival) != nullptr, first);
+        if (first) {
+            EXPECT_EQ(viewer->tutorial, 15);
+            viewer->Back();
+            frames(3);
+            EXPECT_EQ(survival->GetModeState(), 4);
+            viewer->Next();
+            viewer->Next();
+            frames(2);
+        }
+        EXPECT_EQ(survival->GetModeState(), 5);
         game.gameMode = c.mode;
         survival->GetScreen().listState = -1;
         survival->GetScreen().listDecision = 1;
@@ -123,6 +142,9 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
     auto* survival = new TSurvival(&game);
     parent.appendChild(survival);
     frames(8);
+    viewer->Next();
+    viewer->Next();
+    frames(2);
     survival->GetScreen().listState = -1;
     survival->GetScreen().listDecision = -1;
     EXPECT_EQ(untilReport(), 13);
