@@ -3,6 +3,7 @@
 #include "Common/SystemSound.h"
 #include "Game/Camera/PreviewCamera.h"
 #include "Game/Scene/CharacterSelect.h"
+#include "PostEffect/PostEffectHandle.h"
 #include "tests/Game/Scene/MenuFixture.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
@@ -152,6 +153,33 @@ TEST_F(CharacterSelectTest, ACostumeChangeOfTheShownHeroinePlaysHerVoiceSwitchin
     EXPECT_EQ(TCharacterSelect::CostumeVoice(31), (std::array<std::int32_t, 2>{1, 2}));
     EXPECT_EQ(TCharacterSelect::CostumeVoice(53), (std::array<std::int32_t, 2>{2, 1}));
     EXPECT_EQ(TCharacterSelect::CostumeVoice(54), none);
+}
+
+TEST_F(CharacterSelectTest, TheSelectSceneShowsItsOwnLookOnTheContextsHubWhileItLives) {
+    std::vector<CPostEffectHandle*> registered;
+    std::vector<CPostEffectHandle*> unregistered;
+    listener.Bind(CHashWrap("RegisterPostEffect"), [&](void* handle) {
+        registered.push_back(static_cast<CPostEffectHandle*>(handle));
+        return false;
+    });
+    listener.Bind(CHashWrap("UnregisterPostEffect"), [&](void* handle) {
+        unregistered.push_back(static_cast<CPostEffectHandle*>(handle));
+        return false;
+    });
+    open({.confirmEvent = 9, .cancelEvent = 7, .missionFlag = 0});
+    CSceneEventHub& sceneHub = select->GetScene()->SceneHub();
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0], &sceneHub.ScenePostEffect());
+    EXPECT_STREQ(registered[0]->name.GetString(), "CharacterSelect");
+    EXPECT_EQ(unregistered, registered) << "a refresh takes the old registration back first";
+    EXPECT_EQ(sceneHub.MakeOverBerserkPostEffectName().GetHash(),
+              CHashWrap("overberserk_CharacterSelect").GetHash());
+
+    // Its handlers go with it.
+    EXPECT_EQ(leave(3), 7);
+    parent.destroyChildren();
+    hub.Send(CHashWrap("RegisterDemoResetPost"), nullptr);
+    EXPECT_EQ(registered.size(), 1u);
 }
 
 TEST_F(CharacterSelectTest, CancellingKeepsThePlayersButStillSaves) {

@@ -131,8 +131,8 @@ TEST_F(ControlSceneTest, FirstShowsTheBootNoticeAndEachReturnEventPicksTheNextSc
         game.gameMode = c.mode;
         game.SetVar("MissionSuccess", c.success);
         game.currentChapter = c.chapter;
-        game.stageHandOver[0] = c.startKind;
-        game.stageHandOver[1] = c.choice;
+        game.StoryStartKind() = c.startKind;
+        game.ResultReturnChoice() = c.choice;
         Xellib::Task* scene = after(c.event);
         const std::string where = "event " + std::to_string(c.event) + " mode " + std::to_string(c.mode) +
                                   " choice " + std::to_string(c.choice);
@@ -182,7 +182,7 @@ TEST_F(ControlSceneTest, TheStaffRollMovieFollowsTheVoiceAndForChineseTheTextLan
     game.gameMode = 1;
     game.SetVar("MissionSuccess", 1);
     game.currentChapter = 24;
-    game.stageHandOver[0] = 0;
+    game.StoryStartKind() = 0;
     game.voiceLanguageIndex = 3;
     auto* roll = dynamic_cast<TStaffRoll*>(after(10));
     ASSERT_NE(roll, nullptr);

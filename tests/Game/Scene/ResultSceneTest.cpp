@@ -166,7 +166,7 @@ protected:
 
 TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdvancesTheStory) {
     game.gameMode = 1;
-    game.stageHandOver[0] = 0;
+    game.StoryStartKind() = 0;
     game.currentChapter = 3;
     game.SetVar("ResultActionPlayTime", 90);
     game.SetVar("ResultExp", 250);
@@ -194,7 +194,7 @@ TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdv
 
     decide(0);
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.stageHandOver[1], 0) << "the next chapter";
+    EXPECT_EQ(game.ResultReturnChoice(), 0) << "the next chapter";
 }
 
 TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAScreen) {
@@ -203,7 +203,7 @@ TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAS
     game.SetVar("NoDamageClearCount", 1);
     start();
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.stageHandOver[1], 3);
+    EXPECT_EQ(game.ResultReturnChoice(), 3);
     EXPECT_EQ(inventory.GetMoney(), 1000);
     EXPECT_EQ(game.GetVar("RecordNoDamage"), 0);
     EXPECT_EQ(scene->GetResultUi().shows, 0);
@@ -212,26 +212,35 @@ TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAS
 
 TEST_F(ResultSceneTest, TheFirstPartOfTheTwoPartStageSelectsTheSecondAndShowsNoScreen) {
     game.gameMode = 1;
-    game.stageHandOver[0] = 1;
+    game.StoryStartKind() = 1;
     game.SetSelectingStageId(23);
     game.SetVar("ResultActionPlayTime", 90);
     start();
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.stageHandOver[1], 0);
+    EXPECT_EQ(game.ResultReturnChoice(), 0);
     EXPECT_EQ(game.GetVar("SelectingChapterId"), 24);
     EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp25_lv00spt");
     EXPECT_EQ(inventory.GetMoney(), 1300) << "the first part's money is granted";
     EXPECT_EQ(scene->GetResultUi().shows, 0);
+
+    // Chapter 23 played from the chapter select is a whole stage: its result shows.
+    parent.events.clear();
+    game.StoryStartKind() = 2;
+    game.SetSelectingStageId(23);
+    start();
+    EXPECT_EQ(scene->GetState(), TResultScene::kRunning);
+    EXPECT_EQ(scene->GetResultUi().shows, 1);
+    EXPECT_TRUE(parent.events.empty());
 }
 
 TEST_F(ResultSceneTest, NextAfterTheLastChapterReturnsToTheMenu) {
     game.gameMode = 1;
-    game.stageHandOver[0] = 0;
+    game.StoryStartKind() = 0;
     game.currentChapter = 24;
     start();
     decide(0);
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.stageHandOver[1], 3);
+    EXPECT_EQ(game.ResultReturnChoice(), 3);
     EXPECT_EQ(saves, 1);
 }
 
@@ -282,7 +291,7 @@ TEST_F(ResultSceneTest, ABestClearTimeAtDifficultyThreeNeedsAWholePlay) {
 
 TEST_F(ResultSceneTest, ChangingCharactersReturnsToTheChoiceWhenCancelled) {
     game.gameMode = 1;
-    game.stageHandOver[0] = 2;
+    game.StoryStartKind() = 2;
     start();
     decide(1);
     frame();
@@ -298,7 +307,7 @@ TEST_F(ResultSceneTest, ChangingCharactersReturnsToTheChoiceWhenCancelled) {
     EXPECT_EQ(scene->GetResultUi().decision, -1);
     decide(4);
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.stageHandOver[1], 4);
+    EXPECT_EQ(game.ResultReturnChoice(), 4);
 }
 
 TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter) {
@@ -313,7 +322,7 @@ TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter
     }
     texts.boot();
     game.gameMode = 1;
-    game.stageHandOver[0] = 2;
+    game.StoryStartKind() = 2;
     game.SetVar("ResultExp", 1500);
     start();
     EXPECT_EQ(scene->GetMessages(), (std::vector<std::string>{"Eko reached EXC 2 %d %s"}));
@@ -333,7 +342,7 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     controller->firstChild()->setState(Xellib::Task::Finished);
     frame();
     game.gameMode = 1;
-    game.stageHandOver[0] = 2;
+    game.StoryStartKind() = 2;
     game.currentChapter = 5;
     game.SetVar("MissionSuccess", 1);
     game.SetVar("ResultActionPlayTime", 300);
@@ -381,7 +390,7 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     EXPECT_EQ(std::memcmp(saved.data(), game.GetSaveImage(), saved.size()), 0);
     EXPECT_EQ(game.GetVar("PlayerMoney"), 1000 + 10 + 50);
     EXPECT_EQ(game.GetVar("ResultChapterScore05_1"), 10);
-    EXPECT_EQ(game.stageHandOver[1], 2);
+    EXPECT_EQ(game.ResultReturnChoice(), 2);
 }
 
 } // namespace

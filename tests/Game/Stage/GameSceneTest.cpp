@@ -1,10 +1,14 @@
 #include "tests/Game/Stage/StageFixture.h"
 
 #include "Common/Fade.h"
+#include "Common/TimeScaleComponent.h"
+#include "Game/Camera/PlayerCamera.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Movie/PlayMovie.h"
+#include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Player/PlayerController.h"
+#include "Game/Presentation/EffectComponent.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Script/FlowSet.h"
@@ -13,6 +17,8 @@
 #include "Game/Stage/StageServices.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "Runtime/Private/Obj/AttackGameObject.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/StoreAchievements.h"
 
@@ -21,7 +27,19 @@ namespace {
 using StageTest::findChild;
 using StageTest::StageFixture;
 
-class GameSceneTest : public StageFixture {};
+class GameSceneTest : public StageFixture {
+protected:
+    // The pause screen's restart.
+    void restart() {
+        TGameAction* first = stageScene()->GetActionTask();
+        first->postEvent(2);
+        frame();
+        auto* pause = findChild<TGamePause>(first);
+        ASSERT_NE(pause, nullptr);
+        EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
+        pause->Report(1);
+    }
+};
 
 TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneController) {
     boot();
@@ -197,20 +215,64 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         }));
         CLoadingScreen::GetInstance()->Close();
         const int started = bootEvents("ResetGame");
-        TGameAction* first = scene->GetActionTask();
-        // The pause screen's restart.
-        first->postEvent(2);
-        frame();
-        auto* pause = findChild<TGamePause>(first);
-        ASSERT_NE(pause, nullptr);
-        EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
-        pause->Report(1);
+        restart();
         ASSERT_TRUE(
             runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
         EXPECT_EQ(game().continueFlag, mode == 4 ? 0 : 1) << mode;
         EXPECT_EQ(game().storyMusicFlag, mode == 4 ? 0 : 1) << mode;
         EXPECT_FALSE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
     }
+}
+
+TEST_F(GameSceneTest, ARestartDeletesTheAttacksTimeScalesAndEffectPlayersOfThePlayBefore) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    XelEngine::AttackGameObject* attack = XelEngine::createAttackGameObject(&manager);
+    auto* slowMotion = XelEngine::createComponent<CTimeScaleComponent>(false);
+    XelEngine::GameObject* holder = nullptr;
+    XelEngine::createGameObject(&manager, holder);
+    // An effect player below another object is no root, and goes all the same.
+    CEffectComponent* attached = CEffectComponent::CreateChild({.parent = holder});
+    CEffectComponent* alone = CEffectComponent::CreateUnnamed(nullptr, true, true, false);
+    ASSERT_NE(attached, nullptr);
+    ASSERT_NE(alone, nullptr);
+    ASSERT_FALSE(manager.isDeleted(slowMotion));
+
+    const int started = bootEvents("ResetGame");
+    restart();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("ResetGame") > started; }));
+    for (XelEngine::Component::ComponentBase* gone :
+         std::initializer_list<XelEngine::Component::ComponentBase*>{attack, slowMotion, attached, alone}) {
+        EXPECT_TRUE(manager.isDeleted(gone)) << gone->getClassName();
+    }
+    EXPECT_FALSE(manager.isDeleted(holder));
+    manager.deleteComponent(holder);
+}
+
+TEST_F(GameSceneTest, TheCameraResetTurnsTheCameraBehindThePlayerAtOnce) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    TPawn* player = game().playerPawn;
+    ASSERT_NE(player, nullptr);
+    auto* camera = findChild<TPlayerCamera>(scene->GetActionTask());
+    ASSERT_NE(camera, nullptr);
+    // The test heroine has no body: her place and turn are answered here.
+    for (const auto& [query, answer] : {std::pair{"GetTrans", Xellib::Vector4{4.0f, 0.0f, -2.0f, 1.0f}},
+                                        std::pair{"GetRotate", Xellib::Vector4{0.0f, 0.5f, 0.0f, 0.0f}}}) {
+        player->Bind(CHashWrap(query), [answer = answer](void* data) {
+            *static_cast<Xellib::Vector4*>(static_cast<PawnTransformBlock*>(data)->value) = answer;
+            return false;
+        });
+    }
+    const Xellib::Vector4 eyeBefore = camera->GameCamera().getPosition();
+    game().bootHub->Send(CHashWrap("ResetGameCamera"), nullptr);
+    EXPECT_FLOAT_EQ(camera->state.current.focus.x, 4.0f);
+    EXPECT_FLOAT_EQ(camera->state.current.focus.y, 1.0f);
+    EXPECT_FLOAT_EQ(camera->state.current.focus.z, -2.0f);
+    EXPECT_NEAR(camera->state.current.yaw, 0.5f + 3.14159265f, 1e-4f);
+    // The view follows before the next frame.
+    const Xellib::Vector4 eyeAfter = camera->GameCamera().getPosition();
+    EXPECT_NE(eyeAfter.x, eyeBefore.x);
 }
 
 TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
@@ -242,6 +304,49 @@ TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
     EXPECT_EQ(scene->GetFieldNumber(), 1);
     EXPECT_EQ(postEffect(), "bg01_forest");
     EXPECT_STREQ(scene->GetCurrentFieldScript()->GetName().GetString(), "bg01_forest");
+}
+
+TEST_F(GameSceneTest, ASurvivalWaveOnAnotherFieldLetsThePawnsVolumeContactsGoBeforeTheFieldGoes) {
+    boot();
+    struct Case {
+        std::int32_t startWave;
+        bool newField;
+    };
+    // From "sv01" (field 0) to "sv02" (field 0) and to "sv101" (field 1).
+    for (const Case& c : {Case{0, false}, Case{149, true}}) {
+        game().gameMode = 3;
+        game().StoryStartKind() = 2;
+        game().survivalStartWave = c.startWave;
+        game().SetSurvivalScript(1);
+        TGameScene* scene = startStage();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+        game().SetVar("MaxSurvivalWave", 1000);
+        CLoadingScreen::GetInstance()->Close();
+        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+        std::vector<std::string> order;
+        CEvent fieldWatch;
+        game().eventObject->AddChild(&fieldWatch);
+        fieldWatch.Bind(CHashWrap("FieldDestruct"), [&](void*) {
+            order.push_back("FieldDestruct");
+            return false;
+        });
+        TPawn* pawn = scene->GetActionTask()->SpawnPawn();
+        ASSERT_NE(pawn, nullptr);
+        for (const char* name : {"RemoveEventVolume", "Deactive"}) {
+            pawn->Bind(CHashWrap(name), [&order, name](void*) {
+                order.push_back(name);
+                return false;
+            });
+        }
+        game().SetVar("Trigger", 5);
+        ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == c.startWave + 1; }));
+        if (c.newField) {
+            EXPECT_EQ(order, (std::vector<std::string>{"RemoveEventVolume", "Deactive", "FieldDestruct"}));
+        } else {
+            EXPECT_TRUE(order.empty()) << order.front();
+        }
+        fieldWatch.RemoveAllHandlers();
+    }
 }
 
 TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
