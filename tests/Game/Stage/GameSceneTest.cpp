@@ -39,6 +39,20 @@ protected:
         EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
         pause->Report(1);
     }
+    // A survival run from a wave, its flow running; null when it never got there.
+    TGameScene* playSurvival(std::int32_t startWave) {
+        game().gameMode = 3;
+        game().StoryStartKind() = 2;
+        game().survivalStartWave = startWave;
+        game().SetSurvivalScript(1);
+        TGameScene* scene = startStage();
+        if (!runUntil([&] { return scene->GetActionTask() != nullptr; })) {
+            return nullptr;
+        }
+        game().SetVar("MaxSurvivalWave", 1000);
+        CLoadingScreen::GetInstance()->Close();
+        return runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }) ? scene : nullptr;
+    }
 };
 
 TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneController) {
@@ -314,15 +328,8 @@ TEST_F(GameSceneTest, ASurvivalWaveOnAnotherFieldLetsThePawnsVolumeContactsGoBef
     };
     // From "sv01" (field 0) to "sv02" (field 0) and to "sv101" (field 1).
     for (const Case& c : {Case{0, false}, Case{149, true}}) {
-        game().gameMode = 3;
-        game().StoryStartKind() = 2;
-        game().survivalStartWave = c.startWave;
-        game().SetSurvivalScript(1);
-        TGameScene* scene = startStage();
-        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-        game().SetVar("MaxSurvivalWave", 1000);
-        CLoadingScreen::GetInstance()->Close();
-        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+        TGameScene* scene = playSurvival(c.startWave);
+        ASSERT_NE(scene, nullptr);
         std::vector<std::string> order;
         CEvent fieldWatch;
         game().eventObject->AddChild(&fieldWatch);
@@ -368,15 +375,8 @@ TEST_F(GameSceneTest, SurvivalWavesPickTheirScriptAndUnlockTheirAchievements) {
         {50, 1, "sv52_lv00spt", "ClearSurvival51", true},
     };
     for (const Case& c : cases) {
-        game().gameMode = 3;
-        game().StoryStartKind() = 2;
-        game().survivalStartWave = c.startWave;
-        game().SetSurvivalScript(1);
-        TGameScene* scene = startStage();
-        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-        game().SetVar("MaxSurvivalWave", 1000);
-        CLoadingScreen::GetInstance()->Close();
-        ASSERT_TRUE(runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }));
+        TGameScene* scene = playSurvival(c.startWave);
+        ASSERT_NE(scene, nullptr);
         game().playerDamaged = c.damaged;
         game().SetVar("Trigger", 5);
         ASSERT_TRUE(runUntil([&] { return game().GetVar("NowSurvivalWave") == c.startWave + 1; }));
