@@ -111,7 +111,6 @@ protected:
     }
     AttackParam param(const HitRecord* record) {
         AttackParam made;
-        made.teamId = 2;
         made.ownerRoot = attacker;
         made.event = &hitEvent;
         made.hitStopTime = 6.0f;
