@@ -61,15 +61,10 @@ protected:
         side.groupeMask = 1;
         hub.Send("UpdateGroupe", &side);
 
-        for (const char* name :
-             {"UpdateDamage", "HitDamage", "HitResult", "SuccessGuard", "FailedGuard", "SuccessParry"}) {
+        for (const char* name : {"UpdateDamage", "HitDamage", "HitResult", "SuccessGuard", "FailedGuard"}) {
             hub.Bind(name, [this, name](void* data) {
                 heard.emplace_back(name);
-                if (data != nullptr && std::string(name) != "SuccessParry") {
-                    last = *static_cast<const HitRecord*>(data);
-                } else if (data != nullptr) {
-                    parriedBy = static_cast<const HitList*>(data)->partner;
-                }
+                last = *static_cast<const HitRecord*>(data);
                 return false;
             });
         }
@@ -202,7 +197,6 @@ protected:
     std::vector<std::string> heard;
     std::vector<std::string> attackerHeard;
     HitRecord last;
-    ComponentBase* parriedBy = nullptr;
     float defense = 0.0f;
     TestSupport::GraphicsDevice gpu;
     CFileCatalog catalog;
@@ -466,6 +460,7 @@ protected:
     CEvent parryHub;
     CCharacterComponent* parrier = nullptr;
     std::vector<std::string> parryHeard;
+    ComponentBase* parriedBy = nullptr;
 };
 
 TEST_F(CatchSensorTest, ASensorCatchesEnemyFireMeetingItsSideOnceWhileTheOverlapLasts) {
