@@ -32,7 +32,6 @@ void TDemoTheater::Finish() {
     _playing = false;
     const std::int32_t endEvent = requests.front().endEvent;
     requests.erase(requests.begin());
-    casts.clear();
     if (endEvent >= 0 && parent() != nullptr) {
         parent()->postEvent(endEvent);
     }
