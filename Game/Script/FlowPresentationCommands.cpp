@@ -34,7 +34,7 @@ constexpr std::array<const char*, 14> kAchievements = {
     "KillZibboInStory",     "KillBearInStory",      "KillPellInStory",   "KillHazekInStory",
     "KillIxaInStory",       "KillBerserkOruInStory"};
 
-// The application hub without a game context or hub is nowhere; sends there go nowhere.
+// Without a game context or hub the event goes nowhere.
 void sendOn(IEvent* hub, const char* event, void* data = nullptr) {
     if (hub != nullptr) {
         hub->GetParent()->Send(CHashWrap(event), data);
