@@ -224,13 +224,8 @@ void TGameAction::bindPlayerHooks() {
         return std::string(hub != nullptr ? hub->ScenePostEffect().name.GetString() : "");
     };
     controller->playCutIn = [this](const char* name, TPawn* pawn) { PlayCutIn(name, pawn); };
-    // The selecter's entry carries the cool-finish document's step it was made from.
-    controller->coolFinishCutscene = [this](const CoolFinishEntry& entry, TPawn* attacker, TPawn* defeated) {
-        const auto* step = static_cast<const CoolFinishStep*>(entry.cutscene);
-        if (step == nullptr) {
-            return false;
-        }
-        StartCoolFinishDemo(*step, attacker, defeated);
+    controller->coolFinishCutscene = [this](const CoolFinishStep& step, TPawn* attacker, TPawn* defeated) {
+        StartCoolFinishDemo(step, attacker, defeated);
         return true;
     };
 }

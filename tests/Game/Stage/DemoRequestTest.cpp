@@ -73,9 +73,7 @@ protected:
     // The cool finish the player's selecter hands to the stage.
     bool coolFinish(TPawn* attacker, TPawn* defeated) {
         step.scriptedFinish = CStringHash("CF_eko_zmb");
-        CoolFinishEntry entry;
-        entry.cutscene = &step;
-        return controller()->coolFinishCutscene(entry, attacker, defeated);
+        return controller()->coolFinishCutscene(step, attacker, defeated);
     }
     const CDemoCastEntry* cast(const char* name) {
         const auto found = theater()->casts.find(CHashWrap(name));
