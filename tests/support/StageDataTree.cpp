@@ -9,6 +9,7 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/FlowIndexWriter.h"
+#include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/NameListWriter.h"
 #include "tests/support/PlacementWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
@@ -94,8 +95,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     boot.extraFiles.clear();
     boot.extraFiles.push_back({"flow_data", "Flow/flow_data.cat", code.build()});
     // A start point in list 3.
-    const std::vector<PlacementEntryWriter> points = {
+    std::vector<PlacementEntryWriter> points = {
         PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
+    points.insert(points.end(), placements.begin(), placements.end());
     boot.extraFiles.push_back(
         {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
     for (const char* name : kStagePacks) {
@@ -117,6 +119,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
          nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
                            {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
     boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {
@@ -137,6 +140,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("AreaChangeTopDemo", 0)
             .flag("DemoLoopFade", 0)
             .flag("StopDemoFlow", 0)
+            .flag("PlayingDemo", 0)
             .flag("EnableCountFlowCommandFrame", 0)
             .f32("FlowCommandFrame", 0.0f);
         pack.region("play_var")
