@@ -22,6 +22,7 @@
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/NetworkSub.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 
 namespace {
@@ -74,6 +75,14 @@ Xellib::Framework* frameDriver = nullptr; // created on first need, never freed
 std::atomic<int> systemLanguage{0};
 std::atomic<int> textLanguage{0};
 std::atomic<int> voiceLanguage{0};
+
+// The languages a case chose are not the next case's.
+void resetLanguagesForTesting() {
+    systemLanguage.store(0, std::memory_order_relaxed);
+    textLanguage.store(0, std::memory_order_relaxed);
+    voiceLanguage.store(0, std::memory_order_relaxed);
+}
+const Xellib::SingletonResetRegistration g_languageReset(&resetLanguagesForTesting);
 
 std::string currentDirectory() {
     // Asked for its length first: a game folder may lie deeper than any fixed buffer.
