@@ -525,7 +525,7 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         _playerController->BindGameCom(game);
         _playerController->pauseEvent = 2;
         if (flagSet(*game, "UseTalkSystem")) {
-            _talk = new TTalk();
+            _talk = new TTalk(game, _setting.gameCatalog);
             appendChild(_talk);
         }
         _theater = new TDemoTheater();
