@@ -33,9 +33,10 @@ template <typename T> T readValue(const std::uint8_t* at) {
     return value;
 }
 
-void logTalkPack(const char* format, std::uint32_t a, std::int64_t b = 0) {
+// One line per refused talk, line or pack.
+template <typename... Values> void logTalkPack(const char* format, Values... values) {
     char text[160];
-    std::snprintf(text, sizeof text, format, a, static_cast<long long>(b));
+    std::snprintf(text, sizeof text, format, values...);
     Xellib::DebugLog::getInstance().printError(tsd::string(text));
 }
 
@@ -61,8 +62,7 @@ TTalk::TTalk(CGameCom* game, const CFileCatalog* resources) : _game(game) {
     } catch (const std::exception& error) {
         _talks.clear();
         _lines.clear();
-        Xellib::DebugLog::getInstance().printError(
-            tsd::string((std::string("talk_pack: ") + error.what()).c_str()));
+        logTalkPack("talk_pack: %s; no talks", error.what());
     }
 }
 
@@ -76,7 +76,7 @@ void TTalk::readTalkPack(const CFileCatalog* resources) {
     const CFileCatalog::Entry* entry =
         resources != nullptr ? resources->Find(CHashWrap("talk_pack")) : nullptr;
     if (entry == nullptr) {
-        logTalkPack("talk_pack: not requested; no talks (%u)", 0);
+        logTalkPack("talk_pack: %s", "not requested; no talks");
         return;
     }
     const HashTable<DataPack::Span>& entries = entry->GetDataPack().GetBinaries();
@@ -94,7 +94,7 @@ void TTalk::readTalkPack(const CFileCatalog* resources) {
         const auto offset = readValue<std::int32_t>(record + 12);
         if (offset < 0 ||
             static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) * kLineBytes > info.size) {
-            logTalkPack("talk_pack: talk %08x has lines outside \"info\" (offset %lld); skipped", id, offset);
+            logTalkPack("talk_pack: talk %08x has lines outside \"info\"; skipped", id);
             continue;
         }
         TalkHead talk;
@@ -105,15 +105,15 @@ void TTalk::readTalkPack(const CFileCatalog* resources) {
             const std::uint8_t* line = info.address + offset + static_cast<std::size_t>(index) * kLineBytes;
             const auto speaker = readValue<std::int16_t>(line);
             if (speaker < 0 || (static_cast<std::size_t>(speaker) + 1) * kSpeakerBytes > list.size) {
-                logTalkPack("talk_pack: talk %08x has a speaker outside \"list\" (%lld); line skipped", id,
-                            speaker);
+                logTalkPack("talk_pack: talk %08x line %u names a speaker outside \"list\"; skipped", id,
+                            index);
                 continue;
             }
             const auto seconds = readValue<float>(line + 4);
             const auto* name = reinterpret_cast<const char*>(line + 8);
             const std::size_t nameLength = strnlen(name, kLineNameBytes);
             if (nameLength == kLineNameBytes || !std::isfinite(seconds)) {
-                logTalkPack("talk_pack: talk %08x line %lld has no ended name or no time; skipped", id,
+                logTalkPack("talk_pack: talk %08x line %u has an unended name or no time; skipped", id,
                             index);
                 continue;
             }

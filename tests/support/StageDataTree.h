@@ -26,6 +26,10 @@ public:
     // The stage's "MaxSurvivalWave" default.
     std::int32_t maxSurvivalWave = 3;
 
+    // The stage's "talk_pack" (a placeholder pack when empty) and its "UseTalkSystem" default.
+    std::vector<std::uint8_t> talkPack;
+    std::uint8_t useTalkSystem = 0;
+
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;
 

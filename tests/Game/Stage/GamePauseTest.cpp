@@ -12,6 +12,7 @@
 #include "Runtime/Private/System/WorldManager.h"
 #include "Ui/TutorialViewer.h"
 #include "tests/Game/Scene/MenuFixture.h"
+#include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
 
 #include <functional>
@@ -20,15 +21,7 @@
 
 namespace {
 
-template <typename T> T* findChild(Xellib::Task* parent) {
-    for (Xellib::Task* child = parent->firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* found = dynamic_cast<T*>(child);
-            found != nullptr && child->state() != Xellib::Task::Finished) {
-            return found;
-        }
-    }
-    return nullptr;
-}
+using StageTest::findChild;
 
 float worldTimeScale() {
     return XelEngine::WorldManager::getInstance()->params()->worldTimeScale;

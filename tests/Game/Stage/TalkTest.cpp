@@ -1,6 +1,8 @@
 #include "Game/Stage/Talk.h"
 
 #include "Game/GameCom.h"
+#include "Game/Stage/GamePause.h"
+#include "Menu/PauseUiCtrl.h"
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Audio/AppAudioSetup.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
@@ -12,6 +14,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -354,6 +357,42 @@ TEST_F(TalkTest, AMissingPackOrEntryLeavesNoTalksAndOneLogLine) {
         EXPECT_EQ(log.lines("talk_pack"), 1) << missing.what;
         EXPECT_EQ(task.GetTalkCount(), 0u) << missing.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+class TalkInStageTest : public StageTest::StageFixture {};
+
+TEST_F(TalkInStageTest, ThePlayTaskMakesTheTalkOverItsCatalogueAndPausesResumesAndShutsItDown) {
+    TestSupport::TalkPackWriter pack;
+    pack.speaker("pl00").talk("stage_talk", {{"vo_stage", 30.0f}});
+    tree.talkPack = pack.build();
+    tree.useTalkSystem = 1;
+    ASSERT_NE(play(), nullptr);
+    TTalk* talk = action()->GetTalk();
+    ASSERT_NE(talk, nullptr);
+    EXPECT_EQ(talk->GetTalkCount(), 1u);
+    game().bootHub->Send(CHashWrap("StartTalk"), const_cast<char*>("stage_talk"));
+    ASSERT_TRUE(runUntil([&] { return talk->GetLineState() == TTalk::kLinePlaying; }, 50));
+
+    game().SetVar("NowActionPlayTime", 1);
+    action()->postEvent(2);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const auto* pause = StageTest::findChild<TGamePause>(action());
+            return pause != nullptr && pause->GetPauseState() == TGamePause::kMenu;
+        },
+        50));
+    EXPECT_EQ(talk->state(), Xellib::Task::Idle) << "paused with the game";
+    CPauseUiCtrl::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return talk->state() == Xellib::Task::Running; }, 20)) << "resumed";
+    EXPECT_EQ(talk->GetLineState(), TTalk::kLinePlaying);
+
+    // Moving on to another area ends the talk at once.
+    game().SetVar("Trigger", 4);
+    ASSERT_TRUE(runUntil([&] { return talk->GetLineState() == TTalk::kIdle; }, 20));
 }
 
 } // namespace
