@@ -29,6 +29,10 @@ public:
     // Placement entries after the start point (cool-finish areas, for one).
     std::vector<PlacementEntryWriter> placements;
 
+    // The stage's "talk_pack" (a placeholder pack when empty) and its "UseTalkSystem" default.
+    std::vector<std::uint8_t> talkPack;
+    std::uint8_t useTalkSystem = 0;
+
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;
 

@@ -11,6 +11,7 @@
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/GamePause.h"
 #include "Game/Stage/StageServices.h"
+#include "Menu/PauseUiCtrl.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
 #include "Xellib/Source/System/NetworkSub.h"
@@ -223,12 +224,15 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         const int started = bootEvents("ResetGame");
         TGameAction* first = scene->GetActionTask();
         // The pause screen's restart.
+        game().SetVar("NowActionPlayTime", 1);
         first->postEvent(2);
-        frame();
-        auto* pause = findChild<TGamePause>(first);
-        ASSERT_NE(pause, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            const auto* pause = findChild<TGamePause>(first);
+            return pause != nullptr && pause->GetPauseState() == TGamePause::kMenu;
+        }));
         EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
-        pause->Report(1);
+        CPauseUiCtrl::GetInstance()->restartRequested = true;
+        CPauseUiCtrl::GetInstance()->Close();
         ASSERT_TRUE(
             runUntil([&] { return scene->GetActionTask() != nullptr && bootEvents("ResetGame") > started; }));
         EXPECT_EQ(game().continueFlag, mode == 4 ? 0 : 1) << mode;
