@@ -68,9 +68,8 @@ FLOW_COMMAND(GetAreaID, lamia::null_args)
 FLOW_COMMAND(GetEnemyAllDisappear, lamia::null_args)
 FLOW_COMMAND(IsPlayingClearEffect, lamia::null_args)
 
-// Least form: the commands that act on enemies, objects, barriers, the player and areas, and those of
-// sound, cutscenes, the HUD, saving and the end of the stage, take their slots and skip their
-// arguments; they act with the stage's own commands.
+// Least form: the commands of sound, cutscenes, the HUD, saving and the end of the stage take their
+// slots and skip their arguments; they act with the stage's own commands.
 FLOW_COMMAND(AppearChara, IDandTeamArgs)
 FLOW_COMMAND(DisappearChara, OnlyIDArgs)
 FLOW_COMMAND(InjectCharaAction, InjectActionArgs)
