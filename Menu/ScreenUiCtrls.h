@@ -72,6 +72,10 @@ public:
         storyDecision = kNone;
         ++storyMenuOpens;
     }
+    // The player's choice on the story menu, with what the menu itself does for it: a new game takes the
+    // difficulty chosen with it and starts the story over, continue applies the saved chapter selection;
+    // both write the story start kind.
+    void ChooseStory(CGameCom& game, std::int32_t decision, std::int32_t newGameDifficulty);
     void OpenChapterSelect() {
         shown = true;
         chapterListState = 0;

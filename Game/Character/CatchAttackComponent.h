@@ -1,25 +1,25 @@
 #pragma once
 
-#include "Common/ComponentExtension.h"
-#include "Game/Pawn/GroupeInfo.h"
-#include "Runtime/Private/Obj/CollisionBase.h"
-#include "Xellib/Source/System/HashWrap.h"
+#include "Game/Character/AttackInfo.h"
+#include "Game/Presentation/EventCollisionComponent.h"
 
-class CEvent;
-
-// A parry or just-avoid sensor: a collision shaped like one of its character's bodies that catches
-// the attacks its side record lets through and reports them to the character with its success event.
-// Least form: carries its owner, success event and side record; the accept test of attacks comes
-// with the hit judgement, so it catches nothing yet. Update thread.
-class CCatchAttackComopnent : public CComponentExtension<XelEngine::Component::CollisionBase> {
+// A parry or just-avoid sensor: a collision shaped like one of its character's bodies that catches the
+// attacks its side record lets through. A caught attack sends "UpdateDamage" with the attack's hit record
+// and then the success event (the base's begin event) with the contacts to the character's hub; a lasting
+// overlap is reported once, while the base's contact monitor runs. Update thread (the pair pass).
+class CCatchAttackComopnent : public CEventCollisionComopnent {
 public:
     static constexpr const char* kClassName = "CCatchAttackComopnent";
 
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
+    bool OnContactBegin(XelEngine::Component::HitList& contacts) override { return AcceptAttack(contacts); }
 
-    // The character's event object; the success event goes to its hub.
-    CEvent* owner = nullptr;
-    CHashWrap successEvent;
-    GroupeInfo groupe;
+    // True for an attack sender whose hit record passes the side record; it then reports the catch. An
+    // attack without a hit record is never caught.
+    bool AcceptAttack(XelEngine::Component::HitList& contacts);
+
+    // The character's side, copied when the sensor is made; its cool-finish byte admits only
+    // cool-finish fire.
+    GroupeRecord groupe;
 };

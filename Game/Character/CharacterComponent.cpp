@@ -234,9 +234,9 @@ void CCharacterComponent::CreateCatchSensors(const CHashWrap& successEvent) {
         auto* sensor = attachNew<CCatchAttackComopnent>(this);
         collision.ApplyToCollision(sensor);
         sensor->group = kCatchSensorGroup;
-        sensor->owner = this;
+        sensor->eventHub = this;
         sensor->groupe = groupe;
-        sensor->successEvent = successEvent;
+        sensor->contactEvent = successEvent;
         catchSensors.push_back(sensor);
     }
 }
@@ -246,18 +246,6 @@ void CCharacterComponent::DestroyCatchSensors() {
         deleteLater(sensor);
     }
     catchSensors.clear();
-}
-
-void CCharacterComponent::HitReaction(const HitRecord& record) {
-    if (record.guarded != 0) {
-        return;
-    }
-    if (record.attacker != nullptr) {
-        record.attacker->GetParent()->Send("HitAttack", const_cast<HitRecord*>(&record));
-    }
-    if (record.attackRecord != nullptr && record.attackEvent != nullptr) {
-        record.ApplyHitStop();
-    }
 }
 
 void CCharacterComponent::update(float step) {
@@ -423,6 +411,7 @@ void CCharacterComponent::bindEvents() {
     Bind("Dead", [this](void*) {
         dead = true;
         UpdateAiActivity();
+        ReportNextKill();
         return false;
     });
     Bind("Revive", [this](void*) {

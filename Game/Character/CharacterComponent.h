@@ -102,10 +102,23 @@ public:
     // The parry or just-avoid sensors, one per body collision, reporting the success event.
     void CreateCatchSensors(const CHashWrap& successEvent);
     void DestroyCatchSensors();
-    // The reaction to a hit that was not guarded.
-    // Least form: tells the attacker and starts the hit stop; the blood on the ground comes with the
-    // hit judgement.
-    void HitReaction(const HitRecord& record);
+    // The engine's report that an attack hit one of the character's receivers: the hit judgement.
+    void onAttackReceived(XelEngine::Component::Action::AttackParam param,
+                          XelEngine::Component::Action::AttackHits hits,
+                          XelEngine::Component::ComponentBase* receiver) override;
+    // Completes the attack's hit record (position, weak-type balance, guard, damage after defense and
+    // the character's damage rules) and sends "UpdateDamage", "HitDamage", "HitResult" and then
+    // "SuccessGuard" or "FailedGuard" with it. An attack without a hit record is ignored.
+    void onAttackHit(const XelEngine::Component::Action::AttackParam& attack,
+                     const XelEngine::Component::HitList& hits);
+    // A guard holds while active against an attacker that is not behind the character, never against
+    // ecstasy or cool-finish hits.
+    bool GuardHolds(XelEngine::Component::ComponentBase* attacker, const HitRecord& hit);
+    // The "FailedGuard" reaction: maybe blood on the ground; unless guarded, "HitAttack" to the attacker
+    // and the hit stop.
+    void HitReaction(const HitRecord& hit);
+    // The next "HitResult" tells its attacker "DefeatEnemy" (bound once, on death).
+    void ReportNextKill();
 
     CActionEventer* GetEventer() const { return _eventer; }
     CActionComboComponent* GetCombo() const { return comboComponent; }
@@ -168,4 +181,5 @@ private:
     // Set when a holding character answered the bind; a plain hub holder is never checked.
     std::weak_ptr<CCharacterComponent*> _boundParentAlive;
     bool _holderTracked = false;
+    bool _killReportBound = false;
 };

@@ -31,7 +31,8 @@ public:
     void Load();
     void OnNode(CXmlNode node) override;
 
-    // The attacker's steps; null when the document gives none.
+    // The attacker's steps; null when the document gives none. The steps stay in place until the next
+    // Load, so a chosen step may be held.
     const std::vector<CoolFinishStep>* Find(const CHashWrap& attacker) const;
 
     // The global script, null while none exists.

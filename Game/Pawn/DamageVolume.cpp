@@ -22,6 +22,9 @@ using Xellib::Matrix44;
 using Xellib::Vector4;
 
 constexpr std::uint32_t kVolumeGroup = 4;
+// Every attack of the game carries team 0 (the eventers never change it) and a sender never hits a
+// receiver of its own team: volumes stand apart so that the groups decide who is hit.
+constexpr std::uint32_t kVolumeTeam = 1;
 constexpr float kDegreesToRadians = 0.0174533f;
 // Beyond this extent the hit point sits on the shape's surface towards the attack.
 constexpr float kSurfaceExtent = 0.75f;
@@ -97,6 +100,7 @@ CDamageVolumeComponent::CDamageVolumeComponent(CEvent* pawnHub, const CDamageVol
     // Tested by attack senders whose mask holds the volume's group; it tests nothing itself.
     group = kVolumeGroup;
     mask = 0;
+    teamId = kVolumeTeam;
     movement = nullptr;
     target = nullptr;
     actManager = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Game/Character/ActionOrder.h"
 #include "Game/Character/BindPawnSetting.h"
+#include "Game/Character/CoolFinishScript.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
@@ -228,20 +229,37 @@ void CCoolFinishPawnSelecter::Begin() {
     beginFocus(*this);
 }
 
+namespace {
+
+// The own pawn's move against the target pawn name: the first step the global script lists, or null.
+const CoolFinishStep* findCoolFinishStep(const TPawn& finisher, const CHashWrap& target) {
+    const CCoolFinishScript* script = CCoolFinishScript::GetGlobal();
+    const std::vector<CoolFinishStep>* steps =
+        script != nullptr ? script->Find(finisher.GetNameHash()) : nullptr;
+    if (steps == nullptr) {
+        return nullptr;
+    }
+    const auto step = std::find_if(steps->begin(), steps->end(),
+                                   [&target](const CoolFinishStep& s) { return s.targetKey == target; });
+    return step != steps->end() ? &*step : nullptr;
+}
+
+} // namespace
+
 void CCoolFinishPawnSelecter::Visit(TPawn* pawn) {
     FocusPointResult cand;
-    if (!ask(pawn, cand) || cand.stunned == 0 || !finder) {
+    if (!ask(pawn, cand) || cand.stunned == 0) {
         return;
     }
-    const CoolFinishEntry* entry = finder(ownPawn->GetNameHash(), pawn->GetNameHash());
-    if (entry == nullptr || cand.healthRate > entry->healthRate) {
+    const CoolFinishStep* step = findCoolFinishStep(*ownPawn, pawn->GetNameHash());
+    if (step == nullptr || cand.healthRate > step->valueLimit) {
         return;
     }
     FocusViewTest view;
     view.origin = own.position;
     view.aimPoint = ahead(own);
     view.target = cand.position;
-    view.distanceLimit = entry->distance;
+    view.distanceLimit = step->reach;
     view.cosThreshold = kCoolFinishCos;
     view.limitOn = 1;
     if (!TestFocusView(view) || view.facing <= 0.0f) {
@@ -249,7 +267,7 @@ void CCoolFinishPawnSelecter::Visit(TPawn* pawn) {
     }
     if (keepBest(pawn, cand,
                  0.4f * (cand.baseScore * cand.weight) + 0.3f * view.proximity + 0.3f * view.facing)) {
-        selectedEntry = entry;
+        selectedEntry = step;
     }
 }
 
@@ -270,14 +288,14 @@ bool CCoolFinishPawnSelecter::StartCoolFinish(const CoolFinishCutscene& gameActi
     if (selectedEntry == nullptr || best.valid == 0 || ownPawn == nullptr || bestPawn == nullptr) {
         return false;
     }
-    const CoolFinishEntry& entry = *selectedEntry;
+    const CoolFinishStep& step = *selectedEntry;
     TPawn* finisher = ownPawn;
     TPawn* target = bestPawn;
-    if (entry.cutscene != nullptr) {
-        return gameAction ? gameAction(entry, finisher, target) : false;
+    if (step.scriptedFinish.GetString()[0] != '\0') {
+        return gameAction ? gameAction(step, finisher, target) : false;
     }
     finisher->Send(CHashWrap("StartCoolFinishAttack"), nullptr);
-    if (entry.bind != 0) {
+    if (step.hasTargetAction) {
         target->Send(CHashWrap("StartCoolFinishDamage"), nullptr);
         target->Send(CHashWrap("EndStun"), nullptr);
         CBindPawnSetting bind;
@@ -294,9 +312,9 @@ bool CCoolFinishPawnSelecter::StartCoolFinish(const CoolFinishCutscene& gameActi
         order.runningPriority = 33;
         PostOrder(pawn, CHashWrap("SelectImmediateAction"), order);
     };
-    post(finisher, entry.attackAction, "EndCoolFinishAttack");
-    if (entry.bind != 0) {
-        post(target, entry.damageAction, "EndCoolFinishDamage");
+    post(finisher, step.attackerAction, "EndCoolFinishAttack");
+    if (step.hasTargetAction) {
+        post(target, step.targetAction, "EndCoolFinishDamage");
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class CGameCom;
+struct CoolFinishStep;
 namespace Xellib {
 class Camera;
 }
@@ -107,26 +108,11 @@ public:
     std::uint8_t switchRequest = 0;
 };
 
-// One finishing move the cool-finish script lists for a finishing pawn.
-struct CoolFinishEntry {
-    CHashWrap target;
-    CStringHash attackAction;
-    CStringHash damageAction;
-    // A cutscene the stage plays instead; null for none.
-    const void* cutscene = nullptr;
-    float distance = 0.0f;
-    float healthRate = 1.0f;
-    std::uint8_t bind = 0;
-};
-// The finishing pawn's moves against a target pawn name: the first listed, or null.
-using CoolFinishFinder =
-    std::function<const CoolFinishEntry*(const CHashWrap& finisher, const CHashWrap& target)>;
-// The stage's take-over of a finish with a cutscene: (entry, finishing pawn, target) -> result.
-using CoolFinishCutscene = std::function<bool(const CoolFinishEntry&, TPawn*, TPawn*)>;
+// The stage's take-over of a finish it plays as a cutscene: (step, finishing pawn, target) -> result.
+using CoolFinishCutscene = std::function<bool(const CoolFinishStep&, TPawn*, TPawn*)>;
 
-// The target of a cool finish: a stunned enemy the own pawn has a finishing move for, in reach and in
-// front. Least form: the moves come from the finder it is given; the cool-finish script's own look-up
-// takes over when it lands.
+// The target of a cool finish: a stunned enemy the own pawn has a finishing move for in the global
+// cool-finish script, in the move's reach and in front.
 class CCoolFinishPawnSelecter : public CEnemyPawnSelecter, public CFocusPawnSelecter {
 public:
     void Begin() override;
@@ -135,10 +121,11 @@ public:
 
     // Shows the chosen target on the HUD ("CoolFinishTargetId", its position) and switches the marker.
     void UpdateMarker(CGameCom& game);
-    // Starts the chosen finish; false without a chosen entry.
+    // Starts the chosen finish (the stage plays a scripted one through gameAction); false without a
+    // chosen entry.
     bool StartCoolFinish(const CoolFinishCutscene& gameAction);
 
-    CoolFinishFinder finder;
-    const CoolFinishEntry* selectedEntry = nullptr;
+    // The chosen move, in the global cool-finish script; null without a choice.
+    const CoolFinishStep* selectedEntry = nullptr;
     std::uint8_t shown = 0;
 };

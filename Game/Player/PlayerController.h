@@ -118,8 +118,7 @@ public:
     PlayerEntry& Player(std::size_t index) { return *players.at(index); }
 
     // The owner's hooks for what only the play task can do: the cut-in of that name on the heroine,
-    // and a cool finish that plays as a cutscene. The owner also gives the cool-finish selecter its
-    // finder.
+    // and a scripted cool finish that plays as a cutscene.
     std::function<void(const char* name, TPawn* pawn)> playCutIn;
     CoolFinishCutscene coolFinishCutscene;
 

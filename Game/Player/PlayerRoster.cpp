@@ -5,7 +5,9 @@
 #include "Game/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/PawnChild.h"
 #include "Game/Pawn/PawnScriptShape.h"
+#include "Game/Pawn/Score.h"
 #include "Game/Player/PlayerController.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/System/NetworkSub.h"
@@ -39,6 +41,10 @@ void TPlayerController::AddPlayer(TPawn* pawn) {
     entry.pawn = pawn;
     pawn->SetController(this);
     BindEntry(entry);
+    // Without a game context there is nothing to count into.
+    if (gameCom != nullptr) {
+        AttachPart<TScore>(pawn, gameCom);
+    }
     Send(pawn, "StartAIControl");
     Send(pawn, "StartPlayerFriend");
     Send(pawn, "DisableRim");

@@ -9,6 +9,7 @@
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/FlowIndexWriter.h"
+#include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/NameListWriter.h"
 #include "tests/support/PlacementWriter.h"
 #include "tests/support/PolyDataWriter.h"
@@ -127,6 +128,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
          nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
                            {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
     boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {

@@ -454,6 +454,7 @@ float boxDepthBelowCentre(const CollisionShape& s) {
 // ---- Handlers -------------------------------------------------------------------------------------
 
 void CollisionBase::recordHits(HitList& hits, bool callOnHit) {
+    hits.recorder = this;
     if (userData.block != nullptr && hits.partner != nullptr) {
         hits.partner->receiveUserData(userData, hits, this);
     }

@@ -35,6 +35,9 @@ struct HitList {
     Vector4 normal{0.0f, 0.0f, 0.0f, 1.0f};
     std::int32_t attribute = 0;
     std::int32_t contactKind = 0;
+    // The component the hits were recorded on (set by recordHits): what a receiver's copy knows of
+    // the side that hit it.
+    CollisionBase* recorder = nullptr;
 
     // The first entry of an empty list is also copied into the summary.
     void append(const HitEntry& entry);

@@ -218,7 +218,7 @@ TEST_F(CharacterCollisionTest, VolumesBecomePickupsAndRedOrbs) {
 }
 
 TEST_F(CharacterCollisionTest, APlayerInAGoddessAreaRecoversUntilAFrameWithoutIt) {
-    CEventCollisionComopnent* area = volume(kGoddessArea);
+    volume(kGoddessArea);
     CCharacterCollisionComponent* body = character(Vector4{0.0f, 0.0f, 0.0f, 1.0f}, sized(0.5f), &pawn);
     pawn.Send("StartPlayerControl", nullptr);
     for (int i = 0; i < 3; ++i) {

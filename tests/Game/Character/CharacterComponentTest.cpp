@@ -433,14 +433,14 @@ TEST_F(CharacterComponentTest, ParryAndJustAvoidSensorsFollowTheBodiesAndGoAtThe
     for (CCatchAttackComopnent* sensor : character->catchSensors) {
         EXPECT_EQ(sensor->getParent(), character);
         EXPECT_EQ(sensor->group, 4u);
-        EXPECT_EQ(sensor->owner, static_cast<CEvent*>(character));
+        EXPECT_EQ(sensor->eventHub, static_cast<CEvent*>(character));
         EXPECT_EQ(sensor->groupe.groupeMask, 0x6u);
-        EXPECT_EQ(sensor->successEvent, CHashWrap("SuccessParry"));
+        EXPECT_EQ(sensor->contactEvent, CHashWrap("SuccessParry"));
     }
     const std::vector<CCatchAttackComopnent*> parry = character->catchSensors;
     send("StartJustAvoid"); // the parry sensors go first
     ASSERT_EQ(character->catchSensors.size(), 2u);
-    EXPECT_EQ(character->catchSensors[0]->successEvent, CHashWrap("SuccessJustAvoid"));
+    EXPECT_EQ(character->catchSensors[0]->contactEvent, CHashWrap("SuccessJustAvoid"));
     EXPECT_FALSE(parry[0]->isActive());
     send("UpdateAction");
     EXPECT_TRUE(character->catchSensors.empty());

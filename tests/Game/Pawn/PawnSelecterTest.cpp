@@ -9,6 +9,7 @@
 #include "tests/Game/Character/OrderReaders.h"
 #include "tests/Game/Pawn/SelecterStage.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
+#include "tests/support/CoolFinishWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -297,60 +298,113 @@ TEST_F(LockonTest, TheCurrentTargetStaysUnlessASwitchIsAsked) {
     EXPECT_EQ(selecter.bestPawn, nullptr);
 }
 
-// A finishing pawn with one move against "em_stun": reach 5, health up to half.
+// The finishing pawn's moves as the cool-finish document lists them: against "em_stun" with the
+// target's own action (reach 5, health up to half), a scripted finish against "em_scripted", one
+// without a target action against "em_solo" (default reach and limit); only another attacker has a
+// move against "em_other".
 class CoolFinishTest : public LockonTest {
 protected:
     void SetUp() override {
         LockonTest::SetUp();
-        entry.target = CHashWrap("em_stun");
-        entry.attackAction = CStringHash("CoolFinish_atk");
-        entry.damageAction = CStringHash("CoolFinish_dmg");
-        entry.distance = 5.0f;
-        entry.healthRate = 0.5f;
+        TestSupport::CoolFinishWriter document;
+        document
+            .attacker("pl0000", {{.target = "em_stun",
+                                  .attackerAction = "CoolFinish_atk",
+                                  .targetAction = "CoolFinish_dmg",
+                                  .reach = 5.0f,
+                                  .valueLimit = 0.5f},
+                                 {.target = "em_scripted",
+                                  .attackerAction = "CoolFinish_cut",
+                                  .scriptedFinish = "cf_scripted"},
+                                 {.target = "em_solo", .attackerAction = "CoolFinish_solo"},
+                                 {.target = "em_stun", .attackerAction = "CoolFinish_later"}})
+            .attacker("pl0001", {{.target = "em_other", .attackerAction = "CoolFinish_other"}});
+        stage = std::make_unique<TestSupport::CoolFinishStage>(document.build());
+        ASSERT_TRUE(stage->loaded());
         cool.ownPawn = ownPawn;
-        cool.finder = SelecterStage::finderFor(CHashWrap("pl0000"), entry);
     }
-    TPawn* stunned(const Vector4& at, float health = 0.3f) {
-        TPawn* pawn = addPawn("em_stun", at);
+    TPawn* stunned(const char* name, const Vector4& at, float health = 0.3f) {
+        TPawn* pawn = addPawn(name, at);
         answers[pawn].stunned = 1;
         answers[pawn].healthRate = health;
         return pawn;
     }
 
-    CoolFinishEntry entry;
+    TestSupport::TempDir dir{true};
+    std::unique_ptr<TestSupport::CoolFinishStage> stage;
     CCoolFinishPawnSelecter cool;
 };
 
 TEST_F(CoolFinishTest, OnlyAStunnedListedPawnInReachAndInFrontIsChosen) {
     struct Case {
         const char* name;
+        float distance;
         float degrees;
         float health;
         std::uint8_t isStunned;
         bool chosen;
     };
-    const Case cases[] = {{"em_stun", 110.0f, 0.3f, 1, true},
-                          {"em_stun", 130.0f, 0.3f, 1, false},
-                          {"em_stun", 0.0f, 0.6f, 1, false},
-                          {"em_stun", 0.0f, 0.3f, 0, false},
-                          {"em_other", 0.0f, 0.3f, 1, false}};
+    const Case cases[] = {{"em_stun", 3.0f, 110.0f, 0.3f, 1, true}, {"em_stun", 3.0f, 130.0f, 0.3f, 1, false},
+                          {"em_stun", 3.0f, 0.0f, 0.6f, 1, false},  {"em_stun", 3.0f, 0.0f, 0.3f, 0, false},
+                          {"em_stun", 5.5f, 0.0f, 0.3f, 1, false},  {"em_solo", 2.9f, 0.0f, 1.0f, 1, true},
+                          {"em_solo", 3.1f, 0.0f, 0.3f, 1, false},  {"em_other", 1.0f, 0.0f, 0.3f, 1, false}};
     for (const Case& c : cases) {
         pawns.erase(pawns.begin() + 1, pawns.end());
-        TPawn* pawn = addPawn(c.name, around(3.0f, c.degrees));
+        TPawn* pawn = addPawn(c.name, around(c.distance, c.degrees));
         answers[pawn].stunned = c.isStunned;
         answers[pawn].healthRate = c.health;
         run(cool);
-        EXPECT_EQ(cool.bestPawn == pawn, c.chosen) << c.name << " " << c.degrees;
+        EXPECT_EQ(cool.bestPawn == pawn, c.chosen) << c.name << " " << c.distance << " " << c.degrees;
         EXPECT_EQ(cool.selectedEntry != nullptr, c.chosen);
     }
+
+    // The first move listed against the target is the one taken.
     pawns.erase(pawns.begin() + 1, pawns.end());
-    stunned(Vector4{0, 0, 5.5f, 1});
+    stunned("em_stun", Vector4{0, 0, 2, 1});
     run(cool);
-    EXPECT_EQ(cool.bestPawn, nullptr) << "out of reach";
+    ASSERT_NE(cool.selectedEntry, nullptr);
+    EXPECT_STREQ(cool.selectedEntry->attackerAction.GetString(), "CoolFinish_atk");
+
+    // A finishing pawn the document does not list has no moves at all.
+    ownPawn->SetBuilt("pl0002", nullptr);
+    run(cool);
+    EXPECT_EQ(cool.bestPawn, nullptr);
+    EXPECT_EQ(cool.selectedEntry, nullptr);
 }
 
+// What the target and the finisher hear of a finish, and the orders posted to them.
+struct FinishWatch {
+    std::vector<std::string> targetHeard;
+    const IEvent* holder = nullptr;
+    int attackStarted = 0;
+
+    FinishWatch(TPawn* finisher, TPawn* target) {
+        for (const char* name : {"StartCoolFinishDamage", "EndStun", "BindPawn"}) {
+            target->Bind(name, [this, name](void*) {
+                targetHeard.emplace_back(name);
+                return false;
+            });
+        }
+        target->Bind("BindPawn", [this](void* data) {
+            const auto* bind = static_cast<const CBindPawnSetting*>(data);
+            holder = bind->holder;
+            EXPECT_STREQ(bind->jointName.data(), "ido");
+            EXPECT_FLOAT_EQ(bind->yaw, 3.1415927f);
+            return false;
+        });
+        finisher->Bind("StartCoolFinishAttack", [this](void*) {
+            ++attackStarted;
+            return false;
+        });
+    }
+    static std::vector<CActionOrder> posted(TPawn* pawn) {
+        TestSupport::OrderTaker taker;
+        pawn->Send("SelectImmediateAction", &taker);
+        return taker.seen;
+    }
+};
+
 TEST_F(CoolFinishTest, TheMarkerAndTheStartFollowTheChoice) {
-    TestSupport::TempDir dir{true};
     CFileCatalog catalog;
     CGameCom game;
     TestSupport::ScriptVariablePackWriter variables;
@@ -363,7 +417,7 @@ TEST_F(CoolFinishTest, TheMarkerAndTheStartFollowTheChoice) {
     ASSERT_TRUE(variables.bind(game, catalog));
 
     EXPECT_FALSE(cool.StartCoolFinish(nullptr)) << "nothing chosen yet";
-    TPawn* target = stunned(Vector4{0, 0, 2, 1});
+    TPawn* target = stunned("em_stun", Vector4{0, 0, 2, 1});
     target->Bind("GetTrans", [](void* data) {
         *static_cast<Vector4*>(static_cast<PawnTransformBlock*>(data)->value) = Vector4{4, 5, 6, 1};
         return false;
@@ -375,58 +429,56 @@ TEST_F(CoolFinishTest, TheMarkerAndTheStartFollowTheChoice) {
     EXPECT_FLOAT_EQ(game.GetVarFloat("CoolFinishUiPosY"), 5.0f);
     EXPECT_EQ(game.GetFlag("IsDispCoolFinish"), 1);
 
-    std::vector<std::string> targetHeard;
-    for (const char* name : {"StartCoolFinishDamage", "EndStun", "BindPawn"}) {
-        target->Bind(name, [&targetHeard, name](void*) {
-            targetHeard.emplace_back(name);
-            return false;
-        });
-    }
-    const IEvent* holder = nullptr;
-    target->Bind("BindPawn", [&holder](void* data) {
-        const auto* bind = static_cast<const CBindPawnSetting*>(data);
-        holder = bind->holder;
-        EXPECT_STREQ(bind->jointName.data(), "ido");
-        EXPECT_FLOAT_EQ(bind->yaw, 3.1415927f);
-        return false;
-    });
-    bool attackStarted = false;
-    ownPawn->Bind("StartCoolFinishAttack", [&attackStarted](void*) {
-        attackStarted = true;
-        return false;
-    });
-    entry.bind = 1;
+    // A move with the target's own action binds the target to the finisher; both play their action.
+    FinishWatch watch(ownPawn, target);
     EXPECT_TRUE(cool.StartCoolFinish(nullptr));
-    EXPECT_TRUE(attackStarted);
-    EXPECT_EQ(targetHeard, (std::vector<std::string>{"StartCoolFinishDamage", "EndStun", "BindPawn"}));
-    EXPECT_EQ(holder, ownPawn);
-    const auto posted = [](TPawn* pawn) {
-        TestSupport::OrderTaker taker;
-        pawn->Send("SelectImmediateAction", &taker);
-        return taker.seen;
-    };
-    const std::vector<CActionOrder> attack = posted(ownPawn);
+    EXPECT_EQ(watch.attackStarted, 1);
+    EXPECT_EQ(watch.targetHeard, (std::vector<std::string>{"StartCoolFinishDamage", "EndStun", "BindPawn"}));
+    EXPECT_EQ(watch.holder, ownPawn);
+    const std::vector<CActionOrder> attack = FinishWatch::posted(ownPawn);
     ASSERT_EQ(attack.size(), 1u);
-    EXPECT_EQ(attack[0].slots[0].action, entry.attackAction);
+    EXPECT_EQ(attack[0].slots[0].action, CHashWrap("CoolFinish_atk"));
     EXPECT_EQ(attack[0].offEvent, CHashWrap("EndCoolFinishAttack"));
     EXPECT_EQ(attack[0].priority, 33);
     EXPECT_EQ(attack[0].runningPriority, 33);
-    const std::vector<CActionOrder> damage = posted(target);
+    const std::vector<CActionOrder> damage = FinishWatch::posted(target);
     ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].slots[0].action, entry.damageAction);
+    EXPECT_EQ(damage[0].slots[0].action, CHashWrap("CoolFinish_dmg"));
     EXPECT_EQ(damage[0].offEvent, CHashWrap("EndCoolFinishDamage"));
 
-    // A cutscene is the stage's to play.
-    int cutscene = 0;
-    entry.cutscene = &cutscene;
-    bool handedOver = false;
-    EXPECT_TRUE(cool.StartCoolFinish([&](const CoolFinishEntry& e, TPawn* finisher, TPawn* victim) {
-        handedOver = &e == &entry && finisher == ownPawn && victim == target;
+    // Without the target's action only the finisher acts.
+    answers[target].valid = 0;
+    TPawn* solo = stunned("em_solo", Vector4{0, 0, 2, 1});
+    FinishWatch soloWatch(ownPawn, solo);
+    run(cool);
+    ASSERT_EQ(cool.bestPawn, solo);
+    EXPECT_TRUE(cool.StartCoolFinish(nullptr));
+    EXPECT_EQ(soloWatch.attackStarted, 1);
+    EXPECT_TRUE(soloWatch.targetHeard.empty());
+    const std::vector<CActionOrder> soloAttack = FinishWatch::posted(ownPawn);
+    ASSERT_EQ(soloAttack.size(), 1u);
+    EXPECT_EQ(soloAttack[0].slots[0].action, CHashWrap("CoolFinish_solo"));
+    EXPECT_TRUE(FinishWatch::posted(solo).empty());
+
+    // A scripted finish is the stage's to play; nobody acts on their own.
+    answers[solo].valid = 0;
+    TPawn* scripted = stunned("em_scripted", Vector4{0, 0, 2, 1});
+    FinishWatch scriptedWatch(ownPawn, scripted);
+    run(cool);
+    ASSERT_EQ(cool.bestPawn, scripted);
+    std::string handedOver;
+    EXPECT_TRUE(cool.StartCoolFinish([&](const CoolFinishStep& step, TPawn* finisher, TPawn* victim) {
+        if (finisher == ownPawn && victim == scripted) {
+            handedOver = step.scriptedFinish.GetString();
+        }
         return true;
     }));
-    EXPECT_TRUE(handedOver);
+    EXPECT_EQ(handedOver, "cf_scripted");
+    EXPECT_EQ(scriptedWatch.attackStarted, 0);
+    EXPECT_TRUE(FinishWatch::posted(ownPawn).empty());
+    EXPECT_FALSE(cool.StartCoolFinish(nullptr)) << "no stage to play it";
 
-    answers[target].stunned = 0;
+    answers[scripted].stunned = 0;
     run(cool);
     cool.UpdateMarker(game);
     EXPECT_EQ(game.GetFlag("IsDispCoolFinish"), 0);

@@ -7,8 +7,7 @@
 
 #include <vector>
 
-// What the camera-aware pawn selecters read from the component manager and the cool-finish selecter
-// asks its finder, as a stage would give them.
+// What the camera-aware pawn selecters read from the component manager, as a stage would give them.
 namespace SelecterStage {
 
 using Xellib::Vector4;
@@ -33,13 +32,6 @@ inline void placeField(XelEngine::ComponentManager& manager,
 inline void clear(XelEngine::ComponentManager& manager) {
     manager.setFieldObject(nullptr);
     manager.clearLayerCamera(1);
-}
-
-// A finder that lists entry for the named finisher against entry's target only; entry must outlive it.
-inline CoolFinishFinder finderFor(const CHashWrap& finisher, const CoolFinishEntry& entry) {
-    return [finisher, &entry](const CHashWrap& who, const CHashWrap& target) -> const CoolFinishEntry* {
-        return who == finisher && target == entry.target ? &entry : nullptr;
-    };
 }
 
 } // namespace SelecterStage

@@ -3,6 +3,7 @@
 #include "Game/Player/PlayerPosition.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "tests/Game/Player/PlayerFixture.h"
+#include "tests/support/CoolFinishWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -212,17 +213,21 @@ TEST_F(PlayerController, DigitalMovesStandInOnlyWhileTheAnalogStickRests) {
 }
 
 TEST_F(PlayerController, CoolTargetMovesTheJumpToReleaseAndRDownRLeftStartsTheFinish) {
+    // The heroine's moves as the cool-finish document lists them: a scripted finish against the first
+    // enemy, one of her own against "em0001".
+    TestSupport::CoolFinishWriter document;
+    document.attacker("pl00_eko",
+                      {{.target = kEnemyName, .attackerAction = "CF_cut", .scriptedFinish = "cf_em0000"},
+                       {.target = "em0001", .attackerAction = "CF_solo"}});
+    const TestSupport::CoolFinishStage coolFinish(document.build());
+    ASSERT_TRUE(coolFinish.loaded());
     Heroine& h = addHeroine("pl00_eko");
-    const Enemy& enemy = addEnemy({1.0f, 0.0f, 0.0f, 1.0f}, true);
-    CoolFinishEntry finish;
-    finish.target = CHashWrap(kEnemyName);
-    finish.distance = 3.0f;
-    int cutscene = 0;
-    finish.cutscene = &cutscene;
-    controller->coolFinishSelecter.finder = SelecterStage::finderFor(CHashWrap("pl00_eko"), finish);
-    std::vector<TPawn*> finished;
-    controller->coolFinishCutscene = [&finished](const CoolFinishEntry&, TPawn*, TPawn* target) {
-        finished.push_back(target);
+    Enemy& enemy = addEnemy({1.0f, 0.0f, 0.0f, 1.0f}, true);
+    std::vector<std::string> finished;
+    controller->coolFinishCutscene = [&finished, &enemy](const CoolFinishStep& step, TPawn*, TPawn* target) {
+        if (target == enemy.pawn) {
+            finished.emplace_back(step.scriptedFinish.GetString());
+        }
         return true;
     };
     awake();
@@ -233,7 +238,7 @@ TEST_F(PlayerController, CoolTargetMovesTheJumpToReleaseAndRDownRLeftStartsTheFi
     EXPECT_EQ(h.count("StartJump"), 1);
 
     frame(kRDown | kRLeft);
-    EXPECT_EQ(finished, std::vector<TPawn*>{enemy.pawn});
+    EXPECT_EQ(finished, std::vector<std::string>{"cf_em0000"});
     frame(0);
     // A frame that tries the ecstasy attack starts no finish.
     frame(kRLeft);
@@ -241,8 +246,9 @@ TEST_F(PlayerController, CoolTargetMovesTheJumpToReleaseAndRDownRLeftStartsTheFi
     EXPECT_TRUE(h.got("TryEcstasyAttack"));
     EXPECT_EQ(finished.size(), 1u);
 
-    // Without a cutscene the heroine finishes the target herself.
-    finish.cutscene = nullptr;
+    // Against a target without a scripted finish the heroine finishes it herself.
+    enemy.answer.valid = 0;
+    addEnemy({0.0f, 0.0f, 2.0f, 1.0f}, true, "em0001");
     frame(0);
     frame(kRDown | kRLeft);
     EXPECT_EQ(finished.size(), 1u);

@@ -175,11 +175,11 @@ protected:
         return h;
     }
 
-    Enemy& addEnemy(const Vector4& at, bool stunned = false) {
+    Enemy& addEnemy(const Vector4& at, bool stunned = false, const char* name = kEnemyName) {
         enemies.push_back(std::make_unique<Enemy>());
         Enemy& e = *enemies.back();
         e.pawn = CreatePawnTask(&pawnRoot, nullptr);
-        e.pawn->SetBuilt(kEnemyName, nullptr);
+        e.pawn->SetBuilt(name, nullptr);
         e.answer.position = at;
         e.answer.groupeMask = 1;
         // The lock-on tells its target apart by this.

@@ -2,6 +2,7 @@
 
 #include "Game/Inventory/GameInventory.h"
 #include "tests/Game/Player/PlayerFixture.h"
+#include "tests/support/ResultVariables.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +174,43 @@ TEST_F(PlayerRoster, OverBerserkShowsItsPostEffectForTheControlledHeroine) {
     EXPECT_STREQ(controller->overBerserkEffect.name.GetString(), "overberserk_pl00_eko");
     first->pawn->Send("StartBerserk", nullptr);
     EXPECT_EQ(sceneEvents.back(), "UnregisterPostEffect");
+}
+
+// The roster's heroines over a game context that also keeps the statistics and records their score
+// parts count into.
+class PlayerScore : public PlayerRoster {
+protected:
+    void declare(TestSupport::ScriptVariablePackWriter& writer) override {
+        PlayerRoster::declare(writer);
+        TestSupport::DeclareResultVariables(writer);
+    }
+    // A frame of the controller and of the heroines' own parts.
+    void step() {
+        frame(0);
+        pawnRoot.updateTree();
+        pawnRoot.reapTree();
+    }
+    void parry(Heroine* h) { h->pawn->Send("SuccessParry", nullptr); }
+};
+
+TEST_F(PlayerScore, OnlyTheControlledHeroineCounts) {
+    step();
+    step();
+    parry(first);
+    parry(second);
+    EXPECT_EQ(game.GetVar("ParryCount"), 1);
+    EXPECT_EQ(game.GetVar("RecordParry"), 1);
+
+    // After the exchange the new controlled heroine counts and the partner no longer does.
+    ASSERT_TRUE(controller->TryExchange(true, false));
+    partnerArrives();
+    step();
+    step();
+    parry(first);
+    EXPECT_EQ(game.GetVar("ParryCount"), 1);
+    parry(second);
+    EXPECT_EQ(game.GetVar("ParryCount"), 2);
+    EXPECT_EQ(game.GetVar("RecordParry"), 2);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ResultVariables.h"
 #include "tests/support/TempDir.h"
@@ -32,16 +33,6 @@
 #include <vector>
 
 namespace {
-
-// The level table document: entry k has the level k and the threshold 100 k.
-std::vector<std::uint8_t> levelTable(int entries) {
-    TestSupport::BinaryXmlWriter document;
-    for (int k = 0; k < entries; ++k) {
-        const auto node = document.element(document.root(), 0);
-        document.integer(node, 0, k).integer(node, 1, 100 * k);
-    }
-    return document.build();
-}
 
 TEST(LevelIndexOf, AThresholdIsTheLastExperienceOfTheLevelBelowIt) {
     std::array<std::int32_t, 99> thresholds{};
@@ -107,7 +98,7 @@ protected:
                 scores.records.push_back(info);
             }
         }
-        const std::vector<std::uint8_t> table = levelTable(120);
+        const std::vector<std::uint8_t> table = TestSupport::LevelExpTable(120, 100);
         scores.GetLevelReader().Walk(table.data(), static_cast<std::uint32_t>(table.size()));
         CResultScoreList::SetGlobal(&scores);
         game.SetVar("TimeScore0", 250);

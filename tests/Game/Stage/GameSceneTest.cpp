@@ -16,6 +16,12 @@
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/StoreAchievements.h"
 
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
 namespace {
 
 using StageTest::findChild;
@@ -56,6 +62,8 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
 
     // The flow reports success: no clear logo ("ClearSceneFlow" 0), so the stage ends and the controller
     // shows the result.
+    // The orbs picked up on the way are the result's experience.
+    game().SetVar("ResultExp", 120);
     game().SetVar("Trigger", 1);
     ASSERT_TRUE(runUntil([&] { return stageScene() == nullptr; }));
     EXPECT_EQ(bootEvents("EndActionGame"), 1);
@@ -64,8 +72,24 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEnemyManager::GetCurrent(), nullptr);
     EXPECT_EQ(GetCurrentGadgetManager(), nullptr);
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
-    frame();
-    EXPECT_NE(findChild<TResultScene>(loader->GetControlScene()), nullptr);
+    ASSERT_TRUE(runUntil([&] {
+        TResultScene* result = findChild<TResultScene>(loader->GetControlScene());
+        return result != nullptr && result->GetState() == TResultScene::kRunning;
+    }));
+
+    // The player leaves the result for the menu; the save data manager writes the game image.
+    findChild<TResultScene>(loader->GetControlScene())->GetResultUi().decision = 2;
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(runUntil([&] {
+        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return saved.size() == CGameCom::kSaveImageSize &&
+               std::memcmp(saved.data(), game().GetSaveImage(), saved.size()) == 0 &&
+               findChild<TResultScene>(loader->GetControlScene()) == nullptr;
+    })) << "the result never reached the save file";
+    CGameCom reread;
+    std::copy(saved.begin(), saved.end(), reread.GetSaveImage());
+    EXPECT_EQ(reread.GetPlayerRecord(0, 0)[1], 120);
 }
 
 TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {

@@ -1,0 +1,93 @@
+#include "tests/Game/Stage/StageFixture.h"
+
+#include "Game/Scene/MenuScene.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/StoryMode.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+using StageTest::findChild;
+
+class WholeGameTest : public StageTest::StageFixture {
+protected:
+    void TearDown() override {
+        press(false);
+        StageFixture::TearDown();
+    }
+    static void press(bool down) {
+        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        row.pressed = row.held = down ? 0x10u : 0u;
+    }
+    // Frames with a button pressed every other frame, as a player taps through notices and the title.
+    bool tapUntil(const std::function<bool()>& done) {
+        int frame = 0;
+        return runUntil([&] {
+            press(++frame % 2 == 0);
+            return done();
+        });
+    }
+    TControlScene* controller() { return loader->GetControlScene(); }
+};
+
+// From the boot to a saved result: the notices and the title answer a button, the main menu starts a new
+// story, the chapter is played to success, the result is left for the menu and the game image reaches the
+// save file with the experience the heroine gained.
+TEST_F(WholeGameTest, ANewStoryIsPlayedFromTheBootToItsSavedResult) {
+    boot();
+    TMenuScene* menu = nullptr;
+    ASSERT_TRUE(tapUntil([&] {
+        // The notices of what the first start opened are read and closed.
+        if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+            common != nullptr && common->noticeWindow.state != 0) {
+            common->noticeWindow.Close();
+        }
+        menu = findChild<TMenuScene>(controller());
+        return menu != nullptr && menu->GetState() == 3;
+    })) << "the menu never waited for a choice: "
+        << (menu != nullptr ? menu->GetState() : -9);
+    press(false);
+
+    menu->GetMainMenu().selection = 1;
+    menu->GetMainMenu().listState = -1;
+    TStoryMode* story = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        story = findChild<TStoryMode>(menu);
+        return story != nullptr && story->GetScreen().storyMenuOpens == 1;
+    }));
+    story->GetScreen().ChooseStory(game(), CGameModeUiCtrl::kNewGame, 1);
+    TGameScene* scene = nullptr;
+    ASSERT_TRUE(runUntil([&] { return (scene = stageScene()) != nullptr; })) << "no stage after the menu";
+    ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
+    CLoadingScreen::GetInstance()->Close();
+    ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+
+    game().SetVar("ResultExp", 120);
+    game().SetVar("Trigger", 1);
+    TResultScene* result = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        result = findChild<TResultScene>(controller());
+        return result != nullptr && result->GetState() == TResultScene::kRunning;
+    })) << "no result after the stage";
+    result->GetResultUi().decision = 2;
+    std::vector<std::uint8_t> saved;
+    ASSERT_TRUE(runUntil([&] {
+        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return findChild<TResultScene>(controller()) == nullptr && saved.size() == CGameCom::kSaveImageSize &&
+               std::memcmp(saved.data(), game().GetSaveImage(), saved.size()) == 0;
+    })) << "the result never reached the save file";
+    CGameCom reread;
+    std::copy(saved.begin(), saved.end(), reread.GetSaveImage());
+    EXPECT_EQ(reread.GetPlayerRecord(0, 0)[1], 120);
+}
+
+} // namespace
