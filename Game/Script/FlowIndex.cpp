@@ -26,6 +26,15 @@ const CFlowIndex::Script* CFlowIndex::Find(CHashWrap name) const {
     return it != _scripts.end() ? &it->second : nullptr;
 }
 
+std::int32_t CFlowIndex::FindRecordNumber(CHashWrap name) const {
+    for (std::int32_t record = 0; record < _taken; ++record) {
+        if (Xellib::loadU32(_records.address + record * kRecordSize) == name.GetHash()) {
+            return record;
+        }
+    }
+    return -1;
+}
+
 std::optional<std::string> CFlowIndex::GetScriptName(std::int32_t record) const {
     if (record < 0 || record >= _taken) {
         return std::nullopt;

@@ -24,6 +24,8 @@ public:
     // The script of that name hash; std::out_of_range("invalid unordered_map<K, T> key") when absent.
     const Script& At(CHashWrap name) const { return hashTableAt(_scripts, name); }
     const Script* Find(CHashWrap name) const;
+    // The number of the script's record among those taken; -1 when absent.
+    std::int32_t FindRecordNumber(CHashWrap name) const;
     // The name of a record taken into the index; none outside it.
     std::optional<std::string> GetScriptName(std::int32_t record) const;
     std::int32_t GetRecordCount() const { return _taken; }

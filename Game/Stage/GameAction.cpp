@@ -3,8 +3,11 @@
 #include "Common/EffectGrid.h"
 #include "Common/Fade.h"
 #include "Common/FieldSound.h"
+#include "Common/ShaderPatcher.h"
+#include "Common/StartSettingsReader.h"
 #include "Common/WorldFrameStep.h"
 #include "Game/Camera/PlayerCamera.h"
+#include "Game/Character/CoolFinishScript.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
@@ -12,9 +15,13 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnIterator.h"
 #include "Game/Pawn/PawnManager.h"
+#include "Game/Pawn/PawnScript.h"
 #include "Game/Placement/EventPack/EventPack.h"
+#include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Player/PlayerController.h"
+#include "Game/Presentation/ScreenBlood.h"
 #include "Game/Scene/GameScene.h"
+#include "Game/Scene/SceneEventHub.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Stage/BarrierManager.h"
 #include "Game/Stage/GameClear.h"
@@ -24,12 +31,15 @@
 #include "Game/Stage/Talk.h"
 #include "Game/Stage/Tutorial.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "Runtime/Private/EngineFrame.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cmath>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -55,6 +65,21 @@ Timer* startTimer(Xellib::Task* owner, std::function<void()> action, float inter
 
 bool flagSet(const CGameCom& game, const char* name) {
     return game.HasVariable(name) && game.GetFlag(name) != 0;
+}
+
+// Turns by the yaw about the vertical axis, then moves to the place.
+Xellib::Matrix44 placeAt(const Xellib::Vector4& place, float yaw) {
+    Xellib::Matrix44 transform;
+    Xellib::eulerToMatrix(transform, {0.0f, yaw, 0.0f, 0.0f});
+    transform.m[0][3] = place.x;
+    transform.m[1][3] = place.y;
+    transform.m[2][3] = place.z;
+    return transform;
+}
+
+void sendByte(TPawn* pawn, const char* event) {
+    std::uint8_t value = 1;
+    pawn->Send(CHashWrap(event), &value);
 }
 
 } // namespace
@@ -107,12 +132,12 @@ TGameAction::TGameAction(const CGameActionSetting& setting)
     });
     _bootEvents.Bind("ActionFadeOut", [this](void* data) {
         const float frames = data != nullptr ? *static_cast<const float*>(data) : 0.0f;
-        startFade(0.0f, 1.0f, frames / 60.0f, true);
+        StartFade(0.0f, 1.0f, frames / 60.0f, true);
         return false;
     });
     _bootEvents.Bind("ActionFadeIn", [this](void* data) {
         const float frames = data != nullptr ? *static_cast<const float*>(data) : 0.0f;
-        startFade(1.0f, 0.0f, frames / 60.0f, false);
+        FadeFromBlack(frames / 60.0f);
         return false;
     });
     _bootEvents.Bind("ResetGameCamera", [this](void*) {
@@ -157,9 +182,18 @@ TGameAction::TGameAction(const CGameActionSetting& setting)
 }
 
 TGameAction::~TGameAction() {
-    if (_demoPlaying != 0) {
-        _demoPlaying = 0;
-    }
+    // The tree deleted the children (and the pawns under them) before this.
+    const bool hadPlayers = _playerController != nullptr;
+    _playerController = nullptr;
+    _camera = nullptr;
+    _pawnManager = nullptr;
+    _theater = nullptr;
+    _talk = nullptr;
+    _fade = nullptr;
+    _preDemoFade = nullptr;
+    _playClock = nullptr;
+    _coolFinishAttacker = nullptr;
+    OnDemoEnd();
     StopAllAmbience();
     SoundManager::StopTrack(2);
     for (std::int32_t track = 0; track <= 10; ++track) {
@@ -172,12 +206,28 @@ TGameAction::~TGameAction() {
         _enemyManager->SetPawnManager(nullptr);
     }
     // Nobody may ask the context for a player that went with this task.
-    if (_setting.game->playerPawn != nullptr && _playerController != nullptr) {
+    if (hadPlayers) {
         _setting.game->playerPawn = nullptr;
     }
     sendApp("ToDefaultResolution");
     _bootEvents.RemoveAllHandlers();
     _appEvents.RemoveAllHandlers();
+}
+
+void TGameAction::bindPlayerHooks() {
+    TPlayerController* controller = _playerController;
+    controller->owner = this;
+    controller->camera = _camera;
+    controller->pawnManager = _pawnManager;
+    // Every heroine's over-berserk look is the variant of the stage's own post effect.
+    controller->postEffectNames = [hub = _setting.sceneHub](const PlayerEntry&) {
+        return std::string(hub != nullptr ? hub->ScenePostEffect().name.GetString() : "");
+    };
+    controller->playCutIn = [this](const char* name, TPawn* pawn) { PlayCutIn(name, pawn); };
+    controller->coolFinishCutscene = [this](const CoolFinishStep& step, TPawn* attacker, TPawn* defeated) {
+        StartCoolFinishDemo(step, attacker, defeated);
+        return true;
+    };
 }
 
 void TGameAction::sendApp(const char* name, void* data) {
@@ -238,24 +288,183 @@ void TGameAction::UnfreezePawns() {
     }
 }
 
-void TGameAction::StartPlayerDemo(const CDemoRequest& request) {
+void TGameAction::RequestDemo(const CDemoRequest& request) {
     if (_requestPending != 0) {
         return;
     }
-    _pendingRequest = request;
     _requestPending = 1;
+    _pendingRequest = request;
+    _pendingRequest.startEvent = 3;
+    _pendingRequest.endEvent = 4;
 }
 
-void TGameAction::StartCoolFinishDemo(const CDemoRequest& request, TPawn* attacker) {
-    if (_requestPending != 0) {
+void TGameAction::AddDemoCast(const CDemoCastEntry& entry) {
+    CStartSettingsReader* settings = CStartSettingsReader::GetGlobal();
+    if (settings == nullptr) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    const CHashWrap pawnName = entry.pawn != nullptr ? entry.pawn->GetNameHash() : CHashWrap();
+    const CHashWrap castName = hashTableAt(settings->GetGroup(CHashWrap("ToDemoPawn")).names, pawnName);
+    if (_theater != nullptr) {
+        _theater->casts[castName] = entry;
+    }
+}
+
+void TGameAction::CastPlayersInDemo() {
+    if (_playerController == nullptr) {
         return;
     }
+    for (PlayerEntry* player : {_playerController->GetCurrentPlayer(), _playerController->GetNextPlayer()}) {
+        if (player == nullptr) {
+            continue;
+        }
+        CDemoCastEntry cast;
+        cast.names.emplace(CHashWrap("EquipEkoSubWeapon"), "EquipEkoSubWeapon");
+        cast.killStagePawn = 0;
+        cast.syncAppearance = 1;
+        cast.moveStagePawn = 1;
+        if (player->pawn != nullptr) {
+            cast.pawn = player->pawn;
+            cast.script = player->pawn->GetScript();
+            cast.syncAppearance = 0;
+        }
+        AddDemoCast(cast);
+    }
+}
+
+void TGameAction::castSafely(const char* what, const std::function<void()>& cast) {
+    // A pawn the start settings do not list, or an empty roster: the cutscene plays without the cast.
+    try {
+        cast();
+    } catch (const std::out_of_range& error) {
+        DebugPrintf("GameAction: %s not cast: %s\n", what, error.what());
+    }
+}
+
+void TGameAction::StartCoolFinishDemo(const CoolFinishStep& data, TPawn* attacker, TPawn* defeated) {
+    if (attacker == nullptr || defeated == nullptr) {
+        return;
+    }
+    const Xellib::Vector4 at = attacker->GetTrans();
+    const CCoolFinishArea* area = _eventPack != nullptr ? _eventPack->FindNearestCoolFinishArea(at) : nullptr;
+    std::int32_t playCode = 1;
+    std::int32_t roleCode = 1;
+    Xellib::Vector4 place = at;
+    float yaw = 0.0f;
+    if (area != nullptr) {
+        playCode = area->GetPlayCode();
+        roleCode = area->GetRoleCode();
+        place = area->GetPosition();
+        yaw = area->GetRotation().y;
+    }
+    if (playCode != 1) {
+        for (const char* event : {"DropOrb", "Dead", "Disappear"}) {
+            defeated->Send(CHashWrap(event), nullptr);
+        }
+        return;
+    }
+    CDemoCastEntry victim;
+    victim.script = defeated->GetScript();
+    victim.pawn = defeated;
+    victim.extra = _setting.enemyCatalog;
+    victim.role = roleCode == 1 || roleCode == 2 ? roleCode : 0;
+    victim.killStagePawn = 1;
+    castSafely("the defeated pawn", [&] { AddDemoCast(victim); });
+    CDemoCastEntry finisher;
+    finisher.script = attacker->GetScript();
+    finisher.pawn = attacker;
+    castSafely("the attacker", [&] { AddDemoCast(finisher); });
+
+    sendByte(attacker, "StartCoolFinishAttack");
     _coolFinishAttacker = attacker;
-    _coolFinishRequest = request;
+    _coolFinishRequest.name = data.scriptedFinish.GetString();
+    _coolFinishRequest.transform = placeAt(place, yaw);
+    sendApp("StartDemo");
     postSelf(12);
 }
 
-TFade* TGameAction::createFade(float from, float to, float duration, std::int32_t event) {
+void TGameAction::StartPlayerDemo(const char* name, TPawn* pawn) {
+    if (pawn == nullptr) {
+        return;
+    }
+    CDemoCastEntry cast;
+    cast.script = pawn->GetScript();
+    cast.pawn = pawn;
+    cast.moveStagePawn = 0;
+    castSafely("the exchanging heroine", [&] { AddDemoCast(cast); });
+    _playerRequest.name = name != nullptr ? name : "";
+    _playerRequest.transform = placeAt(pawn->GetTrans(), pawn->GetRotateY());
+    sendApp("StartDemo");
+    RequestDemo(_playerRequest);
+}
+
+bool TGameAction::OnDemoStart() {
+    if (_demoPlaying != 0) {
+        return false;
+    }
+    _demoPlaying = 1;
+    _setting.game->SetFlag("PlayingDemo", 1);
+    ShaderPatcher::qk7Set().setDitherFlag(0);
+    sendApp("ToDemoResolution");
+    ClearScreenBloodComponents();
+    if (_preDemoFade != nullptr) {
+        _preDemoFade->setState(Finished);
+        _preDemoFade = nullptr;
+    }
+    if (_introFade != 0) {
+        _introFade = 0;
+        startTimer(
+            this,
+            [this] {
+                if (_setting.scene != nullptr) {
+                    _setting.scene->Send("GameFadeIn", nullptr);
+                }
+            },
+            0.5f, false, false);
+    }
+    return _pendingRequest.stopFlow != 0;
+}
+
+void TGameAction::OnDemoEnd() {
+    if (_demoPlaying == 0) {
+        return;
+    }
+    CGameCom* game = _setting.game;
+    _demoPlaying = 0;
+    game->SetFlag("PlayingDemo", 0);
+    game->cutscenePending = 0;
+    if (_camera != nullptr) {
+        SetGameCameraToLayers(*_camera);
+    }
+    sendApp("EndDemo");
+    XelEngine::WorldManager* world = XelEngine::WorldManager::getInstance();
+    world->setGroupPause(false);
+    world->setPause(false);
+    if (_coolFinishAttacker != nullptr) {
+        sendByte(_coolFinishAttacker, "EndCoolFinishAttack");
+        _coolFinishAttacker->Send(CHashWrap("EndCoolFinishDemo"), nullptr);
+        _coolFinishAttacker = nullptr;
+        turnCameraBehindPlayer();
+        game->DisableComboTiming();
+    } else {
+        sendToTaggedPawns("Action", "Active");
+    }
+    ShaderPatcher::qk7Set().setDitherFlag(1);
+    sendApp("ToActionResolution");
+}
+
+void TGameAction::turnCameraBehindPlayer() {
+    TPawn* player = _playerController != nullptr ? _playerController->GetPlayerPawn() : nullptr;
+    if (player == nullptr) {
+        return;
+    }
+    _playerController->FocusCameraOnPlayer();
+    if (_camera != nullptr) {
+        _camera->SetAngles(0.0f, player->GetRotateY() + kPi);
+    }
+}
+
+TFade* TGameAction::CreateFade(float from, float to, float duration, std::int32_t event) {
     TFade* fade = CreateFadeTask(this);
     fade->Start(from, to, duration, event > 0 ? event : 0);
     fade->report = event > 0;
@@ -264,12 +473,12 @@ TFade* TGameAction::createFade(float from, float to, float duration, std::int32_
     return fade;
 }
 
-void TGameAction::startFade(float from, float to, float duration, bool noWatch) {
+void TGameAction::StartFade(float from, float to, float duration, bool noWatch) {
     if (_fade != nullptr) {
         _fade->setState(Finished);
         _fade = nullptr;
     }
-    _fade = createFade(from, to, duration, -1);
+    _fade = CreateFade(from, to, duration, -1);
     _fade->finishWhenDone = !noWatch;
     if (!noWatch) {
         _fade->appendChild(new TTestamentTask(_fade, [this](Xellib::Task* fade) {
@@ -278,6 +487,10 @@ void TGameAction::startFade(float from, float to, float duration, bool noWatch) 
             }
         }));
     }
+}
+
+void TGameAction::FadeFromBlack(float duration) {
+    StartFade(1.0f, 0.0f, duration, false);
 }
 
 void TGameAction::resetPlayerStatus() {
@@ -419,14 +632,12 @@ void TGameAction::requestQueuedDemo() {
         return;
     }
     CDemoRequest request;
-    request.name = names.front();
-    if (request.name.empty() && game->GetVoiceLanguageIndex() == 1) {
-        request.name = "en";
-    }
+    request.name = names.front().empty() && game->GetVoiceLanguageIndex() == 1 ? "en" : names.front().c_str();
     request.scriptFlag = 1;
     request.fadeFlag = flagSet(*game, "DemoLoopFade") ? 0 : 1;
     request.stopFlow = flagSet(*game, "StopDemoFlow") ? 1 : 0;
-    StartPlayerDemo(request);
+    castSafely("the players", [this] { CastPlayersInDemo(); });
+    RequestDemo(request);
 }
 
 void TGameAction::startAreaChange() {
@@ -495,7 +706,7 @@ std::int32_t TGameAction::update() {
     if (_requestPending != 0) {
         _requestPending = 0;
         if (_theater != nullptr) {
-            _theater->requests.push_back(_pendingRequest);
+            _theater->Request(_pendingRequest);
         }
         if (_pendingRequest.stopFlow != 0) {
             return Idle;
@@ -523,12 +734,13 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         _playerController = new TPlayerController();
         appendChild(_playerController);
         _playerController->BindGameCom(game);
+        bindPlayerHooks();
         _playerController->pauseEvent = 2;
         if (flagSet(*game, "UseTalkSystem")) {
             _talk = new TTalk();
             appendChild(_talk);
         }
-        _theater = new TDemoTheater();
+        _theater = new TDemoTheater(_setting.gameCatalog, _playerController, game->eventObject, _pawnManager);
         appendChild(_theater);
         if (CGameInventory* inventory = CGameInventory::GetGlobal()) {
             inventory->SetPlayerController(_playerController);
@@ -576,26 +788,10 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         return Idle;
     }
     case 3:
-        // Least form: the theater's cutscene start marks the cutscene and lets the opening fade in; the
-        // cutscene requests bring the rest.
-        if (_demoPlaying != 0) {
-            return Running;
-        }
-        _demoPlaying = 1;
-        if (_introFade != 0) {
-            _introFade = 0;
-            startTimer(
-                this,
-                [this] {
-                    if (_setting.scene != nullptr) {
-                        _setting.scene->Send("GameFadeIn", nullptr);
-                    }
-                },
-                0.5f, false, false);
-        }
-        return _pendingRequest.stopFlow != 0 ? Idle : Running;
+        return OnDemoStart() ? Idle : Running;
     case 4:
-        _demoPlaying = 0;
+        OnDemoEnd();
+        XelEngine::updateFrame();
         return Running;
     case 5:
         postScene(_setting.areaChangeEvent);
@@ -642,14 +838,13 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         postSelf(9, 2.0f, true);
         return Idle;
     case 12: {
-        TFade* fade = createFade(0.0f, 1.0f, 0.1f, 13);
+        TFade* fade = CreateFade(0.0f, 1.0f, 0.1f, 13);
         fade->finishWhenDone = false;
         _preDemoFade = fade;
         return Idle;
     }
     case 13:
-        _pendingRequest = _coolFinishRequest;
-        _requestPending = 1;
+        RequestDemo(_coolFinishRequest);
         return Running;
     case 14:
         return Running;

@@ -5,6 +5,7 @@
 #include "Xellib/Source/System/Event.h"
 
 #include <cstdint>
+#include <functional>
 
 class CEnemyManager;
 class CEventPack;
@@ -13,6 +14,7 @@ class CFlowController;
 class CGameCom;
 class CPawnScript;
 class CPlayerSlot;
+struct CoolFinishStep;
 class CSceneEventHub;
 class TDemoTheater;
 class TFade;
@@ -63,10 +65,36 @@ public:
     void StartNextSurvivalWave();
     void FreezePawns();
     void UnfreezePawns();
-    // Least form: a request is kept as the pending one unless one waits already; the theater's
-    // cutscene handling comes with the cutscene requests.
-    void StartPlayerDemo(const CDemoRequest& request);
-    void StartCoolFinishDemo(const CDemoRequest& request, TPawn* attacker);
+
+    // Cutscenes. A request waits as the pending one (its start and end events made 3 and 4) and goes to
+    // the theater at the end of the play task's update; a request while one waits is dropped.
+    void RequestDemo(const CDemoRequest& request);
+    // Files the entry in the theater's cast table under its pawn's cast name, the start settings'
+    // "ToDemoPawn" name of the pawn; throws std::out_of_range("invalid unordered_map<K, T> key") for
+    // start settings without that group or a pawn the group does not list.
+    void AddDemoCast(const CDemoCastEntry& entry);
+    // Casts the player controller's current and next heroines; an index outside the roster throws
+    // std::out_of_range("invalid vector<T> subscript").
+    void CastPlayersInDemo();
+    // A cool finish that plays as a cutscene at the nearest cool-finish area (or the attacker without
+    // one); an area that says not to play only kills the defeated pawn.
+    void StartCoolFinishDemo(const CoolFinishStep& data, TPawn* attacker, TPawn* defeated);
+    // The player controller's exchange cutscene of that name, placed at the pawn.
+    void StartPlayerDemo(const char* name, TPawn* pawn);
+    // The controller's cut-ins are exchange cutscenes.
+    void PlayCutIn(const char* name, TPawn* pawn) { StartPlayerDemo(name, pawn); }
+    // Event 3: whether the flow stops while the cutscene plays (false for a second start).
+    bool OnDemoStart();
+    // Event 4 and the destructor; nothing unless a cutscene plays.
+    void OnDemoEnd();
+    bool IsDemoPlaying() const { return _demoPlaying != 0; }
+
+    // Fades. CreateFade makes a fade child that reports event (none for 0 or less); StartFade replaces
+    // the current fade, which ends by itself unless noWatch; FadeFromBlack is StartFade(1, 0, watched).
+    TFade* CreateFade(float from, float to, float duration, std::int32_t event);
+    void StartFade(float from, float to, float duration, bool noWatch);
+    void FadeFromBlack(float duration);
+    TFade* GetFade() const { return _fade; }
 
     // A new pawn under the pawn manager; outside practice its stuns count as "RecordBreakAttack".
     TPawn* SpawnPawn();
@@ -105,8 +133,9 @@ private:
     void onMissionSuccess();
     void requestQueuedDemo();
     void startAreaChange();
-    TFade* createFade(float from, float to, float duration, std::int32_t event);
-    void startFade(float from, float to, float duration, bool noWatch);
+    void bindPlayerHooks();
+    void castSafely(const char* what, const std::function<void()>& cast);
+    void turnCameraBehindPlayer();
     void sendToTaggedPawns(const char* tag, const char* event);
     void collectOrbs();
     std::int32_t readConditionCode(int which) const;

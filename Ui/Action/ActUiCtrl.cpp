@@ -16,3 +16,13 @@ void CActUiCtrl::Init() {
 CActUiCtrl* CActUiCtrl::GetInstance() {
     return g_actUiCtrl;
 }
+
+void CInfoUi::Show(const char* main, const char* sub, float frames) {
+    mainText = main != nullptr ? main : "";
+    subText = sub != nullptr ? sub : "";
+    displayFrames = frames;
+    ++shownCount;
+    _hud->info.shown = true;
+    _hud->info.Play("in");
+    _hud->infoState = 1;
+}

@@ -3,13 +3,32 @@
 #include <cstdint>
 #include <string>
 
+class CActUiCtrl;
 class CChapterClearUi;
 class CGameCom;
 
+// Least form: the HUD's information widget keeps the message it was last asked to show and its
+// display frames, and opens through the HUD's information state; drawing comes with the HUD.
+// Update thread.
+class CInfoUi {
+public:
+    explicit CInfoUi(CActUiCtrl* hud) : _hud(hud) {}
+    // Null texts show as empty ones.
+    void Show(const char* mainText, const char* subText, float frames);
+
+    std::string mainText;
+    std::string subText;
+    float displayFrames = 0.0f;
+    std::int32_t shownCount = 0;
+
+private:
+    CActUiCtrl* _hud;
+};
+
 // Least form: the action HUD controller's global pointer, its game context, its chapter-clear widget,
 // the switches the stage turns (started, refresh count, player status shown, the survival wave shown),
-// the game-over display's two elements and state, the information widget's state and animation and
-// the talk window's closing; the HUD itself comes with the UI framework. Update thread.
+// the game-over display's two elements and state, the information widget's state, animation and
+// message, and the talk window's closing; the HUD itself comes with the UI framework. Update thread.
 class CActUiCtrl {
 public:
     // An element of the HUD: whether it is shown and the animation it plays; a played animation ends
@@ -54,7 +73,8 @@ public:
     // The game-over display: 0 hidden, 1 playing "in", 2 looping.
     Element gameOver[2];
     std::int32_t gameOverState = 0;
-    // The information widget: 0 hidden, 5 closing.
+    // The information widget: 0 hidden, 1 opening, 5 closing.
     Element info;
     std::int32_t infoState = 0;
+    CInfoUi infoUi{this};
 };

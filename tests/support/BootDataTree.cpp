@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <tuple>
+#include <utility>
 
 namespace TestSupport {
 
@@ -107,7 +108,8 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     return pack.build();
 }
 
-// Root group: the model physics pack's name and the health gauge's name; the logo movie's volume.
+// Root group: the model physics pack's name and the health gauge's name; the logo movie's volume; the
+// stage pawns' cast names.
 std::vector<std::uint8_t> startSettings() {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
@@ -120,6 +122,14 @@ std::vector<std::uint8_t> startSettings() {
     document.hashOf(volume, 4, "MovieSoundVolume");
     const auto logo = document.element(volume, 0);
     document.hashOf(logo, 4, "LicenseLogo").real(logo, 0, 1.0f);
+    // The cast names the stage's pawns take in cutscenes.
+    const auto casts = document.element(document.root(), 1);
+    document.hashOf(casts, 4, "ToDemoPawn");
+    for (const auto& [pawn, cast] : {std::pair{"pl00_eko", "Eko"}, std::pair{"pl01_venn", "Venn"},
+                                     std::pair{"pl02_oru", "Oru"}, std::pair{"zk00_zmbman", "Enemy"}}) {
+        const auto entry = document.element(casts, 0);
+        document.hashOf(entry, 4, pawn).string(entry, 3, cast);
+    }
     return document.build();
 }
 

@@ -105,8 +105,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     boot.extraFiles.clear();
     boot.extraFiles.push_back({"flow_data", "Flow/flow_data.cat", code.build()});
     // A start point in list 3.
-    const std::vector<PlacementEntryWriter> points = {
+    std::vector<PlacementEntryWriter> points = {
         PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
+    points.insert(points.end(), placements.begin(), placements.end());
     boot.extraFiles.push_back(
         {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
     for (const char* name : kStagePacks) {
@@ -149,6 +150,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("AreaChangeTopDemo", 0)
             .flag("DemoLoopFade", 0)
             .flag("StopDemoFlow", 0)
+            .flag("PlayingDemo", 0)
             .flag("EnableCountFlowCommandFrame", 0)
             .f32("FlowCommandFrame", 0.0f);
         pack.region("play_var")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/BootDataTree.h"
+#include "tests/support/PlacementWriter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,8 @@ public:
     std::int32_t clearSceneFlow = 0;
     // The stage's "MaxSurvivalWave" default.
     std::int32_t maxSurvivalWave = 3;
+    // Placement entries after the start point (cool-finish areas, for one).
+    std::vector<PlacementEntryWriter> placements;
 
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;

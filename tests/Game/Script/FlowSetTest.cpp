@@ -141,6 +141,9 @@ TEST(FlowSet, HoldsSeventyFiveCommandsInOpcodeOrderWithTheirArgumentSizes) {
     // Every command runs in place and the run carries on after its arguments.
     m.variables.declare(m.store,
                         {"RateAddBerserkGauge", "AreaChangeTopDemo", "NextAreaSignal", "NextWaveSignal"});
+    m.variables.declare(m.store,
+                        {"IsDestinationUi", "EnableLimitTime", "DemoLoopFade", "StopDemoFlow",
+                         "TutorialEvent", "EnableMail", "MissionSuccess", "ClearSceneFlow", "OpenAction00"});
     for (unsigned i = 0; i < 75; ++i) {
         if (i == kOpenedTutorial) { // names a flag per tutorial
             continue;
