@@ -1,5 +1,5 @@
-// The flow commands that bring enemies in and out, steer their AI, move and drive the player and raise
-// the area and wave signals.
+// The flow commands that bring enemies in and out, steer their AI, switch the stage's objects and
+// barriers, move and drive the player and raise the area and wave signals.
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
@@ -8,6 +8,7 @@
 #include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Script/FlowSet.h"
 #include "Game/Stage/BarrierManager.h"
+#include "Game/Stage/GadgetManager.h"
 #include "Game/Stage/StageServices.h"
 #include "Runtime/Private/System/WorldManager.h"
 
@@ -30,6 +31,12 @@ template <typename F> void withEnemies(F function) {
     }
 }
 
+template <typename F> void withGadgets(F function) {
+    if (CGadgetManager* gadgets = GetCurrentGadgetManager()) {
+        function(*gadgets);
+    }
+}
+
 } // namespace
 
 void AppearChara::operate(const IDandTeamArgs& args) {
@@ -42,6 +49,18 @@ void DisappearChara::operate(const OnlyIDArgs& args) {
 
 void InjectCharaAction::operate(const InjectActionArgs& args) {
     withEnemies([&](CEnemyManager& enemies) { enemies.InjectAction(args.fields[0], args.fields[1]); });
+}
+
+void EnableObject::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.SetObjectEnable(args.id, true); });
+}
+
+void DisableObject::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.SetObjectEnable(args.id, false); });
+}
+
+void StartObjectAnim::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.StartObjectAnim(args.id); });
 }
 
 void SetRateForAddGauge::operate(const SetRateForAddGaugeArgs& args) {

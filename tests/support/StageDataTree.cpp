@@ -12,7 +12,10 @@
 #include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/NameListWriter.h"
 #include "tests/support/PlacementWriter.h"
+#include "tests/support/PolyDataWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+
+#include <string_view>
 
 namespace TestSupport {
 
@@ -33,6 +36,13 @@ std::vector<std::uint8_t> emptyPawn() {
 std::vector<std::uint8_t> onePack(const char* entry) {
     DataPackWriter pack;
     pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    if (std::string_view(entry) == "barrier_touch") {
+        // The shape of every barrier: a wall of 10 by 5 in the plane z = 0.
+        PolyDataSpec wall;
+        wall.names.push_back({"wall", 0});
+        wall.addFace(0, {{-5.0f, 0.0f, 0.0f}, {-5.0f, 5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {5.0f, 0.0f, 0.0f}});
+        pack.add("barrier_wall", "qch", writePolyData(wall));
+    }
     return pack.build();
 }
 

@@ -43,6 +43,7 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEnemyManager::GetCurrent(), scene->GetEnemyManager(1));
     EXPECT_EQ(GetCurrentGadgetManager(), &scene->GetGadgetManager());
     EXPECT_EQ(GetBarrierManager(), &scene->GetBarriers());
+    EXPECT_NE(scene->GetBarriers().GetPolyData(), nullptr) << "the barriers' shape from the touch pack";
     EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
     EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
     EXPECT_EQ(CLoadingScreen::GetInstance()->state, 1);
