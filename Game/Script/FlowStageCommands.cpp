@@ -7,6 +7,7 @@
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Script/FlowSet.h"
+#include "Game/Script/Processor.h"
 #include "Game/Stage/BarrierManager.h"
 #include "Game/Stage/GadgetManager.h"
 #include "Game/Stage/StageServices.h"
@@ -19,11 +20,6 @@ namespace FlowCommand {
 namespace {
 
 constexpr std::int32_t kSurvivalMode = 3;
-
-// A text argument: its offset counts from the command's 4-byte header.
-const char* textArgument(const void* args, Text offset) {
-    return static_cast<const char*>(args) - 4 + offset;
-}
 
 template <typename F> void withEnemies(F function) {
     if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
@@ -183,7 +179,7 @@ void NextSurvivalWave::operate(const lamia::null_args&) {
 
 void SendToPlayer::operate(const SendToPlayerArgs& args) {
     if (TPawn* player = GetPlayerPawn()) {
-        player->Send(CHashWrap(textArgument(&args, args.fields[0])), nullptr);
+        player->Send(CHashWrap(running_processor()->text_at(args.fields[0])), nullptr);
     }
 }
 

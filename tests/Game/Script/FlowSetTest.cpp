@@ -337,6 +337,7 @@ enum StageCommand : int {
     kChangeButtleAI = 58,
     kChangeExtraAI = 59,
     kNextSurvivalWave = 65,
+    kSendToPlayer = 66,
 };
 
 // A pawn that logs the events sent to it with their float or two-byte payloads.
@@ -422,6 +423,10 @@ TEST(FlowSet, PlayerAndAICommandsActOnlyWhereDefined) {
     m.game.gameMode = 3;
     m.ask(kNextSurvivalWave);
     EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "NextWaveSignal") & 0xFF, 1);
+    // The event's name is text in the code block.
+    player.log.clear();
+    m.ask(kSendToPlayer, {TestSupport::FlowCodeWriter::Arg::text("StartOverBerserkAction")});
+    EXPECT_EQ(player.log, (std::vector<std::string>{"StartOverBerserkAction"}));
 
     PlacementLists lists;
     CEnemyManager enemies(&lists, &m.game);
