@@ -5,7 +5,7 @@
 
 // Least form: the common window as a one-button message or a two-button question: open with a text,
 // closed (-1) once the player has answered; a question's result is 1 for the first button, 2 for the
-// second or a cancel. The window's elements come with the UI framework. Update thread.
+// second or a cancel; the list cursor. The window's elements come with the UI framework. Update thread.
 class CCommonWindow {
 public:
     void OpenOk(const char* message) {
@@ -26,6 +26,8 @@ public:
         result = button == 0 ? 1 : 2;
     }
     bool IsOpen() const { return state != -1; }
+    // Moves the open list's cursor to an item.
+    void SetListCursor(std::int32_t item) { listCursor = item; }
     const std::string& GetMessage() const { return _message; }
 
     std::int32_t state = -1;
@@ -33,6 +35,10 @@ public:
     std::int32_t result = 0;
     bool question = false;
     std::int32_t cursor = 0;
+    // The open list: its top row, the cursor's row below the top, and the item its cursor is on.
+    std::int32_t listTop = 0;
+    std::int32_t listOffset = 0;
+    std::int32_t listCursor = 0;
 
 private:
     std::string _message;

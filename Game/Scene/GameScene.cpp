@@ -112,8 +112,10 @@ TGameScene::TGameScene(CGameCom* game, std::int32_t endEvent)
     : CSceneTask(game, endEvent), _player1(std::make_unique<CPawnScript>(&_gameCatalog)),
       _player2(std::make_unique<CPawnScript>(&_gameCatalog)),
       _practiceEnemy(std::make_unique<CPawnScript>(&_enemyCatalog)),
-      _set1(std::make_unique<StageSet>(game, &_gameCatalog, &_field)), _sceneHub(game->eventObject),
-      _set2(std::make_unique<StageSet>(game, &_gameCatalog, &_field)) {
+      _set1(std::make_unique<StageSet>(game, &_gameCatalog, &_field)),
+      _gadgets1(&_set1->lists, game, &_gameCatalog), _sceneHub(game->eventObject),
+      _set2(std::make_unique<StageSet>(game, &_gameCatalog, &_field)),
+      _gadgets2(&_set2->lists, game, &_gameCatalog) {
     if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
         _fieldSound.root = CFieldSound::CreateRoot(manager, _ambienceRoot);
     }

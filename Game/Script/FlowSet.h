@@ -69,14 +69,13 @@ FLOW_COMMAND(GetEnemyAllDisappear, lamia::null_args)
 FLOW_COMMAND(IsPlayingClearEffect, lamia::null_args)
 
 // The commands that act on the stage: enemies, objects, barriers, the player and areas; sound,
-// cutscenes, the HUD, saving and the end of the stage. Least form: EnableObject, DisableObject and
-// StartObjectAnim take their slots and skip their arguments; they act with the stage's gadgets.
+// cutscenes, the HUD, saving and the end of the stage.
 FLOW_COMMAND(AppearChara, IDandTeamArgs)
 FLOW_COMMAND(DisappearChara, OnlyIDArgs)
 FLOW_COMMAND(InjectCharaAction, InjectActionArgs)
-FLOW_IDLE_COMMAND(EnableObject, OnlyIDArgs)
-FLOW_IDLE_COMMAND(DisableObject, OnlyIDArgs)
-FLOW_IDLE_COMMAND(StartObjectAnim, OnlyIDArgs)
+FLOW_COMMAND(EnableObject, OnlyIDArgs)
+FLOW_COMMAND(DisableObject, OnlyIDArgs)
+FLOW_COMMAND(StartObjectAnim, OnlyIDArgs)
 FLOW_COMMAND(CallIntention, IntentionArgument)
 FLOW_COMMAND(CallIndicator, OnlyIDArgs)
 FLOW_COMMAND(OutIndicator, lamia::null_args)

@@ -1,5 +1,5 @@
-// The flow commands that bring enemies in and out, steer their AI, move and drive the player and raise
-// the area and wave signals.
+// The flow commands that bring enemies in and out, steer their AI, switch the stage's objects and
+// barriers, move and drive the player and raise the area and wave signals.
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
@@ -7,7 +7,9 @@
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Script/FlowSet.h"
+#include "Game/Script/Processor.h"
 #include "Game/Stage/BarrierManager.h"
+#include "Game/Stage/GadgetManager.h"
 #include "Game/Stage/StageServices.h"
 #include "Runtime/Private/System/WorldManager.h"
 
@@ -19,14 +21,15 @@ namespace {
 
 constexpr std::int32_t kSurvivalMode = 3;
 
-// A text argument: its offset counts from the command's 4-byte header.
-const char* textArgument(const void* args, Text offset) {
-    return static_cast<const char*>(args) - 4 + offset;
-}
-
 template <typename F> void withEnemies(F function) {
     if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
         function(*enemies);
+    }
+}
+
+template <typename F> void withGadgets(F function) {
+    if (CGadgetManager* gadgets = GetCurrentGadgetManager()) {
+        function(*gadgets);
     }
 }
 
@@ -42,6 +45,18 @@ void DisappearChara::operate(const OnlyIDArgs& args) {
 
 void InjectCharaAction::operate(const InjectActionArgs& args) {
     withEnemies([&](CEnemyManager& enemies) { enemies.InjectAction(args.fields[0], args.fields[1]); });
+}
+
+void EnableObject::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.SetObjectEnable(args.id, true); });
+}
+
+void DisableObject::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.SetObjectEnable(args.id, false); });
+}
+
+void StartObjectAnim::operate(const OnlyIDArgs& args) {
+    withGadgets([&](CGadgetManager& gadgets) { gadgets.StartObjectAnim(args.id); });
 }
 
 void SetRateForAddGauge::operate(const SetRateForAddGaugeArgs& args) {
@@ -164,7 +179,7 @@ void NextSurvivalWave::operate(const lamia::null_args&) {
 
 void SendToPlayer::operate(const SendToPlayerArgs& args) {
     if (TPawn* player = GetPlayerPawn()) {
-        player->Send(CHashWrap(textArgument(&args, args.fields[0])), nullptr);
+        player->Send(CHashWrap(running_processor()->text_at(args.fields[0])), nullptr);
     }
 }
 

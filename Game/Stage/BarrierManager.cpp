@@ -6,6 +6,9 @@
 #include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 
 #include <cstdio>
 #include <vector>
@@ -50,6 +53,9 @@ void CBarrierComponent::Setup(const void* polyData, std::size_t polySize, const 
     if (polyData != nullptr) {
         block->setPolyData(polyData, polySize);
     }
+    // Immovable like the field, and no ground for whoever walks into it.
+    block->blockData().isStatic = 1;
+    block->blockData().groundAware = 0;
     setLocalPosition(setup.position);
     setLocalScale(setup.scale);
     setLocalRotation(setup.rotation);
@@ -142,6 +148,28 @@ void CBarrierManager::Update(CGameCom* game) {
         active = active || barrier->Record().kind != kUncountedKind;
     }
     game->SetFlag("IsActiveKekkai", active ? 1 : 0);
+}
+
+void CBarrierManager::SetTouchData(const CFileCatalogEntry* entry) {
+    SetPolyData(nullptr, 0);
+    const DataPack::Head* pack =
+        entry != nullptr && entry->dataPackHandle.isLoaded() ? entry->dataPackHandle.getDataPack() : nullptr;
+    if (pack == nullptr || pack->HasFailed()) {
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string("barrier_touch not loaded: barriers have no shape"));
+        return;
+    }
+    const DataPack::Span* first = nullptr;
+    for (const auto& [name, span] : pack->GetQchEntries()) {
+        if (first == nullptr || span.address < first->address) {
+            first = &span;
+        }
+    }
+    if (first == nullptr) {
+        Xellib::DebugLog::getInstance().printError(tsd::string("barrier_touch holds no polygon data"));
+        return;
+    }
+    SetPolyData(first->address, first->size);
 }
 
 const CBarrierComponent* CBarrierManager::Find(std::int32_t id) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+class CFileCatalogEntry;
 class CGameCom;
 
 namespace XelEngine {
@@ -74,17 +75,18 @@ public:
     // Plays the pending cues (appear first) and, with a game context, publishes "IsActiveKekkai".
     void Update(CGameCom* game);
 
-    // The loaded "barrier_touch" file's catalogue entry; null when none.
-    void SetTouchData(const void* data) { touchData = data; }
-    // The polygon data every barrier's collision block takes.
+    // The loaded "barrier_touch" file: the first polygon-data ("qch") file of its pack, in pack order,
+    // becomes the barriers' shape. A missing, failed or shapeless file leaves the barriers without one
+    // (logged); they then block nothing.
+    void SetTouchData(const CFileCatalogEntry* entry);
+    // The polygon data every barrier's collision block takes; the bytes must outlive the barriers.
     void SetPolyData(const void* image, std::size_t size) {
         _polyData = image;
         _polySize = size;
     }
+    const void* GetPolyData() const { return _polyData; }
     const CBarrierComponent* Find(std::int32_t id) const;
     std::size_t Count() const { return _barriers.size(); }
-
-    const void* touchData = nullptr;
 
 private:
     void remove(CBarrierComponent* barrier);

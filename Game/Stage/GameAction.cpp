@@ -738,7 +738,7 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
         bindPlayerHooks();
         _playerController->pauseEvent = 2;
         if (flagSet(*game, "UseTalkSystem")) {
-            _talk = new TTalk();
+            _talk = new TTalk(game, _setting.gameCatalog);
             appendChild(_talk);
         }
         _theater = new TDemoTheater(_setting.gameCatalog, _playerController, game->eventObject, _pawnManager);

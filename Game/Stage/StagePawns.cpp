@@ -30,10 +30,6 @@ void sendGroup(TPawn* pawn, const char* event, const char* group) {
     pawn->Send(event, &name);
 }
 
-void sendText(TPawn* pawn, const char* event, const char* text) {
-    pawn->Send(event, const_cast<char*>(text != nullptr ? text : ""));
-}
-
 // The AI reads its data's name as the framework's string.
 void sendAIScript(TPawn* pawn, const char* name) {
     tsd::string text(name != nullptr ? name : "");

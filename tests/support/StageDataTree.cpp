@@ -12,7 +12,10 @@
 #include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/NameListWriter.h"
 #include "tests/support/PlacementWriter.h"
+#include "tests/support/PolyDataWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+
+#include <string_view>
 
 namespace TestSupport {
 
@@ -33,6 +36,13 @@ std::vector<std::uint8_t> emptyPawn() {
 std::vector<std::uint8_t> onePack(const char* entry) {
     DataPackWriter pack;
     pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    if (std::string_view(entry) == "barrier_touch") {
+        // The shape of every barrier: a wall of 10 by 5 in the plane z = 0.
+        PolyDataSpec wall;
+        wall.names.push_back({"wall", 0});
+        wall.addFace(0, {{-5.0f, 0.0f, 0.0f}, {-5.0f, 5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {5.0f, 0.0f, 0.0f}});
+        pack.add("barrier_wall", "qch", writePolyData(wall));
+    }
     return pack.build();
 }
 
@@ -101,7 +111,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     boot.extraFiles.push_back(
         {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
     for (const char* name : kStagePacks) {
-        boot.extraFiles.push_back({name, std::string("Stage/") + name + ".cat", onePack(name)});
+        const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
+        boot.extraFiles.push_back(
+            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name)});
     }
     {
         // No ambience sets.
@@ -122,7 +134,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
-    boot.variables = [clear, maxWave](ScriptVariablePackWriter& pack) {
+    const std::uint8_t useTalks = useTalkSystem;
+    boot.variables = [clear, maxWave, useTalks](ScriptVariablePackWriter& pack) {
         // A stage is played by the player controller and ends at the result scene.
         DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
@@ -142,7 +155,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("StopDemoFlow", 0)
             .flag("PlayingDemo", 0)
             .flag("EnableCountFlowCommandFrame", 0)
-            .f32("FlowCommandFrame", 0.0f);
+            .f32("FlowCommandFrame", 0.0f)
+            .f32("TalkIntervalSec", 0.0f);
         pack.region("play_var")
             .i32("FlowStep", 1)
             .i32("StoryChapter", 0)
@@ -176,7 +190,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             }
         }
         pack.region("play_flag")
-            .flag("UseTalkSystem", 0)
+            .flag("UseTalkSystem", useTalks)
             .flag("UseInitialCharacter", 0)
             .flag("OpenTutorial03", 0);
     };

@@ -12,8 +12,9 @@ namespace TestSupport {
 
 // The boot data tree with what a stage loads: a flow index and flow code for the story scripts
 // "cp01_lv00spt" and "cp25_lv00spt".."cp25_lv02spt" and the survival scripts "sv01", "sv02", "sv101" and
-// "sv150" (level 0), one placement file, the stage's sound and data packs, pawn scripts for the three
-// heroines, the fields and the practice enemy, the name lists and the stage's variables.
+// "sv150" (level 0), one placement file, the stage's sound and data packs ("barrier_touch" holding a wall
+// as the barriers' shape), pawn scripts for the three heroines, the fields and the practice enemy, the
+// name lists and the stage's variables.
 // Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
 // 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave (then 0).
 class StageDataTree {
@@ -28,6 +29,10 @@ public:
     std::int32_t maxSurvivalWave = 3;
     // Placement entries after the start point (cool-finish areas, for one).
     std::vector<PlacementEntryWriter> placements;
+
+    // The stage's "talk_pack" (a placeholder pack when empty) and its "UseTalkSystem" default.
+    std::vector<std::uint8_t> talkPack;
+    std::uint8_t useTalkSystem = 0;
 
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;

@@ -6,8 +6,11 @@
 #include "Game/Pawn/PawnManager.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/FloatAmount.h"
+#include "Game/Script/FlowController.h"
 #include "tests/Game/Placement/PlacementStage.h"
+#include "tests/Game/Script/FlowStage.h"
 #include "tests/Game/Script/FlowTestVariables.h"
+#include "tests/support/FlowCodeWriter.h"
 #include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +58,8 @@ struct LoggingPawn {
                     appearKind = *static_cast<std::int32_t*>(data);
                 } else if (text == "SetMaxHealth") {
                     maxHealth = *static_cast<float*>(data);
+                } else if (text == "SetLevel") {
+                    level = *static_cast<std::int32_t*>(data);
                 }
                 return false;
             });
@@ -70,6 +75,7 @@ struct LoggingPawn {
     std::vector<std::string> log;
     std::int32_t appearKind = -1;
     float maxHealth = 0.0f;
+    std::int32_t level = -1;
     Xellib::Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
@@ -288,4 +294,49 @@ TEST(EnemyManager, BossGaugesTakeThreeSlotsFreedOnDisappear) {
     at.bosses = 1;
     at.update();
     EXPECT_EQ(at.enemies.BossSlots()[1].slot, 1) << "the freed slot is taken again";
+}
+
+// The stage's flow index gives each area its field and default level; an entry of level 0 takes it.
+TEST(EnemyManager, AnEntryOfLevelZeroTakesTheAreasDefaultLevel) {
+    FlowTest::FlowStage stage;
+    TestSupport::FlowIndexWriter index;
+    index.script("cp01_lv00spt", "stage01", {1, 7, 2, 9}).script("global_behavior", "global_file");
+    TestSupport::FlowDataWriter data;
+    for (const char* block : {"global_behavior", "cp01_lv00spt"}) {
+        data.block(block, TestSupport::FlowCodeWriter(1).entry(0).end().build());
+    }
+    PlacementEntryWriter unset = single(1);
+    unset.i16(0x3C, 0);
+    stage.write(index, data,
+                {TestSupport::placementBlock({unset, single(1)}), TestSupport::placementBlock({unset})});
+    ASSERT_TRUE(stage.loadIndex());
+    CFlowController flow(&stage.game, &stage.catalog, &stage.lists);
+    stage.game.SetFlowScriptName("cp01_lv00spt");
+    flow.LoadCurrentScript();
+    ASSERT_TRUE(TestSupport::pollUntilLoaded(stage.catalog));
+    ASSERT_TRUE(flow.Setup());
+
+    CPawnScript script(nullptr);
+    CEnemyManager enemies(&stage.lists, &stage.game);
+    enemies.RegisterPawnScript(kKind, &script);
+    std::vector<std::unique_ptr<LoggingPawn>> pawns;
+    const auto spawn = [&pawns] {
+        pawns.push_back(std::make_unique<LoggingPawn>());
+        return &pawns.back()->pawn;
+    };
+    enemies.AppearChara(0);
+    enemies.Update(1.0f, spawn);
+    ASSERT_EQ(pawns.size(), 1u);
+    EXPECT_EQ(pawns[0]->level, 0) << "without the flow's index data the level stays";
+
+    enemies.SetFlow(&flow);
+    enemies.AppearChara(0);
+    enemies.AppearChara(1);
+    stage.game.currentArea = 1;
+    enemies.AppearChara(0);
+    enemies.Update(1.0f, spawn);
+    ASSERT_EQ(pawns.size(), 4u);
+    EXPECT_EQ(pawns[1]->level, 7);
+    EXPECT_EQ(pawns[2]->level, 4) << "a level of its own is kept";
+    EXPECT_EQ(pawns[3]->level, 9) << "area 1's default";
 }

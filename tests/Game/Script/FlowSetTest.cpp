@@ -16,6 +16,7 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/RandomFloat.h"
 #include "tests/Game/Placement/PlacementStage.h"
+#include "tests/Game/Script/FlowMachine.h"
 #include "tests/Game/Script/FlowTestVariables.h"
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/PlacementWriter.h"
@@ -54,32 +55,7 @@ enum Command : int {
     kIsPlayingClearEffect = 68,
 };
 
-// A processor over a set bound to two clocks of its own.
-struct FlowMachine {
-    FlowMachine() : set(&game, &stepTime, &stageTime), processor(table.data(), set, &store, &logger) {
-        variables.declare(store, {"ReturnValue", "ComboNum", "BestComboNum", "BeatNum", "OpenTutorial03",
-                                  "EnableCountFlowCommandFrame", "FlowCommandFrame", "PlayingDemo"});
-    }
-
-    // Runs one command and answers "ReturnValue" (-999 when it wrote none).
-    std::int32_t ask(int command, const std::vector<Arg>& args = {}) {
-        FlowTest::write<std::int32_t>(store, "ReturnValue", -999);
-        const auto code = FlowCodeWriter().command(command, args).end().build();
-        EXPECT_TRUE(processor.run({code.data(), static_cast<std::uint32_t>(code.size())}, code.data()));
-        return FlowTest::read<std::int32_t>(store, "ReturnValue");
-    }
-
-    std::unique_ptr<CGameCom> context = std::make_unique<CGameCom>();
-    CGameCom& game = *context;
-    ScriptVariable& store = game.GetVariables();
-    FlowTest::Variables variables;
-    float stepTime = 0.0f;
-    float stageTime = 0.0f;
-    FlowSet set;
-    std::array<lamia::detail::instruction*, lamia::processor::kCapacity> table{};
-    lamia::detail::dontworking_logger logger;
-    lamia::processor processor;
-};
+using FlowTest::FlowMachine;
 
 // A pawn whose parts answer its position, its "HP" gauge and its weapon's sharpness.
 struct AnsweringPawn {
@@ -361,6 +337,7 @@ enum StageCommand : int {
     kChangeButtleAI = 58,
     kChangeExtraAI = 59,
     kNextSurvivalWave = 65,
+    kSendToPlayer = 66,
 };
 
 // A pawn that logs the events sent to it with their float or two-byte payloads.
@@ -446,6 +423,10 @@ TEST(FlowSet, PlayerAndAICommandsActOnlyWhereDefined) {
     m.game.gameMode = 3;
     m.ask(kNextSurvivalWave);
     EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "NextWaveSignal") & 0xFF, 1);
+    // The event's name is text in the code block.
+    player.log.clear();
+    m.ask(kSendToPlayer, {TestSupport::FlowCodeWriter::Arg::text("StartOverBerserkAction")});
+    EXPECT_EQ(player.log, (std::vector<std::string>{"StartOverBerserkAction"}));
 
     PlacementLists lists;
     CEnemyManager enemies(&lists, &m.game);

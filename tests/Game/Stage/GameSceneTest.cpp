@@ -15,6 +15,7 @@
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/GamePause.h"
 #include "Game/Stage/StageServices.h"
+#include "Menu/PauseUiCtrl.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
 #include "Runtime/Private/Obj/AttackGameObject.h"
@@ -38,12 +39,15 @@ protected:
     // The pause screen's restart.
     void restart() {
         TGameAction* first = stageScene()->GetActionTask();
+        game().SetVar("NowActionPlayTime", 1);
         first->postEvent(2);
-        frame();
-        auto* pause = findChild<TGamePause>(first);
-        ASSERT_NE(pause, nullptr);
+        ASSERT_TRUE(runUntil([&] {
+            const auto* pause = findChild<TGamePause>(first);
+            return pause != nullptr && pause->GetPauseState() == TGamePause::kMenu;
+        }));
         EXPECT_TRUE(XelEngine::WorldManager::getInstance()->params()->paused != 0);
-        pause->Report(1);
+        CPauseUiCtrl::GetInstance()->restartRequested = true;
+        CPauseUiCtrl::GetInstance()->Close();
     }
     // A survival run from a wave, its flow running; null when it never got there.
     TGameScene* playSurvival(std::int32_t startWave) {
@@ -74,6 +78,7 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEnemyManager::GetCurrent(), scene->GetEnemyManager(1));
     EXPECT_EQ(GetCurrentGadgetManager(), &scene->GetGadgetManager());
     EXPECT_EQ(GetBarrierManager(), &scene->GetBarriers());
+    EXPECT_NE(scene->GetBarriers().GetPolyData(), nullptr) << "the barriers' shape from the touch pack";
     EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
     EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
     EXPECT_EQ(CLoadingScreen::GetInstance()->state, 1);
