@@ -64,20 +64,6 @@ void releaseBuffer(Xellib::RenderUtil::BufferRecord* record) {
     Xellib::safeRelease(record->buffer);
 }
 
-// A dynamic buffer the CPU may rewrite, holding size bytes from the start.
-void createBuffer(Xellib::RenderUtil::BufferRecord* record, const void* bytes, UINT size, UINT binding) {
-    record->buffer = nullptr;
-    Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
-    ID3D11Device* device = chain != nullptr ? chain->getDevice() : nullptr;
-    if (device == nullptr) {
-        return;
-    }
-    const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DYNAMIC, binding, D3D11_CPU_ACCESS_WRITE, 0, 0};
-    D3D11_SUBRESOURCE_DATA initial{};
-    initial.pSysMem = bytes;
-    device->CreateBuffer(&desc, &initial, &record->buffer);
-}
-
 } // namespace
 
 void CreateScreenMeshArena() {
@@ -175,8 +161,8 @@ bool CScreenMesh::CreateBuffers(std::uint32_t vertexCount, const Vertex* vertice
         indices[i] = static_cast<std::uint16_t>(i);
     }
     // Created with their contents through the device alone, so a mesh may be built off the drawing thread.
-    createBuffer(_vertexBuffer.record(), _vertexBlock, vertexBytes, D3D11_BIND_VERTEX_BUFFER);
-    createBuffer(_indexBuffer.record(), _indexBlock, indexBytes, D3D11_BIND_INDEX_BUFFER);
+    Xellib::RenderUtil::Vertex::initialize(_vertexBuffer.record(), vertexBytes, _vertexBlock);
+    Xellib::RenderUtil::Index::initialize(_indexBuffer.record(), indexBytes, _indexBlock);
     _indexBuffer.record()->value = vertexCount;
     return true;
 }

@@ -26,8 +26,8 @@ void BoxPrimitive::createVertices() {
         vertices[i * 3 + 2] = (i & 1u) != 0 ? -1.0f : 1.0f;
     }
     RenderUtil::BufferRecord* record = _vertex.record();
-    RenderUtil::Vertex::initialize(record, sizeof vertices);
-    RenderUtil::writeDiscard(record, vertices, sizeof vertices);
+    // Filled at creation through the device: a box may be built off the drawing thread.
+    RenderUtil::Vertex::initialize(record, sizeof vertices, vertices);
     record->value = 0;
     record->count = kVertexCount;
 }
@@ -37,8 +37,7 @@ void BoxPrimitive::createIndices() {
                                                             6, 7, 4, 4, 7, 5, 1, 5, 3, 3, 5, 7,
                                                             1, 0, 5, 5, 0, 4, 2, 3, 6, 6, 3, 7};
     RenderUtil::BufferRecord* record = _index.record();
-    RenderUtil::Index::initialize(record, sizeof kIndices);
-    RenderUtil::writeDiscard(record, kIndices, sizeof kIndices);
+    RenderUtil::Index::initialize(record, sizeof kIndices, kIndices);
     record->value = kIndexCount;
 }
 

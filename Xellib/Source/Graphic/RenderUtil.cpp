@@ -16,7 +16,7 @@ ID3D11DeviceContext* context() {
     return chain != nullptr ? chain->getContext() : nullptr;
 }
 
-void createDynamic(BufferRecord* record, std::uint32_t size, UINT binding) {
+void createDynamic(BufferRecord* record, std::uint32_t size, UINT binding, const void* contents) {
     if (record == nullptr) {
         return;
     }
@@ -27,7 +27,8 @@ void createDynamic(BufferRecord* record, std::uint32_t size, UINT binding) {
         return;
     }
     const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DYNAMIC, binding, D3D11_CPU_ACCESS_WRITE, 0, 0};
-    device->CreateBuffer(&desc, nullptr, &record->buffer);
+    const D3D11_SUBRESOURCE_DATA initial{contents, 0, 0};
+    device->CreateBuffer(&desc, contents != nullptr ? &initial : nullptr, &record->buffer);
 }
 
 // Steps 1-4 shared by both draws: layout, vertex and instance buffers; the context when drawing goes on.
@@ -65,8 +66,8 @@ Vertex::~Vertex() {
     delete _record;
 }
 
-void Vertex::initialize(BufferRecord* record, std::uint32_t size) {
-    createDynamic(record, size, D3D11_BIND_VERTEX_BUFFER);
+void Vertex::initialize(BufferRecord* record, std::uint32_t size, const void* contents) {
+    createDynamic(record, size, D3D11_BIND_VERTEX_BUFFER, contents);
 }
 
 Index::Index() : _record(new BufferRecord()) {}
@@ -74,8 +75,8 @@ Index::~Index() {
     delete _record;
 }
 
-void Index::initialize(BufferRecord* record, std::uint32_t size) {
-    createDynamic(record, size, D3D11_BIND_INDEX_BUFFER);
+void Index::initialize(BufferRecord* record, std::uint32_t size, const void* contents) {
+    createDynamic(record, size, D3D11_BIND_INDEX_BUFFER, contents);
 }
 
 bool Index::fillSequential(BufferRecord* record, std::uint32_t count) {

@@ -26,9 +26,10 @@ public:
     virtual const char* getClassName() const { return "Vertex"; }
 
     BufferRecord* record() const { return _record; }
-    // A dynamic, CPU-writable vertex buffer of size bytes (also used for per-instance data). A failed
-    // creation leaves the buffer null.
-    static void initialize(BufferRecord* record, std::uint32_t size);
+    // A dynamic, CPU-writable vertex buffer of size bytes (also used for per-instance data), holding
+    // contents (size bytes) when given. A failed creation leaves the buffer null. Any thread: only the
+    // device is used.
+    static void initialize(BufferRecord* record, std::uint32_t size, const void* contents = nullptr);
 
 private:
     BufferRecord* _record;
@@ -44,7 +45,7 @@ public:
 
     BufferRecord* record() const { return _record; }
     // The same as Vertex::initialize with index-buffer binding.
-    static void initialize(BufferRecord* record, std::uint32_t size);
+    static void initialize(BufferRecord* record, std::uint32_t size, const void* contents = nullptr);
     // Writes the 16-bit values 0 .. count-1 (never past the buffer); false when the buffer cannot be mapped.
     static bool fillSequential(BufferRecord* record, std::uint32_t count);
 

@@ -124,14 +124,14 @@ void Task::updateTree() {
     // earlier one is what the draw walk sees.
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
         if (t->_asynchronous == 0) {
-            t->_syncedState = t->state();
+            t->_syncedState.store(t->state(), std::memory_order_relaxed);
         }
     }
 }
 
 void Task::drawTree() {
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
-        const std::int32_t synced = t->_syncedState;
+        const std::int32_t synced = t->_syncedState.load(std::memory_order_relaxed);
         if (synced == Running) {
             t->draw();
         }
@@ -146,7 +146,7 @@ void Task::drawTree() {
 void Task::syncTree() {
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
         t->sync();
-        t->_syncedState = t->state();
+        t->_syncedState.store(t->state(), std::memory_order_relaxed);
         if (Task* child = t->firstChild()) {
             child->syncTree();
         }

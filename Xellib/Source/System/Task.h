@@ -59,7 +59,7 @@ public:
 
     std::int32_t state() const { return _state.load(std::memory_order_relaxed); }
     void setState(std::int32_t state) { _state.store(state, std::memory_order_relaxed); }
-    std::int32_t syncedState() const { return _syncedState; }
+    std::int32_t syncedState() const { return _syncedState.load(std::memory_order_relaxed); }
     bool eventPending() const { return _eventPending.load(std::memory_order_acquire); }
     std::int32_t eventArgument() const { return _eventArgument.load(std::memory_order_relaxed); }
     std::int32_t priority() const { return _priority; }
@@ -77,7 +77,8 @@ private:
     void setStateBits(std::int32_t set, std::int32_t clear);
 
     std::atomic<std::int32_t> _state{New};
-    std::int32_t _syncedState = New;
+    // Written by the update walk, read by the draw walk on another thread.
+    std::atomic<std::int32_t> _syncedState{New};
     std::atomic<bool> _eventPending{false};
     std::atomic<std::int32_t> _eventArgument{0};
     std::int32_t _priority = 0;

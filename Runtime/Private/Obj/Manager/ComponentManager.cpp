@@ -1636,12 +1636,17 @@ void ComponentManager::runDrawCallbacks(int layer, bool after) {
 }
 
 void ComponentManager::runCallbacks(int layer, bool after, Xellib::Camera* camera) {
-    const auto& table = after ? _impl->afterDraw : _impl->beforeDraw;
-    if (layer < 0 || static_cast<std::size_t>(layer) >= table.size()) {
-        return;
+    // A callback may add or remove callbacks of its layer, and the update thread registers them while
+    // frames are drawn: walk a copy taken under the lock.
+    std::vector<std::pair<void*, DrawCallback>> entries;
+    {
+        std::lock_guard lock(_impl->cameraLock);
+        const auto& table = after ? _impl->afterDraw : _impl->beforeDraw;
+        if (layer < 0 || static_cast<std::size_t>(layer) >= table.size()) {
+            return;
+        }
+        entries = table[static_cast<std::size_t>(layer)];
     }
-    // A callback may add or remove callbacks of its layer; walk a copy.
-    const auto entries = table[static_cast<std::size_t>(layer)];
     for (const auto& [data, function] : entries) {
         function(camera, data);
     }

@@ -9,6 +9,7 @@
 #include "Platform/D3D11/Testing.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/Primitive.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
@@ -153,6 +154,26 @@ TEST_F(RenderUtilTest, FillSequentialStaysInsideTheBuffer) {
     EXPECT_EQ(context()->calls()[1].kind, D3D11Call::Kind::Unmap);
     EXPECT_TRUE(Index::fillSequential(index.record(), 1000)); // 12 bytes hold six
     EXPECT_EQ(index.record()->buffer->bytes()[10], 5);
+}
+
+// A box may be built on the update thread while the drawing thread uses the immediate context.
+TEST_F(RenderUtilTest, ABoxIsFilledThroughTheDeviceWithoutTheImmediateContext) {
+    const std::size_t calls = context()->calls().size();
+    Xellib::BoxPrimitive box;
+    EXPECT_EQ(context()->calls().size(), calls);
+    const BufferRecord* vertices = box.vertex().record();
+    const BufferRecord* indices = box.index().record();
+    ASSERT_NE(vertices->buffer, nullptr);
+    ASSERT_NE(indices->buffer, nullptr);
+    float corner[3];
+    std::memcpy(corner, vertices->buffer->bytes().data() + 7 * sizeof corner, sizeof corner);
+    EXPECT_EQ(corner[0], 1.0f);
+    EXPECT_EQ(corner[1], -1.0f);
+    EXPECT_EQ(corner[2], -1.0f);
+    std::uint16_t last = 0;
+    std::memcpy(&last, indices->buffer->bytes().data() + indices->buffer->bytes().size() - 2, 2);
+    EXPECT_EQ(last, 7);
+    EXPECT_EQ(indices->value, 36u);
 }
 
 TEST_F(RenderUtilTest, AFailedCreationLeavesNullBuffersThatBindNothing) {
