@@ -1631,8 +1631,14 @@ void ComponentManager::removeEffectDraw(int layer, void* data) {
 }
 
 void ComponentManager::runDrawCallbacks(int layer, bool after) {
-    std::lock_guard lock(_impl->cameraLock);
-    runCallbacks(layer, after, getLayerCamera(layer));
+    Xellib::Camera* camera = nullptr;
+    {
+        // Callbacks run without the lock: they may create singletons, whose own lock a thread making
+        // the effect manager (which registers callbacks) already holds.
+        std::lock_guard lock(_impl->cameraLock);
+        camera = getLayerCamera(layer);
+    }
+    runCallbacks(layer, after, camera);
 }
 
 void ComponentManager::runCallbacks(int layer, bool after, Xellib::Camera* camera) {
