@@ -10,6 +10,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/LittleEndian.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <algorithm>
@@ -26,12 +27,6 @@ constexpr std::size_t kHeadRecordBytes = 16;
 constexpr std::size_t kLineBytes = 40;
 constexpr std::size_t kLineNameBytes = 32;
 constexpr std::size_t kSpeakerBytes = 16;
-
-template <typename T> T readValue(const std::uint8_t* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
 
 // One line per refused talk, line or pack.
 template <typename... Values> void logTalkPack(const char* format, Values... values) {
@@ -86,12 +81,12 @@ void TTalk::readTalkPack(const CFileCatalog* resources) {
     // Everything below is data: no read leaves its entry.
     for (std::size_t at = 0; at + kHeadRecordBytes <= head.size; at += kHeadRecordBytes) {
         const std::uint8_t* record = head.address + at;
-        const auto id = readValue<std::uint32_t>(record);
+        const auto id = Xellib::loadU32(record);
         if (id == 0) {
             break;
         }
-        const auto count = readValue<std::uint32_t>(record + 4);
-        const auto offset = readValue<std::int32_t>(record + 12);
+        const auto count = Xellib::loadU32(record + 4);
+        const auto offset = Xellib::loadI32(record + 12);
         if (offset < 0 ||
             static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(count) * kLineBytes > info.size) {
             logTalkPack("talk_pack: talk %08x has lines outside \"info\"; skipped", id);
@@ -99,17 +94,17 @@ void TTalk::readTalkPack(const CFileCatalog* resources) {
         }
         TalkHead talk;
         talk.firstLine = static_cast<std::uint32_t>(_lines.size());
-        talk.priority = readValue<std::int16_t>(record + 8);
-        talk.random = readValue<std::int16_t>(record + 10) != 0;
+        talk.priority = Xellib::loadI16(record + 8);
+        talk.random = Xellib::loadI16(record + 10) != 0;
         for (std::uint32_t index = 0; index < count; ++index) {
             const std::uint8_t* line = info.address + offset + static_cast<std::size_t>(index) * kLineBytes;
-            const auto speaker = readValue<std::int16_t>(line);
+            const auto speaker = Xellib::loadI16(line);
             if (speaker < 0 || (static_cast<std::size_t>(speaker) + 1) * kSpeakerBytes > list.size) {
                 logTalkPack("talk_pack: talk %08x line %u names a speaker outside \"list\"; skipped", id,
                             index);
                 continue;
             }
-            const auto seconds = readValue<float>(line + 4);
+            const auto seconds = Xellib::loadF32(line + 4);
             const auto* name = reinterpret_cast<const char*>(line + 8);
             const std::size_t nameLength = strnlen(name, kLineNameBytes);
             if (nameLength == kLineNameBytes || !std::isfinite(seconds)) {

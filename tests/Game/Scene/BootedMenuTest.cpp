@@ -33,9 +33,7 @@ protected:
         // The player closes each unlock notice of the first run.
         EXPECT_TRUE(runUntil(
             [&] {
-                if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance(); common != nullptr) {
-                    common->noticeWindow.Close();
-                }
+                closeNotice();
                 menu = findChild<TMenuScene>(controller);
                 return menu != nullptr && menu->GetState() == 3;
             },

@@ -11,6 +11,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Ui/LoadingScreen.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
@@ -145,6 +146,13 @@ protected:
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             frame();
+        }
+    }
+
+    // The player reads and closes an open notice window (the unlock notices of a first run).
+    static void closeNotice() {
+        if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance(); common != nullptr) {
+            common->noticeWindow.Close();
         }
     }
 

@@ -4,7 +4,6 @@
 #include "Game/Scene/ResultScene.h"
 #include "Game/Scene/StoryMode.h"
 #include "Menu/MainMenuUiCtrl.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 #include <algorithm>
@@ -45,11 +44,7 @@ TEST_F(WholeGameTest, ANewStoryIsPlayedFromTheBootToItsSavedResult) {
     boot();
     TMenuScene* menu = nullptr;
     ASSERT_TRUE(tapUntil([&] {
-        // The notices of what the first start opened are read and closed.
-        if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
-            common != nullptr && common->noticeWindow.state != 0) {
-            common->noticeWindow.Close();
-        }
+        closeNotice();
         menu = findChild<TMenuScene>(controller());
         return menu != nullptr && menu->GetState() == 3;
     })) << "the menu never waited for a choice: "
