@@ -7,6 +7,7 @@
 #include "Xellib/Source/System/LittleEndian.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -62,13 +63,13 @@ void logRefused(const char* why) {
 // Reads one rule at offset, moving past it; false when it does not fit the resource.
 class RuleReader {
 public:
-    explicit RuleReader(DataPack::Span resource) : _resource(resource) {}
+    RuleReader(const std::uint8_t* data, std::uint32_t size) : _data(data), _size(size) {}
 
     bool read(std::uint64_t& offset, CMenuScript::PARAM& rule) const {
         if (!fits(offset, CMenuScript::kNameSize)) {
             return false;
         }
-        copyField(rule.name, _resource.address + offset);
+        copyField(rule.name, _data + offset);
         offset += CMenuScript::kNameSize;
         for (CMenuScript::VALUE& value : rule.condition) {
             if (!readValue(offset, value)) {
@@ -78,7 +79,7 @@ public:
         if (!fits(offset, 4)) {
             return false;
         }
-        rule.action = Xellib::loadI32(_resource.address + offset);
+        rule.action = Xellib::loadI32(_data + offset);
         offset += 4;
         for (CMenuScript::VALUE& value : rule.actionParam) {
             if (!readValue(offset, value)) {
@@ -90,29 +91,30 @@ public:
 
 private:
     bool fits(std::uint64_t offset, std::uint64_t length) const {
-        return Xellib::fitsInImage(offset, length, _resource.size);
+        return Xellib::fitsInImage(offset, length, _size);
     }
 
     bool readValue(std::uint64_t& offset, CMenuScript::VALUE& value) const {
         if (!fits(offset, 4)) {
             return false;
         }
-        value.type = Xellib::loadI32(_resource.address + offset);
+        value.type = Xellib::loadI32(_data + offset);
         offset += 4;
         const std::uint64_t length = value.type == CMenuScript::kTypeText ? CMenuScript::kNameSize : 4;
         if (!fits(offset, length)) {
             return false;
         }
         if (value.type == CMenuScript::kTypeText) {
-            copyField(value.text, _resource.address + offset);
+            copyField(value.text, _data + offset);
         } else {
-            value.i = Xellib::loadI32(_resource.address + offset);
+            value.i = Xellib::loadI32(_data + offset);
         }
         offset += length;
         return true;
     }
 
-    DataPack::Span _resource;
+    const std::uint8_t* _data;
+    std::uint32_t _size;
 };
 
 CMenuScript::PARAM nameAlone(const char* name) {
@@ -182,19 +184,19 @@ void CMenuScript::Clear() {
     _queries.clear();
 }
 
-bool CMenuScript::parse(DataPack::Span resource) {
-    if (resource.size < 4) {
+bool CMenuScript::parse(const std::uint8_t* data, std::uint32_t size) {
+    if (size < 4) {
         logRefused("no rule count");
         return false;
     }
-    const std::int32_t count = Xellib::loadI32(resource.address);
-    if (count < 0 || static_cast<std::uint64_t>(count) > (resource.size - 4) / kSmallestRule) {
+    const std::int32_t count = Xellib::loadI32(data);
+    if (count < 0 || static_cast<std::uint64_t>(count) > (size - 4) / kSmallestRule) {
         logRefused("the rule count does not fit the resource");
         return false;
     }
     std::vector<PARAM> rules;
     rules.reserve(static_cast<std::size_t>(count));
-    const RuleReader reader(resource);
+    const RuleReader reader(data, size);
     std::uint64_t offset = 4;
     for (std::int32_t k = 0; k < count; ++k) {
         PARAM rule;
@@ -213,14 +215,14 @@ bool CMenuScript::parse(DataPack::Span resource) {
     return true;
 }
 
-void CMenuScript::Load(DataPack::Span resource, CGameCom* store) {
-    if (resource.address == nullptr) {
+void CMenuScript::Load(const std::uint8_t* data, std::uint32_t size, CGameCom* store) {
+    if (data == nullptr) {
         return;
     }
     Clear();
-    _resource = resource;
+    _resource = data;
     _store = store;
-    if (!parse(resource)) {
+    if (!parse(data, size)) {
         return;
     }
     if (_store != nullptr) {

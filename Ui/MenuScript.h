@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Xellib/Source/Resource/DataPack.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -63,10 +61,10 @@ public:
     CMenuScript(const CMenuScript&) = delete;
     CMenuScript& operator=(const CMenuScript&) = delete;
 
-    // Parses the resource (nothing when it is empty). A resource whose rules do not fit it counts as
-    // missing: the script stays empty and a debug-log line says why. Reading a "ChangeValue" variable the
-    // store does not declare throws "invalid unordered_map<K, T> key".
-    void Load(DataPack::Span resource, CGameCom* store);
+    // Parses the resource's bytes (nothing when there are none). A resource whose rules do not fit it
+    // counts as missing: the script stays empty and a debug-log line says why. Reading a "ChangeValue"
+    // variable the store does not declare throws "invalid unordered_map<K, T> key".
+    void Load(const std::uint8_t* data, std::uint32_t size, CGameCom* store);
     void Clear();
     // The screen whose elements the actions and "IsEndAnim" address; null for none.
     void SetOwner(IMenuScriptScreen* owner) { _owner = owner; }
@@ -102,7 +100,7 @@ private:
     };
     using Query = std::function<bool(const PARAM&)>;
 
-    bool parse(DataPack::Span resource);
+    bool parse(const std::uint8_t* data, std::uint32_t size);
     void registerQueries();
     std::uint32_t readTracked(const PARAM& rule) const;
     const Tracked& tracked(const PARAM& rule) const;
@@ -113,7 +111,7 @@ private:
     IMenuScriptScreen& owner() const;
     void runAction(const PARAM& rule);
 
-    DataPack::Span _resource;
+    const std::uint8_t* _resource = nullptr;
     IMenuScriptScreen* _owner = nullptr;
     CGameCom* _store = nullptr;
     std::vector<PARAM> _rules;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Xellib/Source/Resource/DataPack.h"
-
 class CFileCatalog;
 
 // The catalogue whose "ui_scene_script", "ui_script", "ui_behavior_script" and "menu_script" packs the
@@ -10,7 +8,3 @@ class CFileCatalog;
 void SetUiResourceCatalog(CFileCatalog* catalog);
 // Null while none is published.
 CFileCatalog* GetUiResourceCatalog();
-
-// The "menu_script" entry of a screen: the bin entry of that name in the catalogue's "menu_script" pack
-// once the pack has loaded; empty otherwise and for no name. Update thread.
-DataPack::Span GetMenuScript(const char* name);

@@ -1,12 +1,9 @@
 #include "Ui/MenuScript.h"
 
 #include "Game/GameCom.h"
-#include "Ui/UiResources.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/MenuScriptWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -72,7 +69,7 @@ protected:
 
     void load(const MenuScriptWriter& writer) {
         bytes = writer.build();
-        script.Load(DataPack::Span{bytes.data(), static_cast<std::uint32_t>(bytes.size())}, &game);
+        script.Load(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &game);
     }
     // One frame of a screen: tick, the screen's own code, the rules.
     void frame(const std::function<void()>& updateScreen = {}) {
@@ -303,7 +300,7 @@ TEST_F(MenuScriptTest, AResourceWhoseRulesDoNotFitCountsAsMissing) {
     for (const std::vector<std::uint8_t>& image : damaged) {
         load(MenuScriptWriter().condition("Always", {}));
         testing::internal::CaptureStdout();
-        script.Load(DataPack::Span{image.data(), static_cast<std::uint32_t>(image.size())}, &game);
+        script.Load(image.data(), static_cast<std::uint32_t>(image.size()), &game);
         const std::string log = testing::internal::GetCapturedStdout();
         EXPECT_NE(log.find("menu_script"), std::string::npos) << log;
         EXPECT_TRUE(script.GetRules().empty());
@@ -313,29 +310,8 @@ TEST_F(MenuScriptTest, AResourceWhoseRulesDoNotFitCountsAsMissing) {
 
     // A missing resource leaves the script as it was.
     load(writer);
-    script.Load(DataPack::Span{}, &game);
+    script.Load(nullptr, 0, &game);
     EXPECT_EQ(script.GetRules().size(), 2u);
-}
-
-TEST_F(MenuScriptTest, ScreensFindTheirScriptInTheCataloguePack) {
-    TestSupport::DataPackWriter scripts;
-    scripts.add("Title", "bin",
-                MenuScriptWriter().rule("TrgPadDecide", {}, kAddInt, {V::Text("Count"), V::Int(1)}).build());
-    TestSupport::writeBytes("GameData/menu_script.cat", scripts.build());
-    EXPECT_EQ(GetMenuScript("Title").address, nullptr) << "no catalogue published";
-    catalog.Request("menu_script", "cat", "menu_script.cat", true);
-    ASSERT_TRUE(TestSupport::pollUntilLoaded(catalog));
-    SetUiResourceCatalog(&catalog);
-    const struct Withdraw {
-        ~Withdraw() { SetUiResourceCatalog(nullptr); }
-    } withdraw;
-
-    EXPECT_EQ(GetMenuScript("Options").address, nullptr);
-    EXPECT_EQ(GetMenuScript(nullptr).address, nullptr);
-    script.Load(GetMenuScript("Title"), &game);
-    pad(1u << 7, 0);
-    frame();
-    EXPECT_EQ(game.GetVar("Count"), 1);
 }
 
 } // namespace
