@@ -55,7 +55,7 @@ void copyField(char* to, const std::uint8_t* from) {
 }
 
 void logRefused(const char* why) {
-    char line[160];
+    char line[256];
     std::snprintf(line, sizeof line, "menu_script: %s; the script counts as missing", why);
     Xellib::DebugLog::getInstance().print(tsd::string(line));
 }
@@ -227,9 +227,18 @@ void CMenuScript::Load(const std::uint8_t* data, std::uint32_t size, CGameCom* s
     }
     if (_store != nullptr) {
         for (const PARAM& rule : _rules) {
-            if (rule.Name() == "ChangeValue") {
+            if (rule.Name() != "ChangeValue") {
+                continue;
+            }
+            try {
                 const std::uint32_t value = readTracked(rule);
                 _values[rule.condition[1].Text()] = Tracked{value, value};
+            } catch (const std::out_of_range&) {
+                const std::string why = "\"ChangeValue\" follows \"" + rule.condition[1].Text() +
+                                        "\", which the variable store does not declare";
+                logRefused(why.c_str());
+                Clear();
+                return;
             }
         }
     }

@@ -61,9 +61,9 @@ public:
     CMenuScript(const CMenuScript&) = delete;
     CMenuScript& operator=(const CMenuScript&) = delete;
 
-    // Parses the resource's bytes (nothing when there are none). A resource whose rules do not fit it
-    // counts as missing: the script stays empty and a debug-log line says why. Reading a "ChangeValue"
-    // variable the store does not declare throws "invalid unordered_map<K, T> key".
+    // Parses the resource's bytes (nothing when there are none). A resource whose rules do not fit it, or
+    // whose "ChangeValue" follows a variable the store does not declare, counts as missing: the script
+    // stays empty and a debug-log line says why.
     void Load(const std::uint8_t* data, std::uint32_t size, CGameCom* store);
     void Clear();
     // The screen whose elements the actions and "IsEndAnim" address; null for none.

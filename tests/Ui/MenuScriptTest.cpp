@@ -294,7 +294,10 @@ TEST_F(MenuScriptTest, AResourceWhoseRulesDoNotFitCountsAsMissing) {
     // A text parameter whose 32 bytes run past the end.
     std::vector<std::uint8_t> textCut = MenuScriptWriter().rule("Always", {}, 3, {V::Text("Count")}).build();
     textCut.resize(4 + 32 + 8 * 8 + 4 + 4 + 16);
-    const std::vector<std::vector<std::uint8_t>> damaged = {{1, 0}, cut, overCounted, negative, textCut};
+    const std::vector<std::uint8_t> undeclared =
+        MenuScriptWriter().condition("ChangeValue", {V::Int(3), V::Text("NoSuchVariable")}).build();
+    const std::vector<std::vector<std::uint8_t>> damaged = {{1, 0},   cut,     overCounted,
+                                                            negative, textCut, undeclared};
 
     Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelDebug);
     for (const std::vector<std::uint8_t>& image : damaged) {
