@@ -35,6 +35,7 @@ using EngineTest::KindFramework;
 // by worker name.
 class Recorder : public ComponentBase {
 public:
+    Recorder() { markAsMover(); }
     void update(float) override { record("update@" + std::to_string(KindFramework::t_kind)); }
     void applyMove() override {
         record("move@" + Platform::Windows::currentThreadName());
@@ -130,6 +131,43 @@ TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
     }
     onThread(3, [&] { manager->sync(); });
     EXPECT_TRUE(manager->getActiveRoots().empty());
+}
+
+// A plain component that pushes its tree each update: no move step of its own.
+class Pusher : public ComponentBase {
+public:
+    void update(float) override { addMove({1.0f, 0.0f, 0.0f, 0.0f}); }
+};
+
+TEST_F(ComponentManagerFrame, TreesWithoutMoveWorkPassTheMoveWalkAndAMoveAddedInTheUpdateLands) {
+    std::vector<GameObject*> idle;
+    GameObject* pushed = nullptr;
+    onThread(1, [&] {
+        for (int i = 0; i < 3; ++i) {
+            GameObject* root = createComponent<GameObject>(false);
+            root->attachChild(createComponent<ComponentBase>(true));
+            root->requestStart(true);
+            idle.push_back(root);
+        }
+        pushed = createComponent<GameObject>(false);
+        pushed->attachChild(createComponent<Pusher>(true));
+        pushed->requestStart(true);
+    });
+    for (int f = 0; f < 3; ++f) {
+        frame();
+        for (GameObject* root : idle) {
+            EXPECT_EQ(root->getPhaseBits(), 0u) << "moved, drawn and synchronised in frame " << f;
+        }
+    }
+    Xellib::Vector4 at;
+    pushed->getWorldPosition(at);
+    // Started in the first frame's update, pushed in each one.
+    EXPECT_EQ(at.x, 3.0f);
+    for (GameObject* root : idle) {
+        manager->deleteComponent(root);
+    }
+    manager->deleteComponent(pushed);
+    onThread(3, [&] { manager->sync(); });
 }
 
 // The draw runs beside the update as in a real frame, so roots reach the move and sync queues while
