@@ -35,7 +35,6 @@ using EngineTest::KindFramework;
 // by worker name.
 class Recorder : public ComponentBase {
 public:
-    Recorder() { markAsMover(); }
     void update(float) override { record("update@" + std::to_string(KindFramework::t_kind)); }
     void applyMove() override {
         record("move@" + Platform::Windows::currentThreadName());
@@ -136,7 +135,7 @@ TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
 // A plain component that pushes its tree each update: no move step of its own.
 class Pusher : public ComponentBase {
 public:
-    void update(float) override { addMove({1.0f, 0.0f, 0.0f, 0.0f}); }
+    void update(float) override { addMove({1.0f, 0.0f, 0.0f, 0.0f}, false); }
 };
 
 TEST_F(ComponentManagerFrame, TreesWithoutMoveWorkPassTheMoveWalkAndAMoveAddedInTheUpdateLands) {
