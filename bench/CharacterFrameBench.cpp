@@ -272,7 +272,7 @@ int main(int argc, char** argv) {
         if (g_componentNs > 0.0 && g_plainNs > 0.0) {
             std::printf(
                 "frame of %d characters with their AI: components %.1f us; plain loop %.1f us; ratio %.1f "
-                "(goal <= 4); %.1f heap allocations a frame (goal 0)\n",
+                "(goal <= 4); %.3f heap allocations a frame (goal 0)\n",
                 kCharacters, g_componentNs / 1000.0, g_plainNs / 1000.0, g_componentNs / g_plainNs,
                 g_allocationsPerFrame);
         }
