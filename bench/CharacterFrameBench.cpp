@@ -227,15 +227,17 @@ void BM_CharacterFrame(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) {
         stage.frame();
     }
-    const std::int64_t allocationsBefore = g_allocations.load();
+    // Only the frames' own allocations count, not the timing's record of them.
+    std::int64_t allocations = 0;
     std::int64_t frames = 0;
     g_componentNs = medianThreadNs(state, [&] {
+        const std::int64_t before = g_allocations.load();
         stage.frame();
+        allocations += g_allocations.load() - before;
         ++frames;
     });
-    g_allocationsPerFrame = frames > 0 ? static_cast<double>(g_allocations.load() - allocationsBefore) /
-                                             static_cast<double>(frames)
-                                       : -1.0;
+    g_allocationsPerFrame =
+        frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : -1.0;
     state.counters["allocations_per_frame"] = g_allocationsPerFrame;
 }
 BENCHMARK(BM_CharacterFrame);
