@@ -491,12 +491,13 @@ void CUiBase::DrawModel(Xellib::Camera* camera, int) {
             continue;
         }
         const UI_JOINT_PARAM& values = param.joints[joint];
-        constants->setFloat4Constant(UiBaseConstants::UvOffset, &values.UvOffset.x);
+        // The element shaders declare "UvOffset" as an array of four floats and "Color" as a vector.
+        constants->set(Xellib::ConstantEngine::kFloatArray, UiBaseConstants::UvOffset, &values.UvOffset.x, 4);
         constants->setFloat4Constant(UiBaseConstants::Color, &values.Color.x);
         instance->drawNode(static_cast<std::int32_t>(joint));
     }
     instance->end(nullptr);
-    constants->setFloat4Constant(UiBaseConstants::UvOffset, kZeros);
+    constants->set(Xellib::ConstantEngine::kFloatArray, UiBaseConstants::UvOffset, kZeros, 4);
     constants->setFloat4Constant(UiBaseConstants::Color, kOnes);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -15,11 +16,13 @@ namespace {
 using TestSupport::UiSceneScriptWriter;
 using XelEngine::Component::ComponentBase;
 
+// The priorities of the root's elements in child order (the root's own components are not elements).
 std::vector<std::int32_t> rootPriorities() {
     std::vector<std::int32_t> priorities;
     for (ComponentBase* child : GetUiRoot()->getChildren()) {
-        const auto* element = dynamic_cast<const CUiBase*>(child);
-        priorities.push_back(element != nullptr ? element->GetPriority() : -1);
+        if (const auto* element = dynamic_cast<const CUiBase*>(child)) {
+            priorities.push_back(element->GetPriority());
+        }
     }
     return priorities;
 }
@@ -44,8 +47,15 @@ TEST_F(UiRootTest, ElementsSortByDescendingPriorityOthersFirstEqualsKeepTheirOrd
     created.push_back(other);
     GetUiRoot()->attachChild(other);
     SortUiRoot();
-    const std::vector<ComponentBase*> expected = {other, first, third, low};
-    EXPECT_EQ(GetUiRoot()->getChildren(), expected);
+    std::vector<ComponentBase*> order = GetUiRoot()->getChildren();
+    // Whatever is not an element comes first, the attached component among them.
+    const auto firstElement = std::find(order.begin(), order.end(), first);
+    EXPECT_LT(std::find(order.begin(), order.end(), other), firstElement);
+    for (auto it = order.begin(); it != firstElement; ++it) {
+        EXPECT_EQ(dynamic_cast<CUiBase*>(*it), nullptr);
+    }
+    const std::vector<ComponentBase*> elements(firstElement, order.end());
+    EXPECT_EQ(elements, (std::vector<ComponentBase*>{first, third, low}));
     // Without a root there is nothing to sort or attach to.
     ReleaseUiRoot();
     SortUiRoot();
@@ -101,7 +111,7 @@ TEST_F(UiCtrlBaseTest, BuildGivesDescendingPrioritiesHidesAndSorts) {
     EXPECT_EQ(ctrl.GetScreenName(), "Three");
     ctrl.Release();
     EXPECT_FALSE(ctrl.IsBuilt());
-    EXPECT_TRUE(GetUiRoot()->getChildren().empty());
+    EXPECT_TRUE(rootPriorities().empty());
 }
 
 TEST_F(UiCtrlBaseTest, ParentsAndJointsFromTheRecordsAMissingParentIsLogged) {

@@ -21,14 +21,13 @@ namespace UiTest {
 
 // A screen's data in the UI's own packs: the resource packs of the four UI types and the screen's model
 // and motion packs, loaded into a catalogue published as the UI's resource catalogue, with an engine,
-// the stand-in device (the element shaders list "UvOffset" in vertex slot 5) and the UI root.
+// the stand-in device and the UI root.
 class UiFixture : public ModelTest::ModelFixture {
 protected:
     static constexpr const char* kModels = "ui_test_model";
     static constexpr const char* kMotions = "ui_test_motion";
 
     void SetUp() override {
-        gpu.listConstant(5, "UvOffset", Xellib::ConstantEngine::kFloat4, 1);
         ModelFixture::SetUp();
         Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError |
                                                     Xellib::DebugLog::kChannelDebug);

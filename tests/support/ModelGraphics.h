@@ -50,15 +50,6 @@ public:
     ModelGraphics(const ModelGraphics&) = delete;
     ModelGraphics& operator=(const ModelGraphics&) = delete;
 
-    // Lists one more constant in a slot the stand-in layout leaves empty (3 to 7), for the shaders
-    // created after; each of those slots holds at most eight.
-    void listConstant(int slot, const char* name, std::int32_t type, std::uint32_t count) {
-        auto& entries = _extra.at(static_cast<std::size_t>(slot));
-        entries.reserve(8);
-        entries.push_back({Xellib::hashName(name), type, count});
-        _layout.slots[static_cast<std::size_t>(slot)] = {entries.data(),
-                                                         static_cast<std::uint32_t>(entries.size())};
-    }
     // Creates a vertex and pixel shader under (code, variant); their byte code is unique per pair.
     void shaders(std::uint32_t code, std::uint32_t variant) {
         auto bytes = std::make_unique<std::array<std::uint8_t, 16>>();
@@ -95,7 +86,6 @@ public:
 private:
     GraphicsDevice _gpu;
     std::vector<Xellib::ConstantLayoutEntry> _slot0, _slot1, _slot2;
-    std::array<std::vector<Xellib::ConstantLayoutEntry>, 8> _extra;
     Xellib::ConstantLayout _layout;
     std::vector<std::unique_ptr<std::array<std::uint8_t, 16>>> _bytecode;
 };
