@@ -158,6 +158,17 @@ void CUiBase::ReplaceTexture(std::int32_t index, const Xellib::Texture* set, std
     replaceTexture(&_work.textures, static_cast<std::uint32_t>(std::max(getCurrentKey(), 0)));
 }
 
+void CUiBase::ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number) {
+    const std::int32_t index = GetJointIndex(joint);
+    if (index < 0 || getModel() == nullptr) {
+        return;
+    }
+    const std::int32_t entry = getModel()->getNodeTexture(index);
+    if (entry >= 0) {
+        ReplaceTexture(entry, set, number);
+    }
+}
+
 const UiAnimation* CUiBase::FindAnimation(std::uint32_t) const {
     return nullptr;
 }

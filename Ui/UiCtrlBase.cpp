@@ -202,16 +202,16 @@ CScriptUi* CUiCtrlBase::GetElement(const char* name, std::int32_t index) const {
 }
 
 CMenuCtrlBase::~CMenuCtrlBase() {
-    ClearMenuScript();
+    _menuScript.Clear();
 }
 
 void CMenuCtrlBase::Release() {
-    ClearMenuScript();
+    _menuScript.Clear();
     CUiCtrlBase::Release();
 }
 
 void CMenuCtrlBase::Update(float step) {
-    TickMenuScript();
+    _menuScript.Tick();
     UpdateScreen(step);
     RunRules();
 }
@@ -219,7 +219,9 @@ void CMenuCtrlBase::Update(float step) {
 void CMenuCtrlBase::AfterLoad(bool hasMenuScript, UI_LAYER layer) {
     Build(layer);
     if (hasMenuScript) {
-        LoadMenuScript();
+        const UiResource script = GetMenuScript(GetScreenName().c_str());
+        _menuScript.Load(script.data, script.size, _owner);
+        _menuScript.SetOwner(this);
     }
 }
 
@@ -227,4 +229,37 @@ void CMenuCtrlBase::Setup() {
     Build(kDefaultLayer);
 }
 
-void CMenuCtrlBase::RunRules() {}
+void CMenuCtrlBase::RunRules() {
+    _menuScript.RunRules();
+}
+
+void CMenuCtrlBase::SetElementRender(const char* name, std::int32_t index, bool render) {
+    GetElement(name, index)->setRender(render, false);
+}
+
+void CMenuCtrlBase::PlayElementAnim(const char* name, std::int32_t index, const char* anim, bool reverse) {
+    CScriptUi* element = GetElement(name, index);
+    if (reverse) {
+        element->PlayAnimReverse(anim);
+    } else {
+        element->PlayAnim(anim);
+    }
+}
+
+void CMenuCtrlBase::ChangeElementTexture(const char* name, std::int32_t index, const char* joint,
+                                         const char* pack, const char* texture) {
+    CScriptUi* element = GetElement(name, index);
+    const CFileCatalog::Entry* entry = _catalog != nullptr ? _catalog->Find(CHashWrap(pack)) : nullptr;
+    if (entry == nullptr) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    const Xellib::Texture* set = hashTableAt(entry->GetDataPack().GetTextures(), CHashWrap(texture));
+    element->ChangeTexture(joint, set, 0);
+}
+
+bool CMenuCtrlBase::IsElementAnimEnded(const char* name, std::int32_t index, const char* anim) {
+    const CScriptUi* element = GetElement(name, index);
+    const std::uint32_t hash = Xellib::hashName(anim);
+    return (element->GetCurrentAnim() == hash && element->IsEndAnim()) ||
+           (element->IsAnimFinished() && element->GetFinishedAnim() == hash);
+}

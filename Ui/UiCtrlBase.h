@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Ui/MenuScript.h"
 #include "Ui/ScriptUi.h"
 #include "Ui/UiResources.h"
 
@@ -93,9 +94,9 @@ private:
 };
 
 // A menu screen controller: a screen with its menu script and the per-frame order in which the script
-// and the screen's own code run.
+// and the screen's own code run; the script addresses the screen's elements through it.
 // Threads: Update thread.
-class CMenuCtrlBase : public CUiCtrlBase {
+class CMenuCtrlBase : public CUiCtrlBase, public IMenuScriptScreen {
 public:
     using CUiCtrlBase::CUiCtrlBase;
     ~CMenuCtrlBase() override;
@@ -104,8 +105,8 @@ public:
     void Release() override;
     // The menu script's tick, the screen's own frame, then the script's rules.
     void Update(float step) override;
-    // Builds at the layer, then (when asked) reads the screen's menu script with this screen as its
-    // owner.
+    // Builds at the layer, then (when asked) reads the screen's "menu_script" with the owner as its
+    // variable store and this screen as the script's owner.
     virtual void AfterLoad(bool hasMenuScript, UI_LAYER layer);
     // The default: built at priority 600.
     virtual void Setup();
@@ -113,11 +114,17 @@ public:
     // The menu script's rules of this frame.
     virtual void RunRules();
 
+    CMenuScript& GetScript() { return _menuScript; }
+
+    // What the menu script asks of the elements; an unknown element raises
+    // "invalid unordered_map<K, T> key".
+    void SetElementRender(const char* name, std::int32_t index, bool render) override;
+    void PlayElementAnim(const char* name, std::int32_t index, const char* anim, bool reverse) override;
+    // A pack or texture the catalogue does not hold raises "invalid unordered_map<K, T> key".
+    void ChangeElementTexture(const char* name, std::int32_t index, const char* joint, const char* pack,
+                              const char* texture) override;
+    bool IsElementAnimEnded(const char* name, std::int32_t index, const char* anim) override;
+
 protected:
-    // Where the menu script is ticked each frame, before UpdateScreen; it comes with the interpreter.
-    void TickMenuScript() {}
-    // Drops the menu script's rules and tables.
-    void ClearMenuScript() {}
-    // Reads the screen's "menu_script" (none: the script stays empty).
-    void LoadMenuScript() {}
+    CMenuScript _menuScript;
 };

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "tests/Ui/UiFixture.h"
+#include "tests/support/MenuScriptWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,49 @@ TEST_F(UiCtrlBaseTest, ElementKeysKeepTheirNamesAfterTheScriptGoes) {
     std::memset(const_cast<std::uint8_t*>(script.data), 'x', script.size);
     EXPECT_EQ(ctrl.GetElement("b", 1)->GetPriority(), 599);
     EXPECT_EQ(ctrl.GetKeys()[0].name, "a");
+}
+
+// A screen whose own code sets "Dicide" when asked.
+class DecidingScreen : public CMenuCtrlBase {
+public:
+    void UpdateScreen(float) override {
+        if (decide) {
+            GetScript().SetTrigger("Dicide", 1);
+        }
+    }
+    bool decide = false;
+};
+
+TEST_F(UiCtrlBaseTest, TheMenuScriptRunsAroundTheScreensOwnFrame) {
+    using W = TestSupport::MenuScriptWriter;
+    screen("Scripted", {{.name = "a"}});
+    TestSupport::UiScriptWriter animations;
+    animations.tables = {{"a", {{"in", 0.0f, 5.0f, 0}}}};
+    addResource("ui_script", "Scripted", animations.build());
+    W rules;
+    rules.rule("Always", {}, 7, {W::Text("a"), W::Int(0), W::Int(1)});
+    rules.rule("Dicide", {}, 8, {W::Text("a"), W::Int(0), W::Text("in")});
+    rules.rule("IsEndAnim", {W::Text("a"), W::Int(0), W::Text("in")}, 7,
+               {W::Text("a"), W::Int(0), W::Int(0)});
+    addResource("menu_script", "Scripted", rules.build());
+    load();
+    DecidingScreen menu;
+    menu.Load(&catalog, "Scripted");
+    menu.AfterLoad(true, 600);
+    CScriptUi* a = menu.GetElement("a", 0);
+    EXPECT_FALSE(a->isRendered());
+    menu.Update(1.0f);
+    EXPECT_TRUE(a->isRendered());
+    EXPECT_EQ(a->GetCurrentAnim(), 0u);
+    menu.decide = true;
+    menu.Update(1.0f);
+    EXPECT_TRUE(a->IsCurrentAnim("in"));
+    menu.decide = false;
+    frame(5.0f);
+    // Ended: the query's rule hides the element after the "Always" rule has shown it.
+    menu.Update(1.0f);
+    EXPECT_FALSE(a->isRendered());
+    menu.Release();
 }
 
 } // namespace
