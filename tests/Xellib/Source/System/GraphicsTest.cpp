@@ -105,6 +105,7 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
     const std::vector<std::string> stop = {"DirectInput::release",     "KeyboardPad::releaseDevice",
                                            "DirectInput::release",     "PostEffectManager::shutdown",
                                            "ConstantEngine::release",  "DrawResourceSlots::releaseAll",
+                                           "FontBackward::releaseBlocks",
                                            "Render3D::release",        "Render2D::release",
                                            "Shader::release",          "RenderState::releaseBlendStates",
                                            "SwapChainVideo::shutdown", "Memory::dumpInfo"};
