@@ -7,6 +7,7 @@
 #include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/Font/TextLayout.h"
 #include "Xellib/Source/System/HashName.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/TempDir.h"
 

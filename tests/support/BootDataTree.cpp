@@ -5,7 +5,7 @@
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
-#include "tests/support/FontSets.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GameTextWriter.h"
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"

@@ -118,6 +118,14 @@ std::vector<std::uint8_t> FontBinaryWriter::build() const {
     return w.bytes();
 }
 
+std::vector<std::uint8_t> asciiFont(std::int16_t advance) {
+    std::string printable;
+    for (char c = 32; c < 127; ++c) {
+        printable.push_back(c);
+    }
+    return FontBinaryWriter().sizes(32, 32, 40).glyphs(printable, advance).build();
+}
+
 CompatibleFontBinaryWriter& CompatibleFontBinaryWriter::sizes(std::int32_t size, std::int32_t lineHeight) {
     _size = size;
     _lineHeight = lineHeight;

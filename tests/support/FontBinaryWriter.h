@@ -54,6 +54,10 @@ private:
     std::vector<std::uint8_t> _trailing;
 };
 
+// A face holding every printable ASCII character with the given advance (texture rectangles naming
+// them): base and cell 32, line height 40.
+std::vector<std::uint8_t> asciiFont(std::int16_t advance = 16);
+
 // The older format. Its 16-byte entries are code ranges (first, last, first record, record count).
 struct CompatibleGlyphSpec {
     std::uint32_t code = 0;

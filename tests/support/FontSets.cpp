@@ -78,14 +78,6 @@ bool FontSets::add(const std::string& name, const std::vector<std::uint8_t>& tab
     return Xellib::Font::Resource::getNumOfTypes() == before + 1;
 }
 
-std::vector<std::uint8_t> asciiFont(std::int16_t advance) {
-    std::string printable;
-    for (char c = 32; c < 127; ++c) {
-        printable.push_back(c);
-    }
-    return FontBinaryWriter().sizes(32, 32, 40).glyphs(printable, advance).build();
-}
-
 void registerFontShaders() {
     for (std::uint32_t code : kFontCodes) {
         registerShaderPair(code, kTextVariant);

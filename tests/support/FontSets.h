@@ -27,10 +27,6 @@ private:
     CFileCatalog _catalog;
 };
 
-// A face holding every printable ASCII character with the given advance (texture rectangles naming
-// them): base and cell 32, line height 40.
-std::vector<std::uint8_t> asciiFont(std::int16_t advance = 16);
-
 struct DrawnText {
     std::uint32_t shader = 0; // four-character code
     std::string text;         // from the glyphs' texture rectangles; "?" for a quad naming nothing

@@ -10,6 +10,7 @@
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/AppAudioEnvironment.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"

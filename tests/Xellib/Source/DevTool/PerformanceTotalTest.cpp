@@ -15,6 +15,7 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/DisplayEnvironment.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TempDir.h"

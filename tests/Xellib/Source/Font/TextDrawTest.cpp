@@ -193,6 +193,14 @@ TEST_F(TextDraw, PicturesReplaceTheirTagAndUnknownOnesOnlyCountWhenMeasured) {
     EXPECT_EQ(drawn[1].at(0, 0, 7), 0.5f);
     EXPECT_EQ(drawn[2].x[0], 16.0f + 32.0f);
 
+    // A name past its 99 bytes is cut, not written beyond its field.
+    const std::string longName(99, 'n');
+    DrawParam named = params(add("Named", FontBinaryWriter().glyphs("ab", 16).picture(longName, {{0}}).build()));
+    ASSERT_TRUE(context.drawText(("<rep " + longName + "tail>").c_str(), -1, named));
+    drawn = draws();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].shader, Xellib::shaderCode("FNTP"));
+
     param.alignH = 2;
     ASSERT_TRUE(context.drawText("a<rep nothing>b", -1, param));
     drawn = draws();
@@ -221,7 +229,12 @@ TEST_F(TextDraw, TheBudgetCountsCharactersAndATagRightAfterTheLastStillApplies) 
     DrawParam param = params(add("Face", TestSupport::asciiFont()));
     DrawContext all;
     EXPECT_TRUE(all.drawText("ab<scale 2>c", 3, param));
-    EXPECT_EQ(TestSupport::drawnTexts(gpu.context()).back(), "abc");
+    const auto scaled = TestSupport::fontDraws(gpu.context());
+    ASSERT_EQ(scaled.size(), 1u);
+    EXPECT_EQ(scaled[0].text, "abc");
+    // Measuring the open tag leaves the glyphs before it at their own size.
+    EXPECT_EQ(scaled[0].x, (std::vector<float>{0.0f, 16.0f, 32.0f}));
+    EXPECT_EQ(scaled[0].at(2, 3, 0) - scaled[0].at(2, 0, 0), 64.0f);
     gpu.context()->clearRecords();
     DrawContext cut;
     EXPECT_FALSE(cut.drawText("ab<scale 2>c", 2, param));
