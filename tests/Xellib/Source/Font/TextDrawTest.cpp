@@ -195,7 +195,8 @@ TEST_F(TextDraw, PicturesReplaceTheirTagAndUnknownOnesOnlyCountWhenMeasured) {
 
     // A name past its 99 bytes is cut, not written beyond its field.
     const std::string longName(99, 'n');
-    DrawParam named = params(add("Named", FontBinaryWriter().glyphs("ab", 16).picture(longName, {{0}}).build()));
+    DrawParam named =
+        params(add("Named", FontBinaryWriter().glyphs("ab", 16).picture(longName, {{0}}).build()));
     ASSERT_TRUE(context.drawText(("<rep " + longName + "tail>").c_str(), -1, named));
     drawn = draws();
     ASSERT_EQ(drawn.size(), 1u);
