@@ -48,6 +48,8 @@ public:
     void forEachSource(const std::function<void(std::string)>& function) const;
 
     void setListener(Component::ComponentBase* component);
+    // The listener component while it lives.
+    Component::ComponentBase* getListener() const { return getWeakComponent(_listener); }
     void setListenerTarget(Component::ComponentBase* target);
     void setFollowFactors(float position, float direction);
 

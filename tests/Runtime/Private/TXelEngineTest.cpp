@@ -26,6 +26,7 @@
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
@@ -123,9 +124,12 @@ protected:
 
 TEST_F(EngineRoot, FirstBringsTheEngineUpAndReportsReady) {
     XelEngine::Component::collisionGridCellSize = 5.0f;
-    XelEngine::DemoDataBase::getInstance()->registDemo("a");
-    XelEngine::DemoDataBase::getInstance()->registDemo("b");
-    XelEngine::DemoDataBase::getInstance()->registDemo("c");
+    // Without the keep limit (before start-up) three cutscenes stay registered.
+    for (const char* name : {"a", "b", "c"}) {
+        const std::vector<std::uint8_t> package = TestSupport::DemoPackageWriter().length(30.0f).build();
+        XelEngine::registDemoData(XelEngine::DemoDataBase::getInstance(), package.data(), package.size(),
+                                  name);
+    }
     start();
 
     ASSERT_NE(engine->cpuBlock(), nullptr);
@@ -156,7 +160,11 @@ TEST_F(EngineRoot, FirstBringsTheEngineUpAndReportsReady) {
     EXPECT_TRUE(PerformanceTotal::getInstance().hasMarker("E_colMove"));
     EXPECT_FALSE(PerformanceTotal::getInstance().hasMarker("E_update "));
     EXPECT_EQ(XelEngine::DemoDataBase::getInstance()->keepLimit, 2);
-    EXPECT_EQ(XelEngine::DemoDataBase::getInstance()->demos(), (std::vector<std::string>{"b", "c"}));
+    std::vector<std::string> kept;
+    for (const XelEngine::DemoData& demo : XelEngine::DemoDataBase::getInstance()->demos()) {
+        kept.push_back(demo.name);
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"b", "c"}));
 
     // Children: the application audio, the shader constants, the post effects.
     const Xellib::Task* child = engine->firstChild();

@@ -117,8 +117,13 @@ ComponentBase* EventerBase::activeEventObject(int index) const {
     return getWeakComponent(links[static_cast<std::size_t>(index)].object);
 }
 
+ComponentBase* EventerBase::liveComponent(const WeakComponentRef& reference) {
+    ComponentBase* live = getWeakComponent(reference);
+    return live != nullptr && !live->impl().dying ? live : nullptr;
+}
+
 EventPlayerBase* EventerBase::getEventPlayer() const {
-    return getWeakComponent(_playerRef) != nullptr ? _player : nullptr;
+    return liveComponent(_playerRef) != nullptr ? _player : nullptr;
 }
 
 void EventerBase::stopPlayerEvents() {

@@ -59,6 +59,10 @@ public:
     // The linked player while it lives.
     EventPlayerBase* getEventPlayer() const;
 
+    // The referenced component while it lives and is not being destroyed: a player or manager whose
+    // destruction takes this eventer with it (an eventer under it) is gone for the eventer.
+    static ComponentBase* liveComponent(const WeakComponentRef& reference);
+
 protected:
     // Ends the linked player's active events while the caller's handlers can still take them.
     void stopPlayerEvents();

@@ -57,7 +57,7 @@ bool EventerActionBase::actionChangeQuery(ComponentBase* eventer, const std::str
 }
 
 ActManager* EventerActionBase::getActManager() const {
-    return getWeakComponent(_actManagerRef) != nullptr ? _actManager : nullptr;
+    return liveComponent(_actManagerRef) != nullptr ? _actManager : nullptr;
 }
 
 } // namespace XelEngine::Component::Action::Eventer
