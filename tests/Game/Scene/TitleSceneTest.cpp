@@ -140,7 +140,7 @@ TEST_F(SceneTest, AButtonOrAClickEndsTheLogoMovieAtOnceAndTheLogosFollow) {
     // Twenty seconds of movie: 1200 frames if nothing cut it.
     TestSupport::writeMovie("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", 8, 4, 600, 30.0f);
     TestSupport::AppAudioEnvironment audio;
-    CMoviePlayer::SetGameHooks({.logoVolume = [] { return 1.0f; }});
+    CMoviePlayer::SetGameHooks({.movieSoundVolume = [](const char*) { return 1.0f; }});
     struct Case {
         const char* name;
         std::function<void(bool)> press;
