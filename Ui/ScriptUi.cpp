@@ -142,7 +142,7 @@ void CScriptUi::RefreshPose() {
 void CScriptUi::SetInWorld(bool inWorld) {
     CUiBase::SetInWorld(inWorld);
     for (std::int32_t slot = 0; slot < CUiFontInfoQk7::kSlotCount; ++slot) {
-        _fontInfo.SetWorld(slot, inWorld);
+        _fontInfo.GetSlot(slot).world = inWorld ? 1 : 0;
     }
 }
 

@@ -83,7 +83,10 @@ void CUiBase::ApplySetup(const UI_SETUP& setup) {
     }
     _work.motion = hasUsableTracks(setup.motion) ? 1 : 0;
     if (!setup.textDescription.empty()) {
-        _fontInfo.SetDescription(setup.textDescription);
+        _textDocument.assign(reinterpret_cast<const char*>(setup.textDescription.data),
+                             setup.textDescription.size);
+        _fontInfo.SetOwner(this);
+        _fontInfo.Setup(_textDocument.c_str());
     }
     const std::size_t joints =
         setup.model != nullptr ? std::size_t(std::max(setup.model->getJointCount(), 0)) : 0;
@@ -110,7 +113,8 @@ void CUiBase::LoadTextVariant(std::uint32_t packHash, const char* name) {
     const auto& json = pack->GetDataPack().GetJsonEntries();
     const auto found = json.find(CHashWrap(variant.c_str()));
     if (found != json.end()) {
-        _fontInfo.AddVariant(Xellib::hashName(name), UiResource{found->second.address, found->second.size});
+        const std::string document(reinterpret_cast<const char*>(found->second.address), found->second.size);
+        _fontInfo.AddDocument(Xellib::hashName(name), document.c_str());
     }
 }
 
@@ -149,7 +153,7 @@ void CUiBase::SetTopLayer(bool top) {
 
 void CUiBase::AssignText(const char* text, std::int32_t slot) {
     if (slot >= 0 && slot < CUiFontInfoQk7::kSlotCount) {
-        _fontInfo.SetText(slot, text);
+        _fontInfo.GetSlot(slot).text = text;
     }
 }
 
@@ -469,7 +473,6 @@ void CUiBase::sync() {
         _work.hooks[4](*this);
         _work.hooks[5](*this);
     }
-    _fontInfo.Sync(param.currentAnim);
 }
 
 void CUiBase::draw(Xellib::Camera* camera, int layer, bool) {
@@ -513,7 +516,7 @@ void CUiBase::DrawModel(Xellib::Camera* camera, int) {
 }
 
 void CUiBase::DrawTexts(Xellib::Camera* camera) {
-    if (_fontInfo.HasDescription()) {
-        _fontInfo.Draw(camera, readParam().currentAnim);
+    if (!_textDocument.empty()) {
+        _fontInfo.DrawAll(camera, readParam().currentAnim);
     }
 }

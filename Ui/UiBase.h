@@ -77,7 +77,7 @@ struct UiAnimation {
 // Threads: set-up, playing, joints and update on the Update thread; sync and hook slots 2 to 5 in the
 // sync phase; draw on the drawing thread, which reads only the shadow SyncParam and the synchronised
 // model instance.
-class CUiBase : public XelEngine::Component::ModelAnim {
+class CUiBase : public XelEngine::Component::ModelAnim, public CUiFontInfo::Owner {
 public:
     static constexpr std::int32_t kDefaultPriority = 600;
     static constexpr std::int32_t kUiLayer = 3;
@@ -166,14 +166,14 @@ public:
     void PlayAnimReverseHash(std::uint32_t hash);
     bool IsEndAnim() const;
     void SkipAnimToEnd();
-    std::int32_t GetAnimFramesPlayed() const;
+    std::int32_t GetAnimFramesPlayed() const override;
     bool IsCurrentAnim(const char* name) const;
-    std::uint32_t GetCurrentAnim() const { return readParam().currentAnim; }
+    std::uint32_t GetCurrentAnim() const override { return readParam().currentAnim; }
     // Stops the motion, clears the current animation, every joint pose back to identity.
     void ResetDisplay();
 
     // Joints; an unknown joint (-1) changes nothing.
-    std::int32_t GetJointIndex(const char* name) const;
+    std::int32_t GetJointIndex(const char* name) const override;
     std::int32_t GetJointIndexHash(std::uint32_t hash) const;
     std::int32_t GetJointCount() const { return static_cast<std::int32_t>(_work.sync.joints.size()); }
     void SetJointVisible(const char* name, std::uint8_t visible);
@@ -185,7 +185,7 @@ public:
     Xellib::Matrix44 GetJointPose(std::int32_t joint);
     void SetJointPose(std::int32_t joint, const Xellib::Matrix44& pose);
     // Identity for -1, else the joint's pose times the element's world matrix.
-    Xellib::Matrix44 GetJointWorldMatrix(std::int32_t joint);
+    Xellib::Matrix44 GetJointWorldMatrix(std::int32_t joint) override;
     // The UV offset x and y of "face_gauge_edge".
     void GetGaugeEdgeUv(float& u, float& v) const;
     // A joint's draw parameters; none for an unknown joint.
@@ -225,6 +225,8 @@ protected:
     std::string _elementName;
     std::uint32_t _elementHash = 0;
     CUiFontInfoQk7 _fontInfo;
+    // The text description as text, kept while the slots use it.
+    std::string _textDocument;
 
 private:
     void BindMotion();

@@ -151,10 +151,10 @@ TEST_F(ScriptUiTest, TextSlotsOutsideZeroTo31AreIgnored) {
         btn->AssignText(text, slot);
     }
     for (std::int32_t slot = 0; slot < CUiFontInfoQk7::kSlotCount; ++slot) {
-        EXPECT_EQ(btn->GetFontInfo().GetText(slot), nullptr) << slot;
+        EXPECT_EQ(btn->GetFontInfo().GetSlot(slot).text, nullptr) << slot;
     }
     btn->AssignText(text, 31);
-    EXPECT_EQ(btn->GetFontInfo().GetText(31), text);
+    EXPECT_EQ(btn->GetFontInfo().GetSlot(31).text, text);
 }
 
 TEST_F(ScriptUiTest, UnknownJointsChangeNothing) {
