@@ -159,6 +159,13 @@ TGameScene::~TGameScene() {
     _fieldSound.Release();
     _bootEvents.RemoveAllHandlers();
     _appEvents.RemoveAllHandlers();
+    // The stage's pawns went before it, but their components wait for the engine's next deletion
+    // point, and some hold packs of this scene's catalogues (the AI reads its data in place): they go
+    // now, while the catalogues that loaded those packs are still here. The reap runs this while the
+    // frame's workers wait, so no engine phase is under way.
+    if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
+        manager->deleteQueued();
+    }
 }
 
 const char* TGameScene::PrologueMovie(std::int32_t textLanguage) {

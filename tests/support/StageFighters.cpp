@@ -220,11 +220,10 @@ std::vector<std::uint8_t> ZombieAIData() {
     return ai.pack();
 }
 
-std::vector<std::uint8_t> FighterSelecterDocument() {
+std::vector<std::uint8_t> SelecterDocument(const std::vector<std::pair<std::string, std::string>>& rows) {
     BinaryXmlWriter doc;
     const auto root = doc.element(doc.root(), 0);
     doc.hashOf(root, 0, "Location");
-    const std::pair<const char*, const char*> rows[] = {{"Ground", "GroundTable"}, {"Air", "AirTable"}};
     for (const auto& [value, table] : rows) {
         const auto branch = doc.element(root, 0);
         doc.hashOf(branch, 1, value);
@@ -233,6 +232,10 @@ std::vector<std::uint8_t> FighterSelecterDocument() {
         doc.string(entry, 3, table);
     }
     return doc.build();
+}
+
+std::vector<std::uint8_t> FighterSelecterDocument() {
+    return SelecterDocument({{"Ground", "GroundTable"}, {"Air", "AirTable"}});
 }
 
 std::vector<std::uint8_t> FieldPawnScript(const std::string& dataName) {

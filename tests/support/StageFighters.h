@@ -34,7 +34,10 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
 std::vector<std::uint8_t> ZombieAIData();
 
-// The action selecter document ("Action", "Selecter"): the ground and air combo tables by "Location".
+// An action selecter document branching on "Location": each row names a location value and the combo
+// table it selects.
+std::vector<std::uint8_t> SelecterDocument(const std::vector<std::pair<std::string, std::string>>& rows);
+// The fighters' selecter ("Action", "Selecter"): the ground and air combo tables by "Location".
 std::vector<std::uint8_t> FighterSelecterDocument();
 
 // A field's pawn script naming its data pack, and that pack: a floor of 60 by 60 metres at height 0
