@@ -1,8 +1,9 @@
-// The real program, idle, as a user runs it, at 1920x1080 with VSync 1. Two runs:
-// - an empty game folder, 600 frames: a 60 Hz display makes that 10 s of wall time (the pace), and
-//   the CPU time (user + system, every thread) from the child's rusage;
-// - the generated sample data (sabrelune_sample_data): once the title shows, 10 s at the title, CPU
-//   time of every thread from /proc before and after, as a player who leaves the game at its title.
+// The real program over the generated sample data (sabrelune_sample_data), idle, as a user runs it, at
+// 1920x1080 with VSync 1. Two runs:
+// - 600 frames from the start: a 60 Hz display makes that 10 s of wall time (the pace), and the CPU
+//   time (user + system, every thread) from the child's rusage;
+// - once the title shows, 10 s at the title, CPU time of every thread from /proc before and after, as
+//   a player who leaves the game at its title.
 // The program should spend a small share of one core on either.
 #include <benchmark/benchmark.h>
 
@@ -161,7 +162,23 @@ Outcome runAtTitle(const std::filesystem::path& program, const std::filesystem::
     return outcome;
 }
 
-void BM_IdleProgram(benchmark::State& state) {
+// The generated sample data in the folder's game data; false when the writer is missing or failed.
+bool writeSampleData(benchmark::State& state, const GameFolder& folder) {
+    const std::filesystem::path writer = sampleDataWriterPath();
+    if (!std::filesystem::exists(writer)) {
+        state.SkipWithError("build sabrelune_sample_data first");
+        return false;
+    }
+    const std::string write = "'" + writer.string() + "' '" + folder.root.string() + "' > /dev/null";
+    if (std::system(write.c_str()) != 0) {
+        state.SkipWithError("the sample data writer failed");
+        return false;
+    }
+    return true;
+}
+
+// One run of the program over a fresh sample-data folder; its wall time is the iteration's.
+template <typename Run> void runOverSampleData(benchmark::State& state, Outcome& outcome, Run run) {
     const std::filesystem::path program = programPath();
     if (!std::filesystem::exists(program)) {
         state.SkipWithError("build the program first: sabrelune not found beside bench/");
@@ -169,41 +186,27 @@ void BM_IdleProgram(benchmark::State& state) {
     }
     for (auto _ : state) {
         GameFolder folder;
-        g_last = runProgram(program, folder.root);
-        if (g_last.status != 0) {
-            state.SkipWithError("the program did not exit cleanly");
+        if (!writeSampleData(state, folder)) {
             return;
         }
-        state.SetIterationTime(g_last.wall);
+        outcome = run(program, folder.root);
+        if (outcome.status != 0) {
+            state.SkipWithError("the program did not reach its title or did not exit cleanly");
+            return;
+        }
+        state.SetIterationTime(outcome.wall);
     }
-    state.counters["cpu_s"] = g_last.cpu;
-    state.counters["core_%"] = g_last.cpu / g_last.wall * 100.0;
+    state.counters["cpu_s"] = outcome.cpu;
+    state.counters["core_%"] = outcome.cpu / outcome.wall * 100.0;
+}
+
+void BM_IdleProgram(benchmark::State& state) {
+    runOverSampleData(state, g_last, runProgram);
 }
 BENCHMARK(BM_IdleProgram)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 void BM_IdleAtTitle(benchmark::State& state) {
-    const std::filesystem::path program = programPath();
-    const std::filesystem::path writer = sampleDataWriterPath();
-    if (!std::filesystem::exists(program) || !std::filesystem::exists(writer)) {
-        state.SkipWithError("build sabrelune and sabrelune_sample_data first");
-        return;
-    }
-    for (auto _ : state) {
-        GameFolder folder;
-        const std::string write = "'" + writer.string() + "' '" + folder.root.string() + "' > /dev/null";
-        if (std::system(write.c_str()) != 0) {
-            state.SkipWithError("the sample data writer failed");
-            return;
-        }
-        g_title = runAtTitle(program, folder.root);
-        if (g_title.status != 0) {
-            state.SkipWithError("the program did not reach its title or did not exit cleanly");
-            return;
-        }
-        state.SetIterationTime(g_title.wall);
-    }
-    state.counters["cpu_s"] = g_title.cpu;
-    state.counters["core_%"] = g_title.cpu / g_title.wall * 100.0;
+    runOverSampleData(state, g_title, runAtTitle);
 }
 BENCHMARK(BM_IdleAtTitle)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -217,11 +220,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_last.wall > 0.0) {
-        std::printf(
-            "idle program, %d frames at 1920x1080 with VSync 1: wall %.3f s (%+.2f%% of %.1f s, goal within "
-            "1%%), CPU %.3f s = %.1f%% of one core (goal under 3%%)\n",
-            kFrames, g_last.wall, (g_last.wall / kExpectedSeconds - 1.0) * 100.0, kExpectedSeconds,
-            g_last.cpu, g_last.cpu / g_last.wall * 100.0);
+        std::printf("idle program over the sample data, %d frames at 1920x1080 with VSync 1: wall %.3f s "
+                    "(%+.2f%% of %.1f s, goal within "
+                    "1%%), CPU %.3f s = %.1f%% of one core (goal under 3%%)\n",
+                    kFrames, g_last.wall, (g_last.wall / kExpectedSeconds - 1.0) * 100.0, kExpectedSeconds,
+                    g_last.cpu, g_last.cpu / g_last.wall * 100.0);
     }
     if (g_title.wall > 0.0) {
         std::printf(
