@@ -1,5 +1,6 @@
 #include "Menu/CharaSelectUiCtrl.h"
 
+#include "Common/SystemSound.h"
 #include "Game/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Ui/CommonUiCtrl.h"
@@ -9,6 +10,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
+#include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/GameTextWriter.h"
 #include "tests/support/MenuVariables.h"
 #include "tests/support/RecordingTask.h"
@@ -16,9 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -159,6 +164,38 @@ protected:
             Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
             row.pressed = row.repeated = 0;
         }
+    }
+    // The select task under the parent, run until it waits for the player.
+    TCharacterSelect* startTask() {
+        auto* select = new TCharacterSelect(&game, {.confirmEvent = 9, .cancelEvent = 7, .missionFlag = 0});
+        parent.appendChild(select);
+        // The screen's packs load on the catalogue's thread.
+        for (int i = 0; i < 5000 && select->GetModeState() != 5; ++i) {
+            run(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        EXPECT_EQ(select->GetModeState(), 5);
+        return select;
+    }
+    void run(int frames) {
+        for (int i = 0; i < frames && parent.events.empty(); ++i) {
+            parent.updateTree();
+            frame();
+            common.Update(1.0f);
+            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+            row.pressed = row.repeated = 0;
+            // Loading runs on the catalogue's thread.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    // The task's focus moved with the pad.
+    static void moveTo(const CCharaSelectUiCtrl& ui, std::int32_t focus, std::uint32_t direction,
+                       const std::function<void(int)>& run) {
+        for (int i = 0; i < 10 && ui.GetFocus() != focus; ++i) {
+            repeat(direction);
+            run(1);
+        }
+        ASSERT_EQ(ui.GetFocus(), focus);
     }
     CCharaSelectMenu& menu() { return screen->GetMenu(); }
     std::string text(const CEquipPanel& panel) const { return panel.text.data(); }
@@ -378,41 +415,24 @@ TEST_F(CharaSelectScreenTest, TheTitlePlaysInAgainWithTheCurrentLanguagesImage) 
 // the players' and ends with the confirm event.
 TEST_F(CharaSelectScreenTest, TheSelectTaskConfirmsTheRowsIntoThePlayerSlots) {
     game.SetPlayerCharacter(game.player2, -1);
-    auto* select = new TCharacterSelect(&game, {.confirmEvent = 9, .cancelEvent = 7, .missionFlag = 0});
-    parent.appendChild(select);
+    TCharacterSelect* select = startTask();
     CCharaSelectUiCtrl& ui = select->GetSelectUi();
-    const auto run = [&](int frames) {
-        for (int i = 0; i < frames && parent.events.empty(); ++i) {
-            parent.updateTree();
-            frame();
-            common.Update(1.0f);
-            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
-            row.pressed = row.repeated = 0;
-        }
-    };
-    for (int i = 0; i < 200 && select->GetModeState() != 5; ++i) {
-        run(1);
-    }
-    ASSERT_EQ(select->GetModeState(), 5);
     ASSERT_TRUE(ui.IsBuilt());
+    const auto step = [this](int n) { run(n); };
     // Venn on row 1 through the character list, then the start button and YES.
-    for (int i = 0; i < 10 && ui.GetFocus() != 4; ++i) {
-        repeat(kDown);
-        run(1);
-    }
-    ASSERT_EQ(ui.GetFocus(), 4);
+    moveTo(ui, 4, kDown, step);
     EXPECT_EQ(select->GetShownHeroine(), 0);
     press(kDecide);
     run(2);
     common.commonWindow.Choose(1);
     run(2);
     EXPECT_EQ(ui.GetRowCharacter(1), 1);
-    EXPECT_EQ(select->GetShownHeroine(), 1) << "the preview turns to the row being edited";
-    for (int i = 0; i < 10 && ui.GetFocus() != 8; ++i) {
-        repeat(kUp);
+    // The preview turns to the row being edited once it is not busy.
+    for (int i = 0; i < 2000 && select->GetShownHeroine() != 1; ++i) {
         run(1);
     }
-    ASSERT_EQ(ui.GetFocus(), 8);
+    EXPECT_EQ(select->GetShownHeroine(), 1);
+    moveTo(ui, 8, kUp, step);
     press(kDecide);
     run(2);
     ASSERT_TRUE(common.commonWindow.IsOpen());
@@ -423,6 +443,57 @@ TEST_F(CharaSelectScreenTest, TheSelectTaskConfirmsTheRowsIntoThePlayerSlots) {
     EXPECT_EQ(game.player1.characterIndex, 0);
     EXPECT_EQ(game.player2.characterIndex, 1);
     EXPECT_EQ(saves, 1);
+}
+
+// A chosen costume plays its costume voice (kind 2); YES plays the leader's decision voice (kind 1).
+TEST_F(CharaSelectScreenTest, ACostumeChoicePlaysItsVoiceAndYesTheLeadersVoice) {
+    std::vector<std::uint8_t> header(4 + 3 * 23 * 4, 0);
+    std::vector<std::uint8_t> info(4, 0);
+    std::vector<TestSupport::CueSpec> cues;
+    for (int group = 0; group < 3; ++group) {
+        header[static_cast<std::size_t>(4 + group * 92 + 4)] = 1;
+        header[static_cast<std::size_t>(4 + group * 92 + 8)] = 3;
+        std::vector<std::string> names = {"yes" + std::to_string(group)};
+        for (int v = 0; v < 3; ++v) {
+            names.push_back("v" + std::to_string(group) + "_" + std::to_string(v));
+        }
+        for (const std::string& name : names) {
+            info.resize(info.size() + 32, 0);
+            std::copy(name.begin(), name.end(), info.end() - 32);
+            cues.push_back({name, 100});
+        }
+    }
+    TestSupport::EngineAudioEnvironment audio(cues);
+    XelEngine::setComponentManager(manager.get());
+    CSystemSound sound;
+    ASSERT_TRUE(sound.SetVoiceList({header.data(), static_cast<std::uint32_t>(header.size())},
+                                   {info.data(), static_cast<std::uint32_t>(info.size())}, &game));
+    CSystemSound::SetGlobal(&sound);
+
+    TCharacterSelect* select = startTask();
+    CCharaSelectUiCtrl& ui = select->GetSelectUi();
+    const auto step = [this](int n) { run(n); };
+    moveTo(ui, 1, kDown, step);
+    press(kDecide);
+    run(2);
+    common.commonWindow.Choose(1); // Eko's costume 3
+    run(2);
+    EXPECT_EQ(ui.GetEntry(0).costume, 3);
+    // The preview hands the change on once it is not busy.
+    for (int i = 0; i < 2000 && audio.playingOn(4).empty(); ++i) {
+        run(1);
+    }
+    EXPECT_EQ(audio.playingOn(4), "v0_0");
+    moveTo(ui, 8, kUp, step);
+    press(kDecide);
+    run(2);
+    common.commonWindow.Answer(0);
+    run(2);
+    EXPECT_EQ(audio.playingOn(4), "yes0");
+    run(60);
+    EXPECT_EQ(parent.events.back(), 9);
+    parent.destroyChildren();
+    CSystemSound::SetGlobal(nullptr);
 }
 
 } // namespace
