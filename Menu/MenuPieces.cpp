@@ -1,6 +1,7 @@
 #include "Menu/MenuPieces.h"
 
 #include "Common/GameText.h"
+#include "Common/SystemSound.h"
 #include "Game/GameCom.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
@@ -29,6 +30,18 @@ Xellib::DataTexture* FindPackImage(const CFileCatalog* catalog, const char* pack
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     return entry->GetPackItem(CHashWrap(item));
+}
+
+void PlayMenuSe(const char* name) {
+    if (CSystemSound* sound = CSystemSound::GetGlobal(); sound != nullptr && sound->IsReady()) {
+        sound->PlaySe(name);
+    }
+}
+
+void SetSlotStyle(CUiBase& element, std::int32_t slot, const char* style) {
+    if (slot >= 0 && slot < CUiFontInfo::kSlotCount) {
+        element.GetFontInfo().GetSlot(slot).styleName = style;
+    }
 }
 
 std::int32_t CListCursor::MoveNext() {

@@ -6,6 +6,7 @@
 class CFileCatalog;
 class CGameCom;
 class CScriptUi;
+class CUiBase;
 namespace Xellib {
 class DataTexture;
 }
@@ -13,6 +14,10 @@ class DataTexture;
 // The image item of the catalogue's data pack of that name; an absent pack or item raises
 // "invalid unordered_map<K, T> key".
 Xellib::DataTexture* FindPackImage(const CFileCatalog* catalog, const char* pack, const char* item);
+// A system sound of the menus, played only while the system sound player is ready.
+void PlayMenuSe(const char* name);
+// The style (by name, kept by pointer) a text slot of the element is drawn with.
+void SetSlotStyle(CUiBase& element, std::int32_t slot, const char* style);
 
 // The cursor over a scrolled list: the current entry is top + pos. Plain record.
 struct CListCursor {
