@@ -19,6 +19,7 @@ class CResultUiCtrl : public CMenuScreen<CResultUiCtrl> {
 public:
     static constexpr std::int32_t kBackgroundPriority = 1099;
     using LEVELUP_INFO = ResultPlayerStatus;
+    using CMenuScreen::CMenuScreen;
 
     void ShowResult(const CResultRecord& record, const std::array<ResultPlayerStatus, 2>& statuses,
                     const std::vector<std::string>& messages, bool hasMessages, std::int32_t chapter);
@@ -29,8 +30,14 @@ public:
     }
     // After a character change: closes the info window when shown, state 4, decision -1, elements active.
     void ReopenChoice();
-    // Game mode 1, story start kind not 2, chapter below 24.
-    static bool HasNextChapter(const CGameCom& game, std::int32_t chapter);
+    // The story goes on after this result: a game context in game mode 1 whose story-end kind is not 2,
+    // and a chapter below 24.
+    bool CanContinueStory() const { return StoryContinues(GetOwner(), shownChapter); }
+    static bool StoryContinues(const CGameCom* game, std::int32_t chapter);
+    // The scene's name for the same rule.
+    static bool HasNextChapter(const CGameCom& game, std::int32_t chapter) {
+        return StoryContinues(&game, chapter);
+    }
 
     std::int32_t decision = -1;
     std::int32_t state = -1;
