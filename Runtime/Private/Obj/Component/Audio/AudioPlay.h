@@ -43,6 +43,8 @@ public:
     void registerClassNames() override;
     const char* getClassName() const override { return "AudioPlay"; }
 
+    // The label engine code finds the player by (a cutscene names it after its cue).
+    void setEngineName(const char* name) { _engineName = name; }
     // Stops the sound now and forgets its handle (the audio root does so before its tracks go).
     void stopSound();
     AudioData& audioData() const;
