@@ -85,7 +85,8 @@ std::uint32_t ScriptVariable::RegisterRegion(const std::uint8_t* blob, std::uint
         std::uint8_t* slot = base + cursor;
         std::memset(slot, 0, width);
         std::memcpy(slot, blob + value, width);
-        _slots.emplace(Xellib::hashName(name), Slot{slot, static_cast<std::uint32_t>(regionSize - cursor)});
+        _slots.emplace(Xellib::hashName(name),
+                       Slot{slot, static_cast<std::uint32_t>(regionSize - cursor), blob[offset]});
         cursor += width;
     }
     return count;

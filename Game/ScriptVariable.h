@@ -7,7 +7,8 @@
 #include <unordered_map>
 
 // The script-variable store: each declared name hash maps to the address of its slot inside one of the
-// game context's regions. It keeps no type: every reader reads a slot at the width it expects.
+// game context's regions, with the type code it was declared with. Readers read a slot at the width
+// they expect.
 // Threads: Update thread (the task tree and the components it drives).
 class ScriptVariable {
 public:
@@ -27,6 +28,8 @@ public:
     // type, so data may read a flag at the last byte of a region as a word.
     void* At(const CHashWrap& name, std::uint32_t width) const;
     bool Contains(const CHashWrap& name) const { return _slots.count(name.GetHash()) != 0; }
+    // The declared type code (0, 1 flag; 2 16-bit; 3 32-bit; 4 float); an undeclared name throws as At.
+    std::uint8_t TypeOf(const CHashWrap& name) const { return find(name).type; }
     std::size_t Size() const { return _slots.size(); }
 
     // Width in bytes of a type code (0, 1: 1; 2: 2; 3, 4: 4), 0 for an unknown code.
@@ -37,6 +40,7 @@ private:
         std::uint8_t* at;
         // Bytes from the slot to the end of its region.
         std::uint32_t room;
+        std::uint8_t type;
     };
     const Slot& find(const CHashWrap& name) const;
 

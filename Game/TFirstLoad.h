@@ -17,6 +17,7 @@
 #include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/Pause/SkillCommand.h"
+#include "Ui/UiHitArea.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/CTask.h"
@@ -101,7 +102,7 @@ private:
     CSkillCommand _skillCommand{&_game};
     // With the level-experience table.
     CResultScoreList _resultScores;
-    CUiTouchReader _touchAreas;
+    CUiTouchReader& _touchAreas = *CUiTouchReader::GetInstance();
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;
     std::unique_ptr<CCommonUiCtrl> _commonUi;

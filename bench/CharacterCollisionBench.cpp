@@ -5,6 +5,10 @@
 // the cull off), and plain blocking components of the same shape. The passes run in turn after a
 // frame's gap; medians of wall and process CPU time. The heap allocations made for culled pairs are
 // counted.
+// Then the path the game takes: the same 500 characters as started game objects of a component
+// manager, whose update runs ComponentManager::runPairPass (far roots rejected by GameObject::isNear
+// before any pair test), with the cells' cull and without it (the large bodies), in turn after a
+// frame's gap; medians of the update's wall and process CPU time.
 #include "Game/Character/CharacterCollisionComponent.h"
 
 #include "Common/NameHashConstants.h"
@@ -161,6 +165,71 @@ void BM_CharacterPairPassFramesInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
+// One manager's crowd of started character objects, one body each, as the game keeps them.
+struct ManagedCrowd {
+    XelEngine::ComponentManager manager;
+    std::vector<XelEngine::GameObject*> objects;
+
+    explicit ManagedCrowd(bool culled) {
+        XelEngine::setComponentManager(&manager);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(0.0f, 60.0f);
+        CCharacterCollisionSetting setting = characterSetting();
+        if (!culled) {
+            setting.size.z = 1.6f;
+        }
+        for (int i = 0; i < kCharacters; ++i) {
+            const Vector4 at{place(random), 0.0f, place(random), 1.0f};
+            XelEngine::GameObject* object = nullptr;
+            XelEngine::createGameObject(&manager, object);
+            object->setLocalPosition(at);
+            CreateCharacterCollision(object, setting, nullptr);
+            object->requestStart(true);
+            objects.push_back(object);
+        }
+        frame(); // started
+        XelEngine::setComponentManager(nullptr);
+    }
+    ~ManagedCrowd() {
+        XelEngine::setComponentManager(&manager);
+        for (XelEngine::GameObject* object : objects) {
+            delete object;
+        }
+        XelEngine::setComponentManager(nullptr);
+    }
+    void frame() {
+        XelEngine::setComponentManager(&manager);
+        manager.update(1.0f);
+    }
+};
+
+double g_managedCulledWallNs = 0.0, g_managedCulledCpuNs = 0.0, g_managedOpenWallNs = 0.0,
+       g_managedOpenCpuNs = 0.0;
+
+void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
+    ManagedCrowd culled(true);
+    ManagedCrowd open(false);
+    std::vector<double> culledWall, culledCpu, openWall, openCpu;
+    const auto time = [](std::vector<double>& wall, std::vector<double>& cpu, ManagedCrowd& crowd) {
+        std::this_thread::sleep_for(kFrameGap);
+        const std::int64_t cpuBegin = processCpuNanoseconds();
+        const auto begin = Clock::now();
+        crowd.frame();
+        wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+        cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
+    };
+    for (auto _ : state) {
+        time(culledWall, culledCpu, culled);
+        time(openWall, openCpu, open);
+    }
+    XelEngine::setComponentManager(nullptr);
+    g_managedCulledWallNs = median(culledWall);
+    g_managedCulledCpuNs = median(culledCpu);
+    g_managedOpenWallNs = median(openWall);
+    g_managedOpenCpuNs = median(openCpu);
+}
+BENCHMARK(BM_ManagerPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,5 +256,11 @@ int main(int argc, char** argv) {
             kPairs, static_cast<long long>(g_culled), static_cast<long long>(g_culledAllocations),
             static_cast<long long>(g_touching), g_gridWallNs / kPairs, g_largeWallNs / kPairs,
             g_plainWallNs / kPairs);
+        std::printf(
+            "the manager's update of the same %d characters (runPairPass, far roots culled by their "
+            "spheres first; medians): cells' cull %.0f us wall, %.0f us CPU; without it %.0f us wall, "
+            "%.0f us CPU; the cull saves %.0f us CPU a frame (goal: never slower)\n",
+            kCharacters, g_managedCulledWallNs / 1e3, g_managedCulledCpuNs / 1e3, g_managedOpenWallNs / 1e3,
+            g_managedOpenCpuNs / 1e3, (g_managedOpenCpuNs - g_managedCulledCpuNs) / 1e3);
     });
 }

@@ -1,5 +1,8 @@
 // Blood on the screen: one frame of 150 sticker blots and 40 running dew drops, updated and drawn
-// through the component manager on the stand-in device, against as many bare indexed draws of one
+// through the component manager on the stand-in device, against an engine frame of as many components
+// that do nothing (started game objects on the same screen layer, with no update or draw of their own):
+// what the blood's own work adds to the engine's frame. Medians of frames, by wall clock and by the CPU
+// of every thread (the manager's workers do part of a frame). Then as many bare indexed draws of one
 // screen mesh, each with the constants a blot sets (state, shader, matrices, colour).
 #include "Game/Presentation/BloodSettings.h"
 #include "Game/Presentation/DewBlood.h"
@@ -8,6 +11,8 @@
 #include "Game/Presentation/ScreenMesh.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Rand.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
@@ -19,6 +24,7 @@
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TextureImageWriter.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
@@ -40,7 +46,10 @@ constexpr int kDrops = 40;
 constexpr int kDraws = kBlots + kDrops;
 
 double g_bloodNs = 0.0;
+double g_bloodCpuNs = 0.0;
 double g_drawNs = 0.0;
+double g_idleNs = 0.0;
+double g_idleCpuNs = 0.0;
 double g_bareNs = 0.0;
 
 double nanoseconds(Clock::time_point begin) {
@@ -143,6 +152,28 @@ struct BloodStage {
     bool loaded = false;
 };
 
+// Times stage.frame() once per pass: the median wall and all threads' CPU, and the mean of the draw.
+struct FrameTimes {
+    double wallNs = 0.0;
+    double cpuNs = 0.0;
+    double drawNs = 0.0;
+};
+FrameTimes timeFrames(benchmark::State& state, BloodStage& stage) {
+    std::vector<double> walls, cpus;
+    double drawn = 0.0;
+    for (auto _ : state) {
+        const std::int64_t cpuBegin = processCpuNanoseconds();
+        const auto begin = Clock::now();
+        drawn += stage.frame();
+        walls.push_back(nanoseconds(begin));
+        cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
+    }
+    if (walls.empty()) {
+        return {};
+    }
+    return {median(walls), median(cpus), drawn / static_cast<double>(walls.size())};
+}
+
 void BM_BloodFrame(benchmark::State& state) {
     BloodStage stage;
     if (!stage.loaded) {
@@ -154,25 +185,36 @@ void BM_BloodFrame(benchmark::State& state) {
     for (int i = 0; i < 4; ++i) {
         stage.frame();
     }
-    double total = 0.0;
-    double drawn = 0.0;
-    std::int64_t frames = 0;
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        drawn += stage.frame();
-        total += nanoseconds(begin);
-        ++frames;
-    }
+    const FrameTimes times = timeFrames(state, stage);
     if (stage.live(CStickerBloodComponent::kClassName) != kBlots ||
         stage.live(CDewBloodComponent::kClassName) != kDrops) {
         state.SkipWithError("blood left the screen during the run");
         return;
     }
-    g_bloodNs = total / static_cast<double>(frames);
-    g_drawNs = drawn / static_cast<double>(frames);
-    state.SetItemsProcessed(frames * kDraws);
+    g_bloodNs = times.wallNs;
+    g_bloodCpuNs = times.cpuNs;
+    g_drawNs = times.drawNs;
+    state.SetItemsProcessed(state.iterations() * kDraws);
 }
 BENCHMARK(BM_BloodFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_IdleComponentFrame(benchmark::State& state) {
+    BloodStage stage;
+    for (int i = 0; i < kDraws; ++i) {
+        XelEngine::GameObject* idle = nullptr;
+        XelEngine::createGameObject(stage.manager.get(), idle);
+        idle->setDrawLayer(9, true);
+        idle->requestStart(true);
+    }
+    for (int i = 0; i < 4; ++i) {
+        stage.frame();
+    }
+    const FrameTimes times = timeFrames(state, stage);
+    g_idleNs = times.wallNs;
+    g_idleCpuNs = times.cpuNs;
+    state.SetItemsProcessed(state.iterations() * kDraws);
+}
+BENCHMARK(BM_IdleComponentFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_BareIndexedDraws(benchmark::State& state) {
     BloodStage stage;
@@ -198,9 +240,17 @@ BENCHMARK(BM_BareIndexedDraws)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf("%d blots and %d drops: %.1f us a frame (%.1f us of it the screen layer's draw); %d bare "
-                    "indexed draws: %.1f us; ratio %.2f, draw alone %.2f (goal <= 2)\n",
-                    kBlots, kDrops, g_bloodNs / 1000.0, g_drawNs / 1000.0, kDraws, g_bareNs / 1000.0,
-                    g_bareNs > 0.0 ? g_bloodNs / g_bareNs : 0.0, g_bareNs > 0.0 ? g_drawNs / g_bareNs : 0.0);
+        const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+        std::printf(
+            "%d blots and %d drops (medians): %.1f us a frame, %.1f us CPU of all threads (%.1f us of the "
+            "wall the screen layer's draw)\n",
+            kBlots, kDrops, g_bloodNs / 1000.0, g_bloodCpuNs / 1000.0, g_drawNs / 1000.0);
+        std::printf(
+            "%d components that do nothing: %.1f us a frame, %.1f us CPU; blood against them %.2f wall, "
+            "%.2f CPU (goal <= 1.5)\n",
+            kDraws, g_idleNs / 1000.0, g_idleCpuNs / 1000.0, ratio(g_bloodNs, g_idleNs),
+            ratio(g_bloodCpuNs, g_idleCpuNs));
+        std::printf("%d bare indexed draws: %.1f us; blood against them %.2f, draw alone %.2f\n", kDraws,
+                    g_bareNs / 1000.0, ratio(g_bloodNs, g_bareNs), ratio(g_drawNs, g_bareNs));
     });
 }

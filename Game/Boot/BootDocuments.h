@@ -7,27 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-// A reader of one binary XML document of the boot.
-// Least form: reads the document through the document store and counts its top elements; each
-// reader's own records come with its subsystem. Update thread.
-class CBootDocumentReader : public CXmlReader {
-public:
-    CBootDocumentReader(const char* category, const char* name) : _category(category), _name(name) {}
-
-    // Throws as CXmlReader::Parse does.
-    void Load();
-    void OnNode(CXmlNode node) override;
-
-    bool IsLoaded() const { return _loaded; }
-    std::int32_t GetElementCount() const { return _elements; }
-
-private:
-    const char* _category;
-    const char* _name;
-    std::int32_t _elements = 0;
-    bool _loaded = false;
-};
-
 // The quest prize document ("Quest", "Prize"): each top element is one quest's three tiers, its
 // attributes keyed by number (1-3 thresholds, 4-6 texts). Update thread.
 class CQuestPrizeScript : public CXmlReader {
@@ -66,10 +45,4 @@ public:
 
 private:
     std::vector<Entry> _entries;
-};
-
-// ("UiTouch", "Area"). Least form: see CBootDocumentReader.
-class CUiTouchReader : public CBootDocumentReader {
-public:
-    CUiTouchReader() : CBootDocumentReader("UiTouch", "Area") {}
 };

@@ -148,10 +148,7 @@ float CPreviewCameraComponent::pivotYaw() const {
 
 void CPreviewCameraComponent::update(float step) {
     ActionGameObject::update(step);
-    float dragX = 0.0f;
-    float dragY = 0.0f;
-    CUiHitArea(kDragArea, 0.0f).HitTestMouse(dragX, dragY);
-    const float vertical = dragY * _moveFactor;
+    const float vertical = CUiScrollArea(kDragArea, 0.0f).GetDragRateY() * _moveFactor;
     const std::uint32_t held = _pad != nullptr ? _pad->getPress() : 0u;
     const float depth = (held & kDepthIn) != 0 ? _moveFactor : (held & kDepthOut) != 0 ? -_moveFactor : 0.0f;
     _lastMove = turnY({0.0f, vertical, depth, 0.0f}, pivotYaw() + kPi);

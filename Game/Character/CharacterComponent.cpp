@@ -305,9 +305,26 @@ void CCharacterComponent::handShakeToModel() {
     }
     modelComponent->shakeOffset = shakeBody->offset;
     // Attached parts (weapons) shake with the body.
-    for (ComponentBase* part : modelComponent->getComponentsByClass(CPartsComponent::kClassName)) {
-        static_cast<CPartsComponent*>(part)->offset = shakeBody->offset;
+    if (_shakeReceiversStale) {
+        _shakeReceiversStale = false;
+        _shakeReceivers.clear();
+        for (ComponentBase* part : modelComponent->getComponentsByClass(CPartsComponent::kClassName)) {
+            _shakeReceivers.push_back(static_cast<CPartsComponent*>(part));
+        }
     }
+    for (CPartsComponent* part : _shakeReceivers) {
+        part->offset = shakeBody->offset;
+    }
+}
+
+void CCharacterComponent::onAddDescendant(ComponentBase* descendant) {
+    CEventComponent::onAddDescendant(descendant);
+    _shakeReceiversStale = true;
+}
+
+void CCharacterComponent::onRemoveDescendant(ComponentBase* descendant) {
+    CEventComponent::onRemoveDescendant(descendant);
+    _shakeReceiversStale = true;
 }
 
 void CCharacterComponent::holdPawn(const CBindPawnSetting& request) {

@@ -23,6 +23,7 @@ class CCharacterComponent;
 class CCharacterModelComponent;
 class CCharacterMovementComponent;
 class CCoolFinishBindComponent;
+class CPartsComponent;
 class CShakeBodyComponent;
 class TPawn;
 struct CActionManagerSetting;
@@ -75,6 +76,9 @@ public:
     ~CCharacterComponent() override;
 
     void setDrawLayer(int layer, bool add) override;
+    // A component joining or leaving the tree may be a part the body shake reaches.
+    void onAddDescendant(XelEngine::Component::ComponentBase* descendant) override;
+    void onRemoveDescendant(XelEngine::Component::ComponentBase* descendant) override;
     // The sub-components come from the constructor and "NewAction".
     void onInitialize() override {}
     void update(float step) override;
@@ -176,6 +180,9 @@ private:
     void handShakeToModel();
 
     CActionEventer* _eventer = nullptr;
+    // The parts under the model the shake is handed to, looked up again only after the tree changed.
+    std::vector<CPartsComponent*> _shakeReceivers;
+    bool _shakeReceiversStale = true;
     std::string _actionName; // the last "GetActionName" answer
     std::shared_ptr<CCharacterComponent*> _alive;
     // Set when a holding character answered the bind; a plain hub holder is never checked.

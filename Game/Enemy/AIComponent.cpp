@@ -1,5 +1,6 @@
 #include "Game/Enemy/AIComponent.h"
 
+#include "Common/NameHashConstants.h"
 #include "Common/TimerEventComponent.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/AttackInfo.h"
@@ -176,7 +177,7 @@ bool CAIComponent::IsRunnable() {
         std::uint8_t answer = 0;
         const char* kind = "StartAction";
         ActionKindBlock block{&answer, &kind};
-        _pawn->Send("IsActionKind", &block);
+        _pawn->Send(NameHashConstants::IsActionKind, &block);
         if (answer != 0) {
             runnable = false;
         } else {
@@ -196,9 +197,9 @@ void CAIComponent::update(float step) {
         ComponentBase::update(step);
     }
     const std::uint8_t enables[2] = {1, 0};
-    _pawn->Send("SetMoveRotateEnable", const_cast<std::uint8_t*>(enables));
+    _pawn->Send(NameHashConstants::SetMoveRotateEnable, const_cast<std::uint8_t*>(enables));
     std::uint8_t moveAnim = 1;
-    _pawn->Send("SetEnableMoveAnim", &moveAnim);
+    _pawn->Send(NameHashConstants::SetEnableMoveAnim, &moveAnim);
     suspended = 0;
     RefreshTarget(true);
     if (_current == nullptr && _interrupts.empty()) {

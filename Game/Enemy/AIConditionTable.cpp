@@ -1,5 +1,6 @@
 // The conditions behaviour records test, ids -1 to 50; arguments A and B follow the id in each reference.
 
+#include "Common/NameHashConstants.h"
 #include "Game/Camera/GameCamera.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/CharacterComponent.h"
@@ -175,8 +176,8 @@ void CAIComponent::buildConditionTable() {
 bool CAIComponent::IsMotionEnding() {
     float now = 0.0f;
     float maximum = 0.0f;
-    _pawn->Send("GetNowMotionFrame", &now);
-    _pawn->Send("GetMaxMotionFrame", &maximum);
+    _pawn->Send(NameHashConstants::GetNowMotionFrame, &now);
+    _pawn->Send(NameHashConstants::GetMaxMotionFrame, &maximum);
     return maximum > 0.0f && std::fabs(maximum - now) <= 2.0f;
 }
 

@@ -1,6 +1,7 @@
 // The AI's motor and eyes: turning, walking (straight, circling or along the navigation mesh), its
 // target and the crowd census.
 
+#include "Common/NameHashConstants.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AIComponent.h"
 #include "Game/Enemy/AIStageServices.h"
@@ -54,7 +55,7 @@ void CAIComponent::StepTurn(float step) {
         const float e = wrapAngle(targetYaw - yaw);
         _pawn->SetRotateY(e >= 0.0f ? yaw + turn : yaw - turn);
     }
-    _pawn->Send("UpdateAiArm", nullptr);
+    _pawn->Send(NameHashConstants::UpdateAiArm, nullptr);
 }
 
 void CAIComponent::StepMove() {
@@ -247,7 +248,7 @@ void CAIComponent::RefreshTarget(bool validate) {
         CUpdateAttackTarget watch(_target);
         if (owner != nullptr) {
             watch.Begin();
-            owner->Send("RunSelecter", &watch);
+            owner->Send(NameHashConstants::RunSelecter, &watch);
             watch.End();
         }
         if (owner == nullptr || watch.alive == 0) {
@@ -257,17 +258,17 @@ void CAIComponent::RefreshTarget(bool validate) {
     }
     targetPosition = _target->GetTrans();
     Xellib::Vector4 stand{};
-    _target->Send("GetLastStandPos", &stand);
+    _target->Send(NameHashConstants::GetLastStandPos, &stand);
     targetStandPosition = stand;
     targetYawFact = _target->GetRotateY();
     targetAttacking = _target->IsAttacking() ? 1 : 0;
     std::uint8_t down = 0;
     const char* kind = "Down";
     ActionKindBlock block{&down, &kind};
-    _target->Send("IsActionKind", &block);
+    _target->Send(NameHashConstants::IsActionKind, &block);
     targetDown = down;
     float frame = 0.0f;
-    _target->Send("GetNowMotionFrame", &frame);
+    _target->Send(NameHashConstants::GetNowMotionFrame, &frame);
     targetMotionFrame = frame;
     std::int32_t damaged = 0;
     _target->IsDamaged(&damaged);
@@ -278,7 +279,7 @@ void CAIComponent::SelectTarget() {
     DropTarget();
     if (IEvent* owner = PawnOwnerHub(_pawn)) {
         _selecter.Begin();
-        owner->Send("RunSelecter", &_selecter);
+        owner->Send(NameHashConstants::RunSelecter, &_selecter);
         _selecter.End();
         _target = _targetResult->valid != 0 ? _selecter.bestPawn : nullptr;
     }
@@ -292,7 +293,7 @@ void CAIComponent::TargetPlayer() {
     if (player == nullptr) {
         return;
     }
-    player->Send("GetFocusPointResult", _targetResult);
+    player->Send(NameHashConstants::GetFocusPointResult, _targetResult);
     _target = player;
     RefreshTarget(false);
 }

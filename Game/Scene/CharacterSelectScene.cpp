@@ -281,9 +281,7 @@ void TPreviewCharacter::DragTurn() {
     if (_pawn == nullptr) {
         return;
     }
-    float x = 0.0f;
-    float y = 0.0f;
-    CUiHitArea(TCharacterSelectScene::kDragArea, 0.0f).HitTestMouse(x, y);
+    const float x = CUiScrollArea(TCharacterSelectScene::kDragArea, 0.0f).GetDragRateX();
     if (x == 0.0f) {
         return;
     }

@@ -15,6 +15,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/Pause/SkillCommand.h"
+#include "Ui/UiHitArea.h"
 #include "Ui/UiResources.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -145,6 +146,9 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, false, 1), nullptr);
     EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, true, 3), nullptr);
     ASSERT_NE(CGameInventory::GetGlobal(), nullptr);
+    ASSERT_EQ(CUiTouchReader::GetInstance()->GetAreaCount(), 199);
+    EXPECT_EQ(CUiTouchReader::GetInstance()->GetTouchArea(198).x0, 480);
+    EXPECT_EQ(CUiTouchReader::GetInstance()->GetTouchArea(198).y1, 960);
     // The fixed menu keys: Enter on button 7.
     const std::vector<std::uint8_t>& keys = Xellib::UnifiedPad::getInstance()->state().keyLists[7];
     EXPECT_NE(std::find(keys.begin(), keys.end(), std::uint8_t{0x1C}), keys.end());

@@ -9,8 +9,10 @@
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
+#include "tests/support/UiTouchWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <tuple>
@@ -106,6 +108,16 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     }
     pack.options();
     return pack.build();
+}
+
+// The menus' touch table: a grid of small buttons and the character preview's drag area, 198.
+std::vector<std::uint8_t> touchAreas() {
+    std::vector<std::array<std::int32_t, 4>> areas;
+    for (std::int32_t k = 0; k < 198; ++k) {
+        areas.push_back({(k % 16) * 120, (k / 16) * 60, (k % 16) * 120 + 110, (k / 16) * 60 + 50});
+    }
+    areas.push_back({480, 120, 1440, 960});
+    return UiTouchAreas(areas);
 }
 
 // Root group: the model physics pack's name and the health gauge's name; the logo movie's volume; the
@@ -252,6 +264,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         documentPack.addDocument(name, "Pawn", emptyDocument());
     }
     documentPack.addDocument("Settings", "Start", startSettings());
+    if (!replaced("UiTouch", "Area")) {
+        documentPack.addDocument("UiTouch", "Area", touchAreas());
+    }
     documentPack.addDocument("Skill", "CommandText", commandSkills());
     for (const auto& [category, name] : std::vector<std::pair<const char*, const char*>>{
              {"Motion", "CoolFinish"},
@@ -260,7 +275,6 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
              {"Unlock", "Table"},
              {"Quest", "Prize"},
              {"Result", "Exp"},
-             {"UiTouch", "Area"},
              {"Menu", "NameList"},
          }) {
         if (!replaced(category, name)) {

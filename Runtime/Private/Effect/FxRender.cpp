@@ -157,7 +157,8 @@ void fxRenderDx11::flush() {
     if (_pending == 0) {
         return;
     }
-    fxShaderDx11::getInstance()->commit();
+    // The pending vertices go with the parameters committed when they were appended; a parameter set
+    // since then belongs to the next batch, which its draw commits.
     if (_buffers) {
         Xellib::RenderUtil::Vertex& vertex = _buffers->vertex[_bufferIndex];
         vertex.record()->value = _pendingStart;

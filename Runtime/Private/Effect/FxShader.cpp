@@ -90,6 +90,8 @@ void fxShaderDx11::initialize() {
     _textureMatrix.fill(Matrix44::identity());
     _color = {1.0f, 1.0f, 1.0f, 1.0f};
     _dirty = 0;
+    _matricesToUpload = 0;
+    _staleDerived = kEveryMatrix;
     buildList(_listF, 'f', 'c');
     buildList(_listB, 'b', 'c');
 }
@@ -142,8 +144,24 @@ void fxShaderDx11::setVectorPairC(const Vector4& v, std::int32_t index) {
     setValue(_vectorPairC[static_cast<std::size_t>(index & 1)], v, kParams);
 }
 
+void fxShaderDx11::refreshDerived() {
+    if ((_staleDerived & (kViewMatrix | kProjectMatrix)) != 0) {
+        _viewProject = multiply(_project, _view);
+    }
+    if ((_staleDerived & kLocalMatrix) != 0) {
+        _localInverse = inverse(_local);
+    }
+    if ((_staleDerived & kViewMatrix) != 0) {
+        _viewInverse = inverse(_view);
+    }
+    if ((_staleDerived & kNodeMatrix) != 0) {
+        _nodeInverse = inverse(_node);
+    }
+    _staleDerived = 0;
+}
+
 Matrix44 fxShaderDx11::viewRotationInverse() const {
-    Matrix44 out = inverse(_view);
+    Matrix44 out = (_staleDerived & kViewMatrix) != 0 ? inverse(_view) : _viewInverse;
     out.m[0][3] = out.m[1][3] = out.m[2][3] = 0.0f;
     return out;
 }
@@ -165,17 +183,26 @@ void fxShaderDx11::commit() {
     constexpr auto kMatrix = Xellib::ConstantEngine::kMatrix;
     constexpr auto kFloat4 = Xellib::ConstantEngine::kFloat4;
     if ((_dirty & kMatrices) != 0) {
-        const Matrix44 viewProjection = viewProject();
-        const Matrix44 localInv = inverse(_local);
-        const Matrix44 viewInv = inverse(_view);
-        const Matrix44 nodeInv = inverse(_node);
-        engine->set(kMatrix, C::ViewProject, &viewProjection, 1);
-        engine->set(kMatrix, C::Local, &_local, 1);
-        engine->set(kMatrix, C::LocalInv, &localInv, 1);
-        engine->set(kMatrix, C::View, &_view, 1);
-        engine->set(kMatrix, C::ViewInv, &viewInv, 1);
-        engine->set(kMatrix, C::Project, &_project, 1);
-        engine->set(kMatrix, C::NodeInv, &nodeInv, 1);
+        refreshDerived();
+        const std::uint32_t upload = _matricesToUpload;
+        _matricesToUpload = 0;
+        if ((upload & (kViewMatrix | kProjectMatrix)) != 0) {
+            engine->set(kMatrix, C::ViewProject, &_viewProject, 1);
+        }
+        if ((upload & kLocalMatrix) != 0) {
+            engine->set(kMatrix, C::Local, &_local, 1);
+            engine->set(kMatrix, C::LocalInv, &_localInverse, 1);
+        }
+        if ((upload & kViewMatrix) != 0) {
+            engine->set(kMatrix, C::View, &_view, 1);
+            engine->set(kMatrix, C::ViewInv, &_viewInverse, 1);
+        }
+        if ((upload & kProjectMatrix) != 0) {
+            engine->set(kMatrix, C::Project, &_project, 1);
+        }
+        if ((upload & kNodeMatrix) != 0) {
+            engine->set(kMatrix, C::NodeInv, &_nodeInverse, 1);
+        }
     }
     if ((_dirty & kLights) != 0) {
         engine->set(kFloat4, C::LightDirection, &_lightDirection, 1);

@@ -42,7 +42,10 @@ public:
 
     // Defaults, a clean dirty word, then the numbered lists "fc.." and "bc.." from the shader registry.
     void initialize();
-    void markAllDirty() { _dirty = kAll; }
+    void markAllDirty() {
+        _dirty = kAll;
+        _matricesToUpload = kEveryMatrix;
+    }
     // Uploads what is dirty to the constant engine and commits it.
     void commit();
     bool isDirty() const { return _dirty != 0; }
@@ -55,14 +58,14 @@ public:
     std::size_t listBSize() const { return _listB.size(); }
     std::size_t listFSize() const { return _listF.size(); }
 
-    void setView(const Xellib::Matrix44& m) { setValue(_view, m, kMatrices); }
-    void setProject(const Xellib::Matrix44& m) { setValue(_project, m, kMatrices); }
+    void setView(const Xellib::Matrix44& m) { setMatrix(_view, m, kViewMatrix); }
+    void setProject(const Xellib::Matrix44& m) { setMatrix(_project, m, kProjectMatrix); }
     void setEye(const Xellib::Vector4& v) { setValue(_eye, v, kMatrices); }
-    void setLocal(const Xellib::Matrix44& m) { setValue(_local, m, kMatrices); }
+    void setLocal(const Xellib::Matrix44& m) { setMatrix(_local, m, kLocalMatrix); }
     void setLightDirection(const Xellib::Vector4& v) { setValue(_lightDirection, v, kLights); }
     void setLightColor(const Xellib::Vector4& v) { setValue(_lightColor, v, kLights); }
     void setNearFar(float nearValue, float farValue);
-    void setNode(const Xellib::Matrix44& m) { setValue(_node, m, kMatrices); }
+    void setNode(const Xellib::Matrix44& m) { setMatrix(_node, m, kNodeMatrix); }
     void setVectorA(const Xellib::Vector4& v) { setValue(_vectorA, v, kParams); }
     void setAmbientColor(const Xellib::Vector4& v) { setValue(_ambientColor, v, kLights); }
     void setGlobalColor(const Xellib::Vector4& v) { setValue(_globalColor, v, kLights); }
@@ -102,12 +105,32 @@ private:
     friend class Xellib::Singleton<fxShaderDx11>;
     fxShaderDx11();
 
-    template <class T> void setValue(T& stored, const T& value, std::uint32_t bit) {
+    // The four matrices the matrix constants come from: a change uploads only the constants made from
+    // that matrix, and an inverse or product is worked out again only when one of its inputs changed.
+    enum Matrix : std::uint32_t {
+        kViewMatrix = 1,
+        kProjectMatrix = 2,
+        kLocalMatrix = 4,
+        kNodeMatrix = 8,
+        kEveryMatrix = 15
+    };
+
+    template <class T> bool setValue(T& stored, const T& value, std::uint32_t bit) {
         if (std::memcmp(&stored, &value, sizeof(T)) != 0) {
             stored = value;
             _dirty |= bit;
+            return true;
+        }
+        return false;
+    }
+    void setMatrix(Xellib::Matrix44& stored, const Xellib::Matrix44& value, Matrix matrix) {
+        if (setValue(stored, value, kMatrices)) {
+            _matricesToUpload |= matrix;
+            _staleDerived |= matrix;
         }
     }
+    // ViewProject, LocalInv, ViewInv and NodeInv, brought up to date with their inputs.
+    void refreshDerived();
     void setScalar(float& stored, float value);
     static void buildList(std::vector<ShaderPair>& list, char first, char second);
 
@@ -122,6 +145,9 @@ private:
     std::array<Xellib::Matrix44, 2> _textureMatrix;
     Xellib::Vector4 _color;
     std::uint32_t _dirty = 0;
+    std::uint32_t _matricesToUpload = 0;
+    std::uint32_t _staleDerived = kEveryMatrix;
+    Xellib::Matrix44 _viewProject, _localInverse, _viewInverse, _nodeInverse;
     std::vector<ShaderPair> _listF;
     std::vector<ShaderPair> _listB;
 };

@@ -5,7 +5,10 @@
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/MouseInput.h"
+#include "tests/support/UiTouchWriter.h"
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -77,13 +80,27 @@ TEST_F(PreviewCameraTest, BothDepthButtonsMoveInAndTheOffsetStopsAtTheBox) {
     EXPECT_NEAR(std::max(oneWay, otherWay), 1.3f, 1e-4f);
 
     hold(0);
-    CUiHitArea::SetDrag(198, 0.0f, 100.0f);
+    // A drag on the preview's touch area (198) moves the camera up and down.
+    std::vector<std::array<std::int32_t, 4>> areas(199, {0, 0, 10, 10});
+    areas[198] = {480, 0, 1440, 1080};
+    const std::vector<std::uint8_t> table = TestSupport::UiTouchAreas(areas);
+    CUiTouchReader::GetInstance()->Walk(table.data(), static_cast<std::uint32_t>(table.size()));
+    using TestSupport::MouseInput;
+    MouseInput::leftDown(960, 540);
+    MouseInput::frame();
+    MouseInput::move(960, 1000);
+    MouseInput::frame();
     frames(300);
     EXPECT_NEAR(offset().y, 0.5f, 1e-4f);
-    CUiHitArea::SetDrag(198, 0.0f, -100.0f);
+    MouseInput::move(960, 80);
+    MouseInput::frame();
     frames(600);
     EXPECT_NEAR(offset().y, -0.5f, 1e-4f);
-    CUiHitArea::ClearDrags();
+    MouseInput::leftUp(960, 80);
+    MouseInput::frame();
+    const float released = offset().y;
+    frames(10);
+    EXPECT_EQ(offset().y, released);
 }
 
 TEST_F(PreviewCameraTest, ATurnFromPiToTwoPiRunsBackwardsOverEighteenFrames) {

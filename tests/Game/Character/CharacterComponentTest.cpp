@@ -298,6 +298,23 @@ TEST_F(CharacterComponentTest, TheShakeReachesTheModelEveryFrameAndEndShakeZeroe
     character->update(1.0f);
     EXPECT_EQ(character->modelComponent->shakeOffset.x, 0.0f);
     EXPECT_EQ(character->modelComponent->shakeOffset.z, 0.0f);
+
+    // A part attached later shakes too; one taken off keeps what it had.
+    CPartsComponent* shield = CreatePartsComponent(nullptr, CStringHash("shield"));
+    character->modelComponent->attachChild(shield);
+    character->modelComponent->detachChild(weapon);
+    const Xellib::Vector4 kept = weapon->offset;
+    send("StartShake");
+    for (int i = 0; i < 5; ++i) {
+        character->shakeBody->update(1.0f);
+        character->update(1.0f);
+        EXPECT_EQ(shield->offset.x, character->modelComponent->shakeOffset.x);
+        EXPECT_EQ(shield->offset.z, character->modelComponent->shakeOffset.z);
+    }
+    EXPECT_TRUE(shield->offset.x != 0.0f || shield->offset.z != 0.0f);
+    EXPECT_EQ(weapon->offset.x, kept.x);
+    EXPECT_EQ(weapon->offset.z, kept.z);
+    delete weapon;
 }
 
 TEST_F(CharacterComponentTest, QueriesBeforeAnyActionAnswerEmpty) {

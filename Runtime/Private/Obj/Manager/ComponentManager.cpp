@@ -1018,6 +1018,7 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
         // that joined after the root's last sync walk would be drawn without being pending, so the root
         // would reach the sync worker, whose walk rewrites the snapshots, before that layer is drawn.
         record.pendingSubtreeLayers = record.subtreeLayers;
+        root->notePendingLayers();
     }
     Impl::SnapshotEntry& entry = _impl->snapshot[index];
     // Last frame's reference to the same component stands (the entry keeps its cell's block, so no

@@ -8,6 +8,8 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Runtime/Private/Effect/EffectRecords.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "Runtime/Private/Effect/FxShaderConstants.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
@@ -90,6 +92,32 @@ TEST_F(FxRenderTest, AParameterChangeOrAStripDrawsApart) {
     drawQuad(fxRenderDx11::kNone);
     render()->flush();
     EXPECT_EQ(allDraws().size(), 3u) << "topology 2 draws nothing";
+}
+
+TEST_F(FxRenderTest, EachQuadIsDrawnWithTheLocalItWasGiven) {
+    // The shader reads "Local" from slot 0.
+    Xellib::ConstantEngine* engine = Xellib::ConstantEngine::getInstance();
+    engine->buffer(0).initialize(Xellib::ConstantEngine::kBufferSizes[0]);
+    ASSERT_TRUE(Xellib::Shader::getInstance()->appendConstantIndices(
+        kFxct, 0x00010101, 0,
+        {engine->indexOf(Fx::ShaderConstants::Local, Xellib::ConstantEngine::kMatrix)}));
+    Fx::fxShaderAccessor* accessor = Fx::fxShaderAccessor::getInstance();
+    for (float x : {1.0f, 2.0f, 3.0f}) {
+        Xellib::Matrix44 local = Xellib::Matrix44::identity();
+        local.m[0][3] = x;
+        accessor->setLocal(local);
+        drawQuad();
+    }
+    render()->flush();
+    const std::vector<TestSupport::BatchDraw> draws = TestSupport::batchDraws(gpu.context());
+    ASSERT_EQ(draws.size(), 3u) << "a new Local starts a new draw";
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+        ASSERT_NE(draws[i].constants0, nullptr);
+        ASSERT_GE(draws[i].constants0->size(), sizeof(Xellib::Matrix44));
+        float local[16];
+        std::memcpy(local, draws[i].constants0->data(), sizeof local);
+        EXPECT_EQ(local[3], static_cast<float>(i + 1)) << "quad " << i;
+    }
 }
 
 struct FxRenderSmallTest : FxRenderTest {

@@ -54,6 +54,40 @@ TEST_F(FxShaderTest, OnlyChangedValuesMarkAndOnlyDirtyValuesUpload) {
     EXPECT_FALSE(params->isDirty()) << "scalars equal to the defaults";
 }
 
+TEST_F(FxShaderTest, AMatrixChangeUploadsTheConstantsMadeFromItAlone) {
+    namespace C = Fx::ShaderConstants;
+    fxShaderDx11* params = fxShaderDx11::getInstance();
+    params->initialize();
+    Xellib::Matrix44 view = Xellib::Matrix44::identity();
+    view.m[1][3] = 4.0f;
+    params->setView(view);
+    params->commit();
+    EXPECT_EQ(stored(C::ViewInv, ConstantEngine::kMatrix)[7], -4.0f);
+
+    // Someone else's View stays while only Local changes; Local's inverse follows it.
+    const Xellib::Matrix44 other = Xellib::Matrix44::identity();
+    ConstantEngine::getInstance()->set(ConstantEngine::kMatrix, C::View, &other, 1);
+    Xellib::Matrix44 local = Xellib::Matrix44::identity();
+    local.m[0][3] = 2.0f;
+    params->setLocal(local);
+    params->commit();
+    EXPECT_EQ(stored(C::View, ConstantEngine::kMatrix)[7], 0.0f);
+    EXPECT_EQ(stored(C::Local, ConstantEngine::kMatrix)[3], 2.0f);
+    EXPECT_EQ(stored(C::LocalInv, ConstantEngine::kMatrix)[3], -2.0f);
+
+    // A new View brings its inverse and the product along; marking everything uploads all again.
+    view.m[1][3] = 5.0f;
+    params->setView(view);
+    params->commit();
+    EXPECT_EQ(stored(C::ViewInv, ConstantEngine::kMatrix)[7], -5.0f);
+    EXPECT_EQ(stored(C::ViewProject, ConstantEngine::kMatrix)[7], 5.0f);
+    EXPECT_EQ(params->viewRotationInverse().m[1][3], 0.0f);
+    ConstantEngine::getInstance()->set(ConstantEngine::kMatrix, C::Local, &other, 1);
+    params->markAllDirty();
+    params->commit();
+    EXPECT_EQ(stored(C::Local, ConstantEngine::kMatrix)[3], 2.0f);
+}
+
 TEST_F(FxShaderTest, ParamBlockPlacesItsValues) {
     fxShaderDx11* params = fxShaderDx11::getInstance();
     params->initialize();

@@ -164,6 +164,10 @@ void ComponentBase::notePendingLeft() {
 }
 
 bool ComponentBase::hasPendingLayers() const {
+    // The flag is set with every write to the lists and cleared under the lock once both are empty.
+    if (!mayHavePending()) {
+        return false;
+    }
     std::lock_guard lock(pendingLock());
     return !_impl->pendingOwnLayers.empty() || !_impl->pendingSubtreeLayers.empty();
 }

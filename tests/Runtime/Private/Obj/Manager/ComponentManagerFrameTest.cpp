@@ -132,6 +132,43 @@ TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
     EXPECT_TRUE(manager->getActiveRoots().empty());
 }
 
+// A plain component that pushes its tree each update: no move step of its own.
+class Pusher : public ComponentBase {
+public:
+    void update(float) override { addMove({1.0f, 0.0f, 0.0f, 0.0f}, false); }
+};
+
+TEST_F(ComponentManagerFrame, TreesWithoutMoveWorkPassTheMoveWalkAndAMoveAddedInTheUpdateLands) {
+    std::vector<GameObject*> idle;
+    GameObject* pushed = nullptr;
+    onThread(1, [&] {
+        for (int i = 0; i < 3; ++i) {
+            GameObject* root = createComponent<GameObject>(false);
+            root->attachChild(createComponent<ComponentBase>(true));
+            root->requestStart(true);
+            idle.push_back(root);
+        }
+        pushed = createComponent<GameObject>(false);
+        pushed->attachChild(createComponent<Pusher>(true));
+        pushed->requestStart(true);
+    });
+    for (int f = 0; f < 3; ++f) {
+        frame();
+        for (GameObject* root : idle) {
+            EXPECT_EQ(root->getPhaseBits(), 0u) << "moved, drawn and synchronised in frame " << f;
+        }
+    }
+    Xellib::Vector4 at;
+    pushed->getWorldPosition(at);
+    // Started in the first frame's update, pushed in each one.
+    EXPECT_EQ(at.x, 3.0f);
+    for (GameObject* root : idle) {
+        manager->deleteComponent(root);
+    }
+    manager->deleteComponent(pushed);
+    onThread(3, [&] { manager->sync(); });
+}
+
 // The draw runs beside the update as in a real frame, so roots reach the move and sync queues while
 // the workers are busy, spinning or asleep. Each root moved and drawn is synchronised by the worker
 // before the sync phase begins: a wake-up lost on the way leaves it for the sync phase instead.
