@@ -2,7 +2,6 @@
 
 #include "Common/GameText.h"
 #include "Game/CatchSaveResult.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/SaveDataFile.h"
@@ -11,16 +10,15 @@
 
 namespace {
 
-CCommonWindow* commonWindow() {
-    CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance();
-    return screen != nullptr ? &screen->commonWindow : nullptr;
+void logLine(const char* text) {
+    Xellib::DebugLog::getInstance().printError(tsd::string(text));
 }
 
 void logGoingOn(const char* what, std::int32_t result) {
     char line[96];
     std::snprintf(line, sizeof line, "first save read: %s failed (%d); the game goes on without a save file",
                   what, result);
-    Xellib::DebugLog::getInstance().printError(tsd::string(line));
+    logLine(line);
 }
 
 } // namespace
@@ -63,11 +61,18 @@ std::int32_t TFirstSaveRead::event(std::int32_t result) {
             _step = 2;
             return Idle;
         }
-        if (CCommonWindow* window = commonWindow()) {
-            const char* text = GetGameText(0, "SAVEDATA_BROKEN", 0);
-            window->OpenOk(text != nullptr ? text : "");
+        if (result == SaveDataFile::CheckFailed) {
+            // No screen takes the player's answer yet: the broken save is replaced after this line.
+            logLine("first save read: the save was refused (-2); a new game's image replaces it");
+            send("DeleteSaveData");
+            _step = 3;
+            return Idle;
         }
-        return Running;
+        // The file may be a good save that could not be read this time: it is left as it is, and the
+        // save data manager writes nothing over it this run.
+        logLine("first save read: reading the save failed; the file is kept and nothing is saved over it "
+                "this run");
+        return done();
     case 2:
         if (result != SaveDataFile::Done) {
             logGoingOn("the save write", result);
@@ -82,14 +87,4 @@ std::int32_t TFirstSaveRead::event(std::int32_t result) {
         logGoingOn("deleting the broken save", result);
         return done();
     }
-}
-
-std::int32_t TFirstSaveRead::update() {
-    // Without the common screen nobody can be asked: the broken save is replaced at once.
-    if (CCommonWindow* window = commonWindow(); window != nullptr && window->IsOpen()) {
-        return Running;
-    }
-    send("DeleteSaveData");
-    _step = 3;
-    return Idle;
 }

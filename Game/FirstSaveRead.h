@@ -7,16 +7,15 @@
 class IEvent;
 
 // The boot's first save read: a good save is kept, a missing one is written at once from the image the
-// boot built, and a refused one is replaced by a new game's image once the player has seen
-// "SAVEDATA_BROKEN". A write or delete that fails ends it too, so the boot goes on without a save file.
+// boot built, and a refused one is replaced by a new game's image after a log line ("SAVEDATA_BROKEN"
+// waits for a common window that takes the player's answer). A read error leaves the file alone and
+// the boot goes on without it; a write or delete that fails ends it too, without a save file.
 // Steps: 0 read -> 1 read answered -> (3 deleted) -> 2 written. Update thread.
 class TFirstSaveRead : public CTask {
 public:
     TFirstSaveRead(IEvent* applicationHub, std::int32_t doneEvent);
 
     std::int32_t first() override;
-    // Runs only while the broken-save message is open.
-    std::int32_t update() override;
     std::int32_t event(std::int32_t result) override;
 
     std::int32_t GetStep() const { return _step; }

@@ -4,8 +4,10 @@
 #include "Game/Character/CharacterComponent.h"
 #include "Game/Enemy/AIComponent.h"
 #include "Game/GameCom.h"
+#include "Game/Main/WinMain.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/Font/FontSet.h"
 
 #include <cstdio>
 
@@ -31,6 +33,7 @@ bool declared(const CGameCom& game, const char* format, std::int32_t action) {
 
 void InstallGameServices() {
     SetAIComponentFactory(&CreateAIComponent);
+    Xellib::Font::setTextLanguageSource([] { return static_cast<std::int32_t>(GetTextLanguage()); });
     SetGameServices({
         .textLanguageIndex = &CGameCom::GetTextLanguageIndex,
         .hudGame = &hudGame,

@@ -121,8 +121,14 @@ std::int32_t TSaveDataManager::update() {
     if (_queue.empty()) {
         return Running;
     }
-    createRequest(_queue.front());
+    _running = _queue.front();
     _queue.pop_front();
+    if (_running == Save && _saveFileUnread) {
+        // Answered like a failed write, without touching the file.
+        postEvent(SaveDataFile::Failed);
+        return Idle;
+    }
+    createRequest(_running);
     return Idle;
 }
 
@@ -134,6 +140,12 @@ IEvent* TSaveDataManager::resultHub() const {
 }
 
 std::int32_t TSaveDataManager::event(std::int32_t result) {
+    if (_running == Load) {
+        _saveFileUnread = result == SaveDataFile::Failed;
+    } else if (_running == Delete && result == SaveDataFile::Done) {
+        _saveFileUnread = false;
+    }
+    _running = -1;
     if (IEvent* hub = resultHub()) {
         std::int32_t code = result;
         hub->GetParent()->Send(CHashWrap("ResultSaveData"), &code);

@@ -15,6 +15,8 @@ class CGameCom;
 // Saves, loads, tests for and deletes the game context's save image as "savedata/SAVEDATA". Requests
 // arrive as events on the application hub, wait in a queue holding each kind at most once and run one
 // at a time as child tasks; every result is announced as "ResultSaveData". Also counts the play time.
+// A save file that could not be read (-4) may still be a good save: until a later read or delete
+// settles it, a save request answers -4 and writes nothing over it.
 // State map: running (2) while waiting for requests, idle (3) while a request runs.
 // Threads: Update thread; the file work runs on the request tasks' workers.
 class TSaveDataManager : public CTask {
@@ -38,6 +40,8 @@ public:
     void Queue(std::int32_t request);
     // A request waits or runs.
     bool IsProcessing() const;
+    // The last read failed (-4): saves are refused.
+    bool IsSaveFileUnread() const { return _saveFileUnread; }
 
     // The load check: a whole image whose checksum word matches and whose three player records hold
     // values in range.
@@ -59,6 +63,8 @@ private:
     CFileCatalog* _catalog;
     std::unique_ptr<SdmRequestBlock> _block;
     std::deque<std::int32_t> _queue;
+    std::int32_t _running = -1;
+    bool _saveFileUnread = false;
     CEventDeleter _binding;
     IEvent* _hub = nullptr;
 };

@@ -25,7 +25,9 @@
 #include "Xellib/Source/Resource/FileRequest.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/Resource/System.h"
+#include "Xellib/Source/System/Framework.h"
 
+#include <cstdio>
 #include <exception>
 
 namespace {
@@ -90,6 +92,7 @@ TFirstLoad::~TFirstLoad() {
     Yebis::setColorGradingTexture(nullptr);
     ClearScreenBloodComponents();
     ClearDecalComponents();
+    DestroyBloodDecalRenderer();
     ReleaseEffectTextures();
     CStartSettingsReader::SetGlobal(nullptr);
     _startSettings.reset();
@@ -174,8 +177,11 @@ std::int32_t TFirstLoad::event(std::int32_t step) {
         }
         _stepsRun.push_back(step);
     } catch (const std::exception& error) {
-        // The boot data and the file list do not match: the boot stops here, the program keeps running.
-        logError("boot step " + std::to_string(step) + " stopped: " + error.what());
+        // The boot data and the file list do not match: without a scene the program has nothing to run.
+        // Said on the standard error whatever the log's channels, as the program's start-up failures are.
+        std::fprintf(stderr, "sabrelune: boot step %d failed: %s; the run ends\n", step, error.what());
+        std::fflush(stderr);
+        Xellib::Framework::requestQuit(kFailedExitStatus);
     }
     return Idle;
 }

@@ -32,10 +32,13 @@ class TControlScene;
 class TSaveDataManager;
 class TUiBound;
 
+// Boots the game in seven steps and then holds its resident state. A step that fails (the boot data
+// and the file list do not match) ends the run with kFailedExitStatus and one log line.
 class TFirstLoad : public CTask {
 public:
     static constexpr std::uint64_t kCatalogArenaBytes = 0xA000000; // 160 MiB
     static constexpr std::int32_t kLastStep = 6;
+    static constexpr int kFailedExitStatus = 2;
 
     explicit TFirstLoad(IEvent* applicationHub);
     ~TFirstLoad() override;

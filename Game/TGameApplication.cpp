@@ -70,7 +70,7 @@ void TGameApplication::setUpFonts() {
         }
         try {
             Xellib::Font::Resource::pushType(entry.name, image, table);
-        } catch (const std::invalid_argument& error) {
+        } catch (const std::runtime_error& error) {
             Xellib::DebugLog::getInstance().printError(
                 tsd::string((std::string(entry.name) + ": " + error.what()).c_str()));
         }
@@ -82,6 +82,8 @@ TGameApplication::TGameApplication() = default;
 // Children are deleted by the tree walks, never here.
 TGameApplication::~TGameApplication() {
     DestroyScreenMeshArena();
+    // The font sets' images live in this catalogue.
+    Xellib::Font::Resource::releaseAll();
 }
 
 std::int32_t TGameApplication::first() {

@@ -32,7 +32,7 @@ public:
         busy = false;
     }
     void HideAll() {
-        CMenuCtrlBase::HideAll();
+        CMenuScreen::HideAll();
         selection = 0;
     }
     void OpenPracticePanel() {

@@ -1,61 +1,40 @@
 #pragma once
 
+#include "Ui/UiCtrlBase.h"
+
 #include <cstdint>
-#include <string>
 
-class CFileCatalog;
-
-// The screen controller base of the menu screens: Init, Release, Load (catalogue, screen name), Setup
-// and Update (time step). Least form: remembers the screen it loaded, sets its built flag on Setup and
-// counts its updates and hides; the screens' elements and menu scripts come with the menu screens.
-// Update thread.
-class CMenuCtrlBase {
-public:
-    virtual ~CMenuCtrlBase() = default;
-
-    void Load(CFileCatalog* catalog, const char* screen) {
-        _catalog = catalog;
-        screenName = screen != nullptr ? screen : "";
-    }
-    void Setup() { built = !screenName.empty(); }
-    virtual void Update(float step) {
-        lastStep = step;
-        ++updates;
-    }
-    // Hides every element of the screen.
-    void HideAll() {
-        shown = false;
-        ++hides;
-    }
-
-    bool IsBuilt() const { return built; }
-
-    std::string screenName;
-    bool built = false;
-    bool shown = false;
-    std::int32_t updates = 0;
-    std::int32_t hides = 0;
-    float lastStep = 0.0f;
-
-private:
-    CFileCatalog* _catalog = nullptr;
-};
+class CGameCom;
 
 // A screen controller registered as its screen's global instance while initialised (Init until Release
-// or destruction).
+// or destruction), with a shown flag the menu tasks read. Update thread.
 template <typename Screen> class CMenuScreen : public CMenuCtrlBase {
 public:
-    ~CMenuScreen() override { Release(); }
+    explicit CMenuScreen(CGameCom* owner = nullptr) : CMenuCtrlBase(owner) {}
+    ~CMenuScreen() override { CMenuScreen::Release(); }
 
-    void Init() { s_instance = this; }
-    // Stops being the global instance; the screen is no longer built.
-    void Release() {
+    void Init() override {
+        CMenuCtrlBase::Init();
+        s_instance = this;
+    }
+    // Stops being the global instance; the screen's elements go.
+    void Release() override {
         if (s_instance == this) {
             s_instance = nullptr;
         }
-        built = false;
+        CMenuCtrlBase::Release();
     }
     static Screen* GetInstance() { return static_cast<Screen*>(s_instance); }
+
+    // Hides every element of the screen.
+    void HideAll() {
+        shown = false;
+        for (auto& [key, element] : GetElements()) {
+            element->setRender(false, true);
+        }
+    }
+
+    bool shown = false;
 
 private:
     inline static CMenuScreen* s_instance = nullptr;

@@ -13,15 +13,12 @@ class CGameCom;
 // A screen over the game context that its task opens: opening shows it and starts its state.
 template <typename Screen> class CContextScreen : public CMenuScreen<Screen>, public CMenuScreenState {
 public:
-    explicit CContextScreen(CGameCom* game = nullptr) : _game(game) {}
+    explicit CContextScreen(CGameCom* game = nullptr) : CMenuScreen<Screen>(game) {}
     void Open() {
         this->shown = true;
         state = 0;
         ++opens;
     }
-
-private:
-    CGameCom* _game;
 };
 
 // The quest screen; opening plays "in" and fills the quest list.

@@ -1,5 +1,7 @@
 #include "Ui/CommonUiCtrl.h"
 
+#include "Ui/LoadingScreen.h"
+
 namespace {
 CCommonUiCtrl* g_commonUiCtrl = nullptr;
 }
@@ -48,7 +50,8 @@ void CCommonNoticeWindow::Open(const char* shown) {
     ++opens;
 }
 
-void CCommonUiCtrl::Update(float) {
+void CCommonUiCtrl::Update(float step) {
+    CLoadingScreen::GetInstance()->Update(step);
     if (infoWindowState == kInfoOpening) {
         infoWindowState = kInfoOpen;
         infoWindowAnimation = infoWindowVariant == 1 ? "loop1" : "loop";

@@ -3,8 +3,9 @@
 #include <cstdint>
 
 // Least form: the loading screen's switches: shown, the animated icon running, the state the stage
-// scene waits on (the screen sets -1 or 2 once it has gone) and the progress value (0 to 1); its
-// elements and animations come with the UI framework. Update thread.
+// scene waits on (the screen sets -1 or 2 once it has gone) and the progress value (0 to 1); with no
+// drops to light, a screen told its loading is done (1) has gone (2) at its next update. Its elements,
+// tips and animations come with the UI framework. Update thread.
 class CLoadingScreen {
 public:
     static CLoadingScreen* GetInstance();
@@ -21,6 +22,15 @@ public:
         bloodIcon = false;
         if (state == 1) {
             state = 2;
+        }
+    }
+
+    // The common screen's frame: done (1) becomes finished (2), finished becomes hidden (-1).
+    void Update(float) {
+        if (state == 1) {
+            state = 2;
+        } else if (state == 2) {
+            state = -1;
         }
     }
 

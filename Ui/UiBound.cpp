@@ -1,10 +1,25 @@
 #include "Ui/UiBound.h"
 
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/UiRoot.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <cstdio>
+
+TUiBound::TUiBound(CGameCom* game) : _game(game) {
+    if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
+        CreateUiRoot(manager)->setUniqueName(kUiRootName, true);
+    }
+    _pause.Init();
+}
+
+TUiBound::~TUiBound() {
+    if (XelEngine::findComponentManager() != nullptr) {
+        ReleaseUiRoot();
+    }
+}
 
 void TUiBound::BindHandlers(CEvent& hub) {
     for (const char* name : {"StartGame", "StartGameLoad", "EndGameLoad", "ResetGame"}) {

@@ -9,13 +9,16 @@ class CFileCatalog;
 class CGameCom;
 class CEvent;
 
-// The UI task: the pause screen and the action HUD over the game context; runs the common screen's
-// frame every frame. Least form: answers the boot-loader hub's game events with the pause screen's active
-// state and the "endGame" line; the action HUD comes with the HUD. Update thread.
+// The UI task: the pause screen and the action HUD over the game context; owns the UI root; runs the
+// common screen's frame every frame. Least form: answers the boot-loader hub's game events with the
+// pause screen's active state and the "endGame" line; the action HUD comes with the HUD. Update thread.
 class TUiBound : public CTask {
 public:
-    // The pause screen becomes the global one.
-    explicit TUiBound(CGameCom* game) : _game(game) { _pause.Init(); }
+    // The pause screen becomes the global one; with a component manager, the UI root is created under
+    // its unique name.
+    explicit TUiBound(CGameCom* game);
+    // The UI root goes to the manager's deferred deletion.
+    ~TUiBound() override;
 
     std::int32_t first() override { return Running; }
     // The common screen's frame, with the timer time step.

@@ -1,5 +1,7 @@
 #include "Game/Boot/BootDocuments.h"
 
+#include "Xellib/Source/DevTool/DebugLog.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -47,6 +49,21 @@ void CQuestPrizeScript::OnNode(CXmlNode node) {
 void CLevelExpTableReader::Load() {
     _entries.clear();
     Parse(CStringHash("Result"), CStringHash("Exp"));
+    // The level rule reads 99 rising thresholds; a table without them stops levelling, so it is told.
+    std::string problem;
+    if (_entries.size() < kLevels) {
+        problem = std::to_string(_entries.size()) + " entries of the 99 levels";
+    } else {
+        for (std::size_t j = 1; j < kLevels && problem.empty(); ++j) {
+            if (_entries[j].threshold < _entries[j - 1].threshold) {
+                problem = "the threshold of entry " + std::to_string(j) + " is below the one before it";
+            }
+        }
+    }
+    if (!problem.empty()) {
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string(("level table (\"Result\", \"Exp\"): " + problem + "; levelling may stop").c_str()));
+    }
 }
 
 void CLevelExpTableReader::OnNode(CXmlNode node) {

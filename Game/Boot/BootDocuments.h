@@ -37,7 +37,10 @@ public:
         std::int32_t threshold = -1;
     };
 
-    // Empties the entries and reads the document; throws as CXmlReader::Parse does.
+    static constexpr std::size_t kLevels = 99;
+
+    // Empties the entries and reads the document; throws as CXmlReader::Parse does. A table of fewer
+    // than 99 entries or with falling thresholds among them is kept and logged (one line).
     void Load();
     void OnNode(CXmlNode node) override;
     // A copy of the entries, in document order.

@@ -252,5 +252,5 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
         storeStarted = false;
         SteamAPI_Shutdown();
     }
-    return 0;
+    return Xellib::Framework::exitStatus();
 }

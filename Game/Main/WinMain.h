@@ -5,7 +5,7 @@
 
 struct HINSTANCE__;
 
-// Arguments are not read; 0 after a normal shut-down.
+// Arguments are not read; 0 after a normal shut-down, else the status the run was ended with.
 int WinMain(HINSTANCE__* instance, HINSTANCE__* previous, char* commandLine, int showCommand);
 
 // Code of the language table for the store's game language (store started) or the user's locale;

@@ -62,12 +62,16 @@ bool gameVolumeScales(float& demo, float& master) {
     return true;
 }
 
-float logoVolume() {
-    CStartSettingsReader::Group& group = startSettings().GetGroup(CHashWrap("MovieSoundVolume"));
-    return bitsToFloat(hashTableAt(group.firstNumbers, CHashWrap("LicenseLogo")));
+float movieSoundVolume(const char* movieName) {
+    return GetMovieSoundVolume(CHashWrap(movieName != nullptr ? movieName : ""));
 }
 
 } // namespace
+
+float GetMovieSoundVolume(const CHashWrap& movieName) {
+    CStartSettingsReader::Group& group = startSettings().GetGroup(CHashWrap("MovieSoundVolume"));
+    return bitsToFloat(hashTableAt(group.firstNumbers, movieName));
+}
 
 MoviePlayInfo MoviePlayInfo::Read(const char* movieName) {
     const std::string record = std::string(movieName != nullptr ? movieName : "") + "MoviePlayInfo";
@@ -212,6 +216,6 @@ const char* StaffRollMovieName(std::int32_t voiceLanguage, std::int32_t textLang
 
 void InstallMovieGameHooks() {
     CMoviePlayer::SetGameHooks({.volumeScales = &gameVolumeScales,
-                                .logoVolume = &logoVolume,
+                                .movieSoundVolume = &movieSoundVolume,
                                 .drawScreenQuad = &DrawTexturedScreenQuad});
 }

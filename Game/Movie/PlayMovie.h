@@ -7,6 +7,7 @@
 // Threads: first, update and the events on the Update thread; draw on the main thread.
 
 #include "Xellib/Source/System/CTask.h"
+#include "Xellib/Source/System/HashWrap.h"
 
 #include <atomic>
 #include <cstdint>
@@ -112,5 +113,9 @@ private:
 // Simplified when the text language index is 3).
 const char* StaffRollMovieName(std::int32_t voiceLanguage, std::int32_t textLanguageIndex);
 
-// Installs what the movie player reads of the game: the volume variables and the logo's volume.
+// The sound volume the start settings' record "MovieSoundVolume" gives a movie by its name hash; a movie
+// without an entry throws std::out_of_range("invalid unordered_map<K, T> key").
+float GetMovieSoundVolume(const CHashWrap& movieName);
+
+// Installs what the movie player reads of the game: the volume variables and the movies' volumes.
 void InstallMovieGameHooks();

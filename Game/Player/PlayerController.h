@@ -140,8 +140,8 @@ public:
     TPawn* friendTeleportPawn = nullptr;
     XelEngine::Component::InputGamePad* pad = nullptr;
     CGameCom* gameCom = nullptr;
-    // The suffix of the over-berserk post effect for a heroine.
-    std::function<std::string(const PlayerEntry&)> postEffectNames;
+    // The name the over-berserk post effect is registered under (the scene hub's over-berserk name).
+    std::function<CStringHash()> overBerserkPostEffectName;
     TPlayerMonitor* monitor = nullptr;
     Xellib::Task* exchangeTimer = nullptr;
     Xellib::Task* owner = nullptr;

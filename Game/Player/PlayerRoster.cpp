@@ -412,8 +412,8 @@ void TPlayerController::UpdateOverBerserkEffect() {
         return;
     }
     if (overBerserkShown != 0) {
-        const std::string suffix = postEffectNames ? postEffectNames(entry) : std::string();
-        overBerserkEffect.name = CStringHash(("overberserk_" + suffix).c_str());
+        overBerserkEffect.name =
+            overBerserkPostEffectName ? overBerserkPostEffectName() : CStringHash("overberserk_");
         gameCom->eventObject->Send(CHashWrap("RegisterPostEffect"), &overBerserkEffect);
     } else {
         gameCom->eventObject->Send(CHashWrap("UnregisterPostEffect"), &overBerserkEffect);

@@ -314,7 +314,8 @@ void TGameScene::publish(StageSet& set) {
 
 void TGameScene::ApplyFieldReverb(std::int32_t fieldNumber) {
     (void)fieldNumber;
-    // Least form: the field sound table has no reverb column yet, so every field is dry.
+    // The field sound table carries no "FieldReverbPower" column, so there is no power to look up:
+    // every field plays dry.
     float power = 0.0f;
     sendApp("SetReverbPower", &power);
 }
@@ -908,6 +909,16 @@ void TGameScene::OnDeleteFileResource(void* payload) {
     const CHashWrap file(record->file);
     const CFileCatalog::Entry* entry = catalog->Find(file);
     if (entry == nullptr) {
+        return;
+    }
+    // The flow runs its code inside "flow_data" and the placement points into the script's file.
+    const auto heldBy = [&file](const std::unique_ptr<StageSet>& set) {
+        return set != nullptr && set->flow.GetScriptFileHash() == file;
+    };
+    if (catalog == &_gameCatalog && (file == CHashWrap("flow_data") || heldBy(_set1) || heldBy(_set2))) {
+        Xellib::DebugLog::getInstance().printError(tsd::string(
+            (std::string("stage: \"") + record->file + "\" is held by the running flow and is not released")
+                .c_str()));
         return;
     }
     // A request still in flight is left alone.

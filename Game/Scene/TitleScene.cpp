@@ -18,12 +18,6 @@ namespace {
 constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
 constexpr float kFadeSeconds = 0.3f;
 
-// The font set of the current text language: the name alone for Japanese, else "%s_%d".
-std::string fontSetName(const char* typeface) {
-    const int code = GetTextLanguage();
-    return code == 0 ? std::string(typeface) : std::string(typeface) + "_" + std::to_string(code);
-}
-
 } // namespace
 
 TTitleScene::TTitleScene(CGameCom* game, std::int32_t returnEvent)
@@ -102,16 +96,16 @@ void TTitleScene::draw() {
         return;
     }
     Xellib::Font::DrawParam param;
-    Xellib::Font::findFontSet(param, fontSetName("BasicFont").c_str());
+    Xellib::Font::findFontSet(param, "BasicFont");
     param.position[0] = kVersionX;
     param.position[1] = kVersionY;
-    param.color[0] = 0.0f;
-    param.color[1] = 0.0f;
-    param.color[2] = 0.0f;
-    param.color[3] = 1.0f;
+    param.topColor[0] = 0.0f;
+    param.topColor[1] = 0.0f;
+    param.topColor[2] = 0.0f;
+    param.topColor[3] = 1.0f;
     if (param.fontSet != nullptr) {
         param.edgeFactor = param.fontSet->edgeFactor();
-        param.outlineFactor = param.fontSet->outlineFactor();
+        param.outlineWidth = param.fontSet->outlineWidth();
     }
     Xellib::Font::DrawContext context;
     context.drawText(kVersionText, -1, param);

@@ -33,6 +33,17 @@ void addSaturated(float& counter, float step) {
     counter += std::min(step, std::numeric_limits<float>::max() - counter);
 }
 
+// The offset table ends where the smallest offset read so far points: a word past that is code.
+std::uint32_t countEntries(const lamia::code_block& code) {
+    std::uint64_t end = code.size;
+    std::uint32_t entries = 0;
+    while ((std::uint64_t(entries) + 1) * 4 <= end) {
+        end = std::min<std::uint64_t>(end, Xellib::loadU32(code.base + std::uint64_t(entries) * 4));
+        ++entries;
+    }
+    return entries;
+}
+
 } // namespace
 
 CFlowController::CFlowController(CGameCom* game, CFileCatalog* catalog, PlacementLists* lists)
@@ -79,6 +90,7 @@ bool CFlowController::Setup() {
         const CFlowIndex::Script& global = index->At(CHashWrap("global_behavior"));
         _global = Slot{global.indexData,
                        {},
+                       0,
                        CHashWrap(Xellib::loadU32(global.record + 4)),
                        CHashWrap(Xellib::loadU32(global.record))};
         _script.indexData = index->At(_script.nameHash).indexData;
@@ -92,7 +104,9 @@ bool CFlowController::Setup() {
         const DataPack::Span& scriptCode = hashTableAt(blocks, _script.nameHash);
         _global.code = {globalCode.address, globalCode.size};
         _script.code = {scriptCode.address, scriptCode.size};
-        _reportedStep.reset();
+        _global.entryCount = countEntries(_global.code);
+        _script.entryCount = countEntries(_script.code);
+        _reportedSteps.clear();
         return true;
     } catch (const std::exception& failure) {
         DebugPrintf("FlowController: the flow script cannot be set up: %s\n", failure.what());
@@ -104,10 +118,9 @@ bool CFlowController::Setup() {
 
 void CFlowController::runEntry(const Slot& slot, std::int32_t entry) {
     const lamia::code_block& code = slot.code;
-    if (entry < 0 || !Xellib::fitsInImage(std::uint64_t(entry) * 4, 4, code.size)) {
-        if (_reportedStep != entry) {
+    if (entry < 0 || std::uint32_t(entry) >= slot.entryCount) {
+        if (_reportedSteps.insert(entry).second) {
             DebugPrintf("FlowController: flow step %d is outside the script\n", entry);
-            _reportedStep = entry;
         }
         return;
     }

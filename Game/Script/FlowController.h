@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ public:
         _stageTime = 0.0f;
     }
     float GetStageTime() const { return _stageTime; }
+    // The name hash of the loaded script's own file (its placement).
+    CHashWrap GetScriptFileHash() const { return _script.fileHash; }
     bool HasCode() const { return _global.code.base != nullptr && _script.code.base != nullptr; }
     // A word of the current script's index data; none beyond it.
     std::optional<std::int32_t> ReadIndexWord(std::uint32_t offset) const;
@@ -64,6 +67,8 @@ private:
     struct Slot {
         DataPack::Span indexData;
         lamia::code_block code;
+        // Entries of the block's offset table: it ends where the smallest offset read points.
+        std::uint32_t entryCount = 0;
         CHashWrap fileHash;
         CHashWrap nameHash;
     };
@@ -80,6 +85,6 @@ private:
     CFileCatalog* _catalog;
     CGameCom* _game;
     PlacementLists* _lists;
-    // The last flow step reported as outside the script, so a bad step is logged once.
-    std::optional<std::int32_t> _reportedStep;
+    // Flow steps reported as outside the script, so each bad step is logged once.
+    std::set<std::int32_t> _reportedSteps;
 };

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 namespace lamia {
@@ -130,20 +131,37 @@ const char* processor::text_at(std::int32_t offset) const {
 std::uint8_t* processor::variable_at(std::int32_t offset) const {
     const std::uint32_t width =
         ScriptVariable::TypeWidth(static_cast<std::uint8_t>(operand_type_of(header())));
-    void* slot = _variables->At(CHashWrap(text_at(offset)), width);
+    const char* name = text_at(offset);
+    void* slot = nullptr;
+    try {
+        slot = _variables->At(CHashWrap(name), width);
+    } catch (const std::out_of_range&) {
+        refuse("a variable the store does not declare");
+    }
     if (slot == nullptr) {
         refuse("variable access runs past its region");
     }
     return static_cast<std::uint8_t*>(slot);
 }
 
+bool processor::firstReport(const code_block& block, const std::uint8_t* fault) {
+    for (auto& [base, reported] : _reportedFaults) {
+        if (base == block.base) {
+            const bool first = reported != fault;
+            reported = fault;
+            return first;
+        }
+    }
+    _reportedFaults.emplace_back(block.base, fault);
+    return true;
+}
+
 bool processor::run(const code_block& block, const std::uint8_t* entry) {
     _block = block;
     if (entry < block.base ||
         !Xellib::fitsInImage(static_cast<std::uint64_t>(entry - block.base), 4, block.size)) {
-        if (_reportedFault != entry) {
+        if (firstReport(block, entry)) {
             DebugPrintf("lamia: entry outside the code block\n");
-            _reportedFault = entry;
         }
         return false;
     }
@@ -188,11 +206,9 @@ bool processor::run(const code_block& block, const std::uint8_t* entry) {
                 _programCounter += 4 + size;
             }
         } catch (const bad_instruction& fault) {
-            // A script runs every frame: the same fault is told once.
-            if (_reportedFault == block.base + at) {
+            if (!firstReport(block, block.base + at)) {
                 return false;
             }
-            _reportedFault = block.base + at;
             DebugPrintf("lamia: run stopped at offset 0x%X (header 0x%08X): %s\n", at,
                         Xellib::fitsInImage(at, 4, block.size) ? Xellib::loadU32(block.base + at) : 0u,
                         fault.what());

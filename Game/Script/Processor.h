@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class ScriptVariable;
 
@@ -114,9 +116,8 @@ public:
     void jump(std::int32_t offset);
     // The NUL-terminated text at offset from the running header, which must end inside the block.
     const char* text_at(std::int32_t offset) const;
-    // The slot of the variable named at offset; the store's missing-key error passes through.
-    // The slot of the name at offset, refused when an access of the current operand type would run past
-    // its region.
+    // The slot of the name at offset, refused when the store does not declare the name or an access of
+    // the current operand type would run past its region.
     std::uint8_t* variable_at(std::int32_t offset) const;
 
     ScriptVariable* variables() const { return _variables; }
@@ -139,8 +140,11 @@ private:
     binder::if_test _if;
     ScriptVariable* _variables;
     code_block _block;
-    // Where the last reported fault stood.
-    const std::uint8_t* _reportedFault = nullptr;
+    // Tells a fault unless it is the one last told for the same block: blocks run every frame.
+    bool firstReport(const code_block& block, const std::uint8_t* fault);
+
+    // Per block (its base): where its last reported fault stood.
+    std::vector<std::pair<const std::uint8_t*, const std::uint8_t*>> _reportedFaults;
 };
 
 namespace detail {

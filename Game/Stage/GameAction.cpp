@@ -221,8 +221,8 @@ void TGameAction::bindPlayerHooks() {
     controller->camera = _camera;
     controller->pawnManager = _pawnManager;
     // Every heroine's over-berserk look is the variant of the stage's own post effect.
-    controller->postEffectNames = [hub = _setting.sceneHub](const PlayerEntry&) {
-        return std::string(hub != nullptr ? hub->ScenePostEffect().name.GetString() : "");
+    controller->overBerserkPostEffectName = [hub = _setting.sceneHub] {
+        return hub != nullptr ? hub->MakeOverBerserkPostEffectName() : CStringHash("overberserk_");
     };
     controller->playCutIn = [this](const char* name, TPawn* pawn) { PlayCutIn(name, pawn); };
     controller->coolFinishCutscene = [this](const CoolFinishStep& step, TPawn* attacker, TPawn* defeated) {

@@ -84,12 +84,14 @@ void CQuest::RefreshValues() {
 
 float CQuest::GetRankProgress(std::int32_t quest) const {
     const Record& record = GetRecord(quest);
-    const std::int32_t value = GetValue(quest);
-    std::int32_t previous = 0;
+    // Thresholds come from a document: their differences may not fit 32 bits.
+    const std::int64_t value = GetValue(quest);
+    std::int64_t previous = 0;
     for (std::int32_t tier = 0; tier < 3; ++tier) {
-        const std::int32_t threshold = record.thresholds[tier];
+        const std::int64_t threshold = record.thresholds[tier];
         if (value < threshold) {
-            return static_cast<float>(value - previous) / static_cast<float>(threshold - previous) +
+            return static_cast<float>(static_cast<double>(value - previous) /
+                                      static_cast<double>(threshold - previous)) +
                    static_cast<float>(tier);
         }
         previous = threshold;

@@ -727,6 +727,7 @@ struct D3D11DrawRecord {
     D3D11PipelineState state;
     std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> vsConstants;
     std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> psConstants;
+    Contents vertices0; // what vertex slot 0's buffer held at the draw
 };
 
 enum D3D11_QUERY {

@@ -119,6 +119,9 @@ void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT in
             r.psConstants[i] = _pipeline.ps.constantBuffers[i]->snapshot();
         }
     }
+    if (_pipeline.vertexBuffers[0].buffer != nullptr) {
+        r.vertices0 = _pipeline.vertexBuffers[0].buffer->snapshot();
+    }
     _draws.push_back(std::move(r));
     if (_draws.size() > kMaxDraws) {
         _draws.pop_front();

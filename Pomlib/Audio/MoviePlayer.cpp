@@ -120,7 +120,7 @@ void CMoviePlayer::Play(const char* path, float volume) {
 
 void CMoviePlayer::PlayLogoMovie() {
     const GameHooks current = hooks();
-    const float volume = current.logoVolume != nullptr ? current.logoVolume() : 1.0f;
+    const float volume = current.movieSoundVolume != nullptr ? current.movieSoundVolume("LicenseLogo") : 1.0f;
     Play("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", volume);
 }
 

@@ -24,8 +24,9 @@ public:
     struct GameHooks {
         // The "SndVolDemo" and "SndVolMaster" variables; false while the game's variables do not exist.
         bool (*volumeScales)(float& demo, float& master) = nullptr;
-        // "LicenseLogo" of the start-settings record "MovieSoundVolume".
-        float (*logoVolume)() = nullptr;
+        // The sound volume of a movie by its name (the boot logo is "LicenseLogo"); throws for a movie
+        // the game has no volume for.
+        float (*movieSoundVolume)(const char* movieName) = nullptr;
         // Draws the texture over the four clip-space corners (top left, top right, bottom left, bottom
         // right); without it no frame is shown. Drawing thread.
         void (*drawScreenQuad)(const Xellib::Texture* texture, const float corners[4][3]) = nullptr;

@@ -110,6 +110,9 @@ TXelEngine::~TXelEngine() {
     // The manager itself is kept until exit, but no engine thread may outlive the engine root.
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         manager->shutdown();
+        // The game's tasks, torn down before the engine, queued their resident components for deletion;
+        // no sync phase follows, so they go now and their blocks are back before the exit report.
+        manager->deleteQueued();
     }
     releaseOwnAudioRoot();
     if (_gpuBlock != nullptr) {

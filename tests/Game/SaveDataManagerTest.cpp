@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -195,7 +196,7 @@ TEST_F(SaveDataManager, DamagedSavesAreRefusedAndLeaveTheGameAsItWas) {
             EXPECT_EQ(results[n], 1) << c.what;
             EXPECT_EQ(game.GetFlag("SysFlag"), 0x5A) << c.what;
         } else {
-            EXPECT_TRUE(results[n] == -2 || results[n] == -4) << c.what << " " << results[n];
+            EXPECT_EQ(results[n], -2) << c.what;
             EXPECT_TRUE(imageOf(game) == before) << c.what;
         }
     }
@@ -310,26 +311,37 @@ TEST_F(FirstSaveRead, AGoodSaveIsKept) {
     EXPECT_EQ(game.GetVar("Progress"), 50);
 }
 
-TEST_F(FirstSaveRead, ABrokenSaveIsReplacedOnceThePlayerHasSeenTheMessage) {
-    CCommonUiCtrl screen;
-    TestSupport::writeBytes("savedata/SAVEDATA", SaveImageWriter().recordWord(0, 0, 99).build());
-    game.SetVar("Progress", 8);
-    TFirstSaveRead* task = start();
-    for (int i = 0; i < 4000 && !screen.commonWindow.IsOpen(); ++i) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    ASSERT_TRUE(screen.commonWindow.IsOpen());
-    for (int i = 0; i < 10; ++i) {
-        frame();
-    }
-    EXPECT_EQ(task->GetStep(), 1); // waits for the answer
-    EXPECT_TRUE(root.events.empty());
-    screen.commonWindow.Answer();
+TEST_F(FirstSaveRead, AReadErrorKeepsTheFileThroughAGameThatSaves) {
+    game.SetVar("Progress", 50);
+    game.RequestWriteSave();
+    ASSERT_TRUE(runUntilResults(1));
+    const std::vector<std::uint8_t> good = savedFile();
+    game.SetVar("Progress", 3);
+    SaveDataFile::SetReadForTesting([](int, void*, std::size_t) -> std::int64_t {
+        errno = EIO;
+        return -1;
+    });
+    start();
     ASSERT_TRUE(runUntilDone());
-    EXPECT_EQ(results, (std::vector<std::int32_t>{-2, 1, 1}));
+    SaveDataFile::SetReadForTesting(nullptr);
+    EXPECT_EQ(results, (std::vector<std::int32_t>{1, -4}));
     EXPECT_EQ(game.GetVar("Progress"), 3);
-    EXPECT_EQ(savedFile(), imageOf(game));
+
+    game.SetVar("Progress", 60);
+    game.RequestWriteSave();
+    ASSERT_TRUE(runUntilResults(3));
+    EXPECT_EQ(results.back(), -4);
+    EXPECT_EQ(savedFile(), good);
+
+    // Once the file reads, saving works again.
+    send("ReadSaveData");
+    ASSERT_TRUE(runUntilResults(4));
+    EXPECT_EQ(game.GetVar("Progress"), 50);
+    game.SetVar("Progress", 61);
+    game.RequestWriteSave();
+    ASSERT_TRUE(runUntilResults(5));
+    EXPECT_EQ(results.back(), 1);
+    EXPECT_EQ(savedFile()[0x0C00], 61);
 }
 
 TEST_F(FirstSaveRead, AFailedWriteLetsTheBootGoOn) {
@@ -339,11 +351,12 @@ TEST_F(FirstSaveRead, AFailedWriteLetsTheBootGoOn) {
     EXPECT_EQ(results.back(), -4);
 }
 
-TEST_F(FirstSaveRead, AnUndeletableBrokenSaveLetsTheBootGoOn) {
+TEST_F(FirstSaveRead, AFolderInTheSavesPlaceIsLeftAlone) {
     std::filesystem::create_directories("savedata/SAVEDATA/inside"); // a folder where the file should be
     start();
-    ASSERT_TRUE(runUntilDone()); // no common screen: replaced without asking, and the delete fails
-    EXPECT_EQ(results, (std::vector<std::int32_t>{-4, -4}));
+    ASSERT_TRUE(runUntilDone());
+    EXPECT_EQ(results, (std::vector<std::int32_t>{-4}));
+    EXPECT_TRUE(std::filesystem::is_directory("savedata/SAVEDATA/inside"));
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 
 #include "Common/GameText.h"
 #include "Game/Main/WinMain.h"
+#include "Game/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/LicenseScene.h"
+#include "Game/Scene/TitleScene.h"
 #include "Game/TUpdateColorGrading.h"
 #include "Menu/Quest/Quest.h"
 #include "Menu/Result/ResultScoreList.h"
@@ -20,6 +22,7 @@
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileManager.h"
+#include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/BootDataTree.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -31,6 +34,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +195,38 @@ TEST_F(BootFixture, TheSavedEquipmentReachesThePlayerSlotOnceTheSaveIsRead) {
     root.destroyChildren();
 }
 
+TEST_F(BootFixture, ARefusedSaveIsReplacedAndTheTitleFollowsWithNoAnswerGiven) {
+    TestSupport::writeBytes(dir.path() / "savedata/SAVEDATA",
+                            TestSupport::SaveImageWriter().recordWord(0, 0, 99).build());
+    start();
+    ASSERT_TRUE(runBoot());
+    // The player taps through the notices; nothing touches the common window.
+    Xellib::UnifiedPadRow& pad = Xellib::UnifiedPad::getInstance()->state().rows[0];
+    bool title = false;
+    for (int i = 0; i < 5000 && !title; ++i) {
+        pad.pressed = pad.held = i % 2 == 0 ? 0x10u : 0u;
+        frame();
+        for (Xellib::Task* scene = boot->GetControlScene()->firstChild(); scene != nullptr;
+             scene = scene->nextSibling()) {
+            title = title || dynamic_cast<TTitleScene*>(scene) != nullptr;
+        }
+    }
+    pad.pressed = pad.held = 0;
+    EXPECT_TRUE(title);
+    std::ifstream in(dir.path() / "savedata/SAVEDATA", std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+    // A new game's image, written during the boot (the boot changes the live image after it).
+    ASSERT_EQ(file.size(), CGameCom::kSaveImageSize);
+    std::vector<std::uint8_t> check = file;
+    EXPECT_TRUE(TSaveDataManager::CheckSaveImage(check.data(), check.size()));
+    std::int32_t level = -1;
+    std::memcpy(&level, file.data(), 4);
+    EXPECT_EQ(level, 0);
+    EXPECT_EQ(boot->GetGameCom().GetPlayerRecord(0, 0)[0], 0);
+    root.destroyChildren();
+}
+
 // A component that answers to the class name its presentation module gives it.
 class NamedComponent : public XelEngine::Component::ComponentBase {
 public:
@@ -221,17 +259,19 @@ TEST_F(BootFixture, TeardownClearsTheScreenBloodAndTheDecals) {
     manager.deleteQueued();
 }
 
-TEST_F(BootFixture, WithoutItsDocumentPackTheBootStopsAfterTheFirstStepAndTheProgramGoesOn) {
+// Without a scene the program has nothing to run: the failed step asks the frame loop to end the run.
+TEST_F(BootFixture, WithoutItsDocumentPackTheBootFailsAndEndsTheRun) {
     TestSupport::BootDataTree tree;
     tree.withoutDocuments = true;
     start(tree);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200 && !Xellib::Framework::isQuitAsked(); ++i) {
         frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(boot->GetStepsRun(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(boot->GetControlScene(), nullptr);
-    EXPECT_EQ(boot->state(), Xellib::Task::Idle);
+    EXPECT_TRUE(Xellib::Framework::isQuitAsked());
+    EXPECT_EQ(Xellib::Framework::exitStatus(), TFirstLoad::kFailedExitStatus);
     root.destroyChildren();
 }
 

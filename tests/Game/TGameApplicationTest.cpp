@@ -15,6 +15,7 @@
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/BootDataTree.h"
 #include "tests/support/TempDir.h"
@@ -87,10 +88,8 @@ TEST(TGameApplication, FirstRunsItsStepsInOrderAndRegistersTheFifteenFontSets) {
     EXPECT_EQ(XelEngine::getEffectNearValue(), 0.1f);
     EXPECT_EQ(XelEngine::getEffectSoftDepthScale(), 30.0f);
 
-    const std::vector<std::string> types = Xellib::Font::Resource::registeredTypes();
-    ASSERT_EQ(types.size(), 15u);
-    EXPECT_EQ(types[0], "BasicFont");
-    EXPECT_EQ(types[7], "PopFury36_10");
+    EXPECT_EQ(Xellib::Font::Resource::getNumOfTypes(), 15u);
+    EXPECT_NE(Xellib::Font::Resource::find(Xellib::hashName("PopFury36_10")), nullptr);
     EXPECT_EQ(std::string(TGameApplication::kFontSets[7].image), "Font_localize/fontImage_01_zh.lds");
     // Every language's basic font can be found by the text renderer.
     for (const char* name : {"BasicFont", "BasicFont_1", "BasicFont_9", "BasicFont_10", "BasicFont_11"}) {
@@ -104,7 +103,7 @@ TEST(TGameApplication, FirstRunsItsStepsInOrderAndRegistersTheFifteenFontSets) {
     Xellib::Font::Resource::setNumOfAssumedType(15);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Xellib::Font::Resource::setNumOfAssumedType() already called.\n");
-    EXPECT_EQ(Xellib::Font::Resource::registeredTypes().size(), 15u);
+    EXPECT_EQ(Xellib::Font::Resource::getNumOfTypes(), 15u);
     app.destroyChildren();
     SteamAPI_Shutdown();
     Store::reset();
@@ -117,10 +116,9 @@ TEST(TGameApplication, AFontFileThatFailsIsReportedAndStartUpGoesOn) {
     tree.writeFonts(dir.path());
     TGameApplication app;
     ASSERT_EQ(app.first(), Xellib::Task::Running);
-    const std::vector<std::string> types = Xellib::Font::Resource::registeredTypes();
-    EXPECT_EQ(types.size(), 13u);
-    EXPECT_EQ(std::count(types.begin(), types.end(), "BasicFont_1"), 0);
-    EXPECT_EQ(std::count(types.begin(), types.end(), "PopFury36_1"), 1);
+    EXPECT_EQ(Xellib::Font::Resource::getNumOfTypes(), 13u);
+    EXPECT_EQ(Xellib::Font::Resource::find(Xellib::hashName("BasicFont_1")), nullptr);
+    EXPECT_NE(Xellib::Font::Resource::find(Xellib::hashName("PopFury36_1")), nullptr);
     app.destroyChildren();
     SteamAPI_Shutdown();
 }

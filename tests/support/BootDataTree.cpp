@@ -5,6 +5,7 @@
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GameTextWriter.h"
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
@@ -171,8 +172,7 @@ std::vector<std::uint8_t> emptyDocument() {
 
 void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
     const std::filesystem::path gameData = folder / "GameData";
-    // A negative first word marks the glyph table's own layout.
-    const std::vector<std::uint8_t> table = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> table = asciiFont();
     for (const TGameApplication::FontEntry& entry : TGameApplication::kFontSets) {
         writeBytes(gameData / entry.image, dataTextureImage(1));
         if (std::find(missingFontTables.begin(), missingFontTables.end(), entry.name) ==

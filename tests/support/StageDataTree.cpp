@@ -95,7 +95,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     index.script("global_behavior", "global_file");
 
     FlowDataWriter code;
-    code.block("global_behavior", FlowCodeWriter(1).entry(0).end().build());
+    code.block("global_behavior",
+               globalBehavior.empty() ? FlowCodeWriter(1).entry(0).end().build() : globalBehavior);
     for (const char* name : {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv01_lv00spt",
                              "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
         code.block(name, stageCode());

@@ -34,6 +34,9 @@ public:
     std::vector<std::uint8_t> talkPack;
     std::uint8_t useTalkSystem = 0;
 
+    // The global behaviour's code block; empty: one entry that ends at once.
+    std::vector<std::uint8_t> globalBehavior;
+
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;
 

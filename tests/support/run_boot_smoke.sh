@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Boots the real program over the generated boot data in a fresh folder: once it shows its title it is
-# interrupted (Ctrl-C closes it in order) and must end cleanly. SABRELUNE_MAX_FRAMES bounds the run.
+# Boots the real program over the generated boot data in a fresh folder. The title must show before
+# SABRELUNE_MAX_FRAMES (the README's count) closes the program; once it shows the program is
+# interrupted (Ctrl-C closes it in order, as the frame limit does) and must end with status 0 and an
+# exit memory report without a live block.
 # Arguments: the sample data writer, then the program.
 set -euo pipefail
 writer="$1"
@@ -14,16 +16,18 @@ pid=$!
 while kill -0 "$pid" 2>/dev/null && ! grep -q "Title screen shown." out.txt; do
     sleep 0.2
 done
-if ! grep -q "Title screen shown." out.txt; then
-    wait "$pid" || true
-    tail -80 out.txt
-    echo "the title was not reached"
-    exit 1
-fi
 kill -INT "$pid" 2>/dev/null || true
-if ! wait "$pid"; then
+status=0
+wait "$pid" || status=$?
+fail() {
     tail -80 out.txt
-    echo "the program did not end cleanly"
+    echo "$1"
     exit 1
+}
+grep -q "Title screen shown." out.txt || fail "the title was not reached within ${SABRELUNE_MAX_FRAMES:-any} frames"
+[ "$status" -eq 0 ] || fail "the program did not end cleanly (status $status)"
+grep -q "\[MemoryInfo\]" out.txt || fail "no memory report at exit"
+if grep -Eq "Cnt:[1-9]" out.txt; then
+    fail "the exit memory report lists a live block"
 fi
 echo "reached the title and ended cleanly"

@@ -1,5 +1,6 @@
 #include "Runtime/Private/Effect/EffectData.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,11 +41,36 @@ template <class T> T record(const std::uint8_t* image, std::uint64_t offset, std
     return value;
 }
 
+// Compared without adding, so a huge first key cannot wrap around to a small sum.
 bool curvesFit(const Fx::fxCurve* curves, int n, std::int32_t keyCount) {
+    const std::uint64_t keys = count(keyCount);
     for (int i = 0; i < n; ++i) {
         const Fx::fxCurve& c = curves[i];
-        if (c.count < 0 || (c.count > 0 && c.keys + static_cast<std::uint64_t>(c.count) > count(keyCount))) {
+        if (c.count < 0 ||
+            (c.count > 0 && (c.keys > keys || static_cast<std::uint64_t>(c.count) > keys - c.keys))) {
             return false;
+        }
+    }
+    return true;
+}
+
+struct Extent {
+    std::uint64_t begin;
+    std::uint64_t end;
+};
+
+// Tables used in place must start on their records' alignment; every table starts after the header
+// (the build rewrites the header) and no two tables share a byte.
+bool tablesApart(std::vector<Extent> tables) {
+    std::erase_if(tables, [](const Extent& e) { return e.begin == e.end; });
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+        if (tables[i].begin < EffectDataSet::kHeaderSize) {
+            return false;
+        }
+        for (std::size_t j = i + 1; j < tables.size(); ++j) {
+            if (tables[i].begin < tables[j].end && tables[j].begin < tables[i].end) {
+                return false;
+            }
         }
     }
     return true;
@@ -73,14 +99,35 @@ std::string EffectDataSet::check(const std::uint8_t* image, std::uint64_t size) 
         !tableFits(h.keys, h.keyCount, sizeof(Fx::CurveKey), size) || h.units > size) {
         return "a table lies outside the block";
     }
+    if (h.units % alignof(Fx::EffectUnit) != 0 || h.keys % alignof(Fx::CurveKey) != 0) {
+        return "a table read in place is not aligned";
+    }
     const std::uint64_t unitCapacity = (size - h.units) / sizeof(Fx::EffectUnit);
+    std::uint64_t unitsUsed = 0;
     for (std::int32_t i = 0; i < h.effectCount; ++i) {
         const auto effect = record<Fx::EffectRecord>(image, h.effects, i);
         if (effect.unitCount < 0 || effect.firstUnit < 0 ||
-            static_cast<std::uint64_t>(effect.firstUnit) + static_cast<std::uint64_t>(effect.unitCount) >
-                unitCapacity) {
+            static_cast<std::uint64_t>(effect.firstUnit) > unitCapacity ||
+            static_cast<std::uint64_t>(effect.unitCount) > unitCapacity - effect.firstUnit) {
             return "effect " + std::to_string(i) + " names units outside the block";
         }
+        if (effect.unitCount > 0) {
+            unitsUsed = std::max(unitsUsed, static_cast<std::uint64_t>(effect.firstUnit + effect.unitCount));
+        }
+    }
+    const auto extent = [](std::uint64_t offset, std::uint64_t n, std::uint64_t recordSize) {
+        return Extent{offset, offset + n * recordSize};
+    };
+    if (!tablesApart({extent(h.effects, count(h.effectCount), sizeof(Fx::EffectRecord)),
+                      extent(h.units, unitsUsed, sizeof(Fx::EffectUnit)),
+                      extent(h.nodes, count(h.nodeCount), sizeof(Fx::EmitterNode)),
+                      extent(h.particles, count(h.particleCount), sizeof(Fx::ParticleRecord)),
+                      extent(h.draws, count(h.drawCount), sizeof(Fx::DrawRecord)),
+                      extent(h.keys, count(h.keyCount), sizeof(Fx::CurveKey))})) {
+        return "tables overlap the header or each other";
+    }
+    for (std::int32_t i = 0; i < h.effectCount; ++i) {
+        const auto effect = record<Fx::EffectRecord>(image, h.effects, i);
         for (std::int32_t u = 0; u < effect.unitCount; ++u) {
             const auto unit = record<Fx::EffectUnit>(image, h.units, effect.firstUnit + u);
             if (unit.node < 0 || unit.node >= h.nodeCount) {
@@ -145,13 +192,6 @@ bool EffectDataSet::build(EffectDataSet& set, std::uint8_t* copy, std::uint8_t* 
     if (working == nullptr || !readHeader(h, copy, kHeaderSize)) {
         return false;
     }
-    // Offsets become addresses.
-    for (int i = 0; i < 7; ++i) {
-        std::uint64_t value;
-        std::memcpy(&value, copy + 16 + i * 8, 8);
-        value += reinterpret_cast<std::uintptr_t>(copy);
-        std::memcpy(copy + 16 + i * 8, &value, 8);
-    }
     set.effectCount = h.effectCount;
     set.nodeCount = h.nodeCount;
     set.particleCount = h.particleCount;
@@ -170,6 +210,13 @@ bool EffectDataSet::build(EffectDataSet& set, std::uint8_t* copy, std::uint8_t* 
     std::memcpy(set.nodes, copy + h.nodes, 80 * count(h.nodeCount));
     std::memcpy(set.particles, copy + h.particles, 400 * count(h.particleCount));
     std::memcpy(set.draws, copy + h.draws, 272 * count(h.drawCount));
+    // Offsets become addresses once the records are out; everything below reads the local header.
+    for (int i = 0; i < 7; ++i) {
+        std::uint64_t value;
+        std::memcpy(&value, copy + 16 + i * 8, 8);
+        value += reinterpret_cast<std::uintptr_t>(copy);
+        std::memcpy(copy + 16 + i * 8, &value, 8);
+    }
 
     const std::uintptr_t keyPool = reinterpret_cast<std::uintptr_t>(copy + h.keys);
     auto relocate = [keyPool](Fx::fxCurve& curve) {

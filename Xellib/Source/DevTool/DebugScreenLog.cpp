@@ -71,7 +71,7 @@ void DebugScreenLog::draw() {
 void DebugScreenLog::drawLines(const Font::FontSet& fontSet) {
     Font::DrawParam param;
     param.fontSet = &fontSet;
-    const float textScale = kLineHeight / fontSet.pixelSize() * _scale;
+    const float textScale = kLineHeight / static_cast<float>(fontSet.getBaseSize()) * _scale;
     param.scale[0] = textScale;
     param.scale[1] = textScale;
     const float channels[4] = {
@@ -81,8 +81,8 @@ void DebugScreenLog::drawLines(const Font::FontSet& fontSet) {
         static_cast<float>((_color >> 24) & 0xFF) / 255.0f,
     };
     for (int i = 0; i < 4; ++i) {
-        param.color[i] = channels[i];
-        param.secondColor[i] = channels[i];
+        param.topColor[i] = channels[i];
+        param.bottomColor[i] = channels[i];
     }
     Font::DrawContext context;
     Cursor cursor = _read;

@@ -3,26 +3,37 @@
 #include "Xellib/Source/Resource/Handle.h"
 
 #include <cstddef>
-#include <string>
-#include <vector>
+#include <cstdint>
+
+namespace Xellib::Font {
+class FontSet;
+}
 
 namespace Xellib::Font::Resource {
 
-// Least form: the font-type registry keeps each pushed type's name and files it as a loaded font set
-// (addLoadedFontSet); reading glyph pages out of the image and table comes with the font system.
-// Update thread (the application's start-up); the loaded sets themselves are guarded for any thread.
+// The process's font sets, filed by the name hash of their names. Registration runs once on the
+// application task's thread at boot; look-ups come from any thread.
 
-// Creates the registry for that many types once; a second call only prints
+// Creates the registry for count sets once; a second call only prints
 // "Xellib::Font::Resource::setNumOfAssumedType() already called." and an end of line.
 void setNumOfAssumedType(std::size_t count);
 
-// Throws std::invalid_argument with "In function Xellib::Font::Resource::pushType(char const*, View,
-// View)\n    tex is invalid." for an empty image handle and "... info is invalid." for an empty table
-// handle (a handle whose resource failed counts as empty). Waits until the table has loaded, then
-// registers the type and releases both handles.
+// Registers the set of that name from the glyph image and the glyph table. Throws std::runtime_error
+// with "In function Xellib::Font::Resource::pushType(char const*, View, View)\n    tex is invalid." for an
+// empty image handle and "...\n    info is invalid." for an empty table handle (a handle whose
+// resource failed counts as empty for the image). Waits while the table is still loading; a table that
+// failed to load registers nothing and says so on the standard output. Beyond the capacity, a name
+// already registered or a picture pack that does not hold together: nothing is registered. Both
+// handles are released in every case.
 void pushType(const char* name, Xellib::Resource::Handle& image, Xellib::Resource::Handle& table);
 
-// The registered type names in push order; empty before setNumOfAssumedType.
-std::vector<std::string> registeredTypes();
+// Drops every set (giving their images back) and the registry with them. The owner of the catalogue the
+// images were loaded through calls it before the catalogue goes: at the application's end, when no
+// text is drawn any more.
+void releaseAll();
+
+// The set filed under the name hash, null when none.
+const FontSet* find(std::uint32_t nameHash);
+std::size_t getNumOfTypes();
 
 } // namespace Xellib::Font::Resource

@@ -1,52 +1,86 @@
 #include "Xellib/Source/Font/FontSet.h"
 
-#include <algorithm>
-#include <list>
-#include <mutex>
-
+#include "Xellib/Source/Font/FontResource.h"
+#include "Xellib/Source/Graphic/DataTexture.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Singleton.h"
+
+#include <cstdio>
 
 namespace Xellib::Font {
 
 namespace {
 
-// A list keeps every set at its address while others come and go.
-struct LoadedSets {
-    std::mutex mutex;
-    std::list<FontSet> sets;
-};
+std::atomic<std::int32_t (*)()> g_languageSource{nullptr};
 
-LoadedSets& loaded() {
-    return Singleton<LoadedSets>::instance();
+void resetForTesting() {
+    g_languageSource.store(nullptr);
 }
+const SingletonResetRegistration g_reset(&resetForTesting);
 
 } // namespace
 
-void addLoadedFontSet(std::string_view name, float pixelSize, float edgeFactor, float outlineFactor) {
-    LoadedSets& state = loaded();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.sets.emplace_back(name, pixelSize, edgeFactor, outlineFactor);
+FontSet::FontSet(const Xellib::Resource::Handle& texture, const IFontBinary& table)
+    : _textureHandle(texture), _baseSize(table.getBaseSize()), _cellSize(table.getCellSize()),
+      _lineHeight(table.getLineHeight()), _distanceField(table.isDistanceField() ? 1 : 0),
+      _glyphs(table.createGlyphMap()), _pictures(table.createPictureMap()) {
+    std::uint32_t size = 0;
+    if (const std::uint8_t* pack = table.getPictureTexture(&size)) {
+        auto pictures = std::make_unique<DataTexture>();
+        pictures->construct(pack, size, nullptr);
+        _pictureTexture = std::move(pictures);
+    }
 }
 
-void removeLoadedFontSet(std::string_view name) {
-    LoadedSets& state = loaded();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    state.sets.remove_if([&](const FontSet& set) { return set.name() == name; });
+FontSet::~FontSet() = default;
+
+const PictureInfo* FontSet::findPicture(std::uint32_t nameHash) const {
+    const auto found = _pictures.find(nameHash);
+    return found != _pictures.end() && !found->second.empty() ? &found->second.front() : nullptr;
+}
+
+const Texture* FontSet::resolveTexture() const {
+    if (const Texture* resolved = texture()) {
+        return resolved;
+    }
+    if (!_textureHandle.isLoaded()) {
+        return nullptr;
+    }
+    const Texture* resolved = _textureHandle.get();
+    _texture.store(resolved, std::memory_order_release);
+    return resolved;
 }
 
 bool isAnyFontSetLoaded() {
-    LoadedSets& state = loaded();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    return !state.sets.empty();
+    return Resource::getNumOfTypes() > 0;
+}
+
+void findFontSet(const FontSet*& result, const char* name) {
+    const std::int32_t code = textLanguageCode();
+    std::uint32_t hash = 0;
+    if (code == 0) {
+        hash = name != nullptr ? hashName(name) : 0;
+    } else {
+        char localized[64]; // one per call: the Update and drawing threads look sets up at once
+        std::snprintf(localized, sizeof localized, "%s_%d", name != nullptr ? name : "(null)", code);
+        hash = hashName(localized);
+    }
+    if (const FontSet* found = Resource::find(hash)) {
+        result = found;
+    }
 }
 
 void findFontSet(DrawParam& param, const char* name) {
-    LoadedSets& state = loaded();
-    std::lock_guard<std::mutex> lock(state.mutex);
-    const std::string_view wanted = name != nullptr ? name : "";
-    auto found = std::find_if(state.sets.begin(), state.sets.end(),
-                              [&](const FontSet& set) { return set.name() == wanted; });
-    param.fontSet = found != state.sets.end() ? &*found : nullptr;
+    findFontSet(param.fontSet, name);
+}
+
+void setTextLanguageSource(std::int32_t (*source)()) {
+    g_languageSource.store(source);
+}
+
+std::int32_t textLanguageCode() {
+    std::int32_t (*source)() = g_languageSource.load();
+    return source != nullptr ? source() : 0;
 }
 
 } // namespace Xellib::Font

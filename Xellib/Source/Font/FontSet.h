@@ -1,37 +1,85 @@
 #pragma once
 
 #include "Xellib/Source/Font/DrawParam.h"
+#include "Xellib/Source/Font/FontBinary.h"
+#include "Xellib/Source/Resource/Handle.h"
 
-#include <string>
-#include <string_view>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace Xellib {
+class DataTexture;
+class Texture;
+} // namespace Xellib
 
 namespace Xellib::Font {
 
-// A loaded font set as the text drawing sees it: its name, its pixel size and the edge and outline
-// factors its glyphs are drawn with.
-// Least form: no glyphs or pages; the font loader and the glyph drawing come with the font system.
+// One face of one language: the glyph image and the maps read out of its glyph table. Built once at
+// boot by Resource::pushType and kept until exit. Read from the Update and drawing threads; only the
+// texture is resolved later, by the first draw (drawing thread).
 class FontSet {
 public:
-    FontSet(std::string_view name, float pixelSize, float edgeFactor = 0.0f, float outlineFactor = 0.0f)
-        : _name(name), _pixelSize(pixelSize), _edgeFactor(edgeFactor), _outlineFactor(outlineFactor) {}
-    const std::string& name() const { return _name; }
-    float pixelSize() const { return _pixelSize; }
+    // Reads everything the set needs out of the table; the picture pack, when there is one, becomes the
+    // picture texture (throws Resource::CorruptImage when the pack does not hold together).
+    FontSet(const Xellib::Resource::Handle& texture, const IFontBinary& table);
+    ~FontSet();
+    FontSet(const FontSet&) = delete;
+    FontSet& operator=(const FontSet&) = delete;
+
+    std::int32_t getBaseSize() const { return _baseSize; }
+    std::int32_t getCellSize() const { return _cellSize; }
+    std::int32_t getLineHeight() const { return _lineHeight; }
+    bool isDistanceField() const { return _distanceField != 0; }
+    // Null when the character is not in the face.
+    const GlyphInfo* findGlyph(std::uint32_t characterHash) const {
+        const auto found = _glyphs.find(characterHash);
+        return found != _glyphs.end() ? &found->second : nullptr;
+    }
+    const GlyphMap& glyphs() const { return _glyphs; }
+    // The first record of a picture, null when the name hash is unknown.
+    const PictureInfo* findPicture(std::uint32_t nameHash) const;
+    const DataTexture* pictureTexture() const { return _pictureTexture.get(); }
+
+    // The glyph image once loaded; asks the handle until it has (drawing thread).
+    const Texture* resolveTexture() const;
+    const Texture* texture() const { return _texture.load(std::memory_order_acquire); }
+
+    // The distance-field inputs the set's text is drawn with unless a caller says otherwise.
+    float bodyWidth() const { return _bodyWidth; }
+    float outlineWidth() const { return _outlineWidth; }
+    float blendRange() const { return _blendRange; }
     float edgeFactor() const { return _edgeFactor; }
-    float outlineFactor() const { return _outlineFactor; }
 
 private:
-    std::string _name;
-    float _pixelSize;
-    float _edgeFactor;
-    float _outlineFactor;
+    Xellib::Resource::Handle _textureHandle;
+    mutable std::atomic<const Texture*> _texture{nullptr};
+    std::int32_t _baseSize;
+    std::int32_t _cellSize;
+    std::int32_t _lineHeight;
+    std::uint8_t _distanceField;
+    GlyphMap _glyphs;
+    PictureMap _pictures;
+    std::unique_ptr<DataTexture> _pictureTexture;
+    float _bodyWidth = 1.5f;
+    float _outlineWidth = 0.0f;
+    float _blendRange = 0.2f;
+    float _edgeFactor = 0.0f;
 };
 
-// The font loader files each set it has loaded here and withdraws it when unloading. Any thread.
-void addLoadedFontSet(std::string_view name, float pixelSize, float edgeFactor = 0.0f,
-                      float outlineFactor = 0.0f);
-void removeLoadedFontSet(std::string_view name);
+// Whether any set has been registered. Any thread.
 bool isAnyFontSetLoaded();
-// Stores the loaded set of that name in the parameters, null when there is none.
+
+// The set of that face for the current text language: the name itself for language 0, else
+// "name_code". Found: its address goes into result; not found: result is left as it was, so callers
+// clear it first. Update and drawing threads at once.
+void findFontSet(const FontSet*& result, const char* name);
+// The same into the parameters' font set.
 void findFontSet(DrawParam& param, const char* name);
+
+// The game's text-language code (0 Japanese, 1 English, 9 Korean, 10 and 11 Chinese); the game
+// installs its reader at start-up, without one the code is 0.
+void setTextLanguageSource(std::int32_t (*source)());
+std::int32_t textLanguageCode();
 
 } // namespace Xellib::Font

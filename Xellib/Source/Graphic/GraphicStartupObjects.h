@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Xellib/Source/Font/FontUTF8_3D.h"
 #include "Xellib/Source/System/IncrementAllocator.h"
 #include "Xellib/Source/System/VectorMath.h"
 
@@ -15,14 +16,7 @@ const Matrix44& renderGlobalsResetMatrix();
 
 namespace FontBackward {
 
-// Least form: a 3D text renderer in its default state; drawing comes with the framework's fonts.
-class CFontUTF8_3D {
-public:
-    virtual ~CFontUTF8_3D() = default;
-    bool prepared = false;
-};
-
-// The eight renderers that exist from start-up.
+// The eight older-format renderers that exist from start-up until exit.
 std::array<CFontUTF8_3D, 8>& font3DRenderers();
 
 } // namespace FontBackward

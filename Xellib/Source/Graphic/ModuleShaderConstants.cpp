@@ -11,6 +11,13 @@ const std::uint32_t Focus = hashName("Focus");
 const std::uint32_t AmbientColor = hashName("AmbientColor");
 } // namespace FontBackward::Font3DConstants
 
+namespace Font::TextConstants {
+const std::uint32_t Local = hashName("Local");
+const std::uint32_t ViewProject = hashName("ViewProject");
+const std::uint32_t Focus = hashName("Focus");
+const std::uint32_t AmbientColor = hashName("AmbientColor");
+} // namespace Font::TextConstants
+
 namespace DeferredLightConstants {
 const std::uint32_t View = hashName("View");
 const std::uint32_t Project = hashName("Project");

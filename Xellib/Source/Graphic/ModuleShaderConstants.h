@@ -13,6 +13,13 @@ extern const std::uint32_t Focus;
 extern const std::uint32_t AmbientColor;
 } // namespace FontBackward::Font3DConstants
 
+namespace Font::TextConstants {
+extern const std::uint32_t Local;
+extern const std::uint32_t ViewProject;
+extern const std::uint32_t Focus;
+extern const std::uint32_t AmbientColor;
+} // namespace Font::TextConstants
+
 namespace DeferredLightConstants {
 extern const std::uint32_t View;
 extern const std::uint32_t Project;

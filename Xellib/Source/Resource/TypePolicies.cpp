@@ -270,18 +270,16 @@ void destroyBox(void* object, Arena& arena) {
 }
 
 CreateResult createFontBinary(void* data, std::uint32_t size, Arena& arena) {
-    Font::FontBinary* font = Font::FontBinary::create(bytes(data), size, arena);
+    Font::IFontBinary* font = Font::IFontBinary::create(bytes(data), size, arena);
     if (font == nullptr) {
-        refuse("FontBinary", "image cut short or no room for the record");
+        refuse("FontBinary", "glyph table does not fit its image, or no room for the record");
         return {};
     }
     return {font, false};
 }
 
 void destroyFontBinary(void* object, Arena& arena) {
-    auto* font = static_cast<Font::FontBinary*>(object);
-    font->~FontBinary();
-    arena.deallocate(font);
+    Font::IFontBinary::destroy(static_cast<Font::IFontBinary*>(object), arena);
 }
 
 CreateResult createTextData(void* data, std::uint32_t, Arena& arena) {

@@ -29,6 +29,13 @@ public:
     // The framework object in use, or null when none exists.
     static Framework* getInstance();
 
+    // Asks the frame loop to end the run with an exit status; the first status asked for stays.
+    // Any thread.
+    static void requestQuit(int exitStatus);
+    static bool isQuitAsked();
+    // The status asked for, 0 when none was. Any thread.
+    static int exitStatus();
+
 protected:
     void setAsynchronousFlags(std::uint32_t flags) { _asynchronous.store(flags, std::memory_order_relaxed); }
     static void setInstance(Framework* framework);

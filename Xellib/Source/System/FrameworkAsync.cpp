@@ -277,7 +277,8 @@ void FrameworkAsync::finish() {
 // Frames without a root pump no messages, so a close request could never arrive: losing the root
 // after start counts as one.
 bool FrameworkAsync::isQuitRequested() {
-    return _impl->rootLost.load(std::memory_order_relaxed) || _impl->services.quitRequested();
+    return _impl->rootLost.load(std::memory_order_relaxed) || Framework::isQuitAsked() ||
+           _impl->services.quitRequested();
 }
 
 int FrameworkAsync::currentThreadKind() const {

@@ -8,6 +8,7 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/DrawResourceSlots.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/GraphicStartupObjects.h"
 #include "Xellib/Source/Graphic/Material.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
@@ -135,6 +136,11 @@ void stopGraphics() {
 
     step("DrawResourceSlots::releaseAll");
     DrawResourceSlots::getInstance()->releaseAll();
+
+    step("FontBackward::releaseBlocks");
+    for (FontBackward::CFontUTF8_3D& renderer : FontBackward::font3DRenderers()) {
+        renderer.releaseBlock();
+    }
 
     step("Render3D::release");
     Render3D::getInstance()->releaseBuffers();

@@ -1,9 +1,11 @@
 #include "Xellib/Source/System/SaveDataFile.h"
 
 #include "Xellib/Source/System/File.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -18,6 +20,18 @@ namespace {
 constexpr const char* kRoot = "savedata";
 
 std::atomic<SaveDataFile::SyncFunction> g_sync{&::fsync};
+
+std::int64_t readDescriptor(int descriptor, void* data, std::size_t size) {
+    return ::read(descriptor, data, size);
+}
+
+std::atomic<SaveDataFile::ReadFunction> g_read{&readDescriptor};
+
+void resetFileHooks() {
+    g_sync.store(&::fsync);
+    g_read.store(&readDescriptor);
+}
+const Xellib::SingletonResetRegistration g_hookReset(&resetFileHooks);
 
 int syncDescriptor(int descriptor) {
     return g_sync.load()(descriptor);
@@ -36,6 +50,40 @@ void syncFolder(const std::string& folder) {
 bool exists(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+// Done, Missing when nothing is there, Failed when the file system would not say.
+std::int32_t lookUp(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return SaveDataFile::Done;
+    }
+    return errno == ENOENT || errno == ENOTDIR ? SaveDataFile::Missing : SaveDataFile::Failed;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Reads until size bytes or the end of the file; -1 on a read error.
+std::int64_t readUpTo(int descriptor, void* data, std::uint64_t size) {
+    std::uint64_t got = 0;
+    while (got < size) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - got, 1u << 20));
+        const std::int64_t n = g_read.load()(descriptor, static_cast<char*>(data) + got, want);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::uint64_t>(n);
+    }
+    return static_cast<std::int64_t>(got);
 }
 
 // Folder and file name must name something inside "savedata"; an empty folder is "savedata" itself.
@@ -140,7 +188,7 @@ std::int32_t SaveDataFile::EnsureRoot() {
 
 std::int32_t SaveDataFile::Stat(const Request& request) {
     const auto path = fullPath(request.test.folder, request.test.file);
-    return path && exists(*path) ? Done : Missing;
+    return path ? lookUp(*path) : Missing;
 }
 
 std::int32_t SaveDataFile::Write(const Request& request) {
@@ -174,22 +222,31 @@ void SaveDataFile::SetSyncForTesting(SyncFunction sync) noexcept {
     g_sync.store(sync != nullptr ? sync : &::fsync);
 }
 
+void SaveDataFile::SetReadForTesting(ReadFunction read) noexcept {
+    g_read.store(read != nullptr ? read : &readDescriptor);
+}
+
 std::int32_t SaveDataFile::Read(const Request& request) {
     const ReadParameters& p = request.read;
     const auto path = fullPath(p.folder, p.file);
-    if (!path || (p.size != 0 && p.data == nullptr)) {
+    if (!path || (p.size != 0 && p.data == nullptr) ||
+        p.offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         return Failed;
     }
-    std::FILE* stream = std::fopen(path->c_str(), "rb");
-    if (stream == nullptr) {
+    const int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
         return Failed;
     }
-    bool ok = p.offset <= static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) &&
-              fseeko(stream, static_cast<off_t>(p.offset), SEEK_SET) == 0;
-    ok = ok && (p.size == 0 || std::fread(p.data, 1, p.size, stream) == p.size);
-    std::fclose(stream);
-    if (!ok) {
+    const std::int64_t got = ::lseek(descriptor, static_cast<off_t>(p.offset), SEEK_SET) >= 0
+                                 ? readUpTo(descriptor, p.data, p.size)
+                                 : -1;
+    ::close(descriptor);
+    if (got < 0) {
         return Failed;
+    }
+    // A short file is no whole image: refused like one the check refuses, never a read error.
+    if (static_cast<std::uint64_t>(got) < p.size) {
+        return CheckFailed;
     }
     return p.check == nullptr || p.check(p.data, p.size) ? Done : CheckFailed;
 }
@@ -204,5 +261,9 @@ std::int32_t SaveDataFile::Remove(const Request& request) {
     if (!exists(*folder) || !exists(*path)) {
         return Done;
     }
-    return std::remove(path->c_str()) == 0 ? Done : Failed;
+    // A folder where the save should be is not the save: it stays, whatever it holds.
+    if (isFolder(*path)) {
+        return Failed;
+    }
+    return ::unlink(path->c_str()) == 0 ? Done : Failed;
 }

@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/System/BasicString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Runs one save-data operation on a file under "savedata" and answers its result code.
@@ -69,7 +70,8 @@ public:
     static std::int32_t Stat(const Request& request);
     // Writes through a temporary file renamed over the old one, so a failed write keeps the old save.
     static std::int32_t Write(const Request& request);
-    // A file shorter than offset + size is a failure.
+    // A file shorter than offset + size is refused (CheckFailed); a read error or a folder in the
+    // file's place is a failure.
     static std::int32_t Read(const Request& request);
     static std::int32_t Remove(const Request& request);
     // 0, or -1 when "savedata" is missing and cannot be created.
@@ -78,4 +80,7 @@ public:
     // Test-only: what flushes a file or folder to the disk (nullptr: fsync).
     using SyncFunction = int (*)(int descriptor);
     static void SetSyncForTesting(SyncFunction sync) noexcept;
+    // Test-only: what reads a file's bytes (nullptr: read); -1 with errno set is a read error.
+    using ReadFunction = std::int64_t (*)(int descriptor, void* data, std::size_t size);
+    static void SetReadForTesting(ReadFunction read) noexcept;
 };

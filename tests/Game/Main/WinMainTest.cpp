@@ -31,6 +31,7 @@
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/Task.h"
 #include "tests/support/AppAudioEnvironment.h"
+#include "tests/support/BootDataTree.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -109,6 +110,11 @@ protected:
         Store::reset();
     }
 
+    // The game's boot data: without it the boot fails and ends the run before a case is done with it.
+    static void writeBootData(const std::filesystem::path& folder) {
+        TestSupport::BootDataTree().write(folder);
+    }
+
     std::function<void(int)> script;
     int passes = 0;
 };
@@ -123,6 +129,7 @@ std::vector<SoundKit::PlaybackId> playOnEveryTrack(TestSupport::AppAudioEnvironm
 
 TEST_F(WinMainRunProcess, EndsOnlyAfterTheCloseBoxIsConfirmed) {
     TestSupport::TempDir dir(true);
+    writeBootData(dir.path());
     TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
                                            TestSupport::AppAudioEnvironment::Mode::TracksOnly);
     const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
@@ -177,6 +184,7 @@ private:
 
 TEST_F(WinMainRunProcess, TracksAreSilencedBeforeTheTreeIsDeleted) {
     TestSupport::TempDir dir(true);
+    writeBootData(dir.path());
     TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
                                            TestSupport::AppAudioEnvironment::Mode::TracksOnly);
     const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
@@ -199,6 +207,7 @@ TEST_F(WinMainRunProcess, TracksAreSilencedBeforeTheTreeIsDeleted) {
 
 TEST_F(WinMainRunProcess, OverlayPausesAndResumesTheTracks) {
     TestSupport::TempDir dir(true);
+    writeBootData(dir.path());
     TestSupport::AppAudioEnvironment audio({"long"}, 1000.0,
                                            TestSupport::AppAudioEnvironment::Mode::TracksOnly);
     const std::vector<SoundKit::PlaybackId> ids = playOnEveryTrack(audio);
@@ -237,6 +246,7 @@ TEST_F(WinMainRunProcess, OverlayPausesAndResumesTheTracks) {
 
 TEST_F(WinMainRunProcess, AFocusChangeAsksThePostEffectsToRefresh) {
     TestSupport::TempDir dir(true);
+    writeBootData(dir.path());
     CGameCom game;
     CEvent hub;
     CEvent object;
@@ -274,6 +284,7 @@ TEST_F(WinMainRunProcess, ReadsSettingsUnderAGameFolderDeeperThan256Bytes) {
     while (deep.string().size() <= 300)
         deep /= "a_rather_long_folder_name";
     std::filesystem::create_directories(deep / "GameData");
+    writeBootData(deep);
     std::ofstream(deep / "GameData" / "Config.ini") << "[System]\r\nWindowWidth=1280\r\nWindowHeight=720\r\n";
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(deep);
@@ -330,6 +341,7 @@ private:
 
 TEST_F(WinMainRunProcess, DrivesEngineFramesOnTheirThreads) {
     TestSupport::TempDir dir(true);
+    writeBootData(dir.path());
     static std::vector<int> layers; // drawn on the main thread only
     std::vector<XelEngine::GameObject*> roots;
     std::vector<FrameRecorder*> recorders;

@@ -12,6 +12,7 @@
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/AppAudioEnvironment.h"
+#include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/SoundFileWriter.h"
@@ -223,6 +224,25 @@ TEST_F(PlayMovie, UnknownMoviesAreRefused) {
     EXPECT_THROW(TPlayMovie("Missing", &game, 1), std::out_of_range);
     settings.ObtainGroup(CHashWrap("HalfMoviePlayInfo")).texts[CHashWrap("FileName")] = "x";
     EXPECT_THROW(TPlayMovie("Half", &game, 1), std::out_of_range);
+}
+
+TEST_F(PlayMovie, TheLogoMoviePlaysAtItsSoundVolumeAndAMovieWithoutOneIsRefused) {
+    settings.ObtainGroup(CHashWrap("MovieSoundVolume")).firstNumbers[CHashWrap("LicenseLogo")] =
+        floatBits(0.25f);
+    EXPECT_FLOAT_EQ(GetMovieSoundVolume(CHashWrap("LicenseLogo")), 0.25f);
+    EXPECT_THROW(GetMovieSoundVolume(CHashWrap("Opening")), std::out_of_range);
+
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::writeMovie("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", 8, 4, 6, 30.0f);
+    CMoviePlayer player;
+    player.CreateTexture(8, 4);
+    player.CreatePool();
+    player.PlayLogoMovie();
+    ASSERT_NE(player.CurrentEntry(), nullptr);
+    // Scaled by the option volumes the context holds.
+    const float scale = game.GetVarFloat("SndVolDemo") * game.GetVarFloat("SndVolMaster");
+    EXPECT_FLOAT_EQ(MovieKit::Testing::volume(player.CurrentEntry()->handle), 0.25f * scale);
+    player.Stop();
 }
 
 TEST(StaffRollName, FollowsTheVoiceLanguage) {

@@ -164,9 +164,7 @@ TEST_F(PlayerRoster, EcstasyCutInByCharacterAndWeapon) {
 }
 
 TEST_F(PlayerRoster, OverBerserkShowsItsPostEffectForTheControlledHeroine) {
-    controller->postEffectNames = [](const PlayerEntry& entry) -> std::string {
-        return entry.pawn->GetName().c_str();
-    };
+    controller->overBerserkPostEffectName = [] { return CStringHash("overberserk_pl00_eko"); };
     second->pawn->Send("StartOverBerserk", nullptr);
     EXPECT_TRUE(sceneEvents.empty()) << "only the controlled heroine's counts";
     first->pawn->Send("StartOverBerserk", nullptr);

@@ -47,9 +47,9 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
     pause.SetAllActive(false);
     openMenu();
     EXPECT_TRUE(scene->GetMainMenu().IsBuilt());
-    EXPECT_EQ(scene->GetMainMenu().screenName, "MainMenu");
-    EXPECT_EQ(scene->GetQuestUi().screenName, "Quest");
-    EXPECT_EQ(scene->GetOptionUi().screenName, "option");
+    EXPECT_EQ(scene->GetMainMenu().GetScreenName(), "MainMenu");
+    EXPECT_EQ(scene->GetQuestUi().GetScreenName(), "Quest");
+    EXPECT_EQ(scene->GetOptionUi().GetScreenName(), "option");
     EXPECT_EQ(scene->GetMainMenu().menuOpens, 1);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(common.questNoticeEnabled);

@@ -11,11 +11,14 @@
 #include "Menu/Result/ResultData.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/LevelExpTableWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ResultVariables.h"
@@ -70,6 +73,46 @@ TEST(CLevelExpTableReader, AnAbsentAttributeReadsMinusOne) {
     EXPECT_EQ(entries[0].threshold, 700);
     EXPECT_EQ(entries[1].level, -1);
     EXPECT_EQ(entries[1].threshold, 900);
+}
+
+TEST(CLevelExpTableReader, AShortOrFallingTableIsKeptWithOneLogLine) {
+    const auto falling = [] {
+        TestSupport::BinaryXmlWriter document;
+        for (int k = 0; k < 99; ++k) {
+            const auto node = document.element(document.root(), 0);
+            document.integer(node, 0, k).integer(node, 1, k == 40 ? 5 : 100 * k);
+        }
+        return document.build();
+    };
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> table;
+        std::size_t entries;
+        int lines;
+    } cases[] = {
+        {"99 levels", TestSupport::LevelExpTable(99, 100), 99, 0},
+        {"50 levels", TestSupport::LevelExpTable(50, 100), 50, 1},
+        {"a falling threshold", falling(), 99, 1},
+    };
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    for (const auto& c : cases) {
+        TestSupport::TempDir dir(true);
+        TestSupport::DataPackWriter documents;
+        documents.addDocument("Result", "Exp", c.table);
+        TestSupport::writeBytes("GameData/XmlScript.cat", documents.build());
+        CFileCatalog catalog;
+        catalog.Initialize(0x100000);
+        CFileCatalog::Entry* xml = catalog.Request("XmlScript", "cat", "XmlScript.cat", true);
+        ASSERT_TRUE(TestSupport::pollUntilLoaded(catalog)) << c.what;
+        CXmlReader::SetSystemDocumentPack(xml);
+        CLevelExpTableReader reader;
+        testing::internal::CaptureStdout();
+        reader.Load();
+        const std::string out = testing::internal::GetCapturedStdout();
+        CXmlReader::SetSystemDocumentPack(nullptr);
+        EXPECT_EQ(reader.GetEntries().size(), c.entries) << c.what;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.lines) << c.what << ": " << out;
+    }
 }
 
 // A context with the result variables, the boot's score list with chapter 1..25 entries (story, every

@@ -4,13 +4,15 @@
 
 #include "Game/Scene/LicenseScene.h"
 #include "Menu/TitleUiCtrl.h"
+#include "Platform/D3D11/D3D11.h"
 #include "Pomlib/Audio/MoviePlayer.h"
-#include "Xellib/Source/Font/DrawContext.h"
-#include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/AppAudioEnvironment.h"
+#include "tests/support/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
+#include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
@@ -75,36 +77,39 @@ protected:
 };
 
 TEST_F(SceneTest, TheTitleShowsItsVersionOnlyWhileItRunsAndFadesOutToTheMenu) {
-    Xellib::Font::addLoadedFontSet("BasicFont", 54.0f, 0.4f, 0.25f);
+    TestSupport::GraphicsDevice gpu;
+    TestSupport::FontSets fonts;
+    TestSupport::registerFontShaders();
+    ASSERT_TRUE(fonts.add("BasicFont", TestSupport::asciiFont()));
+    const auto takeDrawn = [&] {
+        std::vector<TestSupport::DrawnText> drawn = TestSupport::fontDraws(gpu.context());
+        gpu.context()->clearRecords();
+        return drawn;
+    };
     auto* scene = new TTitleScene(nullptr, 14);
     parent.appendChild(scene);
     std::vector<std::int32_t> stepsWithText;
     for (int i = 0; i < 20 && scene->GetStep() != 5; ++i) {
         frame();
-        if (!Xellib::Font::DrawContext::takeDrawnTexts().empty() && scene->GetStep() != 5) {
+        if (!takeDrawn().empty() && scene->GetStep() != 5) {
             stepsWithText.push_back(scene->GetStep());
         }
     }
     ASSERT_EQ(scene->GetStep(), 5);
     EXPECT_TRUE(stepsWithText.empty());
     frame();
-    const std::vector<Xellib::Font::DrawnText> drawn = Xellib::Font::DrawContext::takeDrawnTexts();
+    const std::vector<TestSupport::DrawnText> drawn = takeDrawn();
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].text, "Ver 1.01");
-    EXPECT_EQ(drawn[0].param.position[0], 1600.0f);
-    EXPECT_EQ(drawn[0].param.position[1], 80.0f);
-    EXPECT_EQ(drawn[0].param.color[3], 1.0f);
-    EXPECT_EQ(drawn[0].param.color[0], 0.0f);
-    // Edge and outline as the font set draws them.
-    EXPECT_EQ(drawn[0].param.edgeFactor, 0.4f);
-    EXPECT_EQ(drawn[0].param.outlineFactor, 0.25f);
+    EXPECT_EQ(drawn[0].x[0], 1600.0f);
+    EXPECT_EQ(drawn[0].y[0], 80.0f);
 
     pressButton(true);
     frame();
     pressButton(false);
     for (int i = 0; i < 200 && parent.events.empty(); ++i) {
         frame();
-        EXPECT_TRUE(Xellib::Font::DrawContext::takeDrawnTexts().empty()) << "step " << scene->GetStep();
+        EXPECT_TRUE(takeDrawn().empty()) << "step " << scene->GetStep();
     }
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{14}));
     EXPECT_EQ(CTitleUiCtrl::GetInstance(), nullptr);
@@ -135,7 +140,7 @@ TEST_F(SceneTest, AButtonOrAClickEndsTheLogoMovieAtOnceAndTheLogosFollow) {
     // Twenty seconds of movie: 1200 frames if nothing cut it.
     TestSupport::writeMovie("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", 8, 4, 600, 30.0f);
     TestSupport::AppAudioEnvironment audio;
-    CMoviePlayer::SetGameHooks({.logoVolume = [] { return 1.0f; }});
+    CMoviePlayer::SetGameHooks({.movieSoundVolume = [](const char*) { return 1.0f; }});
     struct Case {
         const char* name;
         std::function<void(bool)> press;

@@ -179,6 +179,41 @@ TEST_F(FlowControllerTest, AStepOutsideTheScriptIsSkippedWithOneLogLine) {
     EXPECT_EQ(var("EntryRuns"), 2);
 }
 
+// Words past a block's offset table are code: a step that reaches them runs nothing.
+TEST_F(FlowControllerTest, AStepPastTheEntryTableRunsNothingAndIsLoggedOncePerStep) {
+    flowData = FlowDataWriter();
+    flowData.block("global_behavior", FlowCodeWriter(1).entry(0).end().build());
+    flowData.block("cp01_lv00spt", FlowCodeWriter(2)
+                                       .entry(0)
+                                       .end()
+                                       .entry(1)
+                                       .add(FlowCodeWriter::kI32, "StepRuns", 1)
+                                       .mov(FlowCodeWriter::kI32, "MissionSuccess", 1)
+                                       .mov(FlowCodeWriter::kI32, "Counter", 7)
+                                       .end()
+                                       .build());
+    stage.write(flowIndex, flowData, {});
+    ASSERT_TRUE(stage.loadIndex());
+    CFlowController flow(&stage.game, &stage.catalog, &stage.lists);
+    load(flow);
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 2; ++round) {
+        for (std::int32_t step = 2; step <= 12; ++step) {
+            FlowTest::write<std::int32_t>(stage.store, "FlowStep", step);
+            EXPECT_NO_THROW(flow.Update(1.0f)) << step;
+            EXPECT_EQ(var("StepRuns"), 0) << step;
+            EXPECT_EQ(var("MissionSuccess"), 0) << step;
+            EXPECT_EQ(var("Counter"), 0) << step;
+            EXPECT_EQ(var("FlowStep"), step);
+        }
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 11) << out;
+    FlowTest::write<std::int32_t>(stage.store, "FlowStep", 1);
+    flow.Update(1.0f);
+    EXPECT_EQ(var("StepRuns"), 1) << "the table's own steps still run";
+}
+
 TEST_F(FlowControllerTest, ReleasingTheScriptGivesItsArrivedFileBack) {
     stage.write(flowIndex, flowData, {});
     ASSERT_TRUE(stage.loadIndex());

@@ -233,17 +233,18 @@ TEST(LamiaProcessor, DamagedCodeStopsTheRunBeforeAnythingChanges) {
         EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 3) << c.what;
     }
 
-    // Run again every frame, the same fault is not told again.
+    // Two damaged blocks run in turn every frame: each block's fault is told once.
     Machine m;
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(m.run(cases[0].code));
-    EXPECT_FALSE(m.run(cases[0].code));
-    EXPECT_FALSE(m.run(cases[1].code));
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_FALSE(m.run(cases[0].code));
+        EXPECT_FALSE(m.run(cases[1].code));
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
-TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUnknownNameThrows) {
+TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUndeclaredNameStopsTheRun) {
     Machine m;
     const auto loop = FlowCodeWriter()
                           .label("top")
@@ -264,8 +265,17 @@ TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUnknownNameThrows) {
                           .build();
     EXPECT_TRUE(m.run(self));
 
-    const auto unknown = FlowCodeWriter().mov(FlowCodeWriter::kI32, "Undeclared", 1).end().build();
-    EXPECT_THROW(m.run(unknown), std::out_of_range);
+    const auto unknown = FlowCodeWriter()
+                             .mov(FlowCodeWriter::kI32, "X", 4)
+                             .mov(FlowCodeWriter::kI32, "Undeclared", 1)
+                             .mov(FlowCodeWriter::kI32, "Y", 4)
+                             .end()
+                             .build();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(m.run(unknown));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("does not declare"), std::string::npos);
+    EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 4);
+    EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "Y"), 0) << "the run stopped there";
 }
 
 TEST(LamiaProcessor, ASetBeyondTheTableIsRefused) {

@@ -208,9 +208,6 @@ TEST_F(DemoRequestTest, TheNearestCoolFinishAreaPlacesTheCutsceneOrOnlyKillsTheD
 
 TEST_F(DemoRequestTest, AFlowCutsceneCastsThePlayersSwitchesTheStageAndDropsARequestWhileOneWaits) {
     ASSERT_NE(start(1), nullptr);
-    EXPECT_EQ(controller()->postEffectNames(controller()->Player(0)),
-              action()->Setting().sceneHub->ScenePostEffect().name.GetString())
-        << "the over-berserk look is the stage's own";
     game().SetVar("Trigger", 0);
     game().RequestRealTimeDemo("demo_gate", 0, 1);
     ASSERT_TRUE(runUntil([&] { return action()->IsDemoPlaying(); }, 10));

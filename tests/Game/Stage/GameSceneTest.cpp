@@ -10,6 +10,7 @@
 #include "Game/Player/PlayerController.h"
 #include "Game/Presentation/EffectComponent.h"
 #include "Game/Scene/ResultScene.h"
+#include "Game/Scene/SceneEventHub.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Script/FlowSet.h"
 #include "Game/Stage/GameOver.h"
@@ -20,7 +21,9 @@
 #include "Platform/Store/Testing.h"
 #include "Runtime/Private/Obj/AttackGameObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/NetworkSub.h"
+#include "tests/support/FlowCodeWriter.h"
 #include "tests/support/StoreAchievements.h"
 
 #include <algorithm>
@@ -36,6 +39,13 @@ using StageTest::StageFixture;
 
 class GameSceneTest : public StageFixture {
 protected:
+    static int countLines(const std::string& text, const std::string& word) {
+        int count = 0;
+        for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
     // The pause screen's restart.
     void restart() {
         TGameAction* first = stageScene()->GetActionTask();
@@ -60,7 +70,6 @@ protected:
             return nullptr;
         }
         game().SetVar("MaxSurvivalWave", 1000);
-        CLoadingScreen::GetInstance()->Close();
         return runUntil([&] { return scene->GetActionTask()->IsFlowRunning(); }) ? scene : nullptr;
     }
 };
@@ -81,11 +90,9 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_NE(scene->GetBarriers().GetPolyData(), nullptr) << "the barriers' shape from the touch pack";
     EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
     EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
-    EXPECT_EQ(CLoadingScreen::GetInstance()->state, 1);
     EXPECT_FLOAT_EQ(CLoadingScreen::GetInstance()->progress, 1.0f);
 
-    // The loading screen goes, the ready play task fades in and the action game starts.
-    CLoadingScreen::GetInstance()->Close();
+    // The loading screen goes by itself, the ready play task fades in and the action game starts.
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
     TGameAction* action = scene->GetActionTask();
     ASSERT_NE(action, nullptr);
@@ -153,6 +160,71 @@ TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {
     game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
 }
 
+// A data error in a flow script stops that run with one line; the stage plays on.
+TEST_F(GameSceneTest, AnUndeclaredVariableStopsOnlyItsRunAndTheStageGoesOn) {
+    using TestSupport::FlowCodeWriter;
+    tree.globalBehavior =
+        FlowCodeWriter(1).entry(0).mov(FlowCodeWriter::kI32, "NoSuchVariable", 1).end().build();
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    TGameScene* scene = play();
+    const std::int32_t before = scene != nullptr ? game().GetVar("StageFrames") : 0;
+    frames(10);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_GE(game().GetVar("StageFrames"), before + 10);
+    EXPECT_EQ(countLines(out, "does not declare"), 1) << out;
+}
+
+// The flow's code lives in "flow_data" and its placement in the script's own file: a script cannot
+// release either under itself.
+TEST_F(GameSceneTest, AScriptCannotReleaseTheFilesItsFlowRunsFrom) {
+    using TestSupport::FlowCodeWriter;
+    using Arg = FlowCodeWriter::Arg;
+    constexpr int kDeleteFileResource = 73;
+    tree.globalBehavior = FlowCodeWriter(1)
+                              .entry(0)
+                              .ifJump(FlowCodeWriter::kI32, FlowCodeWriter::kEq, "Trigger", 6, "end")
+                              .command(kDeleteFileResource, {Arg::text("Game"), Arg::text("flow_data")})
+                              .command(kDeleteFileResource, {Arg::text("Game"), Arg::text("stage01")})
+                              .command(kDeleteFileResource, {Arg::text("Game"), Arg::text("demo_voice")})
+                              .mov(FlowCodeWriter::kI32, "Trigger", 0)
+                              .label("end")
+                              .end()
+                              .build();
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    CFileCatalog* catalog = scene->GetCatalogue("Game");
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    game().SetVar("Trigger", 6);
+    const std::int32_t before = game().GetVar("StageFrames");
+    frames(10);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(countLines(out, "held by the running flow"), 2) << out;
+    EXPECT_NE(catalog->Find(CHashWrap("flow_data")), nullptr);
+    EXPECT_NE(catalog->Find(CHashWrap("stage01")), nullptr);
+    EXPECT_EQ(catalog->Find(CHashWrap("demo_voice")), nullptr) << "other files are released";
+    EXPECT_GE(game().GetVar("StageFrames"), before + 10) << "the flow keeps counting";
+}
+
+TEST_F(GameSceneTest, TheOverBerserkLookIsTheStagesOwnPostEffectVariant) {
+    TGameScene* scene = play();
+    ASSERT_NE(scene, nullptr);
+    TPlayerController* controller = scene->GetActionTask()->GetPlayerController();
+    ASSERT_NE(controller, nullptr);
+    const CStringHash expected = scene->GetActionTask()->Setting().sceneHub->MakeOverBerserkPostEffectName();
+    EXPECT_EQ(std::string(expected.GetString()).rfind("overberserk_", 0), 0u);
+    const int registered = appEvents("RegisterPostEffect");
+    const int unregistered = appEvents("UnregisterPostEffect");
+    controller->GetPlayerPawn()->Send("StartOverBerserk", nullptr);
+    EXPECT_EQ(appEvents("RegisterPostEffect"), registered + 1);
+    EXPECT_STREQ(controller->overBerserkEffect.name.GetString(), expected.GetString());
+    EXPECT_EQ(controller->overBerserkEffect.name.GetHash(), expected.GetHash());
+    controller->GetPlayerPawn()->Send("StartBerserk", nullptr);
+    EXPECT_EQ(appEvents("UnregisterPostEffect"), unregistered + 1);
+}
+
 TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
     boot();
     CStartSettingsReader* settings = CStartSettingsReader::GetGlobal();
@@ -217,7 +289,6 @@ TEST_F(GameSceneTest, TheSecondPartOfTheTwoPartStageFollowsTheIntermediateResult
     TGameScene* scene = startStage();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-    CLoadingScreen::GetInstance()->Close();
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
     CFlowController* firstPart = scene->GetCurrentFlow();
 
@@ -256,7 +327,6 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
                    scene->GetActionTask()->GetPlayerController() != nullptr &&
                    !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
         }));
-        CLoadingScreen::GetInstance()->Close();
         const int started = bootEvents("ResetGame");
         restart();
         ASSERT_TRUE(
@@ -323,7 +393,6 @@ TEST_F(GameSceneTest, AnAreaOfTheSameFieldRestartsPlayWithoutLoadingTheField) {
     choose(1);
     TGameScene* scene = startStage();
     ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-    CLoadingScreen::GetInstance()->Close();
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
     const auto postEffect = [&] { return std::string(scene->SceneHub().ScenePostEffect().name.GetString()); };
     EXPECT_EQ(scene->GetFieldNumber(), 0);

@@ -119,7 +119,6 @@ protected:
             return nullptr;
         }
         EXPECT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-        CLoadingScreen::GetInstance()->Close();
         EXPECT_TRUE(runUntil([&] {
             return bootEvents("StartActionGame") > 0 && scene->GetFade() == nullptr &&
                    scene->GetFadeCount() == 0;

@@ -37,10 +37,11 @@ protected:
     TControlScene* controller() { return loader->GetControlScene(); }
 };
 
-// From the boot to a saved result: the notices and the title answer a button, the main menu starts a new
-// story, the chapter is played to success, the result is left for the menu and the game image reaches the
+// The scene chain from the boot to a saved result: the notices and the title answer a button; the menu
+// choices, the story choice, the experience and the flow's "Trigger" are set here, so this shows the
+// scenes following one another, the loading screen going by itself, and the game image reaching the
 // save file with the experience the heroine gained.
-TEST_F(WholeGameTest, ANewStoryIsPlayedFromTheBootToItsSavedResult) {
+TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
     boot();
     TMenuScene* menu = nullptr;
     ASSERT_TRUE(tapUntil([&] {
@@ -62,7 +63,6 @@ TEST_F(WholeGameTest, ANewStoryIsPlayedFromTheBootToItsSavedResult) {
     TGameScene* scene = nullptr;
     ASSERT_TRUE(runUntil([&] { return (scene = stageScene()) != nullptr; })) << "no stage after the menu";
     ASSERT_TRUE(runUntil([&] { return scene->GetActionTask() != nullptr; }));
-    CLoadingScreen::GetInstance()->Close();
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
 
     game().SetVar("ResultExp", 120);

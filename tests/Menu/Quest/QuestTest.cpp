@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -52,14 +54,14 @@ protected:
         }
         ASSERT_TRUE(pack.bind(game, catalog));
     }
-    // A prize document: one element per quest with thresholds and texts as given; a negative
-    // threshold is left out.
+    // A prize document: one element per quest with thresholds and texts as given; a threshold of -1 is
+    // left out.
     void walk(CQuest& quest, const std::vector<std::array<int, 3>>& thresholds, const std::string& text) {
         TestSupport::BinaryXmlWriter document;
         for (const auto& tiers : thresholds) {
             const auto node = document.element(document.root(), 0);
             for (std::uint32_t tier = 0; tier < 3; ++tier) {
-                if (tiers[tier] >= 0) {
+                if (tiers[tier] != -1) {
                     document.integer(node, 1 + tier, tiers[tier]);
                 }
             }
@@ -108,6 +110,23 @@ TEST_F(QuestTest, RankProgressCountsTiersAndTheFractionTowardsTheNext) {
         game.SetVar("RecordKill", c.value);
         quest.RefreshValues();
         EXPECT_FLOAT_EQ(quest.GetRankProgress(0), c.progress) << c.value;
+    }
+    // Extreme thresholds: their differences need more than 32 bits.
+    const struct {
+        std::array<int, 3> tiers;
+        std::vector<Case> cases;
+    } extremes[] = {
+        {{INT32_MIN + 1, 0, INT32_MAX}, {{0, 2.0f}, {INT32_MAX / 2, 2.5f}, {INT32_MIN + 1, 1.0f}}},
+        {{INT32_MIN + 1, INT32_MAX - 1, INT32_MAX}, {{0, 1.5f}, {INT32_MAX - 1, 2.0f}, {INT32_MAX, 3.0f}}},
+    };
+    for (const auto& extreme : extremes) {
+        CQuest tiers(&game);
+        walk(tiers, std::vector<std::array<int, 3>>(15, extreme.tiers), "t");
+        for (const Case& c : extreme.cases) {
+            game.SetVar("RecordKill", c.value);
+            tiers.RefreshValues();
+            EXPECT_NEAR(tiers.GetRankProgress(0), c.progress, 1e-6f) << extreme.tiers[1] << " " << c.value;
+        }
     }
     // Quest 11 follows its variable by name, the others the record table.
     EXPECT_EQ(quest.GetValue(11), 110);

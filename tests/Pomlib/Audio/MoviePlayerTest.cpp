@@ -147,13 +147,15 @@ TEST_F(MoviePlayer, MissingFilesAndAFullPoolPlayNothing) {
 }
 
 TEST_F(MoviePlayer, VolumeTakesTheGameScalesAndTheLogoItsOwn) {
-    CMoviePlayer::SetGameHooks({.volumeScales =
-                                    [](float& demo, float& master) {
-                                        demo = 0.5f;
-                                        master = 0.5f;
-                                        return true;
-                                    },
-                                .logoVolume = [] { return 0.6f; }});
+    CMoviePlayer::SetGameHooks(
+        {.volumeScales =
+             [](float& demo, float& master) {
+                 demo = 0.5f;
+                 master = 0.5f;
+                 return true;
+             },
+         .movieSoundVolume =
+             [](const char* name) { return std::string(name) == "LicenseLogo" ? 0.6f : 0.0f; }});
     player.Play("GameData/Movie_localize/op.usm", 0.8f);
     EXPECT_FLOAT_EQ(Movie::volume(player.CurrentEntry()->handle), 0.2f);
     player.PlayLogoMovie();

@@ -757,6 +757,30 @@ void CQmd2::bindMaterial(const Attachment* attachment, const CQmd2Instance* argu
     ConstantEngine::getInstance()->commit();
 }
 
+std::int32_t CQmd2::getNodeTexture(std::int32_t node) const {
+    const Impl& d = *_impl;
+    if (node < 0 || node >= d.nodeCount || d.textureRefs == nullptr) {
+        return -1;
+    }
+    const std::uint8_t* record = d.nodes + std::size_t(node) * Qmd2::kNodeRecord;
+    const std::int32_t first = loadI32(record + 28);
+    const std::int32_t count = loadU16(record + 24);
+    for (std::int32_t j = 0; j < count; ++j) {
+        const Attachment& a = d.attachments[first + j];
+        if (a.kind != kMaterial) {
+            continue;
+        }
+        const auto* material = static_cast<const std::uint8_t*>(a.target);
+        if (loadU16(material + 10) == 0) {
+            return -1;
+        }
+        const std::uint16_t texture =
+            loadU16(d.textureRefs + std::size_t(loadU16(material + 8)) * Qmd2::kTextureRefRecord + 4);
+        return texture == 0xFFFF ? -1 : texture;
+    }
+    return -1;
+}
+
 std::int32_t CQmd2::getNodeCount() const {
     return _impl->nodeCount;
 }

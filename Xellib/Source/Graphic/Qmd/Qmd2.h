@@ -129,6 +129,9 @@ public:
     // The material record (20 bytes) in the model's block, or null.
     const std::uint8_t* getMaterial(std::int32_t index) const;
     NodeTable getNodeTable() const;
+    // The texture number of the first texture reference of the node's first material; -1 for an unknown
+    // node, a node without material or a material without texture.
+    std::int32_t getNodeTexture(std::int32_t node) const;
     // Bit 0 of the first byte of every node record: a per-node flag the model keeps for its users.
     void setNodeFlag(bool on);
     bool getNodeFlag(std::int32_t node) const;

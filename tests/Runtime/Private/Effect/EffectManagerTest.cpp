@@ -195,6 +195,32 @@ TEST_F(EffectManagerTest, ADamagedBlockRegistersEmptyWithOneLogLine) {
              std::int32_t v = 6;
              std::memcpy(&b[o.particles + 232], &v, 4);
          }},
+        {"key run wrapping past 2^64",
+         [](auto& b, const auto& o) {
+             std::int32_t n = 0;
+             std::memcpy(&n, &b[o.particles + 232], 4);
+             const std::uint64_t first = 0ull - static_cast<std::uint64_t>(n > 0 ? n : 1);
+             std::memcpy(&b[o.particles + 240], &first, 8);
+             n = n > 0 ? n : 1;
+             std::memcpy(&b[o.particles + 232], &n, 4);
+         }},
+        {"unaligned unit table",
+         [](auto& b, const auto&) {
+             std::uint64_t v = 0;
+             std::memcpy(&v, &b[24], 8);
+             v += 1;
+             std::memcpy(&b[24], &v, 8);
+         }},
+        {"table inside the header",
+         [](auto& b, const auto&) {
+             std::uint64_t v = 8;
+             std::memcpy(&b[48], &v, 8);
+         }},
+        {"tables overlapping",
+         [](auto& b, const auto& o) {
+             std::uint64_t v = o.effects;
+             std::memcpy(&b[32], &v, 8);
+         }},
         {"node particle",
          [](auto& b, const auto& o) {
              std::int64_t v = 2;

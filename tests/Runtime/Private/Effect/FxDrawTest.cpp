@@ -11,6 +11,7 @@
 #include "Runtime/Private/Effect/EffectDrawSettings.h"
 #include "Runtime/Private/Effect/EffectInstance.h"
 #include "Runtime/Private/Effect/EffectManager.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Effect/EffectPlay.h"
 #include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxParticle.h"
@@ -160,6 +161,34 @@ struct SceneViews {
 };
 
 using FxDrawPassTest = FxDrawFixture;
+
+// Nothing driven by hand: the effect object is a root of the component manager, and the engine's
+// update, sync and layer-2 draw start, advance and draw it.
+TEST_F(FxDrawPassTest, AnEffectObjectIsDrawnByTheEnginesOwnFrame) {
+    registerEffect(Fx00Writer::draw(0));
+    look({0.0f, 0.0f, -10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    XelEngine::EffectPlayParam param;
+    param.name = "spark";
+    param.loop = 1;
+    XelEngine::EffectObject* effect = XelEngine::EffectObject::create(param, 1);
+    const auto engineFrame = [this] {
+        manager->update(1.0f);
+        manager->sync();
+        const std::size_t before = gpu.draws().size();
+        manager->draw(2);
+        return gpu.draws().size() - before;
+    };
+    std::size_t drawn = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        drawn += engineFrame();
+    }
+    EXPECT_GE(drawn, 2u) << "a draw a frame once the effect has started";
+    EXPECT_TRUE(effect->handle()->isValid());
+
+    effect->stop(1, 1);
+    engineFrame();
+    EXPECT_EQ(engineFrame(), 0u) << "an ended effect draws nothing";
+}
 
 TEST_F(FxDrawPassTest, KindsWithoutGeometryDrawNothingAndTheChainGoesOn) {
     for (std::uint8_t kind : {3, 9, 15, 17}) {

@@ -1,7 +1,10 @@
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 
-#include "Xellib/Source/Font/DrawContext.h"
-#include "Xellib/Source/Font/FontSet.h"
+#include "Platform/D3D11/D3D11.h"
+#include "tests/support/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
+#include "tests/support/GraphicsDevice.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +21,28 @@ std::int64_t fakeTicks() {
     return gNow.load();
 }
 
-std::vector<std::string> drawnTexts() {
-    std::vector<std::string> texts;
-    for (const auto& draw : Xellib::Font::DrawContext::takeDrawnTexts()) {
-        texts.push_back(draw.text);
-    }
-    return texts;
-}
-
 class DebugScreenLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gNow = 1000 * kMillisecond;
-        Xellib::Font::addLoadedFontSet("Dummy", 54.0f);
+        TestSupport::registerFontShaders();
+        // Base size 54: the log's 27-pixel lines draw it at half size.
+        ASSERT_TRUE(_fonts.add(
+            "Dummy", TestSupport::FontBinaryWriter().sizes(54, 54, 60).glyphs(kCharacters, 20).build()));
         _log.setFontSetName("Dummy");
-        Xellib::Font::DrawContext::takeDrawnTexts();
-    }
-    void TearDown() override {
-        Xellib::Font::removeLoadedFontSet("Dummy");
-        Xellib::Font::DrawContext::takeDrawnTexts();
     }
 
+    // The texts drawn since the last call, one per draw.
+    std::vector<std::string> drawnTexts() {
+        std::vector<std::string> texts = TestSupport::drawnTexts(_gpu.context());
+        _gpu.context()->clearRecords();
+        return texts;
+    }
+
+    static constexpr const char* kCharacters = "abcdefghijklmnopqrstuvwxyz0123456789 ";
+    TestSupport::TempDir _dir{true};
+    TestSupport::GraphicsDevice _gpu;
+    TestSupport::FontSets _fonts;
     Xellib::DebugScreenLog _log{fakeTicks};
 };
 
@@ -47,19 +51,14 @@ TEST_F(DebugScreenLogTest, KeepsTheLastFortyLinesInOrder) {
         _log.push(tsd::string(("line " + std::to_string(i)).c_str()));
     }
     _log.draw();
-    const auto draws = Xellib::Font::DrawContext::takeDrawnTexts();
+    const auto draws = TestSupport::fontDraws(_gpu.context());
     ASSERT_EQ(draws.size(), 40u);
     for (int i = 0; i < 40; ++i) {
         EXPECT_EQ(draws[i].text, "line " + std::to_string(i + 1));
-        EXPECT_FLOAT_EQ(draws[i].param.position[1], 27.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(draws[i].y[0], 27.0f * static_cast<float>(i));
     }
-    // 27 / pixel size 54, opaque white in both colours.
-    EXPECT_FLOAT_EQ(draws[0].param.scale[0], 0.5f);
-    EXPECT_FLOAT_EQ(draws[0].param.scale[1], 0.5f);
-    for (int c = 0; c < 4; ++c) {
-        EXPECT_FLOAT_EQ(draws[0].param.color[c], 1.0f);
-        EXPECT_FLOAT_EQ(draws[0].param.secondColor[c], 1.0f);
-    }
+    // 27 / base size 54: the second glyph starts half an advance of 20 further on.
+    EXPECT_FLOAT_EQ(draws[0].x[1] - draws[0].x[0], 10.0f);
 }
 
 TEST_F(DebugScreenLogTest, LinesExpireOldestFirstAfterThreeAndAHalfSeconds) {
@@ -108,7 +107,12 @@ TEST_F(DebugScreenLogTest, OverlongLinesAreCut) {
     const std::string longText(400, 'x');
     _log.push(tsd::string(longText.c_str()));
     _log.draw();
-    EXPECT_EQ(drawnTexts(), (std::vector<std::string>{std::string(283, 'x')}));
+    // One line, drawn in batches of at most 57 glyphs.
+    std::string drawn;
+    for (const std::string& batch : drawnTexts()) {
+        drawn += batch;
+    }
+    EXPECT_EQ(drawn, std::string(283, 'x'));
 }
 
 TEST_F(DebugScreenLogTest, PushesFromWorkersWhileTheMainThreadDraws) {

@@ -11,13 +11,14 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
-#include "Xellib/Source/Font/DrawContext.h"
-#include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/DisplayEnvironment.h"
+#include "tests/support/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -151,32 +152,33 @@ TEST(PerformanceTotal, DisplayDrawsTextsBarsAndChildren) {
     PerformanceTotal& meter = PerformanceTotal::getInstance();
     meter.registerMarker({"root", "E_motion", {0, 1, 0, 1}});
     meter.registerMarker({"root", "E_colMove", {1, 1, 0, 1}});
-    Xellib::Font::addLoadedFontSet("XelDebug", 32.0f);
-    Xellib::Font::DrawContext::takeDrawnTexts();
+    TestSupport::TempDir dir(true);
     TestSupport::GraphicsDevice gpu;
+    TestSupport::FontSets fonts;
+    TestSupport::registerFontShaders();
+    ASSERT_TRUE(fonts.add("XelDebug", TestSupport::asciiFont()));
     meter.draw(); // hidden: nothing
     EXPECT_TRUE(TestSupport::batchDraws(gpu.context()).empty());
 
     meter.setVisible(true);
     meter.draw();
     // 5 bars, 2 children x (4 rows + legend square), 2 frame marks.
-    const auto draws = TestSupport::batchDraws(gpu.context());
+    std::vector<TestSupport::BatchDraw> draws = TestSupport::batchDraws(gpu.context());
+    // The texts are drawn with the font's shaders.
+    std::erase_if(draws, [](const TestSupport::BatchDraw& d) { return d.stride == 36; });
     EXPECT_EQ(draws.size(), 5u + 2 * 5 + 2);
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws.back().count, 2u);
     EXPECT_EQ(draws.back().stride, 28u);
     EXPECT_EQ(draws.back().topology, D3D11_PRIMITIVE_TOPOLOGY_LINELIST);
 
-    std::vector<std::string> texts;
-    for (const Xellib::Font::DrawnText& drawn : Xellib::Font::DrawContext::takeDrawnTexts())
-        texts.push_back(drawn.text);
-    ASSERT_GE(texts.size(), 5u);
+    const std::vector<std::string> texts = TestSupport::drawnTexts(gpu.context());
+    ASSERT_GE(texts.size(), 5u) << ::testing::PrintToString(texts);
     EXPECT_EQ(texts[0], "FPS 60.0 (max 60.0) SPEED 1.00"); // no frame yet: 60
     EXPECT_EQ(texts[1], "CPU 0.00");
     EXPECT_EQ(texts[3], "SYNC0.00");
     EXPECT_EQ(texts[5], "E_motion");
-    EXPECT_EQ(texts.size(), 5u + 2 * 5);
-    Xellib::Font::removeLoadedFontSet("XelDebug");
+    EXPECT_EQ(texts.size(), 5u + 2 * 5) << ::testing::PrintToString(texts);
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 
 namespace {
 
-// Least form: the 3D text renderers are only seen through their placeholder flag.
 TEST(GraphicStartupObjects, StartEmpty) {
     EXPECT_EQ(Xellib::shaderCatalogueAllocator().capacity(), 0u);
     EXPECT_EQ(Xellib::shaderCatalogueAllocator().used(), 0u);
@@ -16,7 +15,8 @@ TEST(GraphicStartupObjects, StartEmpty) {
     }
     EXPECT_EQ(Xellib::FontBackward::font3DRenderers().size(), 8u);
     for (const auto& renderer : Xellib::FontBackward::font3DRenderers()) {
-        EXPECT_FALSE(renderer.prepared);
+        EXPECT_FALSE(renderer.is3D());
+        EXPECT_EQ(renderer.queuedCount(), 0u);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/ByteWriter.h"
+#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/MaterialWriter.h"
 #include "tests/support/Qmd2Writer.h"
@@ -106,11 +107,14 @@ TEST_F(TypePolicies, BinaryIsTheResidentBytesAndFontsChooseByFirstWord) {
     EXPECT_EQ(binary.object, images.back().data());
     EXPECT_FALSE(binary.discardData);
 
-    const auto modern = create(&Tags::FontBinary, word(0xFFFFFFFFu));
-    const auto compatible = create(&Tags::FontBinary, word(0));
-    EXPECT_STREQ(static_cast<Xellib::Font::FontBinary*>(modern.object)->getClassName(), "FontBinary");
-    EXPECT_STREQ(static_cast<Xellib::Font::FontBinary*>(compatible.object)->getClassName(),
-                 "CompatibleFontBinary");
+    const auto modern = create(&Tags::FontBinary, TestSupport::FontBinaryWriter().glyphs("ab", 16).build());
+    const auto compatible =
+        create(&Tags::FontBinary, TestSupport::CompatibleFontBinaryWriter().glyphs("ab", 16).build());
+    const auto* modernTable = static_cast<Xellib::Font::IFontBinary*>(modern.object);
+    const auto* compatibleTable = static_cast<Xellib::Font::IFontBinary*>(compatible.object);
+    EXPECT_NE(dynamic_cast<const Xellib::Font::FontBinary*>(modernTable), nullptr);
+    EXPECT_NE(dynamic_cast<const Xellib::Font::CompatibleFontBinary*>(compatibleTable), nullptr);
+    EXPECT_EQ(compatibleTable->getGlyphCount(), 2);
     EXPECT_FALSE(modern.discardData);
     policy(&Tags::FontBinary).destroy(modern.object, *arena);
     policy(&Tags::FontBinary).destroy(compatible.object, *arena);

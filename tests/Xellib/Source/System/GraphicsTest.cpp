@@ -102,12 +102,19 @@ TEST_F(GraphicsTest, StartAndStopRunInTheirFixedOrder) {
 
     g_steps.clear();
     Xellib::stopGraphics();
-    const std::vector<std::string> stop = {"DirectInput::release",     "KeyboardPad::releaseDevice",
-                                           "DirectInput::release",     "PostEffectManager::shutdown",
-                                           "ConstantEngine::release",  "DrawResourceSlots::releaseAll",
-                                           "Render3D::release",        "Render2D::release",
-                                           "Shader::release",          "RenderState::releaseBlendStates",
-                                           "SwapChainVideo::shutdown", "Memory::dumpInfo"};
+    const std::vector<std::string> stop = {"DirectInput::release",
+                                           "KeyboardPad::releaseDevice",
+                                           "DirectInput::release",
+                                           "PostEffectManager::shutdown",
+                                           "ConstantEngine::release",
+                                           "DrawResourceSlots::releaseAll",
+                                           "FontBackward::releaseBlocks",
+                                           "Render3D::release",
+                                           "Render2D::release",
+                                           "Shader::release",
+                                           "RenderState::releaseBlendStates",
+                                           "SwapChainVideo::shutdown",
+                                           "Memory::dumpInfo"};
     EXPECT_EQ(g_steps, stop);
     // The report at exit no longer lists the swap chain's allocator blocks.
     EXPECT_EQ(g_hardwareBlocksAtReport, 0);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -115,14 +116,37 @@ TEST(SaveDataFile, CheckFailureKeepsTheBytesRead) {
               SaveDataFile::Done);
 }
 
-TEST(SaveDataFile, ShortOrMissingReadsFail) {
+TEST(SaveDataFile, AShortFileIsRefusedAndReadErrorsFail) {
     TestSupport::TempDir dir(true);
     ASSERT_EQ(write("slot", "save.bin", "abc"), SaveDataFile::Done);
     std::string four(4, '\0');
-    EXPECT_EQ(read("slot", "save.bin", four), SaveDataFile::Failed);
+    // Even a check that takes anything cannot pass a short file.
+    EXPECT_EQ(read("slot", "save.bin", four, 0, [](void*, std::uint64_t) { return true; }),
+              SaveDataFile::CheckFailed);
     std::string one(1, '\0');
-    EXPECT_EQ(read("slot", "save.bin", one, 3), SaveDataFile::Failed);
+    EXPECT_EQ(read("slot", "save.bin", one, 3), SaveDataFile::CheckFailed);
     EXPECT_EQ(read("slot", "missing.bin", one), SaveDataFile::Failed);
+
+    SaveDataFile::SetReadForTesting([](int, void*, std::size_t) -> std::int64_t {
+        errno = EIO;
+        return -1;
+    });
+    EXPECT_EQ(read("slot", "save.bin", four), SaveDataFile::Failed);
+    SaveDataFile::SetReadForTesting(nullptr);
+    EXPECT_EQ(contents("savedata/slot/save.bin"), "abc");
+}
+
+TEST(SaveDataFile, AFolderWhereTheSaveShouldBeIsAFailureAndStays) {
+    TestSupport::TempDir dir(true);
+    for (const char* inside : {"", "inside"}) {
+        std::filesystem::create_directories(std::filesystem::path("savedata/SAVEDATA") / inside);
+        std::string buffer(4, '\0');
+        EXPECT_EQ(stat("", "SAVEDATA"), SaveDataFile::Done) << inside;
+        EXPECT_EQ(read("", "SAVEDATA", buffer), SaveDataFile::Failed) << inside;
+        EXPECT_EQ(remove("", "SAVEDATA"), SaveDataFile::Failed) << inside;
+        EXPECT_TRUE(std::filesystem::is_directory("savedata/SAVEDATA")) << inside;
+        std::filesystem::remove_all("savedata/SAVEDATA");
+    }
 }
 
 TEST(SaveDataFile, WriteAtOffsetKeepsEarlierBytes) {

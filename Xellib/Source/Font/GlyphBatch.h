@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Xellib/Source/Font/DrawParam.h"
+#include "Xellib/Source/Font/TextLayout.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Xellib::Font {
+
+class DrawContext;
+class FontSet;
+
+// Vertex kind 2 of the 2D batcher.
+struct GlyphVertex {
+    float x, y, z;
+    float r, g, b, a;
+    float u, v;
+};
+static_assert(sizeof(GlyphVertex) == 36);
+
+// Turns a glyph rectangle into its four corners: aligned by the translator, coloured by the context's
+// override or the parameters, scaled and placed by the parameters.
+class QuadBuilder {
+public:
+    QuadBuilder(const RenderModule::RectTranslator::Translator& translator, const TextPrinter& printer,
+                const DrawContext& context)
+        : _translator(&translator), _printer(&printer), _context(&context) {}
+    // Top-left, bottom-left, top-right, bottom-right.
+    void build(const RenderModule::Rect& rect, const GlyphInfo& glyph, const DrawParam& param,
+               GlyphVertex out[4]) const;
+    // The screen point of a pen position, as a glyph corner there would land.
+    RenderModule::Point toScreen(RenderModule::Point pen, const DrawParam& param) const;
+
+private:
+    const RenderModule::RectTranslator::Translator* _translator;
+    const TextPrinter* _printer;
+    const DrawContext* _context;
+};
+
+// The pending quads of one draw, kept as one triangle strip on the caller's stack.
+class GlyphBatch {
+public:
+    static constexpr std::size_t kCapacity = 358;
+    // A glyph and its shadow (12 vertices) always fit below this.
+    static constexpr std::size_t kFlushAbove = 337;
+
+    explicit GlyphBatch(const DrawParam& param) : param(&param) {}
+    // Appends a quad, joined to the previous one by two repeated vertices.
+    void append(const GlyphVertex quad[4]);
+    // Draws what is pending with the shader code and empties the batch; nothing when empty.
+    void flush(std::uint32_t code);
+
+    const DrawParam* param;
+    std::uint64_t count = 0;
+    std::int32_t page = -1;
+    std::array<GlyphVertex, kCapacity> vertices;
+};
+
+// Adds a glyph (and its shadow) to the batch, flushing first on a page change or when the batch is full.
+void emitGlyph(GlyphBatch& batch, const QuadBuilder& quads, const FontSet& set, const GlyphInfo& glyph,
+               const RenderModule::Rect& rect);
+
+// Everything the drawing tags reach during one draw.
+struct DrawState {
+    const DrawParam& param;
+    DrawContext& context;
+    const FontSet& set;
+    TextPrinter& printer;
+    Pen& pen;
+    GlyphBatch& batch;
+    const QuadBuilder& quads;
+};
+
+} // namespace Xellib::Font
+
+namespace Xellib::Font {
+// Flushes the pending glyphs, then draws a picture's one quad with the parameters' picture colour from
+// the set's picture texture.
+void emitPicture(DrawState& state, const GlyphInfo& glyph, const RenderModule::Rect& rect,
+                 std::uint32_t textureIndex);
+} // namespace Xellib::Font

@@ -1,0 +1,113 @@
+// Drawing a 200-character line (measure, lay out, build and batch its quads) against the floor of the
+// same work: hashing each character's bytes and finding its glyph. The stand-in device is left out:
+// its vertex-buffer copy stands for the driver, not for the text path. Prints ns per character, the
+// ratio and the heap allocations per draw.
+#include "Xellib/Source/Font/DrawContext.h"
+#include "Xellib/Source/Font/FontResource.h"
+#include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/Font/TextLayout.h"
+#include "Xellib/Source/System/HashName.h"
+#include "tests/support/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
+#include "tests/support/TempDir.h"
+
+#include "bench/BenchMain.h"
+#include "bench/CountingNew.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kLength = 200;
+
+struct Fixture {
+    TestSupport::TempDir dir{true};
+    TestSupport::FontSets fonts;
+    const Xellib::Font::FontSet* set = nullptr;
+    std::string text;
+
+    Fixture() {
+        fonts.add("Bench", TestSupport::asciiFont());
+        set = Xellib::Font::Resource::find(Xellib::hashName("Bench"));
+        const std::string words = "The quick brown fox jumps over the lazy dog, 0123456789 times! ";
+        while (text.size() < kLength) {
+            text += words;
+        }
+        text.resize(kLength);
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+double g_drawNanoseconds = 0.0;
+double g_floorNanoseconds = 0.0;
+double g_allocationsPerDraw = 0.0;
+
+template <typename Work> void timed(benchmark::State& state, double& perCharacter, Work work) {
+    std::int64_t characters = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        work();
+        characters += kLength;
+    }
+    const double total =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    perCharacter = characters > 0 ? total / static_cast<double>(characters) : 0.0;
+    state.SetItemsProcessed(characters);
+}
+
+void BM_HashAndFindEachGlyph(benchmark::State& state) {
+    Fixture& f = fixture();
+    const Xellib::Font::RenderModule::Utf8Calc utf8;
+    timed(state, g_floorNanoseconds, [&] {
+        std::uintptr_t sink = 0;
+        for (const char* at = f.text.c_str(); *at != 0;) {
+            const std::uint32_t count = utf8.getByteCount(at);
+            sink += reinterpret_cast<std::uintptr_t>(
+                f.set->findGlyph(Xellib::Font::RenderModule::hashCharacter(at, count)));
+            at += count;
+        }
+        benchmark::DoNotOptimize(sink);
+    });
+}
+BENCHMARK(BM_HashAndFindEachGlyph);
+
+void BM_DrawText(benchmark::State& state) {
+    Fixture& f = fixture();
+    Xellib::Font::DrawParam param;
+    param.fontSet = f.set;
+    {
+        Xellib::Font::DrawContext warm;
+        warm.drawText(f.text.c_str(), -1, param); // resolves the set's texture once
+    }
+    const std::int64_t before = g_allocations.load();
+    std::int64_t draws = 0;
+    timed(state, g_drawNanoseconds, [&] {
+        Xellib::Font::DrawContext context;
+        benchmark::DoNotOptimize(context.drawText(f.text.c_str(), -1, param));
+        ++draws;
+    });
+    g_allocationsPerDraw =
+        draws > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(draws) : 0.0;
+}
+BENCHMARK(BM_DrawText);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return runBenchmarks(argc, argv, [] {
+        std::printf("drawText: %.2f ns per character, hash and find: %.2f ns per character, ratio %.2f "
+                    "(goal <= 3); heap allocations per draw of %d characters: %.2f\n",
+                    g_drawNanoseconds, g_floorNanoseconds,
+                    g_floorNanoseconds > 0.0 ? g_drawNanoseconds / g_floorNanoseconds : 0.0, kLength,
+                    g_allocationsPerDraw);
+    });
+}
