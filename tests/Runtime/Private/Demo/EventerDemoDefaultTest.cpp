@@ -74,13 +74,7 @@ protected:
     void _endSE_Loop(const sEvent& e) override { calls.push_back("E:" + e.name); }
 };
 
-// A joint animation playing mirrored: "arm_L" binds to "arm_R".
-class MirroredAnim : public ModelAnim {
-public:
-    std::string getMirrorJointName(const std::string& joint) const override {
-        return joint == "arm_L" ? "arm_R" : std::string();
-    }
-};
+using DemoTest::MirroredAnim;
 
 const std::vector<DemoVariable> kKeyVariables{
     {"active", "BOOL", "1", "0"},       {"cast_target", "STRING", "", "0"},
@@ -96,6 +90,13 @@ const std::vector<DemoVariable> kBindVariables{
     {"pos", "VECTOR3", "0,0,0", "0"},  {"rot", "VECTOR3", "0,0,0", "0"},
     {"scl", "VECTOR3", "1,1,1", "0"},  {"bind_not_rot", "BOOL", "0", "0"},
     {"bind_follow", "BOOL", "1", "0"}, {"delete_method", "INT", "0", "0"}};
+
+// A joint animation that notes the play parameters it is given.
+class ParamNoted : public ModelAnim {
+public:
+    std::vector<XelEngine::Component::MotionParam> params;
+    void setMotionParam(const XelEngine::Component::MotionParam& param) override { params.push_back(param); }
+};
 
 // Effect handles that note how they were stopped (handle, immediate).
 std::vector<std::pair<const XelEngine::EffectPlay*, bool>> g_stops;
@@ -415,6 +416,50 @@ TEST_F(EventerDemoDefaultTest, CameraShakesTakeAPresetOrTheEventsValues) {
         }
         player()->stop();
     }
+}
+
+TEST_F(EventerDemoDefaultTest, CastMotionsPlayToTheEndWithoutAnEndFrameAndOnlyOnActionObjects) {
+    const std::vector<std::pair<std::string, std::string>> entry{{"comp_motion$comp_target", "body"},
+                                                                 {"comp_motion$qmo", "motion\\run.qmo2"},
+                                                                 {"comp_motion$start_frame", "2"}};
+    auto on = [&](const char* cast) {
+        std::vector<std::pair<std::string, std::string>> values{{"cast_target", cast}};
+        values.insert(values.end(), entry.begin(), entry.end());
+        return values;
+    };
+    regist("demo", package(20.0f)
+                       .files("qmo_files", {{"run", DemoTest::motionImage()}})
+                       .eventType("CastMotion", 1,
+                                  {{"cast_target", "STRING", "", "0"},
+                                   {"fusion", "FLOAT", "4", "0"},
+                                   {"loop", "BOOL", "0", "0"},
+                                   {"comp_motion", "MotionEntry", "", "0"}})
+                       .eventType("MotionEntry", 3,
+                                  {{"comp_target", "STRING", "", "0"},
+                                   {"qmo", "STRING", "", "0"},
+                                   {"qmv", "STRING", "", "0"},
+                                   {"start_frame", "FLOAT", "0", "0"}})
+                       .event({"CastMotion", 1.0f, -1.0f, on("hero")})
+                       .event({"CastMotion", 1.0f, -1.0f, on("second")})
+                       .build());
+    // Neither speed nor end frame is defined: normal speed to the motion's end. The second cast is a
+    // plain game object: no actions, no motions of the cutscene.
+    GameObject* plain = nullptr;
+    XelEngine::createGameObject(manager.get(), plain);
+    owned.push_back(plain);
+    ParamNoted* heroBody = childOf<ParamNoted>(hero(), "body");
+    ParamNoted* plainBody = childOf<ParamNoted>(plain, "body");
+    eventer<EventerDemoDefault>();
+    DemoPlayParam param;
+    param.namedObjects = {{"hero", hero()}, {"second", plain}};
+    ASSERT_TRUE(object->play("demo", &param));
+    frame();
+    ASSERT_EQ(heroBody->params.size(), 1u);
+    EXPECT_EQ(heroBody->params[0].endFrame, -1.0f);
+    EXPECT_EQ(heroBody->params[0].startFrame, 2.0f);
+    EXPECT_EQ(heroBody->params[0].playSpeed, 1.0f);
+    EXPECT_EQ(heroBody->params[0].fusionFrame, 4.0f);
+    EXPECT_TRUE(plainBody->params.empty());
 }
 
 TEST_F(EventerDemoDefaultTest, JointTurnsAndBindsActOnCastsAndJointsReturnToNeutralAtTheEnd) {

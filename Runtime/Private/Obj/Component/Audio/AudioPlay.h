@@ -51,6 +51,8 @@ public:
     perid::audio::waver* soundHandle() const;
     const char* cueName() const;
     const char* trackName() const;
+    // Told when the sound ends; none for a player made without one.
+    IAudioEndListener* endListener() const;
 
 private:
     Impl* _audio = nullptr;
