@@ -11,6 +11,7 @@
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/AIDataWriter.h"
 #include "tests/support/BinaryXmlWriter.h"
@@ -246,11 +247,21 @@ TEST_F(FightingStage, ARefusedEnemyDocumentBuildsNoPawn) {
     EXPECT_TRUE(enemies->LivePawns(-1).empty());
 }
 
+// The heroine's group element is reported once and builds nothing; she is built and the practice runs.
 TEST_F(FightingStage, APracticeWithoutThePlayerGroupRuns) {
     tree.groups = {{"Enemy", 0x2}};
+    testing::internal::CaptureStdout();
     TGameScene* scene = play(4);
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(game().playerPawn, nullptr);
+    EXPECT_NE(findPart<TCharacter>(game().playerPawn), nullptr);
+    char report[64];
+    std::snprintf(report, sizeof report, "event %08x with %08x refused", Xellib::hashName("NewGroupe"),
+                  Xellib::hashName("Player"));
+    const std::size_t first = printed.find(report);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once";
     EXPECT_TRUE(runUntil([&] { return action()->PracticeSpawned() > 0; }, 2000));
 }
 
