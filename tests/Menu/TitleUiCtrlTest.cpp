@@ -250,32 +250,14 @@ class TitleSoundTest : public TitleTest {
 protected:
     void SetUp() override {
         TitleTest::SetUp();
-        audio = std::make_unique<TestSupport::EngineAudioEnvironment>(
-            std::vector<TestSupport::CueSpec>{{"sys_title_logo", 100},
-                                              {"sys_decision_1", 100},
-                                              {"eko_call", 100},
-                                              {"venn_call", 100},
-                                              {"oru_call", 100}});
-        XelEngine::setComponentManager(manager.get());
-        // One title call (kind 0) per heroine.
-        std::vector<std::uint8_t> header(4 + 3 * 23 * 4, 0);
-        std::vector<std::uint8_t> info(4 + 3 * 32, 0);
-        const char* calls[] = {"eko_call", "venn_call", "oru_call"};
-        for (int heroine = 0; heroine < 3; ++heroine) {
-            header[4 + heroine * 23 * 4] = 1;
-            std::memcpy(info.data() + 4 + heroine * 32, calls[heroine], std::strlen(calls[heroine]));
-        }
-        voiceHeader = header;
-        voiceInfo = info;
-        ASSERT_TRUE(sound.SetVoiceList({voiceHeader.data(), static_cast<std::uint32_t>(voiceHeader.size())},
-                                       {voiceInfo.data(), static_cast<std::uint32_t>(voiceInfo.size())},
-                                       &game));
-        CSystemSound::SetGlobal(&sound);
+        sounds = std::make_unique<TestSupport::ScreenSounds>(
+            game, manager.get(),
+            std::vector<TestSupport::CueSpec>{{"sys_title_logo", 100}, {"sys_decision_1", 100}});
+        audio = sounds->audio.get();
     }
     void TearDown() override {
-        CSystemSound::SetGlobal(nullptr);
         TitleTest::TearDown();
-        audio.reset();
+        sounds.reset();
     }
     // One title from its start to its end, the intro cut at once; whether a call started and which.
     std::string callOnce() {
@@ -291,10 +273,8 @@ protected:
         return call;
     }
 
-    std::unique_ptr<TestSupport::EngineAudioEnvironment> audio;
-    CSystemSound sound;
-    std::vector<std::uint8_t> voiceHeader;
-    std::vector<std::uint8_t> voiceInfo;
+    std::unique_ptr<TestSupport::ScreenSounds> sounds;
+    TestSupport::EngineAudioEnvironment* audio = nullptr;
 };
 
 TEST_F(TitleSoundTest, AFaceButtonCutsTheIntroTheCallFollowsAndADecisionCloses) {

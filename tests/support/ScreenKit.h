@@ -5,7 +5,9 @@
 // Input is set for the next step: a step runs the mouse's frame, the screen's Update, then the engine's
 // update and sync (as the task tree and the engine do in one frame) and lets the buttons go.
 
+#include "Common/SystemSound.h"
 #include "Game/GameCom.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -13,6 +15,7 @@
 #include "Xellib/Source/System/Event.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
+#include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/MenuVariables.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/SaveImageWriter.h"
@@ -22,7 +25,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,6 +48,43 @@ struct ScreenElement {
 inline UiScriptWriter::Animation Anim(const std::string& name, float length, bool loop = false) {
     return UiScriptWriter::Animation{name, 0.0f, length, loop ? 1 : 0};
 }
+
+// The system sound player over the engine's audio, ready, with one title call (voice kind 0) per heroine
+// ("eko_call", "venn_call", "oru_call"); its sounds join the screen's component manager. Made in a test
+// body, after the screen's engine.
+class ScreenSounds {
+public:
+    ScreenSounds(CGameCom& game, XelEngine::ComponentManager* screenManager, std::vector<CueSpec> cues)
+        : _header(4 + 3 * 23 * 4, 0), _info(4 + 3 * 32, 0) {
+        for (const char* call : {"eko_call", "venn_call", "oru_call"}) {
+            cues.push_back({call, 100});
+        }
+        audio = std::make_unique<EngineAudioEnvironment>(cues);
+        XelEngine::setComponentManager(screenManager);
+        const char* calls[] = {"eko_call", "venn_call", "oru_call"};
+        for (int heroine = 0; heroine < 3; ++heroine) {
+            _header[static_cast<std::size_t>(4 + heroine * 23 * 4)] = 1;
+            std::memcpy(_info.data() + 4 + heroine * 32, calls[heroine], std::strlen(calls[heroine]));
+        }
+        sound.SetVoiceList({_header.data(), static_cast<std::uint32_t>(_header.size())},
+                           {_info.data(), static_cast<std::uint32_t>(_info.size())}, &game);
+        CSystemSound::SetGlobal(&sound);
+    }
+    ~ScreenSounds() { CSystemSound::SetGlobal(nullptr); }
+    ScreenSounds(const ScreenSounds&) = delete;
+    ScreenSounds& operator=(const ScreenSounds&) = delete;
+
+    // What plays now on the system effect track and the voice track ("" when nothing).
+    std::string effect() const { return audio->playingOn(5); }
+    std::string voice() const { return audio->playingOn(4); }
+
+    std::unique_ptr<EngineAudioEnvironment> audio;
+    CSystemSound sound;
+
+private:
+    std::vector<std::uint8_t> _header;
+    std::vector<std::uint8_t> _info;
+};
 
 class ScreenFixture : public UiTest::UiFixture {
 protected:

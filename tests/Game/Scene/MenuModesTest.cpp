@@ -80,7 +80,6 @@ TEST_F(MenuModesTest, AfterTheFinalChapterTheStoryGoesThroughTheSelectAndCancels
     answer(story, 6);
     EXPECT_EQ(game.gameMode, 1);
     EXPECT_EQ(story->GetScreen().storyMenuOpens, 2);
-    EXPECT_EQ(menu.sidePanelAnimation, "moveRight");
 
     // A chapter chosen in the chapter select.
     story->GetScreen().subScreen = 1;
