@@ -3,6 +3,7 @@
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
 #include "Game/GameCom.h"
+#include "Game/Scene/MenuModeTask.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
@@ -65,13 +66,6 @@ bool isMenuHelpShown() {
 void setMenuTitle(std::int32_t title) {
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
         common->ShowMenuTitle(title);
-    }
-}
-
-void closeMenuTitleAndHelp() {
-    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->HideMenuTitle();
-        common->CloseHicPanel();
     }
 }
 
@@ -284,7 +278,8 @@ void CMainMenuUiCtrl::UpdateMenuList() {
     } else if (menuList.state == 1) {
         if (menuList.window->IsEndAnim() && menuList.window->IsCurrentAnim("in")) {
             menuList.window->setRender(false, true);
-            closeMenuTitleAndHelp();
+            HideMenuTitle();
+            CloseHicPanel();
             menuList.state = -1;
         }
     }

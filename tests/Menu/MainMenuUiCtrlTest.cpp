@@ -1,14 +1,27 @@
 #include "Menu/MainMenuUiCtrl.h"
 
 #include "Game/GameCom.h"
+#include "Game/SaveDataManager.h"
+#include "Platform/Windows/Testing.h"
+#include "Platform/Windows/User.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/System/Dx11Window.h"
+#include "Xellib/Source/System/Hardware.h"
+#include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/Menu/MainMenuFixture.h"
+#include "tests/support/DisplayEnvironment.h"
+#include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -254,6 +267,142 @@ TEST_F(MainMenuTest, HoverMovesTheCursorOnlyOntoOpenEntries) {
         step(menu);
         EXPECT_EQ(menu.menuList.cursor, c.cursor) << c.x << "," << c.y;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Saved values are outside input: a damaged word is shown within its limits, never corrected in the
+// image, and the image goes back to the file whole.
+TEST_F(MainMenuTest, DamagedSavedValuesAreShownWithinTheirLimitsAndSavedBackAsLoaded) {
+    variables.region("sys_var")
+        .i32("RecordPlayTimeMax", 359999)
+        .i32("TotalKillEnemy", 0)
+        .i32("TotalKillStreak", 0)
+        .i32("TextLanguage", 1);
+    setUpMenu();
+    TestSupport::RecordingTask root;
+    auto* manager = new TSaveDataManager(&game, &variableCatalog);
+    root.appendChild(manager);
+    manager->BindHandlers(&hub);
+    root.updateTree();
+
+    const std::uint32_t playTime = imageOffset("TotalPlayTime");
+    const std::uint32_t money = imageOffset("PlayerMoney");
+    const std::uint32_t chapter = imageOffset("StoryChapter");
+    struct Case {
+        const char* what;
+        std::uint32_t offset; // 0: the level word of heroine 0
+        std::int32_t value;
+        const char* time;
+        const char* gold;
+        const char* level;
+    };
+    const Case cases[] = {
+        {"play time -1", playTime, -1, "0:00", "100 G", "Lv 4"},
+        {"play time 2^31-1", playTime, INT_MAX, "167:38", "100 G", "Lv 4"},
+        {"money -5", money, -5, "1:00", "0 G", "Lv 4"},
+        {"level -3", 0, -3, "1:00", "100 G", "Lv 1"},
+        {"level 2^31-1", 0, INT_MAX, "1:00", "100 G", "Lv 99"},
+        {"chapter -2^31", chapter, INT_MIN, nullptr, nullptr, nullptr},
+    };
+    bool savedWhole = false;
+    for (const Case& c : cases) {
+        TestSupport::SaveImageWriter image;
+        image.u32(playTime, 3600).u32(money, 100).recordWord(0, 0, 3);
+        image.u8(imageOffset("OpenCharacter00"), 1);
+        if (c.offset == 0) {
+            image.recordWord(0, 0, c.value);
+        } else {
+            image.u32(c.offset, static_cast<std::uint32_t>(c.value));
+        }
+        loadSaveImage(image);
+        const std::vector<std::uint8_t> loaded(game.GetSaveImage(),
+                                               game.GetSaveImage() + CGameCom::kSaveImageSize);
+
+        menu.StartMainMenu();
+        step(menu, 12);
+        EXPECT_EQ(menu.menuList.state, 0) << c.what;
+        CScriptUi* data = panel().GetPanel();
+        if (c.time == nullptr) {
+            EXPECT_FALSE(data->isRendered()) << c.what << ": the story never started";
+        } else {
+            EXPECT_TRUE(data->isRendered()) << c.what;
+            EXPECT_EQ(slot(data, 0), c.time) << c.what;
+            EXPECT_EQ(slot(data, 1), c.gold) << c.what;
+            EXPECT_EQ(slot(data, 4), c.level) << c.what;
+        }
+        // Only the checksum word was written.
+        const std::uint8_t* now = game.GetSaveImage();
+        for (std::uint32_t at = 0; at < CGameCom::kSaveImageSize; ++at) {
+            if (now[at] != loaded[at] &&
+                (at < CGameCom::kChecksumOffset || at >= CGameCom::kChecksumOffset + 4)) {
+                ADD_FAILURE() << c.what << ": byte " << at << " changed";
+                break;
+            }
+        }
+        if (!savedWhole) {
+            // The menu's save request reaches the file: the image, whole.
+            std::vector<std::uint8_t> file;
+            for (int i = 0; i < 4000 && file.size() != CGameCom::kSaveImageSize; ++i) {
+                root.updateTree();
+                root.reapTree();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+                file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+            ASSERT_EQ(file.size(), CGameCom::kSaveImageSize);
+            EXPECT_TRUE(std::equal(file.begin(), file.end(), game.GetSaveImage())) << "the image saved whole";
+            savedWhole = true;
+        }
+        menu.HideAll();
+    }
+    root.destroyChildren();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, QuitAsksTheWindowAndOnlyYesClosesIt) {
+    setUpMenu();
+    TestSupport::declareDisplaySettings({});
+    Xellib::Hardware::getInstance()->getSwapChain()->initialize();
+    const HWND window = Xellib::Dx11Window::getInstance()->getWindowHandle();
+    ASSERT_NE(window, nullptr);
+    game.SetFlag("OpenMenu00", 1);
+    open();
+    repeat(kUp);
+    step(menu);
+    ASSERT_EQ(menu.menuList.cursor, CMainMenuUiCtrl::kQuitEntry);
+    const auto pump = [] {
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
+        }
+    };
+
+    Platform::Windows::Testing::setMessageBoxPolicy([](const auto&) { return IDNO; });
+    press(kDecide);
+    step(menu);
+    pump();
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_FALSE(Xellib::Hardware::isQuitRequested());
+    EXPECT_EQ(menu.menuList.state, 0) << "the menu keeps taking input";
+    repeat(kDown);
+    step(menu);
+    EXPECT_EQ(menu.menuList.cursor, 0);
+
+    repeat(kUp);
+    step(menu);
+    Platform::Windows::Testing::setMessageBoxPolicy([](const auto&) { return IDYES; });
+    press(kDecide);
+    step(menu);
+    pump();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_TRUE(Xellib::Hardware::isQuitRequested());
+    EXPECT_EQ(Platform::Windows::Testing::messageBoxCalls().size(), 2u);
 }
 
 } // namespace
