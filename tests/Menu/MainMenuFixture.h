@@ -61,7 +61,7 @@ protected:
         }
         system.add("MAINMENU_KEYHELP", "keys")
             .add("PLAYTIME_FORMAT", "%d:%02d")
-            .add("MANEY_VALUE", "%d G")
+            .add("MANEY_VALUE", moneyFormat)
             .add("LEVEL_FORMAT", "Lv %d")
             .add("PLAYTIME_TITLE", "Time")
             .add("MONEY_TITLE", "Money");
@@ -90,6 +90,8 @@ protected:
     }
     CScriptUi* item(int entry) { return menu.menuList.items[static_cast<std::size_t>(entry)]; }
 
+    // The money text's format as the text table holds it.
+    std::string moneyFormat = "%d G";
     TextPackFolder files;
     CMainMenuUiCtrl menu{&game};
 };

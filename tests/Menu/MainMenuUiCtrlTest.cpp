@@ -403,6 +403,28 @@ TEST_F(MainMenuTest, QuitAsksTheWindowAndOnlyYesClosesIt) {
     EXPECT_FALSE(IsWindow(window));
     EXPECT_TRUE(Xellib::Hardware::isQuitRequested());
     EXPECT_EQ(Platform::Windows::Testing::messageBoxCalls().size(), 2u);
+    Xellib::Hardware::getInstance()->getSwapChain()->shutdown();
+}
+
+} // namespace
+
+namespace {
+
+// A text of the table is a format from data: it is read only with the arguments given.
+class MainMenuHostileTextTest : public MainMenuTest {
+protected:
+    MainMenuHostileTextTest() { moneyFormat = "%s%s%n%s %d G %x" + std::string(80, '!'); }
+};
+
+TEST_F(MainMenuHostileTextTest, AMoneyFormatAskingForTextsShowsThemAsTextWithinItsBuffer) {
+    setUpMenu();
+    game.SetVar("PlayerMoney", 1234);
+    game.SetFlag("OpenChapter00", 1);
+    open();
+    const std::string shown = slot(panel().GetPanel(), 1);
+    EXPECT_EQ(shown.rfind("%s%s%n%s", 0), 0u) << shown;
+    EXPECT_NE(shown.find("1234 G"), std::string::npos) << shown;
+    EXPECT_EQ(shown.size(), 63u) << "cut at the text's buffer";
 }
 
 } // namespace

@@ -250,10 +250,12 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
-        addTitleScreen(name, pack);
+        if (titleScreen) {
+            addTitleScreen(name, pack);
+        }
         writePack(gameData, list, name, pack);
     }
-    {
+    if (titleScreen) {
         DataPackWriter logos;
         for (const char* item : {"xellogo1920x1080", "Vintoral1920x1080", "YEBIS", "criware1920x1080sw"}) {
             logos.add(item, "qmt2", dataTextureImage(1));
