@@ -5,6 +5,7 @@
 #include "Game/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/CharaSelect/CostumeWeaponTable.h"
+#include "Menu/MenuPieces.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiModelRequest.h"
 #include "Ui/UiRoot.h"
@@ -39,13 +40,6 @@ void copyText(CharaSelectText& out, const char* text) {
 const char* nameText(const char* name, int subIndex) {
     const char* text = GetGameText(1, name, subIndex);
     return text != nullptr ? text : "";
-}
-
-void playSe(const char* name) {
-    CSystemSound* sound = CSystemSound::GetGlobal();
-    if (sound != nullptr && sound->IsReady()) {
-        sound->PlaySe(name);
-    }
 }
 
 CCommonWindow* commonWindow() {
@@ -493,13 +487,13 @@ bool CCharaSelectMenu::leaveButtons(std::uint32_t pressed) {
     if ((pressed & kCancel) != 0 || rightClick) {
         state = 8;
         result = -2;
-        playSe("sys_cancel_1");
+        PlayMenuSe("sys_cancel_1");
     } else if ((pressed & kTriangle) != 0) {
         state = 2;
-        playSe("sys_decision_2");
+        PlayMenuSe("sys_decision_2");
     } else if ((pressed & kSquare) != 0) {
         state = 6;
-        playSe("sys_cancel_1");
+        PlayMenuSe("sys_cancel_1");
     } else {
         return false;
     }
@@ -515,7 +509,7 @@ void CCharaSelectMenu::UpdateBrowse() {
         leaveButtons(pad.pressed);
     }
     if (moveFocus()) {
-        playSe("sys_cursor_1");
+        PlayMenuSe("sys_cursor_1");
         if (focus == kStart) {
             FocusStart();
         }
@@ -527,7 +521,7 @@ void CCharaSelectMenu::UpdateStart() {
     if ((pad.pressed & kDecide) != 0 || _hits.IsClicked()) {
         state = 3;
     } else if (!leaveButtons(pad.pressed) && moveFocus()) {
-        playSe("sys_cursor_1");
+        PlayMenuSe("sys_cursor_1");
         state = 1;
         if (!startButton->IsCurrentAnim("offLoop")) {
             startButton->PlayAnim("offLoop");
@@ -644,11 +638,11 @@ void CCharaSelectMenu::Update() {
     case 10:
         state = 11;
         if (fixedCharacters) {
-            playSe("sys_ng_1");
+            PlayMenuSe("sys_ng_1");
             state = 1;
         } else {
             OpenCharacterList();
-            playSe("sys_decision_2");
+            PlayMenuSe("sys_decision_2");
         }
         break;
     case 11:
@@ -671,9 +665,9 @@ void CCharaSelectMenu::Update() {
         const std::int32_t kind = (state - 12) / 2;
         state += 1;
         if (isCharacter(RowCharacter(focus / 4)) && openEquipList(kind)) {
-            playSe("sys_decision_2");
+            PlayMenuSe("sys_decision_2");
         } else {
-            playSe("sys_ng_1");
+            PlayMenuSe("sys_ng_1");
             state = 1;
         }
         break;
