@@ -57,7 +57,7 @@ TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
     TStoryMode* story = nullptr;
     ASSERT_TRUE(runUntil([&] {
         story = findChild<TStoryMode>(menu);
-        return story != nullptr && story->GetScreen().storyMenuOpens == 1;
+        return story != nullptr && story->GetScreen().storyMenu.state == 0;
     }));
     story->GetScreen().ChooseStory(game(), CGameModeUiCtrl::kNewGame, 1);
     TGameScene* scene = nullptr;
