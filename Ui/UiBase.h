@@ -152,7 +152,7 @@ public:
     // Entry index of the element's texture set now refers to texture number of the given set.
     virtual void ReplaceTexture(std::int32_t index, const Xellib::Texture* set, std::int32_t number);
     // The same for the texture of a joint's mesh (its first material's first texture); nothing for an
-    // unknown joint or a mesh without texture.
+    // unknown joint, a mesh without texture or no set.
     virtual void ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number);
     virtual void OnSetup() {}
     virtual void ApplySetup(const UI_SETUP& setup);

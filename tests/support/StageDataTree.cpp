@@ -140,6 +140,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         // A stage is played by the player controller and ends at the result scene.
         DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
+        DeclareHudVariables(pack);
         DeclareResultVariables(pack);
         pack.region("tmp_var")
             .i32("MissionFailed", 0)
@@ -167,29 +168,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .i32("MaxSurvivalWave", maxWave);
         pack.keyConfig();
         pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
-        // The HUD variables the player pawns feed.
-        CPlayerSlot slot;
-        for (int player = 1; player <= 2; ++player) {
-            if (player == 1) {
-                slot.SetPlayer1VariableNames();
-            } else {
-                slot.SetPlayer2VariableNames();
-            }
-            for (const std::string& name : slot.variableNames) {
-                const bool isFlag =
-                    name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
-                const bool isFlag2 =
-                    name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
-                const bool isEnable = name.rfind("Enable", 0) == 0 || name.rfind("UseMainWeapon", 0) == 0;
-                if (isFlag || isFlag2 || isEnable) {
-                    pack.region("play_var").flag(name, 0);
-                } else if (name.find("ID") != std::string::npos) {
-                    pack.region("play_var").i32(name, -1);
-                } else {
-                    pack.region("play_var").f32(name, 0.0f);
-                }
-            }
-        }
+        DeclarePlayerSlotVariables(pack);
         pack.region("play_flag")
             .flag("UseTalkSystem", useTalks)
             .flag("UseInitialCharacter", 0)

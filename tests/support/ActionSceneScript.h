@@ -1,0 +1,57 @@
+#pragma once
+
+#include "tests/support/UiScriptWriters.h"
+
+#include <cstdio>
+#include <string>
+
+namespace TestSupport {
+
+// The HUD's element name of widget i in the "Action" scene script built below.
+inline std::string ActionElementName(int widget) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ui_action_%02d", widget);
+    return name;
+}
+
+// The "Action" scene script: the HUD's 98 element records in widget order, each element index 0 except
+// where the widgets rely on it (the second of each pair of player gauges, weapon gauges, smoke effects
+// and holders is index 1), with the parents the widgets expect: each weapon gauge under its holder
+// (the holder's first child), the smoke over its gauge, Oru's boxes and effects under her holders and
+// gauges, the information window under the upper-right anchor and the cool-timing parts under the gauge.
+inline UiSceneScriptWriter ActionSceneScript() {
+    UiSceneScriptWriter scene;
+    scene.elements.resize(98);
+    for (int i = 0; i < 98; ++i) {
+        scene.elements[std::size_t(i)].name = ActionElementName(i);
+    }
+    // Pairs whose second member is element index 1 (the partner set, the sub side).
+    for (int second : {2, 4, 6, 8, 28, 30, 40, 42, 44, 51, 52, 53, 54, 55}) {
+        scene.elements[std::size_t(second)].index = 1;
+    }
+    const auto parent = [&scene](int child, int of, const char* joint) {
+        UiSceneScriptWriter::Element& e = scene.elements[std::size_t(child)];
+        e.parent = ActionElementName(of);
+        e.parentIndex = scene.elements[std::size_t(of)].index;
+        e.parentJoint = joint;
+    };
+    parent(41, 43, "j_weapon");
+    parent(42, 44, "j_weapon");
+    parent(39, 41, "j_smoke");
+    parent(40, 42, "j_smoke");
+    parent(47, 46, "j_weapon");
+    parent(48, 46, "j_box");
+    parent(52, 51, "j_weapon");
+    parent(53, 51, "j_box");
+    parent(49, 48, "j_effect");
+    parent(50, 47, "j_effect");
+    parent(54, 53, "j_effect");
+    parent(55, 52, "j_effect");
+    parent(37, 36, "j_info");
+    for (int part : {83, 84, 85, 86}) {
+        parent(part, 82, "j_part");
+    }
+    return scene;
+}
+
+} // namespace TestSupport
