@@ -208,6 +208,8 @@ public:
     bool HasMotion() const { return _work.motion != 0; }
     bool IsReverse() const { return _work.reverse != 0; }
     CUiFontInfoQk7& GetFontInfo() { return _fontInfo; }
+    // The element's own texture set, whose entries the texture replacements change.
+    const Xellib::Texture& GetTextureSet() const { return _work.textures; }
     // The record of the calling thread: the shadow on the drawing thread, else the live one.
     const UI_WRK::SyncParam& readParam() const;
 

@@ -142,6 +142,8 @@ void CActUiCtrl::CreateWidgets() {
 }
 
 void CActUiCtrl::Init() {
+    // A second load without an end of game replaces the widgets instead of leaking them.
+    Release();
     CreateWidgets();
     if (auto* weaponEffect = widgetAs<COruWeaponEffect>(_widgets, 50)) {
         weaponEffect->link = widgetAs<COruBoxEffect>(_widgets, 54);

@@ -53,7 +53,8 @@ public:
     // Null until a controller ran Init; cleared by Release.
     static CActUiCtrl* GetInstance();
 
-    // Creates the 98 widgets (a widget whose registry record cannot be filed stays null).
+    // Creates the 98 widgets (a widget whose registry record cannot be filed stays null); widgets of an
+    // earlier Init are released first.
     void Init();
     // Remembers the catalogue and requests the "Action" scene script's models and the kill texts.
     void Load(CFileCatalog* catalog);

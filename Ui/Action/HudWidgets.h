@@ -29,9 +29,21 @@ SABRELUNE_HUD_WIDGET(CItemUi);
 SABRELUNE_HUD_WIDGET(CLockonUi);
 SABRELUNE_HUD_WIDGET(CCoolFinishUi);
 SABRELUNE_HUD_WIDGET(CDestinationUi);
-SABRELUNE_HUD_WIDGET(ChapterNameUI);
 
 #undef SABRELUNE_HUD_WIDGET
+
+// The chapter name (widget 97). Least form: serves the context's chapter-name request (1 becomes 2)
+// without showing a name, so the request is answered once; the name itself comes with the remaining
+// HUD parts.
+class ChapterNameUI : public CActUiBase {
+public:
+    void registerClassNames() override {
+        CActUiBase::registerClassNames();
+        registerClassName("ChapterNameUI");
+    }
+    const char* getClassName() const override { return "ChapterNameUI"; }
+    void update(float step) override;
+};
 
 // The cool-timing gauge with the parts the controller hands it. Least form: keeps its parts and its
 // two cursor values; the gauge's own behaviour comes with the remaining HUD parts.

@@ -151,17 +151,5 @@ void COruWeaponJointUi::registerClassNames() {
 }
 
 void COruWeaponJointUi::update(float step) {
-    CActUiBase::update(step);
-    if (!FinishChange()) {
-        return;
-    }
-    const std::uint8_t m = GetUseMainWeapon() ? 1 : 0;
-    if (m != mainWeapon) {
-        PlayAnim(mainWeapon != 0 ? "change00" : "change01");
-        if (GetIndex() == 0) {
-            PlayHudSe("sys_buki_change_1");
-        }
-        switching = 1;
-    }
-    mainWeapon = m;
+    UpdateHolder(step, false);
 }

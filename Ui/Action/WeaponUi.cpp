@@ -207,10 +207,11 @@ void CWeaponJointUi::Start() {
     mainWeapon = GetUseMainWeapon() ? 1 : 0;
 }
 
-bool CWeaponJointUi::FinishChange() {
+void CWeaponJointUi::UpdateHolder(float step, bool switchChild) {
+    CActUiBase::update(step);
     if (IsCurrentAnim("change00") || IsCurrentAnim("change01")) {
         if (!IsEndAnim()) {
-            return false;
+            return;
         }
         if (switching != 0) {
             PlayAnim("loop");
@@ -220,33 +221,35 @@ bool CWeaponJointUi::FinishChange() {
     } else {
         PublishKegareRates();
     }
-    return true;
-}
-
-void CWeaponJointUi::update(float step) {
-    CActUiBase::update(step);
-    if (!FinishChange()) {
-        return;
-    }
     const std::uint8_t m = GetUseMainWeapon() ? 1 : 0;
     if (m != mainWeapon) {
         PlayAnim(mainWeapon != 0 ? "change00" : "change01");
-        // A holder without its gauge (damaged data) has nothing to switch.
-        XelEngine::Component::ComponentBase* child = getChildren().empty() ? nullptr : getChildren()[0];
         if (GetIndex() == 0) {
             PlayHudSe("sys_buki_change_1");
-            if (auto* gauge = dynamic_cast<CMainWeaponUi*>(child)) {
+        }
+        if (!switchChild) {
+            switching = 1;
+        } else {
+            // A holder without its gauge (damaged data) has nothing to switch.
+            XelEngine::Component::ComponentBase* child = getChildren().empty() ? nullptr : getChildren()[0];
+            if (GetIndex() == 0) {
+                if (auto* gauge = dynamic_cast<CMainWeaponUi*>(child)) {
+                    gauge->ResetDisplay();
+                    gauge->StartSwitch();
+                    switching = 1;
+                }
+            } else if (auto* gauge = dynamic_cast<CSubWeaponUi*>(child)) {
                 gauge->ResetDisplay();
                 gauge->StartSwitch();
                 switching = 1;
             }
-        } else if (auto* gauge = dynamic_cast<CSubWeaponUi*>(child)) {
-            gauge->ResetDisplay();
-            gauge->StartSwitch();
-            switching = 1;
         }
     }
     mainWeapon = m;
+}
+
+void CWeaponJointUi::update(float step) {
+    UpdateHolder(step, true);
 }
 
 // ---- CBloodSmokeEffect ----

@@ -68,8 +68,9 @@ public:
     std::uint8_t switching = 0;
 
 protected:
-    // The "change00"/"change01" wait; false while the change animation runs.
-    bool FinishChange();
+    // The holder's frame: the change animation's wait, then a weapon change plays "change00"/"change01"
+    // (the holder of index 0 with "sys_buki_change_1") and, when asked, starts the child gauge's switch.
+    void UpdateHolder(float step, bool switchChild);
 };
 
 // The blood smoke over a weapon gauge (widgets 39, 40): a "oneshot" per threshold the gauge rises

@@ -215,6 +215,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        for (const UiResource& resource : uiResources) {
+            if (resource.type == name) {
+                pack.add(resource.name, "bin", resource.bytes);
+            }
+        }
         writePack(gameData, list, name, pack);
     }
     if (flowIndex.empty()) {

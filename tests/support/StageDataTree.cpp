@@ -2,6 +2,8 @@
 
 #include "tests/support/MenuVariables.h"
 #include "tests/support/PlayerVariables.h"
+#include "tests/support/ActionSceneScript.h"
+#include "tests/support/TextureImageWriter.h"
 #include "tests/support/ResultVariables.h"
 
 #include "Game/PlayerSlot.h"
@@ -132,6 +134,17 @@ void StageDataTree::write(const std::filesystem::path& folder) {
          nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
                            {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    // The action HUD: its scene script names the texture packs its widgets take pictures from.
+    UiSceneScriptWriter hud = ActionSceneScript();
+    for (const auto& [pack, textures] : HudTexturePacks()) {
+        DataPackWriter writer;
+        for (const std::string& texture : textures) {
+            writer.add(texture, "qmt2", dataTextureImage(1));
+        }
+        boot.extraFiles.push_back({pack, "UI/" + pack + ".cat", writer.build()});
+        hud.files.push_back(pack);
+    }
+    boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
