@@ -138,7 +138,8 @@ struct Scene : SkinnedBody::Stage {
         for (int i = 0; i < kWidgets; ++i) {
             packs["hud_models"].add(ActionElementName(i), "qmd2", model);
             script.tables.push_back(
-                {ActionElementName(i), {{"loop", 0.0f, 30.0f, 1}, {"in", 0.0f, 10.0f, 0}, {"out", 0.0f, 10.0f, 0}}});
+                {ActionElementName(i),
+                 {{"loop", 0.0f, 30.0f, 1}, {"in", 0.0f, 10.0f, 0}, {"out", 0.0f, 10.0f, 0}}});
         }
         TestSupport::UiSceneScriptWriter flat = scene;
         for (auto& element : flat.elements) {
@@ -190,11 +191,11 @@ void BM_PlainElementsFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainElementsFrame)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 void report(const char* what, const Figures& f) {
-    std::printf("  %s: %7.3f ms CPU of all threads (median %.3f ms), %7.3f ms wall; phases (wall) update %.3f "
-                "ms, draw %.3f ms, sync %.3f ms; %.1f heap allocations a frame\n",
-                what, f.frame.cpuNs / 1e6, f.frame.medianCpuNs / 1e6, f.frame.wallNs / 1e6,
-                f.frame.phaseNs[0] / 1e6, f.frame.phaseNs[1] / 1e6, f.frame.phaseNs[2] / 1e6,
-                f.allocationsPerFrame);
+    std::printf(
+        "  %s: %7.3f ms CPU of all threads (median %.3f ms), %7.3f ms wall; phases (wall) update %.3f "
+        "ms, draw %.3f ms, sync %.3f ms; %.1f heap allocations a frame\n",
+        what, f.frame.cpuNs / 1e6, f.frame.medianCpuNs / 1e6, f.frame.wallNs / 1e6, f.frame.phaseNs[0] / 1e6,
+        f.frame.phaseNs[1] / 1e6, f.frame.phaseNs[2] / 1e6, f.allocationsPerFrame);
 }
 
 } // namespace
@@ -205,6 +206,7 @@ int main(int argc, char** argv) {
         report("action HUD    ", g_hud);
         report("plain elements", g_plain);
         std::printf("HUD / plain: %.2fx CPU (median %.2fx); goal at most 2x and no allocation per frame\n",
-                    g_hud.frame.cpuNs / g_plain.frame.cpuNs, g_hud.frame.medianCpuNs / g_plain.frame.medianCpuNs);
+                    g_hud.frame.cpuNs / g_plain.frame.cpuNs,
+                    g_hud.frame.medianCpuNs / g_plain.frame.medianCpuNs);
     });
 }

@@ -78,13 +78,15 @@ inline std::map<std::string, std::vector<std::string>> HudTexturePacks() {
         {"player_icon", numbered("ui_action_player_%03d", 0, 12)},
         {"pausemenu_icon", numbered("itemIcon_%02d", 1, 3)},
         {"hpgauge_base", numbered("ui_action_gauge_frame_%02d", 1, 3)},
-        {"hpgauge_num",
-         join({numbered("num_hp_%d", 0, 9), numbered("num_hp_red_%d", 0, 9), numbered("num_hp_max_%d", 0, 9)})},
+        {"hpgauge_num", join({numbered("num_hp_%d", 0, 9), numbered("num_hp_red_%d", 0, 9),
+                              numbered("num_hp_max_%d", 0, 9)})},
         {"bouga_crack", join({numbered("crack_%02d", 0, 4), numbered("crack_eff_%02d", 0, 4)})},
-        {"weapon_icon", {"wep_eko_00", "wep_eko_01", "wep_venn_00", "wep_venn_01", "wep_oru_00", "wep_oru_01",
-                         "wep_eko_mask_00", "wep_eko_mask_01", "wep_venn_mask_00", "wep_venn_mask_01",
-                         "wep_oru_mask_00", "wep_oru_mask_01"}},
-        {"time_count", join({numbered("ui_action_time_num_%d", 0, 9), numbered("ui_action_time_num_b_%d", 0, 9)})},
+        {"weapon_icon",
+         {"wep_eko_00", "wep_eko_01", "wep_venn_00", "wep_venn_01", "wep_oru_00", "wep_oru_01",
+          "wep_eko_mask_00", "wep_eko_mask_01", "wep_venn_mask_00", "wep_venn_mask_01", "wep_oru_mask_00",
+          "wep_oru_mask_01"}},
+        {"time_count",
+         join({numbered("ui_action_time_num_%d", 0, 9), numbered("ui_action_time_num_b_%d", 0, 9)})},
     };
 }
 

@@ -1,10 +1,10 @@
 #include "tests/support/StageDataTree.h"
 
+#include "tests/support/ActionSceneScript.h"
 #include "tests/support/MenuVariables.h"
 #include "tests/support/PlayerVariables.h"
-#include "tests/support/ActionSceneScript.h"
-#include "tests/support/TextureImageWriter.h"
 #include "tests/support/ResultVariables.h"
+#include "tests/support/TextureImageWriter.h"
 
 #include "Game/PlayerSlot.h"
 #include "tests/support/BinaryXmlWriter.h"

@@ -30,7 +30,7 @@ inline std::vector<std::uint8_t> texturedModelImage(const std::vector<std::strin
         const auto n = static_cast<std::uint16_t>(i);
         w.textureRef(n, 0);
         w.material(TestSupport::Qmd2Writer::code("SKN0"), n, 1);
-        w.node(0, 0, {TestSupport::Qmd2Writer::attach(2, 0), TestSupport::Qmd2Writer::attach(3, n)});
+        w.node(0, 0, {TestSupport::Qmd2Writer::attach(2, n), TestSupport::Qmd2Writer::attach(3, 0)});
     }
     w.bounds({-1.0f, -1.0f, -1.0f}, {1.0f, 1.0f, 1.0f});
     return w.build();
@@ -68,6 +68,7 @@ public:
         }
         return "";
     }
+
 private:
     std::string name(std::uint32_t hash) const {
         const auto found = _names.find(hash);

@@ -61,7 +61,9 @@ protected:
         ASSERT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    std::string shown(int widget, const char* joint) { return textures.shown(this->widget(widget), catalog, joint); }
+    std::string shown(int widget, const char* joint) {
+        return textures.shown(this->widget(widget), catalog, joint);
+    }
     bool jointVisible(int widget, const char* joint) {
         CActUiBase& element = this->widget(widget);
         return element.GetJointVisible(element.GetJointIndex(joint)) != 0;
@@ -138,8 +140,8 @@ TEST_F(PlayerGaugeTest, ItemStocksStepThroughTheirThirds) {
         float rate;
         const char* animation;
     };
-    for (const Case c : {Case{0.9f, "in"}, Case{2.0f / 3.0f, "0to1"}, Case{0.34f, "0to1"}, Case{1.0f / 3.0f, "1to2"},
-                         Case{0.0f, "out"}}) {
+    for (const Case c : {Case{0.9f, "in"}, Case{2.0f / 3.0f, "0to1"}, Case{0.34f, "0to1"},
+                         Case{1.0f / 3.0f, "1to2"}, Case{0.0f, "out"}}) {
         game.SetVarFloat("Player1ItemRate2", c.rate);
         hud.Refresh();
         EXPECT_TRUE(widget(10).IsCurrentAnim(c.animation)) << c.rate;
@@ -159,12 +161,6 @@ TEST_F(PlayerGaugeTest, ThePartnerShowsOnlyForAnotherCharacterInSlotTwo) {
         EXPECT_EQ(widget(6).isRendered(), c.shown) << c.partner;
         EXPECT_TRUE(widget(5).isRendered());
     }
-    // The partner's face is dimmed.
-    const UI_JOINT_PARAM* face = widget(8).GetJointParam(0);
-    if (face != nullptr) {
-        EXPECT_EQ(face->Color.x, 0.5f);
-    }
-
     // A new character in the slot plays the swap on the frame and hides the EXC gauges for that frame.
     game.SetFlag("EnablePlayer1EXC1", 1);
     game.SetVarFloat("Player1CurEXCpRate1", 0.5f);

@@ -136,7 +136,8 @@ TEST_F(TalkTimeInfoTest, TheTimeShowsHoursMinutesAndSecondsWithinItsRange) {
         float seconds;
         const char* digits;
     };
-    const char* joints[] = {"time_num_h0", "time_num_h1", "time_num_m0", "time_num_m1", "time_num_s0", "time_num_s1"};
+    const char* joints[] = {"time_num_h0", "time_num_h1", "time_num_m0",
+                            "time_num_m1", "time_num_s0", "time_num_s1"};
     for (const Case c : {Case{3723.9f, "010203"}, Case{400000.0f, "995959"}, Case{-5.0f, "000000"},
                          Case{std::numeric_limits<float>::quiet_NaN(), "000000"}}) {
         game.SetVarFloat("LimitTime", c.seconds);

@@ -185,7 +185,8 @@ TEST_F(OruWeaponUiTest, OnlyOrusGaugesShowForHerByTheWeaponInUse) {
         game.SetFlag("UseMainWeaponPlayer1", main);
         stageFrame();
         for (const Case c : {Case{47, true}, Case{53, true}, Case{48, false}, Case{52, false}}) {
-            EXPECT_EQ(widget(c.widget).isRendered(), c.withMain == (main != 0)) << c.widget << " " << int(main);
+            EXPECT_EQ(widget(c.widget).isRendered(), c.withMain == (main != 0))
+                << c.widget << " " << int(main);
         }
         EXPECT_FALSE(widget(41).isRendered()) << "the ordinary gauges stay hidden for Oru";
     }
@@ -202,10 +203,18 @@ TEST_F(OruWeaponUiTest, AFallingWeaponRateStartsTheOtherSidesBoxCharge) {
     auto& effect = dynamic_cast<COruWeaponEffect&>(widget(50));
     ASSERT_EQ(effect.link, &widget(54));
     stageFrame();
+    game.SetVarFloat("Player2CurKegareRate1", 0.5f);
+    stageFrame();
+    EXPECT_FALSE(widget(54).IsCurrentAnim("charge_00")) << "a rising rate charges nothing";
     game.SetVarFloat("Player2CurKegareRate1", 0.1f);
     stageFrame();
     EXPECT_TRUE(widget(54).IsCurrentAnim("charge_00"));
-    EXPECT_FALSE(widget(49).IsCurrentAnim("charge_00"));
+    // A full box does not charge.
+    widget(54).ResetDisplay();
+    game.SetVarFloat("Player2CurKegareRate2", 1.0f);
+    game.SetVarFloat("Player2CurKegareRate1", 0.05f);
+    stageFrame();
+    EXPECT_FALSE(widget(54).IsCurrentAnim("charge_00"));
 }
 
 } // namespace
