@@ -7,6 +7,7 @@
 // allocations made inside the timed frames. Goal: the HUD frame within twice the plain one, no
 // allocation per frame.
 #include "Game/GameCom.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiResources.h"
@@ -18,6 +19,7 @@
 #include "tests/support/PlayerVariables.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TextureImageWriter.h"
 
 #include "bench/BenchMain.h"
 #include "bench/CountingNew.h"
@@ -26,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -61,6 +64,7 @@ std::vector<std::uint8_t> elementImage() {
 struct Figures {
     FrameFigures frame;
     double allocationsPerFrame = 0.0;
+    double updateAllocationsPerFrame = 0.0;
 };
 Figures g_hud;
 Figures g_plain;
@@ -149,6 +153,12 @@ struct Scene : SkinnedBody::Stage {
             packs["ui_scene_script"].add(screen, "bin", screen[0] == 'A' ? scene.build() : flat.build());
             packs["ui_script"].add(screen, "bin", script.build());
         }
+        // The texture packs the widgets take their pictures from, as the stage's data has them.
+        for (const auto& [pack, textures] : TestSupport::HudTexturePacks()) {
+            for (const std::string& texture : textures) {
+                packs[pack].add(texture, "qmt2", TestSupport::dataTextureImage(1));
+            }
+        }
         for (const char* type : {"ui_behavior_script", "menu_script"}) {
             packs[type].add("unused", "bin", std::vector<std::uint8_t>(4, 0));
         }
@@ -163,21 +173,49 @@ struct Scene : SkinnedBody::Stage {
         SetUiResourceCatalog(&catalog);
     }
 
+    // The frame's phases as runEngineFrame runs them, with the HUD's refresh ahead of the update; the
+    // allocations of the refresh and the update phase (the widgets' own work) are counted apart.
     void frame(double* phaseNs = nullptr) {
+        using Clock = std::chrono::steady_clock;
+        auto mark = Clock::now();
+        const auto lap = [&](int phase) {
+            const auto now = Clock::now();
+            if (phaseNs != nullptr) {
+                phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
+            }
+            mark = now;
+        };
+        const std::int64_t before = g_allocations.load();
+        framework.t_kind = 1;
         if (hud.IsStarted()) {
             hud.Refresh();
         }
-        runEngineFrame(framework, manager, phaseNs);
+        manager.update(1.0f);
+        updateAllocations += g_allocations.load() - before;
+        lap(0);
+        framework.t_kind = 2;
+        manager.draw(-1);
+        lap(1);
+        framework.t_kind = 3;
+        manager.sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+        lap(2);
+        framework.t_kind = 0;
     }
+
+    std::int64_t updateAllocations = 0;
 };
 
 void run(benchmark::State& state, bool withHud, Figures& figures) {
     Scene scene(withHud);
     const std::int64_t before = g_allocations.load();
+    scene.updateAllocations = 0;
     figures.frame = timeEngineFrames(state, [&](double* phaseNs) { scene.frame(phaseNs); });
-    figures.allocationsPerFrame =
-        static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+    const auto frames = static_cast<double>(state.iterations());
+    figures.allocationsPerFrame = static_cast<double>(g_allocations.load() - before) / frames;
+    figures.updateAllocationsPerFrame = static_cast<double>(scene.updateAllocations) / frames;
     state.counters["allocations_per_frame"] = figures.allocationsPerFrame;
+    state.counters["update_allocations_per_frame"] = figures.updateAllocationsPerFrame;
 }
 
 void BM_ActionHudFrame(benchmark::State& state) {
@@ -193,9 +231,11 @@ BENCHMARK(BM_PlainElementsFrame)->Iterations(120)->Unit(benchmark::kMillisecond)
 void report(const char* what, const Figures& f) {
     std::printf(
         "  %s: %7.3f ms CPU of all threads (median %.3f ms), %7.3f ms wall; phases (wall) update %.3f "
-        "ms, draw %.3f ms, sync %.3f ms; %.1f heap allocations a frame\n",
+        "ms, draw %.3f ms, sync %.3f ms; %.1f heap allocations a frame, %.1f of them in the refresh and the "
+        "update\n",
         what, f.frame.cpuNs / 1e6, f.frame.medianCpuNs / 1e6, f.frame.wallNs / 1e6, f.frame.phaseNs[0] / 1e6,
-        f.frame.phaseNs[1] / 1e6, f.frame.phaseNs[2] / 1e6, f.allocationsPerFrame);
+        f.frame.phaseNs[1] / 1e6, f.frame.phaseNs[2] / 1e6, f.allocationsPerFrame,
+        f.updateAllocationsPerFrame);
 }
 
 } // namespace

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <set>
-#include <string>
 
 namespace {
 
@@ -126,10 +125,12 @@ const Xellib::Texture* FindPackTexture(CFileCatalog* catalog, const char* pack, 
             return found->second;
         }
     }
-    // Missing HUD data must not stop the stage: the texture stays, one log line per name.
-    const std::string name = std::string(pack) + "/" + texture;
+    // Missing HUD data must not stop the stage: the texture stays, one log line per name (and no
+    // allocation on the way, the miss repeats every frame).
+    char name[160];
+    std::snprintf(name, sizeof name, "%s/%s", pack, texture);
     if (missingTextures().insert(Xellib::hashName(name)).second) {
-        LogRefusedUiResource("texture", name.c_str(), "not in the HUD's packs");
+        LogRefusedUiResource("texture", name, "not in the HUD's packs");
     }
     return nullptr;
 }
