@@ -15,6 +15,27 @@ CCommonUiCtrl::~CCommonUiCtrl() {
         g_commonUiCtrl = nullptr;
 }
 
+void CDemoOverlay::ShowSubtitle(const DemoSubtitle& record) {
+    subtitle = record;
+    if (isOpen == 0) {
+        pending = 0;
+        isOpen = 1;
+    }
+    ++pending;
+    mode = 0;
+    fadingOut = false;
+}
+
+void CDemoOverlay::CountDown() {
+    if (isOpen == 0) {
+        return;
+    }
+    pending = pending > 0 ? pending - 1 : 0;
+    if (pending == 0) {
+        fadingOut = true;
+    }
+}
+
 CCommonUiCtrl* CCommonUiCtrl::GetInstance() {
     return g_commonUiCtrl;
 }

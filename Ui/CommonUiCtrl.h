@@ -20,6 +20,31 @@ public:
     std::int32_t opens = 0;
 };
 
+// A subtitle line a cutscene voice hands the overlay: the text (owned by the cutscene text table, valid
+// while shown) and two values the overlay keeps without reading them.
+struct DemoSubtitle {
+    const char* text = nullptr;
+    std::int32_t value = 0;
+    float time = -1.0f;
+};
+
+// Least form: the cutscene overlay keeps the last subtitle line, whether it is open and how many lines
+// are shown and not yet finished, and whether the subtitle is fading out; its elements come with the
+// common screen. Update thread.
+class CDemoOverlay {
+public:
+    // Opens the overlay when closed and counts the line.
+    void ShowSubtitle(const DemoSubtitle& record);
+    // One line finished; the last one fades the subtitle out. Nothing while closed.
+    void CountDown();
+
+    DemoSubtitle subtitle;
+    std::int32_t mode = -1;
+    std::uint8_t isOpen = 0;
+    std::int32_t pending = 0;
+    bool fadingOut = false;
+};
+
 // Least form: the common screen controller's global pointer, its game context, its common window, the
 // save indicator's shown state and animation, the info window's and notice window's states, the quest
 // notice switches, the message panel's and menu title's states, and the screen it loaded and the
@@ -72,6 +97,8 @@ public:
         menuTitleIndex = index;
         menuTitleState = 1;
     }
+    // A cutscene voice ended: counts its subtitle line down.
+    void CountDownSubtitle() { demoOverlay.CountDown(); }
     // The screen's frame: an opening info window becomes open, a closing one plays "out" and hides.
     // Least form: every animation ends within the one update.
     void Update(float step);
@@ -95,6 +122,7 @@ public:
     std::int32_t menuTitleIndex = -1;
     std::int32_t menuTitleState = 2;
     CCommonNoticeWindow noticeWindow;
+    CDemoOverlay demoOverlay;
 
     CGameCom* gameCom = nullptr;
     std::string loadedScreen;
