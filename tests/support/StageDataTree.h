@@ -21,7 +21,8 @@ namespace TestSupport {
 // selecter, the groups "Player" and "Enemy" in the start settings and the engine's action adjust data
 // base "GameData/adjdatabase.qadjdbpkg"; placement list 0 of area 0 holds the enemies.
 // Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
-// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave (then 0).
+// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave, 6 the
+// checkpoint save, which sets play going (then 0).
 class StageDataTree {
 public:
     // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".
