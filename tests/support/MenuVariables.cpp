@@ -17,7 +17,9 @@ std::string numbered(const char* pattern, int a, int b = 0) {
 void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
     auto& flags = pack.region("play_flag");
     flags.flag("ContinueGame", 1).flag("UseInitialCharacter", 0).flag("InfoOpenOru", 0);
-    pack.region("sys_flag").flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
+    pack.region("sys_flag").flag("OpenCharacter00", 1).flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
+    pack.region("sys_var").i32("TotalPlayTime", 0).i32("PlayerMoney", 0);
+    flags.flag("OpenChapter00", 0);
     for (int i = 0; i < 16; ++i) {
         flags.flag(numbered("OpenTutorial%02d", i), 0);
         flags.flag(numbered("OpenBGM%02d", i), 0);
