@@ -5,6 +5,7 @@
 #include "Game/GameCom.h"
 #include "Game/Scene/MenuModeTask.h"
 #include "Game/Unlock/UnlockTable.h"
+#include "Menu/MenuPieces.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Ui/UiHitArea.h"
@@ -42,13 +43,6 @@ std::int32_t& helpCursor() {
 const char* menuText(const char* name, int subIndex) {
     const char* text = GetGameText(0, name, subIndex);
     return text != nullptr ? text : "";
-}
-
-void playSe(const char* cue) {
-    CSystemSound* sound = CSystemSound::GetGlobal();
-    if (sound != nullptr && sound->IsReady()) {
-        sound->PlaySe(cue);
-    }
 }
 
 // The common screen's message panel with the entry's help and the key help.
@@ -293,13 +287,13 @@ void CMainMenuUiCtrl::HandleMenuInput() {
     if ((pad.pressed & kDecide) != 0 || hits.IsClicked()) {
         if (cursor == kQuitEntry) {
             QuitGame();
-            playSe("sys_decision_2");
+            PlayMenuSe("sys_decision_2");
         } else if (IsEntryOpen(cursor)) {
             menuList.decided = cursor + 1;
             CloseMenuList();
-            playSe("sys_decision_2");
+            PlayMenuSe("sys_decision_2");
         } else {
-            playSe("sys_ng_1");
+            PlayMenuSe("sys_ng_1");
         }
     } else if ((pad.repeated & kUp) != 0 || hits.IsWheelUp()) {
         // Locked entries are passed over; quit is always open, so this ends.
@@ -322,7 +316,7 @@ void CMainMenuUiCtrl::HandleMenuInput() {
         }
     }
     if (cursor != before) {
-        playSe("sys_cursor_1");
+        PlayMenuSe("sys_cursor_1");
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Common/SystemSound.h"
 #include "Game/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
+#include "Menu/MenuPieces.h"
 #include "Ui/UiModelRequest.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
@@ -55,13 +56,6 @@ bool padPressed(std::uint32_t mask) {
 
 bool clicked() {
     return (Xellib::WmMouse::getInstance()->state().pressed & kLeftOrRightClick) != 0;
-}
-
-void playSe(const char* cue) {
-    CSystemSound* sound = CSystemSound::GetGlobal();
-    if (sound != nullptr && sound->IsReady()) {
-        sound->PlaySe(cue);
-    }
 }
 
 CScriptUi* findElement(const CUiCtrlBase& screen, const char* name) {
@@ -153,7 +147,7 @@ void CTitleUiCtrl::StartTitle() {
     ApplyTitleTextures();
     title.base->PlayAnim("loop");
     title.logo->PlayAnim("in");
-    playSe("sys_title_logo");
+    PlayMenuSe("sys_title_logo");
 }
 
 void CTitleUiCtrl::StartWarning() {
@@ -352,7 +346,7 @@ void CTitleUiCtrl::SkipTitleIntro() {
 void CTitleUiCtrl::WaitTitleDecision() {
     if (padPressed(kFaceButtons) || clicked()) {
         title.state = 3;
-        playSe("sys_decision_1");
+        PlayMenuSe("sys_decision_1");
     }
 }
 

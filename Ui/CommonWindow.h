@@ -2,12 +2,37 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Least form: the common window as a one-button message or a two-button question: open with a text,
 // closed (-1) once the player has answered; a question's result is 1 for the first button, 2 for the
-// second or a cancel; the list cursor. The window's elements come with the UI framework. Update thread.
+// second or a cancel; a select list whose result is -1 when cancelled, else the chosen item is its top
+// row plus cursor. The window's elements come with the UI framework. Update thread.
 class CCommonWindow {
 public:
+    static constexpr std::size_t kNameSize = 64;
+    using Names = const char (*)[kNameSize];
+
+    // A select list of count names (enabled flags per name).
+    void OpenList(const char* caption, Names names, const std::uint8_t* enabled, std::int32_t count) {
+        OpenOk(caption);
+        listNames.clear();
+        for (std::int32_t i = 0; i < count && names != nullptr; ++i) {
+            listNames.emplace_back(names[i]);
+        }
+        listEnabled.assign(enabled, enabled + (enabled != nullptr ? count : 0));
+        listTop = 0;
+        listOffset = 0;
+        listCursor = 0;
+    }
+    // The player chose a list item (or cancelled with -1); the window closes.
+    void Choose(std::int32_t item) {
+        state = -1;
+        listTop = 0;
+        listOffset = item < 0 ? 0 : item;
+        listCursor = listOffset;
+        result = item < 0 ? -1 : 1;
+    }
     void OpenOk(const char* message) {
         _message = message != nullptr ? message : "";
         state = 0;
@@ -39,6 +64,8 @@ public:
     std::int32_t listTop = 0;
     std::int32_t listOffset = 0;
     std::int32_t listCursor = 0;
+    std::vector<std::string> listNames;
+    std::vector<std::uint8_t> listEnabled;
 
 private:
     std::string _message;

@@ -1,5 +1,9 @@
 #include "tests/support/MenuVariables.h"
 
+#include "Menu/CharaSelect/CostumeWeaponTable.h"
+
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -34,6 +38,18 @@ void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
         for (int difficulty = 0; difficulty <= 4; ++difficulty) {
             vars.i32(numbered("ResultChapterRank%02d_%d", chapter, difficulty), 0);
         }
+    }
+}
+
+void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<std::int32_t>& openCostumes,
+                             const std::vector<std::int32_t>& openWeapons) {
+    pack.region("sys_flag").flag("OpenCharacter00", 1);
+    std::vector<CostumeWeaponRow> rows;
+    BuildCostumeWeaponTable(rows);
+    for (const CostumeWeaponRow& row : rows) {
+        const std::vector<std::int32_t>& open = row.kind == 0 ? openCostumes : openWeapons;
+        const bool isOpen = std::find(open.begin(), open.end(), row.id) != open.end();
+        pack.region("sys_flag").flag(row.flagName.data(), isOpen ? 1 : 0);
     }
 }
 
