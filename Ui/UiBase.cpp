@@ -297,6 +297,22 @@ std::int32_t CUiBase::GetAnimFramesPlayed() const {
     return std::max(static_cast<std::int32_t>(std::min(end - start, frame - start)), 0);
 }
 
+float CUiBase::GetAnimProgress() const {
+    float frame = _work.frame;
+    float start = _work.start;
+    float end = _work.end;
+    if (_work.motion != 0) {
+        const MotionParam state = getPlayState();
+        frame = state.currentFrame;
+        start = state.startFrame;
+        end = state.endFrame;
+    }
+    if (frame == kUnset || end <= start) {
+        return 1.0f;
+    }
+    return std::clamp((frame - start) / (end - start), 0.0f, 1.0f);
+}
+
 bool CUiBase::IsCurrentAnim(const char* name) const {
     return readParam().currentAnim == Xellib::hashName(name);
 }

@@ -167,6 +167,8 @@ public:
     bool IsEndAnim() const;
     void SkipAnimToEnd();
     std::int32_t GetAnimFramesPlayed() const override;
+    // How far the current animation has played, 0 at its start to 1 at its end.
+    float GetAnimProgress() const;
     bool IsCurrentAnim(const char* name) const;
     std::uint32_t GetCurrentAnim() const override { return readParam().currentAnim; }
     // Stops the motion, clears the current animation, every joint pose back to identity.

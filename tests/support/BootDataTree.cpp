@@ -3,6 +3,7 @@
 #include "Game/TGameApplication.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/CommonScreenWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/FontBinaryWriter.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -104,6 +106,20 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
     pack.region("tmp_var").i32("MissionSuccess", 0);
+    // The switches and ranks the common screen follows.
+    pack.region("tmp_var")
+        .flag("DispActUiAll", 1)
+        .flag("DispQuestClearUi", 1)
+        .flag("DispDemoJimakuUi", 1)
+        .flag("IsRealTimeDemo", 0)
+        .flag("IsDemoSkip", 0)
+        .flag("IsDemoFastForward", 0);
+    pack.region("tmp_var").f32("DispDemoHelpTime", 3.0f);
+    for (int quest = 0; quest < 15; ++quest) {
+        char name[16];
+        std::snprintf(name, sizeof name, "QuestRank%02d", quest);
+        pack.region("sys_var").i32(name, 0);
+    }
     if (more) {
         more(pack);
     }
@@ -212,9 +228,15 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
+    const CommonScreenWriter common;
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        if (std::string(name) == "ui_scene_script") {
+            pack.add("Common", "bin", common.scene.build());
+        } else if (std::string(name) == "ui_script") {
+            pack.add("Common", "bin", common.script.build());
+        }
         writePack(gameData, list, name, pack);
     }
     if (flowIndex.empty()) {

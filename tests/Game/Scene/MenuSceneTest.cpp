@@ -52,8 +52,8 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
     EXPECT_EQ(scene->GetOptionUi().GetScreenName(), "option");
     EXPECT_EQ(scene->GetMainMenu().menuOpens, 1);
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(common.questNoticeEnabled);
-    EXPECT_TRUE(common.questNoticeChecking);
+    EXPECT_EQ(common.questClear.shown, 1);
+    EXPECT_EQ(common.questClear.checking, 1);
     EXPECT_TRUE(pause.IsActive());
 }
 
@@ -105,7 +105,7 @@ TEST_F(MenuSceneTest, AReturnWaitsWholeFramesForTheInfoWindow) {
     frames(3);
     const std::int32_t opens = scene->GetMainMenu().menuOpens;
     commonAnimates = false;
-    common.infoWindowState = CCommonUiCtrl::kInfoOpening;
+    common.OpenInfoWindow(0);
     scene->postEvent(13);
     frames(6);
     EXPECT_EQ(scene->GetMainMenu().menuOpens, opens);
@@ -125,7 +125,8 @@ TEST_F(MenuSceneTest, StartingPlayClearsTheSavedContinueExceptForAStoryContinue)
     };
     for (const Case& c : {Case{9, 0, true}, Case{10, 1, true}, Case{11, 0, false}, Case{12, 0, true}}) {
         game.SetFlag("ContinueGame", 1);
-        common.infoWindowState = CCommonUiCtrl::kInfoClosed;
+        common.CloseInfoWindow();
+        common.Update(1.0f);
         parent.events.clear();
         openMenu();
         scene->postEvent(c.event);

@@ -283,14 +283,15 @@ TEST_F(GameActionTest, AScriptedTutorialPausesTheWorldUntilItsViewerCloses) {
     EXPECT_EQ(game().GetVar("TutorialEvent"), 0);
     EXPECT_EQ(game().GetFlag("OpenTutorial03"), 1);
     EXPECT_NE(XelEngine::WorldManager::getInstance()->params()->paused, 0);
-    EXPECT_EQ(CTutorialViewer::GetCommon()->tutorial, 3);
-    // Opened by the script, stepping back on the first page keeps it open.
-    CTutorialViewer::GetCommon()->Back();
+    CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    EXPECT_EQ(viewer->GetEntry().number, 3);
+    ASSERT_TRUE(runUntil([&] { return viewer->state == 1; }, 40)) << "the viewer never finished opening";
+    // Opened by the script, cancel on the first page keeps it open; decide on its last page closes it.
+    press(TestSupport::kPadCancel);
     frames(3);
     EXPECT_NE(findChild<TTutorial>(action()), nullptr);
-    CTutorialViewer::GetCommon()->Next();
-    frames(3);
-    EXPECT_EQ(findChild<TTutorial>(action()), nullptr);
+    press(TestSupport::kPadDecide);
+    EXPECT_TRUE(runUntil([&] { return findChild<TTutorial>(action()) == nullptr; }, 40));
     EXPECT_EQ(XelEngine::WorldManager::getInstance()->params()->paused, 0);
     // A tutorial already seen is not shown again and the flow goes on.
     game().SetVar("Trigger", 3);

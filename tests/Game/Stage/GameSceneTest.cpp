@@ -90,10 +90,14 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_NE(scene->GetBarriers().GetPolyData(), nullptr) << "the barriers' shape from the touch pack";
     EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
     EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
-    EXPECT_FLOAT_EQ(CLoadingScreen::GetInstance()->progress, 1.0f);
+    CLoadingScreen* loading = CLoadingScreen::GetInstance();
+    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
 
-    // The loading screen goes by itself, the ready play task fades in and the action game starts.
+    // The loading screen goes by itself (its drops light until it has finished), the ready play task
+    // fades in and the action game starts.
+    EXPECT_TRUE(runUntil([&] { return loading->state == 2; }, 400)) << loading->state;
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    EXPECT_EQ(loading->state, -1);
     TGameAction* action = scene->GetActionTask();
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->IsFlowRunning());
@@ -263,7 +267,7 @@ TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
             EXPECT_NE(movie->Info().path.find("EN_Prologue"), std::string::npos) << movie->Info().path;
         }
         if (!c.prologue) {
-            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->bloodIcon; }, 400));
+            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->state != -1; }, 400));
         }
     }
     const char* byLanguage[] = {"Prologue",    "EN_Prologue", "TW_Prologue",

@@ -14,10 +14,12 @@
 #include "Ui/Action/ChapterClearUi.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
+#include "Ui/UiBound.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -41,6 +43,12 @@ protected:
         for (int i = 0; i < count; ++i) {
             frame();
         }
+    }
+    // The buttons of pad 0 for one frame.
+    void press(std::uint32_t buttons) {
+        TestSupport::setPad(buttons);
+        frame();
+        TestSupport::setPad(0);
     }
     TestSupport::RecordingTask parent;
 };
@@ -86,32 +94,35 @@ TEST_F(StageTasks, TheSceneHubNamesTheOverBerserkLookAndPushesTheCutsceneResetOn
 }
 
 TEST_F(StageTasks, ATutorialReportsOnceWhenItsViewerClosesAndOnlySwitchZeroClosesFromTheFirstPage) {
+    // The UI task runs the common screen's viewer; the tutorial has no texts, so one page.
+    parent.appendChild(new TUiBound(nullptr));
     CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    ASSERT_NE(viewer, nullptr);
     for (const std::uint8_t closeSwitch : {std::uint8_t{0}, std::uint8_t{1}}) {
         parent.events.clear();
         CreateTutorialTask(&parent, 15, 4, closeSwitch);
-        viewer->pageCount = 2;
         frame();
         EXPECT_EQ(viewer->state, 0);
-        EXPECT_EQ(viewer->tutorial, 4);
-        viewer->Back();
+        EXPECT_EQ(viewer->GetEntry().number, 4);
+        frame();
+        press(TestSupport::kPadCancel);
         frame();
         if (closeSwitch == 0) {
             EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15}));
-            EXPECT_EQ(parent.firstChild(), nullptr) << "finished in the update that reported";
+            EXPECT_EQ(parent.firstChild()->nextSibling(), nullptr) << "finished in the update that reported";
             continue;
         }
         EXPECT_TRUE(parent.events.empty()) << "the viewer stays open";
-        viewer->Next();
-        viewer->Next();
+        press(TestSupport::kPadDecide);
         frames(3);
         EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15})) << "reported once";
     }
     // Without a parent nothing is posted.
     auto* orphan = new TTutorial();
     orphan->first();
-    viewer->Next();
-    viewer->Next();
+    frame();
+    press(TestSupport::kPadDecide);
+    frame();
     EXPECT_EQ(orphan->update(), Xellib::Task::Finished);
     delete orphan;
 }
@@ -124,6 +135,7 @@ protected:
         pack.keyConfig(1);
         ASSERT_TRUE(pack.bind(game, catalog));
         hud.Init();
+        common.Init();
         task = new TGameOver(&game, 8, 9);
         parent.appendChild(task);
     }
@@ -133,14 +145,20 @@ protected:
         ASSERT_EQ(hud.gameOverState, 1);
         EXPECT_EQ(hud.gameOver[0].animation, "in");
         EXPECT_TRUE(hud.gameOver[1].shown);
-        EXPECT_FALSE(common.commonWindow.IsOpen()) << "not before the display loops";
+        EXPECT_EQ(common.commonWindow.mode, -1) << "not before the display loops";
         hud.gameOver[0].ended = true;
         frames(4);
         EXPECT_EQ(hud.gameOverState, 2);
         EXPECT_EQ(hud.gameOver[1].animation, "loop");
-        ASSERT_TRUE(common.commonWindow.IsOpen());
-        EXPECT_TRUE(common.commonWindow.question);
+        ASSERT_EQ(common.commonWindow.mode, 1) << "a YES/NO question";
         EXPECT_EQ(common.commonWindow.cursor, 0);
+    }
+
+    // The player's answer, read by the common screen as the UI task runs it.
+    void answer(std::uint32_t button) {
+        TestSupport::setPad(button);
+        common.Update(1.0f);
+        TestSupport::setPad(0);
     }
 
     TestSupport::TempDir dir{true};
@@ -156,7 +174,7 @@ TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWit
     untilQuestion();
     EXPECT_EQ(hud.infoState, 5);
     EXPECT_EQ(hud.info.animation, "out");
-    common.commonWindow.Answer(-1); // a cancel
+    answer(TestSupport::kPadCancel);
     frames(3);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{8}));
     EXPECT_EQ(hud.talkWindowClosed, 1);
@@ -167,7 +185,7 @@ TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWit
     parent.appendChild(task);
     hud.gameOverState = 0;
     untilQuestion();
-    common.commonWindow.Answer(0);
+    answer(TestSupport::kPadDecide); // on the first button
     frames(3);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{9}));
     EXPECT_NE(Xellib::UnifiedPad::getInstance()->state().keyLists, saved) << "the menu keys stay";
