@@ -188,14 +188,17 @@ void CCommonWipe::Update() {
     }
 }
 
+const char* CMenuTitle::ModelName(std::int32_t language) {
+    return language >= 0 && language <= 4 ? kMenuTitleModels[language] : "menu_title";
+}
+
 void CMenuTitle::SetTitle(std::int32_t number) {
     if (number == title) {
         return;
     }
     title = number;
     if (number != -1 && element != nullptr) {
-        const std::int32_t language = CGameCom::GetTextLanguageIndex();
-        const char* model = language >= 0 && language <= 4 ? kMenuTitleModels[language] : "menu_title";
+        const char* model = ModelName(CGameCom::GetTextLanguageIndex());
         const CFileCatalog::Entry* entry = catalog != nullptr ? catalog->Find(CHashWrap(model)) : nullptr;
         if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
             missingKey();

@@ -40,6 +40,8 @@ struct CMenuTitle {
     // Plays "out" when a title is shown and not closing already.
     void Close();
     void Update();
+    // The pack of the title pictures of a text language ("menu_title" outside 0 to 4).
+    static const char* ModelName(std::int32_t language);
 
     CScriptUi* element = nullptr;
     // -1 hidden, 0 shown, 2 closing.

@@ -209,6 +209,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         for (const char* category : kTextCategories) {
             GameTextBlockWriter block;
             block.add("SAMPLE", std::string("sample text ") + language);
+            if (std::string(category) == "t00_system") {
+                // The common window's buttons and the broken-save message.
+                block.add("OK", "OK").add("YES", "Yes").add("NO", "No");
+                block.add("SAVEDATA_BROKEN", std::string("The save data is damaged. ") + language);
+            }
             texts.add(category, "bin", block.build());
         }
         writePack(gameData, list, std::string("game_text_") + language, texts);
