@@ -5,6 +5,9 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileRequest.h"
 
+#include <exception>
+#include <string>
+
 namespace {
 
 // Byte offsets of the character codes of slots 1 and 2 in a script's index data.
@@ -69,7 +72,13 @@ void CGameCom::LoadPlayerAIData(const CPlayerSlot& slot, CPawnScript& script, CF
     script.SelectEquipResources(slot.costume, slot.mainWeapon, slot.subWeapon);
     script.Load(slot.characterName.GetString());
     script.LoadResources();
+    // The AI data is optional: a heroine whose data the file list lacks is still played.
     if (const char* aiData = GetAIDataName(slot.characterName.GetString())) {
-        CFileRequest(CHashWrap(aiData), catalog).Issue();
+        try {
+            CFileRequest(CHashWrap(aiData), catalog).Issue();
+        } catch (const std::exception& error) {
+            Xellib::DebugLog::getInstance().printError(tsd::string(
+                (std::string("AI data \"") + aiData + "\" not requested: " + error.what()).c_str()));
+        }
     }
 }

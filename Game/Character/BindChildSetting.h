@@ -9,7 +9,7 @@ class ComponentBase;
 }
 class TPawnChild;
 
-// Least form: the base of the attachment requests; it carries nothing of its own yet.
+// The base of the attachment requests; it carries nothing of its own.
 class CBindSetting {
 public:
     virtual ~CBindSetting() = default;
@@ -17,7 +17,6 @@ public:
 
 // A request to hang one part's component under another part's component at a joint, copied by value
 // and sent with "BindChild" and "BindChildToParent". The answering part fills the two slots.
-// Least form: the record as the pawn parts use it; the character code that sends it comes later.
 class CBindChildSetting : public CBindSetting {
 public:
     std::string jointName;

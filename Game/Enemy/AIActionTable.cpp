@@ -3,10 +3,10 @@
 
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AIComponent.h"
-#include "Game/Enemy/AIStageServices.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Placement/EventPack/EventPack.h"
 #include "Platform/Rand.h"
 #include "Xellib/Source/System/RandomFloat.h"
 
@@ -32,6 +32,12 @@ float horizontalDistance(const Xellib::Vector4& a, const Xellib::Vector4& b) {
     const float dx = a.x - b.x;
     const float dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
+}
+
+// The point the stage publishes in its placement events under the id; null without one.
+const CPointEvent* stageEventPoint(std::int32_t id) {
+    const CEventPack* events = CEventPack::GetGlobal();
+    return events != nullptr ? events->FindPoint(id) : nullptr;
 }
 
 } // namespace
@@ -74,11 +80,10 @@ void CAIComponent::buildActionTable() {
                      }));
     _actions.emplace(7, [this](const AIActionParameters& p) { JumpToEventPoint(p); });
     _actions.emplace(8, once([this](const AIActionParameters& p) {
-                         const StageEventPoint* point = FindStageEventPoint(p[0]);
-                         if (point != nullptr) {
+                         if (const CPointEvent* point = stageEventPoint(p[0])) {
                              _history.clear();
                              historyInUse = 1;
-                             MoveTo(point->position, p[1] * kPercent, false);
+                             MoveTo(point->GetPosition(), p[1] * kPercent, false);
                          }
                      }));
     _actions.emplace(9, once([this](const AIActionParameters& p) {
@@ -98,7 +103,11 @@ void CAIComponent::buildActionTable() {
     _actions.emplace(11, every([this](const AIActionParameters& p) { TurnToTarget(float(p[0])); }));
     _actions.emplace(72, once([this](const AIActionParameters&) { Jump(); }));
     _actions.emplace(73, nothing);
-    _actions.emplace(74, once([](const AIActionParameters& p) { AppearChara(p[0]); }));
+    _actions.emplace(74, once([](const AIActionParameters& p) {
+                         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
+                             enemies->AppearChara(p[0]);
+                         }
+                     }));
     _actions.emplace(75, send("ShiftWeapon"));
     _actions.emplace(76, nothing);
     _actions.emplace(77, send("StartBerserkAction"));
@@ -151,17 +160,18 @@ void CAIComponent::StartListedAction(std::int32_t id, const AIActionParameters& 
 }
 
 void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
-    const StageEventPoint* point = FindStageEventPoint(p[0]);
-    if (point == nullptr) {
+    const CPointEvent* event = stageEventPoint(p[0]);
+    if (event == nullptr) {
         return;
     }
     const Xellib::Vector4 own = OwnPosition();
-    const float d = horizontalDistance(own, point->position);
+    const Xellib::Vector4& point = event->GetPosition();
+    const float d = horizontalDistance(own, point);
     if (actionPhase == 0) {
         actionPhase = 1;
         Jump();
         jumpForwardSpeed = p[2] * kPercent;
-        _pawn->SetRotateY(YawTowards(own, point->position));
+        _pawn->SetRotateY(YawTowards(own, point));
         _pawn->Send("OffAirSpeed", nullptr);
         // Without a flight time the whole way is one frame's travel.
         actionValue = p[1] > 0 ? d / float(p[1]) : d;
@@ -169,7 +179,7 @@ void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
         actionPhase = 2;
     }
     if (actionPhase == 2) {
-        Xellib::Vector4 placed = point->position;
+        Xellib::Vector4 placed = point;
         placed.y = own.y;
         _pawn->SetTrans(placed);
         suspended = 1;
@@ -181,7 +191,7 @@ void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
     moving = 1;
     snapOnArrival = 1;
     moveMode = kMovePoint;
-    destination = point->position;
+    destination = point;
     ReleasePriority();
     suspended = moveEnable == 0 ? 1 : 0;
 }
@@ -236,15 +246,19 @@ void CAIComponent::Wander(const AIActionParameters& p) {
         }
         if (behaviourTimer <= 0.0f) {
             spreadFlag = 0;
-            const AIEnemyCensus census = AIEnemyCensus::Take(_pawn);
-            const std::array<std::int32_t, 4> weights = census.RingWeights();
+            // The enemy manager's rings around the player's position as it last recorded it.
+            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+            const std::array<std::int32_t, 4> weights =
+                enemies != nullptr ? enemies->BandWeights() : std::array<std::int32_t, 4>{};
+            const Xellib::Vector4 reference =
+                enemies != nullptr ? enemies->LastPlayerPosition() : Xellib::Vector4{0.0f, 0.0f, 0.0f, 1.0f};
             const Xellib::Vector4 own = OwnPosition();
-            const float dx = own.x - census.reference.x;
-            const float dy = own.y - census.reference.y;
-            const float dz = own.z - census.reference.z;
+            const float dx = own.x - reference.x;
+            const float dy = own.y - reference.y;
+            const float dz = own.z - reference.z;
             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
             for (std::size_t ring = 0; ring < weights.size(); ++ring) {
-                if (AIEnemyCensus::kRingRadii[ring] > distance) {
+                if (CEnemyManager::SummonBands()[ring].to > distance) {
                     spreadFlag = weights[ring] > SumInts(weights) / 4 ? 1 : 0;
                     break;
                 }
@@ -259,7 +273,8 @@ void CAIComponent::Wander(const AIActionParameters& p) {
         } else {
             moving = 0;
             const Xellib::Vector4 own = OwnPosition();
-            destination = RandomSummonPoint(own);
+            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+            destination = enemies != nullptr ? enemies->RandomSummonPoint(own) : own;
             targetYaw = YawTowards(own, destination);
             turning = 1;
             turnSpeed = turn;

@@ -5,10 +5,10 @@
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/AttackInfo.h"
 #include "Game/Character/CharacterComponent.h"
-#include "Game/Enemy/AIStageServices.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/MoveOrder.h"
+#include "Game/Stage/StageServices.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -172,7 +172,7 @@ void CAIComponent::bindEvents() {
 }
 
 bool CAIComponent::IsRunnable() {
-    bool runnable = isActive() && running != 0 && awake != 0 && AISwitch() != 0;
+    bool runnable = isActive() && running != 0 && awake != 0 && GetAISwitch();
     if (waitingForAppear != 0) {
         std::uint8_t answer = 0;
         const char* kind = "StartAction";

@@ -6,7 +6,7 @@
 #include "Game/Character/CharacterComponent.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AIComponent.h"
-#include "Game/Enemy/AIStageServices.h"
+#include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Rand.h"
@@ -58,8 +58,10 @@ void CAIComponent::buildConditionTable() {
     };
     const auto countInRange = [this](bool ownPawn, bool atLeast) {
         return [this, ownPawn, atLeast](std::int32_t a, std::int32_t b) {
+            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
             const std::int32_t n =
-                AIEnemyCensus::Take(_pawn).CountInRange(float(a) * 0.01f, ownPawn ? _pawn : nullptr);
+                enemies != nullptr ? enemies->CountEnemiesInRange(float(a) * 0.01f, ownPawn ? _pawn : nullptr)
+                                   : 0;
             return atLeast ? n >= b : n <= b;
         };
     };
@@ -150,7 +152,9 @@ void CAIComponent::buildConditionTable() {
         [this](std::int32_t key, std::int32_t a, std::int32_t) { return GetBehaviourStartCount(key) < a; });
     add(33, plain([]() { return true; }));
     add(34, withA([this](std::int32_t a) {
-            return std::int64_t(AIEnemyCensus::Take(_pawn).enemies.size()) <= std::int64_t{a};
+            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+            const std::size_t registered = enemies != nullptr ? enemies->LivePawns(-1).size() : 0;
+            return std::int64_t(registered) <= std::int64_t{a};
         }));
     add(35, withA([this](std::int32_t a) { return IsPlayerNear(a); }));
     add(36, plain([this]() { return phaseMarker == 0; }));
@@ -164,7 +168,8 @@ void CAIComponent::buildConditionTable() {
     add(44, plain(auraIs(3)));
     add(45, plain(auraIs(0)));
     add(46, withAB([this](std::int32_t a, std::int32_t b) {
-            const std::int32_t n = AIEnemyCensus::Take(_pawn).CountAttackingInRange(9999.0f);
+            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+            const std::int32_t n = enemies != nullptr ? enemies->CountAttackingEnemiesInRange(9999.0f) : 0;
             return a > 0 ? n >= b : n <= b;
         }));
     add(47, withAB(countInRange(true, true)));

@@ -4,9 +4,10 @@
 #include "Common/NameHashConstants.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AIComponent.h"
-#include "Game/Enemy/AIStageServices.h"
+#include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/PawnManager.h"
 #include "Pomlib/Navi/NavMeshBlob.h"
 #include "Pomlib/Navi/NavMeshList.h"
 #include "Xellib/Source/System/LittleEndian.h"
@@ -17,6 +18,11 @@
 namespace {
 
 constexpr float kDegrees = 0.017453292f;
+
+// The hub of the pawn's owner on which the scene's pawns answer "RunSelecter"; null without one.
+IEvent* ownerHub(TPawn* pawn) {
+    return pawn != nullptr ? dynamic_cast<IEvent*>(pawn->GetOwner()) : nullptr;
+}
 
 // The centre of a polygon of the current mesh, read in place.
 bool polygonCentre(const CNavMeshList& list, std::int32_t polygon, Xellib::Vector4& centre, char& kind) {
@@ -244,7 +250,7 @@ void CAIComponent::RefreshTarget(bool validate) {
         return;
     }
     if (validate) {
-        IEvent* owner = PawnOwnerHub(_pawn);
+        IEvent* owner = ownerHub(_pawn);
         CUpdateAttackTarget watch(_target);
         if (owner != nullptr) {
             watch.Begin();
@@ -277,7 +283,7 @@ void CAIComponent::RefreshTarget(bool validate) {
 
 void CAIComponent::SelectTarget() {
     DropTarget();
-    if (IEvent* owner = PawnOwnerHub(_pawn)) {
+    if (IEvent* owner = ownerHub(_pawn)) {
         _selecter.Begin();
         owner->Send(NameHashConstants::RunSelecter, &_selecter);
         _selecter.End();
@@ -299,18 +305,21 @@ void CAIComponent::TargetPlayer() {
 }
 
 void CAIComponent::CountCrowdDirections() {
-    const AIEnemyCensus census = AIEnemyCensus::Take(_pawn);
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
     const Xellib::Vector4 own = OwnPosition();
     crowdWeights.fill(0);
-    for (const AIEnemyCensus::Enemy& enemy : census.enemies) {
-        if (enemy.pawn == _pawn) {
+    for (TPawn* enemy : enemies != nullptr ? enemies->LivePawns(-1) : std::vector<TPawn*>{}) {
+        if (enemy == _pawn) {
             continue;
         }
-        const float reach = enemy.personalArea + 2.0f;
-        if (reach * reach < SquaredDistance3(own, enemy.position)) {
+        float personalArea = 1.0f;
+        enemy->Send("GetPersonalArea", &personalArea);
+        const Xellib::Vector4 position = enemy->GetTrans();
+        const float reach = personalArea + 2.0f;
+        if (reach * reach < SquaredDistance3(own, position)) {
             continue;
         }
-        const float a = wrapAngle(YawTowards(own, enemy.position));
+        const float a = wrapAngle(YawTowards(own, position));
         std::size_t sector = 2;
         if (std::fabs(a) >= 2.3561945f) {
             sector = 3;

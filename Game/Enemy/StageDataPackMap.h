@@ -1,6 +1,6 @@
 #pragma once
-// Least form: the map from a data pack's name hash to its resource handle, published through one
-// pointer; filling it (the stage scene loading its packs) comes with the stage scene.
+// The map from a data pack's name hash to its resource handle, published through one pointer: the stage
+// scene fills it with the AI data packs it loaded, and the enemy AI finds its data there.
 //
 // Threads: Update thread.
 

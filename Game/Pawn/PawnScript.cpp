@@ -10,8 +10,10 @@
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/CheckedIndex.h"
 #include "Xellib/Source/System/DebugPrintf.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <utility>
@@ -82,11 +84,31 @@ bool hasLoadedSomething(const CFileCatalogEntry& entry) {
            entry.soundData.IsConstructed();
 }
 
+// The deferred blocks whose build is running, with their pawns: a block whose own parts send its
+// trigger is not built again from inside that build.
+std::vector<std::pair<IEvent*, TPawn*>> g_blocksBuilding;
+const Xellib::SingletonResetRegistration g_resetBlocks([] { g_blocksBuilding.clear(); });
+
+void buildBlock(IEvent* hub, TPawn* pawn) {
+    const std::pair<IEvent*, TPawn*> block{hub, pawn};
+    if (std::find(g_blocksBuilding.begin(), g_blocksBuilding.end(), block) != g_blocksBuilding.end()) {
+        DebugPrintf(
+            "pawn build: a deferred block of %s asked for itself while being built; not built again\n",
+            pawn->GetName().c_str());
+        return;
+    }
+    g_blocksBuilding.push_back(block);
+    struct Done {
+        ~Done() { g_blocksBuilding.pop_back(); }
+    } done;
+    hub->Send(NameHashConstants::Build, pawn);
+}
+
 // Sends "Build" with the pawn on the hub.
 struct BuildLater {
     IEvent* hub;
     TPawn* pawn;
-    void operator()() const { hub->Send(NameHashConstants::Build, pawn); }
+    void operator()() const { buildBlock(hub, pawn); }
 };
 
 } // namespace
@@ -120,6 +142,7 @@ CPawnScriptParameter& CPawnScript::RootParameter() {
 
 void CPawnScript::Load(const char* name) {
     const CStringHash pawnName(name);
+    _loadingName = pawnName;
     Parse(pawnName, "Pawn");
     _name = pawnName;
 }
@@ -127,6 +150,7 @@ void CPawnScript::Load(const char* name) {
 void CPawnScript::Load(const DataPack::Head& pack, const char* name) {
     const CStringHash pawnName(name);
     _pack = &pack;
+    _loadingName = pawnName;
     Parse(pack, pawnName, "Pawn");
     _name = pawnName;
 }
@@ -210,6 +234,7 @@ CPawnScript* CPawnScript::NewNestedScript() {
     }
     auto& slot = _nestedScripts[_nestedScriptCount++];
     slot = std::make_unique<CPawnScript>(_cacheResource);
+    slot->_loader = this;
     return slot.get();
 }
 
@@ -565,8 +590,22 @@ void CPawnScript::readHashEvent(const CXmlNode& element, const CHashWrap& event,
     if (required) {
         checkRequired(element, "a group element", {key});
     }
-    RegisterBuildHandler([](TPawn* pawn, CHashWrap name, CHashWrap value) { pawn->Send(name, &value); },
-                         event, hashAttribute(element, key));
+    // A group name the start settings do not list is refused by the group part: the element builds
+    // nothing, is reported for its first pawn, and the pawn is built.
+    RegisterBuildHandler(
+        [](TPawn* pawn, CHashWrap name, CHashWrap value, std::shared_ptr<bool> reported) {
+            try {
+                pawn->Send(name, &value);
+            } catch (const std::out_of_range& error) {
+                if (!*reported) {
+                    *reported = true;
+                    DebugPrintf("pawn build: %s: event %08x with %08x refused (%s); left out\n",
+                                pawn->GetName().c_str(), static_cast<unsigned>(name.GetHash()),
+                                static_cast<unsigned>(value.GetHash()), error.what());
+                }
+            }
+        },
+        event, hashAttribute(element, key), std::make_shared<bool>(false));
     WalkChildren(element, nullptr);
 }
 
@@ -646,6 +685,19 @@ void CPawnScript::readLocalPawn(const CXmlNode& element) {
     CLocalPawnSetting setting;
     setting.scriptName = ReadAttrText(element, 80);
     setting.cache = currentCache;
+    // A script that names itself, directly or through others, would be read for ever.
+    std::size_t chain = 0;
+    for (const CPawnScript* reading = this; reading != nullptr; reading = reading->_loader) {
+        if (reading->_loadingName == setting.scriptName) {
+            refuse("a local pawn naming a script that is being read");
+            return;
+        }
+        ++chain;
+    }
+    if (chain >= kLocalPawnChainLimit) {
+        refuse("a local pawn beyond the 10 scripts one chain reads");
+        return;
+    }
     // An eleventh nested pawn is refused with a report and registers nothing.
     setting.script = NewNestedScript();
     if (setting.script == nullptr) {
@@ -783,7 +835,7 @@ TPawn* BuildPawnFromScript(CPawnScript* script, TPawn* pawn) {
 
 void SendBuildAfter(TPawn* pawn, IEvent* hub, float delay) {
     if (delay <= 0.0f) {
-        hub->Send(NameHashConstants::Build, pawn);
+        buildBlock(hub, pawn);
         return;
     }
     auto* timer = TTimerEvent<BuildLater>::Create(BuildLater{hub, pawn}, delay, false, nullptr, 0, false);

@@ -66,6 +66,8 @@ public:
     static constexpr std::size_t kLevelGroupCapacity = TLevel::kLevelCount;
     static constexpr std::size_t kSubHubCapacity = 100;
     static constexpr std::size_t kNestedScriptCapacity = 10;
+    // Scripts read through local pawns, the first included; a longer chain is refused.
+    static constexpr std::size_t kLocalPawnChainLimit = 10;
     // Deeper element nesting is refused as a corrupt document rather than risking the stack.
     static constexpr std::size_t kMaxNesting = 256;
 
@@ -247,6 +249,9 @@ private:
     std::array<std::unique_ptr<CPawnScript>, kNestedScriptCapacity> _nestedScripts;
     std::size_t _nestedScriptCount = 0;
     CStringHash _name;
+    // While a document is read: its name, and the script whose local pawn element reads this one.
+    CStringHash _loadingName;
+    const CPawnScript* _loader = nullptr;
     // The pack the script was read from, so nested scripts come from the same one.
     const DataPack::Head* _pack = nullptr;
 

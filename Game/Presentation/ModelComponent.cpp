@@ -303,7 +303,14 @@ bool CModelComponent::ForThisComponent(const void* request) const {
 }
 
 bool CModelComponent::changeModel(std::uint32_t key) {
-    return ModelAnim::changeModel(key);
+    if (!ModelAnim::changeModel(key)) {
+        return false;
+    }
+    // Only the shown model's soft body simulates: every affector of this component is gated anew.
+    // The affectors' handlers sit on the owner's hub, where the component's handlers are registered.
+    IEvent* hub = GetParent();
+    (hub != nullptr ? hub : static_cast<IEvent*>(this))->Send(CHashWrap("ChangeModel"), this);
+    return true;
 }
 
 void CModelComponent::AddModel(const AddModelRequest& request) {

@@ -34,6 +34,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -161,6 +162,13 @@ TGameScene::~TGameScene() {
     _fieldSound.Release();
     _bootEvents.RemoveAllHandlers();
     _appEvents.RemoveAllHandlers();
+    // The stage's pawns went before it, but their components wait for the engine's next deletion
+    // point, and some hold packs of this scene's catalogues (the AI reads its data in place): they go
+    // now, while the catalogues that loaded those packs are still here. The reap runs this while the
+    // frame's workers wait, so no engine phase is under way.
+    if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
+        manager->deleteQueued();
+    }
 }
 
 const char* TGameScene::PrologueMovie(std::int32_t textLanguage) {
@@ -262,7 +270,13 @@ void TGameScene::loadEnemyScripts(StageSet& set) {
     for (const std::int32_t kind : kinds) {
         set.enemyScripts.push_back(std::make_unique<CPawnScript>(&_enemyCatalog));
         CPawnScript* script = set.enemyScripts.back().get();
-        loadScript(*script, game->GetXmlNameAt(kind));
+        if (!loadScript(*script, game->GetXmlNameAt(kind))) {
+            // What a refused document read before its error builds nothing: the kind is left out.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string(("enemy kind " + std::to_string(kind) + " left out").c_str()));
+            set.enemyScripts.pop_back();
+            continue;
+        }
         const char* aiData = game->GetAIDataNameAt(kind);
         set.enemies.RegisterPawnScript(kind, script);
         set.enemies.RegisterAIDataName(kind, aiData);
@@ -507,14 +521,21 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         }
         publish(*_set1);
         game->ApplyAutoCostumeChange();
-        try {
-            game->LoadPlayerAIData(game->player1, *_player1, &_aiCatalog);
-            if (game->player2.characterIndex != -1 &&
-                game->player2.characterIndex != game->player1.characterIndex) {
-                game->LoadPlayerAIData(game->player2, *_player2, &_aiCatalog);
+        // Each heroine on her own: a refused script leaves only her without parts.
+        _playerLoaded = {};
+        for (int player = 0; player < 2; ++player) {
+            CPlayerSlot& slot = player == 0 ? game->player1 : game->player2;
+            if (player == 1 &&
+                (slot.characterIndex == -1 || slot.characterIndex == game->player1.characterIndex)) {
+                break;
             }
-        } catch (const std::exception& error) {
-            logRefused("player pawn script refused", error);
+            try {
+                game->LoadPlayerAIData(slot, player == 0 ? *_player1 : *_player2, &_aiCatalog);
+                _playerLoaded[static_cast<std::size_t>(player)] = true;
+            } catch (const std::exception& error) {
+                logRefused(std::string("player ") + std::to_string(player + 1) + "'s pawn script refused",
+                           error);
+            }
         }
         try {
             CFieldSound::GetFieldSoundData(&_gameCatalog);
@@ -551,7 +572,7 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         const char* fieldName = nullptr;
         if (practice) {
             fieldName = game->practice.stageName.GetString();
-            loadScript(*_practiceEnemy, game->practice.enemyName.GetString());
+            _practiceLoaded = loadScript(*_practiceEnemy, game->practice.enemyName.GetString());
             if (const char* aiData = game->GetAIDataName(game->practice.enemyName.GetString())) {
                 requestInto(&_aiCatalog, aiData);
                 _aiDataNames.emplace_back(aiData);

@@ -12,6 +12,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -57,8 +58,11 @@ public:
     void OnDeleteFileResource(void* payload);
     void UpdateActionActive();
 
-    CPawnScript* GetPlayerScript(int player) const { return player == 0 ? _player1.get() : _player2.get(); }
-    CPawnScript* GetPracticeEnemyScript() const { return _practiceEnemy.get(); }
+    // Null while the script has not loaded whole: nothing is built from a refused document.
+    CPawnScript* GetPlayerScript(int player) const {
+        return _playerLoaded[player == 0 ? 0 : 1] ? (player == 0 ? _player1.get() : _player2.get()) : nullptr;
+    }
+    CPawnScript* GetPracticeEnemyScript() const { return _practiceLoaded ? _practiceEnemy.get() : nullptr; }
     // The field script of the current stage set.
     CPawnScript* GetCurrentFieldScript() const;
     TGameAction* GetActionTask() const { return _action; }
@@ -103,6 +107,8 @@ private:
     std::unique_ptr<CPawnScript> _player1;
     std::unique_ptr<CPawnScript> _player2;
     std::unique_ptr<CPawnScript> _practiceEnemy;
+    std::array<bool, 2> _playerLoaded{};
+    bool _practiceLoaded = false;
     std::unique_ptr<StageSet> _set1;
     CFlowController* _currentFlow = nullptr;
     PlacementLists* _currentLists = nullptr;

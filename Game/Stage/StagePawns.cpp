@@ -12,11 +12,14 @@
 #include "Game/PlayerStatusBindings.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Stage/GameAction.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include "Platform/Rand.h"
 #include <functional>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -25,9 +28,15 @@ constexpr std::int32_t kPractice = 4;
 constexpr std::int32_t kPracticeSituation = 3;
 constexpr float kPracticeGameOverDelay = 5.0f;
 
+// A group the start settings do not list is left out with a log line; the stage goes on.
 void sendGroup(TPawn* pawn, const char* event, const char* group) {
     CHashWrap name(group);
-    pawn->Send(event, &name);
+    try {
+        pawn->Send(event, &name);
+    } catch (const std::out_of_range& error) {
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string((std::string("group \"") + group + "\" not listed: " + error.what()).c_str()));
+    }
 }
 
 // The AI reads its data's name as the framework's string.

@@ -11,7 +11,8 @@ struct PublishedStage {
     CGadgetManager* gadgets = nullptr;
     CFieldSound* fieldSound = nullptr;
     CBarrierManager* barriers = nullptr;
-    bool aiSwitch = false;
+    // Set at program start; the play task clears it while the action game does not run.
+    bool aiSwitch = true;
 };
 
 PublishedStage& published() {

@@ -32,6 +32,7 @@ CGadgetManager* GetCurrentGadgetManager();
 CFieldSound* GetStageFieldSound();
 CBarrierManager* GetBarrierManager();
 
-// Enemy AI acts only while the switch is set.
+// Enemy AI acts only while the switch is set (from program start until the play task clears it).
+// Update thread.
 bool GetAISwitch();
 void SetAISwitch(bool on);

@@ -139,10 +139,14 @@ std::vector<std::uint8_t> touchAreas() {
 
 // Root group: the model physics pack's name and the health gauge's name; the logo movie's volume; the
 // stage pawns' cast names.
-std::vector<std::uint8_t> startSettings() {
+std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string, std::uint32_t>>& numbers) {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
+    for (const auto& [name, number] : numbers) {
+        const auto entry = document.element(root, 0);
+        document.hashOf(entry, 4, name).value(entry, 0, number);
+    }
     const auto physics = document.element(root, 0);
     document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
     const auto health = document.element(root, 0);
@@ -290,7 +294,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPickUpScripts) {
         documentPack.addDocument(name, "Pawn", emptyDocument());
     }
-    documentPack.addDocument("Settings", "Start", startSettings());
+    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers));
     if (!replaced("UiTouch", "Area")) {
         documentPack.addDocument("UiTouch", "Area", touchAreas());
     }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CFileCatalog;
@@ -54,6 +55,8 @@ public:
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.
     std::function<void(ScriptVariablePackWriter&)> variables;
+    // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
+    std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
 
     // Writes the tree; existing files are overwritten.
     void write(const std::filesystem::path& folder) const;

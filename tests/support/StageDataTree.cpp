@@ -7,6 +7,7 @@
 #include "Game/PlayerSlot.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/FlowIndexWriter.h"
 #include "tests/support/LevelExpTableWriter.h"
@@ -14,6 +15,7 @@
 #include "tests/support/PlacementWriter.h"
 #include "tests/support/PolyDataWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/StageFighters.h"
 
 #include <string_view>
 
@@ -26,6 +28,10 @@ constexpr const char* kStagePacks[] = {"barrier_touch", "talk_pack",  "common_se
                                        "ambience",      "demo_voice", "demo_illust"};
 constexpr const char* kPawnScripts[] = {"pl00_eko",    "pl01_venn",   "pl02_oru",        "bg00_town",
                                         "bg01_forest", "bg02_castle", "bg10_test_stage", "zk00_zmbman"};
+constexpr const char* kHeroines[] = {"pl00_eko", "pl01_venn", "pl02_oru"};
+constexpr const char* kFields[] = {"bg00_town", "bg01_forest", "bg02_castle", "bg10_test_stage"};
+constexpr const char* kEnemy = "zk00_zmbman";
+constexpr const char* kFieldData = "field_floor";
 
 std::vector<std::uint8_t> emptyPawn() {
     BinaryXmlWriter document;
@@ -71,7 +77,52 @@ std::vector<std::uint8_t> stageCode() {
     return code.end().build();
 }
 
+FighterSpec heroine(const char* name) {
+    return {name, "Player", "Enemy"};
+}
+
+FighterSpec zombie() {
+    return {kEnemy, "Enemy", "Player", 60.0f};
+}
+
+// The fighters' scripts and packs, the AI data, the fields' floor and the documents they need.
+void addFighters(BootDataTree& boot, const StageDataTree& tree) {
+    std::vector<FighterSpec> fighters;
+    for (const char* name : kHeroines) {
+        fighters.push_back(heroine(name));
+    }
+    fighters.push_back(zombie());
+    for (const FighterSpec& spec : fighters) {
+        const bool replaced = spec.pawnName == kEnemy && !tree.zombieScript.empty();
+        boot.documents.push_back(
+            {spec.pawnName, "Pawn", replaced ? tree.zombieScript : FighterPawnScript(spec)});
+        const std::string data = FighterDataName(spec.pawnName);
+        boot.extraFiles.push_back({data, "Chara/" + data + ".cat", FighterDataPack(spec)});
+    }
+    for (const char* name : kFields) {
+        boot.documents.push_back({name, "Pawn", FieldPawnScript(kFieldData)});
+    }
+    boot.extraFiles.push_back({kFieldData, std::string("Field/") + kFieldData + ".cat", FieldDataPack()});
+    boot.extraFiles.push_back(
+        {"ai_zmb", "AI/ai_zmb.cat", tree.zombieAI.empty() ? ZombieAIData() : tree.zombieAI});
+    boot.documents.push_back({"Action", "Selecter", FighterSelecterDocument()});
+    boot.rootNumbers = tree.groups;
+}
+
 } // namespace
+
+StageDataTree::StageDataTree() : groups(FighterGroups()) {}
+
+PlacementEntryWriter StageDataTree::ZombieEntry(float x, float y, float z) {
+    // The kind word and the character kind; no drop, no aura, the area's level.
+    return PlacementEntryWriter()
+        .list(0)
+        .kind(kZombieKind)
+        .i16(0x30, static_cast<std::int16_t>(kZombieKind))
+        .i16(0x36, -1)
+        .position(x, y, z)
+        .rotation(0.0f, 3.14159274f, 0.0f);
+}
 
 void StageDataTree::write(const std::filesystem::path& folder) {
     FlowIndexWriter index;
@@ -109,8 +160,12 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     std::vector<PlacementEntryWriter> points = {
         PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
     points.insert(points.end(), placements.begin(), placements.end());
+    std::vector<std::vector<std::uint8_t>> blocks = {placementBlock(points)};
+    if (fighters && !enemies.empty()) {
+        blocks.push_back(placementBlock(enemies));
+    }
     boot.extraFiles.push_back(
-        {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack({placementBlock(points)})});
+        {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack(blocks)});
     for (const char* name : kStagePacks) {
         const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
         boot.extraFiles.push_back(
@@ -124,8 +179,13 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         boot.extraFiles.push_back({"field_sound", "Stage/field_sound.cat", fieldSound.build()});
     }
     boot.documents.clear();
-    for (const char* name : kPawnScripts) {
-        boot.documents.push_back({name, "Pawn", emptyPawn()});
+    boot.rootNumbers.clear();
+    if (fighters) {
+        addFighters(boot, *this);
+    } else {
+        for (const char* name : kPawnScripts) {
+            boot.documents.push_back({name, "Pawn", emptyPawn()});
+        }
     }
     boot.documents.push_back(
         {"Menu", "NameList",
@@ -196,6 +256,10 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("OpenTutorial03", 0);
     };
     boot.write(folder);
+    if (fighters) {
+        // Read by the engine root task at boot.
+        writeBytes(folder / "GameData" / "adjdatabase.qadjdbpkg", AdjustDataBaseImage());
+    }
 }
 
 } // namespace TestSupport

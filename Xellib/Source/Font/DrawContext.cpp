@@ -69,8 +69,8 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     roles.add("ruby", ruby);
     roles.add("rep", picture);
 
-    printer.textExtent = measureText(text, param, *this);
-    printer.lineExtent = measureLine(text, param, *this);
+    GlyphTrail trail;
+    printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
     Render2D* batcher = Render2D::getInstance();
     const char* at = text;
@@ -95,7 +95,7 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
                 break;
             }
         }
-        if (const GlyphInfo* glyph = readGlyph(at, set)) {
+        if (const GlyphInfo* glyph = trail.next(at, set)) {
             const RenderModule::Rect rect = pen.advance(set, *glyph);
             emitGlyph(batch, quads, set, *glyph, rect);
             batcher->setTexture(texture, glyph->page);

@@ -39,7 +39,10 @@ void grow(Point& extent, Point pen) {
 }
 
 // The measuring walk shared by the whole text and one line.
-Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext& context) {
+// With `firstLine`, the same walk also yields the extent of the text's first line, as a walk of
+// that line alone would: the draw needs both before its first glyph.
+Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext& context, Point* firstLine,
+              GlyphTrail* trail) {
     const FontSet& set = *param.fontSet;
     const RenderModule::CalculatorChoice choice(param, context);
     Pen pen(*choice.get().calculator, context);
@@ -51,11 +54,22 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
     // Measuring must not leave an unclosed scale tag behind for the drawing.
     const float savedScale[2] = {context.glyphScale[0], context.glyphScale[1]};
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
+    const float base = static_cast<float>(set.getBaseSize());
+    const auto endLine = [&](Point& line) {
+        Pen closed = pen;
+        closed.newLine(base);
+        grow(line, closed.position());
+    };
     Point extent;
     while (*at != 0) {
         if (isLineBreak(*at)) {
             if (oneLine) {
                 break;
+            }
+            if (firstLine != nullptr) {
+                *firstLine = extent;
+                endLine(*firstLine);
+                firstLine = nullptr;
             }
             at = skipLineBreak(at);
             pen.newLine(lineAdvance);
@@ -73,12 +87,20 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
                 break;
             }
         }
-        if (const GlyphInfo* glyph = readGlyph(at, set)) {
+        const GlyphInfo* glyph = readGlyph(at, set);
+        if (trail != nullptr) {
+            trail->record(glyph);
+        }
+        if (glyph != nullptr) {
             pen.advance(set, *glyph);
         }
         grow(extent, pen.position());
     }
-    pen.newLine(static_cast<float>(set.getBaseSize()));
+    if (firstLine != nullptr) {
+        *firstLine = extent;
+        endLine(*firstLine);
+    }
+    pen.newLine(base);
     grow(extent, pen.position());
     context.glyphScale[0] = savedScale[0];
     context.glyphScale[1] = savedScale[1];
@@ -241,6 +263,15 @@ const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set) {
     return set.findGlyph(kStarHash);
 }
 
+const GlyphInfo* GlyphTrail::next(const char*& cursor, const FontSet& set) {
+    if (_replayed == _recorded) {
+        return readGlyph(cursor, set);
+    }
+    static const RenderModule::Utf8Calc kUtf8;
+    cursor += kUtf8.getByteCount(cursor);
+    return _glyphs[_replayed++];
+}
+
 GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture) {
     GlyphInfo glyph;
     if (picture != nullptr) {
@@ -257,12 +288,13 @@ GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture) {
     return glyph;
 }
 
-Point measureText(const char* text, const DrawParam& param, DrawContext& context) {
-    return measure(text, false, param, context);
+Point measureText(const char* text, const DrawParam& param, DrawContext& context, Point* firstLine,
+                  GlyphTrail* trail) {
+    return measure(text, false, param, context, firstLine, trail);
 }
 
 Point measureLine(const char* from, const DrawParam& param, DrawContext& context) {
-    return measure(from, true, param, context);
+    return measure(from, true, param, context, nullptr, nullptr);
 }
 
 const char* skipTag(const char* at) {

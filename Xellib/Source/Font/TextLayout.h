@@ -3,6 +3,8 @@
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/FontBinary.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <variant>
 
@@ -167,10 +169,31 @@ const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set);
 // The glyph a "rep" picture is laid out as.
 GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture);
 
+// The glyphs a measuring walk found, in text order, so the draw that follows the walk finds each
+// character once. Long texts keep their first `kCapacity`; the rest are found again.
+class GlyphTrail {
+public:
+    static constexpr std::size_t kCapacity = 256;
+    void record(const GlyphInfo* glyph) {
+        if (_recorded < kCapacity) {
+            _glyphs[_recorded++] = glyph;
+        }
+    }
+    // As `readGlyph`, for the next character of the walked text.
+    const GlyphInfo* next(const char*& cursor, const FontSet& set);
+
+private:
+    std::array<const GlyphInfo*, kCapacity> _glyphs{};
+    std::size_t _recorded = 0;
+    std::size_t _replayed = 0;
+};
+
 // Extents of the whole text and of one line (from a cursor up to its line break), laid out with the
 // parameters' calculator; tags count only for their scale and pictures. The context's glyph scale is
-// the same before and after.
-RenderModule::Point measureText(const char* text, const DrawParam& param, DrawContext& context);
+// the same before and after. `firstLine`, when given, receives the first line's extent from the same
+// walk; `trail` the glyphs it found.
+RenderModule::Point measureText(const char* text, const DrawParam& param, DrawContext& context,
+                                RenderModule::Point* firstLine = nullptr, GlyphTrail* trail = nullptr);
 RenderModule::Point measureLine(const char* from, const DrawParam& param, DrawContext& context);
 
 // After "<": steps over the tag's text, counting nested "<" and ">" until its own ">" (or the end).

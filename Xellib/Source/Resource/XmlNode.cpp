@@ -16,7 +16,7 @@ CXmlNode CXmlNode::AtSlow(const CXmlDocument* document, std::uint32_t offset) {
     if (std::uint64_t{offset} + kElementHead > size) {
         CXmlDocument::Corrupt("element outside the document");
     }
-    if (std::uint64_t{offset} + kElementHead + 8 * std::uint64_t{r[7]} > size) {
+    if (std::uint64_t{offset} + kElementHead + 8 * std::uint64_t{CountOf(r)} > size) {
         CXmlDocument::Corrupt("attributes outside the document");
     }
     return CXmlNode(document, offset, Kind::Element);

@@ -29,7 +29,12 @@ public:
     }
     // kNoTag for anything that is not an element.
     std::uint32_t GetTag() const noexcept { return IsElement() ? Xellib::loadU32(record() + 8) : kNoTag; }
-    std::uint32_t GetAttributeCount() const noexcept { return IsElement() ? record()[7] : 0; }
+    std::uint32_t GetAttributeCount() const noexcept { return IsElement() ? CountOf(record()) : 0; }
+    // The count byte of an element record is signed: a byte of 0x80 or more means no attributes.
+    static std::uint32_t CountOf(const std::uint8_t* element) noexcept {
+        const auto count = static_cast<std::int8_t>(element[7]);
+        return count < 0 ? 0u : static_cast<std::uint32_t>(count);
+    }
 
     CXmlNode FirstChild() const {
         return IsElement() ? Follow(Xellib::loadU32(record() + 4) & kOffsetMask) : EndOf(_document);
@@ -57,7 +62,7 @@ public:
 
     // Every pair in stored order; empty for text and end views.
     CXmlAttributeRange GetAttributes() const noexcept {
-        return IsElement() ? CXmlAttributeRange(_document, record() + kElementHead, record()[7])
+        return IsElement() ? CXmlAttributeRange(_document, record() + kElementHead, CountOf(record()))
                            : CXmlAttributeRange(_document, nullptr, 0);
     }
     // The first pair with the key; an absent one for text and end views.
@@ -92,7 +97,7 @@ private:
         if (std::uint64_t{offset} + kElementHead <= size) {
             const std::uint8_t* r = document->GetBase() + offset;
             if ((Xellib::loadU32(r) & kTextBit) == 0) {
-                if (std::uint64_t{offset} + kElementHead + 8 * std::uint64_t{r[7]} <= size) {
+                if (std::uint64_t{offset} + kElementHead + 8 * std::uint64_t{CountOf(r)} <= size) {
                     return CXmlNode(document, offset, Kind::Element);
                 }
             } else {

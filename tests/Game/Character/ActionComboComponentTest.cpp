@@ -8,8 +8,8 @@
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/PackageWriter.h"
+#include "tests/support/StageFighters.h"
 
 #include <gtest/gtest.h>
 
@@ -79,18 +79,8 @@ std::vector<std::uint8_t> cancelPackage(const char* cancelInput) {
 
 // A selecter branching on "Location": "Ground" and "Air" name their combo tables, "AirJump" names none.
 std::vector<std::uint8_t> selecterDocument() {
-    TestSupport::BinaryXmlWriter doc;
-    const auto root = doc.element(doc.root(), 0);
-    doc.hashOf(root, 0, "Location");
-    const char* rows[][2] = {{"Ground", "GroundTable"}, {"Air", "AirTable"}, {"AirJump", "NoSuchTable"}};
-    for (const auto& [value, table] : rows) {
-        const auto branch = doc.element(root, 0);
-        doc.hashOf(branch, 1, value);
-        const auto entry = doc.element(branch, 1);
-        doc.hashOf(entry, 2, "Combo");
-        doc.string(entry, 3, table);
-    }
-    return doc.build();
+    return TestSupport::SelecterDocument(
+        {{"Ground", "GroundTable"}, {"Air", "AirTable"}, {"AirJump", "NoSuchTable"}});
 }
 
 class ActionComboComponentTest : public ::testing::Test {

@@ -137,8 +137,7 @@ TEST_F(AIActionTableTest, GroupActionsCountTheGroupsWithoutDroppingTheBehaviour)
 }
 
 TEST_F(AIActionTableTest, JumpingToAnEventPointFliesThereAndLandsOnIt) {
-    StageEventPoints points{{{0.0f, 5.0f, 3.0f, 1.0f}, 9}};
-    SetStageEventPoints(&points);
+    publishEventPoints({{9, {0.0f, 5.0f, 3.0f, 1.0f}}});
     int& jumps = record("StartJump");
     pawn->Bind("StartJump", [this](void*) {
         send("Jump"); // the character takes off
@@ -168,7 +167,7 @@ TEST_F(AIActionTableTest, JumpingToAnEventPointFliesThereAndLandsOnIt) {
     EXPECT_EQ(body().position.y, 0.0f); // at its own height
     EXPECT_EQ(ai->suspended, 1);
     EXPECT_EQ(ai->moveMagnitude, 0.0f);
-    SetStageEventPoints(nullptr);
+    CEventPack::SetGlobal(nullptr);
 
     delete ai;
     makeAi();
@@ -176,7 +175,7 @@ TEST_F(AIActionTableTest, JumpingToAnEventPointFliesThereAndLandsOnIt) {
     frames(1);
     EXPECT_EQ(jumps, 1);
 
-    SetStageEventPoints(&points);
+    CEventPack::SetGlobal(&events);
     delete ai;
     makeAi();
     body().position = {0.0f, 0.0f, 1.0f, 1.0f};
@@ -184,7 +183,6 @@ TEST_F(AIActionTableTest, JumpingToAnEventPointFliesThereAndLandsOnIt) {
     frames(1);
     EXPECT_EQ(ai->actionValue, 2.0f);
     EXPECT_TRUE(std::isfinite(ai->moveSpeed));
-    SetStageEventPoints(nullptr);
 }
 
 TEST_F(AIActionTableTest, SummonsQueueAppearancesAroundTheBase) {
@@ -267,17 +265,17 @@ TEST_F(AIWanderTest, AnEmptyWaitSpanWaitsItsLowBound) {
     EXPECT_EQ(ai->actionValue, 30.0f);
 }
 
-// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
-// manager's register.
 TEST_F(AIWanderTest, ASparseRingTurnsAwayAndWalksAtRandom) {
     // Four enemies round the player's position and this one alone 15 m out: its ring holds less than
     // a quarter of them, so it spreads.
     std::vector<CAIComponent*> others;
     for (const Vector4& at : {Vector4{1.0f, 0.0f, 0.0f, 1.0f}, Vector4{-1.0f, 0.0f, 0.0f, 1.0f},
                               Vector4{0.0f, 0.0f, 1.0f, 1.0f}, Vector4{0.0f, 0.0f, -1.0f, 1.0f}}) {
-        others.push_back(makeAi(addPawn(at)));
+        others.push_back(makeAi(registerEnemy(addPawn(at))));
     }
+    registerEnemy(pawn);
     body().position = {0.0f, 0.0f, 15.0f, 1.0f};
+    enemies.UpdateDistances(kOrigin); // the play task hands the player's place
     run(87, {6, 90, 100, 0, 0});
     ASSERT_TRUE(until(2)); // turning to an escape yaw
     EXPECT_EQ(ai->spreadFlag, 1);

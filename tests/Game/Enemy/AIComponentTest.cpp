@@ -5,6 +5,7 @@
 #include "Game/InstallGameServices.h"
 #include "Game/Pawn/PawnScriptRecords.h"
 #include "Game/Player/MoveOrder.h"
+#include "Game/Stage/StageServices.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "tests/Game/Enemy/AIStage.h"
 
@@ -27,10 +28,10 @@ TEST_F(AIComponentTest, WithoutDataEachRunnableFrameStillHandsOverTheMoveAndLeav
     EXPECT_EQ(ai->getLeftStick().y, 0.0f);
     EXPECT_EQ(ai->GetCurrentBehaviour(), nullptr);
 
-    AISwitch() = 0; // the stage stopped the AI
+    SetAISwitch(false); // the stage stopped the AI
     frames(2);
     EXPECT_EQ(rotate, 3);
-    AISwitch() = 1;
+    SetAISwitch(true);
     ai->SetActiveAllowed(false); // the character forbids it
     frames(1);
     EXPECT_EQ(rotate, 3);
@@ -218,6 +219,12 @@ TEST_F(AIComponentTest, AHitIsVisibleToConditionsInExactlyOneUpdate) {
     info.attackEvent = &blow;
     send("HitDamage", &info);
     EXPECT_EQ(ai->damageTotal, 40);
+    // The total adds the truncated negated melee value as it stands: a positive melee value lowers it.
+    const XelEngine::sEvent heal = floatEvent({{"melee", "15.7"}}, "Heal");
+    AttackInfo healing;
+    healing.attackEvent = &heal;
+    send("HitDamage", &healing);
+    EXPECT_EQ(ai->damageTotal, 25);
     frames(1);
     EXPECT_EQ(AIBehaviourRecord(ai->GetCurrentBehaviour()).id(), 2);
     frames(1); // gone after the update that saw it
@@ -381,11 +388,9 @@ TEST_F(AIComponentTest, ResetDropsTheBehaviourAndStopsTheCharacter) {
     EXPECT_EQ(orders[0].length, 0.0f);
 }
 
-// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
-// manager's register.
 TEST_F(AIComponentTest, TheCrowdCensusRunsOnceASecondFromTheWakeTimer) {
     makeAi();
-    CAIComponent* neighbour = makeAi(addPawn({0.0f, 0.0f, 1.0f, 1.0f}));
+    CAIComponent* neighbour = makeAi(registerEnemy(addPawn({0.0f, 0.0f, 1.0f, 1.0f})));
     for (int i = 0; i < 59; ++i) {
         ai->walkUpdate(1.0f); // not yet a second
     }

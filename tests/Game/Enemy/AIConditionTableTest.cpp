@@ -185,12 +185,12 @@ TEST_F(AIConditionTableTest, CameraAndPlayerConditionsWithoutThemAnswerFalse) {
     CGameCom::SetGlobal(nullptr);
 }
 
-// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
-// manager's register.
-TEST_F(AIConditionTableTest, EnemyCountsComeFromTheCensus) {
-    CAIComponent* near = makeAi(addPawn({1.0f, 0.0f, 0.0f, 1.0f}));
-    CAIComponent* far = makeAi(addPawn({0.0f, 0.0f, 8.0f, 1.0f}));
-    addPawn({0.5f, 0.0f, 0.0f, 1.0f}); // no AI: not an enemy
+TEST_F(AIConditionTableTest, EnemyCountsComeFromTheEnemyManager) {
+    registerEnemy(pawn);
+    CAIComponent* near = makeAi(registerEnemy(addPawn({1.0f, 0.0f, 0.0f, 1.0f})));
+    CAIComponent* far = makeAi(registerEnemy(addPawn({0.0f, 0.0f, 8.0f, 1.0f})));
+    addPawn({0.5f, 0.0f, 0.0f, 1.0f}); // not placed by the manager: not an enemy
+    enemies.UpdateDistances(kOrigin);  // the play task's timer
     EXPECT_TRUE(test(34, 3));
     EXPECT_FALSE(test(34, 2));
     EXPECT_TRUE(test(47, 200, 1)); // around the own pawn, itself left out

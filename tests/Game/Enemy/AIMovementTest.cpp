@@ -108,8 +108,8 @@ TEST_F(AIMovementTest, AStuckWalkPlansAPathFollowsItAndWalksTheLastLegInPointMod
     AIDataWriter::Behaviour go = behaviour(1, 8); // to event point 5, with the history
     go.parameters = {5, 100, 0, 0, 0};
     w.behaviours = {go};
-    StageEventPoints points{{{0.0f, 0.0f, 4.5f, 1.0f}, 5}};
-    SetStageEventPoints(&points);
+    const Vector4 point{0.0f, 0.0f, 4.5f, 1.0f};
+    publishEventPoints({{5, point}});
     script(w);
     frames(10); // the pawn does not move: stuck once the history holds 10 positions
     EXPECT_EQ(ai->moveMode, CAIComponent::kMovePoint);
@@ -124,8 +124,7 @@ TEST_F(AIMovementTest, AStuckWalkPlansAPathFollowsItAndWalksTheLastLegInPointMod
     EXPECT_EQ(ai->historyInUse, 1);
     walk(20);
     EXPECT_EQ(ai->moving, 0);
-    EXPECT_LE(horizontalGap(points[0].position), 0.25f);
-    SetStageEventPoints(nullptr);
+    EXPECT_LE(horizontalGap(point), 0.25f);
 }
 
 TEST_F(AIMovementTest, AStuckWalkWithoutAMeshOrAShortPathKeepsWalkingStraight) {
@@ -212,16 +211,15 @@ TEST_F(AIMovementTest, ThePlayerAsTargetAndItsFacts) {
     CGameCom::SetGlobal(nullptr);
 }
 
-// Least form: the enemies counted are the pawns with an AI on the owner hub, not yet the enemy
-// manager's register.
 TEST_F(AIMovementTest, TheCensusWeighsTheEmptierSectorsMore) {
     ai->CountCrowdDirections();
     EXPECT_EQ(ai->crowdWeights, (std::array<std::int32_t, 4>{}));
     std::vector<CAIComponent*> others;
     for (const Vector4& at : {Vector4{0.0f, 0.0f, 1.0f, 1.0f}, Vector4{0.2f, 0.0f, 2.0f, 1.0f},
                               Vector4{-1.5f, 0.0f, 0.0f, 1.0f}, Vector4{0.0f, 0.0f, -40.0f, 1.0f}}) {
-        others.push_back(makeAi(addPawn(at)));
+        others.push_back(makeAi(registerEnemy(addPawn(at))));
     }
+    addPawn({0.0f, 0.0f, -1.0f, 1.0f}); // not the manager's: not counted
     ai->CountCrowdDirections();
     EXPECT_EQ(ai->crowdWeights, (std::array<std::int32_t, 4>{10, 20, 30, 30}));
     for (CAIComponent* other : others) {

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "Game/Enemy/AIComponent.h"
-#include "Game/Enemy/AIStageServices.h"
+#include "Game/Enemy/EnemyManager.h"
 #include "Game/Enemy/StageDataPackMap.h"
 #include "Game/Pawn/FocusPoint.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
+#include "Game/Placement/EventPack/EventPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/BasicString.h"
+#include "tests/Game/Placement/PlacementStage.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/support/AIDataWriter.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -28,6 +30,9 @@ namespace AITest {
 
 using TestSupport::AIDataWriter;
 using Xellib::Vector4;
+
+// The player's position as the play task hands it to the enemy manager.
+inline constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 
 // The pawn manager as the pawns' owner hub, whether or not the manager is a hub itself.
 struct Owner : TPawnManager,
@@ -72,6 +77,7 @@ protected:
         EventDataBaseFixture::SetUp();
         catalog.Initialize(0x100000);
         SetStageDataPackMap(&packs);
+        CEnemyManager::SetCurrent(&enemies);
         pawn = addPawn({0.0f, 0.0f, 0.0f, 1.0f});
     }
     void TearDown() override {
@@ -81,6 +87,8 @@ protected:
         stage.setState(Xellib::Task::Finished);
         SetStageDataPackMap(nullptr);
         packs.clear();
+        CEventPack::SetGlobal(nullptr);
+        CEnemyManager::SetCurrent(nullptr);
         EventDataBaseFixture::TearDown();
     }
 
@@ -111,6 +119,28 @@ protected:
         which->ApplyRequests();
     }
     Body& bodyOf(TPawn* which) { return bodies[which]; }
+    // The pawn joins the stage's enemy manager as a placed enemy does; its census counts it.
+    TPawn* registerEnemy(TPawn* which) {
+        enemies.AddEnemy(0, 0, 0, which);
+        return which;
+    }
+
+    // The stage's placement events, published as the stage scene publishes them: general points of
+    // area 0 of list 3, identified by their place in the area; the places between hold points far
+    // below.
+    void publishEventPoints(const std::map<std::int32_t, Vector4>& points) {
+        std::vector<TestSupport::PlacementEntryWriter> entries;
+        for (std::int32_t id = 0; !points.empty() && id <= points.rbegin()->first; ++id) {
+            const auto found = points.find(id);
+            const Vector4 at = found != points.end() ? found->second : Vector4{0.0f, -100.0f, 0.0f, 1.0f};
+            entries.push_back(
+                TestSupport::PlacementEntryWriter().list(3).kind(0).eventType(1).position(at.x, at.y, at.z));
+        }
+        placement = std::make_unique<PlacementTest::PlacementStage>(
+            std::vector<std::vector<std::uint8_t>>{TestSupport::placementBlock(entries)});
+        events.Load(placement->lists, 0);
+        CEventPack::SetGlobal(&events);
+    }
     Body& body() { return bodies[pawn]; }
 
     CAIComponent* makeAi(TPawn* on = nullptr) {
@@ -174,6 +204,9 @@ protected:
     TestSupport::RecordingTask stage;
     Owner owner;
     std::map<TPawn*, Body> bodies;
+    CEnemyManager enemies{nullptr, nullptr};
+    std::unique_ptr<PlacementTest::PlacementStage> placement;
+    CEventPack events;
     std::map<std::string, int> counts;
     TPawn* pawn = nullptr;
     CAIComponent* ai = nullptr;

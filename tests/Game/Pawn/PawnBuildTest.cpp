@@ -352,6 +352,71 @@ TEST_F(PawnBuild, PoolsRefuseTheElementBeyondTheirBound) {
     EXPECT_EQ(script.GetNestedScript(9)->ResourceList(), std::vector<CHashWrap>{"nested_pack"});
 }
 
+TEST_F(PawnBuild, ALocalPawnNamingAScriptBeingReadIsRefused) {
+    const auto naming = [](const std::vector<std::string>& others) {
+        PawnScriptWriter doc;
+        for (const std::string& other : others) {
+            doc.text(doc.element(doc.root(), 34), 80, other);
+        }
+        return doc.build();
+    };
+    // Itself; then a and b naming each other.
+    auto self = packOf({{"self", naming({"self"})}});
+    CPawnScript selfScript(nullptr);
+    testing::internal::CaptureStdout();
+    selfScript.Load(self->head, "self");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("being read"), std::string::npos);
+    EXPECT_EQ(selfScript.NestedScriptCount(), 0u);
+    EXPECT_EQ(selfScript.RefusedElements(), 1u);
+    TPawn* pawn = BuildPawnFromScript(&selfScript, CreatePawnTask(&stage, nullptr));
+    EXPECT_EQ(pawn->firstChild(), nullptr) << "the refused element builds nothing";
+
+    auto mutual = packOf({{"a", naming({"b"})}, {"b", naming({"a", "c"})}, {"c", naming({})}});
+    CPawnScript a(nullptr);
+    a.Load(mutual->head, "a");
+    ASSERT_EQ(a.NestedScriptCount(), 1u);
+    const CPawnScript* b = a.GetNestedScript(0);
+    EXPECT_EQ(b->RefusedElements(), 1u);
+    EXPECT_EQ(b->NestedScriptCount(), 1u) << "the load goes on after the refusal";
+    EXPECT_EQ(b->GetNestedScript(0)->GetName(), CHashWrap("c"));
+
+    // A chain of distinct scripts ends at ten.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> chain;
+    for (int i = 0; i < 12; ++i) {
+        chain.emplace_back("s" + std::to_string(i), naming({"s" + std::to_string(i + 1)}));
+    }
+    auto links = packOf(chain);
+    CPawnScript first(nullptr);
+    first.Load(links->head, "s0");
+    const CPawnScript* last = &first;
+    int depth = 1;
+    while (last->NestedScriptCount() != 0) {
+        last = last->GetNestedScript(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 10);
+    EXPECT_EQ(last->RefusedElements(), 1u);
+}
+
+TEST_F(PawnBuild, ADeferredBlockThatSendsItsOwnTriggerIsBuiltOnce) {
+    PawnScriptWriter doc;
+    const auto block = doc.element(doc.root(), 29);
+    doc.hash(block, 76, "Open");
+    doc.hash(doc.element(block, 56), 90, "Open");
+    CPawnScript script(nullptr);
+    read(script, doc.build());
+    registerMarkPart(script.GetSubHub(0), "door", 4);
+    TPawn* pawn = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    testing::internal::CaptureStdout();
+    pawn->Send(CHashWrap("Open"), nullptr);
+    const std::string report = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(partNames(pawn), std::vector<std::string>{"door:4"});
+    EXPECT_NE(report.find("asked for itself"), std::string::npos) << report;
+    // The next trigger from outside builds it again.
+    pawn->Send(CHashWrap("Open"), nullptr);
+    EXPECT_EQ(partNames(pawn), (std::vector<std::string>{"door:4", "door:4"}));
+}
+
 TEST_F(PawnBuild, AReaderErrorLeavesTheStacksWhole) {
     PawnScriptWriter doc;
     const auto block = doc.element(doc.root(), 29);
@@ -406,7 +471,7 @@ TEST_F(PawnBuild, DamagedDocumentsEndTheListOrAreRefused) {
     } cases[] = {
         {"child outside", damaged(doc.offsetOf(first) + 4, 0x00FFFF00u)},
         {"sibling outside", damaged(doc.offsetOf(first), 0x00FFFF00u)},
-        {"attribute count past the end", damaged(doc.offsetOf(first) + 4, 0xFF000000u)},
+        {"attribute count past the end", damaged(doc.offsetOf(first) + 4, 0x7F000000u)},
     };
     for (const auto& c : cases) {
         CPawnScript damagedScript(nullptr);

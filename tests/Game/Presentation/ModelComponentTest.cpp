@@ -337,11 +337,25 @@ TEST_F(ModelComponentTest, AddModelAddsOnlyForItsNameAndGatesThePhysics) {
     ASSERT_EQ(affectors.size(), 1u);
     EXPECT_FALSE(affectors[0]->isActive());
     send("SwapModel", &request);
-    send("ChangeModel", model);
-    EXPECT_TRUE(affectors[0]->isActive());
+    EXPECT_TRUE(affectors[0]->isActive()) << "the swap gates the soft body of the shown model";
     Physics::NormalizeRequest normalize{1, 3};
     send("PhysicsNormalize", &normalize);
     EXPECT_TRUE(affectors[0]->requestPending());
+
+    // A second model with its own soft body: each swap leaves only the shown model's one running.
+    AddModelRequest second = request;
+    second.model = load({"root", "hair0", "hair1"}, 1);
+    second.modelId = 5;
+    send("AddModel", &second);
+    affectors = model->collectComponents<Physics::ModelAffector>("ModelAffector");
+    ASSERT_EQ(affectors.size(), 2u);
+    for (const std::uint32_t shown : {4u, 5u, 4u}) {
+        request.modelId = shown;
+        send("SwapModel", &request);
+        EXPECT_EQ(model->getCurrentKey(), static_cast<std::int32_t>(shown));
+        EXPECT_EQ(affectors[0]->isActive(), shown == 4) << shown;
+        EXPECT_EQ(affectors[1]->isActive(), shown == 5) << shown;
+    }
 }
 
 TEST_F(ModelComponentTest, CharacterModelDeadEffectsAndAppearance) {

@@ -113,6 +113,9 @@ protected:
             return nullptr;
         }
         choose(mode);
+        if (beforeStage) {
+            beforeStage();
+        }
         // A continued story: the first chapter's opening fade does not wait for its cutscene.
         game().SetFlag("ContinueGame", mode == 1 ? 1 : 0);
         TGameScene* scene = startStage();
@@ -184,6 +187,8 @@ protected:
 
     TestSupport::TempDir dir{true};
     TestSupport::StageDataTree tree;
+    // Runs in play() once the mode is chosen, before the stage starts (the menu's further choices).
+    std::function<void()> beforeStage;
     XelEngine::ComponentManager manager;
     CEvent hub;
     TestSupport::RecordingTask root;

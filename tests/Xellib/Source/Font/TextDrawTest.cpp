@@ -251,6 +251,22 @@ TEST_F(TextDraw, TheBudgetCountsCharactersAndATagRightAfterTheLastStillApplies) 
     EXPECT_FALSE(context.drawText("ab", -1, DrawParam{}));
 }
 
+TEST_F(TextDraw, ALongTextDrawsEveryCharacterItMeasured) {
+    DrawParam param = params(add("Face", TestSupport::asciiFont()));
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += static_cast<char>('a' + i % 26);
+    }
+    text += "\xE3\x81\x82z"; // a character the face lacks draws the star
+    DrawContext context;
+    ASSERT_TRUE(context.drawText(text.c_str(), -1, param));
+    std::string drawn;
+    for (const auto& batch : draws()) {
+        drawn += batch.text;
+    }
+    EXPECT_EQ(drawn, text.substr(0, 1000) + "*z");
+}
+
 TEST_F(TextDraw, BatchesHoldFiftySevenGlyphsAndBreakAtEveryPageChange) {
     TestSupport::GlyphSpec other;
     other.code = 'b';

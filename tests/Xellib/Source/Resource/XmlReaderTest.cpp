@@ -138,6 +138,25 @@ TEST(XmlReader, AttributesReadByKeyFirstOccurrenceWins) {
     walk(reader, image);
 }
 
+TEST(XmlReader, ACountByteOf0x80OrMoreMeansNoAttributes) {
+    for (const std::uint8_t count : {std::uint8_t{0x80}, std::uint8_t{0xFF}}) {
+        SCOPED_TRACE(int(count));
+        BinaryXmlWriter doc;
+        const auto node = doc.element(doc.root(), 3);
+        doc.integer(node, 80, -7);
+        auto image = doc.build();
+        image[doc.offsetOf(node) + 7] = count;
+        FirstNodeReader reader([](const CXmlNode& first) {
+            EXPECT_EQ(first.GetAttributeCount(), 0u);
+            std::uint32_t raw = 99;
+            EXPECT_FALSE(first.FindAttribute(80, raw));
+            EXPECT_EQ(raw, 99u);
+            EXPECT_TRUE(first.GetAttributes().begin() == first.GetAttributes().end());
+        });
+        walk(reader, image);
+    }
+}
+
 TEST(XmlReader, AttributePairsIterateOnceInStoredOrder) {
     BinaryXmlWriter doc;
     const auto node = doc.element(doc.root(), 3);
@@ -251,7 +270,7 @@ TEST(XmlReader, RefusesMalformedDocuments) {
         {"cut inside the attributes",
          [](auto& image, const auto& doc) { image.resize(doc.offsetOf(1) + 14); }},
         {"attribute count past the end",
-         [](auto& image, const auto& doc) { image[doc.offsetOf(5) + 7] = 0xFF; }},
+         [](auto& image, const auto& doc) { image[doc.offsetOf(5) + 7] = 0x7F; }},
         {"child offset past the end",
          [](auto& image, const auto& doc) { putU32(image, doc.offsetOf(1) + 4, 0x00FFFFF0u | (1u << 24)); }},
         {"sibling pointing back",

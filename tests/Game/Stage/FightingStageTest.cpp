@@ -1,0 +1,226 @@
+#include "Game/Character/Character.h"
+#include "Game/Character/CharacterComponent.h"
+#include "Game/Character/OrderMoveRecord.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/InstallGameServices.h"
+#include "Game/Pawn/Health.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Stage/StageServices.h"
+#include "Runtime/Private/DataBase/ActAdjustDataBase.h"
+#include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "tests/Game/Stage/StageFixture.h"
+#include "tests/support/AIDataWriter.h"
+#include "tests/support/BinaryXmlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using StageTest::StageFixture;
+
+constexpr std::uint32_t kRDown = 0x80;
+
+template <typename Part> Part* findPart(TPawn* pawn) {
+    for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
+        if (auto* part = dynamic_cast<Part*>(t)) {
+            return part;
+        }
+    }
+    return nullptr;
+}
+
+float planar(const Xellib::Vector4& p, const Xellib::Vector4& q) {
+    return std::hypot(p.x - q.x, p.z - q.z);
+}
+
+float distance(TPawn* a, TPawn* b) {
+    const Xellib::Vector4 p = a->GetTrans();
+    const Xellib::Vector4 q = b->GetTrans();
+    return std::hypot(p.x - q.x, p.z - q.z);
+}
+
+// The story stage over the fighting data: the heroine at the start point and a zombie of placement
+// list 0 that the enemy manager places. Frames run the task tree and then the engine, as the frame
+// driver's update phase does; the pad is the logical pad the frame driver refreshes.
+class FightingStage : public StageFixture {
+protected:
+    void SetUp() override {
+        StageFixture::SetUp();
+        InstallGameServices(); // as the program's entry does: the character component's AI maker
+        Xellib::UnifiedPad::resetForTesting();
+    }
+    void TearDown() override {
+        Xellib::UnifiedPad::resetForTesting();
+        StageFixture::TearDown();
+    }
+
+    // Boots and plays; the engine root task's boot step registers the adjust data base it reads.
+    TGameScene* fight() {
+        TGameScene* scene = play(1);
+        std::ifstream file(dir.path() / "GameData" / "adjdatabase.qadjdbpkg", std::ios::binary);
+        adjust.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        EXPECT_FALSE(adjust.empty());
+        XelEngine::Component::Action::ActAdjustDataBase::getInstance()->registAdjDataBase(adjust.data(),
+                                                                                          adjust.size());
+        return scene;
+    }
+    void engineFrame(std::uint32_t held = 0) {
+        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        row.pressed = held & ~_held;
+        row.released = _held & ~held;
+        row.held = held;
+        _held = held;
+        frame();
+        manager.update(1.0f);
+        manager.sync();
+    }
+    bool engineUntil(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            engineFrame();
+        }
+        return done();
+    }
+    // Places entry 0 of list 0 through the stage's enemy manager and waits for its pawn.
+    TPawn* placeZombie() {
+        CEnemyManager* enemies = CEnemyManager::GetCurrent();
+        EXPECT_NE(enemies, nullptr);
+        if (enemies == nullptr || !enemies->AppearChara(0)) {
+            ADD_FAILURE() << "no placement";
+            return nullptr;
+        }
+        EXPECT_TRUE(engineUntil([&] { return !enemies->LivePawns(0).empty(); }));
+        return enemies->LivePawns(0).empty() ? nullptr : enemies->LivePawns(0).front();
+    }
+
+    std::vector<char> adjust;
+
+private:
+    std::uint32_t _held = 0;
+};
+
+// The zombie's AI takes the heroine as its target and walks up to her; her combo, pressed on the
+// logical pad, starts.
+TEST_F(FightingStage, ThePlacedZombieWalksToTheHeroineAndHerComboStarts) {
+    ASSERT_NE(fight(), nullptr);
+    TPawn* heroine = game().playerPawn;
+    ASSERT_NE(heroine, nullptr);
+    TPawn* zombie = placeZombie();
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_STREQ(zombie->GetName().c_str(), "zk00_zmbman");
+
+    float stick = 0.0f;
+    zombie->Bind("OrderMove", [&stick](void* data) {
+        stick = std::max(stick, static_cast<const OrderMoveRecord*>(data)->length);
+        return false;
+    });
+    const float start = distance(heroine, zombie);
+    EXPECT_TRUE(engineUntil([&] { return distance(heroine, zombie) < 2.0f; }))
+        << "from " << start << " to " << distance(heroine, zombie);
+    EXPECT_GT(stick, 0.5f) << "the AI's stick drives the zombie";
+
+    int combos = 0;
+    heroine->Bind("StartCombo", [&combos](void*) {
+        ++combos;
+        return false;
+    });
+    engineFrame(kRDown);
+    engineFrame(0);
+    EXPECT_EQ(combos, 1);
+}
+
+TEST_F(FightingStage, TheZombieStopsAtTheClear) {
+    tree.clearSceneFlow = 1; // the success plays the clear sequence
+    ASSERT_NE(fight(), nullptr);
+    TPawn* zombie = placeZombie();
+    ASSERT_NE(zombie, nullptr);
+    int running = 0;
+    zombie->Bind("SetMoveRotateEnable", [&running](void*) {
+        ++running;
+        return false;
+    });
+    EXPECT_TRUE(engineUntil([&] { return running > 5; }));
+    EXPECT_TRUE(GetAISwitch());
+
+    game().SetVar("Trigger", 1); // the flow's mission success
+    EXPECT_TRUE(engineUntil([&] { return !GetAISwitch(); }, 200)) << "the clear stops the AI";
+    const int before = running;
+    for (int i = 0; i < 30; ++i) {
+        engineFrame();
+    }
+    EXPECT_EQ(running, before) << "no AI step after the clear";
+}
+
+TEST_F(FightingStage, AnEventPointOfThePlacementIsWhereTheZombieWalks) {
+    // Points 1 to 5 of the start point's area; the zombie's one behaviour walks to point 5.
+    const Xellib::Vector4 five{-6.0f, 0.0f, 12.0f, 1.0f};
+    for (int i = 1; i <= 5; ++i) {
+        const float x = i == 5 ? five.x : 20.0f;
+        tree.placements.push_back(
+            TestSupport::PlacementEntryWriter().list(3).kind(0).eventType(1).position(x, 0.0f, five.z));
+    }
+    TestSupport::AIDataWriter ai;
+    TestSupport::AIDataWriter::Behaviour go;
+    go.key = 100;
+    go.id = 1;
+    go.action = 8;
+    go.parameters = {5, 100, 0, 0, 0};
+    ai.behaviours = {go};
+    tree.zombieAI = ai.pack();
+    ASSERT_NE(fight(), nullptr);
+    TPawn* zombie = placeZombie();
+    ASSERT_NE(zombie, nullptr);
+    EXPECT_TRUE(engineUntil([&] { return planar(zombie->GetTrans(), five) < 0.5f; }))
+        << "at " << zombie->GetTrans().x << ", " << zombie->GetTrans().z;
+}
+
+TEST_F(FightingStage, TwoHeroinesWithUnlistedAIDataAreBothBuilt) {
+    beforeStage = [this] { game().SetPlayerCharacter(game().player2, 1); };
+    ASSERT_NE(fight(), nullptr);
+    for (const char* name : {"pl00_eko", "pl01_venn"}) {
+        SCOPED_TRACE(name);
+        TPawn* heroine = action()->GetPlayerController()->FindPlayerByName(name);
+        ASSERT_NE(heroine, nullptr);
+        EXPECT_STREQ(heroine->GetName().c_str(), name);
+        EXPECT_NE(findPart<TCharacter>(heroine), nullptr);
+        EXPECT_NE(findPart<THealth>(heroine), nullptr);
+    }
+}
+
+TEST_F(FightingStage, ARefusedEnemyDocumentBuildsNoPawn) {
+    // A group part, then a stun part whose name lies past the end: the document is refused there.
+    TestSupport::PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 21), 0, "Groupe");
+    const auto stun = doc.element(doc.root(), 19);
+    doc.text(stun, 0, "Stun");
+    tree.zombieScript = doc.build();
+    const std::uint32_t pastTheEnd = 0x00100000u;
+    std::memcpy(tree.zombieScript.data() + doc.offsetOf(stun) + 16, &pastTheEnd, 4);
+    ASSERT_NE(fight(), nullptr);
+    CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    ASSERT_NE(enemies, nullptr);
+    EXPECT_EQ(enemies->FindPawnScript(TestSupport::StageDataTree::kZombieKind), nullptr);
+    enemies->AppearChara(0);
+    for (int i = 0; i < 10; ++i) {
+        engineFrame();
+    }
+    EXPECT_TRUE(enemies->LivePawns(-1).empty());
+}
+
+TEST_F(FightingStage, APracticeWithoutThePlayerGroupRuns) {
+    tree.groups = {{"Enemy", 0x2}};
+    TGameScene* scene = play(4);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(game().playerPawn, nullptr);
+    EXPECT_TRUE(runUntil([&] { return action()->PracticeSpawned() > 0; }, 2000));
+}
+
+} // namespace
