@@ -21,8 +21,8 @@ namespace {
 CCommonUiCtrl* g_commonUiCtrl = nullptr;
 
 constexpr std::int32_t kQuestSoundTrack = 6;
-constexpr const char* kMenuTitleModels[] = {"Menutitle_ja", "Menutitle_en", "Menutitle_zh-TW", "Menutitle_zh-CN",
-                                            "Menutitle_ko"};
+constexpr const char* kMenuTitleModels[] = {"Menutitle_ja", "Menutitle_en", "Menutitle_zh-TW",
+                                            "Menutitle_zh-CN", "Menutitle_ko"};
 constexpr const char* kWipeCover[] = {"in", "in1"};
 constexpr const char* kWipeLoop[] = {"loop", "loop1"};
 constexpr const char* kWipeUncover[] = {"out", "out1"};
@@ -110,9 +110,9 @@ void CCommonUiCtrl::Build(UI_LAYER base) {
     savingIcon.element = GetElement("saving", 0);
     savingIcon.game = game;
 
-    const std::pair<const char*, std::int32_t> priorities[] = {{"tutorial", 206},     {"loading_base", 202},
-                                                                {"loading_logo", 201}, {"hic_panel", 208},
-                                                                {"wipe", 207},         {"pnl_questClear", 205}};
+    const std::pair<const char*, std::int32_t> priorities[] = {
+        {"tutorial", 206},  {"loading_base", 202}, {"loading_logo", 201},
+        {"hic_panel", 208}, {"wipe", 207},         {"pnl_questClear", 205}};
     for (const auto& [name, priority] : priorities) {
         GetElement(name, 0)->SetPriority(priority);
     }
@@ -159,8 +159,8 @@ void CCommonUiCtrl::OpenWipe(bool firstVariant) {
 
 bool CCommonUiCtrl::IsWipeSettled() const {
     // A screen that was never built has no wipe: it counts as covered once its (empty) cover ended.
-    return (wipe.element == nullptr && wipe.state == 2) || IsCurrent(wipe.element, "loop") || IsCurrent(wipe.element, "loop1") || wipe.state == 0 ||
-           wipe.state == 3;
+    return (wipe.element == nullptr && wipe.state == 2) || IsCurrent(wipe.element, "loop") ||
+           IsCurrent(wipe.element, "loop1") || wipe.state == 0 || wipe.state == 3;
 }
 
 void CCommonUiCtrl::CloseWipe() {

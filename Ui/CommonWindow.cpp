@@ -17,15 +17,8 @@ using namespace UiWidget;
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kLeft = 1u << 3;
-constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kSquare = 1u << 6;
-constexpr std::uint32_t kDecide = 1u << 7;
-constexpr std::uint32_t kNextTab = 1u << 8;
-constexpr std::uint32_t kPreviousTab = 1u << 9;
+constexpr std::uint32_t kNextTab = kR1;
+constexpr std::uint32_t kPreviousTab = kL1;
 
 constexpr std::int32_t kOkArea = 235;
 constexpr std::int32_t kYesArea = 233;
@@ -42,8 +35,9 @@ constexpr const char* kDecideSound = "sys_decision_2";
 constexpr const char* kRefusedSound = "sys_ng_1";
 constexpr const char* kCursorSound = "sys_cursor_1";
 
-constexpr const char* kRowParts[] = {"select_on_color", "select_arrow", "select_arrow_blood", "select_list_on",
-                                     "select_on",       "select_off",   "select_lock"};
+constexpr const char* kRowParts[] = {"select_on_color", "select_arrow", "select_arrow_blood",
+                                     "select_list_on",  "select_on",    "select_off",
+                                     "select_lock"};
 constexpr const char* kSelectedButtonJoints[] = {"button_base", "button_mask", "button_gra", "button_inner",
                                                  "button_pattern"};
 
@@ -388,7 +382,8 @@ void CCommonWindow::OpenYesNo(const char* question, bool yesFirst) {
     Hide(_elements.okButton);
 }
 
-void CCommonWindow::OpenList(const char* caption, Names names, const std::uint8_t* enabled, std::int32_t count) {
+void CCommonWindow::OpenList(const char* caption, Names names, const std::uint8_t* enabled,
+                             std::int32_t count) {
     count = clampCount(count);
     openCommon(4);
     cancelAllowed = 1;
@@ -427,9 +422,9 @@ void CCommonWindow::OpenList(const char* caption, Names names, const std::uint8_
     hideUnused();
 }
 
-void CCommonWindow::OpenTabbedList(const char* caption, Names names0, Names names1, const std::uint8_t* enabled0,
-                                   const std::uint8_t* enabled1, std::int32_t total0, std::int32_t total1,
-                                   std::uint8_t decideCloses) {
+void CCommonWindow::OpenTabbedList(const char* caption, Names names0, Names names1,
+                                   const std::uint8_t* enabled0, const std::uint8_t* enabled1,
+                                   std::int32_t total0, std::int32_t total1, std::uint8_t decideCloses) {
     total0 = clampCount(total0);
     total1 = clampCount(total1);
     openCommon(5);
@@ -493,40 +488,40 @@ void CCommonWindow::OpenBgmList(const LIST_ITEM (*source)[kListCapacity], std::i
     refreshTabbedRows();
 }
 
-void CCommonWindow::SetListCursor(std::int32_t position) {
+void CCommonWindow::reopenList(std::int32_t position, std::int32_t listMode) {
     if (position >= 0 && position < rows) {
-        cursor = position < top ? 0 : std::clamp(position - top, 0, std::max(std::min(rows, kRowCount) - 1, 0));
+        cursor =
+            position < top ? 0 : std::clamp(position - top, 0, std::max(std::min(rows, kRowCount) - 1, 0));
         top = position - cursor;
     }
     if (!IsCurrent(_elements.window, "loop") && !IsCurrent(_elements.window, "in")) {
         Play(_elements.window, "in");
     }
     result = 0;
-    mode = 4;
-    refreshRows();
+    mode = listMode;
+    if (listMode == 4) {
+        refreshRows();
+    } else {
+        refreshTabbedRows();
+    }
     Show(_elements.window, false);
-    Hide(_elements.scrollFrame);
-    Hide(_elements.scrollBar);
-    hideRowParts();
+    if (listMode == 4) {
+        Hide(_elements.scrollFrame);
+        Hide(_elements.scrollBar);
+        hideRowParts();
+    } else {
+        Show(_elements.tabStrip);
+    }
     Hide(_elements.okButton);
     hideUnused();
 }
 
+void CCommonWindow::SetListCursor(std::int32_t position) {
+    reopenList(position, 4);
+}
+
 void CCommonWindow::SetTabbedListCursor(std::int32_t position) {
-    if (position >= 0 && position < rows) {
-        cursor = position < top ? 0 : std::clamp(position - top, 0, std::max(std::min(rows, kRowCount) - 1, 0));
-        top = position - cursor;
-    }
-    if (!IsCurrent(_elements.window, "loop") && !IsCurrent(_elements.window, "in")) {
-        Play(_elements.window, "in");
-    }
-    result = 0;
-    mode = 5;
-    refreshTabbedRows();
-    Show(_elements.window, false);
-    Show(_elements.tabStrip);
-    Hide(_elements.okButton);
-    hideUnused();
+    reopenList(position, 5);
 }
 
 void CCommonWindow::Update() {
@@ -662,7 +657,8 @@ void CCommonWindow::scrollOrHover() {
     if (count > rows && count > 0) {
         const CUiScrollArea bar(kScrollArea, static_cast<float>(rows) / static_cast<float>(count));
         if (bar.IsHeld()) {
-            top = static_cast<std::int32_t>(std::round(static_cast<float>(count - rows) * bar.GetScrollRate()));
+            top =
+                static_cast<std::int32_t>(std::round(static_cast<float>(count - rows) * bar.GetScrollRate()));
             cursor = std::min(cursor, count - top);
             dragged = true;
         }
@@ -757,13 +753,17 @@ void CCommonWindow::inputTabbedList() {
     clampList(before, tabBefore);
 }
 
-void CCommonWindow::refreshRows() {
+void CCommonWindow::refreshSelection() {
     for (std::int32_t i = 0; i < kRowCount; ++i) {
         rowSelected[std::size_t(i)] = i < rows && i == cursor ? 1 : 0;
     }
     for (std::int32_t i = 0; i < 2; ++i) {
         tabSelected[std::size_t(i)] = i < tabCount && i == tab ? 1 : 0;
     }
+}
+
+void CCommonWindow::refreshRows() {
+    refreshSelection();
     for (std::int32_t i = 0; i < kRowCount; ++i) {
         const std::int32_t position = std::clamp(top + i, 0, kListCapacity - 1);
         const LIST_ENTRY& entry = entries[std::size_t(position)];
@@ -774,12 +774,7 @@ void CCommonWindow::refreshRows() {
 }
 
 void CCommonWindow::refreshTabbedRows() {
-    for (std::int32_t i = 0; i < kRowCount; ++i) {
-        rowSelected[std::size_t(i)] = i < rows && i == cursor ? 1 : 0;
-    }
-    for (std::int32_t i = 0; i < 2; ++i) {
-        tabSelected[std::size_t(i)] = i < tabCount && i == tab ? 1 : 0;
-    }
+    refreshSelection();
     std::int32_t chosen = -1;
     if (const std::int32_t situation = items[0][0].situation; situation >= 0) {
         if (const CSystemSound* sound = CSystemSound::GetGlobal()) {

@@ -165,6 +165,8 @@ private:
     void scrollOrHover();
     void inputList();
     void inputTabbedList();
+    void reopenList(std::int32_t position, std::int32_t listMode);
+    void refreshSelection();
     void refreshRows();
     void refreshTabbedRows();
     void setHooks();

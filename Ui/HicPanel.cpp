@@ -293,7 +293,7 @@ void CCommonNoticeWindow::Update() {
     case 2: {
         const Xellib::Pad pad(0);
         const bool rightClick = (Xellib::WmMouse::getInstance()->state().pressed & Xellib::kMouseRight) != 0;
-        if ((pad.pressed & ((1u << 7) | (1u << 4))) != 0 || CUiHitArea(235).IsClicked() || rightClick) {
+        if ((pad.pressed & (kDecide | kCancel)) != 0 || CUiHitArea(235).IsClicked() || rightClick) {
             Close();
             Play(_button, "in");
         }

@@ -16,8 +16,6 @@ using namespace UiWidget;
 
 namespace {
 
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kLeft = 1u << 3;
 constexpr float kDropInterval = 6.0f;
 constexpr std::int32_t kTipCategory = 3;
 

@@ -21,12 +21,6 @@ using namespace UiWidget;
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kDecide = 1u << 7;
-constexpr std::uint32_t kR1 = 1u << 8;
-constexpr std::uint32_t kL1 = 1u << 9;
 constexpr std::int32_t kPreviousArea = 236;
 constexpr std::int32_t kNextArea = 237;
 constexpr std::int32_t kTutorialCategory = 7;

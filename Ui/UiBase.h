@@ -232,6 +232,8 @@ protected:
 
 private:
     void BindMotion();
+    // The current animation's frame, start and end, from the motion when one plays.
+    void playedFrames(float& frame, float& start, float& end) const;
     void PlayValues(const UiAnimation& animation, float frame, float rate);
 
     UI_WRK _work;

@@ -91,7 +91,8 @@ std::int32_t TUiBound::update() {
         if (!_updateRefused) {
             _updateRefused = true;
             Xellib::DebugLog::getInstance().printError(tsd::string(
-                (std::string("common screen: ") + error.what() + "; its widgets skip what is missing").c_str()));
+                (std::string("common screen: ") + error.what() + "; its widgets skip what is missing")
+                    .c_str()));
         }
     }
     return Running;

@@ -4,12 +4,24 @@
 #include "Ui/ScriptUi.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // What the common widgets ask of their elements. A widget of a screen that was never built has no
 // elements: it then shows nothing, plays nothing, and its animations count as ended, so an opener that
 // waits on it moves on. Update thread.
 namespace UiWidget {
+
+// Logical buttons of the pad view.
+inline constexpr std::uint32_t kUp = 1u << 0;
+inline constexpr std::uint32_t kRight = 1u << 1;
+inline constexpr std::uint32_t kDown = 1u << 2;
+inline constexpr std::uint32_t kLeft = 1u << 3;
+inline constexpr std::uint32_t kCancel = 1u << 4;
+inline constexpr std::uint32_t kSquare = 1u << 6;
+inline constexpr std::uint32_t kDecide = 1u << 7;
+inline constexpr std::uint32_t kR1 = 1u << 8;
+inline constexpr std::uint32_t kL1 = 1u << 9;
 
 inline void Show(CUiBase* element, bool subtree = true) {
     if (element != nullptr) {

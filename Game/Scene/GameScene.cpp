@@ -738,13 +738,13 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
     case 25:
         _eventPack.Load(*_currentLists, game->currentArea);
         _continueFlag = 1;
-        appendChild(TTimerEvent<std::function<void()>>::Create([] {
-                                                                   if (CLoadingScreen* loading =
-                                                                           CLoadingScreen::GetInstance()) {
-                                                                       loading->Close();
-                                                                   }
-                                                               },
-                                                               0.5f, false, nullptr, 9, true));
+        appendChild(TTimerEvent<std::function<void()>>::Create(
+            [] {
+                if (CLoadingScreen* loading = CLoadingScreen::GetInstance()) {
+                    loading->Close();
+                }
+            },
+            0.5f, false, nullptr, 9, true));
         break;
     case 26:
         startSurvivalWave();

@@ -11,7 +11,8 @@ std::int32_t TTutorial::first() {
 
 std::int32_t TTutorial::update() {
     // Without a common screen there is no viewer to wait for.
-    if (const CTutorialViewer* viewer = CTutorialViewer::GetCommon(); viewer != nullptr && viewer->state != -1) {
+    if (const CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+        viewer != nullptr && viewer->state != -1) {
         return Running;
     }
     if (parent() != nullptr) {

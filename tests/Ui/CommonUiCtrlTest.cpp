@@ -1,9 +1,9 @@
+#include "Ui/CommonUiCtrl.h"
 #include "Common/GameText.h"
 #include "Game/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Menu/Quest/Quest.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Ui/UiBound.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/Event.h"
@@ -87,7 +87,10 @@ protected:
             .add("TUTORIAL_TITLE_005", "Guarding")
             .add("TUTORIAL_DISC_005", "[a][b]Hold the button.")
             .add("TUTORIAL_DISC_005", "Let go in time.");
-        categories[8].add("QUEST_CLEAR_TEXT", "zero").add("QUEST_CLEAR_TEXT", "one").add("QUEST_CLEAR_TEXT", "two");
+        categories[8]
+            .add("QUEST_CLEAR_TEXT", "zero")
+            .add("QUEST_CLEAR_TEXT", "one")
+            .add("QUEST_CLEAR_TEXT", "two");
         texts.addGameTexts("en", categories);
         texts.boot();
     }
@@ -96,8 +99,8 @@ protected:
     void build() {
         TestSupport::CommonScreenWriter writer;
         addModel("ui_common_window_select_list00", 8,
-                 {"root", "select_on_color", "select_arrow", "select_arrow_blood", "select_list_on", "select_on",
-                  "select_off", "select_lock"});
+                 {"root", "select_on_color", "select_arrow", "select_arrow_blood", "select_list_on",
+                  "select_on", "select_off", "select_lock"});
         std::vector<std::string> drops = {"root"};
         for (int i = 0; i < 10; ++i) {
             char name[16];
@@ -129,9 +132,7 @@ protected:
         }
     }
     void press(std::uint32_t buttons) {
-        TestSupport::setPad(buttons);
-        frame();
-        TestSupport::setPad(0);
+        TestSupport::pressFor(buttons, [this] { frame(); });
     }
     CScriptUi* element(const char* name, int index = 0) { return common.GetElement(name, index); }
 
@@ -160,9 +161,9 @@ struct ListNames {
 TEST_F(CommonScreenTest, BuildSetsTheOverlayPrioritiesAndAMissingElementFailsWithWhatCameBeforeKept) {
     build();
     EXPECT_EQ(CCommonUiCtrl::GetInstance(), &common);
-    const std::pair<const char*, int> priorities[] = {{"hic_panel", 208},      {"wipe", 207},
-                                                       {"tutorial", 206},       {"pnl_questClear", 205},
-                                                       {"loading_base", 202},   {"loading_logo", 201}};
+    const std::pair<const char*, int> priorities[] = {{"hic_panel", 208},    {"wipe", 207},
+                                                      {"tutorial", 206},     {"pnl_questClear", 205},
+                                                      {"loading_base", 202}, {"loading_logo", 201}};
     for (const auto& [name, priority] : priorities) {
         EXPECT_EQ(element(name)->GetPriority(), priority) << name;
     }
@@ -561,7 +562,8 @@ TEST_F(UiTaskTest, ItOwnsTheRootAndTheCommonScreenAndAnswersThePlayEventsEveryTi
     AttachToUiRoot(front);
     send("EndGameLoad");
     const auto& children = GetUiRoot()->getChildren();
-    EXPECT_LT(std::find(children.begin(), children.end(), front), std::find(children.begin(), children.end(), back));
+    EXPECT_LT(std::find(children.begin(), children.end(), front),
+              std::find(children.begin(), children.end(), back));
 
     for (int round = 0; round < 2; ++round) {
         send("StartActionGame");

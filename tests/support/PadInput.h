@@ -23,4 +23,11 @@ inline void setPad(std::uint32_t buttons) {
     row.repeated = buttons;
 }
 
+// The buttons held down for one frame of the caller, then let go.
+template <typename Frame> void pressFor(std::uint32_t buttons, Frame&& frame) {
+    setPad(buttons);
+    frame();
+    setPad(0);
+}
+
 } // namespace TestSupport

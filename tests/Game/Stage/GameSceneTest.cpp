@@ -27,6 +27,7 @@
 #include "tests/support/StoreAchievements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -326,11 +327,14 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         game().storyMusicFlag = 0;
         TGameScene* scene = startStage();
         ASSERT_NE(scene, nullptr);
+        const int plays = bootEvents("StartActionGame");
         ASSERT_TRUE(runUntil([&] {
             return scene->GetActionTask() != nullptr &&
                    scene->GetActionTask()->GetPlayerController() != nullptr &&
                    !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
         }));
+        // The player pauses once play has started (the loading screen has gone).
+        ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") > plays; }));
         const int started = bootEvents("ResetGame");
         restart();
         ASSERT_TRUE(
@@ -386,7 +390,8 @@ TEST_F(GameSceneTest, TheCameraResetTurnsTheCameraBehindThePlayerAtOnce) {
     EXPECT_FLOAT_EQ(camera->state.current.focus.x, 4.0f);
     EXPECT_FLOAT_EQ(camera->state.current.focus.y, 1.0f);
     EXPECT_FLOAT_EQ(camera->state.current.focus.z, -2.0f);
-    EXPECT_NEAR(camera->state.current.yaw, 0.5f + 3.14159265f, 1e-4f);
+    // The same direction, whichever turn the camera counts it in.
+    EXPECT_NEAR(std::remainder(camera->state.current.yaw - (0.5f + 3.14159265f), 6.2831853f), 0.0f, 1e-4f);
     // The view follows before the next frame.
     const Xellib::Vector4 eyeAfter = camera->GameCamera().getPosition();
     EXPECT_NE(eyeAfter.x, eyeBefore.x);

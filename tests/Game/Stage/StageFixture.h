@@ -153,9 +153,7 @@ protected:
     }
     // The buttons of pad 0 for one frame.
     void press(std::uint32_t buttons) {
-        TestSupport::setPad(buttons);
-        frame();
-        TestSupport::setPad(0);
+        TestSupport::pressFor(buttons, [this] { frame(); });
     }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {

@@ -46,9 +46,7 @@ protected:
     }
     // The buttons of pad 0 for one frame.
     void press(std::uint32_t buttons) {
-        TestSupport::setPad(buttons);
-        frame();
-        TestSupport::setPad(0);
+        TestSupport::pressFor(buttons, [this] { frame(); });
     }
     TestSupport::RecordingTask parent;
 };
