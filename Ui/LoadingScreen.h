@@ -28,7 +28,7 @@ public:
     CLoadingScreen(const CLoadingScreen&) = delete;
     CLoadingScreen& operator=(const CLoadingScreen&) = delete;
 
-    // The loading screen of the common screen; null while none is set up.
+    // The loading screen of the common screen; null while no common screen is initialised.
     static CLoadingScreen* GetInstance();
 
     // Looks up ("loading_base", 0) and ("loading_logo", 0); a missing one raises
