@@ -3,8 +3,12 @@
 #include "Game/GameCom.h"
 #include "Game/VariableName.h"
 
+#include "Xellib/Source/System/Singleton.h"
+
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -25,6 +29,11 @@ std::int32_t numbered(const CGameCom& game, const char* pattern, std::int32_t nu
 std::int32_t held(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
+
+// The play-time text every caller shares.
+struct PlayTimeText {
+    std::array<char, 64> text{};
+};
 
 } // namespace
 
@@ -75,10 +84,13 @@ void CResultData::Compute(std::int32_t chapter, std::int32_t money) {
             continue;
         }
         const std::int32_t* record = gameCom->GetPlayerRecord(gameCom->GetSaveSlot(), player.id);
-        player.levelBefore = record[0];
+        // A damaged save can hold any word: the level indexes the level table.
+        player.levelBefore = std::clamp(record[0], 0, kLevelCount - 1);
         const std::int32_t floor = player.levelBefore == 0 ? levelExp[0] : 0;
-        player.expBefore =
-            static_cast<std::uint32_t>(record[1]) > static_cast<std::uint32_t>(floor) ? record[1] : floor;
+        const std::uint32_t saved = static_cast<std::uint32_t>(record[1]);
+        player.expBefore = saved > static_cast<std::uint32_t>(floor)
+                               ? static_cast<std::int32_t>(std::min<std::uint32_t>(saved, kMaxExperience))
+                               : floor;
         const std::int64_t after = std::int64_t{player.expBefore} + player.expAfter;
         player.expAfter = static_cast<std::int32_t>(std::clamp<std::int64_t>(after, 0, kMaxExperience));
         player.levelAfter = LevelIndexOf(levelExp, player.expAfter);
@@ -148,4 +160,25 @@ bool CResultData::CrossesLevel(std::int32_t player, std::int32_t level) const {
         return false;
     }
     return entry.levelAfter >= level && gameCom->GetPlayerRecord(gameCom->GetSaveSlot(), entry.id)[0] < level;
+}
+
+const char* CResultData::FormatPlayTime() const {
+    std::array<char, 64>& text = Xellib::Singleton<PlayTimeText>::instance().text;
+    const auto t = static_cast<std::int32_t>(std::clamp(playTime, 0.0f, static_cast<float>(kMaxPlayTime)));
+    std::snprintf(text.data(), text.size(), "%2d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+    return text.data();
+}
+
+float CResultData::LevelGauge(std::int32_t level, std::int32_t experience) const {
+    const std::int32_t l = std::max(level, 0);
+    if (l >= kLevelCount - 1) {
+        return 1.0f;
+    }
+    const std::int64_t low = levelExp[static_cast<std::size_t>(l)];
+    const std::int64_t width = std::int64_t{levelExp[static_cast<std::size_t>(l) + 1]} - low;
+    if (width <= 0) {
+        return 0.0f;
+    }
+    return std::clamp(static_cast<float>(static_cast<double>(experience - low) / static_cast<double>(width)),
+                      0.0f, 1.0f);
 }

@@ -14,9 +14,8 @@ class CGameCom;
 std::int32_t LevelIndexOf(const std::array<std::int32_t, 99>& thresholds, std::int32_t experience);
 
 // The result of a cleared stage: scores, rank, money earned and each player's experience and level,
-// computed once from the game context when the result scene's result step runs.
-// Least form: the computation and the level crossing the result scene asks; the play-time text and the
-// gauges come with the result screen. Update thread.
+// computed once from the game context when the result scene's result step runs, then only read by the
+// result scene and the result screen. Update thread.
 class CResultData {
 public:
     static constexpr std::int32_t kLevelCount = 99;
@@ -38,6 +37,12 @@ public:
     void Compute(std::int32_t chapter, std::int32_t money);
     // The player (0 or 1) has an id, reached level index at least L and her saved level is below it.
     bool CrossesLevel(std::int32_t player, std::int32_t level) const;
+    // The play time as "hh:mm:ss" (hours padded with a blank) in one buffer shared by every caller; the
+    // text stays until the next call.
+    const char* FormatPlayTime() const;
+    // How far an experience has filled level index L, 0..1: full from level index 98 on, 0 when the level
+    // table gives the level no width.
+    float LevelGauge(std::int32_t level, std::int32_t experience) const;
 
     CGameCom* gameCom = nullptr;
     const CResultScoreList::SCORE_INFO* scoreInfo = nullptr;

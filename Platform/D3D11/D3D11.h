@@ -549,7 +549,8 @@ private:
     friend class ID3D11DeviceContext;
     ID3D11Buffer(ID3D11Device* device, const D3D11_BUFFER_DESC& desc);
     bool implements(REFIID iid) const override;
-    // A private block to write into; fresh (zero-filled) when the contents may be thrown away.
+    // A private block to write into. After a discard its contents are undefined, as on a real device: the
+    // block is reused when nothing else holds it, else a fresh one is made.
     std::vector<std::uint8_t>& writable(bool discard);
 
     D3D11_BUFFER_DESC _desc;
@@ -727,7 +728,9 @@ struct D3D11DrawRecord {
     D3D11PipelineState state;
     std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> vsConstants;
     std::array<Contents, D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT> psConstants;
-    Contents vertices0; // what vertex slot 0's buffer held at the draw
+    // What vertex slot 0's buffer held at the draw, from its start: a dynamic buffer up to the last vertex
+    // the draw read, any other whole.
+    Contents vertices0;
 };
 
 enum D3D11_QUERY {
@@ -844,6 +847,8 @@ private:
     void record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start, INT baseVertex,
                 UINT startInstance);
     void log(D3D11Call::Kind kind, std::vector<const void*> objects, std::vector<std::uint32_t> values);
+    D3D11DrawRecord::Contents verticesRead(const ID3D11Buffer& vertices, D3D11DrawRecord::Kind kind,
+                                           UINT count, UINT start, INT baseVertex) const;
 
     std::vector<ID3D11RenderTargetView*> _renderTargets; // each holds a reference
     ID3D11DepthStencilView* _depthStencil = nullptr;     // holds a reference

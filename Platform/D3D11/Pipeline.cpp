@@ -99,6 +99,44 @@ void ID3D11DeviceContext::log(D3D11Call::Kind kind, std::vector<const void*> obj
     }
 }
 
+D3D11DrawRecord::Contents ID3D11DeviceContext::verticesRead(const ID3D11Buffer& vertices,
+                                                            D3D11DrawRecord::Kind kind, UINT count,
+                                                            UINT start, INT baseVertex) const {
+    // A static block is shared: nothing rewrites it each frame. A dynamic one is mapped again for the next
+    // draw; sharing it would make that map copy the whole block, so the record copies what this draw read.
+    if (vertices.desc().Usage != D3D11_USAGE_DYNAMIC) {
+        return vertices.snapshot();
+    }
+    const bool indexed =
+        kind == D3D11DrawRecord::Kind::DrawIndexed || kind == D3D11DrawRecord::Kind::DrawIndexedInstanced;
+    std::uint64_t last = std::uint64_t{start} + count; // one past the last vertex read
+    if (indexed) {
+        const ID3D11Buffer* indices = _pipeline.indexBuffer;
+        if (indices == nullptr) {
+            return vertices.snapshot();
+        }
+        const std::size_t width = _pipeline.indexFormat == DXGI_FORMAT_R32_UINT ? 4 : 2;
+        const std::vector<std::uint8_t>& bytes = indices->bytes();
+        std::uint64_t highest = 0;
+        for (std::uint64_t i = start; i < std::uint64_t{start} + count; ++i) {
+            const std::uint64_t at = _pipeline.indexOffset + i * width;
+            if (at + width > bytes.size()) {
+                break;
+            }
+            std::uint32_t index = 0;
+            std::memcpy(&index, bytes.data() + at, width);
+            highest = std::max<std::uint64_t>(highest, index);
+        }
+        const std::int64_t end = static_cast<std::int64_t>(highest) + 1 + baseVertex;
+        last = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    }
+    const std::vector<std::uint8_t>& bytes = vertices.bytes();
+    const D3D11VertexBufferBinding& binding = _pipeline.vertexBuffers[0];
+    const std::uint64_t read = std::uint64_t{binding.offset} + last * binding.stride;
+    const auto end = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(read, bytes.size()));
+    return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.begin() + end);
+}
+
 void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
                                  INT baseVertex, UINT startInstance) {
     static constexpr D3D11Call::Kind kCallOf[] = {D3D11Call::Kind::Draw, D3D11Call::Kind::DrawIndexed,
@@ -119,8 +157,8 @@ void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT in
             r.psConstants[i] = _pipeline.ps.constantBuffers[i]->snapshot();
         }
     }
-    if (_pipeline.vertexBuffers[0].buffer != nullptr) {
-        r.vertices0 = _pipeline.vertexBuffers[0].buffer->snapshot();
+    if (const ID3D11Buffer* vertices = _pipeline.vertexBuffers[0].buffer) {
+        r.vertices0 = verticesRead(*vertices, kind, count, start, baseVertex);
     }
     _draws.push_back(std::move(r));
     if (_draws.size() > kMaxDraws) {

@@ -183,7 +183,7 @@ bool ID3D11Buffer::implements(REFIID iid) const {
 }
 
 std::vector<std::uint8_t>& ID3D11Buffer::writable(bool discard) {
-    if (discard) {
+    if (_bytes.use_count() > 1 && discard) {
         _bytes = std::make_shared<std::vector<std::uint8_t>>(_desc.ByteWidth, 0);
     } else if (_bytes.use_count() > 1) {
         _bytes = std::make_shared<std::vector<std::uint8_t>>(*_bytes);

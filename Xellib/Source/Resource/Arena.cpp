@@ -57,19 +57,23 @@ struct Arena::Impl {
     std::optional<EntryTable> entries;
     std::optional<RequestQueue> queue;
     mutable std::recursive_mutex mutex;
-    // Only the destructor wakes the idle loader early. Requests wait for its next look, at most 5 ms away:
-    // waking it for each burst cost a futex round trip per file whenever it drained the queue between two
-    // requests, and a caller polls for the result once a frame anyway.
-    std::mutex stopMutex;
-    std::condition_variable stopWake;
+    // After work the loader looks for more every 5 ms for a while: a burst of requests then needs no wake-up
+    // (one per file cost a futex round trip whenever it drained the queue between two), and a caller polls
+    // for the result once a frame anyway. Idle longer, it sleeps until a request or the destructor wakes it,
+    // so an idle game spends nothing on it.
+    std::mutex wakeMutex;
+    std::condition_variable wake;
     std::thread loader;
     std::atomic<bool> stop{false};
+    std::atomic<bool> asleep{false};
+    std::atomic<bool> pending{false};
     std::size_t liveBlocks = 0;
 
     void run(Arena& arena);
     bool loadOne(Arena& arena);
     void freeData(void* data) noexcept;
     void wakeToStop();
+    void wakeForRequest();
 };
 
 Arena::Arena(void* block, std::uint32_t size) : _impl(new Impl) {
@@ -172,6 +176,7 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
             return 0;
         }
     }
+    _impl->wakeForRequest();
     return id;
 }
 
@@ -248,21 +253,42 @@ std::size_t Arena::liveBlockCount() const {
 }
 
 void Arena::Impl::run(Arena& arena) {
+    constexpr int kLooksBeforeSleep = 100; // half a second
+    int idleLooks = 0;
     while (!stop.load()) {
-        if (!loadOne(arena)) {
-            std::unique_lock lock(stopMutex);
-            stopWake.wait_until(lock, std::chrono::system_clock::now() + std::chrono::milliseconds(5),
-                                [this] { return stop.load(); });
+        if (loadOne(arena)) {
+            idleLooks = 0;
+            continue;
         }
+        std::unique_lock lock(wakeMutex);
+        if (++idleLooks < kLooksBeforeSleep) {
+            wake.wait_for(lock, std::chrono::milliseconds(5), [this] { return stop.load(); });
+            continue;
+        }
+        // A request stores `pending` before it reads `asleep`; this stores `asleep` before it reads
+        // `pending`: one of the two sees the other, so a request is never left asleep in the queue.
+        asleep.store(true);
+        wake.wait(lock, [this] { return stop.load() || pending.exchange(false); });
+        asleep.store(false);
+        idleLooks = 0;
     }
 }
 
 void Arena::Impl::wakeToStop() {
     {
-        std::lock_guard lock(stopMutex);
+        std::lock_guard lock(wakeMutex);
         stop.store(true);
     }
-    stopWake.notify_one();
+    wake.notify_one();
+}
+
+void Arena::Impl::wakeForRequest() {
+    pending.store(true);
+    if (asleep.load()) {
+        // Taking the lock waits until the loader is inside its wait, so the notice cannot fall between.
+        { std::lock_guard lock(wakeMutex); }
+        wake.notify_one();
+    }
 }
 
 // Serves the front request; false when the queue was empty.

@@ -154,6 +154,38 @@ TEST_F(PipelineTest, BuffersMapUpdateAndRefuseTheWrongUsage) {
     constant->Release();
 }
 
+TEST_F(PipelineTest, DrawRecordsKeepTheVerticesEachDrawRead) {
+    ID3D11Buffer* dynamic = buffer(1024, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER);
+    ID3D11Buffer* indices = buffer(12, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER);
+    const std::uint16_t order[6] = {0, 1, 2, 2, 1, 3};
+    context->UpdateSubresource(indices, 0, nullptr, order, 0, 0);
+    const UINT stride = 8;
+    const UINT offset = 16;
+    context->IASetVertexBuffers(0, 1, &dynamic, &stride, &offset);
+    context->IASetIndexBuffer(indices, DXGI_FORMAT_R16_UINT, 0);
+    const auto fill = [&](std::uint8_t value) {
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        ASSERT_EQ(context->Map(dynamic, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+        std::memset(mapped.pData, value, 1024);
+        context->Unmap(dynamic, 0);
+    };
+    fill(1);
+    context->Draw(3, 2);
+    fill(2);
+    context->DrawIndexed(6, 0, 1);
+    fill(3);
+
+    // Each record holds what its draw read, from the buffer's start, not what the next map wrote.
+    ASSERT_EQ(context->draws().size(), 2u);
+    const auto& plain = *context->draws()[0].vertices0;
+    const auto& indexed = *context->draws()[1].vertices0;
+    EXPECT_EQ(plain, std::vector<std::uint8_t>(16 + 5 * 8, 1));
+    EXPECT_EQ(indexed, std::vector<std::uint8_t>(16 + 5 * 8, 2)); // highest index 3, base vertex 1
+    EXPECT_EQ(dynamic->bytes(), std::vector<std::uint8_t>(1024, 3));
+    dynamic->Release();
+    indices->Release();
+}
+
 TEST_F(PipelineTest, DrawRecordsKeepTheConstantsTheDrawSaw) {
     ID3D11Buffer* constant = buffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER);
     ID3D11Buffer* vertices = buffer(48, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER);

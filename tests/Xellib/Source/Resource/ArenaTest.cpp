@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -98,6 +100,15 @@ TEST_F(ArenaTest, LoadsAndPublishesOnTheLoaderThread) {
     EXPECT_EQ(Calls::destroys, 1);
     arena->release(id);
     arena->release(12345);
+}
+
+TEST_F(ArenaTest, ARequestWakesALoaderIdleLongEnoughToSleep) {
+    file("late.bin", "late");
+    // Past the loader's spell of looking for work after the last load.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const std::uint64_t id = arena->request("late.bin", keepPolicy());
+    ASSERT_TRUE(eventually([&] { return arena->isReady(id); }));
+    EXPECT_EQ(std::memcmp(arena->lookup(id)->object, "late", 4), 0);
 }
 
 TEST_F(ArenaTest, MissingOrOutsideFilesQueueNothing) {
