@@ -51,8 +51,9 @@ void TUiBound::BuildCommon() {
 
 void TUiBound::BindHandlers(CEvent& hub) {
     hub.Bind(CHashWrap("StartGame"), [](void*) { return false; });
+    // The HUD's widgets come with the action HUD: until then it is not published, since the stage's game
+    // over and clear effect would wait on displays that never end.
     hub.Bind(CHashWrap("StartGameLoad"), [this](void* catalog) {
-        _hud.Init();
         _gameCatalog = static_cast<CFileCatalog*>(catalog);
         return false;
     });

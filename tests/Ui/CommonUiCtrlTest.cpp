@@ -551,7 +551,6 @@ TEST_F(UiTaskTest, ItOwnsTheRootAndTheCommonScreenAndAnswersThePlayEventsEveryTi
 
     CFileCatalog stage;
     send("StartGameLoad", &stage);
-    EXPECT_EQ(CActUiCtrl::GetInstance(), &task->GetActionUi());
     EXPECT_EQ(task->GetGameCatalog(), &stage);
     // Loaded elements are sorted by the end of the load.
     auto* back = XelEngine::createComponent<CScriptUi>(false);

@@ -8,6 +8,7 @@
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/Tutorial.h"
 #include "Platform/Rand.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
 
 #include <cmath>
@@ -144,6 +145,20 @@ TEST_F(GameActionTest, AFailedStoryStageShowsTheGameOverAndASurvivalRunStoresIts
         EXPECT_EQ(findChild<TGameOver>(action()) != nullptr, mode == 1) << mode;
         EXPECT_EQ(game().GetVar("ResultActionPlayTime"), mode == 3 ? 42 : 0) << mode;
         EXPECT_FALSE(action()->IsFlowRunning());
+        if (mode == 1) {
+            // The question in the common window answers the player's cursor: the second button retries.
+            CCommonWindow& window = CCommonUiCtrl::GetInstance()->commonWindow;
+            ASSERT_TRUE(runUntil([&] { return window.mode == 1 && window.IsSettled(); }, 100))
+                << "no question";
+            EXPECT_EQ(window.cursor, 0);
+            const int resets = bootEvents("ResetGame");
+            press(TestSupport::kPadRight);
+            EXPECT_EQ(window.cursor, 1);
+            press(TestSupport::kPadDecide);
+            EXPECT_EQ(window.result, 2);
+            EXPECT_TRUE(runUntil([&] { return bootEvents("ResetGame") > resets; }, 300))
+                << "the stage restarts";
+        }
         root.destroyChildren();
         appSent.clear();
         bootSent.clear();
