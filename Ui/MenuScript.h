@@ -79,6 +79,8 @@ public:
     bool IsConditionTrue(const PARAM& rule) const;
     // The trigger made of the name alone takes the state when the script has it; nothing otherwise.
     void SetTrigger(const char* name, std::uint8_t state);
+    // Arms or disarms "MenuOpen" when the script has it.
+    void SetMenuOpenTrigger(bool value) { SetTrigger("MenuOpen", value ? 1 : 0); }
 
     // Integer variables at their own width (8-bit flag, 16 or 32 bits); a float reads 0 and is not
     // written; nothing without a store.

@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
 constexpr std::int32_t kLastChapter = 24;
+constexpr std::int32_t kMaxLevelIndex = 98;
 constexpr std::int32_t kResultTrigger = 0;
 constexpr std::int32_t kMessageSize = 256;
 
@@ -91,7 +92,9 @@ void TResultScene::computeResult() {
             if (character < 0) {
                 continue;
             }
-            const std::int32_t stored = game.GetPlayerRecord(game.GetSaveSlot(), character)[0];
+            // A damaged level word (2^31 - 1) must not overflow into a negative level.
+            const std::int32_t stored =
+                std::clamp(game.GetPlayerRecord(game.GetSaveSlot(), character)[0], 0, kMaxLevelIndex);
             const std::int32_t reached = LevelIndexOf(_record.levelExp, _record.players[i].expAfter);
             skills->UpdateUnlocks(character, reached + 1, stored + 1);
         }
@@ -169,7 +172,9 @@ void TResultScene::levelUp() {
             const CResultRecord::Player& player = _record.players[i];
             const std::int32_t experience = std::min(player.expAfter, _record.levelExp[98]);
             const std::int32_t level = LevelIndexOf(_record.levelExp, experience);
-            const std::int32_t stored = game.GetPlayerRecord(game.GetSaveSlot(), character)[0];
+            // A damaged level word (2^31 - 1) must not overflow into a negative level.
+            const std::int32_t stored =
+                std::clamp(game.GetPlayerRecord(game.GetSaveSlot(), character)[0], 0, kMaxLevelIndex);
             const auto crosses = [&](std::int32_t at) { return level >= at && stored < at; };
             status.character = character;
             status.levelledUp = player.levelUp ? 1 : 0;

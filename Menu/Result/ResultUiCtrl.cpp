@@ -32,6 +32,6 @@ void CResultUiCtrl::ReopenChoice() {
     backgroundPriority = kBackgroundPriority;
 }
 
-bool CResultUiCtrl::HasNextChapter(const CGameCom& game, std::int32_t chapter) {
-    return game.gameMode == 1 && game.stageHandOver[0] != 2 && chapter < 24;
+bool CResultUiCtrl::StoryContinues(const CGameCom* game, std::int32_t chapter) {
+    return game != nullptr && game->gameMode == 1 && game->StoryStartKind() != 2 && chapter < 24;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/Result/LevelUpPanel.h"
 #include "Menu/Result/ResultData.h"
 
 #include <array>
@@ -10,19 +11,6 @@
 
 class CGameCom;
 
-// What the result screen shows of one player after a level-up.
-struct ResultPlayerStatus {
-    std::int32_t character = -1;
-    // 3 per level gained.
-    std::int32_t statusPoints = 0;
-    std::int32_t levelIndex = 0;
-    // Capped at the level table's last threshold.
-    std::int32_t experience = 0;
-    // 0, 1 or 2.
-    std::int32_t excLevel = 0;
-    std::uint8_t levelledUp = 0;
-};
-
 // The result screen. Least form: keeps what it was given to show and the player's choice (decision,
 // -1 none; 0 next, 1 change characters, 2 and 3 return to the menu, 4 retry), its list state and its
 // elements' active state; the scores' roll-up, the level-up allocation and the input come with the
@@ -30,6 +18,8 @@ struct ResultPlayerStatus {
 class CResultUiCtrl : public CMenuScreen<CResultUiCtrl> {
 public:
     static constexpr std::int32_t kBackgroundPriority = 1099;
+    using LEVELUP_INFO = ResultPlayerStatus;
+    using CMenuScreen::CMenuScreen;
 
     void ShowResult(const CResultRecord& record, const std::array<ResultPlayerStatus, 2>& statuses,
                     const std::vector<std::string>& messages, bool hasMessages, std::int32_t chapter);
@@ -40,8 +30,14 @@ public:
     }
     // After a character change: closes the info window when shown, state 4, decision -1, elements active.
     void ReopenChoice();
-    // Game mode 1, story start kind not 2, chapter below 24.
-    static bool HasNextChapter(const CGameCom& game, std::int32_t chapter);
+    // The story goes on after this result: a game context in game mode 1 whose story-end kind is not 2,
+    // and a chapter below 24.
+    bool CanContinueStory() const { return StoryContinues(GetOwner(), shownChapter); }
+    static bool StoryContinues(const CGameCom* game, std::int32_t chapter);
+    // The scene's name for the same rule.
+    static bool HasNextChapter(const CGameCom& game, std::int32_t chapter) {
+        return StoryContinues(&game, chapter);
+    }
 
     std::int32_t decision = -1;
     std::int32_t state = -1;

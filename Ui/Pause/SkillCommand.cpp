@@ -2,7 +2,9 @@
 
 #include "Game/GameCom.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace {
 
@@ -48,6 +50,18 @@ void CCommandSkillListDataReader::OnNode(CXmlNode node) {
             return true;
         },
         [](const CXmlNode&) {});
+}
+
+SkillCommandRecord CCommandSkillListDataReader::FindRecord(std::int32_t heroine, std::int32_t weaponSlot,
+                                                           std::int32_t commandIndex,
+                                                           std::int32_t level) const {
+    for (auto record = _records.rbegin(); record != _records.rend(); ++record) {
+        if (record->heroine == heroine && record->weaponSlot == weaponSlot &&
+            record->commandIndex == commandIndex && record->openLevel <= level) {
+            return *record;
+        }
+    }
+    return SkillCommandRecord{};
 }
 
 CSkillCommand* CSkillCommand::GetGlobal() {
@@ -107,10 +121,47 @@ void CSkillCommand::UpdateUnlocks(std::int32_t heroine, std::int32_t reachedLeve
 
 bool CSkillCommand::HasNewCommand(std::int32_t heroine) const {
     const std::vector<SkillCommandRecord>& records = _reader.Records();
-    for (std::size_t i = 0; i < records.size() && i < _status.size(); ++i) {
-        if (records[i].heroine == heroine && (_status[i] == kNewlyOpened || _status[i] == kNew)) {
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (records[i].heroine == heroine && IsNewStatus(i)) {
             return true;
         }
     }
     return false;
+}
+
+SkillCommandRecord CSkillCommand::FindCommand(std::int32_t heroine, bool main, std::int32_t commandIndex,
+                                              std::int32_t level) const {
+    return _reader.FindRecord(heroine, heroine * 2 + (main ? 0 : 1), commandIndex, level);
+}
+
+bool CSkillCommand::IsCommandNew(std::int32_t heroine, bool main, std::int32_t commandIndex) const {
+    for (const SkillCommandRecord& record : _reader.Records()) {
+        if (OfWeapon(record, heroine, main) && record.commandIndex == commandIndex &&
+            IsNewStatus(static_cast<std::size_t>(record.index))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int32_t CSkillCommand::GetNextOpenLevel(std::int32_t heroine, bool main, std::int32_t commandIndex,
+                                             std::int32_t level) const {
+    for (const SkillCommandRecord& record : _reader.Records()) {
+        if (OfWeapon(record, heroine, main) && record.commandIndex == commandIndex &&
+            record.openLevel > level) {
+            return record.openLevel;
+        }
+    }
+    return -1;
+}
+
+std::int32_t CSkillCommand::GetCommandCount(std::int32_t heroine, bool main) const {
+    std::int64_t count = 0;
+    for (const SkillCommandRecord& record : _reader.Records()) {
+        if (OfWeapon(record, heroine, main)) {
+            count = std::max<std::int64_t>(count, std::int64_t{record.commandIndex} + 1);
+        }
+    }
+    // A damaged index of 2^31 - 1 counts no further than the int allows.
+    return static_cast<std::int32_t>(std::min<std::int64_t>(count, INT32_MAX));
 }

@@ -31,6 +31,10 @@ public:
     void Load();
     void OnNode(CXmlNode node) override;
     std::vector<SkillCommandRecord> GetRecords() const { return _records; }
+    // The last record of the heroine, weapon slot and command whose opening level is at most level; the
+    // empty record (index -1) when none is.
+    SkillCommandRecord FindRecord(std::int32_t heroine, std::int32_t weaponSlot, std::int32_t commandIndex,
+                                  std::int32_t level) const;
     const std::vector<SkillCommandRecord>& Records() const { return _records; }
 
 private:
@@ -38,8 +42,7 @@ private:
 };
 
 // The weapon commands of the three heroines and which of them are new to the player.
-// Least form: loading, the weapon new-flags, the unlocks after a level-up and whether a heroine has
-// new commands; the look-ups and the per-command marks come with the skill list page. Update thread.
+// "main" picks the heroine's main weapon (even weapon slot) or her sub weapon (odd slot). Update thread.
 class CSkillCommand {
 public:
     static constexpr std::size_t kWeaponSlots = 6;
@@ -63,6 +66,17 @@ public:
     // A command of the heroine is newly opened or new.
     bool HasNewCommand(std::int32_t heroine) const;
 
+    // The command's record in force at that level (see CCommandSkillListDataReader::FindRecord).
+    SkillCommandRecord FindCommand(std::int32_t heroine, bool main, std::int32_t commandIndex,
+                                   std::int32_t level) const;
+    // A record of the weapon's command is newly opened or new.
+    bool IsCommandNew(std::int32_t heroine, bool main, std::int32_t commandIndex) const;
+    // The first opening level above level of the weapon's command in list order; -1 when none is.
+    std::int32_t GetNextOpenLevel(std::int32_t heroine, bool main, std::int32_t commandIndex,
+                                  std::int32_t level) const;
+    // The weapon's largest command index + 1; 0 without commands.
+    std::int32_t GetCommandCount(std::int32_t heroine, bool main) const;
+
     const CCommandSkillListDataReader& GetReader() const { return _reader; }
     const std::vector<std::int32_t>& GetStatus() const { return _status; }
     std::uint32_t GetNewFlags(std::size_t weaponSlot) const { return _newFlags.at(weaponSlot); }
@@ -72,6 +86,13 @@ public:
     static void SetGlobal(CSkillCommand* list);
 
 private:
+    static bool OfWeapon(const SkillCommandRecord& record, std::int32_t heroine, bool main) {
+        return record.heroine == heroine && (record.weaponSlot & 1) == (main ? 0 : 1);
+    }
+    bool IsNewStatus(std::size_t record) const {
+        return record < _status.size() && (_status[record] == kNewlyOpened || _status[record] == kNew);
+    }
+
     CGameCom* _game;
     CCommandSkillListDataReader _reader;
     std::vector<std::int32_t> _status;

@@ -214,7 +214,7 @@ TEST_F(MenuScriptTest, ScreenTriggersFireInTheSameFrameAndOneFrameTriggersClear)
     // An armed trigger acts in the pass that arms it and stays set; "MenuClose" armed the same way clears.
     frame([&] {
         script.SetTrigger("Cancel", 1);
-        script.SetTrigger("MenuOpen", 1);
+        script.SetMenuOpenTrigger(true);
     });
     EXPECT_EQ(game.GetVar("Other"), 8);
     EXPECT_EQ(game.GetVar("Cursor"), 1);

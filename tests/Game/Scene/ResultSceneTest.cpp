@@ -10,7 +10,9 @@
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/Result/ResultData.h"
 #include "Menu/Result/ResultScoreList.h"
+#include "Menu/Result/ResultUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/Pause/SkillCommand.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
@@ -56,6 +58,26 @@ TEST(LevelIndexOf, AThresholdIsTheLastExperienceOfTheLevelBelowIt) {
     thresholds[0] = 50;
     EXPECT_EQ(LevelIndexOf(thresholds, 20), 0);
     EXPECT_EQ(LevelIndexOf(thresholds, 60), 0);
+}
+
+TEST(CResultUiCtrl, TheStoryContinuesInStoryModeBeforeTheLastChapterUnlessItsEndWasReached) {
+    struct Case {
+        std::int32_t mode;
+        std::int32_t endKind;
+        std::int32_t chapter;
+        bool continues;
+    };
+    for (const Case& c : {Case{1, 0, 3, true}, Case{1, 1, 23, true}, Case{1, 2, 3, false},
+                          Case{1, 0, 24, false}, Case{3, 0, 3, false}, Case{5, 0, 3, false}}) {
+        CGameCom game;
+        game.gameMode = c.mode;
+        game.StoryStartKind() = c.endKind;
+        CResultUiCtrl screen(&game);
+        screen.ShowResult(CResultRecord{}, {}, {}, false, c.chapter);
+        EXPECT_EQ(screen.CanContinueStory(), c.continues) << c.mode << " " << c.endKind << " " << c.chapter;
+        EXPECT_EQ(CResultUiCtrl::HasNextChapter(game, c.chapter), c.continues);
+    }
+    EXPECT_FALSE(CResultUiCtrl().CanContinueStory()) << "no game context";
 }
 
 TEST(CLevelExpTableReader, AnAbsentAttributeReadsMinusOne) {
@@ -231,6 +253,39 @@ TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdv
     decide(0);
     EXPECT_EQ(runToReport(), 12);
     EXPECT_EQ(game.ResultReturnChoice(), 0) << "the next chapter";
+}
+
+TEST_F(ResultSceneTest, ADamagedSavedLevelIsLimitedBeforeTheOpenedCommandsAreAsked) {
+    // Eko's commands opening at levels 1 and 3 (shown levels).
+    TestSupport::BinaryXmlWriter commands;
+    for (const int level : {1, 3}) {
+        const auto node = commands.element(commands.root(), 0);
+        commands.integer(node, 1, 0).integer(node, 2, 0).integer(node, 3, level).integer(node, 4, level);
+        commands.string(node, 5, level == 1 ? "SK_EKO_FIRST" : "SK_EKO_THIRD");
+    }
+    TestSupport::DataPackWriter documents;
+    documents.addDocument("Skill", "CommandText", commands.build());
+    TestSupport::writeBytes("GameData/XmlScript.cat", documents.build());
+    CFileCatalog xml;
+    xml.Initialize(0x100000);
+    CFileCatalog::Entry* entry = xml.Request("XmlScript", "cat", "XmlScript.cat", true);
+    ASSERT_TRUE(TestSupport::pollUntilLoaded(xml));
+    CXmlReader::SetSystemDocumentPack(entry);
+    CSkillCommand skills(&game);
+    skills.Load();
+    CXmlReader::SetSystemDocumentPack(nullptr);
+    CSkillCommand::SetGlobal(&skills);
+
+    game.gameMode = 1;
+    game.currentChapter = 3;
+    game.SetVar("ResultExp", 250);
+    game.GetPlayerRecord(0, 0)[0] = 2147483647;
+    start();
+    CSkillCommand::SetGlobal(nullptr);
+    ASSERT_EQ(scene->GetState(), TResultScene::kRunning);
+    // Level index 98 counts as reached before: both commands are known, none new.
+    EXPECT_EQ(skills.GetStatus(), (std::vector<std::int32_t>{3, 3, 0}));
+    EXPECT_FALSE(skills.HasNewCommand(0));
 }
 
 TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAScreen) {
