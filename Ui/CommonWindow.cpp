@@ -339,6 +339,7 @@ void CCommonWindow::openCommon(std::int32_t newMode) {
     }
     mode = newMode;
     result = 0;
+    _justOpened = 1;
 }
 
 void CCommonWindow::OpenOk(const char* message, std::uint8_t allowCancel) {
@@ -499,6 +500,7 @@ void CCommonWindow::reopenList(std::int32_t position, std::int32_t listMode) {
     }
     result = 0;
     mode = listMode;
+    _justOpened = 1;
     if (listMode == 4) {
         refreshRows();
     } else {
@@ -549,6 +551,11 @@ void CCommonWindow::Update() {
         if (!window->IsEndAnim()) {
             return;
         }
+    }
+    // The press that opened the window does not answer it (a window without its element has no "in").
+    if (_justOpened != 0) {
+        _justOpened = 0;
+        return;
     }
     switch (mode) {
     case 0:

@@ -173,4 +173,5 @@ private:
 
     Elements _elements;
     CFileCatalog* _catalog = nullptr;
+    std::uint8_t _justOpened = 0;
 };

@@ -55,7 +55,7 @@ std::int32_t commonAnswer() {
     if (common == nullptr) {
         return -1;
     }
-    return common->commonWindow.IsOpen() ? 0 : common->commonWindow.result;
+    return common->commonWindow.mode != -1 ? 0 : common->commonWindow.result;
 }
 
 } // namespace

@@ -320,6 +320,7 @@ TEST_F(CommonScreenTest, ListsShowTheirBarMoveWithinTheirEndsAndRefuseDisabledEn
     window.SetListCursor(8);
     EXPECT_EQ(window.top, 4) << "a position past the visible rows keeps the place";
     EXPECT_EQ(window.cursor, 5);
+    frame();
     press(kPadDecide);
     EXPECT_EQ(window.result, 10);
     frames(12);

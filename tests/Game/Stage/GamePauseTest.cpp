@@ -179,6 +179,7 @@ TEST_F(GamePauseTest, ATutorialOpensOnlyForTutorials1To15AndPutsTheListCursorBac
     const char names[10][CCommonWindow::kNameSize] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
     const std::uint8_t enabled[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     common.commonWindow.OpenList("", names, enabled, 10);
+    frame();
     for (int i = 0; i < 4; ++i) {
         press(TestSupport::kPadDown);
     }

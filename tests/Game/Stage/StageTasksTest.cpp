@@ -154,6 +154,7 @@ protected:
 
     // The player's answer, read by the common screen as the UI task runs it.
     void answer(std::uint32_t button) {
+        common.Update(1.0f); // the window opened
         TestSupport::setPad(button);
         common.Update(1.0f);
         TestSupport::setPad(0);
