@@ -544,6 +544,8 @@ void CCommonWindow::Update() {
         return;
     }
     if (IsCurrent(window, "in")) {
+        // Its "in" keeps the opening press from answering it.
+        _justOpened = 0;
         if (!IsCurrent(_elements.filter, "in") && !IsCurrent(_elements.filter, "loop")) {
             Play(_elements.filter, "in");
         }
