@@ -60,7 +60,7 @@ void CDemoOverlay::Open() {
     isOpen = 1;
 }
 
-void CDemoOverlay::ShowSubtitle(const Subtitle& line) {
+void CDemoOverlay::ShowSubtitle(const DemoSubtitle& line) {
     _subtitle = line;
     const bool wasOpen = isOpen != 0;
     if (!wasOpen) {

@@ -5,6 +5,14 @@
 class CGameCom;
 class CScriptUi;
 
+// A subtitle line a cutscene voice hands the overlay: the text (owned by the cutscene text table, valid
+// while shown) and two values the overlay keeps without reading them.
+struct DemoSubtitle {
+    const char* text = nullptr;
+    std::int32_t value = 0;
+    float time = -1.0f;
+};
+
 // The cutscene overlay: subtitles of real-time cutscenes and a strip of control hints, shown only while
 // "DispActUiAll" and "DispDemoJimakuUi" are set. Each shown line is counted until its voice ends; the
 // last count-down fades the subtitle out while the overlay stays open for the next line.
@@ -14,26 +22,19 @@ class CDemoOverlay {
 public:
     static constexpr std::int32_t kHintSize = 64;
 
-    // A subtitle line of the cutscene's text table; the text must stay valid while shown.
-    struct Subtitle {
-        const char* text = nullptr;
-        std::int32_t start = 0;
-        std::int32_t length = 0;
-    };
-
     CDemoOverlay() = default;
     CDemoOverlay(const CDemoOverlay&) = delete;
     CDemoOverlay& operator=(const CDemoOverlay&) = delete;
 
     void Setup(CGameCom* game, CScriptUi* frame, CScriptUi* subtitle, CScriptUi* hints);
     void Open();
-    void ShowSubtitle(const Subtitle& line);
+    void ShowSubtitle(const DemoSubtitle& line);
     // One line's voice has ended.
     void CountDown();
     void Close();
     void Update(float dt);
 
-    const Subtitle& GetSubtitle() const { return _subtitle; }
+    const DemoSubtitle& GetSubtitle() const { return _subtitle; }
     CScriptUi* GetSubtitleElement() const { return _subtitleElement; }
     CScriptUi* GetHintElement() const { return _hints; }
     const char* GetHintText() const { return _hint; }
@@ -52,7 +53,7 @@ private:
     CScriptUi* _frame = nullptr;
     CScriptUi* _subtitleElement = nullptr;
     CScriptUi* _hints = nullptr;
-    Subtitle _subtitle;
+    DemoSubtitle _subtitle;
     CGameCom* _game = nullptr;
     char _hint[kHintSize] = {};
     char _hintSource[kHintSize] = {};

@@ -5,7 +5,9 @@
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/Singleton.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <stdexcept>
@@ -196,6 +198,46 @@ void CScriptUi::ApplySetup(const UI_SETUP& setup) {
     }
 }
 
+namespace {
+
+std::atomic<std::int32_t> g_uiMode{0};
+
+void resetUiMode() {
+    g_uiMode = 0;
+}
+
+const Xellib::SingletonResetRegistration g_uiModeReset(&resetUiMode);
+
+} // namespace
+
+std::int32_t CUiMode::Get() {
+    return g_uiMode.load(std::memory_order_relaxed);
+}
+
+void CUiMode::Set(std::int32_t mode) {
+    g_uiMode.store(mode, std::memory_order_relaxed);
+}
+
+namespace {
+
+const CScriptUi& animationSource(const CScriptUi& element) {
+    return element.twin != nullptr && CUiMode::Get() == 2 ? *element.twin : element;
+}
+
+} // namespace
+
+bool CScriptUi::IsCurrentAnim(const char* name) const {
+    return animationSource(*this).CUiBase::IsCurrentAnim(name);
+}
+
+bool CScriptUi::IsEndAnim() const {
+    return animationSource(*this).CUiBase::IsEndAnim();
+}
+
+std::uint32_t CScriptUi::GetCurrentAnim() const {
+    return animationSource(*this).CUiBase::GetCurrentAnim();
+}
+
 const UiAnimation* CScriptUi::FindAnimation(std::uint32_t hash) const {
     for (const UiAnimation& animation : _animations) {
         if (animation.nameHash == hash) {
@@ -230,7 +272,7 @@ void CScriptUi::update(float step) {
     _animFinished = 0;
     const std::uint32_t current = work().sync.currentAnim;
     if (!IsReverse() && _setup.screenName != nullptr && _followUp.has_value() && current != 0 &&
-        IsEndAnim()) {
+        CUiBase::IsEndAnim()) {
         const std::string_view next = *_followUp;
         if (!next.empty()) {
             PlayAnimHash(Xellib::hashName(next));

@@ -34,6 +34,14 @@ struct UiBehaviorRule {
     std::int32_t valueKind() const;
 };
 
+// The UI's display mode, one for the whole UI (0 at start). In mode 2 an element with a linked twin takes
+// its animation queries and current animation from the twin. Any thread (relaxed).
+class CUiMode {
+public:
+    static std::int32_t Get();
+    static void Set(std::int32_t mode);
+};
+
 // The UI element as a screen's scripts describe it: its animation table and camera from the screen's
 // "ui_script", animations that follow others from the scene script, following the scale of its parent
 // joint, and its behaviour rules from the "ui_behavior_script".
@@ -53,6 +61,18 @@ public:
     // A + (B - A) x t for the interpolating parameter kinds, 0 for the others.
     virtual float EvalValue(const UiBehaviorRule& rule);
     virtual UiValueName GetValueName(const UiBehaviorRule& rule);
+
+    // The twin in UI mode 2, else the base's own answers.
+    bool IsCurrentAnim(const char* name) const;
+    bool IsEndAnim() const;
+    std::uint32_t GetCurrentAnim() const override;
+
+    // True while the element takes part in an open page; the pages' hooks read it.
+    bool input = false;
+    // The element follows its parent element (set by the screens that re-parent it).
+    bool parentFollow = false;
+    // The element whose animation answers for this one in UI mode 2; none by default.
+    CScriptUi* twin = nullptr;
 
     // The animation that ended in this update and whether one did (cleared at the start of every update).
     std::uint32_t GetFinishedAnim() const { return _finishedAnim; }

@@ -281,6 +281,24 @@ void CUiBase::SkipAnimToEnd() {
     ApplyFrameState();
 }
 
+void CUiBase::SetAnimFrame(float frame) {
+    if (_work.sync.currentAnim == 0) {
+        return;
+    }
+    if (_work.motion != 0) {
+        const MotionParam state = getPlayState();
+        MotionParam change = unsetParam();
+        change.currentFrame = std::clamp(state.startFrame + frame, state.startFrame, state.endFrame);
+        setMotionParam(change);
+        return;
+    }
+    if (_work.frame == kUnset) {
+        return;
+    }
+    _work.frame = std::clamp(_work.start + frame, _work.start, _work.end);
+    ApplyFrameState();
+}
+
 void CUiBase::playedFrames(float& frame, float& start, float& end) const {
     frame = _work.frame;
     start = _work.start;

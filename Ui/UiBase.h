@@ -154,6 +154,13 @@ public:
     // The same for the texture of a joint's mesh (its first material's first texture); nothing for an
     // unknown joint or a mesh without texture.
     virtual void ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number);
+    // The screens' names: a text slot's text, a joint's texture and texture number n of the model, each
+    // taken from an image of a data pack.
+    void SetSlotString(const char* text, std::int32_t slot) { AssignText(text, slot); }
+    void SetJointImage(const char* joint, const Xellib::Texture* image) { ChangeTexture(joint, image, 0); }
+    void SetModelTexture(std::int32_t number, const Xellib::Texture* image) {
+        ReplaceTexture(number, image, 0);
+    }
     virtual void OnSetup() {}
     virtual void ApplySetup(const UI_SETUP& setup);
     virtual void DrawModel(Xellib::Camera* camera, int layer);
@@ -166,6 +173,9 @@ public:
     void PlayAnimReverseHash(std::uint32_t hash);
     bool IsEndAnim() const;
     void SkipAnimToEnd();
+    // Moves the current animation to that frame counted from its start (clamped to its length);
+    // nothing while none plays.
+    void SetAnimFrame(float frame);
     std::int32_t GetAnimFramesPlayed() const override;
     // How far the current animation has played, 0 at its start to 1 at its end.
     float GetAnimProgress() const;

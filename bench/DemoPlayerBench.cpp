@@ -6,7 +6,7 @@
 #include "Runtime/Private/Demo/DemoDataBase.h"
 #include "Runtime/Private/Demo/DemoObject.h"
 #include "Runtime/Private/Demo/DemoPlayer.h"
-#include "Runtime/Private/Demo/EventerDemoBase.h"
+#include "Runtime/Private/Demo/EventerDemoDefault.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"

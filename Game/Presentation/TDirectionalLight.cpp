@@ -95,8 +95,10 @@ std::int32_t TDirectionalLight::update() {
     _light->updateWorldMatrix(true);
     Matrix44 world;
     _light->readWorldMatrix(world);
+    // The shaders take the way back to the light: the light's own axis (+z, the third column, since
+    // matrices act on column vectors) reversed. Its third row would mirror any turned light.
     Vector4 direction;
-    Xellib::normalizeVector3(direction, {-world.m[2][0], -world.m[2][1], -world.m[2][2], 0.0f});
+    Xellib::normalizeVector3(direction, {-world.m[0][2], -world.m[1][2], -world.m[2][2], 0.0f});
     direction.w = 1.0f;
     {
         std::lock_guard lock(_directionLock);

@@ -22,12 +22,11 @@ public:
 };
 
 // The scene's sun: owns the directional light, orients it by the light matrix (in camera space while
-// camera-relative, so it keeps its direction on screen) and publishes the light's direction as
-// "LightDirection". Created idle; the post-effect settings set it running only for a camera-relative
-// light and call update themselves.
-// Threads: first, update and the setters on the Update thread; the constant is set on the main thread
-// when the next frame's drawing starts (layer 0, drawn first), since the constant engine is the drawing
-// thread's alone. Destroyed on the main thread while no walk runs.
+// camera-relative, so it keeps its direction on screen) and publishes the way to the light (its +z axis
+// reversed) as "LightDirection". Created idle; the post-effect settings set it running only for a
+// camera-relative light and call update themselves. Threads: first, update and the setters on the Update
+// thread; the constant is set on the main thread when the next frame's drawing starts (layer 0, drawn first),
+// since the constant engine is the drawing thread's alone. Destroyed on the main thread while no walk runs.
 class TDirectionalLight : public CTask {
 public:
     TDirectionalLight() = default;

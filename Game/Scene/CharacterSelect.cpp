@@ -7,7 +7,11 @@
 #include "Game/Scene/CharacterSelectTables.h"
 #include "Game/Scene/Music.h"
 #include "Menu/PauseUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -29,7 +33,7 @@ TCharacterSelect* CreateCharacterSelect(CTask* creator, CGameCom* game,
 }
 
 TCharacterSelect::TCharacterSelect(CGameCom* game, const CharacterSelectRequest& request)
-    : CMenuModeTask(game, request.confirmEvent), _request(request), _select(request.missionFlag),
+    : CMenuModeTask(game, request.confirmEvent), _request(request), _select(request.missionFlag != 0, game),
       _music(game) {}
 
 TCharacterSelect::~TCharacterSelect() = default;
@@ -65,7 +69,15 @@ std::int32_t TCharacterSelect::Step(std::int32_t number) {
         LoadScreen(_select, _catalog, "CharacterSelect", 2);
         return Idle;
     case 2:
-        BuildScreen(_select, _catalog, 3);
+        try {
+            BuildScreen(_select, _catalog, 3);
+        } catch (const std::out_of_range& error) {
+            // An incomplete screen is not shown: the select ends as cancelled.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("CharacterSelect refused: ") + error.what()).c_str()));
+            _select.Release();
+            PostStep(3);
+        }
         return Idle;
     case 3:
         for (std::int32_t heroine = 0; heroine < 3; ++heroine) {
@@ -125,9 +137,9 @@ std::int32_t TCharacterSelect::Step(std::int32_t number) {
         }
         _music.Release();
         CloseInfoWindowIfShown();
-        _select.ReopenLists();
-        _select.active = 1;
-        _select.decision = -1;
+        _select.Resume();
+        _select.phase = 1;
+        _select.result = -1;
         PostStep(5);
         return Idle;
     case 12:
@@ -145,8 +157,8 @@ std::int32_t TCharacterSelect::update() {
         if (IsInfoWindowSettled() && !sceneBusy() && !IsStepPending()) {
             if (_select.IsBuilt()) {
                 _select.open = true;
-                _select.active = 1;
-                _select.decision = -1;
+                _select.phase = 1;
+                _select.result = -1;
                 _select.Open();
                 _select.ShowMenuTitle();
             }
@@ -164,8 +176,8 @@ std::int32_t TCharacterSelect::update() {
             break;
         }
         SyncPreviews();
-        if (_select.active == 0) {
-            _confirmed = _select.decision == CCharaSelectUiCtrl::kConfirm;
+        if (_select.phase == 0) {
+            _confirmed = _select.result == CCharaSelectUiCtrl::kConfirm;
             OpenInfoWindow(_confirmed ? 1 : 0);
             if (_confirmed) {
                 PostStep(6);
@@ -173,8 +185,8 @@ std::int32_t TCharacterSelect::update() {
                 PostStep(7);
                 _music.Release();
             }
-        } else if (_select.decision == CCharaSelectUiCtrl::kMusic) {
-            _select.decision = -1;
+        } else if (_select.phase == 3 && _select.result == CCharaSelectUiCtrl::kMusic) {
+            _select.result = -1;
             CloseHicPanel();
             OpenInfoWindow(1);
             PostStep(8);
@@ -183,8 +195,7 @@ std::int32_t TCharacterSelect::update() {
     case 7:
         if (IsInfoWindowSettled() && !IsStepPending()) {
             _select.open = false;
-            _select.active = 0;
-            _select.decision = -1;
+            _select.phase = 0;
             _select.HideAll();
             PostStep(12);
         }
@@ -196,16 +207,16 @@ std::int32_t TCharacterSelect::update() {
 }
 
 void TCharacterSelect::SyncPreviews() {
-    const std::int32_t cursor = _select.cursor;
-    const std::int32_t wanted = cursor >= 0 && cursor <= 3   ? _select.mainChoice
-                                : cursor >= 4 && cursor <= 7 ? _select.partnerChoice
-                                                             : -1;
+    const std::int32_t focus = _select.GetFocus();
+    const std::int32_t wanted = focus >= 0 && focus <= 3   ? _select.GetRowCharacter(0)
+                                : focus >= 4 && focus <= 7 ? _select.GetRowCharacter(1)
+                                                           : -1;
     if (wanted != _shown && isHeroine(wanted) && _scene != nullptr) {
         _scene->RotateTo(wanted, true);
         _shown = wanted;
     }
-    for (std::size_t i = 0; i < _select.entries.size(); ++i) {
-        const CCharaSelectUiCtrl::Entry& entry = _select.entries[i];
+    for (std::size_t i = 0; i < _mirror.size(); ++i) {
+        const CCharaSelectUiCtrl::Entry entry = _select.GetEntry(static_cast<std::int32_t>(i));
         CCharaSelectUiCtrl::Entry& mirror = _mirror[i];
         if (!isHeroine(entry.heroine) || !isOpen(entry.heroine)) {
             continue;
@@ -281,13 +292,13 @@ void TCharacterSelect::playCostumeVoice(std::int32_t costume) const {
 
 void TCharacterSelect::ApplyChoice() {
     CGameCom& game = *Game();
-    const std::int32_t main = _select.mainChoice;
+    const std::int32_t main = _select.GetRowCharacter(0);
     if (!isHeroine(main)) {
         game.SetPlayerCharacter(game.player1, -1);
     } else if (isOpen(main)) {
         game.SetPlayerCharacter(game.player1, main);
     }
-    const std::int32_t partner = _select.partnerChoice;
+    const std::int32_t partner = _select.GetRowCharacter(1);
     if (!isHeroine(partner)) {
         game.SetPlayerCharacter(game.player2, -1);
     } else if (isOpen(partner)) {

@@ -56,7 +56,13 @@ std::int32_t TLicenseScene::event(std::int32_t step) {
         return Idle;
     case 2:
         _catalog.MarkAllDone();
-        _title.Setup();
+        try {
+            _title.Setup();
+        } catch (const std::exception& error) {
+            // Without its screen the notice shows nothing and the boot goes on.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("title screen refused: ") + error.what()).c_str()));
+        }
         PostEventAfter(this, 0.0f, 3);
         return Idle;
     case 3:
@@ -86,7 +92,14 @@ std::int32_t TLicenseScene::event(std::int32_t step) {
         return Idle;
     case 10:
         if (_title.IsBuilt()) {
-            _title.StartWarning();
+            _title.mode = CTitleUiCtrl::kWarning;
+            try {
+                _title.StartWarning();
+            } catch (const std::exception& error) {
+                _title.warning.state = -1; // no pages to show
+                Xellib::DebugLog::getInstance().printError(
+                    tsd::string((std::string("warning notice refused: ") + error.what()).c_str()));
+            }
         }
         PostEventAfter(this, 0.0f, 11);
         return Idle;

@@ -15,11 +15,14 @@
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Quest/TQuest.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -45,7 +48,8 @@ void stopMusic() {
 } // namespace
 
 TMenuScene::TMenuScene(CGameCom* game, std::int32_t returnEvent)
-    : CSceneTask(game, returnEvent), _questUi(game), _optionUi(game), _sceneHub(game->eventObject) {
+    : CSceneTask(game, returnEvent), _questUi(game), _mainMenu(game), _optionUi(game),
+      _sceneHub(game->eventObject) {
     _sceneHub.SetPostEffectName(kPostEffect);
     _sceneHub.RefreshPostEffect();
 }
@@ -207,7 +211,13 @@ std::int32_t TMenuScene::event(std::int32_t number) {
     case 4:
         _catalog.MarkAllDone();
         _questUi.Setup();
-        _mainMenu.Setup();
+        try {
+            _mainMenu.Setup();
+        } catch (const std::exception& error) {
+            // Without its screen the menu shows nothing; the scene still runs.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("main menu refused: ") + error.what()).c_str()));
+        }
         _optionUi.Setup();
         _state = 2;
         postStep(5);
@@ -216,7 +226,7 @@ std::int32_t TMenuScene::event(std::int32_t number) {
         postStep(6);
         return Idle;
     case 6:
-        _mainMenu.OpenMainMenu(&game);
+        _mainMenu.StartMainMenu();
         if (CSystemSound* sound = CSystemSound::GetGlobal()) {
             sound->PlaySituationBgm(kMenuMusic, kMenuSituation);
         }
@@ -248,9 +258,9 @@ std::int32_t TMenuScene::event(std::int32_t number) {
         }
         CloseInfoWindowIfShown();
         if (_mainMenu.IsBuilt()) {
-            _mainMenu.busy = true;
+            _mainMenu.busy = 1;
             _mainMenu.subScreen = CMainMenuUiCtrl::kMenuList;
-            _mainMenu.OpenMainMenu(&game);
+            _mainMenu.OpenMainMenu();
             _mainMenu.PlaySidePanel(true);
         }
         _state = kMainMenu;

@@ -3,6 +3,7 @@
 #include "Common/Fade.h"
 #include "Game/Load.h"
 #include "Game/Main/WinMain.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/FontSet.h"
@@ -11,6 +12,7 @@
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 namespace {
@@ -45,14 +47,25 @@ std::int32_t TTitleScene::event(std::int32_t step) {
         return Idle;
     case 3:
         _catalog.MarkAllDone();
-        _title.Setup();
+        try {
+            _title.Setup();
+        } catch (const std::exception& error) {
+            // Without its screen the title waits for nothing and the menu follows.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("title screen refused: ") + error.what()).c_str()));
+        }
         PostEventAfter(this, 0.0f, 4);
         return Idle;
     case 4:
         if (_title.IsBuilt()) {
-            _title.active = true;
             _title.mode = CTitleUiCtrl::kTitle;
-            _title.StartTitle();
+            try {
+                _title.StartTitle();
+            } catch (const std::exception& error) {
+                _title.title.state = -1;
+                Xellib::DebugLog::getInstance().printError(
+                    tsd::string((std::string("title refused: ") + error.what()).c_str()));
+            }
             // The one line a headless run shows of the title.
             std::printf("Title screen shown.\n");
             std::fflush(stdout);
@@ -64,7 +77,6 @@ std::int32_t TTitleScene::event(std::int32_t step) {
     case 6:
         CreateFadeTask(this)->Start(0.0f, 1.0f, kFadeSeconds, 7);
         if (_title.IsBuilt()) {
-            _title.active = false;
             _title.mode = CTitleUiCtrl::kNone;
             _title.HideAll();
         }

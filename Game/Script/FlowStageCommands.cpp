@@ -101,20 +101,7 @@ void SetPlayerPosition::operate(const SetPlayerPositionArgs& args) {
 }
 
 void AppearBarrier::operate(const AppearBarrierArgs& args) {
-    const CEventPack* pack = CEventPack::GetGlobal();
-    const CPointEvent* point = pack != nullptr ? pack->FindPoint(args.fields[0]) : nullptr;
-    CBarrierManager* barriers = GetBarrierManager();
-    if (point == nullptr || barriers == nullptr) {
-        return;
-    }
-    BarrierSetup setup;
-    setup.position = point->GetPosition();
-    setup.rotation = point->GetRotation();
-    setup.scale = point->GetScale();
-    setup.kind = args.fields[1];
-    setup.number = args.fields[2];
-    setup.sound = args.fields[3] == 1 ? 1 : 0;
-    barriers->Appear(args.fields[0], setup);
+    AppearBarrierAtPoint(args.fields[0], args.fields[1], args.fields[2], args.fields[3] == 1 ? 1 : 0);
 }
 
 void DisappearBarrier::operate(const DisappearBarrierArgs& args) {

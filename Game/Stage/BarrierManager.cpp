@@ -1,7 +1,9 @@
 #include "Game/Stage/BarrierManager.h"
 
 #include "Game/GameCom.h"
+#include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Presentation/EffectComponent.h"
+#include "Game/Stage/StageServices.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
@@ -175,4 +177,22 @@ void CBarrierManager::SetTouchData(const CFileCatalogEntry* entry) {
 const CBarrierComponent* CBarrierManager::Find(std::int32_t id) const {
     const auto found = _barriers.find(id);
     return found != _barriers.end() ? found->second : nullptr;
+}
+
+bool AppearBarrierAtPoint(std::int32_t id, std::int32_t kind, std::int32_t number, std::uint8_t sound) {
+    const CEventPack* pack = CEventPack::GetGlobal();
+    const CPointEvent* point = pack != nullptr ? pack->FindPoint(id) : nullptr;
+    CBarrierManager* barriers = GetBarrierManager();
+    if (point == nullptr || barriers == nullptr) {
+        return false;
+    }
+    BarrierSetup setup;
+    setup.position = point->GetPosition();
+    setup.rotation = point->GetRotation();
+    setup.scale = point->GetScale();
+    setup.kind = kind;
+    setup.number = number;
+    setup.sound = sound;
+    barriers->Appear(id, setup);
+    return true;
 }

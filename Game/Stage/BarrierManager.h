@@ -97,3 +97,7 @@ private:
     std::uint8_t _appearSound = 0;
     std::uint8_t _disappearSound = 0;
 };
+
+// Shows the barrier of the id at the loaded stage's point of the same id, with the kind, number and
+// sound given; false (nothing shown) without a barrier manager or without such a point. Update thread.
+bool AppearBarrierAtPoint(std::int32_t id, std::int32_t kind, std::int32_t number, std::uint8_t sound);

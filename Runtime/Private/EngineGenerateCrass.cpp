@@ -67,6 +67,14 @@ void installDefaultGenerators() {
     effectPlayGenerator = &newEffectPlay;
 }
 
+Component::AudioPlay* generateAudioPlay(const tsd::string& cueName, const tsd::string& trackName) {
+    Component::AudioPlay* ret = audioPlayGenerator(cueName, trackName);
+    if (ret == nullptr) {
+        assertReport("ret", kPath, 51);
+    }
+    return ret;
+}
+
 Component::Audio3dPlay* generateAudio3dPlay(const tsd::string& cueName, const tsd::string& trackName) {
     Component::Audio3dPlay* ret = audio3dPlayGenerator(cueName, trackName);
     if (ret == nullptr) {

@@ -41,6 +41,8 @@ Component::Audio3dPlay* newAudio3dPlay(const tsd::string& cueName, const tsd::st
 Component::Action::CollisionAttackSend* newCollisionAttackSend();
 EffectPlay* newEffectPlay();
 
+// Calls audioPlayGenerator; reports "ret" when it hands back none.
+Component::AudioPlay* generateAudioPlay(const tsd::string& cueName, const tsd::string& trackName);
 // Calls audio3dPlayGenerator; reports "ret" when it hands back none.
 Component::Audio3dPlay* generateAudio3dPlay(const tsd::string& cueName, const tsd::string& trackName);
 // Calls effectPlayGenerator (none when it is empty); reports "ret" when it hands back none.

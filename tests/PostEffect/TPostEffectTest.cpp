@@ -465,8 +465,9 @@ TEST_F(PostEffectLight, ApplyToLightSetsTheShadowTheFollowSwitchAndTheRotation) 
     EXPECT_FALSE(component->getShadowWarp());
     EXPECT_FALSE(light.FollowCamera());
     EXPECT_EQ(light.state(), Xellib::Task::Idle);
-    const Xellib::Vector4 down = light.LightDirection();
-    EXPECT_NEAR(down.y, -1.0f, 1e-6f);
+    // Turned 90 degrees about x the light shines straight down; the constant points up at it.
+    const Xellib::Vector4 towardLight = light.LightDirection();
+    EXPECT_NEAR(towardLight.y, 1.0f, 1e-6f);
 
     settings.lightFollowsCamera = -0.5f;
     settings.shadowWarpSwitch = -1.0f;

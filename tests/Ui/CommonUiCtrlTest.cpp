@@ -399,7 +399,7 @@ TEST_F(CommonScreenTest, SubtitlesStayHiddenWithoutTheSwitchAndFadeAfterTheLastL
     build();
     CScriptUi* subtitle = element("ui_common_demo");
     game.SetFlag("DispDemoJimakuUi", 0);
-    const CDemoOverlay::Subtitle line{"We go.", 0, 0};
+    const DemoSubtitle line{"We go.", 0, -1.0f};
     common.demoOverlay.ShowSubtitle(line);
     EXPECT_STREQ(subtitle->GetFontInfo().GetSlot(0).text, "We go.");
     EXPECT_FALSE(subtitle->isRendered());

@@ -144,6 +144,27 @@ TEST_F(ScriptUiTest, AReverseEndsAtTheStartAndAForwardReplayPlaysAgain) {
     EXPECT_FLOAT_EQ(modelFrame(btn), 13.0f);
 }
 
+TEST_F(ScriptUiTest, InUiModeTwoALinkedTwinAnswersForTheElement) {
+    CScriptUi* btn = build();
+    CUiCtrlBase other;
+    other.Load(&catalog, "Menu");
+    other.Build(500);
+    CScriptUi* twin = other.GetElement("btn", 0);
+    btn->PlayAnim("in");
+    twin->PlayAnim("once");
+    frame(5.0f);
+    btn->twin = twin;
+    EXPECT_TRUE(btn->IsCurrentAnim("in")) << "mode 0: its own";
+    EXPECT_TRUE(btn->IsEndAnim());
+    CUiMode::Set(2);
+    EXPECT_TRUE(btn->IsCurrentAnim("once"));
+    EXPECT_FALSE(btn->IsEndAnim());
+    EXPECT_EQ(btn->GetCurrentAnim(), Xellib::hashName("once"));
+    btn->twin = nullptr;
+    EXPECT_TRUE(btn->IsCurrentAnim("in")) << "no twin: its own";
+    other.Release();
+}
+
 TEST_F(ScriptUiTest, TextSlotsOutsideZeroTo31AreIgnored) {
     CScriptUi* btn = build();
     const char* text = "label";

@@ -11,6 +11,7 @@
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
+#include "tests/support/UiScriptWriters.h"
 #include "tests/support/UiTouchWriter.h"
 
 #include <algorithm>
@@ -188,6 +189,36 @@ std::vector<std::uint8_t> emptyDocument() {
     return document.build();
 }
 
+// The title screen without art: its four elements animate from their tables, the boot logos and the
+// warning and title images are one-texel pictures.
+void addTitleScreen(const char* type, DataPackWriter& pack) {
+    using Anim = UiScriptWriter::Animation;
+    if (std::string(type) == "ui_scene_script") {
+        UiSceneScriptWriter scene;
+        scene.files = {"license_logo"};
+        for (const char* element : {"ui_title_base", "titleLogo_new", "pressAnyKey", "worn_text"}) {
+            scene.elements.push_back({.name = element});
+        }
+        scene.followUps = {{"titleLogo_new", "in", "loop"},
+                           {"worn_text", "in", "loop1"},
+                           {"worn_text", "crossFade1", "loop2"},
+                           {"worn_text", "crossFade2", "loop3"}};
+        pack.add("Title", "bin", scene.build());
+    } else if (std::string(type) == "ui_script") {
+        UiScriptWriter script;
+        script.tables = {
+            {"ui_title_base", {Anim{"loop", 0.0f, 60.0f, 1}}},
+            {"titleLogo_new", {Anim{"in", 0.0f, 90.0f, 0}, Anim{"loop", 0.0f, 60.0f, 1}}},
+            {"pressAnyKey", {Anim{"in", 0.0f, 20.0f, 0}}},
+            {"worn_text",
+             {Anim{"in", 0.0f, 30.0f, 0}, Anim{"loop1", 0.0f, 60.0f, 1}, Anim{"crossFade1", 0.0f, 30.0f, 0},
+              Anim{"loop2", 0.0f, 60.0f, 1}, Anim{"crossFade2", 0.0f, 30.0f, 0},
+              Anim{"loop3", 0.0f, 60.0f, 1}, Anim{"out", 0.0f, 30.0f, 0}}},
+        };
+        pack.add("Title", "bin", script.build());
+    }
+}
+
 } // namespace
 
 void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
@@ -246,7 +277,27 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         } else if (std::string(name) == "ui_script") {
             pack.add("Common", "bin", common.script.build());
         }
+        if (titleScreen) {
+            addTitleScreen(name, pack);
+        }
         writePack(gameData, list, name, pack);
+    }
+    if (titleScreen) {
+        DataPackWriter logos;
+        for (const char* item : {"xellogo1920x1080", "Vintoral1920x1080", "YEBIS", "criware1920x1080sw"}) {
+            logos.add(item, "qmt2", dataTextureImage(1));
+        }
+        writePack(gameData, list, "license_logo", logos);
+        for (const char* language : kLanguages) {
+            DataPackWriter title;
+            for (const char* item :
+                 {"warn_00", "warn_00_RadialBlur", "warn_00_GaussianlBlur", "warn_01", "warn_01_RadialBlur",
+                  "warn_01_GaussianlBlur", "warn_02", "warn_02_RadialBlur", "warn_02_GaussianlBlur",
+                  "titleLogo_eff", "titleLogo", "titleLogo_flash", "titlelogo_fire"}) {
+                title.add(item, "qmt2", dataTextureImage(1));
+            }
+            writePack(gameData, list, std::string("Title_") + language, title);
+        }
     }
     if (flowIndex.empty()) {
         DataPackWriter sample;

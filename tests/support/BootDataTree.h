@@ -32,6 +32,8 @@ public:
     std::vector<std::string> missingFontTables;
     // Leaves "XmlScript.cat" out of the tree.
     bool withoutDocuments = false;
+    // The title screen's scene, boot logos and images; without them the title passes at once.
+    bool titleScreen = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
     int gameCommonEntries = 3;
 

@@ -1,5 +1,9 @@
 #include "tests/support/MenuVariables.h"
 
+#include "Menu/CharaSelect/CostumeWeaponTable.h"
+
+#include <algorithm>
+
 #include <cstdio>
 #include <string>
 
@@ -17,7 +21,9 @@ std::string numbered(const char* pattern, int a, int b = 0) {
 void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
     auto& flags = pack.region("play_flag");
     flags.flag("ContinueGame", 1).flag("UseInitialCharacter", 0).flag("InfoOpenOru", 0);
-    pack.region("sys_flag").flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
+    pack.region("sys_flag").flag("OpenCharacter00", 1).flag("OpenCharacter01", 0).flag("OpenCharacter02", 0);
+    pack.region("sys_var").i32("TotalPlayTime", 0).i32("PlayerMoney", 0);
+    flags.flag("OpenChapter00", 0);
     for (int i = 0; i < 16; ++i) {
         flags.flag(numbered("OpenTutorial%02d", i), 0);
         flags.flag(numbered("OpenBGM%02d", i), 0);
@@ -32,6 +38,18 @@ void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
         for (int difficulty = 0; difficulty <= 4; ++difficulty) {
             vars.i32(numbered("ResultChapterRank%02d_%d", chapter, difficulty), 0);
         }
+    }
+}
+
+void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<std::int32_t>& openCostumes,
+                             const std::vector<std::int32_t>& openWeapons) {
+    pack.region("sys_flag").flag("OpenCharacter00", 1);
+    std::vector<CostumeWeaponRow> rows;
+    BuildCostumeWeaponTable(rows);
+    for (const CostumeWeaponRow& row : rows) {
+        const std::vector<std::int32_t>& open = row.kind == 0 ? openCostumes : openWeapons;
+        const bool isOpen = std::find(open.begin(), open.end(), row.id) != open.end();
+        pack.region("sys_flag").flag(row.flagName.data(), isOpen ? 1 : 0);
     }
 }
 

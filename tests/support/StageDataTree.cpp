@@ -74,6 +74,12 @@ std::vector<std::uint8_t> stageCode() {
             .mov(W::kI32, "Trigger", 0)
             .label(skip);
     }
+    // 6: the story's checkpoint ("Save"), which also sets play going.
+    constexpr int kSave = 49;
+    code.ifJump(W::kI32, W::kEq, "Trigger", 6, "skip6")
+        .command(kSave, {0})
+        .mov(W::kI32, "Trigger", 0)
+        .label("skip6");
     return code.end().build();
 }
 
@@ -255,6 +261,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("UseInitialCharacter", 0)
             .flag("OpenTutorial03", 0);
     };
+    boot.titleScreen = titleScreen;
     boot.write(folder);
     if (fighters) {
         // Read by the engine root task at boot.

@@ -21,13 +21,16 @@ namespace TestSupport {
 // selecter, the groups "Player" and "Enemy" in the start settings and the engine's action adjust data
 // base "GameData/adjdatabase.qadjdbpkg"; placement list 0 of area 0 holds the enemies.
 // Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
-// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave (then 0).
+// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave, 6 the
+// checkpoint save, which sets play going (then 0).
 class StageDataTree {
 public:
     // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".
     std::vector<std::int32_t> storyAreaFields = {0, 0, 1};
     // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150.
     std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
+    // The boot data carries the title screen (its scene, boot logos and images).
+    bool titleScreen = false;
     // The stage's "ClearSceneFlow" default.
     std::int32_t clearSceneFlow = 0;
     // The stage's "MaxSurvivalWave" default.

@@ -30,6 +30,7 @@ enum Tag : std::int32_t {
     kNewAttackGroupe = 23,
     kDamageSphere = 38,
     kModel = 45,
+    kOrderImmediateAction = 62,
     kCollisionCategory = 49,
     kField = 0,
 };
@@ -68,7 +69,7 @@ std::vector<std::uint8_t> actionPackage(std::uint32_t stamp) {
 }
 
 // Adjust records: each action's length; the combo's action swings a melee sphere of 1.5 m a metre in
-// front of the fighter from frame 4 to 12, fired at enemies.
+// front of the fighter from frame 4 to 12, fired at enemies, for kSlashDamage of health.
 std::vector<std::uint8_t> adjustPackage(const FighterSpec& spec, std::uint32_t stamp) {
     std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
     for (int i = 0; i < 8; ++i) {
@@ -84,7 +85,8 @@ std::vector<std::uint8_t> adjustPackage(const FighterSpec& spec, std::uint32_t s
         if (spec.comboAction == name) {
             adjust.row(std::to_string(row++),
                        {"Attack_Melee", "", "", "coll_shape", "1", "coll_radius", "1.5", "coll_pos", "0;1;1",
-                        "hit_count", "1", "enemy_fire", "1", "_evt_frame_st", "4", "_evt_frame_ed", "12"});
+                        "hit_count", "1", "enemy_fire", "1", "melee", std::to_string(kSlashDamage),
+                        "_evt_frame_st", "4", "_evt_frame_ed", "12"});
         }
     }
     return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
@@ -107,9 +109,9 @@ std::vector<std::uint8_t> comboPackage(const FighterSpec& spec) {
             .table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
                     "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"})
             .row("table", {"0", "GroundTable"})
-            .row("tip", comboTip("1", spec.comboAction, "Pad_R_Down"))
+            .row("tip", comboTip("1", spec.comboAction, "Pad_R_Left"))
             .row("table", {"0", "AirTable"})
-            .row("tip", comboTip("2", spec.comboAction, "Pad_R_Down"))
+            .row("tip", comboTip("2", spec.comboAction, "Pad_R_Left"))
             .build();
     return PackageWriter("CmbPkg3").add("combo", header + "\r\n" + variables + "\r\n" + main).build();
 }
@@ -162,8 +164,13 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 
     const auto actions = doc.element(doc.root(), kActionManager);
     doc.text(actions, 0, "ActionManager").hash(actions, 1, data);
+    // It stands in "Neutral" at once, an order any later one replaces.
+    doc.text(doc.element(doc.root(), kOrderImmediateAction), 133, "Neutral");
     const auto health = doc.element(doc.root(), kHealth);
-    doc.text(health, 0, "health").real(health, 9, spec.health).real(health, 11, spec.health);
+    doc.text(health, 0, "health")
+        .real(health, 9, spec.health)
+        .real(health, 11, spec.health)
+        .text(health, 12, "melee");
     const auto stun = doc.element(doc.root(), kStun);
     doc.text(stun, 0, "Stun").real(stun, 74, 2.0f);
     const auto level = doc.element(doc.root(), kLevel);
@@ -291,7 +298,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     for (const char* name : {"blow_move", "blow_rand_addmove"}) {
         variable(melee, name, "VECTOR3");
     }
-    for (const char* name : {"blow_fall_rate", "blow_time", "hit_wait", "hitstop_time", "hitstop_speed"}) {
+    for (const char* name :
+         {"melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time", "hitstop_speed"}) {
         variable(melee, name, "FLOAT");
     }
     for (const char* name : {"blow_type", "hit_count"}) {

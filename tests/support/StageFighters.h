@@ -15,12 +15,15 @@ namespace TestSupport {
 // collision capsule and a damage sphere), its action data (actions, one motion, a ground combo table
 // "GroundTable" and the adjust records), health, stun, a level table, its group and the group it
 // attacks. Its data pack is filed as "<pawn name>_data".
+// The health the combo's one hit takes (the "melee" value of its attack, the health's damage key).
+constexpr int kSlashDamage = 25;
+
 struct FighterSpec {
     std::string pawnName;
     std::string group;       // "Player" or "Enemy"
     std::string attackGroup; // the other one
     float health = 100.0f;
-    // The combo's first entry (pressed with R down on the ground) and the action it plays.
+    // The combo's first entry (pressed with R left, the attack button) and the action it plays.
     std::string comboAction = "Slash";
 };
 

@@ -1,7 +1,7 @@
 #include "Runtime/Private/Demo/DemoObject.h"
 
 #include "Runtime/Private/Demo/DemoPlayer.h"
-#include "Runtime/Private/Demo/EventerDemoBase.h"
+#include "Runtime/Private/Demo/EventerDemoDefault.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 namespace XelEngine {

@@ -12,7 +12,8 @@
 
 namespace Xellib {
 class Camera;
-}
+class Task;
+} // namespace Xellib
 
 namespace XelEngine {
 struct DemoData;
@@ -44,7 +45,8 @@ struct DemoSwapRecord {
     std::vector<std::pair<WeakComponentRef, std::int32_t>> savedAnimModes;
 };
 
-// A play request. The player reads the first five fields; actorObjects is the game's.
+// A play request. The player reads the first five fields; actorObjects is the game's: the actor tasks
+// of the casts, at the indices of their names in namedObjects.
 struct DemoPlayParam {
     std::vector<std::pair<std::string, ComponentBase*>> namedObjects;
     std::vector<std::int32_t> drawLayers;
@@ -52,7 +54,7 @@ struct DemoPlayParam {
     float startFrame = 0.0f;
     // Below 0: not set (the cutscene's length).
     float loopEnd = -1.0f;
-    std::vector<ComponentBase*> actorObjects;
+    std::vector<Xellib::Task*> actorObjects;
 };
 
 // Told of a cutscene's start or stop: (the registered eventer).

@@ -58,9 +58,4 @@ DemoPlayer* EventerDemoBase::getDemoPlayer() const {
     return liveComponent(_playerRef) != nullptr ? _player : nullptr;
 }
 
-void EventerDemoDefault::registerClassNames() {
-    EventerDemoBase::registerClassNames();
-    registerClassName("EventerDemoDefault");
-}
-
 } // namespace XelEngine::Component

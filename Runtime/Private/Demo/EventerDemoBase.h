@@ -46,13 +46,4 @@ private:
     WeakComponentRef _playerRef;
 };
 
-// Least form: the default cutscene event handler set by its class name only; it handles no event yet.
-class EventerDemoDefault : public EventerDemoBase {
-public:
-    static constexpr const char* kClassName = "EventerDemoDefault";
-
-    void registerClassNames() override;
-    const char* getClassName() const override { return "EventerDemoDefault"; }
-};
-
 } // namespace XelEngine::Component

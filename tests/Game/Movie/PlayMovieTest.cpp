@@ -94,8 +94,11 @@ struct PlayMovie : ::testing::Test {
         Xellib::Config::resetForTesting();
     }
 
+    // The frame driver's order; the sync copies the states the draw walk reads, also when a framework
+    // left by an earlier case runs tasks asynchronously.
     void frame() {
         root.updateTree();
+        root.syncTree();
         root.drawTree();
         root.reapTree();
     }

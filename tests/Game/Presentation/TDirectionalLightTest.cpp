@@ -92,7 +92,7 @@ TEST_F(DirectionalLightTask, FirstMakesTheShadowingSunAndLeavesTheConstantUnset)
     EXPECT_TRUE(manager->isDeleted(light));
 }
 
-TEST_F(DirectionalLightTask, PublishesTheNegatedThirdRowAndFlagsOnlyRealChanges) {
+TEST_F(DirectionalLightTask, PublishesTheReversedLightAxisAndFlagsOnlyRealChanges) {
     TDirectionalLight task;
     task.first();
     const Matrix44 rotation = rotationXY(0.3f, 0.5f);
@@ -102,8 +102,8 @@ TEST_F(DirectionalLightTask, PublishesTheNegatedThirdRowAndFlagsOnlyRealChanges)
     Matrix44 world;
     task.LightComponent()->readWorldMatrix(world);
     const Vector4 published = task.LightDirection();
-    expectDirection(published, -world.m[2][0], -world.m[2][1], -world.m[2][2]);
-    EXPECT_NEAR(-rotation.m[2][0], published.x, 1e-5f);
+    expectDirection(published, -world.m[0][2], -world.m[1][2], -world.m[2][2]);
+    EXPECT_NEAR(-rotation.m[0][2], published.x, 1e-5f);
     EXPECT_EQ(published.w, 1.0f);
     EXPECT_EQ(std::memcmp(&LastLightDirection(), &published, sizeof published), 0);
     EXPECT_TRUE(TakeEffectLightChanged());
@@ -113,6 +113,31 @@ TEST_F(DirectionalLightTask, PublishesTheNegatedThirdRowAndFlagsOnlyRealChanges)
     task.SetRotation(rotationXY(0.3f, 0.6f));
     task.update();
     EXPECT_TRUE(TakeEffectLightChanged());
+}
+
+// The light shines along the axis the rotation turns +z to; the constant points back at the light.
+TEST_F(DirectionalLightTask, ATurnedLightPublishesTheWayBackAlongItsRotation) {
+    TDirectionalLight task;
+    task.first();
+    constexpr float kQuarter = 1.57079633f;
+    const struct {
+        const char* name;
+        float pitch;
+        float yaw;
+        Vector4 shines;
+    } cases[] = {{"yaw +90", 0.0f, kQuarter, {1.0f, 0.0f, 0.0f, 0.0f}},
+                 {"yaw -90", 0.0f, -kQuarter, {-1.0f, 0.0f, 0.0f, 0.0f}},
+                 {"pitch +90", kQuarter, 0.0f, {0.0f, -1.0f, 0.0f, 0.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        task.SetRotation(rotationXY(c.pitch, c.yaw));
+        task.update();
+        Matrix44 world;
+        task.LightComponent()->readWorldMatrix(world);
+        expectDirection(Vector4{world.m[0][2], world.m[1][2], world.m[2][2], 0.0f}, c.shines.x, c.shines.y,
+                        c.shines.z);
+        expectDirection(task.LightDirection(), -c.shines.x, -c.shines.y, -c.shines.z);
+    }
 }
 
 TEST_F(DirectionalLightTask, ACameraRelativeLightKeepsItsDirectionOnScreen) {

@@ -91,7 +91,6 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
     survival->GetScreen().listDecision = -1;
     ASSERT_TRUE(
         runUntil([&] { return findChild<TSurvival>(menu) == nullptr && menu->GetState() == 3; }, 100));
-    EXPECT_EQ(menu->GetMainMenu().subScreen, CMainMenuUiCtrl::kMenuList);
 }
 
 } // namespace

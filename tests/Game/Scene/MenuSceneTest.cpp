@@ -2,23 +2,74 @@
 
 #include "Common/SystemSound.h"
 #include "Game/Scene/PracticeMenu.h"
+#include "Game/Unlock/UnlockTable.h"
 #include "Menu/PauseUiCtrl.h"
-#include "tests/Game/Scene/MenuFixture.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/Menu/MainMenuFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
+#include "tests/support/RecordingTask.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <typeinfo>
 
 namespace {
 
-class MenuSceneTest : public TestSupport::MenuFixture {
+// The menu scene over the main menu's screen data (found through the game's file list), with the common
+// screen updated after each walk of the task tree, as the UI task would.
+class MenuSceneTest : public TestSupport::MainMenuFixture {
 protected:
+    void SetUp() override {
+        MainMenuFixture::SetUp();
+        common.Init();
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        variables.region("play_var")
+            .i32("StoryFlowIndex", 4)
+            .i32("StoryArea", 2)
+            .i32("StoryRestartEvent", 7)
+            .i32("StoryDifficulty", 1);
+        loadMenu();
+    }
+    void TearDown() override {
+        parent.destroyChildren();
+        common.Release();
+        MainMenuFixture::TearDown();
+    }
+    void tick() {
+        parent.updateTree();
+        if (commonAnimates) {
+            common.Update(1.0f);
+        }
+        frame();
+        Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            tick();
+        }
+    }
+    // Frames until the parent heard something (at most n); the last event or -1.
+    std::int32_t untilReport(int n = 30) {
+        for (int i = 0; i < n && parent.events.empty(); ++i) {
+            tick();
+        }
+        return parent.events.empty() ? -1 : parent.events.back();
+    }
+
+    CCommonUiCtrl common;
+    CUnlockManager unlocks{game};
+    bool commonAnimates = true;
+    TestSupport::RecordingTask parent;
     // A menu scene under the parent, run until its main menu waits for a choice.
     TMenuScene* openMenu() {
         scene = new TMenuScene(&game, 11);
         parent.appendChild(scene);
-        for (int i = 0; i < 40 && scene->GetState() != 3; ++i) {
-            frame();
+        // The screens' files load on the loader's thread meanwhile.
+        for (int i = 0; i < 20000 && scene->GetState() != 3; ++i) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         EXPECT_EQ(scene->GetState(), 3);
         return scene;
@@ -50,8 +101,9 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
     EXPECT_EQ(scene->GetMainMenu().GetScreenName(), "MainMenu");
     EXPECT_EQ(scene->GetQuestUi().GetScreenName(), "Quest");
     EXPECT_EQ(scene->GetOptionUi().GetScreenName(), "option");
-    EXPECT_EQ(scene->GetMainMenu().menuOpens, 1);
     EXPECT_EQ(saves, 1);
+    EXPECT_EQ(scene->GetMainMenu().listState, 0);
+    EXPECT_TRUE(scene->GetMainMenu().menuList.window->isRendered());
     EXPECT_EQ(common.questClear.shown, 1);
     EXPECT_EQ(common.questClear.checking, 1);
     EXPECT_TRUE(pause.IsActive());
@@ -89,10 +141,9 @@ TEST_F(MenuSceneTest, PracticeChosenTwiceWritesTheDifficultyOnlyWhenTheModeChang
         EXPECT_EQ(game.difficulty, round == 0 ? 1 : 2);
         frames(8);
         ASSERT_EQ(scene->GetMainMenu().subScreen, CMainMenuUiCtrl::kPractice);
-        scene->GetMainMenu().practiceResult = 1;
-        scene->GetMainMenu().practiceState = -1;
+        press(1u << 4); // the player leaves the practice page
         for (int i = 0; i < 20 && scene->GetState() != 3; ++i) {
-            frame();
+            tick();
         }
         ASSERT_EQ(scene->GetState(), 3);
         game.difficulty = 2;
@@ -103,18 +154,18 @@ TEST_F(MenuSceneTest, AReturnWaitsWholeFramesForTheInfoWindow) {
     openMenu();
     choose(6);
     frames(3);
-    const std::int32_t opens = scene->GetMainMenu().menuOpens;
+    const int opens = saves;
     commonAnimates = false;
     common.OpenInfoWindow(0);
     scene->postEvent(13);
     frames(6);
-    EXPECT_EQ(scene->GetMainMenu().menuOpens, opens);
+    EXPECT_EQ(saves, opens);
     EXPECT_NE(scene->GetState(), 3);
     commonAnimates = true;
     frames(3);
     EXPECT_EQ(scene->GetState(), 3);
-    EXPECT_EQ(scene->GetMainMenu().menuOpens, opens + 1);
-    EXPECT_EQ(scene->GetMainMenu().sidePanelAnimation, "moveRight");
+    EXPECT_EQ(saves, opens + 1);
+    EXPECT_TRUE(scene->GetMainMenu().background.GetLine()->IsCurrentAnim("moveRight"));
 }
 
 TEST_F(MenuSceneTest, StartingPlayClearsTheSavedContinueExceptForAStoryContinue) {
@@ -142,6 +193,7 @@ TEST_F(MenuSceneTest, StartingPlayClearsTheSavedContinueExceptForAStoryContinue)
 
 TEST_F(MenuSceneTest, AnotherMusicThanTheMenuMusicIsReplacedOnTheMainMenu) {
     TestSupport::EngineAudioEnvironment audio({{"bgm_10", 100}, {"bgm_02", 100}});
+    XelEngine::setComponentManager(manager.get()); // the screens' elements and the sounds
     CSystemSound sound;
     CSystemSound::SetGlobal(&sound);
     const std::vector<std::uint8_t> header(4 + 3 * 23 * 4, 0);
@@ -152,7 +204,7 @@ TEST_F(MenuSceneTest, AnotherMusicThanTheMenuMusicIsReplacedOnTheMainMenu) {
     EXPECT_EQ(audio.playingOn(2), "bgm_10");
     sound.PlayBgm("bgm_02");
     EXPECT_EQ(audio.playingOn(2), "bgm_02");
-    frame();
+    tick();
     EXPECT_EQ(audio.playingOn(2), "bgm_10");
     parent.destroyChildren();
     CSystemSound::SetGlobal(nullptr);

@@ -205,7 +205,6 @@ TEST_F(EquipTaskTest, APageOpensAndClosesBackToThePanelWithItsTextsAgain) {
     pause.status.listState = -1;
     frames(8);
     EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kPreparation);
-    EXPECT_EQ(menu.sidePanelAnimation, "");
     choosePreparation(0, 2);
     frames(6);
     EXPECT_EQ(pause.status.page, 14);

@@ -8,11 +8,14 @@
 #include "Game/Player/PlayerController.h"
 #include "Game/Stage/StageServices.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
+#include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/AIDataWriter.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/StageFighters.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +25,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace {
 
 using StageTest::StageFixture;
 
-constexpr std::uint32_t kRDown = 0x80;
+constexpr std::uint32_t kRLeft = 0x40;
 
 template <typename Part> Part* findPart(TPawn* pawn) {
     for (Xellib::Task* t = pawn->firstChild(); t != nullptr; t = t->nextSibling()) {
@@ -40,6 +44,13 @@ template <typename Part> Part* findPart(TPawn* pawn) {
 
 float planar(const Xellib::Vector4& p, const Xellib::Vector4& q) {
     return std::hypot(p.x - q.x, p.z - q.z);
+}
+
+// The action the character's action manager plays.
+std::string actionOf(TPawn* pawn) {
+    const char* name = nullptr;
+    pawn->Send("GetActionName", &name);
+    return name != nullptr ? name : "";
 }
 
 float distance(TPawn* a, TPawn* b) {
@@ -56,6 +67,7 @@ protected:
     void SetUp() override {
         StageFixture::SetUp();
         InstallGameServices(); // as the program's entry does: the character component's AI maker
+        XelEngine::installDefaultGenerators(); // as the engine root's start does: the attack senders
         Xellib::UnifiedPad::resetForTesting();
     }
     void TearDown() override {
@@ -63,15 +75,21 @@ protected:
         StageFixture::TearDown();
     }
 
-    // Boots and plays; the engine root task's boot step registers the adjust data base it reads.
+    // Boots and plays. The engine root task's boot step registers the adjust data base it reads, before
+    // any stage loads the fighters' action data; this stage stands in for that step.
     TGameScene* fight() {
-        TGameScene* scene = play(1);
-        std::ifstream file(dir.path() / "GameData" / "adjdatabase.qadjdbpkg", std::ios::binary);
-        adjust.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        EXPECT_FALSE(adjust.empty());
-        XelEngine::Component::Action::ActAdjustDataBase::getInstance()->registAdjDataBase(adjust.data(),
-                                                                                          adjust.size());
-        return scene;
+        const std::function<void()> chosen = beforeStage;
+        beforeStage = [this, chosen] {
+            std::ifstream file(dir.path() / "GameData" / "adjdatabase.qadjdbpkg", std::ios::binary);
+            adjust.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(adjust.empty());
+            XelEngine::Component::Action::ActAdjustDataBase::getInstance()->registAdjDataBase(adjust.data(),
+                                                                                              adjust.size());
+            if (chosen) {
+                chosen();
+            }
+        };
+        return play(1);
     }
     void engineFrame(std::uint32_t held = 0) {
         Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
@@ -107,10 +125,12 @@ private:
     std::uint32_t _held = 0;
 };
 
-// The zombie's AI takes the heroine as its target and walks up to her; her combo, pressed on the
-// logical pad, starts.
-TEST_F(FightingStage, ThePlacedZombieWalksToTheHeroineAndHerComboStarts) {
+// The zombie's AI takes the heroine as its target and walks up to her over the field's floor; her
+// combo, pressed on the logical pad, plays in her action manager and its one hit takes the zombie's
+// health.
+TEST_F(FightingStage, ThePlacedZombieWalksToTheHeroineAndHerComboHitsIt) {
     ASSERT_NE(fight(), nullptr);
+    game().SetVar("Trigger", 6); // the story's checkpoint: play goes on
     TPawn* heroine = game().playerPawn;
     ASSERT_NE(heroine, nullptr);
     TPawn* zombie = placeZombie();
@@ -126,15 +146,27 @@ TEST_F(FightingStage, ThePlacedZombieWalksToTheHeroineAndHerComboStarts) {
     EXPECT_TRUE(engineUntil([&] { return distance(heroine, zombie) < 2.0f; }))
         << "from " << start << " to " << distance(heroine, zombie);
     EXPECT_GT(stick, 0.5f) << "the AI's stick drives the zombie";
+    for (TPawn* fighter : {heroine, zombie}) {
+        EXPECT_NEAR(fighter->GetTrans().y, 0.0f, 0.05f)
+            << fighter->GetName().c_str() << " stands on the floor";
+    }
 
-    int combos = 0;
-    heroine->Bind("StartCombo", [&combos](void*) {
-        ++combos;
+    THealth* health = findPart<THealth>(zombie);
+    ASSERT_NE(health, nullptr);
+    const float full = health->GetGauge().Get();
+    int hits = 0;
+    zombie->Bind("HitDamage", [&hits](void*) {
+        ++hits;
         return false;
     });
-    engineFrame(kRDown);
-    engineFrame(0);
-    EXPECT_EQ(combos, 1);
+    engineFrame(kRLeft);
+    EXPECT_TRUE(engineUntil([&] { return actionOf(heroine) == "Slash"; }, 2));
+    EXPECT_TRUE(engineUntil([&] { return hits > 0; }, 20)) << "the swing reaches the zombie";
+    for (int i = 0; i < 20; ++i) {
+        engineFrame();
+    }
+    EXPECT_EQ(hits, 1);
+    EXPECT_FLOAT_EQ(health->GetGauge().Get(), full - TestSupport::kSlashDamage);
 }
 
 TEST_F(FightingStage, TheZombieStopsAtTheClear) {
@@ -215,11 +247,21 @@ TEST_F(FightingStage, ARefusedEnemyDocumentBuildsNoPawn) {
     EXPECT_TRUE(enemies->LivePawns(-1).empty());
 }
 
+// The heroine's group element is reported once and builds nothing; she is built and the practice runs.
 TEST_F(FightingStage, APracticeWithoutThePlayerGroupRuns) {
     tree.groups = {{"Enemy", 0x2}};
+    testing::internal::CaptureStdout();
     TGameScene* scene = play(4);
+    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(game().playerPawn, nullptr);
+    EXPECT_NE(findPart<TCharacter>(game().playerPawn), nullptr);
+    char report[64];
+    std::snprintf(report, sizeof report, "event %08x with %08x refused", Xellib::hashName("NewGroupe"),
+                  Xellib::hashName("Player"));
+    const std::size_t first = printed.find(report);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(report, first + 1), std::string::npos) << "reported once";
     EXPECT_TRUE(runUntil([&] { return action()->PracticeSpawned() > 0; }, 2000));
 }
 

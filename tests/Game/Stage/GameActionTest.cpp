@@ -316,6 +316,7 @@ TEST_F(GameActionTest, AScriptedTutorialPausesTheWorldUntilItsViewerCloses) {
 }
 
 TEST_F(GameActionTest, APracticeEnemyStandsWhereTheRuntimeGeneratorPutsItFacingBack) {
+    tree.fighters = false; // a fighter's build draws from the generator too (its first action's looks)
     TGameScene* scene = play(4);
     ASSERT_NE(scene, nullptr);
     // Finds the draw after which the generator gives 1234 then 500 (mod 1000: 234, 500).

@@ -9,6 +9,7 @@
 #include "Game/Stage/GameAction.h"
 #include "Game/TFirstLoad.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/CommonUiCtrl.h"
@@ -48,10 +49,20 @@ protected:
     void SetUp() override {
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
         XelEngine::setComponentManager(&manager);
+        // The engine root's memory, smaller: components keep their own blocks there (a touch mesh's
+        // query tables among them).
+        cpuArena.resize(kArenaVectors);
+        gpuArena.resize(kArenaVectors);
+        memory.setCpuArena(cpuArena.data(),
+                           static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        memory.setGpuArena(gpuArena.data(),
+                           static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        XelEngine::setEngineMemory(&memory);
     }
     void TearDown() override {
         root.destroyChildren();
         XelEngine::setComponentManager(nullptr);
+        XelEngine::setEngineMemory(nullptr);
     }
 
     // Boots; the game context is ready for the menu's choices afterwards.
@@ -188,6 +199,10 @@ protected:
     // Runs in play() once the mode is chosen, before the stage starts (the menu's further choices).
     std::function<void()> beforeStage;
     XelEngine::ComponentManager manager;
+    static constexpr std::size_t kArenaVectors = std::size_t{1} << 19; // 8 MiB each
+    std::vector<Xellib::Vector4> cpuArena;
+    std::vector<Xellib::Vector4> gpuArena;
+    XelEngine::EngineMemory memory;
     CEvent hub;
     TestSupport::RecordingTask root;
     TFirstLoad* loader = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Runtime/Private/Demo/DemoDataBase.h"
+#include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
@@ -27,6 +28,14 @@ inline std::vector<std::uint8_t> textureImage() {
 inline std::vector<std::uint8_t> motionImage() {
     return TestSupport::QmoWriter().frames(30).node("root").key(0, 0, 0.0f).build();
 }
+
+// A joint animation whose pair table maps "arm_L" to "arm_R".
+class MirroredAnim : public XelEngine::Component::ModelAnim {
+public:
+    std::string getMirrorJointName(const std::string& joint) const override {
+        return joint == "arm_L" ? "arm_R" : std::string();
+    }
+};
 
 // A model and its texture filed under one name, as a cutscene package files them.
 inline std::vector<TestSupport::DemoFile> modelAndTexture(const std::string& name) {

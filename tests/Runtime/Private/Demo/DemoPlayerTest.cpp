@@ -5,7 +5,7 @@
 #include "Platform/Windows/Kernel.h"
 #include "Runtime/Private/Demo/DemoDataBase.h"
 #include "Runtime/Private/Demo/DemoObject.h"
-#include "Runtime/Private/Demo/EventerDemoBase.h"
+#include "Runtime/Private/Demo/EventerDemoDefault.h"
 #include "Runtime/Private/Obj/ActionGameObject.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"

@@ -1,12 +1,15 @@
 #include "Runtime/Private/Obj/Component/Action/EventerBase.h"
 
 #include "Runtime/Private/DataBase/EventDataBase.h"
+#include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/Component/Action/EventPlayerBase.h"
 #include "Xellib/Source/System/HashName.h"
 
 #include <cstring>
 
 namespace XelEngine::Component {
+
+using Xellib::Vector4;
 
 EventerBase::ActiveEvent::ActiveEvent(const sEvent& event, ComponentBase* spawned)
     : nameHash(event.name.empty() ? 0 : Xellib::hashName(event.name)), data(event.data) {
@@ -129,6 +132,50 @@ EventPlayerBase* EventerBase::getEventPlayer() const {
 void EventerBase::stopPlayerEvents() {
     if (EventPlayerBase* player = getEventPlayer()) {
         player->stopActiveEvents(nullptr);
+    }
+}
+
+void EventerBase::leaveInPlace(ComponentBase* object) {
+    Vector4 position;
+    Vector4 rotation;
+    Vector4 scale;
+    object->getWorldPosition(position);
+    object->getWorldRotation(rotation);
+    object->getWorldScale(scale);
+    if (ComponentBase* parent = object->getParent()) {
+        parent->detachChild(object);
+    }
+    object->setLocalPosition(position);
+    object->setLocalRotation(rotation);
+    object->setLocalScale(scale);
+}
+
+void EventerBase::attachAtJoint(ComponentBase* object, ComponentBase* model, const std::string& joint,
+                                const std::string& mirror) {
+    model->attachChild(object);
+    if (mirror.empty()) {
+        object->setParentJoint(joint);
+        return;
+    }
+    object->setParentJoint(mirror);
+    const Vector4 p = object->getLocalPosition();
+    const Vector4 r = object->getLocalRotation();
+    object->setLocalPosition({-p.x, p.y, p.z, p.w});
+    object->setLocalRotation({r.x, -r.y, -r.z, r.w});
+}
+
+void EventerBase::stopLoopEffect(EffectObject* effect, std::int32_t deleteMethod) {
+    switch (deleteMethod) {
+    case 1:
+        leaveInPlace(effect);
+        effect->stop(0, 1);
+        break;
+    case 2:
+        effect->stop(1, 1);
+        break;
+    default:
+        effect->stop(0, 1);
+        break;
     }
 }
 

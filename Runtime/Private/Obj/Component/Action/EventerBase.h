@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace XelEngine {
+class EffectObject;
 struct sEvent;
-}
+} // namespace XelEngine
 
 namespace XelEngine::Component {
 
@@ -64,6 +66,16 @@ public:
     static ComponentBase* liveComponent(const WeakComponentRef& reference);
 
 protected:
+    // Hangs the object under the model at the joint, or at its mirror partner (when one is given) with
+    // the local position's x and the local rotation's y and z negated.
+    static void attachAtJoint(ComponentBase* object, ComponentBase* model, const std::string& joint,
+                              const std::string& mirror);
+    // Detaches the object and keeps it where it stands in the world.
+    static void leaveInPlace(ComponentBase* object);
+    // Ends a looping effect as its event's "delete_method" says: 1 left where it stands to run out, 2 at
+    // once, otherwise run out where it is bound.
+    static void stopLoopEffect(EffectObject* effect, std::int32_t deleteMethod);
+
     // Ends the linked player's active events while the caller's handlers can still take them.
     void stopPlayerEvents();
 

@@ -86,6 +86,10 @@ const char* AudioPlay::trackName() const {
     return _audio->trackName();
 }
 
+IAudioEndListener* AudioPlay::endListener() const {
+    return _audio->listener();
+}
+
 void AudioPlay::update(float) {
     perid::audio::waver* sound = _audio->soundHandle();
     if (perid::audio::is_playing(sound)) {

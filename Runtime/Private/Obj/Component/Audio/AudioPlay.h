@@ -43,12 +43,16 @@ public:
     void registerClassNames() override;
     const char* getClassName() const override { return "AudioPlay"; }
 
+    // The label engine code finds the player by (a cutscene names it after its cue).
+    void setEngineName(const char* name) { _engineName = name; }
     // Stops the sound now and forgets its handle (the audio root does so before its tracks go).
     void stopSound();
     AudioData& audioData() const;
     perid::audio::waver* soundHandle() const;
     const char* cueName() const;
     const char* trackName() const;
+    // Told when the sound ends; none for a player made without one.
+    IAudioEndListener* endListener() const;
 
 private:
     Impl* _audio = nullptr;

@@ -132,12 +132,6 @@ public:
 protected:
     // Plays the event's effect, placed and bound as its variables say; null without an owner.
     EffectObject* startEffect(const sEvent& event, bool loop);
-    // Hangs the object under the model at the joint, or at its mirror partner (when one is given) with
-    // the local position's x and the local rotation's y and z negated.
-    static void attachAtJoint(ComponentBase* object, ComponentBase* model, const std::string& joint,
-                              const std::string& mirror);
-    // Detaches the object and keeps it where it stands in the world.
-    static void leaveInPlace(ComponentBase* object);
     // Starts a sound effect; null when none plays.
     ComponentBase* startSoundEffect(const sEvent& event);
     // Deletes a melee carrier at once, or after this frame's collisions when it was never updated.

@@ -26,35 +26,6 @@ Xellib::Vector4 degreesToRadians(const SyntaxVector& v) {
 
 } // namespace
 
-void EventerActionDefault::leaveInPlace(ComponentBase* object) {
-    Vector4 position;
-    Vector4 rotation;
-    Vector4 scale;
-    object->getWorldPosition(position);
-    object->getWorldRotation(rotation);
-    object->getWorldScale(scale);
-    if (ComponentBase* parent = object->getParent()) {
-        parent->detachChild(object);
-    }
-    object->setLocalPosition(position);
-    object->setLocalRotation(rotation);
-    object->setLocalScale(scale);
-}
-
-void EventerActionDefault::attachAtJoint(ComponentBase* object, ComponentBase* model,
-                                         const std::string& joint, const std::string& mirror) {
-    model->attachChild(object);
-    if (mirror.empty()) {
-        object->setParentJoint(joint);
-        return;
-    }
-    object->setParentJoint(mirror);
-    const Vector4 p = object->getLocalPosition();
-    const Vector4 r = object->getLocalRotation();
-    object->setLocalPosition({-p.x, p.y, p.z, p.w});
-    object->setLocalRotation({r.x, -r.y, -r.z, r.w});
-}
-
 EffectObject* EventerActionDefault::startEffect(const sEvent& event, bool loop) {
     GameObject* owner = getOwnerObject();
     if (owner == nullptr) {
@@ -129,18 +100,7 @@ void EventerActionDefault::_endEffect_Loop(const sEvent& event) {
     if (effect == nullptr) {
         return;
     }
-    switch (event.getInt("delete_method")) {
-    case 1:
-        leaveInPlace(effect);
-        effect->stop(0, 1);
-        break;
-    case 2:
-        effect->stop(1, 1);
-        break;
-    default:
-        effect->stop(0, 1);
-        break;
-    }
+    stopLoopEffect(effect, event.getInt("delete_method"));
 }
 
 } // namespace XelEngine::Component::Action::Eventer

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+class CMainMenuUiCtrl;
+
+// The practice page the main menu hosts for the practice task.
+// Least form: opened and closed by the player's decide (result 0, start practice) or cancel (result 1)
+// on the page; its settings, texts and elements come with the practice menu. Update thread.
+class CPracticePage {
+public:
+    void Bind(CMainMenuUiCtrl* controller) { _controller = controller; }
+    void Open() {
+        state = 0;
+        result = -1;
+    }
+    void Update();
+
+    // -1 once closed.
+    std::int32_t state = -1;
+    // 0 start practice, any other value cancel.
+    std::int32_t result = -1;
+
+private:
+    CMainMenuUiCtrl* _controller = nullptr;
+};
+
+// The gallery page the main menu hosts for the gallery task.
+// Least form: opened by the task and closed by the player's cancel; its pages and viewers come with
+// the gallery. Update thread.
+class CGalleryMenu {
+public:
+    void Setup(CMainMenuUiCtrl* controller) { _controller = controller; }
+    void Open() { state = 0; }
+    void Update(float dt);
+
+    // -1 once closed.
+    std::int32_t state = -1;
+
+private:
+    CMainMenuUiCtrl* _controller = nullptr;
+};
+
+// The equipment mode's top panel the main menu hosts.
+// Least form: never busy, so the equipment task takes the choice of page and cursor at once (0, the
+// character list); the panel, its list and input come with the equipment screen. Update thread.
+class CPreparationPanel {
+public:
+    static constexpr std::int32_t kCancel = -2;
+
+    void Init() {
+        busy = false;
+        page = 0;
+        cursor = 0;
+    }
+    void Update() {}
+    // 0 character list, 1 shop, 2 player status; kCancel when cancelled.
+    std::int32_t GetChoice() const { return page + cursor; }
+
+    bool busy = false;
+    std::int32_t page = 0;
+    std::int32_t cursor = 0;
+};

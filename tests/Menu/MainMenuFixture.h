@@ -1,0 +1,99 @@
+#pragma once
+// The main menu's screen data on the screen kit: its list, sakura, save-data panel and backdrop
+// elements, the frame and illustration images, its touch areas and its texts, all reachable through the
+// game's file list too (for the menu scene's own catalogue).
+
+#include "Menu/MainMenuUiCtrl.h"
+#include "tests/support/ScreenKit.h"
+
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class MainMenuFixture : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        const char* screen = "MainMenu";
+        element(screen, {.name = "ui_mainmenu_wnd", .animations = {Anim("in", 10)}});
+        for (int i = 0; i < 8; ++i) {
+            element(screen, {.name = "ui_mainmenu_menu00",
+                             .index = i,
+                             .joints = {"j_text_00"},
+                             .animations = {Anim("on", 5), Anim("onLoop", 20, true), Anim("off", 5),
+                                            Anim("offLoop", 20, true), Anim("lock", 5)}});
+        }
+        followUp(screen, "ui_mainmenu_menu00", "on", "onLoop");
+        followUp(screen, "ui_mainmenu_menu00", "off", "offLoop");
+        element(screen, {.name = "ui_mainmenu_sakura2500", .animations = {Anim("anim0", 40, true)}});
+        for (const char* sakura :
+             {"ui_mainmenu_sakura1680", "ui_mainmenu_sakura1250", "ui_mainmenu_sakura1000"}) {
+            element(screen, {.name = sakura, .animations = {Anim("loop", 40, true)}});
+        }
+        element(screen, {.name = "dataPanel_wnd",
+                         .joints = {"chara_00", "chara_01", "chara_02"},
+                         .animations = {Anim("in", 10), Anim("out", 10)}});
+        element(screen, {.name = "ui_mainmenu_bg", .animations = {Anim("loop", 60, true)}});
+        element(screen, {.name = "mainMenu_frame", .animations = {Anim("in", 10)}});
+        element(screen, {.name = "chara_line",
+                         .joints = {"j_chara_line_top", "chara_illust"},
+                         .animations = {Anim("moveRight", 30), Anim("moveLeft", 30)}});
+        screenFile(screen, "menu_chara_illust");
+        imagePack("Steam_MainMenu", {"ui_mainmenu_list_outframe_steam"});
+        imagePack("menu_chara_illust",
+                  {"mainMenu_charaScroll_00", "mainMenu_charaScroll_01", "mainMenu_charaScroll_02"});
+        // Areas 2..17: two per entry, one row of 60 each; 20 the wheel area over the list.
+        std::vector<std::array<std::int32_t, 4>> areas(21, {0, 0, 0, 0});
+        for (int id = 2; id <= 17; ++id) {
+            const int entry = (id - 2) / 2;
+            const int left = id % 2 == 0 ? 100 : 400;
+            areas[static_cast<std::size_t>(id)] = {left, 100 + entry * 60, left + 300, 160 + entry * 60};
+        }
+        areas[20] = {100, 100, 700, 580};
+        touchAreas(areas);
+        GameTextBlockWriter system;
+        for (int i = 0; i < 8; ++i) {
+            system.add("MAINMENU_ITEM", "entry " + std::to_string(i));
+        }
+        for (int i = 0; i < 8; ++i) {
+            system.add("MAINMENU_HELP_UNLOCK", "help " + std::to_string(i));
+        }
+        system.add("MAINMENU_KEYHELP", "keys")
+            .add("PLAYTIME_FORMAT", "%d:%02d")
+            .add("MANEY_VALUE", moneyFormat)
+            .add("LEVEL_FORMAT", "Lv %d")
+            .add("PLAYTIME_TITLE", "Time")
+            .add("MONEY_TITLE", "Money");
+        for (const char* language : {"ja", "en"}) {
+            files.addGameTexts(language, {system});
+        }
+    }
+    void releaseScreens() override { menu.Release(); }
+
+    // Loads the screens, lists their packs in the game's file list and loads the texts.
+    void loadMenu() {
+        loadScreens();
+        for (const std::string& pack : {std::string(kModels), std::string(kMotions),
+                                        std::string("Steam_MainMenu"), std::string("menu_chara_illust")}) {
+            files.addPack(pack, packs[pack]);
+        }
+        files.boot();
+    }
+    // The controller built on the fixture's catalogue.
+    void setUpMenu() {
+        loadMenu();
+        menu.Init();
+        menu.Load(&catalog, "MainMenu");
+        menu.Setup();
+        ASSERT_TRUE(menu.IsBuilt());
+    }
+    CScriptUi* item(int entry) { return menu.menuList.items[static_cast<std::size_t>(entry)]; }
+
+    // The money text's format as the text table holds it.
+    std::string moneyFormat = "%d G";
+    TextPackFolder files;
+    CMainMenuUiCtrl menu{&game};
+};
+
+} // namespace TestSupport
