@@ -12,8 +12,7 @@
 #include <exception>
 #include <string>
 
-TUiBound::TUiBound(CGameCom* game) : _common(game), _pause() {
-    _hud.gameCom = game;
+TUiBound::TUiBound(CGameCom* game) : _common(game), _actUi(game) {
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         CreateUiRoot(manager)->setUniqueName(kUiRootName, true);
     }
@@ -23,6 +22,7 @@ TUiBound::TUiBound(CGameCom* game) : _common(game), _pause() {
 
 TUiBound::~TUiBound() {
     _common.Release();
+    _actUi.Release();
     if (XelEngine::findComponentManager() != nullptr) {
         ReleaseUiRoot();
         if (_camera != nullptr) {
@@ -51,33 +51,37 @@ void TUiBound::BuildCommon() {
 
 void TUiBound::BindHandlers(CEvent& hub) {
     hub.Bind(CHashWrap("StartGame"), [](void*) { return false; });
-    // The HUD's widgets come with the action HUD: until then it is not published, since the stage's game
-    // over and clear effect would wait on displays that never end.
     hub.Bind(CHashWrap("StartGameLoad"), [this](void* catalog) {
         _gameCatalog = static_cast<CFileCatalog*>(catalog);
+        _actUi.Init();
+        _actUi.Load(_gameCatalog);
         return false;
     });
-    hub.Bind(CHashWrap("EndGameLoad"), [](void*) {
+    hub.Bind(CHashWrap("EndGameLoad"), [this](void*) {
+        _actUi.Build();
         SortUiRoot();
         return false;
     });
     hub.Bind(CHashWrap("ResetGame"), [this](void*) {
+        _actUi.ResetPlayerStatus();
         _common.questClear.shown = 0;
         _common.questClear.checking = 0;
         return false;
     });
     hub.Bind(CHashWrap("StartActionGame"), [this](void*) {
         _pause.SetAllActive(false);
-        _hud.Start();
+        _actUi.Start();
         _common.inGame = {1, 1};
         return false;
     });
     hub.Bind(CHashWrap("EndActionGame"), [this](void*) {
+        _actUi.ResetPlayerStatus();
         _common.inGame = {0, 0};
         _pause.SetAllActive(true);
         return false;
     });
-    hub.Bind(CHashWrap("EndGame"), [](void*) {
+    hub.Bind(CHashWrap("EndGame"), [this](void*) {
+        _actUi.Release();
         std::printf("endGame\n");
         std::fflush(stdout);
         return false;

@@ -42,15 +42,15 @@ public:
     void BuildCommon();
 
     CCommonUiCtrl& GetCommonUi() { return _common; }
-    CActUiCtrl& GetActionUi() { return _hud; }
     CPauseUiCtrl& GetPauseUi() { return _pause; }
+    CActUiCtrl& GetActUi() { return _actUi; }
     const C2DCamera* GetCamera() const { return _camera; }
     // The file catalogue of the stage being loaded ("StartGameLoad").
     CFileCatalog* GetGameCatalog() const { return _gameCatalog; }
 
 private:
     CCommonUiCtrl _common;
-    CActUiCtrl _hud;
+    CActUiCtrl _actUi;
     CPauseUiCtrl _pause;
     C2DCamera* _camera = nullptr;
     CFileCatalog* _gameCatalog = nullptr;

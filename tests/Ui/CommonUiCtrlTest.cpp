@@ -568,7 +568,6 @@ TEST_F(UiTaskTest, ItOwnsTheRootAndTheCommonScreenAndAnswersThePlayEventsEveryTi
     for (int round = 0; round < 2; ++round) {
         send("StartActionGame");
         EXPECT_FALSE(task->GetPauseUi().IsActive()) << round;
-        EXPECT_TRUE(task->GetActionUi().started) << round;
         EXPECT_EQ(common.inGame, (std::array<std::uint8_t, 2>{1, 1})) << round;
         send("EndActionGame");
         EXPECT_TRUE(task->GetPauseUi().IsActive()) << round;

@@ -277,6 +277,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         } else if (std::string(name) == "ui_script") {
             pack.add("Common", "bin", common.script.build());
         }
+        for (const UiResource& resource : uiResources) {
+            if (resource.type == name) {
+                pack.add(resource.name, "bin", resource.bytes);
+            }
+        }
         if (titleScreen) {
             addTitleScreen(name, pack);
         }
