@@ -35,7 +35,7 @@ void CloseHicPanel() {
 
 void HideMenuTitle() {
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->HideMenuTitle();
+        common->menuTitle.Close();
     }
 }
 
