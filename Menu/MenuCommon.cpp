@@ -47,9 +47,12 @@ void ShowSelectedButton(const std::array<CScriptUi*, 2>& buttons, std::int32_t s
     }
 }
 
-void OpenMenuHelp(const char*, const char*) {
+void OpenMenuHelp(const char* description, const char* keyHelp) {
     if (CCommonUiCtrl* screen = common()) {
-        screen->hicPanelState = 1;
+        CHicPanel::TEXT text;
+        text.text0 = description != nullptr ? description : "";
+        text.text1 = keyHelp != nullptr ? keyHelp : "";
+        screen->hicPanel.Open(text);
     }
 }
 
@@ -61,29 +64,37 @@ void CloseMenuHelp() {
 
 bool IsMenuHelpHidden() {
     const CCommonUiCtrl* screen = common();
-    return screen == nullptr || screen->hicPanelState == 0;
+    return screen == nullptr || screen->hicPanel.state == -1;
 }
 
-void SetMenuTitle(std::int32_t title, std::int32_t) {
+void SetMenuTitle(std::int32_t title, std::int32_t priority) {
     if (CCommonUiCtrl* screen = common()) {
-        screen->ShowMenuTitle(title);
+        screen->SetMenuTitle(title, priority);
     }
 }
 
 void CloseMenuTitle() {
     if (CCommonUiCtrl* screen = common()) {
-        screen->HideMenuTitle();
+        screen->menuTitle.Close();
     }
 }
 
 bool IsMenuTitleHidden() {
     const CCommonUiCtrl* screen = common();
-    return screen == nullptr || screen->menuTitleState == 2;
+    return screen == nullptr || screen->menuTitle.state == -1 || screen->menuTitle.title == -1;
 }
 
-void OpenMenuFilters(std::int32_t) {}
+void OpenMenuFilters(std::int32_t priority) {
+    if (CCommonUiCtrl* screen = common()) {
+        OpenUiWindowPair(screen->filters, priority, false, 2);
+    }
+}
 
-void CloseMenuFilters() {}
+void CloseMenuFilters() {
+    if (CCommonUiCtrl* screen = common()) {
+        CloseUiWindowPair(screen->filters);
+    }
+}
 
 void OpenMenuInfoWindow(std::int32_t variant) {
     if (CCommonUiCtrl* screen = common()) {

@@ -148,11 +148,13 @@ protected:
         for (const char* language : {"ja", "en"}) {
             files.addGameTexts(language, {system, {}, {}, {}, {}, stages});
         }
+        common.Init();
         common.gameCom = &game;
     }
     void TearDown() override {
         CFlowIndex::SetGlobal(nullptr);
         ScreenFixture::TearDown();
+        common.Release();
     }
 
     // Writes every chapter and mission script into "flow_index" and publishes the index.
@@ -183,11 +185,16 @@ protected:
         screen.Setup();
         ASSERT_TRUE(screen.IsBuilt());
     }
-    // Frames of the screen with the common screen after it, as the UI task runs it.
+    // Frames of the screen with the common screen after it, as the UI task runs it; both see the frame's
+    // buttons.
     template <typename Screen> void run(Screen& screen, int frames = 1) {
         for (int i = 0; i < frames; ++i) {
-            step(screen);
+            MouseInput::frame();
+            screen.Update(1.0f);
             common.Update(1.0f);
+            frame();
+            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+            row.pressed = row.held = row.repeated = 0;
         }
     }
     void open(const std::vector<int>& flags, const char* pattern) {

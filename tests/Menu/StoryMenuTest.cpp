@@ -25,11 +25,15 @@ protected:
     }
     CStoryMenu& menu() { return screen.storyMenu; }
     std::int32_t item() const { return StoryItemCursor().value; }
-    // The common window's question or message answered: its first button or the second.
+    // The common window's question or message answered with the pad: its first button or the second.
     void answer(bool first) {
-        ASSERT_TRUE(common.commonWindow.IsOpen());
-        common.commonWindow.Answer(first ? 0 : 1);
-        run(screen, 2);
+        ASSERT_NE(common.commonWindow.mode, -1) << "the common window is open";
+        if (common.commonWindow.mode == 1 && common.commonWindow.cursor != (first ? 0 : 1)) {
+            repeat(kRight);
+            run(screen);
+        }
+        press(kDecide);
+        run(screen, 3);
     }
 
     CGameModeUiCtrl screen{&game};
@@ -40,6 +44,7 @@ TEST_F(StoryMenuTest, WithoutASavedStoryContinueAndALockedChapterSelectAreRefuse
     openMenu();
     TestSupport::ScreenSounds sounds(game, manager.get(), {{"sys_ng_1", 100}, {"sys_cursor_1", 100}});
     EXPECT_EQ(item(), CStoryMenu::kNewGame);
+    EXPECT_STREQ(common.hicPanel.GetText0(), "help New Game");
     EXPECT_STREQ(menu().GetItem(1)->GetFontInfo().GetSlot(0).styleName, "MainMenuGray");
     EXPECT_STREQ(menu().GetItem(2)->GetFontInfo().GetSlot(0).styleName, "MainMenuGray");
     EXPECT_EQ(text(menu().GetItem(0), 0), "New Game");
@@ -47,6 +52,7 @@ TEST_F(StoryMenuTest, WithoutASavedStoryContinueAndALockedChapterSelectAreRefuse
         repeat(kDown);
         run(screen);
         EXPECT_EQ(item(), target);
+        EXPECT_STREQ(common.hicPanel.GetText0(), target == 1 ? "help Continue" : "help Chapter Select");
         press(kDecide);
         run(screen);
         EXPECT_EQ(sounds.effect(), "sys_ng_1");
@@ -87,7 +93,7 @@ TEST_F(StoryMenuTest, NewGameOverASavedStoryAsksFirstThenStartsOverAtTheChosenDi
     press(kDecide);
     run(screen);
     EXPECT_EQ(menu().state, 9);
-    EXPECT_EQ(common.commonWindow.GetMessage(), "Overwrite the saved story?");
+    EXPECT_EQ(common.commonWindow.mode, 1) << "a question";
     EXPECT_EQ(common.commonWindow.cursor, 1) << "No preselected";
     EXPECT_FALSE(menu().GetDropDown()->isRendered());
     answer(false);
@@ -103,7 +109,7 @@ TEST_F(StoryMenuTest, NewGameOverASavedStoryAsksFirstThenStartsOverAtTheChosenDi
     run(screen);
     answer(true);
     EXPECT_EQ(game.GetVar("StoryChapter"), -1);
-    EXPECT_EQ(common.commonWindow.GetMessage(), "The story starts over.");
+    EXPECT_EQ(common.commonWindow.mode, 0) << "the message with its OK";
     EXPECT_EQ(menu().result, CStoryMenu::kUndecided);
     answer(true);
     run(screen, 3);
