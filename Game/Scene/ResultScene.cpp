@@ -60,7 +60,7 @@ std::int32_t TResultScene::first() {
     _catalog.Initialize(kCatalogArenaBytes);
     PostEventAfter(this, 0.0f, 4);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeChecking = false;
+        common->questClear.checking = 0;
     }
     return Idle;
 }
@@ -199,8 +199,8 @@ void TResultScene::levelUp() {
     _resultUi.ShowResult(_record, _statuses, _messages, !_messages.empty(), _chapter);
     PostEventAfter(this, 0.0f, 9);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeEnabled = true;
-        common->questNoticeChecking = true;
+        common->questClear.shown = 1;
+        common->questClear.checking = 1;
     }
 }
 

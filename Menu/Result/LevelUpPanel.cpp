@@ -55,7 +55,7 @@ std::int32_t commonAnswer() {
     if (common == nullptr) {
         return -1;
     }
-    return common->commonWindow.IsOpen() ? 0 : common->commonWindow.result;
+    return common->commonWindow.mode != -1 ? 0 : common->commonWindow.result;
 }
 
 } // namespace
@@ -158,6 +158,11 @@ void CLevelUpPanel::Update() {
         }
         if (_layout->isRendered()) {
             _state = kAllocating;
+            if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+                CHicPanel::TEXT help;
+                help.text1 = textOrEmpty(GetGameText(0, "STATUS_UP_KEYHELP", 0));
+                common->hicPanel.Open(help);
+            }
         } else if (_messageLayout->isRendered()) {
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
                 common->CloseHicPanel();

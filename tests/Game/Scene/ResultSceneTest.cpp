@@ -148,6 +148,7 @@ protected:
         pack.region("tmp_var").i32("MissionSuccess", 0);
         pack.region("sys_flag").flag("OpenCharacter01", 1).flag("OpenCharacter02", 0);
         ASSERT_TRUE(pack.bind(game, catalog));
+        common.Init();
         for (bool story : {true, false}) {
             for (int stage = 1; stage <= 26; ++stage) {
                 CResultScoreList::SCORE_INFO info;
@@ -178,6 +179,7 @@ protected:
     }
     void TearDown() override {
         parent.destroyChildren();
+        common.Release();
         CResultScoreList::SetGlobal(nullptr);
     }
     // Finished scenes stay in the tree until the fixture ends, so their screens can be read.
@@ -246,7 +248,7 @@ TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdv
     EXPECT_EQ(game.GetPlayerRecord(0, 0)[1], 250);
     EXPECT_EQ(scene->GetResultUi().shows, 1);
     EXPECT_EQ(scene->GetResultUi().backgroundPriority, 1099);
-    EXPECT_TRUE(common.questNoticeChecking);
+    EXPECT_EQ(common.questClear.checking, 1);
 
     decide(0);
     EXPECT_EQ(runToReport(), 12);
