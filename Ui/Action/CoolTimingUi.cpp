@@ -147,6 +147,15 @@ void CCoolFinishUi::update(float step) {
     if (game == nullptr) {
         return;
     }
+    const CGameCamera* camera = GetCurrentGameCamera();
+    const bool active = Flag("IsDispCoolFinish") && camera != nullptr && game->playerPawn != nullptr;
+    shown = active ? 1 : 0;
+    if (!active) {
+        SetRenderTree(false);
+        ResetDisplay();
+        return;
+    }
+    // The prompts (with the keys of the current key configuration) are needed only while shown.
     for (int i = 0; i < 2; ++i) {
         const char* text = GetGameText(0, "COOLFINISH_ICON", i);
         ExpandKeyConfigTags(texts[i], kTextSize, text != nullptr ? text : "");
@@ -155,14 +164,6 @@ void CCoolFinishUi::update(float step) {
         slot.alphaMul = 0.9f;
         slot.scale[0] = 0.75f;
         slot.scale[1] = 0.75f;
-    }
-    const CGameCamera* camera = GetCurrentGameCamera();
-    const bool active = Flag("IsDispCoolFinish") && camera != nullptr && game->playerPawn != nullptr;
-    shown = active ? 1 : 0;
-    if (!active) {
-        SetRenderTree(false);
-        ResetDisplay();
-        return;
     }
     const bool show = !Flag("IsRealTimeDemo") && Flag("DispActUiAll") && !Flag("IsPauseFreeCamera");
     if (!isRendered() && show && !IsCurrentAnim("in") && !IsCurrentAnim("loop")) {

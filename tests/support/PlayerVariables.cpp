@@ -92,6 +92,14 @@ void DeclareHudWidgetVariables(ScriptVariablePackWriter& pack) {
         vars.f32(name, 0.0f);
     }
     vars.i32("ClearUiType", -1).i32("EquipItemID", -1);
+    for (int gauge = 0; gauge < 3; ++gauge) {
+        const std::string n = std::to_string(gauge);
+        vars.i32("DispBossID" + n, -1).f32("BossHpRate" + n, 0.0f).f32("BossCurHp" + n, 0.0f);
+        vars.f32("BossMaxHp" + n, 0.0f);
+    }
+    vars.f32("BossHPBarLength", 1000.0f)
+        .f32("DamageGaugeAnimeWait", 20.0f)
+        .f32("DamageGaugeAnimeSpeed", 0.05f);
 }
 
 } // namespace TestSupport
