@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -46,11 +45,8 @@ void CChapterInfo::Setup(const CGameCom& game, std::int32_t id, std::int32_t val
                               : isSurvivalMode(mode) ? &kMissionNames
                                                      : nullptr;
     scriptHash = 0;
-    if (names != nullptr) {
-        const CFlowIndex* index = CFlowIndex::GetGlobal();
-        if (index == nullptr) {
-            throw std::out_of_range("invalid unordered_map<K, T> key");
-        }
+    // The stage's flow script must be in the flow index once one is loaded.
+    if (const CFlowIndex* index = CFlowIndex::GetGlobal(); names != nullptr && index != nullptr) {
         const std::uint32_t hash = GetFlowScriptHash(id + 1, isStoryMode(mode) ? 0 : 1);
         index->At(CHashWrap(hash));
         scriptHash = hash;

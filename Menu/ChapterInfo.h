@@ -15,8 +15,8 @@ public:
     static constexpr std::int32_t kCaptionSize = 256;
 
     // Fills the entry for the context's game mode: 1 and 5 chapters, 2 and 3 missions (id 0 the
-    // survival run), others no records or texts. A stage missing from the flow index, or no flow index,
-    // raises "invalid unordered_map<K, T> key".
+    // survival run), others no records or texts. A stage missing from the loaded flow index raises
+    // "invalid unordered_map<K, T> key" (without a flow index the script hash stays 0).
     void Setup(const CGameCom& game, std::int32_t id, std::int32_t difficulty);
     // The HUD's form: over the global game context; nothing without one.
     void Setup(std::int32_t id, std::int32_t difficulty);
