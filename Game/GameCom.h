@@ -145,6 +145,7 @@ public:
     void SetSelectingStageId(std::int32_t id);
     // The saved id limited to the chapters (0..24) or the missions (0..19).
     std::int32_t GetSelectingStageId() const;
+    std::int32_t GetSelectingChapterId() const;
     void ResetStoryProgress();
     bool IsStoryPointChanged(std::int32_t chapter) const;
     void StoreFlowStep();

@@ -92,10 +92,14 @@ void CGameCom::SetSelectingStageId(std::int32_t id) {
     }
 }
 
-std::int32_t CGameCom::GetSelectingStageId() const {
+std::int32_t CGameCom::GetSelectingChapterId() const {
     // A damaged save must not name a stage outside the lists (flow script names are made from it).
+    return std::clamp(GetVar("SelectingChapterId"), 0, kChapterCount - 1);
+}
+
+std::int32_t CGameCom::GetSelectingStageId() const {
     if (gameMode == 1 || gameMode == 5) {
-        return std::clamp(GetVar("SelectingChapterId"), 0, kChapterCount - 1);
+        return GetSelectingChapterId();
     }
     if (gameMode == 2 || gameMode == 3) {
         return std::clamp(GetVar("SelectingMissionId"), 0, kMissionCount - 1);

@@ -168,7 +168,7 @@ void CMainMenuUiCtrl::StartMainMenu() {
     background.StartScroll(true);
     UpdateScreen(0.0f);
     _owner->chapterNameState = 0;
-    _owner->currentChapter = _owner->GetVar("SelectingChapterId");
+    _owner->currentChapter = _owner->GetSelectingChapterId();
 }
 
 void CMainMenuUiCtrl::ResetMainMenu() {
