@@ -83,7 +83,7 @@ void formatScore(CResultPanel::Text& out, std::int32_t score) {
     std::snprintf(out.data(), out.size(), "%s%s", FormatWithCommas(score).c_str(), MenuText(0, "POINT", 0));
 }
 
-// TODO-ui79
+// The common screen's menu title and message panel, as far as the common screen keeps them.
 void showMenuTitle(CCommonUiCtrl& common, std::int32_t title, std::int32_t) {
     common.ShowMenuTitle(title);
 }
