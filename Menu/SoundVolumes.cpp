@@ -3,7 +3,19 @@
 #include "Game/GameCom.h"
 #include "Pomlib/Audio/AppAudio.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+
+namespace {
+
+// A saved volume is outside input: a damaged one plays at full volume rather than past it.
+float volumeOf(const CGameCom& game, const char* variable) {
+    const float volume = game.GetVarFloat(variable);
+    return std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+}
+
+} // namespace
 
 void ApplySoundVolumes(const CGameCom& game) {
     struct Category {
@@ -16,9 +28,9 @@ void ApplySoundVolumes(const CGameCom& game) {
         {"SndVolVoice", {"sys_voice", "engine_voice", "engine_voice_2d", "talk"}},
         {"SndVolDemo", {"demo"}},
     };
-    const float master = game.GetVarFloat("SndVolMaster");
+    const float master = volumeOf(game, "SndVolMaster");
     for (const Category& category : categories) {
-        const float volume = game.GetVarFloat(category.variable) * master;
+        const float volume = volumeOf(game, category.variable) * master;
         for (const char* track : category.tracks) {
             SoundManager::SetTrackVolume(track, volume);
         }

@@ -164,7 +164,7 @@ void CUiBase::ReplaceTexture(std::int32_t index, const Xellib::Texture* set, std
 
 void CUiBase::ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number) {
     const std::int32_t index = GetJointIndex(joint);
-    if (index < 0 || getModel() == nullptr) {
+    if (index < 0 || getModel() == nullptr || set == nullptr) {
         return;
     }
     const std::int32_t entry = getModel()->getNodeTexture(index);

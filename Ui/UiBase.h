@@ -152,7 +152,7 @@ public:
     // Entry index of the element's texture set now refers to texture number of the given set.
     virtual void ReplaceTexture(std::int32_t index, const Xellib::Texture* set, std::int32_t number);
     // The same for the texture of a joint's mesh (its first material's first texture); nothing for an
-    // unknown joint or a mesh without texture.
+    // unknown joint, a mesh without texture or no set.
     virtual void ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number);
     // The screens' names: a text slot's text, a joint's texture and texture number n of the model, each
     // taken from an image of a data pack.
@@ -218,6 +218,8 @@ public:
     bool HasMotion() const { return _work.motion != 0; }
     bool IsReverse() const { return _work.reverse != 0; }
     CUiFontInfoQk7& GetFontInfo() { return _fontInfo; }
+    // The element's own texture set, whose entries the texture replacements change.
+    const Xellib::Texture& GetTextureSet() const { return _work.textures; }
     // The record of the calling thread: the shadow on the drawing thread, else the live one.
     const UI_WRK::SyncParam& readParam() const;
 

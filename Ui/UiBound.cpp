@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-TUiBound::TUiBound(CGameCom* game) : _game(game) {
+TUiBound::TUiBound(CGameCom* game) : _game(game), _actUi(game) {
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         CreateUiRoot(manager)->setUniqueName(kUiRootName, true);
     }
@@ -16,25 +16,41 @@ TUiBound::TUiBound(CGameCom* game) : _game(game) {
 }
 
 TUiBound::~TUiBound() {
+    _actUi.Release();
     if (XelEngine::findComponentManager() != nullptr) {
         ReleaseUiRoot();
     }
 }
 
 void TUiBound::BindHandlers(CEvent& hub) {
-    for (const char* name : {"StartGame", "StartGameLoad", "EndGameLoad", "ResetGame"}) {
-        hub.Bind(CHashWrap(name), [](void*) { return false; });
-    }
+    hub.Bind(CHashWrap("StartGame"), [](void*) { return false; });
+    hub.Bind(CHashWrap("StartGameLoad"), [this](void* catalog) {
+        _actUi.Init();
+        _actUi.Load(static_cast<CFileCatalog*>(catalog));
+        return false;
+    });
+    hub.Bind(CHashWrap("EndGameLoad"), [this](void*) {
+        _actUi.Build();
+        SortUiRoot();
+        return false;
+    });
+    hub.Bind(CHashWrap("ResetGame"), [this](void*) {
+        _actUi.ResetPlayerStatus();
+        return false;
+    });
     hub.Bind(CHashWrap("StartActionGame"), [this](void*) {
         _pause.SetAllActive(false);
+        _actUi.Start();
         ++_actionGames;
         return false;
     });
     hub.Bind(CHashWrap("EndActionGame"), [this](void*) {
+        _actUi.ResetPlayerStatus();
         _pause.SetAllActive(true);
         return false;
     });
-    hub.Bind(CHashWrap("EndGame"), [](void*) {
+    hub.Bind(CHashWrap("EndGame"), [this](void*) {
+        _actUi.Release();
         std::printf("endGame\n");
         std::fflush(stdout);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menu/PauseUiCtrl.h"
+#include "Ui/Action/ActUiCtrl.h"
 #include "Xellib/Source/System/CTask.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@ class CEvent;
 
 // The UI task: the pause screen and the action HUD over the game context; owns the UI root; runs the
 // common screen's frame every frame. Least form: answers the boot-loader hub's game events with the
-// pause screen's active state and the "endGame" line; the action HUD comes with the HUD. Update thread.
+// action HUD's steps, the pause screen's active state and the "endGame" line. Update thread.
 class TUiBound : public CTask {
 public:
     // The pause screen becomes the global one; with a component manager, the UI root is created under
@@ -30,10 +31,12 @@ public:
     void BindHandlers(CEvent& binding);
 
     CPauseUiCtrl& GetPauseUi() { return _pause; }
+    CActUiCtrl& GetActUi() { return _actUi; }
     std::int32_t GetActionGames() const { return _actionGames; }
 
 private:
     CGameCom* _game;
+    CActUiCtrl _actUi;
     CPauseUiCtrl _pause;
     std::int32_t _actionGames = 0;
 };

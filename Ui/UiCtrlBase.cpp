@@ -125,42 +125,47 @@ void CUiCtrlBase::Load(CFileCatalog* catalog, const char* screen) {
     }
 }
 
+UI_SETUP MakeUiSetup(const CUiSceneScript& scene, std::int32_t i, CFileCatalog* catalog, const char* screen) {
+    const DataPack::Head* models = loadedPack(catalog, scene.PackName(0));
+    const DataPack::Head* motions = loadedPack(catalog, scene.PackName(1));
+    const std::string_view textPackName = scene.PackName(2);
+    const DataPack::Head* texts = loadedPack(catalog, textPackName);
+    const CUiSceneScript::Record record = scene.GetRecord(i);
+    const CHashWrap name(Xellib::hashName(record.name()));
+    UI_SETUP setup;
+    if (models != nullptr) {
+        if (const CModelLoadData* model = findIn(models->GetModels(), name)) {
+            setup.model = const_cast<Xellib::CQmd2*>(&model->model);
+        }
+        if (Xellib::Texture* const* textures = findIn(models->GetTextures(), name)) {
+            setup.textures = *textures;
+        }
+    }
+    if (motions != nullptr) {
+        if (const Xellib::CQmo* motion = findIn(motions->GetMotions(), name)) {
+            setup.motion = const_cast<Xellib::CQmo*>(motion);
+        }
+    }
+    if (texts != nullptr) {
+        if (const DataPack::Span* json = findIn(texts->GetJsonEntries(), name)) {
+            setup.textDescription = UiResource{json->address, json->size};
+            setup.textPackHash = Xellib::hashName(textPackName);
+        }
+    }
+    setup.screenName = screen;
+    setup.sceneRecord = record.at;
+    setup.index = record.index();
+    return setup;
+}
+
 void CUiCtrlBase::Build(UI_LAYER base) {
     const char* screen = _screenName.c_str();
     const CUiSceneScript scene = CUiSceneScript::Read(::GetUiSceneScript(screen), screen);
-    const DataPack::Head* models = loadedPack(_catalog, scene.PackName(0));
-    const DataPack::Head* motions = loadedPack(_catalog, scene.PackName(1));
-    const std::string_view textPackName = scene.PackName(2);
-    const DataPack::Head* texts = loadedPack(_catalog, textPackName);
     const UI_OWNER owner{_owner, _catalog};
 
     for (std::int32_t i = 0; i < scene.RecordCount(); ++i) {
         const CUiSceneScript::Record record = scene.GetRecord(i);
-        const CHashWrap name(Xellib::hashName(record.name()));
-        UI_SETUP setup;
-        if (models != nullptr) {
-            if (const CModelLoadData* model = findIn(models->GetModels(), name)) {
-                setup.model = const_cast<Xellib::CQmd2*>(&model->model);
-            }
-            if (Xellib::Texture* const* textures = findIn(models->GetTextures(), name)) {
-                setup.textures = *textures;
-            }
-        }
-        if (motions != nullptr) {
-            if (const Xellib::CQmo* motion = findIn(motions->GetMotions(), name)) {
-                setup.motion = const_cast<Xellib::CQmo*>(motion);
-            }
-        }
-        if (texts != nullptr) {
-            if (const DataPack::Span* json = findIn(texts->GetJsonEntries(), name)) {
-                setup.textDescription = UiResource{json->address, json->size};
-                setup.textPackHash = Xellib::hashName(textPackName);
-            }
-        }
-        setup.screenName = screen;
-        setup.sceneRecord = record.at;
-        setup.index = record.index();
-
+        const UI_SETUP setup = MakeUiSetup(scene, i, _catalog, screen);
         auto* element = XelEngine::createComponent<CScriptUi>(false);
         element->Setup(setup, owner, base - i);
         AttachToUiRoot(element);

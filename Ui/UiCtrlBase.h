@@ -41,6 +41,11 @@ struct UiElementKeyEqual {
     }
 };
 
+// The set-up record of element record i of a screen's scene script: its model, textures, motion and text
+// description from the screen's packs in the catalogue (each left empty when absent). Update thread.
+UI_SETUP MakeUiSetup(const CUiSceneScript& scene, std::int32_t record, CFileCatalog* catalog,
+                     const char* screen);
+
 // A screen controller: builds the screen's elements from its "ui_scene_script", keeps them by name and
 // index, and releases them. Screens derive from CMenuCtrlBase.
 // Threads: Update thread.

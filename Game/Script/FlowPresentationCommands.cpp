@@ -13,6 +13,7 @@
 #include "Pomlib/Audio/AppAudio.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
+#include "Ui/Action/InfoUi.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/NetworkSub.h"
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr std::int32_t kStoryMode = 1;
 constexpr std::int32_t kBgmTrack = 2;
-constexpr std::int32_t kIntentionCategory = 2;
 
 constexpr std::array<const char*, 14> kAchievements = {
     "ClearChapter1",        "BerserkFirstTime",     "KilllVorkaInStory", "KilllMireloInStory",
@@ -73,9 +73,14 @@ void CallIntention::operate(const IntentionArgument& args) {
     if (hud == nullptr) {
         return;
     }
-    const char* mainText = GetGameText(kIntentionCategory, running_processor()->text_at(args.fields[1]), 0);
-    const char* subText = GetGameText(kIntentionCategory, running_processor()->text_at(args.fields[2]), 0);
-    hud->infoUi.Show(mainText, subText, static_cast<float>(args.fields[3]) * 60.0f);
+    CInfoUi* info = hud->GetInfoUi();
+    if (info == nullptr) {
+        return;
+    }
+    // The window looks its texts up by key, so a language change shows them again.
+    info->Show(InfoParam{running_processor()->text_at(args.fields[1]),
+                         running_processor()->text_at(args.fields[2]),
+                         static_cast<float>(args.fields[3]) * 60.0f});
 }
 
 void CallIndicator::operate(const OnlyIDArgs& args) {
@@ -212,11 +217,11 @@ void OpenAction::operate(const OnlyIDArgs& args) {
 
 void CallClearEffect::operate(const CallClearEffectArgs& args) {
     CActUiCtrl* hud = CActUiCtrl::GetInstance();
-    if (hud == nullptr || hud->chapterClearUi == nullptr) {
+    if (hud == nullptr || hud->GetChapterClearUi() == nullptr) {
         return;
     }
     const std::int32_t type = args.fields[0];
-    hud->chapterClearUi->Start(type == 0 || type == 1 ? type : 2);
+    hud->GetChapterClearUi()->Start(type == 0 || type == 1 ? type : 2);
 }
 
 void EndOfStage::operate(const EndOfStageArgs&) {

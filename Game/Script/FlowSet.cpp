@@ -213,7 +213,7 @@ void IsPlayingClearEffect::operate(const lamia::null_args&) {
         SetReturnValue(0);
         return;
     }
-    SetReturnValue(hud->chapterClearUi == nullptr || hud->chapterClearUi->playing != 0 ? 1 : 0);
+    SetReturnValue(hud->GetChapterClearUi() == nullptr || hud->GetChapterClearUi()->playing != 0 ? 1 : 0);
 }
 
 } // namespace FlowCommand

@@ -44,15 +44,15 @@ std::int32_t TGameClear::first() {
                           : nullptr;
     const std::uint32_t word = entry != nullptr ? static_cast<std::uint32_t>(entry->clearKind) : 0;
     const std::int32_t kind = LogoKind(entry != nullptr ? &word : nullptr);
-    if (kind >= 0 && hud->chapterClearUi != nullptr) {
-        hud->chapterClearUi->Start(kind);
+    if (kind >= 0 && hud->GetChapterClearUi() != nullptr) {
+        hud->GetChapterClearUi()->Start(kind);
     }
     return Running;
 }
 
 std::int32_t TGameClear::update() {
     CActUiCtrl* hud = CActUiCtrl::GetInstance();
-    if (hud != nullptr && hud->chapterClearUi != nullptr && hud->chapterClearUi->playing != 0) {
+    if (hud != nullptr && hud->GetChapterClearUi() != nullptr && hud->GetChapterClearUi()->playing != 0) {
         return Running;
     }
     return done();

@@ -3,11 +3,37 @@
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
 #include "Game/GameCom.h"
+#include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "Ui/Action/InfoUi.h"
+#include "Ui/Action/TalkWinUi.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 namespace {
+
+// Both banner elements of the HUD play the animation; a missing one is skipped.
+void playBanner(CActUiCtrl& hud, const char* animation, bool show) {
+    for (std::int32_t i : {CActUiCtrl::kGameOverFirst, CActUiCtrl::kGameOverSecond}) {
+        if (CActUiBase* element = hud.GetWidget(i)) {
+            element->PlayAnim(animation);
+            if (show) {
+                element->setRender(true, true);
+            }
+        }
+    }
+}
+
+bool bannerInEnded(const CActUiCtrl& hud) {
+    const CActUiBase* first = hud.GetWidget(CActUiCtrl::kGameOverFirst);
+    return first == nullptr || (first->IsCurrentAnim("in") && first->IsEndAnim());
+}
+
+void closeTalkWindow(CActUiCtrl* hud) {
+    if (CTalkWinUi* talk = hud != nullptr ? hud->GetTalkWinUi() : nullptr) {
+        talk->Close();
+    }
+}
 
 CCommonWindow* commonWindow() {
     CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
@@ -23,20 +49,15 @@ std::int32_t TGameOver::first() {
 
 std::int32_t TGameOver::update() {
     CActUiCtrl* hud = CActUiCtrl::GetInstance();
-    if (hud != nullptr && hud->gameOverState == 1 && hud->gameOver[0].ended) {
-        for (CActUiCtrl::Element& element : hud->gameOver) {
-            element.Play("loop");
-        }
+    if (hud != nullptr && hud->gameOverState == 1 && bannerInEnded(*hud)) {
+        playBanner(*hud, "loop", false);
         hud->gameOverState = 2;
     }
     switch (_state) {
     case 1:
         ApplyFixedKeyBindings();
-        if (hud != nullptr && hud->infoState != 0) {
-            if (hud->info.animation != "out") {
-                hud->info.Play("out");
-            }
-            hud->infoState = 5;
+        if (CInfoUi* info = hud != nullptr ? hud->GetInfoUi() : nullptr) {
+            info->Close();
         }
         _state = 0;
         PostEventAfter(this, 0.0f, 2);
@@ -46,10 +67,7 @@ std::int32_t TGameOver::update() {
             sound->PlayBgm("jin_01");
         }
         if (hud != nullptr) {
-            for (CActUiCtrl::Element& element : hud->gameOver) {
-                element.Play("in");
-                element.shown = true;
-            }
+            playBanner(*hud, "in", true);
             hud->gameOverState = 1;
         }
         _state = 0;
@@ -69,18 +87,14 @@ std::int32_t TGameOver::update() {
         CCommonWindow* window = commonWindow();
         const std::int32_t result = window != nullptr ? window->result : 0;
         if (result == 1) {
-            if (hud != nullptr) {
-                hud->CloseTalkWindow();
-            }
+            closeTalkWindow(hud);
             _state = 0;
             PostEventAfter(this, 0.0f, 7);
         } else if (result == 2) {
             if (_game != nullptr) {
                 _game->ApplyKeyConfig();
             }
-            if (hud != nullptr) {
-                hud->CloseTalkWindow();
-            }
+            closeTalkWindow(hud);
             _state = 0;
             PostEventAfter(this, 0.0f, 6);
         }

@@ -294,7 +294,7 @@ std::int32_t TTalk::update() {
     case kClosing: {
         countDown(_lineTimer);
         const CTalkWinUi* window = CTalkWinUi::GetInstance();
-        const bool open = window != nullptr && window->shown && window->IsActive();
+        const bool open = window != nullptr && window->shown && window->isActive();
         if (!open && _lineTimer <= 0.0f) {
             _lineState = kNextTalk;
         }

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "Ui/Action/ActUiBase.h"
 #include "Xellib/Source/System/BasicString.h"
-#include "Xellib/Source/System/HashWrap.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
 
 // The record handed to the talk window.
 struct TalkWinParam {
@@ -20,59 +18,41 @@ struct TalkWinParam {
     const char* textKey = nullptr;
 };
 
-// The HUD's talk window. Least form: the element and animation names, the face cross-fade, and the
-// window as its drivers see it: Open and Close, the shown and talking flags, the component's active
-// flag, the current animation (which ends at once in Update), the speaker and a copy of the last talk
-// record; the model, portraits, text slot and fades come with the HUD, which registers its window
-// with Init. Update thread.
-class CTalkWinUi {
+// The HUD's talk window (widget 31): a speaker portrait and one talk text with a display time.
+// Idle -> Open ("in", counting once it has ended) -> "out" (countdown or Close) -> idle.
+// Threads: Update thread.
+class CTalkWinUi : public CActUiBase {
 public:
-    static const tsd::string FaceEko;  // shows Eko's face
-    static const tsd::string FaceVenn; // shows Venn's face
-    static const CHashWrap AnimationIn;
-    static const CHashWrap AnimationOut;
+    static constexpr float kDefaultFadeFrames = 25.0f;
 
-    // Opacities of "face_venn" and "face_eko" for a blend value 0-1 (clamped): the blend and one minus it.
-    static std::pair<float, float> FaceOpacities(float blend);
-
-    CTalkWinUi() = default;
-    CTalkWinUi(const CTalkWinUi&) = delete;
-    CTalkWinUi& operator=(const CTalkWinUi&) = delete;
-    // Stops being the global window.
-    ~CTalkWinUi();
-
-    // Makes this the HUD's talk window.
-    void Init();
-    // Null while the HUD has no talk window.
+    // The HUD's widget 31; null without a HUD or without that widget.
     static CTalkWinUi* GetInstance();
 
-    // Opens the window, or keeps it open and swaps text and speaker when it rests on "in" and the
-    // record asks for no replay.
+    void registerClassNames() override;
+    const char* getClassName() const override { return "CTalkWinUi"; }
+    void update(float step) override { Update(step); }
+    void OnInit() override;
+
+    // Opens the window, or keeps it open and fades the new text in when it rests on "in" and the record
+    // asks for no replay.
     void Open(const TalkWinParam& param);
     // Plays "out" when the window is shown.
     void Close();
-    void SetSpeakerIcon(const tsd::string& code) { currentSpeaker = code; }
-    // Not shown, speaker "none".
+    // The portrait of a speaker code on "face_eko"; a code of no row hides the joint.
+    void SetSpeakerIcon(const tsd::string& code);
+    // Not shown, text fade 1, text language 0, speaker "none".
     void ResetTalk();
-    // "in" counts the display time down and plays "out" at 0; once "out" has played the window is idle.
     void Update(float step);
 
-    bool IsActive() const { return active; }
-
-    // The opening animation was started.
     bool shown = false;
-    // A talk is under way.
     bool talking = false;
-    // The window component's active flag.
-    bool active = true;
+    float textFade = 1.0f;
+    std::int32_t textLanguage = 0;
     tsd::string currentSpeaker{"none"};
-    // "in", "out" or empty when idle.
-    std::string animation;
     // The last talk record.
-    std::string text;
+    const char* text = nullptr;
     tsd::string speaker;
     float displayTime = -1.0f;
     bool replay = true;
-    std::string textKey;
-    std::int32_t opens = 0;
+    const char* textKey = nullptr;
 };

@@ -250,6 +250,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        for (const UiResource& resource : uiResources) {
+            if (resource.type == name) {
+                pack.add(resource.name, "bin", resource.bytes);
+            }
+        }
         if (titleScreen) {
             addTitleScreen(name, pack);
         }

@@ -53,6 +53,14 @@ public:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<Document> documents;
+    // UI resources ("ui_scene_script", "ui_script", "ui_behavior_script", "menu_script") filed by name in
+    // their type's pack beside the sample entry.
+    struct UiResource {
+        std::string type;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<UiResource> uiResources;
     // Replaces the sample "flow_index" pack when not empty.
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.

@@ -1,5 +1,7 @@
 #include "tests/support/PlayerVariables.h"
 
+#include "Game/PlayerSlot.h"
+
 #include <string>
 
 namespace TestSupport {
@@ -26,6 +28,50 @@ void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
           "LockCursorStunRepairRate", "CoolFinishUiPosX", "CoolFinishUiPosY", "CoolFinishUiPosZ"}) {
         vars.f32(name, 0.0f);
     }
+}
+
+void DeclarePlayerSlotVariables(ScriptVariablePackWriter& pack) {
+    CPlayerSlot slot;
+    for (int player = 1; player <= 2; ++player) {
+        if (player == 1) {
+            slot.SetPlayer1VariableNames();
+        } else {
+            slot.SetPlayer2VariableNames();
+        }
+        for (const std::string& name : slot.variableNames) {
+            const bool isFlag =
+                name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
+            const bool isFlag2 =
+                name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
+            const bool isEnable = name.rfind("Enable", 0) == 0 || name.rfind("UseMainWeapon", 0) == 0;
+            if (isFlag || isFlag2 || isEnable) {
+                pack.region("play_var").flag(name, 0);
+            } else if (name.find("ID") != std::string::npos) {
+                pack.region("play_var").i32(name, -1);
+            } else {
+                pack.region("play_var").f32(name, 0.0f);
+            }
+        }
+    }
+}
+
+void DeclareHudVariables(ScriptVariablePackWriter& pack) {
+    auto& flags = pack.region("play_flag");
+    for (const char* name :
+         {"DispActUiAll", "DispPlayerHpUi", "DispWeaponUi", "DispInfoUi", "DispCoolTimingUi", "DispLockonUi",
+          "DispCoolFinishUi", "DispDestinationUi", "DispPinchFilterUi", "DispKakeaiUi", "MainWeaponUiDisp"}) {
+        flags.flag(name, 1);
+    }
+    for (const char* name : {"DispReloadFilterUi", "IsRealTimeDemo", "IsDispReloadFilter", "EnableLimitTime",
+                             "spt_UseMainWeaponPl1", "spt_UseMainWeaponPl2"}) {
+        flags.flag(name, 0);
+    }
+    auto& floats = pack.region("play_var");
+    for (const char* name : {"spt_KegareRate1Pl1", "spt_KegareRate2Pl1", "spt_KegareRate1Pl2",
+                             "spt_KegareRate2Pl2", "LimitTime"}) {
+        floats.f32(name, 0.0f);
+    }
+    floats.f32("TalkIconSwapFrame", 25.0f).f32("DispInfomationFrame", 180.0f);
 }
 
 } // namespace TestSupport

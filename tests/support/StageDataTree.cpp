@@ -1,8 +1,10 @@
 #include "tests/support/StageDataTree.h"
 
+#include "tests/support/ActionSceneScript.h"
 #include "tests/support/MenuVariables.h"
 #include "tests/support/PlayerVariables.h"
 #include "tests/support/ResultVariables.h"
+#include "tests/support/TextureImageWriter.h"
 
 #include "Game/PlayerSlot.h"
 #include "tests/support/BinaryXmlWriter.h"
@@ -198,6 +200,17 @@ void StageDataTree::write(const std::filesystem::path& folder) {
          nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
                            {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    // The action HUD: its scene script names the texture packs its widgets take pictures from.
+    UiSceneScriptWriter hud = ActionSceneScript();
+    for (const auto& [pack, textures] : HudTexturePacks()) {
+        DataPackWriter writer;
+        for (const std::string& texture : textures) {
+            writer.add(texture, "qmt2", dataTextureImage(1));
+        }
+        boot.extraFiles.push_back({pack, "UI/" + pack + ".cat", writer.build()});
+        hud.files.push_back(pack);
+    }
+    boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
@@ -206,6 +219,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         // A stage is played by the player controller and ends at the result scene.
         DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
+        DeclareHudVariables(pack);
         DeclareResultVariables(pack);
         pack.region("tmp_var")
             .i32("MissionFailed", 0)
@@ -233,29 +247,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .i32("MaxSurvivalWave", maxWave);
         pack.keyConfig();
         pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
-        // The HUD variables the player pawns feed.
-        CPlayerSlot slot;
-        for (int player = 1; player <= 2; ++player) {
-            if (player == 1) {
-                slot.SetPlayer1VariableNames();
-            } else {
-                slot.SetPlayer2VariableNames();
-            }
-            for (const std::string& name : slot.variableNames) {
-                const bool isFlag =
-                    name.find("Bouga") != std::string::npos && name.find("Rate") == std::string::npos;
-                const bool isFlag2 =
-                    name.find("Bousou") != std::string::npos && name.find("Rate") == std::string::npos;
-                const bool isEnable = name.rfind("Enable", 0) == 0 || name.rfind("UseMainWeapon", 0) == 0;
-                if (isFlag || isFlag2 || isEnable) {
-                    pack.region("play_var").flag(name, 0);
-                } else if (name.find("ID") != std::string::npos) {
-                    pack.region("play_var").i32(name, -1);
-                } else {
-                    pack.region("play_var").f32(name, 0.0f);
-                }
-            }
-        }
+        DeclarePlayerSlotVariables(pack);
         pack.region("play_flag")
             .flag("UseTalkSystem", useTalks)
             .flag("UseInitialCharacter", 0)

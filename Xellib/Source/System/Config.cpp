@@ -72,6 +72,17 @@ Key* findKey(std::uint32_t sectionHash, std::uint32_t keyHash) {
     return nullptr;
 }
 
+// The text is one of the key's allowed values, as get reads it.
+bool isAllowed(const Key& key, const std::string& text) {
+    const std::optional<std::int32_t> value = parseInt(text);
+    if (!value)
+        return false;
+    for (const NamedText& allowed : key.allowed)
+        if (parseInt(allowed.text) == value)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void declare(std::string_view sectionName, std::string_view keyName, std::int32_t defaultValue,
@@ -114,14 +125,26 @@ void load(std::string_view path) {
     }
 }
 
-void save(std::string_view path) {
+bool save(std::string_view path) {
     const std::string file(path);
     std::lock_guard lock(storeMutex);
-    for (const Section& section : sections)
-        for (const Key& key : section.keys)
-            if (key.current.text != key.loaded.text)
-                WritePrivateProfileStringA(section.name.text.c_str(), key.name.text.c_str(),
-                                           key.current.text.c_str(), file.c_str());
+    bool written = true;
+    for (Section& section : sections) {
+        for (Key& key : section.keys) {
+            // A damaged text that reads as the default would otherwise stay in the file for good.
+            const NamedText& text = isAllowed(key, key.current.text) ? key.current : key.defaultText;
+            if (text.text == key.loaded.text && isAllowed(key, key.loaded.text))
+                continue;
+            if (WritePrivateProfileStringA(section.name.text.c_str(), key.name.text.c_str(),
+                                           text.text.c_str(), file.c_str()) == 0) {
+                written = false;
+                continue;
+            }
+            key.loaded = text;
+            key.current = text;
+        }
+    }
+    return written;
 }
 
 bool get(std::string_view section, std::string_view key, std::int32_t& value) {
@@ -133,16 +156,8 @@ bool getByHash(std::uint32_t sectionHash, std::uint32_t keyHash, std::int32_t& v
     const Key* key = findKey(sectionHash, keyHash);
     if (!key)
         return false;
-    const std::optional<std::int32_t> current = parseInt(key->current.text);
-    if (current) {
-        for (const NamedText& allowed : key->allowed) {
-            if (parseInt(allowed.text) == current) {
-                value = *current;
-                return true;
-            }
-        }
-    }
-    value = parseInt(key->defaultText.text).value_or(0);
+    const NamedText& text = isAllowed(*key, key->current.text) ? key->current : key->defaultText;
+    value = parseInt(text.text).value_or(0);
     return true;
 }
 

@@ -14,8 +14,10 @@ void declare(std::string_view section, std::string_view key, std::int32_t defaul
 
 // Missing file or key: the declared default text.
 void load(std::string_view path);
-// Writes only keys whose text differs from what load read.
-void save(std::string_view path);
+// Writes the keys whose text differs from what was last loaded or saved, and every key whose stored
+// text is not one of its allowed values (as the value it reads as). False when a write failed; the
+// keys not written are tried again by the next save.
+bool save(std::string_view path);
 
 // False for an undeclared section or key (value untouched); a value outside the allowed list,
 // or one that is not a number, reads as the default.

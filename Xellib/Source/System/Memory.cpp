@@ -192,6 +192,15 @@ void Memory::setRecord(int index, const MemoryRecord& record) {
     _impl->table[index] = record;
 }
 
+int Memory::addRecord(const MemoryRecord& record) {
+    std::lock_guard<std::mutex> lock(_impl->mutex);
+    const int index = _impl->findFree();
+    if (index >= 0) {
+        _impl->table[index] = record;
+    }
+    return index;
+}
+
 bool Memory::getRecord(int index, MemoryRecord& out) const {
     std::lock_guard<std::mutex> lock(_impl->mutex);
     if (index < 0 || _impl->table == nullptr || static_cast<std::uint32_t>(index) >= _impl->capacity) {

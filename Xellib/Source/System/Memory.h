@@ -43,6 +43,8 @@ public:
     // Clears the record of the block without freeing it; -1 when it is not registered.
     int removeRecord(const void* block);
     void setRecord(int index, const MemoryRecord& record);
+    // Files the record in the first free slot, found and filled under one lock; -1 when the table is full.
+    int addRecord(const MemoryRecord& record);
     // Copies record index out; false when the index is outside the table or there is no table.
     bool getRecord(int index, MemoryRecord& out) const;
     // Marker 15 stays current on nextMarker, marker 0 on previousMarker. Any thread.

@@ -12,6 +12,7 @@
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
+#include "Ui/Action/InfoUi.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
@@ -268,11 +269,13 @@ TEST_F(PresentationFlow, AchievementsChapterNamesAndClearLogosFollowTheirTables)
     }
 
     run(kCallClearEffect, {1}); // no HUD: nothing
+    CActUiBase holder;
     CActUiCtrl hud;
     hud.Init();
-    run(kCallClearEffect, {1}); // no clear widget: nothing
-    CChapterClearUi clear;
-    hud.chapterClearUi = &clear;
+    CChapterClearUi& clear = *hud.GetChapterClearUi();
+    run(kCallClearEffect, {1});
+    EXPECT_EQ(clear.playing, 0) << "a logo outside the built HUD ends at once";
+    holder.attachChild(&clear);
     struct ClearCase {
         std::int32_t type;
         std::int32_t logo;
@@ -363,11 +366,14 @@ TEST_F(PresentationFlow, EventsAndVariablesOfTheStagesEndFadesAndHud) {
 
 TEST(PresentationFlowText, AnIntentionShowsItsTwoInfoTextsForItsSeconds) {
     TestSupport::TextPackFolder texts;
-    TestSupport::GameTextBlockWriter info;
-    info.add("INT_GATE", "Open the gate").add("INT_GUARD", "Mind the guards");
+    // Titles are information texts (category 5), the lines under them system texts (category 0).
+    TestSupport::GameTextBlockWriter system;
+    system.add("INT_GUARD", "Mind the guards");
+    TestSupport::GameTextBlockWriter titles;
+    titles.add("INT_GATE", "Open the gate");
     for (const char* language : {"ja", "en", "zh-TW", "zh-CN", "ko"}) {
-        texts.addGameTexts(language,
-                           {TestSupport::GameTextBlockWriter(), TestSupport::GameTextBlockWriter(), info});
+        TestSupport::GameTextBlockWriter none;
+        texts.addGameTexts(language, {system, none, none, none, none, titles});
     }
     texts.boot();
 
@@ -388,11 +394,14 @@ TEST(PresentationFlowText, AnIntentionShowsItsTwoInfoTextsForItsSeconds) {
     CActUiCtrl hud;
     hud.Init();
     ASSERT_TRUE(processor.run(block, code.data()));
-    EXPECT_EQ(hud.infoUi.shownCount, 2);
-    EXPECT_EQ(hud.infoUi.mainText, "Open the gate");
-    EXPECT_EQ(hud.infoUi.subText, "") << "a missing text shows empty";
-    EXPECT_EQ(hud.infoUi.displayFrames, 60.0f);
-    EXPECT_EQ(hud.infoState, 1);
+    // The window gets the keys and looks the texts up itself; the last intention shows.
+    const CInfoUi& window = *hud.GetInfoUi();
+    EXPECT_STREQ(window.mainKey, "INT_GATE");
+    EXPECT_STREQ(window.subKey, "NONE");
+    EXPECT_STREQ(window.GetMainText(), "Open the gate");
+    EXPECT_STREQ(window.GetSubText(), "") << "a missing text shows empty";
+    EXPECT_EQ(window.displayTime, 60.0f);
+    EXPECT_EQ(window.GetState(), CInfoUi::kDisplaying);
 }
 
 // The application audio with a sound on the music track, the system sound player and the context.

@@ -261,13 +261,13 @@ TEST(FlowSet, EventQueriesMeasureFromPointsAreasOrTheOrigin) {
 TEST(FlowSet, ClearEffectQueryFollowsTheHud) {
     FlowMachine m;
     EXPECT_EQ(m.ask(kIsPlayingClearEffect), 0) << "before the HUD exists";
+    CActUiBase holder;
     CActUiCtrl hud;
     hud.Init();
-    EXPECT_EQ(m.ask(kIsPlayingClearEffect), 1) << "a HUD without the widget";
-    CChapterClearUi logo;
-    hud.chapterClearUi = &logo;
+    CChapterClearUi& logo = *hud.GetChapterClearUi();
     EXPECT_EQ(m.ask(kIsPlayingClearEffect), 0);
-    logo.playing = 1;
+    holder.attachChild(&logo);
+    logo.Start(1);
     EXPECT_EQ(m.ask(kIsPlayingClearEffect), 1);
 }
 

@@ -12,6 +12,8 @@
 #include "Platform/Windows/Testing.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
+#include "Ui/Action/InfoUi.h"
+#include "Ui/Action/TalkWinUi.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -127,17 +129,14 @@ protected:
         task = new TGameOver(&game, 8, 9);
         parent.appendChild(task);
     }
-    // Runs until the question is asked; the display's "in" ends when the test says.
+    // Runs until the question is asked; the banner's elements carry no animation data, so its "in" ends
+    // at once.
     void untilQuestion() {
         frames(6);
-        ASSERT_EQ(hud.gameOverState, 1);
-        EXPECT_EQ(hud.gameOver[0].animation, "in");
-        EXPECT_TRUE(hud.gameOver[1].shown);
-        EXPECT_FALSE(common.commonWindow.IsOpen()) << "not before the display loops";
-        hud.gameOver[0].ended = true;
-        frames(4);
-        EXPECT_EQ(hud.gameOverState, 2);
-        EXPECT_EQ(hud.gameOver[1].animation, "loop");
+        ASSERT_EQ(hud.gameOverState, 2);
+        EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverFirst)->IsCurrentAnim("loop"));
+        EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverSecond)->IsCurrentAnim("loop"));
+        EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverSecond)->isRendered());
         ASSERT_TRUE(common.commonWindow.IsOpen());
         EXPECT_TRUE(common.commonWindow.question);
         EXPECT_EQ(common.commonWindow.cursor, 0);
@@ -152,14 +151,20 @@ protected:
 };
 
 TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWithTheMenuKeys) {
-    hud.infoState = 3;
+    CInfoUi& info = *hud.GetInfoUi();
+    info.Show(InfoParam{"INFO_MAIN", nullptr, 600.0f});
+    CTalkWinUi& talk = *hud.GetTalkWinUi();
+    TalkWinParam line;
+    line.speaker = "pl00";
+    talk.Open(line);
     untilQuestion();
-    EXPECT_EQ(hud.infoState, 5);
-    EXPECT_EQ(hud.info.animation, "out");
+    EXPECT_EQ(info.GetState(), CInfoUi::kClosing);
+    EXPECT_TRUE(info.IsCurrentAnim("out"));
+    EXPECT_FALSE(talk.IsCurrentAnim("out")) << "the talk stays until the player answers";
     common.commonWindow.Answer(-1); // a cancel
     frames(3);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{8}));
-    EXPECT_EQ(hud.talkWindowClosed, 1);
+    EXPECT_TRUE(talk.IsCurrentAnim("out"));
     const auto saved = Xellib::UnifiedPad::getInstance()->state().keyLists;
 
     parent.events.clear();
@@ -181,10 +186,12 @@ TEST_F(StageTasks, TheClearLogoFollowsTheResultRecordAndIsSkippedOnlyForTheFirst
     pack.region("tmp_var").i32("MissionSuccess", 1);
     pack.region("play_var").i32("SelectingChapterId", 23);
     ASSERT_TRUE(pack.bind(game, catalog));
+    // The logo as the built HUD holds it: under a parent element (which outlives the HUD).
+    CActUiBase holder;
     CActUiCtrl hud;
     hud.Init();
-    CChapterClearUi logo;
-    hud.chapterClearUi = &logo;
+    CChapterClearUi& logo = *hud.GetChapterClearUi();
+    holder.attachChild(&logo);
 
     const std::uint32_t words[] = {0, 1, 2, 3};
     EXPECT_EQ(TGameClear::LogoKind(nullptr), 2);
@@ -205,6 +212,7 @@ TEST_F(StageTasks, TheClearLogoFollowsTheResultRecordAndIsSkippedOnlyForTheFirst
         game.StoryStartKind() = c.startKind;
         game.SetVar("MissionSuccess", c.success);
         logo.playing = 0;
+        logo.logoType = -1;
         parent.events.clear();
         SetAISwitch(true);
         parent.appendChild(new TGameClear(nullptr, nullptr, 11, &game));

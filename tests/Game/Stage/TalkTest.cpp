@@ -8,6 +8,7 @@
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/TalkWinUi.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
@@ -69,7 +70,6 @@ protected:
         variables.region("tmp_var").f32("TalkIntervalSec", 0.25f);
         ASSERT_TRUE(variables.bind(game, variableCatalog));
         game.bootHub = &hub;
-        window.Init();
         pack.speaker("pl00").speaker("bs01");
     }
     void TearDown() override {
@@ -102,8 +102,12 @@ protected:
         audio.manager.deleteQueued();
         window.Update(g_step);
         SoundKit::Testing::advance(g_step / 60.0);
-        if (window.opens != lastOpens) {
-            lastOpens = window.opens;
+        // Each line opens the window with its own key; a closed window forgets the last one.
+        if (!window.shown) {
+            lastKey = nullptr;
+        }
+        if (window.shown && window.textKey != lastKey && window.textKey != nullptr) {
+            lastKey = window.textKey;
             shown.push_back(window.textKey);
         }
     }
@@ -130,12 +134,17 @@ protected:
     CFileCatalog gameCatalog;
     CGameCom game;
     CEvent hub;
-    CTalkWinUi window;
+    // The HUD's talk window, as the talk task finds it.
+    CActUiCtrl hud{&game};
+    CTalkWinUi& window = *[this] {
+        hud.Init();
+        return hud.GetTalkWinUi();
+    }();
     TestSupport::TalkPackWriter pack;
     TestSupport::RecordingTask root;
     TTalk* talk = nullptr;
     std::vector<std::string> shown;
-    int lastOpens = 0;
+    const char* lastKey = nullptr;
 };
 
 TEST_F(TalkTest, ALineSpeaksOnTheTalkTrackAndShowsInTheWindowUntilItsTimeHasPassed) {
@@ -149,7 +158,7 @@ TEST_F(TalkTest, ALineSpeaksOnTheTalkTrackAndShowsInTheWindowUntilItsTimeHasPass
     ASSERT_EQ(voice, talk->GetVoice());
     EXPECT_STREQ(voice->getUserName(), "vo_a_talk");
     EXPECT_TRUE(window.shown);
-    EXPECT_EQ(window.textKey, "vo_a");
+    EXPECT_STREQ(window.textKey, "vo_a");
     EXPECT_TRUE(window.speaker == "bs01");
     EXPECT_FALSE(window.replay);
     EXPECT_GT(window.displayTime, 1e38f) << "the window stays until the talk closes it";
@@ -284,7 +293,7 @@ TEST_F(TalkTest, PauseStopResumeAndShutdownAct) {
     send("StopTalk");
     frame();
     EXPECT_TRUE(idle());
-    EXPECT_EQ(window.animation, "") << "closed";
+    EXPECT_FALSE(window.talking) << "closed";
     EXPECT_FALSE(window.shown);
     EXPECT_EQ(audio.playingOn(TTalk::kTalkTrack), "");
     EXPECT_EQ(talk->state(), Xellib::Task::Idle);
@@ -299,7 +308,7 @@ TEST_F(TalkTest, PauseStopResumeAndShutdownAct) {
     ASSERT_TRUE(runUntil([&] { return audio.playingOn(TTalk::kTalkTrack) == "vo_endless"; }));
     talk->Shutdown();
     EXPECT_TRUE(idle());
-    EXPECT_EQ(window.animation, "out");
+    EXPECT_TRUE(window.IsCurrentAnim("out"));
     EXPECT_EQ(audio.playingOn(TTalk::kTalkTrack), "");
 }
 

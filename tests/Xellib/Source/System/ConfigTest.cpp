@@ -81,10 +81,28 @@ TEST_F(ConfigStore, ValuesOutsideTheListOrNotNumbersReadAsDefault) {
         EXPECT_EQ(read("WindowMode"), c.expected) << c.text;
     }
 
+    Config::setByHash(Xellib::hashName("System"), Xellib::hashName("WindowMode"), "two");
     Config::set("System", "VSync", 0);
-    Config::save(path); // the out-of-list value stays in the file untouched
-    EXPECT_NE(readFile(path).find("WindowWidth=1000"), std::string::npos);
-    EXPECT_NE(readFile(path).find("VSync=0"), std::string::npos);
+    EXPECT_TRUE(Config::save(path));
+    // Damaged texts are replaced by the values they read as; a set value is written as set.
+    EXPECT_EQ(readFile(path), "[System]\nWindowWidth=1920\nFPS=60\nVSync=0\nWindowMode=0\n");
+}
+
+TEST_F(ConfigStore, ASaveIsTheNewReferenceAndAFailedOneIsTriedAgain) {
+    Config::load(path);
+    Config::set("System", "FPS", 30);
+    EXPECT_TRUE(Config::save(path));
+    Config::set("System", "FPS", 60); // back to what was first loaded: still a change of the file
+    EXPECT_TRUE(Config::save(path));
+    EXPECT_EQ(readFile(path), "[System]\r\nFPS=60\r\n");
+
+    // A folder that is not there cannot take the file: false, and the next save writes the key.
+    const std::string lost = (std::filesystem::current_path() / "missing" / "Config.ini").string();
+    Config::set("System", "VSync", 0);
+    EXPECT_FALSE(Config::save(lost));
+    EXPECT_FALSE(std::filesystem::exists(lost));
+    EXPECT_TRUE(Config::save(path));
+    EXPECT_EQ(readFile(path), "[System]\r\nFPS=60\r\nVSync=0\r\n");
 }
 
 TEST_F(ConfigStore, UndeclaredKeysAnswerFalseAndNeverReachTheFile) {
