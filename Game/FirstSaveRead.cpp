@@ -2,6 +2,7 @@
 
 #include "Common/GameText.h"
 #include "Game/CatchSaveResult.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/SaveDataFile.h"
@@ -46,6 +47,20 @@ std::int32_t TFirstSaveRead::done() {
     return Finished;
 }
 
+void TFirstSaveRead::deleteBrokenSave() {
+    send("DeleteSaveData");
+    _step = 3;
+}
+
+std::int32_t TFirstSaveRead::update() {
+    const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+    if (common != nullptr && common->commonWindow.mode != -1) {
+        return Running;
+    }
+    deleteBrokenSave();
+    return Idle;
+}
+
 std::int32_t TFirstSaveRead::event(std::int32_t result) {
     switch (_step) {
     case 0:
@@ -62,10 +77,12 @@ std::int32_t TFirstSaveRead::event(std::int32_t result) {
             return Idle;
         }
         if (result == SaveDataFile::CheckFailed) {
-            // No screen takes the player's answer yet: the broken save is replaced after this line.
             logLine("first save read: the save was refused (-2); a new game's image replaces it");
-            send("DeleteSaveData");
-            _step = 3;
+            if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+                common->commonWindow.OpenOk(GetSystemText("SAVEDATA_BROKEN", 0));
+                return Running;
+            }
+            deleteBrokenSave();
             return Idle;
         }
         // The file may be a good save that could not be read this time: it is left as it is, and the

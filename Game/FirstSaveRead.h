@@ -7,9 +7,10 @@
 class IEvent;
 
 // The boot's first save read: a good save is kept, a missing one is written at once from the image the
-// boot built, and a refused one is replaced by a new game's image after a log line ("SAVEDATA_BROKEN"
-// waits for a common window that takes the player's answer). A read error leaves the file alone and
-// the boot goes on without it; a write or delete that fails ends it too, without a save file.
+// boot built, and a refused one is replaced by a new game's image once the player has confirmed the
+// message "SAVEDATA_BROKEN" in the common window (at once without a common screen). A read error leaves
+// the file alone and the boot goes on without it; a write or delete that fails ends it too, without a
+// save file.
 // Steps: 0 read -> 1 read answered -> (3 deleted) -> 2 written. Update thread.
 class TFirstSaveRead : public CTask {
 public:
@@ -17,6 +18,8 @@ public:
 
     std::int32_t first() override;
     std::int32_t event(std::int32_t result) override;
+    // Only while the broken-save message is shown: running until the window has closed.
+    std::int32_t update() override;
 
     std::int32_t GetStep() const { return _step; }
 
@@ -24,6 +27,7 @@ private:
     // The request on the hub, with a catcher for its result.
     void send(const char* request);
     std::int32_t done();
+    void deleteBrokenSave();
 
     std::int32_t _step = 0;
     std::int32_t _doneEvent;

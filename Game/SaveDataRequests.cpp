@@ -116,14 +116,14 @@ TSdmSave::TSdmSave(SdmRequestBlock* block, SaveDataFile::WriteParameters paramet
 
 std::int32_t TSdmSave::first() {
     if (CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance()) {
-        screen->ShowSaveIndicator();
+        screen->savingIcon.Show();
     }
     return Running;
 }
 
 std::int32_t TSdmSave::done(std::int32_t result) {
     if (CCommonUiCtrl* screen = CCommonUiCtrl::GetInstance()) {
-        screen->HideSaveIndicator();
+        screen->savingIcon.Hide();
     }
     return finish(result);
 }

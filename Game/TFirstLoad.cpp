@@ -40,8 +40,6 @@ constexpr const char* kStep2Files[] = {
     "flow_index",   "system_icon",     "demo_info",
 };
 constexpr const char* kTextLanguages[] = {"ja", "en", "zh-TW", "zh-CN", "ko"};
-constexpr int kUiCameraLayers[] = {3, 4, 11, 12, 6};
-constexpr int kCommonUiPriority = 300;
 constexpr std::size_t kEffectPackEntries = 3;
 constexpr const char* kLooseDocumentFolder = "GameData/Debug/Xml/";
 
@@ -85,10 +83,11 @@ TFirstLoad::TFirstLoad(IEvent* applicationHub) : _applicationHub(applicationHub)
     CSkillCommand::SetGlobal(&_skillCommand);
 }
 
+const C2DCamera* TFirstLoad::GetUiCamera() const {
+    return _uiTask != nullptr ? _uiTask->GetCamera() : nullptr;
+}
+
 TFirstLoad::~TFirstLoad() {
-    if (_uiCamera != nullptr && XelEngine::findComponentManager() != nullptr) {
-        XelEngine::releaseOwnedComponent(_uiCamera);
-    }
     Yebis::setColorGradingTexture(nullptr);
     ClearScreenBloodComponents();
     ClearDecalComponents();
@@ -280,9 +279,7 @@ void TFirstLoad::step3() {
     _saveManager->BindHandlers(_applicationHub);
     bindApplicationHandlers();
 
-    _commonUi = std::make_unique<CCommonUiCtrl>();
-    _commonUi->gameCom = &_game;
-    _commonUi->Load("Common");
+    _uiTask->LoadCommon(&_catalog);
     CreateLoadTask(this, 4)->AddCacheResource(&_catalog);
 }
 
@@ -330,11 +327,8 @@ void TFirstLoad::sendSoundReloads() {
 
 void TFirstLoad::step4() {
     _catalog.MarkAllDone();
-    _uiCamera = C2DCamera::Create();
-    for (int layer : kUiCameraLayers) {
-        _uiCamera->addLayer(layer);
-    }
-    _commonUi->Setup(kCommonUiPriority);
+    _uiTask->CreateCamera();
+    guarded("common screen", [this] { _uiTask->BuildCommon(); });
     sendSoundReloads();
     try {
         _systemSound.Init(&_catalog, &_game);

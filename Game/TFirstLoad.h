@@ -64,7 +64,7 @@ public:
     TControlScene* GetControlScene() const { return _controlScene; }
     TSaveDataManager* GetSaveDataManager() const { return _saveManager; }
     TUiBound* GetUiTask() const { return _uiTask; }
-    const C2DCamera* GetUiCamera() const { return _uiCamera; }
+    const C2DCamera* GetUiCamera() const;
     // The steps run so far, in order.
     const std::vector<std::int32_t>& GetStepsRun() const { return _stepsRun; }
     // The sound data requested again by the sound events, in order.
@@ -108,8 +108,6 @@ private:
     CUiTouchReader& _touchAreas = *CUiTouchReader::GetInstance();
     std::unique_ptr<CStartSettingsReader> _startSettings;
     std::unique_ptr<CCoolFinishScript> _coolFinish;
-    std::unique_ptr<CCommonUiCtrl> _commonUi;
-    C2DCamera* _uiCamera = nullptr;
     TControlScene* _controlScene = nullptr;
     TUiBound* _uiTask = nullptr;
     TSaveDataManager* _saveManager = nullptr;

@@ -47,18 +47,19 @@ CCommonWindow* commonWindow() {
     return common != nullptr ? &common->commonWindow : nullptr;
 }
 
-// 0 while the window is open, -1 cancelled, else the answer (a list: 1, its item read apart).
+// 0 while the window is open, -1 cancelled, else the answer (a list's chosen item is read apart).
 std::int32_t windowAnswer() {
     const CCommonWindow* w = commonWindow();
     if (w == nullptr) {
         return -1;
     }
-    return w->IsOpen() ? 0 : w->result;
+    return w->mode != -1 ? 0 : w->result;
 }
 
+// The closed list's item: its top row plus cursor.
 std::int32_t chosenItem() {
     const CCommonWindow* w = commonWindow();
-    return w != nullptr ? w->listTop + w->listOffset : 0;
+    return w != nullptr ? w->top + w->cursor : 0;
 }
 
 void playUnlessCurrent(CScriptUi& element, const char* anim, const char* alsoCurrent,
@@ -99,9 +100,9 @@ void stepPanel(std::int32_t& state, std::int32_t panelId, CScriptUi& element, co
 }
 
 void closeInfoWindow() {
-    CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
-    if (common != nullptr && common->infoWindowState != CCommonUiCtrl::kInfoClosed) {
-        common->infoWindowState = CCommonUiCtrl::kInfoClosing;
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        common != nullptr && common->IsInfoWindowShown()) {
+        common->CloseInfoWindow();
     }
 }
 
@@ -400,14 +401,18 @@ void CCharaSelectMenu::RefreshTexts() {
 }
 
 void CCharaSelectMenu::RefreshHelp() {
+    CHicPanel::TEXT text;
     if (state == kOnStart) {
-        copyText(help[0], GetSystemText("CHARASELECT_STRAT_HELP", 0));
-        copyText(help[1], GetSystemText("CHARASELECT_STRAT_KEYHELP", 0));
-        return;
+        text.text0 = GetSystemText("CHARASELECT_STRAT_HELP", 0);
+        text.text1 = GetSystemText("CHARASELECT_STRAT_KEYHELP", 0);
+    } else {
+        const bool listOpen = state == 11 || state == 13 || state == 15 || state == 17;
+        text.text0 = GetSystemText("CHARASELECT_DISC", focus);
+        text.text1 = GetSystemText(listOpen ? "CHARASELECT_LIST_KEYHELP" : "CHARASELECT_KEYHELP", 0);
     }
-    copyText(help[0], GetSystemText("CHARASELECT_DISC", focus));
-    const bool listOpen = state == 11 || state == 13 || state == 15 || state == 17;
-    copyText(help[1], GetSystemText(listOpen ? "CHARASELECT_LIST_KEYHELP" : "CHARASELECT_KEYHELP", 0));
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->hicPanel.Open(text);
+    }
 }
 
 bool CCharaSelectMenu::OpenCharacterList() {
@@ -626,9 +631,7 @@ void CCharaSelectMenu::Update() {
     case 9:
         if (window->IsCurrentAnim("out") && window->IsEndAnim()) {
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-                if (common->menuTitleState != 2 && common->menuTitleIndex != -1) {
-                    common->HideMenuTitle();
-                }
+                common->menuTitle.Close();
                 common->CloseHicPanel();
             }
             state = -1;

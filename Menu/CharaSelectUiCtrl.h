@@ -130,8 +130,6 @@ public:
     bool fixedCharacters;
     std::array<CCharaPanel, 2> charaPanels{};
     std::array<CEquipPanel, 6> equipPanels{};
-    // The message panel's two help texts of this frame.
-    std::array<CharaSelectText, 2> help{};
 
 private:
     bool openEquipList(std::int32_t kind);

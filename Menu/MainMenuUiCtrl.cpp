@@ -46,20 +46,23 @@ const char* menuText(const char* name, int subIndex) {
 }
 
 // The common screen's message panel with the entry's help and the key help.
-void openMenuHelp(const char*, const char*) {
+void openMenuHelp(const char* help, const char* keyHelp) {
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->hicPanelState = 1;
+        CHicPanel::TEXT text;
+        text.text0 = help;
+        text.text1 = keyHelp;
+        common->hicPanel.Open(text);
     }
 }
 
 bool isMenuHelpShown() {
     const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
-    return common != nullptr && common->hicPanelState != 0 && common->hicPanelState != 4;
+    return common != nullptr && common->hicPanel.state != -1 && common->hicPanel.state != 4;
 }
 
 void setMenuTitle(std::int32_t title) {
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->ShowMenuTitle(title);
+        common->SetMenuTitle(title, CCommonUiCtrl::kPriority);
     }
 }
 

@@ -1,134 +1,134 @@
 #pragma once
 
 #include "Ui/CommonWindow.h"
+#include "Ui/DemoOverlay.h"
+#include "Ui/HicPanel.h"
+#include "Ui/LoadingScreen.h"
+#include "Ui/TutorialViewer.h"
+#include "Ui/UiCtrlBase.h"
 
+#include <array>
 #include <cstdint>
-#include <string>
 
+class CFileCatalog;
 class CGameCom;
+class CScriptUi;
 
-// The common notice window. Least form: the text it shows with the "YES" button and its state, 1 open
-// and 0 once the player has closed it. Update thread.
-class CCommonNoticeWindow {
-public:
-    // At most 2048 characters of the text are shown.
-    void Open(const char* text);
-    void Close() { state = 0; }
+// The quest-clear notice ("pnl_questClear"): announces a quest that reached its next rank, one per frame
+// and the next only after the previous announcement has finished. Update thread.
+struct CQuestClearNotice {
+    static constexpr std::size_t kTextSize = 128;
 
+    // The loading screen's state decides whether the notice may show.
+    void Update(std::int32_t loadingState);
+
+    CScriptUi* element = nullptr;
+    CGameCom* game = nullptr;
+    char text[kTextSize] = {};
+    // The notice may be visible.
+    std::int32_t shown = 0;
+    // Newly reached quest ranks are looked for.
+    std::uint8_t checking = 0;
+};
+
+// The menu title ("mainMenu_menutitle"): the picture of a title number in the text language. Update
+// thread.
+struct CMenuTitle {
+    // Nothing for the title already shown; -1 shows the element again with its last picture. A picture
+    // the catalogue does not hold raises "invalid unordered_map<K, T> key".
+    void SetTitle(std::int32_t number);
+    // Plays "out" when a title is shown and not closing already.
+    void Close();
+    void Update();
+    // The pack of the title pictures of a text language ("menu_title" outside 0 to 4).
+    static const char* ModelName(std::int32_t language);
+
+    CScriptUi* element = nullptr;
+    // -1 hidden, 0 shown, 2 closing.
+    std::int32_t state = -1;
+    CGameCom* game = nullptr;
+    CFileCatalog* catalog = nullptr;
+    std::int32_t title = -1;
+};
+
+// The screen wipe ("wipe"): covers the screen while a screen switches what lies under it. Update thread.
+struct CCommonWipe {
+    void Update();
+
+    CScriptUi* element = nullptr;
+    CGameCom* game = nullptr;
+    // 0 idle, 1 covering, 2 covered, 3 uncovering.
     std::int32_t state = 0;
-    std::string text;
-    std::int32_t opens = 0;
+    // 0 "in", "loop", "out"; 1 "in1", "loop1", "out1".
+    std::int32_t variant = 0;
 };
 
-// A subtitle line a cutscene voice hands the overlay: the text (owned by the cutscene text table, valid
-// while shown) and two values the overlay keeps without reading them.
-struct DemoSubtitle {
-    const char* text = nullptr;
-    std::int32_t value = 0;
-    float time = -1.0f;
+// The saving icon ("saving"), shown while a save runs. Update thread.
+struct CSavingIcon {
+    void Show();
+    void Hide();
+
+    CScriptUi* element = nullptr;
+    CGameCom* game = nullptr;
 };
 
-// Least form: the cutscene overlay keeps the last subtitle line, whether it is open and how many lines
-// are shown and not yet finished, and whether the subtitle is fading out; its elements come with the
-// common screen. Update thread.
-class CDemoOverlay {
+// The common screen: built once from the "Common" scene script and kept for the whole run; owns the
+// widgets every screen borrows (dialog and list window, message panel, notice window, cutscene overlay,
+// loading screen, tutorial viewer, menu title, wipe, quest-clear notice, filters, saving icon). The UI
+// task owns the one instance; everyone else reaches it through GetInstance and tests it for null.
+// Threads: Update thread.
+class CCommonUiCtrl : public CMenuCtrlBase {
 public:
-    // Opens the overlay when closed and counts the line.
-    void ShowSubtitle(const DemoSubtitle& record);
-    // One line finished; the last one fades the subtitle out. Nothing while closed.
-    void CountDown();
+    static constexpr UI_LAYER kPriority = 300;
 
-    DemoSubtitle subtitle;
-    std::int32_t mode = -1;
-    std::uint8_t isOpen = 0;
-    std::int32_t pending = 0;
-    bool fadingOut = false;
-};
+    explicit CCommonUiCtrl(CGameCom* owner = nullptr);
+    ~CCommonUiCtrl() override;
 
-// Least form: the common screen controller's global pointer, its game context, its common window, the
-// save indicator's shown state and animation, the info window's and notice window's states, the quest
-// notice switches, the message panel's and menu title's states, and the screen it loaded and the
-// priority it was built at; the screens come with the UI framework. Update thread.
-class CCommonUiCtrl {
-public:
-    // Stores this controller in the global pointer; the destructor clears it.
-    CCommonUiCtrl();
-    ~CCommonUiCtrl();
-    CCommonUiCtrl(const CCommonUiCtrl&) = delete;
-    CCommonUiCtrl& operator=(const CCommonUiCtrl&) = delete;
-
+    // Null while no common screen is initialised.
     static CCommonUiCtrl* GetInstance();
 
-    // The save indicator plays "all" while shown.
-    void ShowSaveIndicator() {
-        saveIndicatorShown = true;
-        saveIndicatorAnimation = "all";
-    }
-    void HideSaveIndicator() { saveIndicatorShown = false; }
+    // Empties the screen and publishes this one.
+    void Init() override;
+    // Removes the elements and withdraws this one.
+    void Release() override;
+    // Builds the elements and sets every widget up; an element the scene script does not provide raises
+    // "invalid unordered_map<K, T> key" (the widgets set up before it stay set up).
+    void Build(UI_LAYER base) override;
+    void UpdateScreen(float dt) override;
 
-    // Remembers the screen to build ("Common").
-    void Load(const char* screen) { loadedScreen = screen != nullptr ? screen : ""; }
-    // Builds the loaded screen at a priority.
-    void Setup(int priority) {
-        built = !loadedScreen.empty();
-        buildPriority = priority;
-    }
-
-    // Info window ("ui_infoWindow"): opens with the variant's animation set (0: "in", "loop", "out";
-    // 1: "in1", "loop1", "out1") unless it is opening or open.
-    void OpenInfoWindow(std::int32_t variant);
-    // Looping or at rest (closed or fully open).
-    bool IsInfoWindowSettled() const {
-        return infoWindowState == kInfoClosed || infoWindowState == kInfoOpen;
-    }
-    bool IsInfoWindowShown() const { return infoWindowState != kInfoClosed; }
-    // Callers close it by asking for the closing state when it is shown; Update plays "out".
-    void CloseInfoWindow() {
-        if (infoWindowState != kInfoClosed) {
-            infoWindowState = kInfoClosing;
-        }
-    }
-    // Closes the common message panel (state 4, "out"); nothing when hidden or already closing.
-    void CloseHicPanel();
-    // Hides the menu title ("out", state 2) when one is shown.
-    void HideMenuTitle();
-    // Shows a menu title by index.
-    void ShowMenuTitle(std::int32_t index) {
-        menuTitleIndex = index;
-        menuTitleState = 1;
-    }
-    // A cutscene voice ended: counts its subtitle line down.
+    void SetMenuTitle(std::int32_t number, std::int32_t priority);
+    // Only from idle or uncovering.
+    void OpenWipe(bool firstVariant);
+    // Covered, idle or uncovering.
+    bool IsWipeSettled() const;
+    void CloseWipe();
+    // One subtitle line's voice has ended.
     void CountDownSubtitle() { demoOverlay.CountDown(); }
-    // The screen's frame: an opening info window becomes open, a closing one plays "out" and hides.
-    // Least form: every animation ends within the one update.
-    void Update(float step);
+    void CloseHicPanel() { hicPanel.Close(); }
 
-    enum InfoWindowState : std::int32_t {
-        kInfoClosed = 0,
-        kInfoOpening = 1,
-        kInfoOpen = 2,
-        kInfoClosing = 3
-    };
-    std::int32_t infoWindowState = kInfoClosed;
-    std::int32_t infoWindowVariant = 0;
-    std::string infoWindowAnimation;
-    std::int32_t infoWindowOpens = 0;
-    // The quest-clear notice: shown at all, and checking the quest ranks every frame.
-    bool questNoticeEnabled = false;
-    bool questNoticeChecking = false;
-    // Message panel: 0 hidden, 4 closing.
-    std::int32_t hicPanelState = 0;
-    // Menu title: -1 none; state 2 hidden.
-    std::int32_t menuTitleIndex = -1;
-    std::int32_t menuTitleState = 2;
-    CCommonNoticeWindow noticeWindow;
-    CDemoOverlay demoOverlay;
+    // The wipe's names elsewhere ("info window").
+    void OpenInfoWindow(std::int32_t variant) { OpenWipe(variant == 0); }
+    bool IsInfoWindowSettled() const { return IsWipeSettled(); }
+    void CloseInfoWindow() { CloseWipe(); }
+    bool IsInfoWindowShown() const { return wipe.state != 0; }
 
-    CGameCom* gameCom = nullptr;
-    std::string loadedScreen;
-    bool built = false;
-    int buildPriority = 0;
+    CLoadingScreen& GetLoadingScreen() { return loadingScreen; }
+    CTutorialViewer& GetTutorialViewer() { return tutorialViewer; }
+    CCommonWipe& GetWipe() { return wipe; }
+
+    CQuestClearNotice questClear;
     CCommonWindow commonWindow;
-    bool saveIndicatorShown = false;
-    std::string saveIndicatorAnimation;
+    CDemoOverlay demoOverlay;
+    CLoadingScreen loadingScreen;
+    CTutorialViewer tutorialViewer;
+    CHicPanel hicPanel;
+    CMenuTitle menuTitle;
+    CCommonWipe wipe;
+    CCommonNoticeWindow noticeWindow;
+    UiWindowPair filters;
+    CSavingIcon savingIcon;
+    // The game context, as the value tags read it.
+    CGameCom* gameCom = nullptr;
+    // Set by the UI task between the start and the end of action play.
+    std::array<std::uint8_t, 2> inGame{};
 };

@@ -1,41 +1,73 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
-// Least form: the loading screen's switches: shown, the animated icon running, the state the stage
-// scene waits on (the screen sets -1 or 2 once it has gone) and the progress value (0 to 1); with no
-// drops to light, a screen told its loading is done (1) has gone (2) at its next update. Its elements,
-// tips and animations come with the UI framework. Update thread.
+class CCommonUiCtrl;
+class CFileCatalog;
+class CGameCom;
+class CScriptUi;
+
+// The loading screen of the common screen: a random gameplay tip the player can page through and ten
+// blood drops that light one by one as the loading code reports progress. The loading code starts it,
+// writes progress, sets state 1 when done, waits for -1 (or 2) and then closes it. Update thread.
 class CLoadingScreen {
 public:
+    static constexpr std::int32_t kDropCount = 10;
+    static constexpr std::int32_t kLastTip = 30;
+    static constexpr std::size_t kTitleSize = 64;
+    static constexpr std::size_t kTextSize = 2048;
+
+    struct Tip {
+        std::int32_t number = 0;
+        char title[kTitleSize] = {};
+        char text[kTextSize] = {};
+    };
+
+    CLoadingScreen() = default;
+    CLoadingScreen(const CLoadingScreen&) = delete;
+    CLoadingScreen& operator=(const CLoadingScreen&) = delete;
+
+    // The loading screen of the common screen; null while no common screen is initialised.
     static CLoadingScreen* GetInstance();
 
-    void StartBloodIcon() {
-        shown = true;
-        bloodIcon = true;
-    }
-    // The stage waits for the screen to go (state 1); a screen already hidden has gone (2).
-    void AwaitClose() { state = shown ? 1 : 2; }
-    // Hides the screen; a screen the stage waits on (state 1) reports that it has gone (2).
-    void Close() {
-        shown = false;
-        bloodIcon = false;
-        if (state == 1) {
-            state = 2;
-        }
-    }
+    // Looks up ("loading_base", 0) and ("loading_logo", 0); a missing one raises
+    // "invalid unordered_map<K, T> key".
+    void Setup(CGameCom* game, CCommonUiCtrl* screen, CFileCatalog* catalog);
+    // Nothing unless hidden.
+    void StartBloodIcon();
+    void Close();
+    void Update(float dt);
+    // The loading code is done: state 1; a screen already hidden has gone (2) at once.
+    void AwaitClose() { state = state == -1 ? 2 : 1; }
 
-    // The common screen's frame: done (1) becomes finished (2), finished becomes hidden (-1).
-    void Update(float) {
-        if (state == 1) {
-            state = 2;
-        } else if (state == 2) {
-            state = -1;
-        }
-    }
+    // A missing title or text is the empty text.
+    static void LoadTip(Tip& record, std::int32_t number);
 
-    bool shown = false;
-    bool bloodIcon = false;
+    const Tip& GetShownTip(std::size_t which) const { return _shown.at(which); }
+    CScriptUi* GetBoard() const { return _board; }
+    CScriptUi* GetLogo() const { return _logo; }
+
+    std::int32_t tip = 0;
+    std::int32_t wantedTip = 0;
+    // -1 hidden, 0 showing, 1 finishing, 2 finished.
     std::int32_t state = -1;
     float progress = 0.0f;
+    std::array<std::uint8_t, kDropCount> lit{};
+    float dropTimer = 0.0f;
+
+private:
+    void tipInput();
+    void layout(float dt);
+
+    CScriptUi* _board = nullptr;
+    CScriptUi* _logo = nullptr;
+    CCommonUiCtrl* _screen = nullptr;
+    std::int32_t _boundTip = -1;
+    std::int32_t _boundWanted = -1;
+    CGameCom* _game = nullptr;
+    CFileCatalog* _catalog = nullptr;
+    Tip _current;
+    std::array<Tip, 2> _shown;
+    std::array<char, kTextSize> _expanded[2] = {};
 };

@@ -299,20 +299,38 @@ void CUiBase::SetAnimFrame(float frame) {
     ApplyFrameState();
 }
 
-std::int32_t CUiBase::GetAnimFramesPlayed() const {
-    if (readParam().currentAnim == 0) {
-        return 0;
-    }
-    float frame = _work.frame;
-    float start = _work.start;
-    float end = _work.end;
+void CUiBase::playedFrames(float& frame, float& start, float& end) const {
+    frame = _work.frame;
+    start = _work.start;
+    end = _work.end;
     if (_work.motion != 0) {
         const MotionParam state = getPlayState();
         frame = state.currentFrame;
         start = state.startFrame;
         end = state.endFrame;
     }
+}
+
+std::int32_t CUiBase::GetAnimFramesPlayed() const {
+    if (readParam().currentAnim == 0) {
+        return 0;
+    }
+    float frame = 0.0f;
+    float start = 0.0f;
+    float end = 0.0f;
+    playedFrames(frame, start, end);
     return std::max(static_cast<std::int32_t>(std::min(end - start, frame - start)), 0);
+}
+
+float CUiBase::GetAnimProgress() const {
+    float frame = 0.0f;
+    float start = 0.0f;
+    float end = 0.0f;
+    playedFrames(frame, start, end);
+    if (frame == kUnset || end <= start) {
+        return 1.0f;
+    }
+    return std::clamp((frame - start) / (end - start), 0.0f, 1.0f);
 }
 
 bool CUiBase::IsCurrentAnim(const char* name) const {

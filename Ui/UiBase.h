@@ -177,6 +177,8 @@ public:
     // nothing while none plays.
     void SetAnimFrame(float frame);
     std::int32_t GetAnimFramesPlayed() const override;
+    // How far the current animation has played, 0 at its start to 1 at its end.
+    float GetAnimProgress() const;
     bool IsCurrentAnim(const char* name) const;
     std::uint32_t GetCurrentAnim() const override { return readParam().currentAnim; }
     // Stops the motion, clears the current animation, every joint pose back to identity.
@@ -242,6 +244,8 @@ protected:
 
 private:
     void BindMotion();
+    // The current animation's frame, start and end, from the motion when one plays.
+    void playedFrames(float& frame, float& start, float& end) const;
     void PlayValues(const UiAnimation& animation, float frame, float rate);
 
     UI_WRK _work;

@@ -72,8 +72,11 @@ bool loadScript(CPawnScript& script, const char* name) {
     }
 }
 
+// Without a common screen there is no loading screen to drive.
 void setProgress(float progress) {
-    CLoadingScreen::GetInstance()->progress = progress;
+    if (CLoadingScreen* loading = CLoadingScreen::GetInstance()) {
+        loading->progress = progress;
+    }
 }
 
 // Deactivates and hands to the component manager every root game object of a class.
@@ -462,7 +465,9 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
     const bool twoPart = IsTwoPartStage(*game);
     switch (argument) {
     case 0: {
-        loading->StartBloodIcon();
+        if (loading != nullptr) {
+            loading->StartBloodIcon();
+        }
         setProgress(0.1f);
         try {
             _gameCatalog.Initialize(kGameArena);
@@ -590,7 +595,7 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         next(9);
         break;
     case 7:
-        if (loading->state == -1 || loading->state == 2) {
+        if (loading == nullptr || loading->state == -1 || loading->state == 2) {
             if (_fade == nullptr) {
                 FadeOutThen(13);
             } else {
@@ -603,11 +608,15 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
     case 9:
         _set1->enemies.Reset(true);
         startActionTask(&_set1->enemies, {7, 15, 31, 22, 26}, _continueFlag != 0);
-        loading->AwaitClose();
+        if (loading != nullptr) {
+            loading->AwaitClose();
+        }
         setProgress(1.0f);
         break;
     case 10:
-        loading->Close();
+        if (loading != nullptr) {
+            loading->Close();
+        }
         next(11, 0.1f);
         break;
     case 11:
@@ -619,12 +628,16 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         }
         break;
     case 12:
-        loading->StartBloodIcon();
+        if (loading != nullptr) {
+            loading->StartBloodIcon();
+        }
         appendChild(TTimerEvent<std::function<void()>>::Create([] { setProgress(0.2f); }, 1.0f, false,
                                                                nullptr, 0, true));
         break;
     case 13:
-        loading->Close();
+        if (loading != nullptr) {
+            loading->Close();
+        }
         next(14, 0.1f);
         break;
     case 14:
@@ -692,7 +705,9 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
         EndActionTask(23);
         break;
     case 23: {
-        loading->StartBloodIcon();
+        if (loading != nullptr) {
+            loading->StartBloodIcon();
+        }
         if (_secondPart != 0) {
             for (StageSet* set : {_set1.get(), _set2.get()}) {
                 for (auto& script : set->enemyScripts) {
@@ -723,8 +738,13 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
     case 25:
         _eventPack.Load(*_currentLists, game->currentArea);
         _continueFlag = 1;
-        appendChild(TTimerEvent<std::function<void()>>::Create([] { CLoadingScreen::GetInstance()->Close(); },
-                                                               0.5f, false, nullptr, 9, true));
+        appendChild(TTimerEvent<std::function<void()>>::Create(
+            [] {
+                if (CLoadingScreen* loading = CLoadingScreen::GetInstance()) {
+                    loading->Close();
+                }
+            },
+            0.5f, false, nullptr, 9, true));
         break;
     case 26:
         startSurvivalWave();

@@ -31,7 +31,7 @@ void CloseHicPanel() {
 
 void HideMenuTitle() {
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->HideMenuTitle();
+        common->menuTitle.Close();
     }
 }
 

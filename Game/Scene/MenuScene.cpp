@@ -231,8 +231,8 @@ std::int32_t TMenuScene::event(std::int32_t number) {
             sound->PlaySituationBgm(kMenuMusic, kMenuSituation);
         }
         if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-            common->questNoticeEnabled = true;
-            common->questNoticeChecking = true;
+            common->questClear.shown = 1;
+            common->questClear.checking = 1;
         }
         postStep(7);
         return Idle;

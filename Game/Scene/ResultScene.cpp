@@ -64,7 +64,7 @@ std::int32_t TResultScene::first() {
     _catalog.Initialize(kCatalogArenaBytes);
     PostEventAfter(this, 0.0f, 4);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeChecking = false;
+        common->questClear.checking = 0;
     }
     return Idle;
 }
@@ -208,8 +208,8 @@ void TResultScene::levelUp() {
     _resultUi.Start(_record, _statuses, _messages, _chapter);
     PostEventAfter(this, 0.0f, 9);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeEnabled = true;
-        common->questNoticeChecking = true;
+        common->questClear.shown = 1;
+        common->questClear.checking = 1;
     }
 }
 

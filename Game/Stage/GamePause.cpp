@@ -181,7 +181,7 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         }
         if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
             CCommonWindow& window = common->commonWindow;
-            window.SetListCursor(window.listTop + window.listOffset);
+            window.SetListCursor(window.top + window.cursor);
         }
         return Running;
     case 16:

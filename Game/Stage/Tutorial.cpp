@@ -3,12 +3,16 @@
 #include "Ui/TutorialViewer.h"
 
 std::int32_t TTutorial::first() {
-    CTutorialViewer::Open(CTutorialViewer::GetCommon(), tutorial, closeFromFirstPage);
+    if (CTutorialViewer* viewer = CTutorialViewer::GetCommon()) {
+        viewer->Open(tutorial, closeFromFirstPage != 0);
+    }
     return Running;
 }
 
 std::int32_t TTutorial::update() {
-    if (CTutorialViewer::GetCommon()->state != -1) {
+    // Without a common screen there is no viewer to wait for.
+    if (const CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+        viewer != nullptr && viewer->state != -1) {
         return Running;
     }
     if (parent() != nullptr) {

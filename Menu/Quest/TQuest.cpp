@@ -33,11 +33,9 @@ std::int32_t TQuest::Step(std::int32_t number) {
             if (CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance()) {
                 pause->CloseSmartphoneQuest();
             }
-        } else if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
-                   common != nullptr && (common->infoWindowState == CCommonUiCtrl::kInfoClosed ||
-                                         common->infoWindowState == CCommonUiCtrl::kInfoClosing)) {
-            common->infoWindowState = CCommonUiCtrl::kInfoClosed;
-            common->OpenInfoWindow(1);
+        } else if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+            // Covers again from idle or while uncovering.
+            common->OpenWipe(false);
         }
         if (quest != nullptr && quest->IsBuilt()) {
             quest->open = false;

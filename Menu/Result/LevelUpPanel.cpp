@@ -27,7 +27,7 @@ std::int32_t commonAnswer() {
     if (common == nullptr) {
         return -1;
     }
-    return common->commonWindow.IsOpen() ? 0 : common->commonWindow.result;
+    return common->commonWindow.mode != -1 ? 0 : common->commonWindow.result;
 }
 
 } // namespace
@@ -131,6 +131,11 @@ void CLevelUpPanel::Update() {
         }
         if (_layout->isRendered()) {
             _state = kAllocating;
+            if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+                CHicPanel::TEXT help;
+                help.text1 = MenuText(0, "STATUS_UP_KEYHELP", 0);
+                common->hicPanel.Open(help);
+            }
         } else if (_messageLayout->isRendered()) {
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
                 common->CloseHicPanel();

@@ -83,17 +83,6 @@ void formatScore(CResultPanel::Text& out, std::int32_t score) {
     std::snprintf(out.data(), out.size(), "%s%s", FormatWithCommas(score).c_str(), MenuText(0, "POINT", 0));
 }
 
-// The common screen's menu title and message panel, as far as the common screen keeps them.
-void showMenuTitle(CCommonUiCtrl& common, std::int32_t title, std::int32_t) {
-    common.ShowMenuTitle(title);
-}
-void closeMenuTitle(CCommonUiCtrl& common) {
-    common.HideMenuTitle();
-}
-void openHelp(CCommonUiCtrl& common, const char*, const char*) {
-    common.hicPanelState = 3;
-}
-
 } // namespace
 
 std::string FormatWithCommas(std::int64_t value) {
@@ -193,7 +182,7 @@ void CResultPanel::Start(const CResultData& data, std::int32_t chapter) {
         if (common->IsInfoWindowShown()) {
             common->CloseInfoWindow();
         }
-        showMenuTitle(*common, 3, _background->GetPriority() - 1);
+        common->SetMenuTitle(3, _background->GetPriority() - 1);
     }
     SortUiRoot();
 
@@ -436,7 +425,10 @@ void CResultPanel::Update(float step) {
         if (_choice >= 1 && _choice <= 4) {
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
                 common->CloseHicPanel();
-                closeMenuTitle(*common);
+                common->menuTitle.Close();
+                if (common->menuTitle.element != nullptr) {
+                    common->menuTitle.element->SkipAnimToEnd();
+                }
             }
             _phase = -1;
         }
@@ -516,7 +508,10 @@ void CResultPanel::OpenNextChoice(bool storyContinues) {
         help = 4;
     }
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        openHelp(*common, MenuText(0, "RESULT_NEXT_HELP", 0), MenuText(0, "RESULT_NEXT_KEYHELP", help));
+        CHicPanel::TEXT text;
+        text.text0 = MenuText(0, "RESULT_NEXT_HELP", 0);
+        text.text1 = MenuText(0, "RESULT_NEXT_KEYHELP", help);
+        common->hicPanel.Open(text);
     }
 }
 

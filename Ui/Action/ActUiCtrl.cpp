@@ -453,10 +453,11 @@ void CActUiCtrl::BeginRealTimeDemo(bool hintAllowed) {
         }
     }
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeEnabled = false;
-        common->questNoticeChecking = false;
+        common->questClear.shown = 0;
+        common->questClear.checking = 0;
+        common->demoOverlay.Open();
+        common->demoOverlay.helpOnInput = hintAllowed ? 1 : 0;
     }
-    (void)hintAllowed;
 }
 
 void CActUiCtrl::EndRealTimeDemo() {
@@ -467,8 +468,9 @@ void CActUiCtrl::EndRealTimeDemo() {
         SetRender(i, _savedRender[std::size_t(i)] != 0, false);
     }
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-        common->questNoticeEnabled = true;
-        common->questNoticeChecking = true;
+        common->questClear.shown = 1;
+        common->questClear.checking = 1;
+        common->demoOverlay.Close();
     }
 }
 

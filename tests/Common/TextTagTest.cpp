@@ -89,6 +89,7 @@ TEST_F(TextTagTest, ButtonTagsFollowTheDeviceKind) {
 
 TEST_F(TextTagTest, ValueTagsReplaceTheFirstOccurrenceEach) {
     CCommonUiCtrl screen;
+    screen.Init();
     screen.gameCom = &_game;
     CActUiCtrl hud;
     hud.gameCom = &_game;
@@ -119,6 +120,7 @@ TEST_F(TextTagTest, GuardsEmptyTheirTagsWithoutControllers) {
     EXPECT_EQ(values("<DashCommand>|<TriEkoCommand0>|<TriOruCommand0>|<SpOruCommand>"), "||oru0|");
     EXPECT_EQ(values("<UiLimitTime>|<PlayerLevel>|<ChapterID>|<SurvivalID>"), "|||");
     CCommonUiCtrl screen; // no game context yet
+    screen.Init();
     EXPECT_EQ(values("<ChapterID>"), "");
 }
 
@@ -154,6 +156,7 @@ TEST_F(TextTagTest, KeyConfigTagsShowTheAssignedControls) {
     _game.SetVar("KeyBtnConfig02", 15);
     EXPECT_EQ(keyConfig(0, "<swap_22>"), ""); // without the screen controller
     CCommonUiCtrl screen;
+    screen.Init();
     screen.gameCom = &_game;
 
     EXPECT_EQ(keyConfig(0, "<swap_22>|<swap_24>"), "[KEY_PAD_LEFTSTICK_UP]|[KEY_PAD_UP]");

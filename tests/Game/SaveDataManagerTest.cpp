@@ -3,13 +3,17 @@
 #include "Game/CatchSaveResult.h"
 #include "Game/FirstSaveRead.h"
 #include "Game/GameCom.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/UiBound.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
@@ -210,13 +214,21 @@ TEST_F(SaveDataManager, DamagedSavesAreRefusedAndLeaveTheGameAsItWas) {
 }
 
 TEST_F(SaveDataManager, TheSaveIndicatorShowsWhileASaveRuns) {
+    XelEngine::ComponentManager components;
+    XelEngine::setComponentManager(&components);
     CCommonUiCtrl screen;
+    screen.Init();
+    // The icon as the common screen's build gives it.
+    screen.savingIcon.element = XelEngine::createComponent<CScriptUi>(false);
+    CScriptUi* icon = screen.savingIcon.element;
     send("WriteSaveData");
     frame();
-    EXPECT_TRUE(screen.saveIndicatorShown);
-    EXPECT_EQ(screen.saveIndicatorAnimation, "all");
+    EXPECT_TRUE(icon->isRendered());
+    EXPECT_TRUE(icon->IsCurrentAnim("all"));
     ASSERT_TRUE(runUntilResults(1));
-    EXPECT_FALSE(screen.saveIndicatorShown);
+    EXPECT_FALSE(icon->isRendered());
+    XelEngine::releaseOwnedComponent(icon);
+    XelEngine::setComponentManager(nullptr);
 }
 
 TEST_F(SaveDataManager, TheSaveCarriesTheIconOfTheTextLanguage) {

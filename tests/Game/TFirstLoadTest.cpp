@@ -16,9 +16,11 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Ui/Pause/SkillCommand.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiResources.h"
+#include "Ui/UiRoot.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -27,6 +29,7 @@
 #include "tests/support/BootDataTree.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GraphicsDevice.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempDir.h"
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -62,8 +66,25 @@ protected:
     }
     void frame() {
         root.updateTree();
+        // The engine's update walk over the UI elements, so that their animations play.
+        if (C2DGameObject* ui = GetUiRoot()) {
+            ui->walkUpdate(1.0f);
+        }
         root.syncTree();
         root.reapTree();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            frame();
+        }
+    }
+    // Frames (with a little wall time for the loading threads) until the condition holds.
+    bool runFramesUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
     }
     // Frames until the boot has run its last step or stopped; false after about ten seconds.
     bool runBoot() {
@@ -195,16 +216,29 @@ TEST_F(BootFixture, TheSavedEquipmentReachesThePlayerSlotOnceTheSaveIsRead) {
     root.destroyChildren();
 }
 
-TEST_F(BootFixture, ARefusedSaveIsReplacedAndTheTitleFollowsWithNoAnswerGiven) {
+TEST_F(BootFixture, ARefusedSaveIsReplacedOnceThePlayerConfirmsTheMessageAndTheTitleFollows) {
     TestSupport::writeBytes(dir.path() / "savedata/SAVEDATA",
                             TestSupport::SaveImageWriter().recordWord(0, 0, 99).build());
     start();
-    ASSERT_TRUE(runBoot());
-    // The player taps through the notices; nothing touches the common window.
+    // The boot waits on the broken-save message until the player answers it.
+    CCommonWindow* window = nullptr;
+    ASSERT_TRUE(runFramesUntil([&] {
+        CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        window = common != nullptr ? &common->commonWindow : nullptr;
+        return window != nullptr && window->mode == 0;
+    })) << "no message";
+    EXPECT_STREQ(window->GetElements().window->GetFontInfo().GetSlot(0).text,
+                 GetSystemText("SAVEDATA_BROKEN", 0));
+    EXPECT_NE(std::string(GetSystemText("SAVEDATA_BROKEN", 0)), "");
+    frames(30);
+    EXPECT_NE(boot->GetStepsRun().back(), TFirstLoad::kLastStep) << "not before the answer";
+    EXPECT_EQ(window->mode, 0);
+
+    // The player taps the decide button through the message and the notices.
     Xellib::UnifiedPadRow& pad = Xellib::UnifiedPad::getInstance()->state().rows[0];
     bool title = false;
     for (int i = 0; i < 5000 && !title; ++i) {
-        pad.pressed = pad.held = i % 2 == 0 ? 0x10u : 0u;
+        pad.pressed = pad.held = i % 2 == 0 ? TestSupport::kPadDecide : 0u;
         frame();
         for (Xellib::Task* scene = boot->GetControlScene()->firstChild(); scene != nullptr;
              scene = scene->nextSibling()) {
@@ -212,6 +246,7 @@ TEST_F(BootFixture, ARefusedSaveIsReplacedAndTheTitleFollowsWithNoAnswerGiven) {
         }
     }
     pad.pressed = pad.held = 0;
+    EXPECT_EQ(window->result, 1);
     EXPECT_TRUE(title);
     std::ifstream in(dir.path() / "savedata/SAVEDATA", std::ios::binary);
     const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in),

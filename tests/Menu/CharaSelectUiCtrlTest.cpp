@@ -29,6 +29,7 @@
 namespace {
 
 constexpr std::uint32_t kUp = 1u << 0;
+constexpr std::uint32_t kRight = 1u << 1;
 constexpr std::uint32_t kDown = 1u << 2;
 constexpr std::uint32_t kTriangle = 1u << 5;
 constexpr std::uint32_t kSquare = 1u << 6;
@@ -36,11 +37,13 @@ constexpr std::uint32_t kDecide = 1u << 7;
 
 // The character-select screen with its panels, start button, backdrop and title plate, the eye and
 // category icon packs, the title packs but Korean's, the system and name texts, and flags opening
-// character 1, costumes 0, 3, 6, 9 and 10 and weapons 0, 2, 4 and 6 (character 2 stays locked).
+// character 1, costumes 0, 3, 6, 9 and 10 and weapons 0, 2, 4 and 6 (character 2 stays locked). The
+// common screen is published without its elements: its window and message panel work without drawing.
 class CharaSelectScreenTest : public UiTest::UiFixture {
 protected:
     void SetUp() override {
         UiFixture::SetUp();
+        common.Init();
         TestSupport::UiSceneScriptWriter scene;
         TestSupport::UiScriptWriter script;
         const auto element = [&](const std::string& name, int count, std::vector<std::string> joints,
@@ -90,9 +93,9 @@ protected:
         texts = std::make_unique<TestSupport::TextPackFolder>();
         TestSupport::GameTextBlockWriter system;
         TestSupport::GameTextBlockWriter names;
-        for (const char* key :
-             {"CHARASELECT_CHARA_NONE", "CHARASELECT_COSTUME_NONE", "CHARASELECT_WEAPON_NONE",
-              "EQUIP_CHARA_NOCHARA", "CHARASELECT_DECIDE", "CHARASELECT_ASSERT"}) {
+        for (const char* key : {"CHARASELECT_CHARA_NONE", "CHARASELECT_COSTUME_NONE",
+                                "CHARASELECT_WEAPON_NONE", "EQUIP_CHARA_NOCHARA", "CHARASELECT_DECIDE",
+                                "CHARASELECT_ASSERT", "CHARASELECT_KEYHELP", "CHARASELECT_LIST_KEYHELP"}) {
             system.add(key, key);
         }
         names.add("PLAYER_NAME", "Eko").add("PLAYER_NAME", "Venn").add("PLAYER_NAME", "Oru");
@@ -129,6 +132,7 @@ protected:
     void TearDown() override {
         parent.destroyChildren();
         screen.reset();
+        common.Release();
         CFileManager::SetGlobal(nullptr);
         texts.reset();
         UiFixture::TearDown();
@@ -198,6 +202,14 @@ protected:
         ASSERT_EQ(ui.GetFocus(), focus);
     }
     CCharaSelectMenu& menu() { return screen->GetMenu(); }
+    // The names of the common window's open list.
+    std::vector<std::string> listNames() const {
+        std::vector<std::string> names;
+        for (std::int32_t i = 0; i < common.commonWindow.total[0]; ++i) {
+            names.emplace_back(common.commonWindow.GetEntry(i).name);
+        }
+        return names;
+    }
     std::string text(const CEquipPanel& panel) const { return panel.text.data(); }
     CScriptUi& element(const char* name, int index) { return *screen->GetElement(name, index); }
     bool jointShown(const char* name, int index, const char* joint) {
@@ -298,20 +310,24 @@ TEST_F(CharaSelectScreenTest, TheCharacterListLeavesOutTheOtherRowAndChoosingSet
     press(kDecide);
     step(2);
     CCommonWindow& window = common.commonWindow;
-    ASSERT_TRUE(window.IsOpen());
-    EXPECT_EQ(window.listNames, (std::vector<std::string>{"EQUIP_CHARA_NOCHARA", "Venn"}));
-    window.Choose(1);
+    ASSERT_EQ(window.mode, 4);
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"EQUIP_CHARA_NOCHARA", "Venn"}));
+    repeat(kDown);
     step();
+    EXPECT_STREQ(common.hicPanel.GetText1(), "CHARASELECT_LIST_KEYHELP") << "the help follows the list";
+    press(kDecide);
+    step(2);
     EXPECT_EQ(screen->GetRowCharacter(1), 1);
+    EXPECT_STREQ(common.hicPanel.GetText1(), "CHARASELECT_KEYHELP");
     EXPECT_EQ(text(menu().equipPanels[3]), "Venn suit");
 
     // Row 0's list offers Venn no more.
     focusOn(0);
     press(kDecide);
     step(2);
-    EXPECT_EQ(window.listNames, (std::vector<std::string>{"EQUIP_CHARA_NOCHARA", "Eko"}));
-    window.Choose(0);
-    step();
+    EXPECT_EQ(listNames(), (std::vector<std::string>{"EQUIP_CHARA_NOCHARA", "Eko"}));
+    press(kDecide);
+    step(2);
     EXPECT_EQ(screen->GetRowCharacter(0), 3);
 }
 
@@ -346,16 +362,17 @@ TEST_F(CharaSelectScreenTest, TheStartButtonConfirmsOrReturnsAndAnEmptyLeaderIsR
     press(kDecide);
     step(2);
     CCommonWindow& window = common.commonWindow;
-    ASSERT_TRUE(window.IsOpen());
-    EXPECT_EQ(window.GetMessage(), "CHARASELECT_DECIDE");
-    window.Answer(1); // NO
+    ASSERT_EQ(window.mode, 1) << "the YES/NO question";
+    repeat(kRight);
     step();
+    press(kDecide); // NO
+    step(2);
     EXPECT_EQ(menu().state, 18);
 
     press(kDecide);
     step(2);
-    window.Answer(0); // YES
-    step(8);
+    press(kDecide); // YES, preselected
+    step(9);
     EXPECT_EQ(screen->phase, 0);
     EXPECT_EQ(screen->result, 1);
     EXPECT_FALSE(screen->open);
@@ -368,9 +385,9 @@ TEST_F(CharaSelectScreenTest, TheStartButtonConfirmsOrReturnsAndAnEmptyLeaderIsR
     step();
     press(kDecide);
     step(2);
-    EXPECT_EQ(window.GetMessage(), "CHARASELECT_ASSERT");
-    window.Answer(0);
-    step();
+    EXPECT_EQ(window.mode, 0) << "the message";
+    press(kDecide);
+    step(2);
     EXPECT_EQ(menu().state, 18);
     EXPECT_EQ(screen->phase, 1);
 }
@@ -380,8 +397,10 @@ TEST_F(CharaSelectScreenTest, SquareHandsOverToTheMusicSelectAndKeepsTheChoices)
     focusOn(1);
     press(kDecide);
     step(2);
-    common.commonWindow.Choose(1); // Eko's dress
+    repeat(kDown);
     step();
+    press(kDecide); // Eko's dress
+    step(2);
     EXPECT_EQ(screen->GetEntry(0).costume, 3);
     press(kSquare);
     step(6);
@@ -424,7 +443,9 @@ TEST_F(CharaSelectScreenTest, TheSelectTaskConfirmsTheRowsIntoThePlayerSlots) {
     EXPECT_EQ(select->GetShownHeroine(), 0);
     press(kDecide);
     run(2);
-    common.commonWindow.Choose(1);
+    repeat(kDown);
+    run(1);
+    press(kDecide);
     run(2);
     EXPECT_EQ(ui.GetRowCharacter(1), 1);
     // The preview turns to the row being edited once it is not busy.
@@ -435,8 +456,8 @@ TEST_F(CharaSelectScreenTest, TheSelectTaskConfirmsTheRowsIntoThePlayerSlots) {
     moveTo(ui, 8, kUp, step);
     press(kDecide);
     run(2);
-    ASSERT_TRUE(common.commonWindow.IsOpen());
-    common.commonWindow.Answer(0);
+    ASSERT_EQ(common.commonWindow.mode, 1);
+    press(kDecide);
     run(60);
     ASSERT_FALSE(parent.events.empty());
     EXPECT_EQ(parent.events.back(), 9);
@@ -476,7 +497,9 @@ TEST_F(CharaSelectScreenTest, ACostumeChoicePlaysItsVoiceAndYesTheLeadersVoice) 
     moveTo(ui, 1, kDown, step);
     press(kDecide);
     run(2);
-    common.commonWindow.Choose(1); // Eko's costume 3
+    repeat(kDown);
+    run(1);
+    press(kDecide); // Eko's costume 3
     run(2);
     EXPECT_EQ(ui.GetEntry(0).costume, 3);
     // The preview hands the change on once it is not busy.
@@ -487,7 +510,7 @@ TEST_F(CharaSelectScreenTest, ACostumeChoicePlaysItsVoiceAndYesTheLeadersVoice) 
     moveTo(ui, 8, kUp, step);
     press(kDecide);
     run(2);
-    common.commonWindow.Answer(0);
+    press(kDecide);
     run(2);
     EXPECT_EQ(audio.playingOn(4), "yes0");
     run(60);

@@ -32,6 +32,14 @@ constexpr std::uint32_t kDecide = 1u << 7;
 
 class MainMenuTest : public TestSupport::MainMenuFixture {
 protected:
+    void SetUp() override {
+        MainMenuFixture::SetUp();
+        common.Init();
+    }
+    void TearDown() override {
+        common.Release();
+        MainMenuFixture::TearDown();
+    }
     std::string slot(CScriptUi* element, int index) {
         const char* text = element->GetFontInfo().GetSlot(index).text;
         return text != nullptr ? text : "(none)";
@@ -186,6 +194,9 @@ TEST_F(MainMenuTest, LockedEntriesArePassedOverAndALockedDecideIsRefused) {
     repeat(kDown);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 7);
+    EXPECT_STREQ(common.hicPanel.GetText0(), "help 7") << "the entry's help follows the cursor";
+    EXPECT_STREQ(common.hicPanel.GetText1(), "keys");
+    EXPECT_EQ(common.menuTitle.title, 0);
     step(menu, 6);
     EXPECT_TRUE(item(0)->IsCurrentAnim("offLoop") || item(0)->IsCurrentAnim("off"));
     EXPECT_TRUE(item(7)->IsCurrentAnim("onLoop"));

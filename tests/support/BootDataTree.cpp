@@ -3,6 +3,7 @@
 #include "Game/TGameApplication.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/BinaryXmlWriter.h"
+#include "tests/support/CommonScreenWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/FontBinaryWriter.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <tuple>
 #include <utility>
@@ -105,6 +107,20 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     pack.region("play_flag").flag("ContinueGame", 1);
     pack.region("play_var").i32("SelectingChapterId", 0);
     pack.region("tmp_var").i32("MissionSuccess", 0);
+    // The switches and ranks the common screen follows.
+    pack.region("tmp_var")
+        .flag("DispActUiAll", 1)
+        .flag("DispQuestClearUi", 1)
+        .flag("DispDemoJimakuUi", 1)
+        .flag("IsRealTimeDemo", 0)
+        .flag("IsDemoSkip", 0)
+        .flag("IsDemoFastForward", 0);
+    pack.region("tmp_var").f32("DispDemoHelpTime", 3.0f);
+    for (int quest = 0; quest < 15; ++quest) {
+        char name[16];
+        std::snprintf(name, sizeof name, "QuestRank%02d", quest);
+        pack.region("sys_var").i32(name, 0);
+    }
     if (more) {
         more(pack);
     }
@@ -228,6 +244,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         for (const char* category : kTextCategories) {
             GameTextBlockWriter block;
             block.add("SAMPLE", std::string("sample text ") + language);
+            if (std::string(category) == "t00_system") {
+                // The common window's buttons and the broken-save message.
+                block.add("OK", "OK").add("YES", "Yes").add("NO", "No");
+                block.add("SAVEDATA_BROKEN", std::string("The save data is damaged. ") + language);
+            }
             texts.add(category, "bin", block.build());
         }
         writePack(gameData, list, std::string("game_text_") + language, texts);
@@ -247,9 +268,15 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
+    const CommonScreenWriter common;
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
+        if (std::string(name) == "ui_scene_script") {
+            pack.add("Common", "bin", common.scene.build());
+        } else if (std::string(name) == "ui_script") {
+            pack.add("Common", "bin", common.script.build());
+        }
         for (const UiResource& resource : uiResources) {
             if (resource.type == name) {
                 pack.add(resource.name, "bin", resource.bytes);

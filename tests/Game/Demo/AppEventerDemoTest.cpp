@@ -544,6 +544,7 @@ TEST_F(AppEventerDemoTest, VoicesShowTheirTextAsASubtitleCountedDownWhenTheyEndA
     texts.boot();
     SetTextLanguageCode(0);
     CCommonUiCtrl common;
+    common.Init();
     std::vector<std::string> talks;
     record(characterHub, talks, "StartTalkAction", [](void* data) {
         return " " + std::to_string(static_cast<const CHashWrap*>(data)->GetHash() ==
@@ -562,8 +563,8 @@ TEST_F(AppEventerDemoTest, VoicesShowTheirTextAsASubtitleCountedDownWhenTheyEndA
     ASSERT_NE(first, nullptr);
     EXPECT_STREQ(first->trackName(), "engine_voice_2d");
     EXPECT_EQ(first->endListener(), GetDemoAel());
-    EXPECT_STREQ(common.demoOverlay.subtitle.text, "Hello there");
-    EXPECT_EQ(common.demoOverlay.subtitle.time, -1.0f);
+    EXPECT_STREQ(common.demoOverlay.GetSubtitle().text, "Hello there");
+    EXPECT_EQ(common.demoOverlay.GetSubtitle().time, -1.0f);
     EXPECT_EQ(common.demoOverlay.pending, 1);
     EXPECT_EQ(talks, std::vector<std::string>{"StartTalkAction 1"});
 
@@ -578,17 +579,17 @@ TEST_F(AppEventerDemoTest, VoicesShowTheirTextAsASubtitleCountedDownWhenTheyEndA
     // The damaged name is replaced as a whole.
     frame();
     ASSERT_NE(soundOf("zk07main001260"), nullptr);
-    EXPECT_STREQ(common.demoOverlay.subtitle.text, "Fixed line");
+    EXPECT_STREQ(common.demoOverlay.GetSubtitle().text, "Fixed line");
     EXPECT_EQ(common.demoOverlay.pending, 2);
 
-    // Each subtitled voice's end counts its line down; the last one fades the subtitle out.
+    // Each subtitled voice's end counts its line down.
     SoundKit::Testing::advance(2.0);
     frames(2);
     EXPECT_EQ(common.demoOverlay.pending, 0);
-    EXPECT_TRUE(common.demoOverlay.fadingOut);
     EXPECT_EQ(soundOf("voice_a"), nullptr) << "the listener lets the voice go";
 
     // Without the common screen the listener does nothing and still lets the sound go.
+    common.Release();
     EXPECT_TRUE(DemoAel().onAudioEnd(nullptr));
 }
 

@@ -61,7 +61,6 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
     CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
     ASSERT_NE(common, nullptr);
     CTutorialViewer* viewer = CTutorialViewer::GetCommon();
-    viewer->pageCount = 1;
     menu->GetMainMenu().selection = 2;
     menu->GetMainMenu().listState = -1;
     TSurvival* survival = nullptr;
@@ -72,18 +71,20 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
         },
         100))
         << "the info window never settled";
-    EXPECT_EQ(common->infoWindowOpens, 1);
-    EXPECT_EQ(common->infoWindowAnimation, "loop1");
+    EXPECT_EQ(common->wipe.variant, 1);
+    EXPECT_TRUE(common->wipe.element->IsCurrentAnim("loop1") || common->wipe.state == 3) << "covered";
 
     // The first time the survival tutorial comes up and holds the mode until it is closed.
-    ASSERT_TRUE(runUntil([&] { return viewer->state == 0; }, 20));
+    ASSERT_TRUE(runUntil([&] { return viewer->state != -1; }, 20));
     EXPECT_NE(findChild<TTutorial>(survival), nullptr);
-    EXPECT_EQ(viewer->tutorial, TSurvival::kTutorial);
-    EXPECT_FALSE(common->IsInfoWindowShown()) << "closed for the tutorial";
+    EXPECT_EQ(viewer->GetEntry().number, TSurvival::kTutorial);
+    EXPECT_EQ(common->wipe.state, 3) << "uncovering for the tutorial";
+    EXPECT_TRUE(runUntil([&] { return !common->IsInfoWindowShown(); }, 20)) << "uncovered for the tutorial";
     frames(5);
     EXPECT_EQ(survival->GetModeState(), 4);
-    viewer->Next();
-    ASSERT_TRUE(runUntil([&] { return survival->GetModeState() == 5; }, 20));
+    ASSERT_TRUE(runUntil([&] { return viewer->state == 1; }, 40));
+    press(TestSupport::kPadDecide);
+    ASSERT_TRUE(runUntil([&] { return survival->GetModeState() == 5; }, 40));
 
     // Cancelled: back on the main menu.
     survival->GetScreen().listState = -1;

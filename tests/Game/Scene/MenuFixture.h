@@ -10,6 +10,7 @@
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/MenuVariables.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -35,6 +36,7 @@ protected:
         declare(pack);
         ASSERT_TRUE(pack.bind(game, catalog));
         game.eventObject = &hub;
+        common.Init();
         hub.AddChild(&listener);
         listener.Bind(CHashWrap("WriteSaveData"), [this](void*) {
             ++saves;
@@ -50,6 +52,10 @@ protected:
         if (commonAnimates) {
             common.Update(1.0f);
         }
+    }
+    // The buttons of pad 0 for one frame.
+    void press(std::uint32_t buttons) {
+        TestSupport::pressFor(buttons, [this] { frame(); });
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {

@@ -107,7 +107,6 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
         std::uint8_t missionFlag;
     };
     CTutorialViewer* viewer = CTutorialViewer::GetCommon();
-    viewer->pageCount = 2;
     for (const Case& c : {Case{3, 0}, Case{2, 1}}) {
         parent.events.clear();
         auto* survival = new TSurvival(&game);
@@ -120,12 +119,11 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
         const bool first = c.mode == 3;
         EXPECT_EQ(child<TTutorial>(survival) != nullptr, first);
         if (first) {
-            EXPECT_EQ(viewer->tutorial, 15);
-            viewer->Back();
+            EXPECT_EQ(viewer->GetEntry().number, 15);
+            press(TestSupport::kPadCancel);
             frames(3);
             EXPECT_EQ(survival->GetModeState(), 4);
-            viewer->Next();
-            viewer->Next();
+            press(TestSupport::kPadDecide);
             frames(2);
         }
         EXPECT_EQ(survival->GetModeState(), 5);
@@ -144,8 +142,7 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
     auto* survival = new TSurvival(&game);
     parent.appendChild(survival);
     frames(8);
-    viewer->Next();
-    viewer->Next();
+    press(TestSupport::kPadDecide);
     frames(2);
     survival->GetScreen().listState = -1;
     survival->GetScreen().listDecision = -1;
@@ -160,7 +157,8 @@ TEST_F(MenuModesTest, PracticeStartedReportsItsEventAndCancelledReturnsToTheMenu
     };
     for (const Case& c : {Case{1, 13, 0}, Case{0, 12, 1}}) {
         parent.events.clear();
-        common.infoWindowState = CCommonUiCtrl::kInfoClosed;
+        common.CloseWipe();
+        frame();
         menu.subScreen = CMainMenuUiCtrl::kMenuList;
         auto* practice = new TPracticeMenu(&game, 12);
         parent.appendChild(practice);
@@ -183,8 +181,8 @@ TEST_F(MenuModesTest, PracticeStartedReportsItsEventAndCancelledReturnsToTheMenu
         }
         EXPECT_EQ(untilReport(), c.report);
         commonAnimates = true;
-        EXPECT_EQ(common.infoWindowVariant, c.variant);
-        EXPECT_EQ(common.infoWindowState, CCommonUiCtrl::kInfoOpening);
+        EXPECT_EQ(common.wipe.variant, c.variant);
+        EXPECT_EQ(common.wipe.state, 1) << "covering";
     }
 }
 

@@ -23,6 +23,7 @@ class MenuSceneTest : public TestSupport::MainMenuFixture {
 protected:
     void SetUp() override {
         MainMenuFixture::SetUp();
+        common.Init();
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
         variables.region("play_var")
             .i32("StoryFlowIndex", 4)
@@ -33,6 +34,7 @@ protected:
     }
     void TearDown() override {
         parent.destroyChildren();
+        common.Release();
         MainMenuFixture::TearDown();
     }
     void tick() {
@@ -102,8 +104,8 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(scene->GetMainMenu().listState, 0);
     EXPECT_TRUE(scene->GetMainMenu().menuList.window->isRendered());
-    EXPECT_TRUE(common.questNoticeEnabled);
-    EXPECT_TRUE(common.questNoticeChecking);
+    EXPECT_EQ(common.questClear.shown, 1);
+    EXPECT_EQ(common.questClear.checking, 1);
     EXPECT_TRUE(pause.IsActive());
 }
 
@@ -154,7 +156,7 @@ TEST_F(MenuSceneTest, AReturnWaitsWholeFramesForTheInfoWindow) {
     frames(3);
     const int opens = saves;
     commonAnimates = false;
-    common.infoWindowState = CCommonUiCtrl::kInfoOpening;
+    common.OpenInfoWindow(0);
     scene->postEvent(13);
     frames(6);
     EXPECT_EQ(saves, opens);
@@ -174,7 +176,8 @@ TEST_F(MenuSceneTest, StartingPlayClearsTheSavedContinueExceptForAStoryContinue)
     };
     for (const Case& c : {Case{9, 0, true}, Case{10, 1, true}, Case{11, 0, false}, Case{12, 0, true}}) {
         game.SetFlag("ContinueGame", 1);
-        common.infoWindowState = CCommonUiCtrl::kInfoClosed;
+        common.CloseInfoWindow();
+        common.Update(1.0f);
         parent.events.clear();
         openMenu();
         scene->postEvent(c.event);

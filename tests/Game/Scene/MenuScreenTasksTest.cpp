@@ -41,15 +41,16 @@ protected:
         parent.events.clear();
         parent.appendChild(new TReward(&game, 8));
         std::vector<std::string> shown;
-        std::int32_t opens = common.noticeWindow.opens;
         for (int i = 0; i < 40 && parent.events.empty(); ++i) {
-            frame();
-            if (common.noticeWindow.opens != opens) {
-                opens = common.noticeWindow.opens;
-                shown.push_back(common.noticeWindow.text);
-                common.noticeWindow.Close();
+            // The player reads each notice once it is open and answers it with the decide button.
+            const bool answering = common.noticeWindow.state == 2;
+            if (answering) {
+                shown.push_back(common.noticeWindow.GetText());
             }
+            TestSupport::setPad(answering ? TestSupport::kPadDecide : 0);
+            frame();
         }
+        TestSupport::setPad(0);
         EXPECT_EQ(parent.events, std::vector<std::int32_t>{8});
         return shown;
     }
@@ -60,7 +61,7 @@ protected:
 TEST_F(MenuScreenTasksTest, WithoutNewUnlocksTheNoticesReportAtOnce) {
     loadTexts();
     EXPECT_TRUE(showNotices().empty());
-    EXPECT_EQ(common.noticeWindow.opens, 0);
+    EXPECT_EQ(common.noticeWindow.state, 0);
 }
 
 TEST_F(MenuScreenTasksTest, OneNoticePerNewKindEveryClearTimeGalleryItsOwnShownLastFirst) {
@@ -143,7 +144,7 @@ TEST_F(OptionTaskTest, AnUnchangedVoiceReportsAtOnceAChangedOneAfterTheReload) {
         EXPECT_GE(waited, c.framesToReport - 2) << c.newCode;
         EXPECT_LE(waited, c.framesToReport + 4) << c.newCode;
         EXPECT_FALSE(option.open);
-        EXPECT_EQ(common.infoWindowOpens > 0, true);
+        EXPECT_TRUE(common.IsInfoWindowShown());
     }
 }
 
@@ -155,7 +156,7 @@ TEST_F(OptionTaskTest, ClosedFromThePauseMenuTheOptionsOpenNoInfoWindow) {
     frames(6);
     option.state = -1;
     EXPECT_EQ(untilReport(), 10);
-    EXPECT_EQ(common.infoWindowOpens, 0);
+    EXPECT_FALSE(common.IsInfoWindowShown());
     EXPECT_EQ(option.closes, 1);
 }
 
@@ -222,7 +223,7 @@ TEST_F(EquipTaskTest, CancellingOrAChoiceBeyondTheThreePagesLeaves) {
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
     seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen, (std::vector<std::int32_t>{10, 11, 0}));
-    EXPECT_EQ(common.infoWindowVariant, 0);
+    EXPECT_EQ(common.wipe.variant, 0);
 
     parent.events.clear();
     menu.preparationBusy = true;

@@ -222,7 +222,7 @@ TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdv
     EXPECT_EQ(status.levelledUp, 1);
     EXPECT_EQ(scene->GetResultUi().state, 0);
     EXPECT_EQ(scene->GetResultUi().GetElement("ui_result_bg", 0)->GetPriority(), 1099);
-    EXPECT_TRUE(common.questNoticeChecking);
+    EXPECT_EQ(common.questClear.checking, 1);
     EXPECT_EQ(game.GetPlayerRecord(0, 0)[0], 0);
 
     answer(kDecide);

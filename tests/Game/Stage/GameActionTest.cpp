@@ -8,6 +8,7 @@
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/Tutorial.h"
 #include "Platform/Rand.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
 
 #include <cmath>
@@ -144,6 +145,20 @@ TEST_F(GameActionTest, AFailedStoryStageShowsTheGameOverAndASurvivalRunStoresIts
         EXPECT_EQ(findChild<TGameOver>(action()) != nullptr, mode == 1) << mode;
         EXPECT_EQ(game().GetVar("ResultActionPlayTime"), mode == 3 ? 42 : 0) << mode;
         EXPECT_FALSE(action()->IsFlowRunning());
+        if (mode == 1) {
+            // The question in the common window answers the player's cursor: the second button retries.
+            CCommonWindow& window = CCommonUiCtrl::GetInstance()->commonWindow;
+            ASSERT_TRUE(runUntil([&] { return window.mode == 1 && window.IsSettled(); }, 100))
+                << "no question";
+            EXPECT_EQ(window.cursor, 0);
+            const int resets = bootEvents("ResetGame");
+            press(TestSupport::kPadRight);
+            EXPECT_EQ(window.cursor, 1);
+            press(TestSupport::kPadDecide);
+            EXPECT_EQ(window.result, 2);
+            EXPECT_TRUE(runUntil([&] { return bootEvents("ResetGame") > resets; }, 300))
+                << "the stage restarts";
+        }
         root.destroyChildren();
         appSent.clear();
         bootSent.clear();
@@ -283,14 +298,15 @@ TEST_F(GameActionTest, AScriptedTutorialPausesTheWorldUntilItsViewerCloses) {
     EXPECT_EQ(game().GetVar("TutorialEvent"), 0);
     EXPECT_EQ(game().GetFlag("OpenTutorial03"), 1);
     EXPECT_NE(XelEngine::WorldManager::getInstance()->params()->paused, 0);
-    EXPECT_EQ(CTutorialViewer::GetCommon()->tutorial, 3);
-    // Opened by the script, stepping back on the first page keeps it open.
-    CTutorialViewer::GetCommon()->Back();
+    CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    EXPECT_EQ(viewer->GetEntry().number, 3);
+    ASSERT_TRUE(runUntil([&] { return viewer->state == 1; }, 40)) << "the viewer never finished opening";
+    // Opened by the script, cancel on the first page keeps it open; decide on its last page closes it.
+    press(TestSupport::kPadCancel);
     frames(3);
     EXPECT_NE(findChild<TTutorial>(action()), nullptr);
-    CTutorialViewer::GetCommon()->Next();
-    frames(3);
-    EXPECT_EQ(findChild<TTutorial>(action()), nullptr);
+    press(TestSupport::kPadDecide);
+    EXPECT_TRUE(runUntil([&] { return findChild<TTutorial>(action()) == nullptr; }, 40));
     EXPECT_EQ(XelEngine::WorldManager::getInstance()->params()->paused, 0);
     // A tutorial already seen is not shown again and the flow goes on.
     game().SetVar("Trigger", 3);

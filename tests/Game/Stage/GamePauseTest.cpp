@@ -175,23 +175,30 @@ TEST_F(GamePauseTest, ATutorialOpensOnlyForTutorials1To15AndPutsTheListCursorBac
         EXPECT_EQ(findChild<TTutorial>(pause), nullptr) << ignored;
         EXPECT_EQ(pause->GetPauseState(), TGamePause::kMenu) << ignored;
     }
+    // The tutorial list in the common window, the player four rows down.
+    const char names[10][CCommonWindow::kNameSize] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    const std::uint8_t enabled[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    common.commonWindow.OpenList("", names, enabled, 10);
+    frame();
+    for (int i = 0; i < 4; ++i) {
+        press(TestSupport::kPadDown);
+    }
     game.SetVar("TutorialEvent", 15);
     screen.tutorialList = {-1, 1};
-    common.commonWindow.listTop = 10;
-    common.commonWindow.listOffset = 4;
     frames(2);
     TTutorial* tutorial = findChild<TTutorial>(pause);
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kTutorial);
-    EXPECT_EQ(CTutorialViewer::GetCommon()->tutorial, 15);
+    EXPECT_EQ(CTutorialViewer::GetCommon()->GetEntry().number, 15);
     EXPECT_EQ(tutorial->closeFromFirstPage, 0);
-    CTutorialViewer::GetCommon()->Back(); // stepping back from the first page closes it
+    press(TestSupport::kPadCancel); // cancel on the first page closes it
     frames(3);
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kMenu);
     EXPECT_EQ(game.GetVar("TutorialEvent"), 0);
     EXPECT_EQ(screen.tutorialList.pollState, 0);
     EXPECT_EQ(screen.tutorialList.result, 0);
-    EXPECT_EQ(common.commonWindow.listCursor, 14);
+    EXPECT_EQ(common.commonWindow.mode, 4) << "the list is back";
+    EXPECT_EQ(common.commonWindow.top + common.commonWindow.cursor, 4);
     frames(3);
     EXPECT_EQ(findChild<TTutorial>(pause), nullptr) << "not shown again";
 }

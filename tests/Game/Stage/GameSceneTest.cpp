@@ -27,6 +27,7 @@
 #include "tests/support/StoreAchievements.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -90,10 +91,14 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_NE(scene->GetBarriers().GetPolyData(), nullptr) << "the barriers' shape from the touch pack";
     EXPECT_EQ(CEventPack::GetGlobal(), &scene->GetEventPack());
     EXPECT_TRUE(scene->GetCurrentFlow()->HasCode());
-    EXPECT_FLOAT_EQ(CLoadingScreen::GetInstance()->progress, 1.0f);
+    CLoadingScreen* loading = CLoadingScreen::GetInstance();
+    EXPECT_FLOAT_EQ(loading->progress, 1.0f);
 
-    // The loading screen goes by itself, the ready play task fades in and the action game starts.
+    // The loading screen goes by itself (its drops light until it has finished), the ready play task
+    // fades in and the action game starts.
+    EXPECT_TRUE(runUntil([&] { return loading->state == 2; }, 400)) << loading->state;
     ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") == 1; }));
+    EXPECT_EQ(loading->state, -1);
     TGameAction* action = scene->GetActionTask();
     ASSERT_NE(action, nullptr);
     EXPECT_TRUE(action->IsFlowRunning());
@@ -260,7 +265,7 @@ TEST_F(GameSceneTest, ThePrologueComesFirstOnlyForANewStoryFromChapterZero) {
             EXPECT_NE(movie->Info().path.find("EN_Prologue"), std::string::npos) << movie->Info().path;
         }
         if (!c.prologue) {
-            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->bloodIcon; }, 400));
+            EXPECT_TRUE(runUntil([&] { return CLoadingScreen::GetInstance()->state != -1; }, 400));
         }
     }
     const char* byLanguage[] = {"Prologue",    "EN_Prologue", "TW_Prologue",
@@ -319,11 +324,14 @@ TEST_F(GameSceneTest, ARestartKeepsThePracticeGoingButTakesAStoryBackToItsContin
         game().storyMusicFlag = 0;
         TGameScene* scene = startStage();
         ASSERT_NE(scene, nullptr);
+        const int plays = bootEvents("StartActionGame");
         ASSERT_TRUE(runUntil([&] {
             return scene->GetActionTask() != nullptr &&
                    scene->GetActionTask()->GetPlayerController() != nullptr &&
                    !scene->GetActionTask()->GetPlayerController()->GetPlayers().empty();
         }));
+        // The player pauses once play has started (the loading screen has gone).
+        ASSERT_TRUE(runUntil([&] { return bootEvents("StartActionGame") > plays; }));
         const int started = bootEvents("ResetGame");
         restart();
         ASSERT_TRUE(
@@ -379,7 +387,8 @@ TEST_F(GameSceneTest, TheCameraResetTurnsTheCameraBehindThePlayerAtOnce) {
     EXPECT_FLOAT_EQ(camera->state.current.focus.x, 4.0f);
     EXPECT_FLOAT_EQ(camera->state.current.focus.y, 1.0f);
     EXPECT_FLOAT_EQ(camera->state.current.focus.z, -2.0f);
-    EXPECT_NEAR(camera->state.current.yaw, 0.5f + 3.14159265f, 1e-4f);
+    // The same direction, whichever turn the camera counts it in.
+    EXPECT_NEAR(std::remainder(camera->state.current.yaw - (0.5f + 3.14159265f), 6.2831853f), 0.0f, 1e-4f);
     // The view follows before the next frame.
     const Xellib::Vector4 eyeAfter = camera->GameCamera().getPosition();
     EXPECT_NE(eyeAfter.x, eyeBefore.x);

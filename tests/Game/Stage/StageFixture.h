@@ -14,7 +14,9 @@
 #include "Runtime/Private/XelEngine.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/LoadingScreen.h"
+#include "Ui/UiRoot.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/StageDataTree.h"
 #include "tests/support/TempDir.h"
@@ -142,6 +144,10 @@ protected:
 
     void frame() {
         root.updateTree();
+        // The engine's update walk over the UI elements, so that their animations play.
+        if (C2DGameObject* ui = GetUiRoot()) {
+            ui->walkUpdate(1.0f);
+        }
         root.syncTree();
         root.reapTree();
     }
@@ -156,16 +162,25 @@ protected:
         }
         return done();
     }
+    // The buttons of pad 0 for one frame.
+    void press(std::uint32_t buttons) {
+        TestSupport::pressFor(buttons, [this] { frame(); });
+    }
     void frames(int count) {
         for (int i = 0; i < count; ++i) {
             frame();
         }
     }
 
-    // The player reads and closes an open notice window (the unlock notices of a first run).
+    // The player answers an open notice window (the unlock notices of a first run) with the decide
+    // button, and lets go of it otherwise.
     static void closeNotice() {
-        if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance(); common != nullptr) {
-            common->noticeWindow.Close();
+        const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        if (common != nullptr && common->noticeWindow.state == 2) {
+            row.pressed |= TestSupport::kPadDecide;
+        } else {
+            row.pressed &= ~TestSupport::kPadDecide;
         }
     }
 

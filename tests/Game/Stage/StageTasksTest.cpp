@@ -16,10 +16,12 @@
 #include "Ui/Action/TalkWinUi.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
+#include "Ui/UiBound.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
@@ -43,6 +45,10 @@ protected:
         for (int i = 0; i < count; ++i) {
             frame();
         }
+    }
+    // The buttons of pad 0 for one frame.
+    void press(std::uint32_t buttons) {
+        TestSupport::pressFor(buttons, [this] { frame(); });
     }
     TestSupport::RecordingTask parent;
 };
@@ -88,32 +94,35 @@ TEST_F(StageTasks, TheSceneHubNamesTheOverBerserkLookAndPushesTheCutsceneResetOn
 }
 
 TEST_F(StageTasks, ATutorialReportsOnceWhenItsViewerClosesAndOnlySwitchZeroClosesFromTheFirstPage) {
+    // The UI task runs the common screen's viewer; the tutorial has no texts, so one page.
+    parent.appendChild(new TUiBound(nullptr));
     CTutorialViewer* viewer = CTutorialViewer::GetCommon();
+    ASSERT_NE(viewer, nullptr);
     for (const std::uint8_t closeSwitch : {std::uint8_t{0}, std::uint8_t{1}}) {
         parent.events.clear();
         CreateTutorialTask(&parent, 15, 4, closeSwitch);
-        viewer->pageCount = 2;
         frame();
         EXPECT_EQ(viewer->state, 0);
-        EXPECT_EQ(viewer->tutorial, 4);
-        viewer->Back();
+        EXPECT_EQ(viewer->GetEntry().number, 4);
+        frame();
+        press(TestSupport::kPadCancel);
         frame();
         if (closeSwitch == 0) {
             EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15}));
-            EXPECT_EQ(parent.firstChild(), nullptr) << "finished in the update that reported";
+            EXPECT_EQ(parent.firstChild()->nextSibling(), nullptr) << "finished in the update that reported";
             continue;
         }
         EXPECT_TRUE(parent.events.empty()) << "the viewer stays open";
-        viewer->Next();
-        viewer->Next();
+        press(TestSupport::kPadDecide);
         frames(3);
         EXPECT_EQ(parent.events, (std::vector<std::int32_t>{15})) << "reported once";
     }
     // Without a parent nothing is posted.
     auto* orphan = new TTutorial();
     orphan->first();
-    viewer->Next();
-    viewer->Next();
+    frame();
+    press(TestSupport::kPadDecide);
+    frame();
     EXPECT_EQ(orphan->update(), Xellib::Task::Finished);
     delete orphan;
 }
@@ -126,6 +135,7 @@ protected:
         pack.keyConfig(1);
         ASSERT_TRUE(pack.bind(game, catalog));
         hud.Init();
+        common.Init();
         task = new TGameOver(&game, 8, 9);
         parent.appendChild(task);
     }
@@ -137,9 +147,16 @@ protected:
         EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverFirst)->IsCurrentAnim("loop"));
         EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverSecond)->IsCurrentAnim("loop"));
         EXPECT_TRUE(hud.GetWidget(CActUiCtrl::kGameOverSecond)->isRendered());
-        ASSERT_TRUE(common.commonWindow.IsOpen());
-        EXPECT_TRUE(common.commonWindow.question);
+        ASSERT_EQ(common.commonWindow.mode, 1) << "a YES/NO question";
         EXPECT_EQ(common.commonWindow.cursor, 0);
+    }
+
+    // The player's answer, read by the common screen as the UI task runs it.
+    void answer(std::uint32_t button) {
+        common.Update(1.0f); // the window opened
+        TestSupport::setPad(button);
+        common.Update(1.0f);
+        TestSupport::setPad(0);
     }
 
     TestSupport::TempDir dir{true};
@@ -161,7 +178,7 @@ TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWit
     EXPECT_EQ(info.GetState(), CInfoUi::kClosing);
     EXPECT_TRUE(info.IsCurrentAnim("out"));
     EXPECT_FALSE(talk.IsCurrentAnim("out")) << "the talk stays until the player answers";
-    common.commonWindow.Answer(-1); // a cancel
+    answer(TestSupport::kPadCancel);
     frames(3);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{8}));
     EXPECT_TRUE(talk.IsCurrentAnim("out"));
@@ -172,7 +189,7 @@ TEST_F(GameOverTest, CancellingRetriesWithTheSavedKeysAndTheFirstButtonLeavesWit
     parent.appendChild(task);
     hud.gameOverState = 0;
     untilQuestion();
-    common.commonWindow.Answer(0);
+    answer(TestSupport::kPadDecide); // on the first button
     frames(3);
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{9}));
     EXPECT_NE(Xellib::UnifiedPad::getInstance()->state().keyLists, saved) << "the menu keys stay";

@@ -183,6 +183,7 @@ protected:
         screen.Load(&catalog, "Quest");
         screen.Setup();
         pause.Init();
+        common.Init();
     }
     void TearDown() override { parent.destroyChildren(); }
     void frame() {
@@ -216,16 +217,15 @@ TEST_F(QuestModeTest, FromTheMainMenuTheInfoWindowComesBackOnClosing) {
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
     EXPECT_FALSE(screen.open);
     EXPECT_EQ(screen.subState, -1);
-    EXPECT_EQ(common.infoWindowOpens, 2);
-    EXPECT_EQ(common.infoWindowVariant, 1);
-    EXPECT_TRUE(common.IsInfoWindowShown());
+    EXPECT_EQ(common.wipe.variant, 1);
+    EXPECT_TRUE(common.IsInfoWindowShown()) << "covering again";
 }
 
 TEST_F(QuestModeTest, FromThePauseMenuTheQuestsZoomInAndNoInfoWindowOpens) {
     run(true);
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{10});
     EXPECT_EQ(pause.smartphone, 0);
-    EXPECT_EQ(common.infoWindowOpens, 0);
+    EXPECT_FALSE(common.IsInfoWindowShown());
 }
 
 } // namespace

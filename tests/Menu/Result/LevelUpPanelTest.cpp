@@ -13,6 +13,7 @@
 #include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/PadInput.h"
 #include "tests/support/TextureImageWriter.h"
 #include "tests/support/UiTouchWriter.h"
 
@@ -38,6 +39,7 @@ protected:
     void SetUp() override {
         UiFixture::SetUp();
         Xellib::Dx11Window::getInstance()->setClientSize(1920, 1080);
+        common.Init();
         const auto anims = [](std::initializer_list<const char*> names) {
             std::vector<UiScriptWriter::Animation> list;
             for (const char* name : names) {
@@ -120,6 +122,8 @@ protected:
             TestSupport::MouseInput::frame();
             panel.Update();
             frame();
+            // The common screen's frame, as the UI task runs it.
+            common.Update(1.0f);
             audio.manager.update(1.0f);
             row.pressed = row.repeated = 0;
         }
@@ -200,9 +204,10 @@ TEST_F(LevelUpPanelTest, APointAboveTheMaximumIsRefusedAndNoReturnsEveryPoint) {
     // The question answered no: back to allocating with every point returned.
     step(kDecide);
     ASSERT_EQ(panel.GetState(), CLevelUpPanel::kQuestion);
-    EXPECT_EQ(common.commonWindow.GetMessage(), "Keep these statuses?");
+    EXPECT_EQ(common.commonWindow.mode, 1) << "a YES/NO question";
     EXPECT_EQ(common.commonWindow.cursor, 1) << "no preselected";
-    common.commonWindow.Answer(1);
+    step(kDecide);
+    EXPECT_EQ(common.commonWindow.result, 2);
     step();
     EXPECT_EQ(panel.GetState(), CLevelUpPanel::kAllocating);
     EXPECT_EQ(panel.GetPoints(), 3);
@@ -230,7 +235,9 @@ TEST_F(LevelUpPanelTest, ConfirmedAllocationIsWrittenLimitedAndThePanelCloses) {
     ASSERT_EQ(panel.GetState(), CLevelUpPanel::kSpent);
     EXPECT_EQ(panel.GetPoints(), 6);
     step(kDecide);
-    common.commonWindow.Answer(0);
+    step(0, TestSupport::kPadLeft); // YES
+    step(kDecide);
+    EXPECT_EQ(common.commonWindow.result, 1);
     step();
     EXPECT_EQ(panel.GetState(), CLevelUpPanel::kClosing);
     const std::int32_t* record = game.GetPlayerRecord(0, 0);

@@ -22,6 +22,7 @@ namespace TestSupport {
 class ResultScreenFixture : public ScreenFixture {
 protected:
     static constexpr std::uint32_t kRight = 1u << 1;
+    static constexpr std::uint32_t kLeft = 1u << 3;
     static constexpr std::uint32_t kCancel = 1u << 4;
     static constexpr std::uint32_t kTriangle = 1u << 5;
     static constexpr std::uint32_t kSquare = 1u << 6;
@@ -30,6 +31,7 @@ protected:
 
     void SetUp() override {
         ScreenFixture::SetUp();
+        common.Init();
         const char* screen = "Result";
         const auto windowAnims = std::vector{Anim("in", 5), Anim("loop", 20, true), Anim("out", 5)};
         element(screen, {.name = "ui_result_bg", .joints = {"title_frame", "result"}});
@@ -165,7 +167,10 @@ protected:
         sounds.reset();
         ScreenFixture::TearDown();
     }
-    void releaseScreens() override { result.Release(); }
+    void releaseScreens() override {
+        result.Release();
+        common.Release();
+    }
 
     // Loads the screen, lists its packs in the game's file list, loads the texts and makes the sounds.
     void loadResult() {
@@ -211,8 +216,13 @@ protected:
                 press(kDecide);
             } else if (levelUp == CLevelUpPanel::kAllocating) {
                 repeat(kDecide);
-            } else if (levelUp == CLevelUpPanel::kQuestion && common.commonWindow.IsOpen()) {
-                common.commonWindow.Answer(0);
+            } else if (levelUp == CLevelUpPanel::kQuestion && common.commonWindow.mode == 1) {
+                // YES is the first button.
+                if (common.commonWindow.cursor != 0) {
+                    repeat(kLeft);
+                } else {
+                    press(kDecide);
+                }
             }
             tick();
         }

@@ -44,10 +44,20 @@ protected:
         result.Start(data, entries, messages, chapter);
     }
     std::int32_t phase() { return result.GetPanel().GetPhase(); }
+    // One frame of the screen, then of the common screen, as the UI task runs it.
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            MouseInput::frame();
+            result.Update(1.0f);
+            common.Update(1.0f);
+            frame();
+            Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
+        }
+    }
     // Steps until the panel is in the phase (at most n frames); whether it got there.
     bool untilPhase(std::int32_t wanted, int n = 60) {
         for (int i = 0; i < n && phase() != wanted; ++i) {
-            step(result);
+            tick();
         }
         return phase() == wanted;
     }
@@ -55,11 +65,11 @@ protected:
     void toMoneyRollUp() {
         ASSERT_TRUE(untilPhase(1));
         press(kDecide);
-        step(result);
+        tick();
         ASSERT_TRUE(untilPhase(4));
     }
     void toNextChoice() {
-        ASSERT_TRUE(confirmThrough(result, [this] { step(result); }));
+        ASSERT_TRUE(confirmThrough(result, [this] { tick(); }));
     }
     std::string slotText(const char* element, int index, int slot) {
         const char* text = result.GetElement(element, index)->GetFontInfo().GetSlot(slot).text;
@@ -110,7 +120,7 @@ TEST_F(ResultUiCtrlTest, MoneyRollsUpInShrinkingStepsAndASkipAddsTheRest) {
     std::vector<std::int32_t> steps;
     for (int i = 0; i < 40 && phase() == 4; ++i) {
         const std::int32_t before = result.GetPanel().GetMoneyShown();
-        step(result);
+        tick();
         steps.push_back(result.GetPanel().GetMoneyShown() - before);
     }
     std::vector<std::int32_t> expected(7, 8);
@@ -126,9 +136,9 @@ TEST_F(ResultUiCtrlTest, MoneyRollsUpInShrinkingStepsAndASkipAddsTheRest) {
     game.SetVar("MoneyMax", 1100);
     start();
     toMoneyRollUp();
-    step(result, 2);
+    tick(2);
     press(kDecide);
-    step(result);
+    tick();
     EXPECT_EQ(result.GetPanel().GetMoneyToRoll(), 0);
     EXPECT_EQ(result.GetPanel().GetMoneyShown(), 1100);
     EXPECT_EQ(phase(), 5);
@@ -147,14 +157,14 @@ TEST_F(ResultUiCtrlTest, ExperienceRollsUpWithASoundPerNewLevelAndOnlyTheLoopSto
     start();
     toMoneyRollUp();
     press(kDecide);
-    step(result);
+    tick();
     ASSERT_TRUE(untilPhase(6));
     // Another sound whose name holds the loop's name is left alone.
     XelEngine::Component::ComponentBase* other = SoundManager::CreateAudioPlay("sys_result_roll_start", 8);
     ASSERT_NE(other, nullptr);
     other->setUserName("GameSoundSE_result_exp_loop_other");
     ASSERT_TRUE(untilPhase(-1, 200));
-    step(result);
+    tick();
 
     // Eko: 90 -> 220 wraps into levels 1 and 2; Venn: 1005 -> 1135 wraps into level 11 once.
     const CResultPanel::EXP_BAR& first = result.GetPanel().GetBar(0);
@@ -188,18 +198,19 @@ TEST_F(ResultUiCtrlTest, TheNextChoiceGivesTheSceneItsCode) {
         bool finalCleared;
         std::uint32_t button; // 0: a left click outside the bonus list
         std::int32_t code;
-        std::int32_t initialCharacter; // -1: unchanged (9)
+        std::int32_t initialCharacter; // 9: unchanged
         std::int32_t storyChapter;     // -1 written, else unchanged (5)
+        const char* keyHelp;
     };
     const Case cases[] = {
-        {1, 3, 0, false, kDecide, 0, 1, 5},    {1, 3, 0, true, kDecide, 0, 0, 5},
-        {1, 3, 0, true, kSquare, 0, 1, 5},     {1, 3, 0, true, kTriangle, 1, 0, 5},
-        {1, 3, 0, false, kTriangle, -1, 9, 5}, {1, 3, 0, false, kCancel, 3, 9, 5},
-        {1, 24, 0, false, kCancel, -1, 9, 5},  {1, 24, 0, true, kTriangle, -1, 9, 5},
-        {1, 24, 0, false, kDecide, 3, 9, -1},  {1, 24, 0, false, 0, 3, 9, -1},
-        {1, 3, 2, false, kDecide, 3, 9, -1},   {2, 3, 0, false, kTriangle, 4, 9, 5},
-        {2, 3, 0, false, kCancel, 3, 9, 5},    {3, 3, 0, false, kTriangle, -1, 9, 5},
-        {3, 3, 0, false, kCancel, 3, 9, 5},    {3, 3, 0, false, 0, 4, 9, 5},
+        {1, 3, 0, false, kDecide, 0, 1, 5, "keys 0"},    {1, 3, 0, true, kDecide, 0, 0, 5, "keys 3"},
+        {1, 3, 0, true, kSquare, 0, 1, 5, "keys 3"},     {1, 3, 0, true, kTriangle, 1, 0, 5, "keys 3"},
+        {1, 3, 0, false, kTriangle, -1, 9, 5, "keys 0"}, {1, 3, 0, false, kCancel, 3, 9, 5, "keys 0"},
+        {1, 24, 0, false, kCancel, -1, 9, 5, "keys 1"},  {1, 24, 0, true, kTriangle, -1, 9, 5, "keys 1"},
+        {1, 24, 0, false, kDecide, 3, 9, -1, "keys 1"},  {1, 24, 0, false, 0, 3, 9, -1, "keys 1"},
+        {1, 3, 2, false, kDecide, 3, 9, -1, "keys 1"},   {2, 3, 0, false, kTriangle, 4, 9, 5, "keys 2"},
+        {2, 3, 0, false, kCancel, 3, 9, 5, "keys 2"},    {3, 3, 0, false, kTriangle, -1, 9, 5, "keys 4"},
+        {3, 3, 0, false, kCancel, 3, 9, 5, "keys 4"},    {3, 3, 0, false, 0, 4, 9, 5, "keys 4"},
     };
     for (const Case& c : cases) {
         game.gameMode = c.mode;
@@ -209,18 +220,18 @@ TEST_F(ResultUiCtrlTest, TheNextChoiceGivesTheSceneItsCode) {
         game.SetVar("StoryChapter", 5);
         start({}, {}, c.chapter);
         toNextChoice();
+        EXPECT_STREQ(common.hicPanel.GetText1(), c.keyHelp) << c.mode << " " << c.chapter;
         if (c.button != 0) {
             press(c.button);
         } else {
             MouseInput::leftDown(100, 100);
         }
-        step(result, 2);
+        tick(2);
         MouseInput::leftUp(100, 100);
         const std::string what = std::to_string(c.mode) + " " + std::to_string(c.chapter) + " " +
                                  std::to_string(c.button) + (c.finalCleared ? " cleared" : "");
         EXPECT_EQ(result.decision, c.code) << what;
-        EXPECT_EQ(game.GetFlag("UseInitialCharacter"), c.initialCharacter == -1 ? 9 : c.initialCharacter)
-            << what;
+        EXPECT_EQ(game.GetFlag("UseInitialCharacter"), c.initialCharacter) << what;
         EXPECT_EQ(game.GetVar("StoryChapter"), c.storyChapter) << what;
         if (c.code == -1) {
             EXPECT_EQ(result.state, 5) << what;
@@ -250,23 +261,23 @@ TEST_F(ResultUiCtrlTest, TheBonusListShowsSixLinesFromItsScrollPosition) {
         EXPECT_EQ(std::string(line.countText.data()), "x" + std::to_string(l.count));
     }
     toNextChoice();
-    step(result);
+    tick();
     EXPECT_EQ(slotText("pnl_bonusScore", 0, 0), "bonus 0");
     EXPECT_EQ(slotText("pnl_bonusScore", 0, 1), "x3");
     for (int i = 0; i < 2; ++i) {
         repeat(kRight);
-        step(result);
+        tick();
     }
     for (int i = 0; i < 3; ++i) {
         repeat(1u << 2);
-        step(result);
+        tick();
     }
     ASSERT_EQ(result.GetPanel().GetScroll(), 15);
     repeat(kRight);
-    step(result);
+    tick();
     EXPECT_EQ(result.GetPanel().GetScroll(), 17);
     EXPECT_EQ(sounds->effect(), "sys_cursor_1");
-    step(result);
+    tick();
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(slotText("pnl_bonusScore", i, 0), "bonus " + std::to_string(17 + i));
     }
@@ -279,7 +290,7 @@ TEST_F(ResultUiCtrlTest, OnlyTheSecondPlayerShowsHerPanelWithoutTheLeadersPictur
     game.SetVar("Player2ID", 2);
     start();
     toMoneyRollUp();
-    step(result);
+    tick();
     EXPECT_FALSE(result.GetElement("ui_result_pnl_exp", 0)->isRendered());
     EXPECT_TRUE(result.GetElement("ui_result_pnl_exp", 1)->isRendered());
     CScriptUi* chara = result.GetElement("ui_result_chara", 0);
@@ -294,7 +305,7 @@ TEST_F(ResultUiCtrlTest, ADamagedSaveShowsLimitedValuesAndNoPicture) {
     game.GetPlayerRecord(0, 2)[1] = 150;
     ASSERT_NO_THROW(start()) << "no picture nor icon for a character outside the three";
     toMoneyRollUp();
-    step(result);
+    tick();
     EXPECT_EQ(slotText("ui_result_pnl_exp", 0, 0), "Lv 99");
 }
 
@@ -311,29 +322,38 @@ TEST_F(ResultUiCtrlTest, LevelUpsRunAfterTheRollUpsAndWriteTheRecords) {
     start(entries, {"first message", "second message"});
     toMoneyRollUp();
     press(kDecide);
-    step(result);
+    tick();
     ASSERT_TRUE(untilPhase(-1, 200));
-    step(result, 8);
+    tick(8);
     ASSERT_EQ(result.state, 1);
     CLevelUpPanel& panel = result.GetLevelUpPanel();
     EXPECT_EQ(panel.GetState(), CLevelUpPanel::kMessages);
     EXPECT_EQ(slotText("ui_result_levelUp_layout_B", 0, 0), "second message");
     press(kDecide);
-    step(result);
+    tick();
     press(kDecide);
-    step(result);
-    step(result, 8);
+    tick();
+    tick(8);
     ASSERT_EQ(result.state, 2);
     ASSERT_EQ(panel.GetState(), CLevelUpPanel::kAllocating);
     for (int i = 0; i < 3; ++i) {
         repeat(kDecide);
-        step(result);
+        tick();
     }
     ASSERT_EQ(panel.GetState(), CLevelUpPanel::kSpent);
     press(kDecide);
-    step(result);
-    common.commonWindow.Answer(0);
-    step(result, 10);
+    tick();
+    ASSERT_EQ(common.commonWindow.mode, 1) << "the question";
+    // YES, the first button.
+    for (int i = 0; i < 20 && panel.GetState() == CLevelUpPanel::kQuestion; ++i) {
+        if (common.commonWindow.cursor != 0) {
+            repeat(kLeft);
+        } else {
+            press(kDecide);
+        }
+        tick();
+    }
+    tick(10);
     const std::int32_t* eko = game.GetPlayerRecord(0, 0);
     EXPECT_EQ((std::vector<std::int32_t>{eko[0], eko[1], eko[2]}), (std::vector<std::int32_t>{1, 120, 13}));
     EXPECT_EQ(game.GetPlayerRecord(0, 1)[1], 350) << "the partner's experience, without level-up";

@@ -1,4 +1,5 @@
 #include "Ui/Action/ActUiCtrl.h"
+#include "Ui/CommonUiCtrl.h"
 
 #include "Ui/Action/ChapterClearUi.h"
 #include "Ui/Action/InfoUi.h"
@@ -210,13 +211,25 @@ TEST_F(ActUiCtrlTest, ARealTimeCutsceneRestoresExactlyTheFlagsItHid) {
     for (int i = 0; i < 98; ++i) {
         before.push_back(widget(i).isRendered());
     }
-    hud.BeginRealTimeDemo(true);
+    CCommonUiCtrl common;
+    common.Init();
+    common.questClear.shown = 1;
+    common.questClear.checking = 1;
+    hud.BeginRealTimeDemo(false);
     EXPECT_EQ(game.GetFlag("IsRealTimeDemo"), 1);
     for (int i = 0; i < 98; ++i) {
         EXPECT_FALSE(widget(i).isRendered()) << i;
     }
+    EXPECT_EQ(common.questClear.shown, 0) << "no quest notice over a cutscene";
+    EXPECT_EQ(common.questClear.checking, 0);
+    EXPECT_EQ(common.demoOverlay.isOpen, 1);
+    EXPECT_EQ(common.demoOverlay.helpOnInput, 0) << "no hint on a press";
     hud.EndRealTimeDemo();
     EXPECT_EQ(game.GetFlag("IsRealTimeDemo"), 0);
+    EXPECT_EQ(common.questClear.shown, 1);
+    EXPECT_EQ(common.questClear.checking, 1);
+    EXPECT_EQ(common.demoOverlay.isOpen, 0);
+    common.Release();
     for (int i = 0; i < 98; ++i) {
         EXPECT_EQ(widget(i).isRendered(), before[std::size_t(i)]) << i;
     }
