@@ -1,0 +1,241 @@
+#pragma once
+// The shop page on the screen kit: the pause screen's shop elements with short animations, the icon,
+// button and per-language packs, the shop's touch areas, its texts and variables, the price list in the
+// system document pack, the common screen, an inventory and the system sounds with purchase voices.
+
+#include "Game/Inventory/GameInventory.h"
+#include "Menu/MenuCommon.h"
+#include "Menu/Shop/ShopPage.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Ui/ScriptUi.h"
+#include "Xellib/Source/Resource/XmlReader.h"
+#include "tests/support/ScreenKit.h"
+#include "tests/support/ShopData.h"
+#include "tests/support/StoreAchievements.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+// A screen that runs the shop page on its frames, as the status screen does in its shop state.
+class ShopTestScreen : public CMenuCtrlBase {
+public:
+    using CMenuCtrlBase::CMenuCtrlBase;
+    void UpdateScreen(float) override {
+        if (page != nullptr) {
+            page->Update();
+        }
+    }
+    CShopPage* page = nullptr;
+};
+
+class ShopFixture : public ScreenFixture {
+protected:
+    static constexpr const char* kScreen = "Pause";
+    // Touch areas: the category buttons, the seven rows, the scroll bar, buy and the arrows, the wheels.
+    static constexpr std::array<std::int32_t, 4> kButtonRect[2] = {{100, 100, 300, 150},
+                                                                   {100, 200, 300, 250}};
+    static constexpr std::int32_t kRowTop = 100;
+    static constexpr std::int32_t kRowHeight = 60;
+    static constexpr std::array<std::int32_t, 4> kBarRect = {1300, 100, 1330, 520};
+    static constexpr std::array<std::int32_t, 4> kBuyRect = {800, 800, 1000, 850};
+    static constexpr std::array<std::int32_t, 4> kLeftRect = {600, 700, 650, 750};
+    static constexpr std::array<std::int32_t, 4> kRightRect = {1100, 700, 1150, 750};
+
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        common.Init();
+        common.gameCom = &game;
+        element(kScreen, {.name = "ui_pause_shop"});
+        for (int b = 0; b < 2; ++b) {
+            element(kScreen, {.name = "ui_pause_shop_menu00",
+                              .index = b,
+                              .joints = {"shop_menu_button_mask", "shop_menu_sakura",
+                                         "shop_menu_button_light", "shop_menu_icon00"},
+                              .animations = {Anim("on", 3)}});
+        }
+        element(kScreen, {.name = "new_shop_wnd",
+                          .joints = {"scbar_frame", "bar", "j_bar_top", "j_bar_under"},
+                          .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3)}});
+        for (int row = 0; row < 7; ++row) {
+            element(kScreen, {.name = "new_shop_pnl",
+                              .index = row,
+                              .joints = {"item_icon"},
+                              .animations = {Anim("on", 2), Anim("onLoop", 20, true), Anim("off", 2),
+                                             Anim("offLoop", 20, true), Anim("out", 2)}});
+        }
+        element(kScreen,
+                {.name = "item_buy_wnd",
+                 .joints = {"item_icon"},
+                 .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3), Anim("buy", 4)}});
+        for (const char* arrow : {"arrow_R", "arrow_L"}) {
+            element(kScreen,
+                    {.name = arrow,
+                     .animations = {Anim("loop", 20, true), Anim("off", 20, true), Anim("click", 2)}});
+        }
+        std::vector<std::string> items;
+        for (int j = 0; j < 7; ++j) {
+            items.push_back("itemIcon_0" + std::to_string(j));
+        }
+        imagePack("pausemenu_icon", items);
+        std::vector<std::string> rings;
+        for (int j = 0; j < 18; ++j) {
+            rings.push_back(GetRingPictureName(j));
+        }
+        imagePack("status_chara", rings);
+        for (const char* pack : {"shop_icon", "Pause_ja", "Pause_en"}) {
+            imagePack(pack, {"ui_pause_shop_menu_icon00", "ui_pause_shop_menu_icon01"});
+        }
+        std::vector<std::array<std::int32_t, 4>> areas(83, {0, 0, 1, 1});
+        areas[68] = kButtonRect[0];
+        areas[69] = kButtonRect[1];
+        for (int row = 0; row < 7; ++row) {
+            areas[static_cast<std::size_t>(70 + row)] = {500, kRowTop + kRowHeight * row, 1200,
+                                                         kRowTop + kRowHeight * row + 50};
+        }
+        areas[77] = kBarRect;
+        areas[78] = kBuyRect;
+        areas[79] = kLeftRect;
+        areas[80] = kRightRect;
+        areas[81] = {50, 50, 350, 300};
+        areas[82] = {450, 50, 1350, 560};
+        touchAreas(areas);
+
+        DeclareShopVariables(variables);
+        systemTexts.add("MANEY_VALUE", "%d G").add("UNKNOWN_LISTNAME", "???");
+        for (int k = 0; k < 3; ++k) {
+            systemTexts.add("SHOP_SYS", "shop " + std::to_string(k));
+        }
+        systemTexts.add("SHOP_HELP", "pick a category")
+            .add("SHOP_KEYHELP", "category keys")
+            .add("SHOP_KEYHELP", "list keys")
+            .add("SHOP_BUY_HELP", "how many?")
+            .add("SHOP_BUY_KEYHELP", "buy keys");
+        for (const char* text : {"Buy", "unused", "Total", "Money", "%d/%d owned"}) {
+            systemTexts.add("SHOP_BUY_SYS", text);
+        }
+        for (int j = 0; j < 7; ++j) {
+            systemTexts.add("ITEM_MENU_HELP", "item help " + std::to_string(j));
+            nameTexts.add("ITEM_NAME", "item " + std::to_string(j));
+        }
+        for (int j = 0; j < 18; ++j) {
+            systemTexts.add("RING_DISC", "ring help " + std::to_string(j));
+            nameTexts.add("RING_NAME", "ring " + std::to_string(j));
+        }
+        // Items 0-4 priced, item 5 has no price; every ring 500.
+        itemPrices = {{0, 100}, {1, 250}, {2, 80}, {3, 40}, {4, 1000}};
+        for (int j = 0; j < 18; ++j) {
+            ringPrices.push_back({j, 500});
+        }
+    }
+    void TearDown() override {
+        CXmlReader::SetSystemDocumentPack(nullptr);
+        sounds.reset();
+        ScreenFixture::TearDown();
+    }
+    void releaseScreens() override {
+        screen.Release();
+        common.Release();
+    }
+
+    // Loads the screen, the texts and the price list and makes the sounds; the variables can be set then.
+    void loadData() {
+        loaded = true;
+        packs["XmlScript"].addDocument("Menu", "Shop",
+                                       ShopPriceDocument(itemPrices, ringPrices, strayPrices));
+        loadScreens();
+        CXmlReader::SetSystemDocumentPack(catalog.Find(CHashWrap("XmlScript")));
+        for (const char* language : {"ja", "en"}) {
+            texts.addGameTexts(language, {systemTexts, nameTexts});
+        }
+        texts.boot();
+        std::vector<CueSpec> cues;
+        for (const char* cue : {"sys_cursor_1", "sys_decision_2", "sys_ng_1", "sys_cancel_1",
+                                "sys_window_open_1", "sys_window_close_1", "sys_purchase"}) {
+            cues.push_back({cue, 1});
+        }
+        const char* heroines[] = {"eko", "venn", "oru"};
+        for (const char* heroine : heroines) {
+            for (const char* kind : {"_buy", "_bigbuy"}) {
+                cues.push_back({std::string(heroine) + kind, 100});
+            }
+        }
+        sounds = std::make_unique<ScreenSounds>(game, manager.get(), cues);
+        // Each heroine's small (21) and big (22) purchase voices.
+        voiceHeader.assign(4 + 3 * 23 * 4, 0);
+        voiceInfo.assign(4 + 6 * 32, 0);
+        for (int h = 0; h < 3; ++h) {
+            voiceHeader[static_cast<std::size_t>(4 + (h * 23 + 21) * 4)] = 1;
+            voiceHeader[static_cast<std::size_t>(4 + (h * 23 + 22) * 4)] = 1;
+            for (int k = 0; k < 2; ++k) {
+                const std::string cue = std::string(heroines[h]) + (k == 0 ? "_buy" : "_bigbuy");
+                std::memcpy(voiceInfo.data() + 4 + (h * 2 + k) * 32, cue.data(), cue.size());
+            }
+        }
+        sounds->sound.SetVoiceList({voiceHeader.data(), static_cast<std::uint32_t>(voiceHeader.size())},
+                                   {voiceInfo.data(), static_cast<std::uint32_t>(voiceInfo.size())}, &game);
+    }
+    // The shop page set up on the screen, as the status screen sets it up.
+    void setUpShop() {
+        screen.Init();
+        screen.Load(&catalog, kScreen);
+        screen.Setup();
+        ASSERT_TRUE(screen.IsBuilt());
+        page.Setup(
+            &game, &catalog, &screen, [](void* self) { ++static_cast<ShopFixture*>(self)->leaves; }, this);
+        screen.page = &page;
+    }
+    // The shop opened and run until its window has come in.
+    void openShop() {
+        page.Open();
+        frames(6);
+    }
+    void frames(int n) { step(screen, n); }
+    // The effects played from now on.
+    std::size_t mark() const { return sounds->audio->cuesOn(5).size(); }
+    std::vector<std::string> effectsSince(std::size_t from) const {
+        const std::vector<std::string> all = sounds->audio->cuesOn(5);
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+    }
+    std::string slot(CScriptUi* element, int slot) const {
+        const char* text = element->GetFontInfo().GetSlot(slot).text;
+        return text != nullptr ? text : "";
+    }
+    std::string help0() const { return common.hicPanel.GetText0(); }
+    void open(const char* pattern, int j) {
+        char name[32];
+        std::snprintf(name, sizeof name, pattern, j);
+        game.SetFlag(name, 1);
+    }
+    void setRing(int j, std::int32_t count) {
+        char name[32];
+        std::snprintf(name, sizeof name, "RingNum%02d", j);
+        game.SetVar(name, count);
+    }
+
+    ShopCategoryUI& category() { return page.category; }
+    ShopListUI& list() { return page.category.list; }
+    ShopBuyUI& buy() { return page.category.list.buy; }
+
+    StoreAchievements store;
+    GameTextBlockWriter systemTexts;
+    GameTextBlockWriter nameTexts;
+    TextPackFolder texts;
+    std::vector<ShopPrice> itemPrices;
+    std::vector<ShopPrice> ringPrices;
+    std::vector<ShopPrice> strayPrices;
+    CCommonUiCtrl common;
+    CGameInventory inventory{game};
+    std::unique_ptr<ScreenSounds> sounds;
+    std::vector<std::uint8_t> voiceHeader;
+    std::vector<std::uint8_t> voiceInfo;
+    ShopTestScreen screen{&game};
+    CShopPage page;
+    int leaves = 0;
+    bool loaded = false;
+};
+
+} // namespace TestSupport
