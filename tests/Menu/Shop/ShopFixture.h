@@ -9,6 +9,7 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Resource/XmlReader.h"
+#include "tests/Ui/Action/HudTextures.h"
 #include "tests/support/ScreenKit.h"
 #include "tests/support/ShopData.h"
 #include "tests/support/StoreAchievements.h"
@@ -67,6 +68,9 @@ protected:
                               .animations = {Anim("on", 2), Anim("onLoop", 20, true), Anim("off", 2),
                                              Anim("offLoop", 20, true), Anim("out", 2)}});
         }
+        // Rows draw their icon joint with a texture of its own, so the icon put there shows.
+        packs[kModels].add("new_shop_pnl", "qmd2", UiTest::texturedModelImage({"root", "item_icon"}));
+        packs[kModels].add("new_shop_pnl", "qmt2", dataTextureImage(2));
         element(kScreen,
                 {.name = "item_buy_wnd",
                  .joints = {"item_icon"},
@@ -203,6 +207,12 @@ protected:
     std::string slot(CScriptUi* element, int slot) const {
         const char* text = element->GetFontInfo().GetSlot(slot).text;
         return text != nullptr ? text : "";
+    }
+    // The element shows that picture of the pack on its "item_icon" joint.
+    bool showsIcon(CScriptUi* element, const char* pack, const char* picture) {
+        const Xellib::TextureRecord* shown =
+            element->GetTextureSet().getRecord(element->GetJointIndex("item_icon"));
+        return shown != nullptr && shown == FindPackImage(&catalog, pack, picture)->getRecord(0);
     }
     std::string help0() const { return common.hicPanel.GetText0(); }
     void open(const char* pattern, int j) {

@@ -136,6 +136,8 @@ TEST_F(ShopScreensTest, AClosedEntryShowsUnknownTextsAndAnOpenOneItsCountAndPric
     EXPECT_EQ(rowText(1, 1), "??");
     EXPECT_EQ(rowText(1, 2), "???");
     EXPECT_EQ(rowText(1, 0), "???");
+    EXPECT_TRUE(showsIcon(get("new_shop_pnl", 1), "status_chara", "ring_02"));
+    EXPECT_FALSE(showsIcon(get("new_shop_pnl", 1), "status_chara", "ring_01"));
 }
 
 TEST_F(ShopScreensTest, TheQuantityStopsAtTheRoomLeftOrTheMoney) {
