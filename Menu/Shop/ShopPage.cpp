@@ -1,20 +1,7 @@
 #include "Menu/Shop/ShopPage.h"
 
 #include "Menu/MenuCommon.h"
-#include "Menu/MenuPieces.h"
-#include "Ui/ScriptUi.h"
-#include "Ui/UiCtrlBase.h"
-#include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Input/Pad.h"
-
-#include <cstdio>
-
-namespace {
-
-constexpr std::int32_t kShopTitle = 2;
-constexpr std::int32_t kTitlePriority = 300;
-
-} // namespace
 
 void CShopPage::Setup(CGameCom* game, CFileCatalog* catalog, CUiCtrlBase* controller, void (*leave)(void*),
                       void* owner) {
@@ -22,15 +9,13 @@ void CShopPage::Setup(CGameCom* game, CFileCatalog* catalog, CUiCtrlBase* contro
     SetShopEnvironment({.controller = controller, .table = &table, .game = game, .catalog = catalog});
     category.Setup();
     category.onClosed.Set(leave, owner);
-    for (std::int32_t b = 0; b < 2; ++b) {
-        char picture[48];
-        std::snprintf(picture, sizeof picture, "ui_pause_shop_menu_icon0%d", b);
-        controller->GetElement("ui_pause_shop_menu00", b)
-            ->SetJointImage("shop_menu_icon00", FindPackImage(catalog, "shop_icon", picture));
-    }
+    _setUp = true;
 }
 
 void CShopPage::Open() {
+    if (!_setUp) {
+        return;
+    }
     table.RefreshOpenFlags();
     for (std::vector<CShopRecord>* list : table.lists) {
         for (CShopRecord& record : *list) {
@@ -40,14 +25,12 @@ void CShopPage::Open() {
     table.Refresh();
     category.Open();
     category.Update();
-    CUiCtrlBase& screen = *GetShopEnvironment().controller;
-    screen.GetElement("ui_pause_shop", 0)->setRender(true, true);
-    screen.GetElement("new_shop_wnd", 0)->setRender(true, true);
-    screen.GetElement("new_shop_pnl", 6)->setRender(false, true);
 }
 
 void CShopPage::Update() {
-    SetMenuTitle(kShopTitle, kTitlePriority);
+    if (!_setUp) {
+        return;
+    }
     const Xellib::Pad pad(0);
     if ((pad.pressed & MenuPad::kDecide) != 0) {
         category.Decide();

@@ -7,27 +7,30 @@ class CFileCatalog;
 class CGameCom;
 class CUiCtrlBase;
 
-// The shop page the status screen hosts: the shop table and the category selector, with what the
-// status screen does for them when it is set up, when the shop page opens and on each frame of the
-// page. Update thread.
+// What the status screen hosts of the shop page: the shop table and the category selector, with what the
+// status screen does for them when it is set up, when the shop page opens and on each frame of the page.
+// The page's frame, windows and menu title stay the status screen's. Update thread.
 class CShopPage {
 public:
     CShopPage() = default;
     CShopPage(const CShopPage&) = delete;
     CShopPage& operator=(const CShopPage&) = delete;
 
-    // Loads the table, stores the shop environment, sets the selector up with `leave` (called with
-    // `owner`) as its way out, and puts the "shop_icon" pictures on the category buttons. A missing
-    // element raises "invalid unordered_map<K, T> key".
+    // Loads the table, stores the shop environment and sets the selector up with `leave` (called with
+    // `owner`) as its way out. A missing element raises "invalid unordered_map<K, T> key".
     void Setup(CGameCom* game, CFileCatalog* catalog, CUiCtrlBase* controller, void (*leave)(void*),
                void* owner);
-    // The open flags, no quantities, the table refreshed, the selector opened and updated once, and the
-    // shop's window shown without the seventh row.
+    // The open flags, no quantities, the table refreshed, the selector opened and updated once. Nothing
+    // before Setup.
     void Open();
-    // One frame of the page: the shop's menu title, pad 0's first press handed to the selector, its
-    // update and the table refreshed.
+    // One frame of the page: pad 0's first press handed to the selector, its update and the table
+    // refreshed. Nothing before Setup.
     void Update();
+    bool IsSetUp() const { return _setUp; }
 
     CShopTable table;
     ShopCategoryUI category;
+
+private:
+    bool _setUp = false;
 };

@@ -50,7 +50,6 @@ protected:
         ScreenFixture::SetUp();
         common.Init();
         common.gameCom = &game;
-        element(kScreen, {.name = "ui_pause_shop"});
         for (int b = 0; b < 2; ++b) {
             element(kScreen, {.name = "ui_pause_shop_menu00",
                               .index = b,
@@ -90,7 +89,7 @@ protected:
             rings.push_back(GetRingPictureName(j));
         }
         imagePack("status_chara", rings);
-        for (const char* pack : {"shop_icon", "Pause_ja", "Pause_en"}) {
+        for (const char* pack : {"Pause_ja", "Pause_en"}) {
             imagePack(pack, {"ui_pause_shop_menu_icon00", "ui_pause_shop_menu_icon01"});
         }
         std::vector<std::array<std::int32_t, 4>> areas(83, {0, 0, 1, 1});
