@@ -231,11 +231,13 @@ TEST_F(GalleryTest, TheTextViewerScrollsOnlyABodyLongerThanSeventeenLines) {
         std::int32_t profile;
         std::int32_t lines;
         bool bar;
+        bool picture; // only heroine 0 has one in the pack
         float firstTarget;
         std::int32_t lastLine;
         float lastTarget;
     };
-    for (const Case& c : {Case{0, 17, false, 0.0f, 0, 0.0f}, Case{1, 20, true, -90.0f, 3, 44.25f}}) {
+    for (const Case& c :
+         {Case{0, 17, false, true, 0.0f, 0, 0.0f}, Case{1, 20, true, false, -90.0f, 3, 44.25f}}) {
         open({"OpenProfile00", "OpenProfile01"});
         openList(0);
         repeatFrames(MenuPad::kDown, c.profile);
@@ -248,6 +250,7 @@ TEST_F(GalleryTest, TheTextViewerScrollsOnlyABodyLongerThanSeventeenLines) {
                      ("heroine " + std::to_string(c.profile)).c_str());
         CScriptUi& element = *viewer.GetElement();
         EXPECT_EQ(element.GetJointVisible(element.GetJointIndex("tutorial_scrollBar_base")) != 0, c.bar);
+        EXPECT_EQ(element.GetJointVisible(element.GetJointIndex("profile_illust_charactor")) != 0, c.picture);
         EXPECT_FLOAT_EQ(viewer.scrollTarget, c.firstTarget);
         repeatFrames(MenuPad::kDown, 5);
         EXPECT_EQ(viewer.scrollLine, c.lastLine);

@@ -165,6 +165,8 @@ TEST_F(RankingTest, ChaptersThenMissionsWithTheCursorEntryAlwaysOnLineFive) {
     frames(3);
     for (int k = 2; k < 30; ++k) {
         repeatFrames(MenuPad::kDown, 1, 4);
+        const std::int32_t cursor = screen.chapterList.cursor;
+        EXPECT_EQ(chapterLines()[5], entries[std::size_t(cursor)].title.data()) << cursor;
     }
     EXPECT_EQ(screen.chapterList.cursor, 25) << "down stops at the last entry";
     lines = chapterLines();
