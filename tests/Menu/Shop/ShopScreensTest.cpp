@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,27 @@ TEST_F(ShopScreensTest, AnEmptyListPlacesNoScrollBar) {
         EXPECT_TRUE(std::isfinite(pose.m[1][3])) << joint;
     }
     EXPECT_EQ(list().cursor.count, 0);
+}
+
+TEST_F(ShopScreensTest, AHugePriceWrapsNeitherTheCostNorTheMoneyLeft) {
+    ringPrices[0] = {0, 2000000000};
+    loadData();
+    open("OpenShopRing%02d", 0);
+    openWith(INT32_MAX, false);
+    repeat(MenuPad::kDown);
+    frames(1);
+    press(MenuPad::kDecide);
+    frames(1);
+    openDialog();
+    ASSERT_EQ(buy().state, 2);
+    EXPECT_TRUE(buy().arrowRight.element->IsCurrentAnim("off")) << "two would cost 4000000000";
+    repeat(MenuPad::kRight);
+    frames(1);
+    EXPECT_EQ(buy().GetQuantity(), 1);
+    confirm();
+    EXPECT_EQ(slot(get("item_buy_wnd"), 9), "-2000000000 G");
+    EXPECT_EQ(game.GetVar("RingNum00"), 1);
+    EXPECT_EQ(game.GetVar("PlayerMoney"), INT32_MAX - 2000000000);
 }
 
 } // namespace
