@@ -4,6 +4,7 @@
 // openings; the screens' lists, pages and input come with the menu screens. Update thread.
 
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/OptionUiCtrl.h"
 
 #include <cstdint>
 #include <string>
@@ -31,18 +32,6 @@ public:
 class CMusicUiCtrl : public CContextScreen<CMusicUiCtrl> {
 public:
     using CContextScreen::CContextScreen;
-};
-
-// The options screen.
-class COptionUiCtrl : public CContextScreen<COptionUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-    void Close() {
-        shown = false;
-        open = false;
-        ++closes;
-    }
-    std::int32_t closes = 0;
 };
 
 // The ranking screen: its page and detail states become -1 when closed; opening resets its page.
