@@ -166,7 +166,6 @@ protected:
         Xellib::DirectInput* input = Xellib::DirectInput::getInstance();
         input->initialize();
         Xellib::KeyboardPad::getInstance()->createDevice(input->getInterface());
-        game.SetGlobal(&game);
         common.Init();
         common.Load(&catalog, "Common");
         common.Build(CCommonUiCtrl::kPriority);
