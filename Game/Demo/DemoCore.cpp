@@ -69,7 +69,7 @@ std::int32_t TDemoCore::update() {
     if (skipRequested()) {
         appendChild(new TSkipDialog(fadeOnSkip, sceneHub));
         if (sceneHub != nullptr) {
-            sceneHub->Send(CHashWrap("GameFadeIn"), nullptr);
+            sceneHub->GetParent()->Send(CHashWrap("GameFadeIn"), nullptr);
         }
         return Idle;
     }

@@ -19,7 +19,7 @@ std::int32_t TSkipDialog::update() {
     if (fadeOnSkip != 0) {
         float frames = kFadeFrames;
         if (sceneHub != nullptr) {
-            sceneHub->Send(CHashWrap("DemoFadeOut"), &frames);
+            sceneHub->GetParent()->Send(CHashWrap("DemoFadeOut"), &frames);
         }
         wait = kWaitWithFade;
     }

@@ -15,6 +15,8 @@ class IEvent;
 class TPawn;
 class TPawnManager;
 class TPlayerController;
+class TDemoFade;
+class TDemoIllust;
 
 // A cutscene request of the stage: the cutscene, where it plays, the state the theater gives it, the
 // events posted to the play task at its start and end (-1 none), and its three flags. Update thread.
@@ -50,10 +52,11 @@ struct CDemoCastEntry {
 // Least form: the in-stage theater keeps its request queue and cast table and plays every cutscene as
 // an empty one: a request taken starts (its start event posted to the play task) at the theater's next
 // update and ends (its end event posted) at Finish, or at the update after when finishAtOnce is set;
-// the cutscene player comes with the cutscenes. Update thread.
+// the loading, the actors and the cutscene core come with the real form. Update thread.
 class TDemoTheater : public CTask {
 public:
-    TDemoTheater(CFileCatalog* resources, TPlayerController* controller, IEvent* appHub,
+    // Appends the stage's cutscene illustrations and fade as children, listening on the scene hub.
+    TDemoTheater(CFileCatalog* resources, TPlayerController* controller, IEvent* sceneHub,
                  TPawnManager* pawnManager);
 
     std::int32_t first() override { return Running; }
@@ -61,7 +64,8 @@ public:
 
     // Takes a copy of the request into the queue; the copy's state becomes 2.
     void Request(const CDemoRequest& request);
-    // Ends the cutscene that plays; nothing when none does.
+    // Ends the cutscene that plays: a fade to black turns into a 30-frame fade back in when the request
+    // asks for it, the illustrations go; nothing when none plays.
     void Finish();
     bool IsPlaying() const { return _playing; }
 
@@ -70,8 +74,10 @@ public:
     HashTable<CDemoCastEntry> casts;
     CFileCatalog* resources;
     TPlayerController* controller;
-    IEvent* appHub;
+    IEvent* sceneHub;
     TPawnManager* pawnManager;
+    TDemoIllust* illustTask = nullptr;
+    TDemoFade* fadeTask = nullptr;
     bool finishAtOnce = true;
 
 private:

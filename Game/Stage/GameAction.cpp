@@ -741,7 +741,10 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
             _talk = new TTalk(game, _setting.gameCatalog);
             appendChild(_talk);
         }
-        _theater = new TDemoTheater(_setting.gameCatalog, _playerController, game->eventObject, _pawnManager);
+        _theater = new TDemoTheater(_setting.gameCatalog, _playerController,
+                                    _setting.sceneHub != nullptr ? static_cast<IEvent*>(_setting.sceneHub)
+                                                                 : game->eventObject,
+                                    _pawnManager);
         appendChild(_theater);
         if (CGameInventory* inventory = CGameInventory::GetGlobal()) {
             inventory->SetPlayerController(_playerController);

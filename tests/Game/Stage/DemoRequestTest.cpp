@@ -3,6 +3,8 @@
 #include "Common/Fade.h"
 #include "Common/ShaderPatcher.h"
 #include "Game/Character/CoolFinishScript.h"
+#include "Game/Demo/AppEventerDemo.h"
+#include "Game/Demo/DemoScreen.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
 #include "Game/Pawn/PawnSelecter.h"
@@ -259,6 +261,47 @@ TEST_F(DemoRequestTest, AFlowCutsceneCastsThePlayersSwitchesTheStageAndDropsAReq
     EXPECT_EQ(exchange.fadeFlag, 0);
     EXPECT_NEAR(exchange.transform.m[0][0], std::cos(yaw), 1e-6f);
     EXPECT_FLOAT_EQ(exchange.transform.m[2][3], at.z);
+}
+
+TEST_F(DemoRequestTest, TheEndOfACutsceneFadesBackFromBlackWhenAskedAndDropsItsIllustrations) {
+    TGameScene* scene = start(1);
+    ASSERT_NE(scene, nullptr);
+    // Sent as the cutscene handlers send: through the hub's tree.
+    IEvent& hub = *scene->SceneHub().GetParent();
+    struct Case {
+        const char* what;
+        std::uint8_t fadeFlag;
+        std::int32_t modeAfter;
+    };
+    for (const Case& c :
+         {Case{"flow cutscene", 1, TDemoFade::kFadingIn}, Case{"exchange", 0, TDemoFade::kFadingOut}}) {
+        SCOPED_TRACE(c.what);
+        if (c.fadeFlag != 0) {
+            game().RequestRealTimeDemo("demo_gate", 0, 1);
+        } else {
+            action()->StartPlayerDemo("EXC_pl00_main", player());
+        }
+        ASSERT_TRUE(runUntil([&] { return action()->IsDemoPlaying(); }, 10));
+        ASSERT_EQ(theater()->requests.front().fadeFlag, c.fadeFlag);
+        float frames15 = 15.0f;
+        hub.Send(CHashWrap("DemoFadeOut"), &frames15);
+        DemoIllustRequest illust{"ill_01", 0.0f};
+        hub.Send(CHashWrap("DispDemoIllust"), &illust);
+        EXPECT_EQ(theater()->illustTask->current.name, "ill_01");
+        frames(20);
+        EXPECT_EQ(theater()->fadeTask->value, 1.0f) << "black until the end";
+
+        theater()->Finish();
+        EXPECT_EQ(theater()->fadeTask->mode, c.modeAfter);
+        EXPECT_EQ(theater()->fadeTask->value, 1.0f);
+        if (c.fadeFlag != 0) {
+            EXPECT_FLOAT_EQ(theater()->fadeTask->speed, -1.0f / 30.0f);
+        }
+        EXPECT_TRUE(theater()->illustTask->current.name.empty());
+        EXPECT_TRUE(theater()->illustTask->previous.name.empty());
+        ASSERT_TRUE(runUntil([&] { return !action()->IsDemoPlaying(); }, 10));
+        hub.Send(CHashWrap("DemoFadeReset"), &frames15);
+    }
 }
 
 TEST_F(DemoRequestTest, APawnWithoutACastNameStillGetsItsCutsceneWithoutTheCast) {
