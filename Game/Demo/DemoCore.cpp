@@ -26,6 +26,12 @@ TDemoCore::TDemoCore(const std::string& demoName, const XelEngine::Component::De
 }
 
 TDemoCore::~TDemoCore() {
+    // The object only goes at the engine's next deletion point, and the stage may unregister the
+    // cutscene before that: a player still playing then would stop on a freed record.
+    if (XelEngine::Component::DemoPlayer* player = demoObject->getPlayer();
+        player != nullptr && player->isPlaying() && player->stop()) {
+        demoObject->setActive(false);
+    }
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         manager->deleteComponent(demoObject);
     }

@@ -170,4 +170,17 @@ TEST_F(DemoCoreTest, TheSkipStopsTheCutsceneAfterItsWaitAndASecondChordDoesNothi
     }
 }
 
+TEST_F(DemoCoreTest, ACoreDroppedWhilePlayingLeavesNothingThatReadsItsCutsceneAfterTheUnregistration) {
+    TDemoCore* core = start(300.0f);
+    XelEngine::Component::DemoPlayer* player = core->demoObject->getPlayer();
+    ASSERT_TRUE(player->isPlaying());
+    // The stage's teardown: the task tree goes, the cutscene is unregistered, then the engine deletes
+    // the queued objects (a player still on the freed record would read it there).
+    theater.reset();
+    EXPECT_FALSE(player->isPlaying());
+    demos()->unregistDemo("demo");
+    manager->deleteQueued();
+    EXPECT_TRUE(registered().empty());
+}
+
 } // namespace
