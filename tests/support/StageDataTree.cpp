@@ -255,7 +255,6 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     };
     boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
     boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
-    boot.titleScreen = titleScreen;
     boot.write(folder);
     if (fighters) {
         // Read by the engine root task at boot.
