@@ -119,6 +119,7 @@ std::int32_t TDemoTheater::serveLoad() {
 
 std::int32_t TDemoTheater::play(const RealTimeDemoRequest& request) {
     if (!FindDemoInfo(request.name.c_str())) {
+        actorOffice->endDemo();
         removeFirst(preparedDemos, request.name.c_str());
         dropFirstRequest();
         return Running;

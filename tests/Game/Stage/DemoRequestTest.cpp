@@ -90,7 +90,9 @@ protected:
             TestSupport::DemoPackageWriter package;
             package.length(cutscene.frames);
             for (const std::string& cast : cutscene.casts) {
-                package.cast({cast});
+                TestSupport::DemoCastRow row;
+                row.castName = cast;
+                package.cast(row);
             }
             TestSupport::DataPackWriter file;
             file.add(cutscene.name, "qdemopkg", package.build());
