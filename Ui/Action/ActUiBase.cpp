@@ -6,6 +6,8 @@
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Singleton.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -34,6 +36,11 @@ std::set<std::uint32_t>& missingTextures() {
 }
 
 } // namespace
+
+std::int32_t LimitedInt(float value, std::int32_t lo, std::int32_t hi) {
+    const double v = std::isnan(value) ? 0.0 : static_cast<double>(value);
+    return static_cast<std::int32_t>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+}
 
 float GetVarFloatFmt(const CGameCom* game, const char* pattern, std::int32_t n) {
     return game->GetVarFloat(FormattedName(pattern, n).text);
@@ -69,6 +76,16 @@ std::int32_t CActUiBase::Var(const char* name) const {
 
 float CActUiBase::VarFloat(const char* name) const {
     return _owner.variables != nullptr ? _owner.variables->GetVarFloat(name) : 0.0f;
+}
+
+float CActUiBase::VarNumber(const char* name) const {
+    if (_owner.variables == nullptr) {
+        return 0.0f;
+    }
+    constexpr std::uint8_t kInt32 = 3;
+    return _owner.variables->GetVariableType(name) == kInt32
+               ? static_cast<float>(_owner.variables->GetVar(name))
+               : _owner.variables->GetVarFloat(name);
 }
 
 std::int32_t CActUiBase::GetCurrentPlayer() const {

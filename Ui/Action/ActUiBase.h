@@ -14,6 +14,9 @@ float GetVarFloatFmt(const CGameCom* game, const char* pattern, std::int32_t n);
 std::int32_t GetVarIntFmt(const CGameCom* game, const char* pattern, std::int32_t n);
 std::uint8_t GetVarFlagFmt(const CGameCom* game, const char* pattern, std::int32_t n);
 
+// A float as a whole number within lo..hi, truncated towards zero; NaN counts as 0. Any thread.
+std::int32_t LimitedInt(float value, std::int32_t lo, std::int32_t hi);
+
 // The texture of that name in a data pack of the catalogue; null (with one log line per name) when the
 // pack or the texture is missing. Update thread.
 const Xellib::Texture* FindPackTexture(CFileCatalog* catalog, const char* pack, const char* texture);
@@ -50,6 +53,9 @@ public:
     bool Flag(const char* name) const;
     std::int32_t Var(const char* name) const;
     float VarFloat(const char* name) const;
+    // A 32-bit or float variable as a float, by its declared kind (callers write some of them as whole
+    // frames, others as floats).
+    float VarNumber(const char* name) const;
 
 protected:
     // The texture of that name in a data pack of the element's catalogue; null when missing.

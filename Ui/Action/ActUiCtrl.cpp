@@ -5,9 +5,12 @@
 #include "Game/GameCom.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Ui/Action/ChapterClearUi.h"
-#include "Ui/Action/HudWidgets.h"
+#include "Ui/Action/ComboUi.h"
+#include "Ui/Action/CoolTimingUi.h"
 #include "Ui/Action/InfoUi.h"
+#include "Ui/Action/MarkerUi.h"
 #include "Ui/Action/OruWeaponUi.h"
+#include "Ui/Action/StageInfoUi.h"
 #include "Ui/Action/TalkWinUi.h"
 #include "Ui/Action/TimeUi.h"
 #include "Ui/CommonUiCtrl.h"
@@ -162,10 +165,10 @@ void CActUiCtrl::Init() {
     _started = 0;
     _reloadFilter.Clear();
     for (CBossGaugeWin& gauge : _bossGauges) {
-        gauge.Reset();
+        gauge.Init();
     }
     for (CBossGaugeWin3& gauge : _bossGauges3) {
-        gauge.Reset();
+        gauge.Init();
     }
     _bossGroup.Reset();
 }
@@ -242,7 +245,7 @@ void CActUiCtrl::Build() {
         _bossGauges3[std::size_t(t)].Setup(gameCom, _catalog, _widgets[74], _widgets[std::size_t(75 + t)],
                                            _widgets[std::size_t(78 + t)], {});
     }
-    _bossGroup = CBossGauge3Group{0, _widgets[74], {&_bossGauges3[0], &_bossGauges3[1], &_bossGauges3[2]}};
+    _bossGroup = CBossGaugeWin3Group{0, _widgets[74], {&_bossGauges3[0], &_bossGauges3[1], &_bossGauges3[2]}};
     SetupGaugeSet(0);
     SetupGaugeSet(1);
 
@@ -334,7 +337,7 @@ void CActUiCtrl::Refresh() {
     for (CBossGaugeWin3& gauge : _bossGauges3) {
         gauge.Update(1.0f);
     }
-    _bossGroup.Update(1.0f);
+    _bossGroup.Update();
     _gaugeSets[0].Refresh();
     _gaugeSets[1].Refresh();
     _reloadFilter.Refresh(1.0f);
@@ -499,10 +502,10 @@ void CActUiCtrl::Release() {
     _reloadFilter.Clear();
     _reloadIcon.Clear();
     for (CBossGaugeWin& gauge : _bossGauges) {
-        gauge.Reset();
+        gauge.Init();
     }
     for (CBossGaugeWin3& gauge : _bossGauges3) {
-        gauge.Reset();
+        gauge.Init();
     }
     _bossGroup.Reset();
     _built = 0;

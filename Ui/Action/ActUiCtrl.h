@@ -88,6 +88,8 @@ public:
         return _gaugeSets.at(std::size_t(set));
     }
     const CReloadFilter& GetReloadFilter() const { return _reloadFilter; }
+    const CBossGaugeWin& GetBossGauge(std::int32_t g) const { return _bossGauges.at(std::size_t(g)); }
+    const CBossGaugeWin3& GetTripleBossGauge(std::int32_t t) const { return _bossGauges3.at(std::size_t(t)); }
     bool IsBuilt() const { return _built != 0; }
     bool IsStarted() const { return _started != 0; }
 
@@ -110,7 +112,7 @@ private:
     std::array<std::uint8_t, kWidgetCount> _savedRender{};
     std::array<CBossGaugeWin, 2> _bossGauges;
     std::array<CBossGaugeWin3, 3> _bossGauges3;
-    CBossGauge3Group _bossGroup;
+    CBossGaugeWin3Group _bossGroup;
     std::array<CPlayerGaugeSet, 2> _gaugeSets;
     CReloadFilter _reloadFilter;
     CReloadIcon _reloadIcon;

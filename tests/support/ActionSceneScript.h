@@ -18,9 +18,10 @@ inline std::string ActionElementName(int widget) {
 
 // The "Action" scene script: the HUD's 98 element records in widget order, each element index 0 except
 // where the widgets rely on it (the second of each pair of player gauges, weapon gauges, smoke effects
-// and holders is index 1), with the parents the widgets expect: each weapon gauge under its holder
-// (the holder's first child), the smoke over its gauge, Oru's boxes and effects under her holders and
-// gauges, the information window under the upper-right anchor and the cool-timing parts under the gauge.
+// and holders is index 1, the second single boss gauge's frame 1, the triple boss icons 0 to 2), with the
+// parents the widgets expect: each weapon gauge under its holder (the holder's first child), the smoke over
+// its gauge, Oru's boxes and effects under her holders and gauges, the information window under the
+// upper-right anchor and the cool-timing parts under the gauge.
 inline UiSceneScriptWriter ActionSceneScript() {
     UiSceneScriptWriter scene;
     scene.elements.resize(98);
@@ -30,6 +31,11 @@ inline UiSceneScriptWriter ActionSceneScript() {
     // Pairs whose second member is element index 1 (the partner set, the sub side).
     for (int second : {2, 4, 6, 8, 28, 30, 40, 42, 44, 51, 52, 53, 54, 55}) {
         scene.elements[std::size_t(second)].index = 1;
+    }
+    // The boss gauges' numbers: the second single gauge's frame, the triple gauges' icons.
+    scene.elements[57].index = 1;
+    for (int t = 0; t < 3; ++t) {
+        scene.elements[std::size_t(75 + t)].index = t;
     }
     const auto parent = [&scene](int child, int of, const char* joint) {
         UiSceneScriptWriter::Element& e = scene.elements[std::size_t(child)];

@@ -72,6 +72,34 @@ void DeclareHudVariables(ScriptVariablePackWriter& pack) {
         floats.f32(name, 0.0f);
     }
     floats.f32("TalkIconSwapFrame", 25.0f).f32("DispInfomationFrame", 180.0f);
+    DeclareHudWidgetVariables(pack);
+}
+
+void DeclareHudWidgetVariables(ScriptVariablePackWriter& pack) {
+    auto& flags = pack.region("play_flag");
+    for (const char* name : {"DispComboUi", "DispRenzetuUi", "DispItemUi", "DispBossHpUi"}) {
+        flags.flag(name, 1);
+    }
+    for (const char* name : {"EnableMail", "ControlItem", "IsDestinationUi", "IsDispPinchFilter"}) {
+        flags.flag(name, 0);
+    }
+    auto& vars = pack.region("play_var");
+    vars.f32("DispComboFrame", 60.0f).f32("DispRenzetuFrame", 60.0f).f32("DispItemFrame", 180.0f);
+    vars.f32("Player1ComboTimeScale", 1.0f).f32("Player2ComboTimeScale", 1.0f);
+    for (const char* name :
+         {"ComboCursor", "ComboFrameTotal", "ComboFrameSt0", "ComboFrameEd0", "ComboFrameSt1",
+          "ComboFrameEd1", "DebugTotalCoolFrame", "DestinationPosX", "DestinationPosY", "DestinationPosZ"}) {
+        vars.f32(name, 0.0f);
+    }
+    vars.i32("ClearUiType", -1).i32("EquipItemID", -1);
+    for (int gauge = 0; gauge < 3; ++gauge) {
+        const std::string n = std::to_string(gauge);
+        vars.i32("DispBossID" + n, -1).f32("BossHpRate" + n, 0.0f).f32("BossCurHp" + n, 0.0f);
+        vars.f32("BossMaxHp" + n, 0.0f);
+    }
+    vars.f32("BossHPBarLength", 1000.0f)
+        .f32("DamageGaugeAnimeWait", 20.0f)
+        .f32("DamageGaugeAnimeSpeed", 0.05f);
 }
 
 } // namespace TestSupport

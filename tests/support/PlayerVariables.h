@@ -12,7 +12,11 @@ void DeclarePlayerVariables(ScriptVariablePackWriter& pack);
 void DeclarePlayerSlotVariables(ScriptVariablePackWriter& pack);
 // Declares what the action HUD reads and writes beside the player slots' variables: its display
 // switches (the HUD shown, the real-time cutscene and reload switches clear), the weapon gauges' display
-// copies, the talk, information and time values.
+// copies, the talk, information and time values, and those of DeclareHudWidgetVariables.
 void DeclareHudVariables(ScriptVariablePackWriter& pack);
+// The counters', cool-timing gauge's, item's, mail's, chapter-clear's, destination's and boss gauges'
+// values: switches on, windows of 60 frames, time scales 1, item, clear type and boss ids -1 (none), bars
+// of 1000, the rest 0.
+void DeclareHudWidgetVariables(ScriptVariablePackWriter& pack);
 
 } // namespace TestSupport

@@ -283,7 +283,7 @@ TEST_F(PresentationFlow, AchievementsChapterNamesAndClearLogosFollowTheirTables)
     for (const ClearCase c : {ClearCase{0, 0}, ClearCase{1, 1}, ClearCase{7, 2}, ClearCase{-1, 2}}) {
         clear.playing = 0;
         run(kCallClearEffect, {c.type});
-        EXPECT_EQ(clear.logoType, c.logo) << c.type;
+        EXPECT_EQ(clear.clearType, c.logo) << c.type;
         EXPECT_EQ(clear.playing, 1);
     }
 }

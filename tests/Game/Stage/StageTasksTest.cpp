@@ -229,7 +229,7 @@ TEST_F(StageTasks, TheClearLogoFollowsTheResultRecordAndIsSkippedOnlyForTheFirst
         game.StoryStartKind() = c.startKind;
         game.SetVar("MissionSuccess", c.success);
         logo.playing = 0;
-        logo.logoType = -1;
+        logo.clearType = -1;
         parent.events.clear();
         SetAISwitch(true);
         parent.appendChild(new TGameClear(nullptr, nullptr, 11, &game));
@@ -237,7 +237,7 @@ TEST_F(StageTasks, TheClearLogoFollowsTheResultRecordAndIsSkippedOnlyForTheFirst
         EXPECT_FALSE(GetAISwitch());
         EXPECT_EQ(logo.playing != 0, c.logo) << c.mode << " " << c.startKind << " " << c.success;
         if (c.logo) {
-            EXPECT_EQ(logo.logoType, 2) << "no result record";
+            EXPECT_EQ(logo.clearType, 2) << "no result record";
             EXPECT_TRUE(parent.events.empty());
             frame();
             EXPECT_TRUE(parent.events.empty()) << "the logo plays";

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Game/Camera/GameCamera.h"
 #include "Game/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/ActionSceneScript.h"
 #include "tests/support/PlayerVariables.h"
@@ -12,6 +14,20 @@
 #include <vector>
 
 namespace UiTest {
+
+// A game camera with identity view and projection, the current one while it lives: a point (x, y, z)
+// lies on the screen at (960 + 960 x, 540 - 540 y), behind the camera for z < 0.
+struct CurrentTestCamera {
+    CurrentTestCamera() {
+        camera.setViewMatrix(Xellib::Matrix44::identity());
+        camera.setProjectionMatrix(Xellib::Matrix44::identity());
+        SetCurrentGameCamera(&camera);
+    }
+    ~CurrentTestCamera() { SetCurrentGameCamera(nullptr); }
+    CurrentTestCamera(const CurrentTestCamera&) = delete;
+    CurrentTestCamera& operator=(const CurrentTestCamera&) = delete;
+    CGameCamera camera;
+};
 
 // The action HUD over the "Action" scene script of the test packs, with the players' and the HUD's
 // variables declared (the HUD shown) and an owner context. Tests add models and animations for the
@@ -25,7 +41,7 @@ protected:
         TestSupport::DeclarePlayerSlotVariables(pack);
         TestSupport::DeclareHudVariables(pack);
         pack.region("tmp_var").i32("MissionSuccess", 0).flag("PlayingDemo", 0);
-        pack.region("play_var").i32("NowSurvivalWave", 0);
+        pack.region("play_var").i32("NowSurvivalWave", 0).i32("SelectingMissionId", 0);
         pack.keyConfig();
         pack.options();
         ASSERT_TRUE(pack.bind(game, variableCatalog));
@@ -52,6 +68,21 @@ protected:
         hud.Load(&catalog);
         hud.Build();
     }
+    // An element model for widget i whose joint n draws its own texture n, so the texture a joint shows
+    // can be named (shown).
+    void texturedWidget(int widget, const std::vector<std::string>& joints) {
+        packs[kModels].add(TestSupport::ActionElementName(widget), "qmd2", texturedModelImage(joints));
+        packs[kModels].add(TestSupport::ActionElementName(widget), "qmt2",
+                           TestSupport::dataTextureImage(static_cast<std::uint32_t>(joints.size())));
+    }
+    // The name of the texture of the test packs that the widget's joint shows; empty for none.
+    std::string shown(int widget, const char* joint) {
+        return textures.shown(this->widget(widget), catalog, joint);
+    }
+    bool jointVisible(int widget, const char* joint) {
+        CActUiBase& element = this->widget(widget);
+        return element.GetJointVisible(element.GetJointIndex(joint)) != 0;
+    }
     CActUiBase& widget(int i) { return *hud.GetWidget(i); }
     bool active(int i) { return hud.GetWidget(i)->isActive(); }
 
@@ -60,6 +91,7 @@ protected:
     TestSupport::UiSceneScriptWriter scene = TestSupport::ActionSceneScript();
     TestSupport::UiScriptWriter script;
     CActUiCtrl hud{&game};
+    HudTextures textures;
 };
 
 } // namespace UiTest

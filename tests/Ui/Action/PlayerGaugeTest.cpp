@@ -50,26 +50,12 @@ protected:
         game.player1.characterIndex = 0;
         game.player2.characterIndex = -1;
     }
-    void texturedWidget(int widget, const std::vector<std::string>& joints) {
-        packs[kModels].add(ActionElementName(widget), "qmd2", UiTest::texturedModelImage(joints));
-        packs[kModels].add(ActionElementName(widget), "qmt2",
-                           TestSupport::dataTextureImage(static_cast<std::uint32_t>(joints.size())));
-    }
     void start() {
         textures.writeInto(packs);
         build();
         ASSERT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    std::string shown(int widget, const char* joint) {
-        return textures.shown(this->widget(widget), catalog, joint);
-    }
-    bool jointVisible(int widget, const char* joint) {
-        CActUiBase& element = this->widget(widget);
-        return element.GetJointVisible(element.GetJointIndex(joint)) != 0;
-    }
-
-    UiTest::HudTextures textures;
 };
 
 TEST_F(PlayerGaugeTest, HpDigitsShowTheRoundedUpHpFromTheLeadingDigitInTheRatesColour) {

@@ -44,11 +44,6 @@ protected:
         ASSERT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    void texturedWidget(int widget, const std::vector<std::string>& joints) {
-        packs[kModels].add(ActionElementName(widget), "qmd2", UiTest::texturedModelImage(joints));
-        packs[kModels].add(ActionElementName(widget), "qmt2",
-                           TestSupport::dataTextureImage(static_cast<std::uint32_t>(joints.size())));
-    }
     void stageFrames(int count) {
         for (int i = 0; i < count; ++i) {
             hud.Refresh();
@@ -67,8 +62,6 @@ protected:
         param.displayTime = time;
         return param;
     }
-
-    UiTest::HudTextures textures;
 };
 
 TEST_F(TalkTimeInfoTest, ATalkOfTheLargestTimeStaysUntilClosedAndShowsItsSpeaker) {
