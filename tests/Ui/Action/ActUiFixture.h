@@ -83,6 +83,14 @@ protected:
         CActUiBase& element = this->widget(widget);
         return element.GetJointVisible(element.GetJointIndex(joint)) != 0;
     }
+    // Stage frames: the HUD's refresh as the stage's action task runs it, then the engine's update of
+    // every element.
+    void stageFrames(int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            hud.Refresh();
+            frame();
+        }
+    }
     CActUiBase& widget(int i) { return *hud.GetWidget(i); }
     bool active(int i) { return hud.GetWidget(i)->isActive(); }
 

@@ -51,12 +51,6 @@ protected:
         EXPECT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    void stageFrames(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            hud.Refresh();
-            frame();
-        }
-    }
     // Boss n with its health; the rate follows from them.
     void boss(int n, std::int32_t id, float hp, float max) {
         const std::string g = std::to_string(n);

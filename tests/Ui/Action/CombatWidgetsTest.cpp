@@ -3,6 +3,7 @@
 
 #include "Game/Pawn/Pawn.h"
 #include "tests/Ui/Action/ActUiFixture.h"
+#include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,6 @@ protected:
         build();
         ASSERT_TRUE(hud.IsBuilt());
         hud.Start();
-    }
-    void stageFrames(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            hud.Refresh();
-            frame();
-        }
     }
     // The translation of a joint's pose.
     Xellib::Vector4 jointPlace(int widget, const char* joint) {
@@ -208,6 +203,7 @@ TEST_F(CombatWidgetsTest, ASuccessLightsItsZoneAndFreezesTheCursorUntilTheWindow
 TEST_F(CombatWidgetsTest, TheCoolFinishMarkerFollowsItsTargetOnTheScreenAndStartsOnEachNewOne) {
     TPawn player{nullptr};
     start();
+    TestSupport::ScreenSounds sounds(game, manager.get(), {{"cool_finish_start", 100}});
     game.SetFlag("IsDispCoolFinish", 1);
     stageFrames();
     EXPECT_FALSE(widget(91).isRendered()) << "no camera, no player";
@@ -236,6 +232,7 @@ TEST_F(CombatWidgetsTest, TheCoolFinishMarkerFollowsItsTargetOnTheScreenAndStart
     game.SetVar("CoolFinishTargetId", 12);
     stageFrames();
     EXPECT_TRUE(widget(91).IsCurrentAnim("in")) << "a new target";
+    EXPECT_EQ(sounds.effect(), "cool_finish_start");
     EXPECT_EQ(dynamic_cast<CCoolFinishUi&>(widget(91)).lastTarget, 12);
     camera.reset();
     stageFrames();

@@ -45,12 +45,6 @@ protected:
         game.playerPawn = nullptr;
         ActUiFixture::TearDown();
     }
-    void stageFrames(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            hud.Refresh();
-            frame();
-        }
-    }
     void point(const char* prefix, Xellib::Vector4 at) {
         game.SetVarFloat((std::string(prefix) + "X").c_str(), at.x);
         game.SetVarFloat((std::string(prefix) + "Y").c_str(), at.y);

@@ -3,6 +3,7 @@
 
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/Action/ActUiFixture.h"
+#include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,6 @@ protected:
         EXPECT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    void stageFrames(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            hud.Refresh();
-            frame();
-        }
-    }
     std::string slotText(int widget, int slot) {
         const char* text = this->widget(widget).GetFontInfo().GetSlot(slot).text;
         return text != nullptr ? text : "";
@@ -71,6 +66,7 @@ protected:
 };
 
 TEST_F(StageInfoUiTest, TheClearLogoPlaysOnceForItsTypeAndAsksNoMore) {
+    TestSupport::ScreenSounds sounds(game, manager.get(), {{"sys_clear_genocide", 100}});
     struct Case {
         std::int32_t type;
         const char* logo; // empty: the logo joints hidden
@@ -83,6 +79,7 @@ TEST_F(StageInfoUiTest, TheClearLogoPlaysOnceForItsTypeAndAsksNoMore) {
         EXPECT_EQ(slotText(92, 0), "\xe6\x9c\x88\xe3\x81\xae\xe5\x89\xa3\xe5\xa3\xab")
             << "the chapter's title";
         EXPECT_EQ(slotText(92, 1), "Chapter");
+        EXPECT_EQ(sounds.effect(), c.logo[0] != '\0' ? "sys_clear_genocide" : "") << "the logos' sound";
         EXPECT_EQ(jointVisible(92, "clear_logo"), c.logo[0] != '\0') << c.type;
         EXPECT_EQ(jointVisible(92, "clear_logo_shadow"), c.logo[0] != '\0') << c.type;
         if (c.logo[0] != '\0') {

@@ -44,12 +44,6 @@ protected:
         ASSERT_TRUE(hud.IsBuilt());
         hud.Start();
     }
-    void stageFrames(int count) {
-        for (int i = 0; i < count; ++i) {
-            hud.Refresh();
-            frame();
-        }
-    }
     float alpha(int widget, const char* joint) {
         CActUiBase& element = this->widget(widget);
         return element.GetJointParam(element.GetJointIndex(joint))->Color.w;
