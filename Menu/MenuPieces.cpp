@@ -32,6 +32,10 @@ Xellib::DataTexture* FindPackImage(const CFileCatalog* catalog, const char* pack
     return entry->GetPackItem(CHashWrap(item));
 }
 
+std::uint32_t MenuInput::Clicks() {
+    return Xellib::WmMouse::getInstance()->state().pressed;
+}
+
 void PlayMenuSe(const char* name) {
     if (CSystemSound* sound = CSystemSound::GetGlobal(); sound != nullptr && sound->IsReady()) {
         sound->PlaySe(name);
@@ -42,6 +46,29 @@ void SetSlotStyle(CUiBase& element, std::int32_t slot, const char* style) {
     if (slot >= 0 && slot < CUiFontInfo::kSlotCount) {
         element.GetFontInfo().GetSlot(slot).styleName = style;
     }
+}
+
+void SetSlotScale(CUiBase& element, std::int32_t slot, float scale) {
+    if (slot >= 0 && slot < CUiFontInfo::kSlotCount) {
+        CUiFontInfo::FONT_INFO& info = element.GetFontInfo().GetSlot(slot);
+        info.scale[0] = scale;
+        info.scale[1] = scale;
+    }
+}
+
+const char* MenuText(int category, const char* name, int subIndex) {
+    const char* text = GetGameText(category, name, subIndex);
+    return text != nullptr ? text : "";
+}
+
+UiHook ElementHook(std::function<void(CScriptUi& element)> call) {
+    return UiHook{
+        [call = std::move(call)](CUiBase& element, CUiBase*) { call(static_cast<CScriptUi&>(element)); },
+        nullptr};
+}
+
+bool AnimEnded(const CUiBase& element, const char* animation) {
+    return element.IsCurrentAnim(animation) && element.IsEndAnim();
 }
 
 std::int32_t CListCursor::MoveNext() {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "Common/TextTag.h"
+#include "Ui/UiBase.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 class CFileCatalog;
 class CGameCom;
@@ -11,6 +16,22 @@ namespace Xellib {
 class DataTexture;
 }
 
+// The menus' logical pad bits and mouse click bits.
+namespace MenuInput {
+inline constexpr std::uint32_t kUp = 1u << 0;
+inline constexpr std::uint32_t kRight = 1u << 1;
+inline constexpr std::uint32_t kDown = 1u << 2;
+inline constexpr std::uint32_t kLeft = 1u << 3;
+inline constexpr std::uint32_t kCancel = 1u << 4;
+inline constexpr std::uint32_t kTriangle = 1u << 5;
+inline constexpr std::uint32_t kSquare = 1u << 6;
+inline constexpr std::uint32_t kDecide = 1u << 7;
+inline constexpr std::uint32_t kLeftClick = 0x1;
+inline constexpr std::uint32_t kRightClick = 0x2;
+// The mouse buttons clicked this frame.
+std::uint32_t Clicks();
+} // namespace MenuInput
+
 // The image item of the catalogue's data pack of that name; an absent pack or item raises
 // "invalid unordered_map<K, T> key".
 Xellib::DataTexture* FindPackImage(const CFileCatalog* catalog, const char* pack, const char* item);
@@ -18,6 +39,21 @@ Xellib::DataTexture* FindPackImage(const CFileCatalog* catalog, const char* pack
 void PlayMenuSe(const char* name);
 // The style (by name, kept by pointer) a text slot of the element is drawn with.
 void SetSlotStyle(CUiBase& element, std::int32_t slot, const char* style);
+// Both scales of a text slot of the element.
+void SetSlotScale(CUiBase& element, std::int32_t slot, float scale);
+// A game text of the current language; "" when the table lacks it.
+const char* MenuText(int category, const char* name, int subIndex);
+// A text buffer formatted through the checked formatter.
+template <std::size_t N>
+void FormatInto(std::array<char, N>& out, const char* format,
+                std::initializer_list<FormatArgument> arguments) {
+    FormatText(out.data(), static_cast<int>(N), format, arguments.begin(),
+               static_cast<int>(arguments.size()));
+}
+// A frame hook calling back with the element it runs on.
+UiHook ElementHook(std::function<void(CScriptUi& element)> call);
+// The element's current animation is this one and has reached its end.
+bool AnimEnded(const CUiBase& element, const char* animation);
 
 // The cursor over a scrolled list: the current entry is top + pos. Plain record.
 struct CListCursor {

@@ -13,11 +13,14 @@
 #include "Game/VariableName.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/Pause/SkillCommand.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -49,7 +52,8 @@ const char* textOrEmpty(const char* text) {
 
 } // namespace
 
-TResultScene::TResultScene(CGameCom* game, std::int32_t returnEvent) : CSceneTask(game, returnEvent) {}
+TResultScene::TResultScene(CGameCom* game, std::int32_t returnEvent)
+    : CSceneTask(game, returnEvent), _resultUi(game) {}
 
 TResultScene::~TResultScene() = default;
 
@@ -188,15 +192,20 @@ void TResultScene::levelUp() {
         _statuses[i] = status;
     }
     buildMessages();
-    // The heroines keep what they reached.
-    for (std::size_t i = 0; i < 2; ++i) {
-        if (_statuses[i].character >= 0) {
-            std::int32_t* record = game.GetPlayerRecord(game.GetSaveSlot(), _statuses[i].character);
-            record[0] = std::max(record[0], _statuses[i].levelIndex);
-            record[1] = std::max(record[1], _record.players[i].expAfter);
+    if (!_resultUi.IsBuilt()) {
+        // Without its screen the result leaves for the menu by itself; the heroines keep the experience
+        // they gained, and the levels it brings wait for the next result that shows.
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (_statuses[i].character >= 0) {
+                game.GetPlayerRecord(game.GetSaveSlot(), _statuses[i].character)[1] =
+                    std::clamp(_statuses[i].experience, 0, CResultUiCtrl::kMaxExperience);
+            }
         }
+        _state = kIdle;
+        PostEventAfter(this, 0.0f, 15);
+        return;
     }
-    _resultUi.ShowResult(_record, _statuses, _messages, !_messages.empty(), _chapter);
+    _resultUi.Start(_record, _statuses, _messages, _chapter);
     PostEventAfter(this, 0.0f, 9);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
         common->questClear.shown = 1;
@@ -281,7 +290,14 @@ std::int32_t TResultScene::event(std::int32_t number) {
         return Idle;
     case 6:
         _catalog.MarkAllDone();
-        _resultUi.Setup();
+        try {
+            _resultUi.Setup();
+        } catch (const std::out_of_range& error) {
+            // An incomplete screen is not shown.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("Result refused: ") + error.what()).c_str()));
+            _resultUi.Release();
+        }
         _state = kBuilt;
         PostEventAfter(this, 0.0f, 7);
         return Idle;
@@ -293,8 +309,8 @@ std::int32_t TResultScene::event(std::int32_t number) {
         PostEventAfter(this, 0.0f, 8);
         return Idle;
     case 8:
-        levelUp();
         _state = kRunning;
+        levelUp();
         return Idle;
     case 9:
         _state = kRunning;
@@ -329,7 +345,7 @@ std::int32_t TResultScene::event(std::int32_t number) {
         }
         return event(15);
     case 18:
-        _resultUi.ReopenChoice();
+        _resultUi.Resume();
         PostEventAfter(this, 0.0f, 9);
         return Idle;
     default:

@@ -10,44 +10,16 @@
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Input/Pad.h"
-#include "Xellib/Source/Input/WmMouse.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 
-constexpr std::uint32_t kLeft = 1u << 3;
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kDecide = 1u << 7;
-constexpr std::uint32_t kLeftClick = 0x1;
-constexpr std::uint32_t kRightClick = 0x2;
+using namespace MenuInput;
+
 constexpr std::int32_t kShownMax = 99;
 constexpr float kGaugeLength = 106.0f;
-
-const char* textOrEmpty(const char* text) {
-    return text != nullptr ? text : "";
-}
-
-void formatInto(std::array<char, CLevelUpPanel::kTextSize>& out, const char* format,
-                std::initializer_list<FormatArgument> arguments) {
-    FormatText(out.data(), static_cast<int>(out.size()), textOrEmpty(format), arguments.begin(),
-               static_cast<int>(arguments.size()));
-}
-
-// A frame hook calling a member of the panel with the element it runs on.
-template <typename Call> UiHook frameHook(Call call) {
-    return UiHook{[call](CUiBase& element, CUiBase*) { call(static_cast<CScriptUi&>(element)); }, nullptr};
-}
-
-bool endedAnim(const CScriptUi& element, const char* animation) {
-    return element.IsCurrentAnim(animation) && element.IsEndAnim();
-}
-
-std::uint32_t mouseClicks() {
-    return Xellib::WmMouse::getInstance()->state().pressed;
-}
 
 // The common window's answer once it has closed, 0 while it is open.
 std::int32_t commonAnswer() {
@@ -73,12 +45,13 @@ void CLevelUpPanel::Setup(CGameCom* game, CUiCtrlBase* screen, CFileCatalog* cat
     for (std::int32_t k = 0; k < kStatuses; ++k) {
         _gauges[static_cast<std::size_t>(k)] = screen->GetElement("ui_result_levelUp_gauge", k);
     }
-    _layout->SetHook(0, frameHook([this](CScriptUi& element) { OnLayoutFrame(element); }));
-    _messageLayout->SetHook(0, frameHook([this](CScriptUi& element) { OnMessageFrame(element); }));
+    _layout->SetHook(0, ElementHook([this](CScriptUi& element) { OnLayoutFrame(element); }));
+    _messageLayout->SetHook(0, ElementHook([this](CScriptUi& element) { OnMessageFrame(element); }));
     for (std::int32_t k = 0; k < kStatuses; ++k) {
-        _icons[static_cast<std::size_t>(k)]->SetHook(0, frameHook([this](CScriptUi& e) { OnIconFrame(e); }));
+        _icons[static_cast<std::size_t>(k)]->SetHook(0,
+                                                     ElementHook([this](CScriptUi& e) { OnIconFrame(e); }));
         _gauges[static_cast<std::size_t>(k)]->SetHook(0,
-                                                      frameHook([this](CScriptUi& e) { OnGaugeFrame(e); }));
+                                                      ElementHook([this](CScriptUi& e) { OnGaugeFrame(e); }));
     }
     for (std::int32_t k = 0; k < kStatuses; ++k) {
         char item[32];
@@ -86,7 +59,7 @@ void CLevelUpPanel::Setup(CGameCom* game, CUiCtrlBase* screen, CFileCatalog* cat
         _icons[static_cast<std::size_t>(k)]->ChangeTexture("icon_base",
                                                            FindPackImage(catalog, "result_icon", item), 0);
         CScriptUi* gauge = _gauges[static_cast<std::size_t>(k)];
-        gauge->AssignText(textOrEmpty(GetGameText(0, "STATUSUP_ITEM", k)), 0);
+        gauge->AssignText(MenuText(0, "STATUSUP_ITEM", k), 0);
         SetSlotStyle(*gauge, 1, "StatusUpPoint");
     }
     SetSlotStyle(*_layout, 1, "StatusUpText");
@@ -153,14 +126,14 @@ void CLevelUpPanel::Update() {
         RefreshTexts();
         break;
     case kOpening:
-        if (!endedAnim(*_base, "in")) {
+        if (!AnimEnded(*_base, "in")) {
             break;
         }
         if (_layout->isRendered()) {
             _state = kAllocating;
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
                 CHicPanel::TEXT help;
-                help.text1 = textOrEmpty(GetGameText(0, "STATUS_UP_KEYHELP", 0));
+                help.text1 = MenuText(0, "STATUS_UP_KEYHELP", 0);
                 common->hicPanel.Open(help);
             }
         } else if (_messageLayout->isRendered()) {
@@ -192,7 +165,7 @@ void CLevelUpPanel::Update() {
         if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
             common->CloseHicPanel();
         }
-        if (endedAnim(*_base, "out")) {
+        if (AnimEnded(*_base, "out")) {
             _base->setRender(false, true);
             _state = kClosed;
         }
@@ -204,7 +177,7 @@ void CLevelUpPanel::Update() {
 
 void CLevelUpPanel::HandleMessageInput() {
     const Xellib::Pad pad(0);
-    if ((pad.pressed & kDecide) == 0 && (mouseClicks() & kLeftClick) == 0) {
+    if ((pad.pressed & kDecide) == 0 && (MenuInput::Clicks() & kLeftClick) == 0) {
         return;
     }
     if (_messageCursor <= 0) {
@@ -251,7 +224,7 @@ bool CLevelUpPanel::AllAtMaximum() const {
 void CLevelUpPanel::HandleAllocInput() {
     const bool clicked = MoveCursor(true);
     const Xellib::Pad pad(0);
-    if ((pad.pressed & kCancel) != 0 || (mouseClicks() & kRightClick) != 0) {
+    if ((pad.pressed & kCancel) != 0 || (MenuInput::Clicks() & kRightClick) != 0) {
         ResetAllocation();
     } else if ((pad.repeated & kDecide) != 0 || clicked) {
         AddPoint(_cursor);
@@ -284,12 +257,12 @@ void CLevelUpPanel::ResetAllocation() {
 void CLevelUpPanel::HandleConfirmInput() {
     MoveCursor(false);
     const Xellib::Pad pad(0);
-    if ((pad.pressed & kCancel) != 0 || (mouseClicks() & kRightClick) != 0) {
+    if ((pad.pressed & kCancel) != 0 || (MenuInput::Clicks() & kRightClick) != 0) {
         ResetAllocation();
         _state = kAllocating;
-    } else if ((pad.pressed & kDecide) != 0 || (mouseClicks() & kLeftClick) != 0) {
+    } else if ((pad.pressed & kDecide) != 0 || (MenuInput::Clicks() & kLeftClick) != 0) {
         if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
-            common->commonWindow.OpenYesNo(textOrEmpty(GetGameText(0, "STATUS_UP_CHECK", 0)), false);
+            common->commonWindow.OpenYesNo(MenuText(0, "STATUS_UP_CHECK", 0), false);
         }
         _state = kQuestion;
     }
@@ -308,14 +281,14 @@ void CLevelUpPanel::Apply() {
 
 void CLevelUpPanel::RefreshTexts() {
     for (std::size_t k = 0; k < kStatuses; ++k) {
-        formatInto(
-            _gaugeTexts[k], GetGameText(0, "STATUSUP_GAUGE", 0),
+        FormatInto(
+            _gaugeTexts[k], MenuText(0, "STATUSUP_GAUGE", 0),
             {static_cast<int>(std::min<std::int64_t>(std::int64_t{_values[k]} + 1, INT32_MAX)), kShownMax});
     }
-    const char* name = _playerId >= 0 ? textOrEmpty(GetGameText(1, "PLAYER_NAME", _playerId)) : "";
-    formatInto(_title, GetGameText(0, "STATUSUP_TITLE", 0), {name, std::clamp(_newLevel, 0, kMaxValue) + 1});
-    formatInto(_subtitle, GetGameText(0, "STATUSUP_TITLE", 1), {});
-    formatInto(_pointsText, GetGameText(0, "STATUSUP_TITLE", 2), {_points});
+    const char* name = _playerId >= 0 ? MenuText(1, "PLAYER_NAME", _playerId) : "";
+    FormatInto(_title, MenuText(0, "STATUSUP_TITLE", 0), {name, std::clamp(_newLevel, 0, kMaxValue) + 1});
+    FormatInto(_subtitle, MenuText(0, "STATUSUP_TITLE", 1), {});
+    FormatInto(_pointsText, MenuText(0, "STATUSUP_TITLE", 2), {_points});
 }
 
 void CLevelUpPanel::OnLayoutFrame(CScriptUi& layout) {
@@ -325,7 +298,7 @@ void CLevelUpPanel::OnLayoutFrame(CScriptUi& layout) {
     layout.AssignText(_title.data(), 0);
     layout.AssignText(_subtitle.data(), 1);
     layout.AssignText(_pointsText.data(), 2);
-    if (endedAnim(*_base, "in") && !layout.IsCurrentAnim("hop") && !layout.IsCurrentAnim("loop")) {
+    if (AnimEnded(*_base, "in") && !layout.IsCurrentAnim("hop") && !layout.IsCurrentAnim("loop")) {
         layout.PlayAnim("hop");
     }
 }

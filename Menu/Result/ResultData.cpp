@@ -12,15 +12,6 @@
 
 namespace {
 
-constexpr const char* kCoolCounters[5] = {"CoolAttackHitCount", "CoolAttackConectCount",
-                                          "CoolQuickReloadCount", "CoolAvoidCount", "CoolFinishHitCount"};
-constexpr const char* kViolentCounters[17] = {
-    "CutArmCount",          "CutHeadCount",      "CutHoriSmallCount", "CutHoriLargeCount",
-    "CutVertSmallCount",    "CutVertLargeCount", "CutAllSmallCount",  "CutAllLargeCount",
-    "HundredHitCount",      "TenRenzetuCount",   "ExcHitCount",       "ParryCount",
-    "JustAvoidCount",       "CoolFinishCount",   "NoItemClearCount",  "NoDamageClearCount",
-    "RedAuraEnemyKillCount"};
-
 std::int32_t numbered(const CGameCom& game, const char* pattern, std::int32_t number) {
     return game.GetVar(FormatVariableName(pattern, number).text);
 }
@@ -148,10 +139,14 @@ std::int32_t CResultData::violentScoreOf() const {
     for (std::int32_t k = 0; k < 17; ++k) {
         sum += std::int64_t{gameCom->GetVar(kViolentCounters[k])} * numbered(*gameCom, "ViolentScore%d", k);
     }
-    if (scoreInfo->clearKind == 2) {
-        sum += numbered(*gameCom, "ViolentScore%d", 16 + scoreInfo->extraScoreIndex);
+    return held(sum + GetExtraViolentScore());
+}
+
+std::int32_t CResultData::GetExtraViolentScore() const {
+    if (scoreInfo == nullptr || scoreInfo->clearKind != 2 || gameCom == nullptr) {
+        return 0;
     }
-    return held(sum);
+    return numbered(*gameCom, "ViolentScore%d", 16 + scoreInfo->extraScoreIndex);
 }
 
 bool CResultData::CrossesLevel(std::int32_t player, std::int32_t level) const {

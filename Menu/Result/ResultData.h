@@ -21,6 +21,16 @@ public:
     static constexpr std::int32_t kLevelCount = 99;
     static constexpr std::int32_t kMaxPlayTime = 359999;
     static constexpr std::int32_t kMaxExperience = 9999999;
+    // The counters the cool and violent scores weigh, in their weights' order.
+    static constexpr const char* kCoolCounters[5] = {"CoolAttackHitCount", "CoolAttackConectCount",
+                                                     "CoolQuickReloadCount", "CoolAvoidCount",
+                                                     "CoolFinishHitCount"};
+    static constexpr const char* kViolentCounters[17] = {
+        "CutArmCount",          "CutHeadCount",      "CutHoriSmallCount", "CutHoriLargeCount",
+        "CutVertSmallCount",    "CutVertLargeCount", "CutAllSmallCount",  "CutAllLargeCount",
+        "HundredHitCount",      "TenRenzetuCount",   "ExcHitCount",       "ParryCount",
+        "JustAvoidCount",       "CoolFinishCount",   "NoItemClearCount",  "NoDamageClearCount",
+        "RedAuraEnemyKillCount"};
     struct Player {
         std::int32_t id = -1;
         std::int32_t expBefore = 0;
@@ -43,6 +53,9 @@ public:
     // How far an experience has filled level index L, 0..1: full from level index 98 on, 0 when the level
     // table gives the level no width.
     float LevelGauge(std::int32_t level, std::int32_t experience) const;
+    // The stage's extra violent bonus: its "ViolentScore%d" (16 + the extra index) for a clear of kind 2,
+    // else 0.
+    std::int32_t GetExtraViolentScore() const;
 
     CGameCom* gameCom = nullptr;
     const CResultScoreList::SCORE_INFO* scoreInfo = nullptr;

@@ -50,4 +50,12 @@ std::size_t EngineAudioEnvironment::startsOn(int track) const {
     return SoundKit::Testing::playbacksOf(trackPlayer(track)).size();
 }
 
+std::vector<std::string> EngineAudioEnvironment::cuesOn(int track) const {
+    std::vector<std::string> cues;
+    for (SoundKit::PlaybackId id : SoundKit::Testing::playbacksOf(trackPlayer(track))) {
+        cues.push_back(SoundKit::Testing::playback(id).cue);
+    }
+    return cues;
+}
+
 } // namespace TestSupport

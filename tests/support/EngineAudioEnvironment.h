@@ -25,6 +25,8 @@ public:
     std::string playingOn(int track) const;
     // Every playback ever started on a track.
     std::size_t startsOn(int track) const;
+    // The cues of every playback ever started on a track, in order.
+    std::vector<std::string> cuesOn(int track) const;
 
     XelEngine::ComponentManager manager;
 

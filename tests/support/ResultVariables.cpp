@@ -30,7 +30,7 @@ std::string numbered(const char* pattern, int a, int b = 0) {
 
 void DeclareResultVariables(ScriptVariablePackWriter& pack) {
     auto& sys = pack.region("sys_var");
-    sys.i32("PlayerMoney", 0).i32("MoneyMax", 9999999);
+    sys.i32("PlayerMoney", 0).i32("MoneyMax", 9999999).i32("MoneyAchieveGoal", 1000000);
     for (const char* name : kCounters) {
         sys.i32(name, 0);
     }
@@ -70,7 +70,7 @@ void DeclareResultVariables(ScriptVariablePackWriter& pack) {
         play.i32(numbered("DLCUnlockClearTime%02d", chapter), 0);
     }
     auto& flags = pack.region("play_flag");
-    flags.flag("ContinueGame", 1);
+    flags.flag("ContinueGame", 1).flag("UsePlayer1", 0).flag("UseInitialCharacter", 0);
     for (const char* name :
          {"EnablePlayer1EXC2", "EnablePlayer1EXC3", "EnablePlayer2EXC2", "EnablePlayer2EXC3"}) {
         flags.flag(name, 0);

@@ -18,6 +18,7 @@
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
+#include "tests/Menu/Result/ResultScreenFixture.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"
@@ -72,9 +73,8 @@ TEST(CResultUiCtrl, TheStoryContinuesInStoryModeBeforeTheLastChapterUnlessItsEnd
         CGameCom game;
         game.gameMode = c.mode;
         game.StoryStartKind() = c.endKind;
-        CResultUiCtrl screen(&game);
-        screen.ShowResult(CResultRecord{}, {}, {}, false, c.chapter);
-        EXPECT_EQ(screen.CanContinueStory(), c.continues) << c.mode << " " << c.endKind << " " << c.chapter;
+        EXPECT_EQ(CResultUiCtrl::StoryContinues(&game, c.chapter), c.continues)
+            << c.mode << " " << c.endKind << " " << c.chapter;
         EXPECT_EQ(CResultUiCtrl::HasNextChapter(game, c.chapter), c.continues);
     }
     EXPECT_FALSE(CResultUiCtrl().CanContinueStory()) << "no game context";
@@ -137,87 +137,63 @@ TEST(CLevelExpTableReader, AShortOrFallingTableIsKeptWithOneLogLine) {
     }
 }
 
-// A context with the result variables, the boot's score list with chapter 1..25 entries (story, every
-// difficulty, rank thresholds 400/300/200/100, money bonus 50, par time 100 s), a level table of 100
-// per level, the inventory, the unlock manager and the common screen.
-class ResultSceneTest : public ::testing::Test {
+// The result scene over the result screen's data (found through the game's file list), with the
+// inventory, the unlock manager and the common screen updated after each walk of the task tree, as the
+// UI task would. The score list serves chapters 1..26 of story play (every difficulty, rank thresholds
+// 400/300/200/100, money bonus 50, par time 100 s) over a level table of 100 per level.
+class ResultSceneTest : public TestSupport::ResultScreenFixture {
 protected:
     void SetUp() override {
+        ResultScreenFixture::SetUp();
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
-        TestSupport::DeclareResultVariables(pack);
-        pack.region("tmp_var").i32("MissionSuccess", 0);
-        pack.region("sys_flag").flag("OpenCharacter01", 1).flag("OpenCharacter02", 0);
-        ASSERT_TRUE(pack.bind(game, catalog));
-        common.Init();
-        for (bool story : {true, false}) {
-            for (int stage = 1; stage <= 26; ++stage) {
-                CResultScoreList::SCORE_INFO info;
-                info.stageNo = stage;
-                info.isStory = story ? 1 : 0;
-                info.difficultyMask = 0x1E;
-                info.moneyBonus = 50;
-                info.parTime = 100;
-                info.rankScore[0] = 400;
-                info.rankScore[1] = 300;
-                info.rankScore[2] = 200;
-                info.rankScore[3] = 100;
-                scores.records.push_back(info);
-            }
-        }
-        const std::vector<std::uint8_t> table = TestSupport::LevelExpTable(120, 100);
-        scores.GetLevelReader().Walk(table.data(), static_cast<std::uint32_t>(table.size()));
-        CResultScoreList::SetGlobal(&scores);
+        variables.region("tmp_var").i32("MissionSuccess", 0);
+        variables.region("sys_flag").flag("OpenCharacter01", 1).flag("OpenCharacter02", 0);
+        systemTexts.add("STATUSUP_MESSAGE_EXC", "%s reached EXC 2 %d %s")
+            .add("STATUSUP_MESSAGE_EXC", "%s reached EXC 3");
+        loadResult();
         game.SetVar("TimeScore0", 250);
         game.SetVar("TimeScore5", 10);
         game.SetVar("PlayerMoney", 1000);
-        game.eventObject = &hub;
-        hub.AddChild(&listener);
-        listener.Bind(CHashWrap("WriteSaveData"), [this](void*) {
-            ++saves;
-            return false;
-        });
     }
     void TearDown() override {
         parent.destroyChildren();
-        common.Release();
-        CResultScoreList::SetGlobal(nullptr);
+        ResultScreenFixture::TearDown();
     }
     // Finished scenes stay in the tree until the fixture ends, so their screens can be read.
-    void frame() {
+    void tick() {
         parent.updateTree();
         common.Update(1.0f);
+        frame();
+        Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
     }
     TResultScene* start() {
         scene = new TResultScene(&game, 12);
         parent.appendChild(scene);
-        for (int i = 0; i < 20 && parent.events.empty() && scene->GetState() != TResultScene::kRunning; ++i) {
-            frame();
+        // The screen's files load on the loader's thread meanwhile.
+        for (int i = 0; i < 20000 && parent.events.empty() && scene->GetState() != TResultScene::kRunning;
+             ++i) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return scene;
     }
     // Frames until the scene reported; its report, or -1.
     std::int32_t runToReport() {
         for (int i = 0; i < 20 && parent.events.empty(); ++i) {
-            frame();
+            tick();
         }
         return parent.events.empty() ? -1 : parent.events.back();
     }
-    void decide(std::int32_t decision) {
+    // The player confirms everything on the screen, then presses the button at its question.
+    void answer(std::uint32_t button) {
         ASSERT_EQ(scene->GetState(), TResultScene::kRunning);
-        scene->GetResultUi().decision = decision;
+        ASSERT_TRUE(confirmThrough(scene->GetResultUi(), [this] { tick(); }));
+        press(button);
+        tick();
     }
 
-    TestSupport::TempDir dir{true};
-    TestSupport::ScriptVariablePackWriter pack;
-    CFileCatalog catalog;
-    CGameCom game;
     CGameInventory inventory{game};
     CUnlockManager unlocks{game};
-    CResultScoreList scores;
-    CCommonUiCtrl common;
-    CEvent hub;
-    CEventDeleter listener;
-    int saves = 0;
     TestSupport::RecordingTask parent;
     TResultScene* scene = nullptr;
 };
@@ -238,19 +214,21 @@ TEST_F(ResultSceneTest, AStoryClearStoresItsResultGrantsMoneyAndExperienceAndAdv
     EXPECT_EQ(game.GetVar("SelectingChapterId"), 4);
     EXPECT_EQ(game.GetVar("StoryFlowIndex"), 1);
     EXPECT_EQ(game.GetFlag("ContinueGame"), 0);
-    // Two levels gained give six status points; the heroine keeps what she reached.
+    // Two levels gained give six status points; the heroine keeps what she reached once she spent them.
     const ResultPlayerStatus& status = scene->GetStatuses()[0];
     EXPECT_EQ(status.character, 0);
     EXPECT_EQ(status.levelIndex, 2);
     EXPECT_EQ(status.statusPoints, 6);
     EXPECT_EQ(status.levelledUp, 1);
-    EXPECT_EQ(game.GetPlayerRecord(0, 0)[0], 2);
-    EXPECT_EQ(game.GetPlayerRecord(0, 0)[1], 250);
-    EXPECT_EQ(scene->GetResultUi().shows, 1);
-    EXPECT_EQ(scene->GetResultUi().backgroundPriority, 1099);
+    EXPECT_EQ(scene->GetResultUi().state, 0);
+    EXPECT_EQ(scene->GetResultUi().GetElement("ui_result_bg", 0)->GetPriority(), 1099);
     EXPECT_EQ(common.questClear.checking, 1);
+    EXPECT_EQ(game.GetPlayerRecord(0, 0)[0], 0);
 
-    decide(0);
+    answer(kDecide);
+    const std::int32_t* record = game.GetPlayerRecord(0, 0);
+    EXPECT_EQ((std::vector<std::int32_t>{record[0], record[1], record[2]}),
+              (std::vector<std::int32_t>{2, 250, 6}));
     EXPECT_EQ(runToReport(), 12);
     EXPECT_EQ(game.ResultReturnChoice(), 0) << "the next chapter";
 }
@@ -297,7 +275,7 @@ TEST_F(ResultSceneTest, PracticeSkipsRecordsAndMoneyAndReturnsToTheMenuWithoutAS
     EXPECT_EQ(game.ResultReturnChoice(), 3);
     EXPECT_EQ(inventory.GetMoney(), 1000);
     EXPECT_EQ(game.GetVar("RecordNoDamage"), 0);
-    EXPECT_EQ(scene->GetResultUi().shows, 0);
+    EXPECT_FALSE(scene->GetResultUi().IsBuilt());
     EXPECT_EQ(saves, 1);
 }
 
@@ -312,7 +290,7 @@ TEST_F(ResultSceneTest, TheFirstPartOfTheTwoPartStageSelectsTheSecondAndShowsNoS
     EXPECT_EQ(game.GetVar("SelectingChapterId"), 24);
     EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp25_lv00spt");
     EXPECT_EQ(inventory.GetMoney(), 1300) << "the first part's money is granted";
-    EXPECT_EQ(scene->GetResultUi().shows, 0);
+    EXPECT_FALSE(scene->GetResultUi().IsBuilt());
 
     // Chapter 23 played from the chapter select is a whole stage: its result shows.
     parent.events.clear();
@@ -320,7 +298,7 @@ TEST_F(ResultSceneTest, TheFirstPartOfTheTwoPartStageSelectsTheSecondAndShowsNoS
     game.SetSelectingStageId(23);
     start();
     EXPECT_EQ(scene->GetState(), TResultScene::kRunning);
-    EXPECT_EQ(scene->GetResultUi().shows, 1);
+    EXPECT_EQ(scene->GetResultUi().state, 0);
     EXPECT_TRUE(parent.events.empty());
 }
 
@@ -329,9 +307,10 @@ TEST_F(ResultSceneTest, NextAfterTheLastChapterReturnsToTheMenu) {
     game.StoryStartKind() = 0;
     game.currentChapter = 24;
     start();
-    decide(0);
+    answer(kDecide);
     EXPECT_EQ(runToReport(), 12);
     EXPECT_EQ(game.ResultReturnChoice(), 3);
+    EXPECT_EQ(game.GetVar("StoryChapter"), -1);
     EXPECT_EQ(saves, 1);
 }
 
@@ -383,35 +362,30 @@ TEST_F(ResultSceneTest, ABestClearTimeAtDifficultyThreeNeedsAWholePlay) {
 TEST_F(ResultSceneTest, ChangingCharactersReturnsToTheChoiceWhenCancelled) {
     game.gameMode = 1;
     game.StoryStartKind() = 2;
+    // After the last chapter the player may change characters.
+    game.SetVar("ResultChapterRank24_1", 2);
     start();
-    decide(1);
-    frame();
-    frame();
+    answer(kTriangle);
+    tick();
+    tick();
     ASSERT_NE(scene->firstChild(), nullptr);
-    EXPECT_FALSE(scene->GetResultUi().elementsActive);
-    // The character select reports its cancel event.
-    scene->postEvent(18);
-    frame();
-    frame();
+    CScriptUi* background = scene->GetResultUi().GetElement("ui_result_bg", 0);
+    EXPECT_FALSE(background->isActive());
+    EXPECT_EQ(game.GetFlag("UseInitialCharacter"), 0);
+    // The character select (its screen missing here) ends as cancelled: the question comes back.
+    for (int i = 0; i < 200 && scene->GetResultUi().state != 5; ++i) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
     EXPECT_EQ(scene->GetState(), TResultScene::kRunning);
-    EXPECT_TRUE(scene->GetResultUi().elementsActive);
+    EXPECT_TRUE(background->isActive());
     EXPECT_EQ(scene->GetResultUi().decision, -1);
-    decide(4);
+    answer(kDecide);
     EXPECT_EQ(runToReport(), 12);
-    EXPECT_EQ(game.ResultReturnChoice(), 4);
+    EXPECT_EQ(game.ResultReturnChoice(), 3) << "a single chapter's story does not go on";
 }
 
 TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter) {
-    TestSupport::TextPackFolder texts;
-    TestSupport::GameTextBlockWriter system;
-    TestSupport::GameTextBlockWriter names;
-    system.add("STATUSUP_MESSAGE_EXC", "%s reached EXC 2 %d %s")
-        .add("STATUSUP_MESSAGE_EXC", "%s reached EXC 3");
-    names.add("PLAYER_NAME", "Eko").add("PLAYER_NAME", "Venn");
-    for (const char* language : {"ja", "en"}) {
-        texts.addGameTexts(language, {system, names});
-    }
-    texts.boot();
     game.gameMode = 1;
     game.StoryStartKind() = 2;
     game.SetVar("ResultExp", 1500);
@@ -423,15 +397,15 @@ TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter
 // The whole road: the stage scene ends with the mission won, the controller starts the result scene,
 // the player returns to the menu and the save data manager writes the image to the save file.
 TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFile) {
-    auto* manager = new TSaveDataManager(&game, &catalog);
+    auto* manager = new TSaveDataManager(&game, &variableCatalog);
     parent.appendChild(manager);
     manager->BindHandlers(&hub);
     auto* controller = new TControlScene(&game);
     parent.appendChild(controller);
-    frame();
+    tick();
     ASSERT_NE(controller->firstChild(), nullptr);
     controller->firstChild()->setState(Xellib::Task::Finished);
-    frame();
+    tick();
     game.gameMode = 1;
     game.StoryStartKind() = 2;
     game.currentChapter = 5;
@@ -440,8 +414,9 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     game.SetVar("ResultExp", 120);
     controller->postEvent(TControlScene::kStageEnded);
     TResultScene* result = nullptr;
-    for (int i = 0; i < 30; ++i) {
-        frame();
+    for (int i = 0; i < 20000; ++i) {
+        tick();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
         for (Xellib::Task* child = controller->firstChild(); child != nullptr; child = child->nextSibling()) {
             result =
                 dynamic_cast<TResultScene*>(child) != nullptr ? dynamic_cast<TResultScene*>(child) : result;
@@ -452,11 +427,12 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     }
     ASSERT_NE(result, nullptr);
     ASSERT_EQ(result->GetState(), TResultScene::kRunning);
-    result->GetResultUi().decision = 2;
+    ASSERT_TRUE(confirmThrough(result->GetResultUi(), [this] { tick(); }));
+    press(kCancel);
     // The controller goes on to the menu; that scene is not run here.
     TMenuScene* menu = nullptr;
     for (int i = 0; i < 10 && menu == nullptr; ++i) {
-        frame();
+        tick();
         for (Xellib::Task* child = controller->firstChild(); child != nullptr; child = child->nextSibling()) {
             menu = dynamic_cast<TMenuScene*>(child) != nullptr ? dynamic_cast<TMenuScene*>(child) : menu;
         }
@@ -465,7 +441,7 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     menu->setState(Xellib::Task::Finished);
     std::vector<std::uint8_t> saved;
     for (int i = 0; i < 4000; ++i) {
-        frame();
+        tick();
         std::ifstream in("savedata/SAVEDATA", std::ios::binary);
         saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (saved.size() == CGameCom::kSaveImageSize) {
@@ -481,7 +457,7 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     EXPECT_EQ(std::memcmp(saved.data(), game.GetSaveImage(), saved.size()), 0);
     EXPECT_EQ(game.GetVar("PlayerMoney"), 1000 + 10 + 50);
     EXPECT_EQ(game.GetVar("ResultChapterScore05_1"), 10);
-    EXPECT_EQ(game.ResultReturnChoice(), 2);
+    EXPECT_EQ(game.ResultReturnChoice(), 3);
 }
 
 } // namespace

@@ -120,13 +120,10 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(CEnemyManager::GetCurrent(), nullptr);
     EXPECT_EQ(GetCurrentGadgetManager(), nullptr);
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);
-    ASSERT_TRUE(runUntil([&] {
-        TResultScene* result = findChild<TResultScene>(loader->GetControlScene());
-        return result != nullptr && result->GetState() == TResultScene::kRunning;
-    }));
+    ASSERT_TRUE(runUntil([&] { return findChild<TResultScene>(loader->GetControlScene()) != nullptr; }));
 
-    // The player leaves the result for the menu; the save data manager writes the game image.
-    findChild<TResultScene>(loader->GetControlScene())->GetResultUi().decision = 2;
+    // Without a result screen in the data the result leaves for the menu by itself; the save data
+    // manager writes the game image.
     std::vector<std::uint8_t> saved;
     ASSERT_TRUE(runUntil([&] {
         std::ifstream in("savedata/SAVEDATA", std::ios::binary);

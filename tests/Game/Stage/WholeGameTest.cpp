@@ -38,7 +38,8 @@ protected:
 };
 
 // The scene chain from the boot to a saved result: the notices and the title answer a button; the menu
-// choices, the story choice, the experience and the flow's "Trigger" are set here, so this shows the
+// choices, the story choice, the experience and the flow's "Trigger" are set here (the data has no
+// result screen, so the result goes on by itself), so this shows the
 // scenes following one another, the loading screen going by itself, and the game image reaching the
 // save file with the experience the heroine gained.
 TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
@@ -67,12 +68,9 @@ TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
 
     game().SetVar("ResultExp", 120);
     game().SetVar("Trigger", 1);
-    TResultScene* result = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        result = findChild<TResultScene>(controller());
-        return result != nullptr && result->GetState() == TResultScene::kRunning;
-    })) << "no result after the stage";
-    result->GetResultUi().decision = 2;
+    ASSERT_TRUE(runUntil([&] { return findChild<TResultScene>(controller()) != nullptr; }))
+        << "no result after the stage";
+    // The stage data has no result screen: the result leaves for the menu by itself.
     std::vector<std::uint8_t> saved;
     ASSERT_TRUE(runUntil([&] {
         std::ifstream in("savedata/SAVEDATA", std::ios::binary);
