@@ -140,8 +140,12 @@ public:
 
     // Story position and stage selection. The selected id is the chapter in modes 1 and 5 and the
     // survival and mission list entry in modes 2 and 3; other modes have none.
+    static constexpr std::int32_t kChapterCount = 25;
+    static constexpr std::int32_t kMissionCount = 20;
     void SetSelectingStageId(std::int32_t id);
+    // The saved id limited to the chapters (0..24) or the missions (0..19).
     std::int32_t GetSelectingStageId() const;
+    std::int32_t GetSelectingChapterId() const;
     void ResetStoryProgress();
     bool IsStoryPointChanged(std::int32_t chapter) const;
     void StoreFlowStep();

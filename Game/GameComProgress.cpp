@@ -92,12 +92,17 @@ void CGameCom::SetSelectingStageId(std::int32_t id) {
     }
 }
 
+std::int32_t CGameCom::GetSelectingChapterId() const {
+    // A damaged save must not name a stage outside the lists (flow script names are made from it).
+    return std::clamp(GetVar("SelectingChapterId"), 0, kChapterCount - 1);
+}
+
 std::int32_t CGameCom::GetSelectingStageId() const {
     if (gameMode == 1 || gameMode == 5) {
-        return GetVar("SelectingChapterId");
+        return GetSelectingChapterId();
     }
     if (gameMode == 2 || gameMode == 3) {
-        return GetVar("SelectingMissionId");
+        return std::clamp(GetVar("SelectingMissionId"), 0, kMissionCount - 1);
     }
     return 0;
 }
@@ -169,11 +174,11 @@ void CGameCom::SetMissionResult(std::int32_t mission, std::int32_t value, std::i
 }
 
 std::int32_t CGameCom::CountOpenChapters() const {
-    return countFlags(*this, "OpenChapter%02d", 25);
+    return countFlags(*this, "OpenChapter%02d", kChapterCount);
 }
 
 std::int32_t CGameCom::CountOpenMissions() const {
-    return countFlags(*this, "OpenMission%02d", 20);
+    return countFlags(*this, "OpenMission%02d", kMissionCount);
 }
 
 void CGameCom::AddStatCount(std::int32_t index) {

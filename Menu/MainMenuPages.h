@@ -4,27 +4,6 @@
 
 class CMainMenuUiCtrl;
 
-// The practice page the main menu hosts for the practice task.
-// Least form: opened and closed by the player's decide (result 0, start practice) or cancel (result 1)
-// on the page; its settings, texts and elements come with the practice menu. Update thread.
-class CPracticePage {
-public:
-    void Bind(CMainMenuUiCtrl* controller) { _controller = controller; }
-    void Open() {
-        state = 0;
-        result = -1;
-    }
-    void Update();
-
-    // -1 once closed.
-    std::int32_t state = -1;
-    // 0 start practice, any other value cancel.
-    std::int32_t result = -1;
-
-private:
-    CMainMenuUiCtrl* _controller = nullptr;
-};
-
 // The gallery page the main menu hosts for the gallery task.
 // Least form: opened by the task and closed by the player's cancel; its pages and viewers come with
 // the gallery. Update thread.

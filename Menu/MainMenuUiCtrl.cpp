@@ -68,14 +68,6 @@ void setMenuTitle(std::int32_t title) {
 
 } // namespace
 
-void CPracticePage::Update() {
-    const Xellib::Pad pad(0);
-    if (state != -1 && (pad.pressed & (kDecide | kCancel)) != 0) {
-        result = (pad.pressed & kDecide) != 0 ? 0 : 1;
-        state = -1;
-    }
-}
-
 void CGalleryMenu::Update(float) {
     if (state != -1 && (Xellib::Pad(0).pressed & kCancel) != 0) {
         state = -1;
@@ -119,7 +111,7 @@ void CMainMenuUiCtrl::Setup() {
             menuList.sakura[i] = GetElement(kSakura[i], 0);
         }
         BindMenuList();
-        practicePage.Bind(this);
+        practicePage.Bind(_owner, this);
         galleryPage.Setup(this);
         background.Bind(this, _owner, _catalog);
         preparationPanel.Init();
@@ -176,7 +168,7 @@ void CMainMenuUiCtrl::StartMainMenu() {
     background.StartScroll(true);
     UpdateScreen(0.0f);
     _owner->chapterNameState = 0;
-    _owner->currentChapter = _owner->GetVar("SelectingChapterId");
+    _owner->currentChapter = _owner->GetSelectingChapterId();
 }
 
 void CMainMenuUiCtrl::ResetMainMenu() {

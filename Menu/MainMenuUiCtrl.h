@@ -3,6 +3,7 @@
 #include "Menu/MainMenuBackground.h"
 #include "Menu/MainMenuPages.h"
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/PracticePage.h"
 #include "Menu/SaveDataPanel.h"
 
 #include <array>

@@ -1,9 +1,12 @@
 #pragma once
-// The small menu screens the menu tasks open and wait on. Least form: each keeps the open flag, sub-state
-// and state of CMenuScreenState (the player closes a screen by its state becoming -1) and counts its
-// openings; the screens' lists, pages and input come with the menu screens. Update thread.
+// The menu screens the menu tasks open and wait on. Least form (the quest, music, options, ranking and
+// equipment screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
+// screen by its state becoming -1) and counts its openings; the screens' lists, pages and input come with the
+// menu screens. Update thread.
 
+#include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/StoryMenu.h"
 
 #include <cstdint>
 #include <string>
@@ -59,57 +62,78 @@ public:
     std::int32_t detailState = -1;
 };
 
-// The story-mode screen: story menu (sub-screen 0) and chapter select (1).
+// The story-mode screen ("GameMode"): page 0 the story menu, page 1 the story chapter select. The
+// controller turns the pages itself: Chapter select opens the chapter select (game mode 5), leaving it
+// brings the story menu back (game mode 1). The story mode task reads the page, the menu's result and
+// the list's state and result. Update thread.
 class CGameModeUiCtrl : public CMenuScreen<CGameModeUiCtrl> {
 public:
+    static constexpr UI_LAYER kPriority = 899;
     // Story menu decisions.
     enum Decision : std::int32_t { kNone = -1, kNewGame = 0, kContinue = 1, kChapterSelect = 2, kBack = 4 };
+
+    explicit CGameModeUiCtrl(CGameCom* owner = nullptr) : CMenuScreen(owner) {}
+    ~CGameModeUiCtrl() override;
+
+    // Empties the screen; page -1.
+    void Init() override;
+    // Builds at 899 and binds both pages; a missing element raises "invalid unordered_map<K, T> key"
+    // and leaves the screen unbuilt.
+    void Setup() override;
+    void UpdateScreen(float dt) override;
+
+    // The mode task's names of the two pages' openings.
     void OpenStoryMenu() {
         shown = true;
-        storyDecision = kNone;
-        ++storyMenuOpens;
+        storyMenu.Open();
     }
-    // The player's choice on the story menu, with what the menu itself does for it: a new game takes the
-    // difficulty chosen with it and starts the story over, continue applies the saved chapter selection;
-    // both write the story start kind.
-    void ChooseStory(CGameCom& game, std::int32_t decision, std::int32_t newGameDifficulty);
     void OpenChapterSelect() {
         shown = true;
-        chapterListState = 0;
-        chapterDecision = -1;
-        ++chapterSelectOpens;
+        chapterList.OpenChapterSelect();
     }
+    // The story menu's choice of New Game (with a difficulty) or Continue, as the menu itself makes it.
+    void ChooseStory(CGameCom& game, std::int32_t decision, std::int32_t newGameDifficulty);
 
-    std::int32_t subScreen = 0;
-    std::int32_t storyDecision = kNone;
-    // -1 closed; decision 1 chosen, -1 cancelled.
-    std::int32_t chapterListState = -1;
-    std::int32_t chapterDecision = -1;
-    std::int32_t storyMenuOpens = 0;
-    std::int32_t chapterSelectOpens = 0;
+    // -1 after Init, 0 story menu, 1 chapter select.
+    std::int32_t page = -1;
+    CStoryMenu storyMenu;
+    CChapterList chapterList;
+
+    // The mode task's names.
+    std::int32_t& subScreen = page;
+    std::int32_t& storyDecision = storyMenu.result;
+    std::int32_t& chapterListState = chapterList.state;
+    std::int32_t& chapterDecision = chapterList.result;
 };
 
-// The survival and mission screen.
+// The survival and mission select ("GameMode"): one chapter list in its survival flavour, the first
+// entry the survival run. The survival mode task sets the page 0 when it opens the list. Update thread.
 class CSurvivalUiCtrl : public CMenuScreen<CSurvivalUiCtrl> {
 public:
+    static constexpr UI_LAYER kPriority = 899;
+
+    explicit CSurvivalUiCtrl(CGameCom* owner = nullptr) : CMenuScreen(owner) {}
+    ~CSurvivalUiCtrl() override;
+
+    void Init() override;
+    // Builds at 899 and binds the list; a missing element raises "invalid unordered_map<K, T> key" and
+    // leaves the screen unbuilt.
+    void Setup() override;
+    void UpdateScreen(float dt) override;
     void OpenSurvivalSelect() {
         shown = true;
-        listState = 0;
-        listDecision = 0;
-        ++opens;
+        chapterList.OpenSurvivalSelect();
     }
-    // 0 running, 1 cancelled, 2 chosen (the list's decision 1 once it has closed).
-    std::int32_t GetResult() const {
-        if (listState != -1) {
-            return 0;
-        }
-        return listDecision == 1 ? 2 : 1;
-    }
+    // 0 still choosing, 1 left (or never opened), 2 start.
+    std::int32_t GetResult() const;
 
-    std::int32_t subScreen = 0;
-    std::int32_t listState = -1;
-    std::int32_t listDecision = 0;
-    std::int32_t opens = 0;
+    std::int32_t page = -1;
+    CChapterList chapterList;
+
+    // The mode task's names.
+    std::int32_t& subScreen = page;
+    std::int32_t& listState = chapterList.state;
+    std::int32_t& listDecision = chapterList.result;
 };
 
 // The equipment screen; fills the preparation panel's texts.

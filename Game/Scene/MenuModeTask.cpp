@@ -3,7 +3,11 @@
 #include "Game/Load.h"
 #include "Menu/MenuCtrlBase.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
+
+#include <exception>
+#include <string>
 
 bool IsInfoWindowSettled() {
     const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
@@ -49,6 +53,16 @@ void CMenuModeTask::BuildScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, st
     catalog.MarkAllDone();
     screen.Setup();
     PostStep(step);
+}
+
+void CMenuModeTask::BuildScreenOrRefuse(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step) {
+    try {
+        BuildScreen(screen, catalog, step);
+    } catch (const std::exception& error) {
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string((screen.GetScreenName() + " refused: " + error.what()).c_str()));
+        PostStep(step);
+    }
 }
 
 void CMenuModeTask::OpenWhenInfoWindowSettled() {

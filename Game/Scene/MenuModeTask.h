@@ -44,6 +44,9 @@ protected:
     void LoadScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, const char* name, std::int32_t event);
     // The loaded catalogue's entries done, the screen built, then the step.
     void BuildScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step);
+    // The same for a screen the mode can run without: a screen its data cannot build is refused with a
+    // log line and left unbuilt (it shows nothing), and the step still comes.
+    void BuildScreenOrRefuse(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step);
     // The common opening: with last event 3, once the info window has settled, closes it and posts 4.
     void OpenWhenInfoWindowSettled();
     // While the last event is 5: updates the screen with the display frame step and posts the step once

@@ -52,7 +52,7 @@ std::int32_t TStoryMode::Step(std::int32_t number) {
         LoadScreen(_screen, _catalog, "GameMode", 2);
         return Idle;
     case 2:
-        BuildScreen(_screen, _catalog, 3);
+        BuildScreenOrRefuse(_screen, _catalog, 3);
         return Idle;
     case 3:
         _screen.OpenStoryMenu();

@@ -234,7 +234,8 @@ TEST_F(BootFixture, ARefusedSaveIsReplacedOnceThePlayerConfirmsTheMessageAndTheT
     EXPECT_NE(boot->GetStepsRun().back(), TFirstLoad::kLastStep) << "not before the answer";
     EXPECT_EQ(window->mode, 0);
 
-    // The player taps the decide button through the message and the notices.
+    // The player taps the decide button through the message and the notices until the title screen waits
+    // for its key.
     Xellib::UnifiedPadRow& pad = Xellib::UnifiedPad::getInstance()->state().rows[0];
     bool title = false;
     for (int i = 0; i < 5000 && !title; ++i) {
@@ -242,7 +243,8 @@ TEST_F(BootFixture, ARefusedSaveIsReplacedOnceThePlayerConfirmsTheMessageAndTheT
         frame();
         for (Xellib::Task* scene = boot->GetControlScene()->firstChild(); scene != nullptr;
              scene = scene->nextSibling()) {
-            title = title || dynamic_cast<TTitleScene*>(scene) != nullptr;
+            auto* shown = dynamic_cast<TTitleScene*>(scene);
+            title = title || (shown != nullptr && shown->GetStep() == 5 && shown->GetTitleUi().IsBuilt());
         }
     }
     pad.pressed = pad.held = 0;

@@ -39,6 +39,17 @@ protected:
         element(screen, {.name = "chara_line",
                          .joints = {"j_chara_line_top", "chara_illust"},
                          .animations = {Anim("moveRight", 30), Anim("moveLeft", 30)}});
+        element(screen, {.name = "practice_base", .animations = {Anim("in", 6), Anim("out", 6)}});
+        for (const auto& [panel, count] : {std::pair{"menu_panel_03", 5}, std::pair{"menu_panel_00", 3}}) {
+            for (int i = 0; i < count; ++i) {
+                element(screen, {.name = panel,
+                                 .index = i,
+                                 .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true),
+                                                Anim("left", 3), Anim("right", 3)}});
+            }
+        }
+        element(screen, {.name = "menu_panel_start",
+                         .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true)}});
         screenFile(screen, "menu_chara_illust");
         imagePack("Steam_MainMenu", {"ui_mainmenu_list_outframe_steam"});
         imagePack("menu_chara_illust",
@@ -52,7 +63,7 @@ protected:
         }
         areas[20] = {100, 100, 700, 580};
         touchAreas(areas);
-        GameTextBlockWriter system;
+        GameTextBlockWriter& system = systemTexts;
         for (int i = 0; i < 8; ++i) {
             system.add("MAINMENU_ITEM", "entry " + std::to_string(i));
         }
@@ -65,9 +76,6 @@ protected:
             .add("LEVEL_FORMAT", "Lv %d")
             .add("PLAYTIME_TITLE", "Time")
             .add("MONEY_TITLE", "Money");
-        for (const char* language : {"ja", "en"}) {
-            files.addGameTexts(language, {system});
-        }
     }
     void releaseScreens() override { menu.Release(); }
 
@@ -77,6 +85,9 @@ protected:
         for (const std::string& pack : {std::string(kModels), std::string(kMotions),
                                         std::string("Steam_MainMenu"), std::string("menu_chara_illust")}) {
             files.addPack(pack, packs[pack]);
+        }
+        for (const char* language : {"ja", "en"}) {
+            files.addGameTexts(language, {systemTexts, nameTexts});
         }
         files.boot();
     }
@@ -90,6 +101,9 @@ protected:
     }
     CScriptUi* item(int entry) { return menu.menuList.items[static_cast<std::size_t>(entry)]; }
 
+    // The texts of categories 0 and 1, written when the menu loads.
+    GameTextBlockWriter systemTexts;
+    GameTextBlockWriter nameTexts;
     // The money text's format as the text table holds it.
     std::string moneyFormat = "%d G";
     TextPackFolder files;

@@ -438,4 +438,13 @@ TEST_F(MainMenuHostileTextTest, AMoneyFormatAskingForTextsShowsThemAsTextWithinI
     EXPECT_EQ(shown.size(), 63u) << "cut at the text's buffer";
 }
 
+TEST_F(MainMenuTest, ADamagedSavedChapterIsLimitedToTheChaptersWhenTheMenuFirstOpens) {
+    setUpMenu();
+    for (const auto& [saved, selected] : {std::pair{99, 24}, std::pair{-7, 0}, std::pair{6, 6}}) {
+        game.SetVar("SelectingChapterId", saved);
+        menu.StartMainMenu();
+        EXPECT_EQ(game.currentChapter, selected) << saved;
+    }
+}
+
 } // namespace

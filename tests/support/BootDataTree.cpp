@@ -282,12 +282,10 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 pack.add(resource.name, "bin", resource.bytes);
             }
         }
-        if (titleScreen) {
-            addTitleScreen(name, pack);
-        }
+        addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
-    if (titleScreen) {
+    {
         DataPackWriter logos;
         for (const char* item : {"xellogo1920x1080", "Vintoral1920x1080", "YEBIS", "criware1920x1080sw"}) {
             logos.add(item, "qmt2", dataTextureImage(1));

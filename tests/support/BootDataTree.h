@@ -24,16 +24,15 @@ bool loadEffectTexturePack(CFileCatalog& catalog, const std::vector<std::string>
 
 // The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
 // "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,
-// the text packs and the packs and sound data the boot requests. Shared by the boot tests, the smoke
-// test and the sample data that tools/run.sh lays out for a first run.
+// the text packs and the packs and sound data the boot requests, the common screen and the title
+// screen with its boot logos and images. Shared by the boot tests, the smoke test and the sample data
+// that tools/run.sh lays out for a first run.
 class BootDataTree {
 public:
     // Font files whose glyph table is left out (by font set name), so its loading fails.
     std::vector<std::string> missingFontTables;
     // Leaves "XmlScript.cat" out of the tree.
     bool withoutDocuments = false;
-    // The title screen's scene, boot logos and images; without them the title passes at once.
-    bool titleScreen = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
     int gameCommonEntries = 3;
 

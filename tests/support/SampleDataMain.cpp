@@ -7,9 +7,7 @@
 
 int main(int argc, char** argv) {
     try {
-        TestSupport::StageDataTree tree;
-        tree.titleScreen = true; // the program shows its real title
-        tree.write(argc > 1 ? argv[1] : ".");
+        TestSupport::StageDataTree().write(argc > 1 ? argv[1] : ".");
     } catch (const std::exception& error) {
         std::fprintf(stderr, "sabrelune_sample_data: %s\n", error.what());
         return 1;

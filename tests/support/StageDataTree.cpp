@@ -253,7 +253,6 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("UseInitialCharacter", 0)
             .flag("OpenTutorial03", 0);
     };
-    boot.titleScreen = titleScreen;
     boot.write(folder);
     if (fighters) {
         // Read by the engine root task at boot.

@@ -29,8 +29,6 @@ public:
     std::vector<std::int32_t> storyAreaFields = {0, 0, 1};
     // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150.
     std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
-    // The boot data carries the title screen (its scene, boot logos and images).
-    bool titleScreen = false;
     // The stage's "ClearSceneFlow" default.
     std::int32_t clearSceneFlow = 0;
     // The stage's "MaxSurvivalWave" default.

@@ -19,6 +19,11 @@ public:
         _entries.push_back({group, key, std::bit_cast<std::uint32_t>(value), {}, false});
         return *this;
     }
+    // An int as the entry's first number.
+    StartSettingsWriter& integer(const char* group, const char* key, std::int32_t value) {
+        _entries.push_back({group, key, static_cast<std::uint32_t>(value), {}, false, true});
+        return *this;
+    }
     StartSettingsWriter& text(const char* group, const char* key, const char* value) {
         _entries.push_back({group, key, 0, value, true});
         return *this;
@@ -35,7 +40,7 @@ public:
             if (e.isText) {
                 doc.string(entry, 2, e.text);
             } else {
-                doc.value(entry, 1, e.bits);
+                doc.value(entry, e.isFirst ? 0 : 1, e.bits);
             }
         }
         return doc.build();
@@ -54,6 +59,7 @@ private:
         std::uint32_t bits;
         std::string text;
         bool isText;
+        bool isFirst = false;
     };
     std::vector<Entry> _entries;
 };

@@ -67,7 +67,7 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
     ASSERT_TRUE(runUntil(
         [&] {
             survival = findChild<TSurvival>(menu);
-            return survival != nullptr && survival->GetScreen().opens == 1;
+            return survival != nullptr && survival->GetScreen().listState == 0;
         },
         100))
         << "the info window never settled";

@@ -55,7 +55,7 @@ TEST_F(MenuModesTest, BeforeTheFinalChapterIsClearedNewGameAndContinueStartAtOnc
         auto* story = new TStoryMode(&game);
         parent.appendChild(story);
         frames(6);
-        ASSERT_EQ(story->GetScreen().storyMenuOpens, 1);
+        ASSERT_EQ(story->GetScreen().storyMenu.state, 0) << "the story menu is open";
         story->GetScreen().storyDecision = c.decision;
         EXPECT_EQ(untilReport(), c.report);
         EXPECT_EQ(select(story), nullptr);
@@ -82,7 +82,8 @@ TEST_F(MenuModesTest, AfterTheFinalChapterTheStoryGoesThroughTheSelectAndCancels
     EXPECT_TRUE(parent.events.empty());
     answer(story, 6);
     EXPECT_EQ(game.gameMode, 1);
-    EXPECT_EQ(story->GetScreen().storyMenuOpens, 2);
+    EXPECT_EQ(story->GetScreen().page, 0);
+    EXPECT_EQ(story->GetScreen().storyDecision, CGameModeUiCtrl::kNone) << "the story menu opens again";
 
     // A chapter chosen in the chapter select.
     story->GetScreen().subScreen = 1;
@@ -93,7 +94,8 @@ TEST_F(MenuModesTest, AfterTheFinalChapterTheStoryGoesThroughTheSelectAndCancels
     EXPECT_EQ(select(story)->GetRequest().cancelEvent, 7);
     answer(story, 7);
     EXPECT_EQ(game.gameMode, 5);
-    EXPECT_EQ(story->GetScreen().chapterSelectOpens, 1);
+    EXPECT_EQ(story->GetScreen().page, 1);
+    EXPECT_EQ(story->GetScreen().chapterListState, 0) << "the chapter select opens again";
     story->GetScreen().chapterListState = -1;
     story->GetScreen().chapterDecision = 1;
     frames(4);
@@ -113,7 +115,7 @@ TEST_F(MenuModesTest, SurvivalShowsItsTutorialOnceAndAMissionAsksForTheFlowChara
         parent.appendChild(survival);
         frames(8);
         EXPECT_EQ(game.GetFlag("OpenTutorial15"), 1);
-        EXPECT_EQ(survival->GetScreen().opens, 1);
+        EXPECT_EQ(survival->GetScreen().listState, 0) << "the list is open";
         // The first time the tutorial holds the list until the player has gone through it; stepping back
         // from its first page does not close it.
         const bool first = c.mode == 3;

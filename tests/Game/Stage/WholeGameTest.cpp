@@ -1,8 +1,10 @@
 #include "tests/Game/Stage/StageFixture.h"
 
+#include "Game/Scene/LicenseScene.h"
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Scene/StoryMode.h"
+#include "Game/Scene/TitleScene.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
@@ -45,20 +47,30 @@ protected:
 TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
     boot();
     TMenuScene* menu = nullptr;
+    std::int32_t lastPage = -1;
+    bool titleShown = false;
     ASSERT_TRUE(tapUntil([&] {
         closeNotice();
+        if (TLicenseScene* notices = findChild<TLicenseScene>(controller())) {
+            lastPage = std::max(lastPage, notices->GetTitleUi().warning.state);
+        }
+        if (TTitleScene* title = findChild<TTitleScene>(controller())) {
+            titleShown = titleShown || (title->GetTitleUi().IsBuilt() && title->GetStep() == 5);
+        }
         menu = findChild<TMenuScene>(controller());
         return menu != nullptr && menu->GetState() == 3;
     })) << "the menu never waited for a choice: "
         << (menu != nullptr ? menu->GetState() : -9);
     press(false);
+    EXPECT_EQ(lastPage, 4) << "the warning's pages came in and went out";
+    EXPECT_TRUE(titleShown) << "the title screen waited for the key";
 
     menu->GetMainMenu().selection = 1;
     menu->GetMainMenu().listState = -1;
     TStoryMode* story = nullptr;
     ASSERT_TRUE(runUntil([&] {
         story = findChild<TStoryMode>(menu);
-        return story != nullptr && story->GetScreen().storyMenuOpens == 1;
+        return story != nullptr && story->GetScreen().storyMenu.state == 0;
     }));
     story->GetScreen().ChooseStory(game(), CGameModeUiCtrl::kNewGame, 1);
     TGameScene* scene = nullptr;

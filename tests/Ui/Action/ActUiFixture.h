@@ -10,6 +10,7 @@
 #include "tests/support/PlayerVariables.h"
 #include "tests/support/ScriptVariableWriter.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,18 @@ protected:
         TestSupport::DeclareHudVariables(pack);
         pack.region("tmp_var").i32("MissionSuccess", 0).flag("PlayingDemo", 0);
         pack.region("play_var").i32("NowSurvivalWave", 0).i32("SelectingMissionId", 0);
+        // The records the chapter entries read.
+        for (const char* kind : {"Chapter", "Mission"}) {
+            for (int number = 0; number < 26; ++number) {
+                for (int difficulty = 0; difficulty <= 4; ++difficulty) {
+                    for (const char* what : {"Score", "Time"}) {
+                        char name[64];
+                        std::snprintf(name, sizeof name, "Result%s%s%02d_%d", kind, what, number, difficulty);
+                        pack.region("play_var").i32(name, 0);
+                    }
+                }
+            }
+        }
         pack.keyConfig();
         pack.options();
         ASSERT_TRUE(pack.bind(game, variableCatalog));
