@@ -80,6 +80,10 @@ void CPauseCharaSelect::Open() {
             cursor = i;
         }
     }
+    // The pages read the variable as the heroine they show: it names the one in front.
+    if (count > 0 && _game != nullptr) {
+        _game->SetVar("CharacterCursor", slots[std::size_t(cursor)].character);
+    }
     for (std::int32_t i = 0; i < count; ++i) {
         Slot& slot = slots[std::size_t(i)];
         slot.selected = i == cursor;

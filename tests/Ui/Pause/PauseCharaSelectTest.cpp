@@ -16,23 +16,13 @@ using TestSupport::Anim;
 constexpr std::uint32_t kRight = 1u << 1;
 constexpr std::uint32_t kLeft = 1u << 3;
 
-// The player status element carrying the carousel's joints, the three heroine slots and the arrow.
+// The pause screen's player status element carrying the carousel's joints, the three heroine slots and
+// the arrow.
 class PauseCharaSelectTest : public TestSupport::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        const char* pause = "Pause";
-        element(pause, {.name = "ui_pause_playerStatus",
-                        .joints = {"j_character00", "j_character01", "j_character02", "j_arrow"}});
-        for (int i = 0; i < 3; ++i) {
-            element(pause, {.name = "ui_pause_playerStatus_chara00",
-                            .index = i,
-                            .joints = {"character"},
-                            .animations = {Anim("on", 5), Anim("off", 5)}});
-        }
-        element(pause, {.name = "ui_pause_select_arrow"});
-        imagePack("status_chara",
-                  {"ui_pause_character_eko", "ui_pause_character_venn", "ui_pause_character_oru"});
+        pauseScreen();
         variables.region("tmp_var").i32("CharacterCursor", 0);
         loadScreens();
         screen.Load(&catalog, "Pause");
@@ -45,7 +35,7 @@ protected:
     void open(const std::vector<int>& heroines, std::int32_t cursorVariable = 0) {
         for (int character = 0; character < 3; ++character) {
             const bool on = std::find(heroines.begin(), heroines.end(), character) != heroines.end();
-            game.SetVar(("OpenCharacter0" + std::to_string(character)).c_str(), on ? 1 : 0);
+            game.SetFlag(("OpenCharacter0" + std::to_string(character)).c_str(), on ? 1 : 0);
         }
         game.SetVar("CharacterCursor", cursorVariable);
         select.Open();
@@ -113,8 +103,7 @@ TEST_F(PauseCharaSelectTest, OneStepTurnsEverySlotOnePlaceAndStoresTheHeroine) {
             EXPECT_NEAR(after[i], c.after[i], 1e-5f) << i;
         }
         const std::int32_t character = c.heroines[static_cast<std::size_t>(c.cursor)];
-        EXPECT_EQ(game.GetVar("CharacterCursor"), c.heroines.size() > 1 ? character : 0)
-            << "the heroine's number, not the slot's";
+        EXPECT_EQ(game.GetVar("CharacterCursor"), character) << "the heroine's number, not the slot's";
         EXPECT_EQ(sounds.audio->startsOn(5), starts + (c.heroines.size() > 1 ? 1 : 0)) << "one cursor sound";
     }
 }
@@ -158,6 +147,8 @@ TEST_F(PauseCharaSelectTest, TheSavedHeroineOpensInFrontAndADamagedOneOnAPresent
         EXPECT_EQ(select.cursor, c.cursor);
         EXPECT_NEAR(select.slots[static_cast<std::size_t>(c.cursor)].angle, 0.0f, 1e-6f) << "in front";
         EXPECT_TRUE(select.slots[static_cast<std::size_t>(c.cursor)].selected);
+        EXPECT_EQ(game.GetVar("CharacterCursor"), c.heroines[static_cast<std::size_t>(c.cursor)])
+            << "the pages show the heroine in front";
     }
     open({});
     EXPECT_EQ(select.count, 0);

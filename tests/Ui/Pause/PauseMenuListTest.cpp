@@ -27,20 +27,7 @@ class PauseMenuListTest : public TestSupport::ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        const char* pause = "Pause";
-        element(pause, {.name = "ui_smaphZoom_layout",
-                        .joints = {"j_smaphBind_bind", "j_smaphBind_bind02"},
-                        .animations = {Anim("in_h", 5), Anim("out_h", 5)}});
-        element(pause, {.name = "ui_pause_smaph",
-                        .joints = {"j_pause"},
-                        .animations = {Anim("in", 5), Anim("out", 5), Anim("in_h", 5), Anim("out_h", 5)}});
-        element(pause, {.name = "ui_pause_pause", .parent = "ui_pause_smaph", .parentJoint = "j_pause"});
-        for (int i = 0; i < 12; ++i) {
-            element(pause, {.name = "ui_pause_pause_icon00",
-                            .index = i,
-                            .animations = {Anim("on", 3)},
-                            .parent = "ui_pause_pause"});
-        }
+        pauseScreen();
         std::vector<std::array<std::int32_t, 4>> areas(211, {0, 0, 0, 0});
         for (int cell = 0; cell < 12; ++cell) {
             const int left = 100 + cell % 3 * 200;
