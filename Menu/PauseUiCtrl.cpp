@@ -1,6 +1,7 @@
 #include "Menu/PauseUiCtrl.h"
 
 #include "Game/GameCom.h"
+#include "Menu/OptionUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/TalkWinUi.h"

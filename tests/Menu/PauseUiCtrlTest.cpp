@@ -1,6 +1,7 @@
 #include "Menu/PauseUiCtrl.h"
 
 #include "Game/GameCom.h"
+#include "Menu/OptionUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiRoot.h"
@@ -231,8 +232,9 @@ TEST_F(PauseUiCtrlTest, ThePhoneZoomBorrowsAWindowAndGivesItBackWhenItEnds) {
     for (CMenuCtrlBase* screen : std::initializer_list<CMenuCtrlBase*>{&option, &quest, &music}) {
         screen->Init();
     }
+    // Only the options window the zoom borrows: its elements, not the whole options screen.
     option.Load(&catalog, "option");
-    option.Setup();
+    option.Build(COptionUiCtrl::kPriority);
     quest.Load(&catalog, "Quest");
     quest.Setup();
     music.Load(&catalog, "Music");

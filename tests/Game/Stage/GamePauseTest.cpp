@@ -210,8 +210,28 @@ TEST_F(GamePauseTest, RestartAndRetireLeaveWithoutSaving) {
 
 TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
     open();
-    visit<TOption, COptionUiCtrl>(8, TGamePause::kOption,
-                                  [&] { EXPECT_EQ(screen.state, CPauseUiCtrl::kOption) << "zoomed in"; });
+    // This stage's data has no options screen: it stays unbuilt and the options come straight back.
+    pick(8);
+    bool ran = false;
+    bool zoomed = false;
+    for (int i = 0; i < 30 && !(ran && pause->GetPauseState() == TGamePause::kMenu); ++i) {
+        tick();
+        ran = ran || findChild<TOption>(pause) != nullptr;
+        zoomed = zoomed || screen.state == CPauseUiCtrl::kOption;
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(zoomed);
+    ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+    frames(8);
+    EXPECT_EQ(findChild<TOption>(pause), nullptr);
+    EXPECT_EQ(COptionUiCtrl::GetInstance(), nullptr) << "released";
+    EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
+    for (int i = 0; i < 2; ++i) {
+        input(TestSupport::kPadUp);
+    }
+    for (int i = 0; i < 2; ++i) {
+        input(TestSupport::kPadLeft);
+    }
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
     visit<TQuest, CQuestUiCtrl>(6, TGamePause::kQuest,
                                 [&] { EXPECT_EQ(screen.state, CPauseUiCtrl::kQuest); });
