@@ -386,7 +386,8 @@ void TFirstLoad::step5() {
             return false;
         });
     }
-    _uiTask->GetPauseUi().Setup();
+    // A damaged pause screen is refused: the game runs without its pause menu.
+    guarded("pause screen", [this] { _uiTask->GetPauseUi().Setup(); });
     appendChild(new TFirstSaveRead(_applicationHub, kLastStep));
 }
 

@@ -1,11 +1,20 @@
 #pragma once
 
+#include "Menu/MenuPieces.h"
+#include "Ui/Pause/ItemPage.h"
+#include "Ui/Pause/PauseMenuList.h"
+#include "Ui/Pause/SkillListPage.h"
+#include "Ui/UiCtrlBase.h"
+
 #include <cstdint>
+#include <vector>
 
 class CFileCatalog;
+class CGameCom;
 
 // The status pages of the pause screen the equipment mode opens. Least form: the open flag, the page
 // and the closing states (-1 when the player closed the page); the pages come with the menu screens.
+// Opened from the pause menu, a page closes again at its next update.
 struct CStatusScreen {
     void OpenCharacterList() { open(2); }
     void OpenShop() { open(1); }
@@ -13,12 +22,34 @@ struct CStatusScreen {
         open(14);
         playerStatusState = 0;
     }
+    // The pause menu's names.
+    void Setup(CGameCom*, CFileCatalog*, CMenuCtrlBase*) {}
+    void OpenStatus(bool) {
+        OpenCharacterList();
+        result = 0;
+    }
+    void OpenShop(bool) {
+        OpenShop();
+        result = 0;
+    }
+    void Update(float) {
+        if (listState != -1) {
+            Close();
+            result = -2;
+        }
+    }
+    void Close() {
+        statusOpen = false;
+        listState = -1;
+    }
 
     bool statusOpen = false;
     std::int32_t page = -1;
     // The character list and the shop share one state, the player status has its own.
     std::int32_t listState = -1;
     std::int32_t playerStatusState = -1;
+    // 0 while a page is open, -2 once the player left it.
+    std::int32_t result = 0;
 
 private:
     void open(std::int32_t opened) {
@@ -30,129 +61,105 @@ private:
     }
 };
 
-// The global pause screen. Least form: initialised, loaded ("Pause") and built flags, the active
-// state of its elements, the smartphone frame's zoom, its updates and its status pages, opening and
-// closing the pause menu with its state (the sub-screen the player asked for), the restart and retire
-// requests and the tutorial list's poll state; a zoom out ends at the next update. The screen itself
-// comes with the menu screens. Update thread.
-class CPauseUiCtrl {
+// The pause screen "Pause": the phone-shaped frame with the grid of twelve entries, the pages it opens
+// (status and shop, skill list, items, tutorial list), the restart and retire questions, the free camera
+// and the phone zoom that borrows the options, quest and music windows. Built once at the end of the
+// first load and kept for the run; the pause task opens, drives and closes it, the equipment mode lends
+// its status and skill list pages.
+// Threads: Update thread, except the grid's panel hook (see CPauseMenuList).
+class CPauseUiCtrl : public CMenuCtrlBase {
 public:
-    ~CPauseUiCtrl() {
-        if (s_instance == this) {
-            s_instance = nullptr;
-        }
-    }
-    // Also makes this the global pause screen.
-    void Init() {
-        _initialised = true;
-        s_instance = this;
-    }
-    static CPauseUiCtrl* GetInstance() { return s_instance; }
-    void Update(float) {
-        ++updates;
-        if (state == kOptionClosing || state == kQuestClosing || state == kMusicClosing) {
-            state = kMenu;
-        }
-    }
-    void HideAll() { ++hides; }
-    // The smartphone frame zoomed in around the music window (or the quest window) and out again; the
-    // instant zoom (the character select's) leaves the pause state alone.
-    void OpenSmartphone(bool instant) {
-        smartphone = 1;
-        if (!instant) {
-            state = kMusic;
-        }
-    }
-    void CloseSmartphone(bool instant) {
-        smartphone = 0;
-        if (!instant) {
-            state = kMusicClosing;
-        }
-    }
-    void OpenSmartphoneQuest() {
-        smartphone = 2;
-        state = kQuest;
-    }
-    void CloseSmartphoneQuest() {
-        smartphone = 0;
-        state = kQuestClosing;
-    }
-    // The options zoomed into the frame and out again.
-    void OpenSmartphoneMenu() {
-        smartphone = 3;
-        state = kOption;
-    }
-    void CloseSmartphoneMenu() {
-        smartphone = 0;
-        state = kOptionClosing;
-    }
+    static constexpr UI_LAYER kPriority = 600;
 
-    // Pause states: the menu, the sub-screen the player picked (tutorial list 3, options 6, quest 8,
-    // music 10) and their zoom outs.
+    // Pause states: the grid, the pages and questions it opens, the free camera, the zoomed screens and
+    // their zoom outs.
     enum PauseState : std::int32_t {
         kClosed = -1,
         kMenu = 0,
+        kShop = 1,
+        kStatus = 2,
         kTutorialList = 3,
+        kRestart = 4,
+        kFreeCamera = 5,
         kOption = 6,
         kOptionClosing = 7,
         kQuest = 8,
         kQuestClosing = 9,
         kMusic = 10,
         kMusicClosing = 11,
+        kItem = 12,
+        kRetire = 13,
+        kSkillList = 14,
     };
+
+    explicit CPauseUiCtrl(CGameCom* owner = nullptr);
+    ~CPauseUiCtrl() override;
+    CPauseUiCtrl(const CPauseUiCtrl&) = delete;
+    CPauseUiCtrl& operator=(const CPauseUiCtrl&) = delete;
+
+    // The global pause screen: set by Init, cleared by Release.
+    static CPauseUiCtrl* GetInstance();
+
+    void Init() override;
+    void Release() override;
+    // Also requests the per-language packs "Pause_ja" to "Pause_ko" (the free-camera picture).
+    void Load(CFileCatalog* catalog, const char* screen) override;
+    // Builds at 600 and sets the grid and the pages up; a missing element or image raises
+    // "invalid unordered_map<K, T> key" and leaves the screen unbuilt.
+    void Setup() override;
+    void UpdateScreen(float dt) override;
+    void UpdateMenu(float dt);
+    void UpdateEquipMode(float dt);
+
     // Only on a built screen.
-    void OpenPause() {
-        if (!_built) {
-            return;
-        }
-        open = true;
-        state = kMenu;
-        restartRequested = false;
-        retireRequested = false;
-        ++opens;
-    }
+    void OpenPause();
     // Only on a built, open screen.
-    void Close() {
-        if (!_built || !open) {
-            return;
-        }
-        open = false;
-        state = kClosed;
-        ++closes;
-    }
+    void Close();
+    void HideAll();
+    void SetAllActive(bool active);
+
+    // The phone zoom: another screen's window borrowed into the zoom layout and given back. On an unbuilt
+    // pause screen they do nothing; a window its screen does not have is not borrowed.
+    void OpenSmartphoneOption();
+    void CloseSmartphoneOption();
+    void OpenSmartphoneQuest();
+    void CloseSmartphoneQuest();
+    // Instant: the frame and the layout jump to their poses; no state changes, nothing is borrowed.
+    void OpenSmartphoneMusic(bool instant);
+    void CloseSmartphoneMusic(bool instant);
+    // The pause task's names.
+    void OpenSmartphoneMenu() { OpenSmartphoneOption(); }
+    void CloseSmartphoneMenu() { CloseSmartphoneOption(); }
+    void OpenSmartphone(bool instant) { OpenSmartphoneMusic(instant); }
+    void CloseSmartphone(bool instant) { CloseSmartphoneMusic(instant); }
+
+    bool IsOpen() const { return open; }
+    // The last SetAllActive.
+    bool IsActive() const { return _active; }
+
+    CPauseMenuList menuList;
+    CStatusScreen status;
+    CFreeCameraLogo freeCameraLogo;
+    CTutorialList tutorialList;
+    CItemPage itemPage;
+    CMenuBackground background;
+    CSkillListPage skillListPage;
+    bool open = false;
+    // The render flags of the screen's elements in element-map order while the free camera runs.
+    std::vector<std::uint8_t> savedVisibility;
     std::int32_t state = kClosed;
     bool restartRequested = false;
     bool retireRequested = false;
-    std::int32_t opens = 0;
-    std::int32_t closes = 0;
-    // The tutorial list: 0 waiting, 1 chosen, -1 done; its result -2 cancelled, 1 chosen.
-    struct TutorialList {
-        std::int32_t pollState = 0;
-        std::int32_t result = 0;
-    } tutorialList;
-
-    // The pause menu is shown.
-    bool IsOpen() const { return open; }
-    bool open = false;
-    // 0 out, 1 zoomed onto the music window, 2 onto the quest window, 3 onto the options.
-    std::int32_t smartphone = 0;
-    std::int32_t updates = 0;
-    std::int32_t hides = 0;
-    CStatusScreen status;
-    void Load(CFileCatalog* catalog, const char* screen) {
-        _loaded = catalog != nullptr && screen != nullptr;
-    }
-    void Setup() { _built = _loaded; }
-    void SetAllActive(bool active) { _active = active; }
-
-    bool IsInitialised() const { return _initialised; }
-    bool IsBuilt() const { return _built; }
-    bool IsActive() const { return _active; }
+    bool equipMode = false;
 
 private:
-    bool _initialised = false;
-    bool _loaded = false;
-    bool _built = false;
+    void actOnEntry();
+    void startFreeCamera();
+    void borrow(CUiBase* element);
+    // The phone zooms onto another screen's window (and the common menu title), or back.
+    void zoomIn(std::int32_t zoomed, CUiBase* window);
+    void zoomOut(std::int32_t closing, CUiBase* window);
+    void backToMenu();
+
     bool _active = true;
-    inline static CPauseUiCtrl* s_instance = nullptr;
 };

@@ -499,6 +499,7 @@ void CUiBase::update(float step) {
 
 void CUiBase::sync() {
     ModelAnim::sync();
+    _syncHook(*this);
     UI_WRK::SyncParam& param = _work.sync;
     param.visible = isRendered() ? 1 : 0;
     if (param.visible != 0 && param.drawModel != 0) {

@@ -208,6 +208,8 @@ public:
     void SetDrawTexts(bool on) { _work.sync.drawTexts = on ? 1 : 0; }
     // Hook slots 0 to 5 (see UI_WRK).
     void SetHook(std::int32_t slot, UiHook hook) { _work.hooks.at(std::size_t(slot)) = std::move(hook); }
+    // Called from every sync step, shown or hidden (slots 2 to 5 run only while the element is shown).
+    void SetSyncHook(UiHook hook) { _syncHook = std::move(hook); }
 
     std::int32_t GetPriority() const { return _work.priority; }
     void SetPriority(std::int32_t priority) { _work.priority = priority; }
@@ -238,6 +240,7 @@ protected:
     UI_SETUP _setup;
     std::string _elementName;
     std::uint32_t _elementHash = 0;
+    UiHook _syncHook;
     CUiFontInfoQk7 _fontInfo;
     // The text description as text, kept while the slots use it.
     std::string _textDocument;

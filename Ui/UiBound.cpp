@@ -12,7 +12,7 @@
 #include <exception>
 #include <string>
 
-TUiBound::TUiBound(CGameCom* game) : _common(game), _actUi(game) {
+TUiBound::TUiBound(CGameCom* game) : _common(game), _actUi(game), _pause(game) {
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         CreateUiRoot(manager)->setUniqueName(kUiRootName, true);
     }
@@ -21,6 +21,7 @@ TUiBound::TUiBound(CGameCom* game) : _common(game), _actUi(game) {
 }
 
 TUiBound::~TUiBound() {
+    _pause.Release();
     _common.Release();
     _actUi.Release();
     if (XelEngine::findComponentManager() != nullptr) {

@@ -186,7 +186,8 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         _game->SetVar("TutorialEvent", 0);
         _pauseState = kMenu;
         if (pause != nullptr) {
-            pause->tutorialList = {};
+            pause->tutorialList.pollState = 0;
+            pause->tutorialList.result = 0;
         }
         if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
             CCommonWindow& window = common->commonWindow;

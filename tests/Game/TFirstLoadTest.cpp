@@ -9,6 +9,7 @@
 #include "Game/Scene/LicenseScene.h"
 #include "Game/Scene/TitleScene.h"
 #include "Game/TUpdateColorGrading.h"
+#include "Menu/PauseUiCtrl.h"
 #include "Menu/Quest/Quest.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "PostEffect/Yebis.h"
@@ -21,6 +22,7 @@
 #include "Ui/UiHitArea.h"
 #include "Ui/UiResources.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileManager.h"
@@ -400,6 +402,46 @@ TEST_F(BootFixture, UpdateColorGradingSetsAndClearsTheKitTableInTheSyncPhase) {
     root.destroyChildren(); // the boot loader clears the table when it goes
     EXPECT_EQ(Yebis::colorGradingLut(), nullptr);
     Yebis::finalize();
+}
+
+TEST_F(BootFixture, ThePauseScreenIsBuiltOnceTheFirstLoadEnds) {
+    start();
+    ASSERT_TRUE(runBoot());
+    CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_TRUE(pause->IsBuilt());
+    EXPECT_EQ(pause->GetScreenName(), "Pause");
+    EXPECT_EQ(pause->state, CPauseUiCtrl::kClosed);
+}
+
+TEST_F(BootFixture, ADamagedPauseScreenIsRefusedWithALogLineAndTheBootGoesOn) {
+    const struct {
+        const char* name;
+        std::vector<std::string> leftOut;
+        bool truncated;
+    } cases[] = {{"an item cell missing", {"item_cursor:4"}, false}, {"a truncated scene script", {}, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::BootDataTree tree;
+        tree.pauseLeftOut = c.leftOut;
+        if (c.truncated) {
+            tree.uiResources.push_back({"ui_scene_script", "Pause", std::vector<std::uint8_t>(6, 0x7F)});
+        }
+        Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+        testing::internal::CaptureStdout();
+        start(tree);
+        const bool booted = runBoot();
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(booted);
+        EXPECT_NE(log.find("pause screen refused: invalid unordered_map<K, T> key"), std::string::npos);
+        CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
+        ASSERT_NE(pause, nullptr);
+        EXPECT_FALSE(pause->IsBuilt());
+        pause->OpenPause();
+        EXPECT_FALSE(pause->IsOpen()) << "no pause menu opens";
+        root.destroyChildren();
+        root.reapTree();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "tests/support/FilesAdfWriter.h"
 #include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GameTextWriter.h"
+#include "tests/support/PauseScreenWriter.h"
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
@@ -116,6 +117,12 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
         .flag("IsDemoSkip", 0)
         .flag("IsDemoFastForward", 0);
     pack.region("tmp_var").f32("DispDemoHelpTime", 3.0f);
+    // The pause screen's item page reads the counts of items 0 to 7.
+    for (int item = 0; item < 8; ++item) {
+        pack.region("play_var")
+            .i32("ItemNum0" + std::to_string(item), 0)
+            .i32("ItemNumMax0" + std::to_string(item), 0);
+    }
     for (int quest = 0; quest < 15; ++quest) {
         char name[16];
         std::snprintf(name, sizeof name, "QuestRank%02d", quest);
@@ -269,13 +276,24 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     const CommonScreenWriter common;
+    const PauseScreenWriter pause(pauseLeftOut);
+    const auto replacedUi = [this](const char* type) {
+        return std::any_of(uiResources.begin(), uiResources.end(),
+                           [type](const UiResource& r) { return r.type == type && r.name == "Pause"; });
+    };
     for (const char* name : kPlainPacks) {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
         if (std::string(name) == "ui_scene_script") {
             pack.add("Common", "bin", common.scene.build());
+            if (!replacedUi(name)) {
+                pack.add("Pause", "bin", pause.scene().build());
+            }
         } else if (std::string(name) == "ui_script") {
             pack.add("Common", "bin", common.script.build());
+            if (!replacedUi(name)) {
+                pack.add("Pause", "bin", pause.script().build());
+            }
         }
         for (const UiResource& resource : uiResources) {
             if (resource.type == name) {
@@ -289,6 +307,13 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         }
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
+    }
+    for (const auto& [name, items] : pause.imagePacks) {
+        DataPackWriter images;
+        for (const std::string& item : items) {
+            images.add(item, "qmt2", dataTextureImage(1));
+        }
+        writePack(gameData, list, name, images);
     }
     {
         DataPackWriter logos;

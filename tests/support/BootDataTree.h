@@ -60,6 +60,9 @@ public:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<UiResource> uiResources;
+    // Elements ("name:index") left out of the pause screen "Pause" (a damaged screen). A UI resource of
+    // the name "Pause" replaces the pause screen's own of its type.
+    std::vector<std::string> pauseLeftOut;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.

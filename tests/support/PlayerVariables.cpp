@@ -15,13 +15,14 @@ void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
         flags.flag(name, 0);
     }
     auto& vars = pack.region("play_var");
-    for (const char* name : {"CoolFinishTargetId", "ComboNum", "BestComboNum", "BeatNum", "RenzetuNum",
-                             "CoolComboCharaFrame", "HundredHitCount", "TenRenzetuCount", "ItemNum04",
-                             "ItemNumMax04", "NoItemClearCount", "RecordUseItem"}) {
+    for (const char* name :
+         {"CoolFinishTargetId", "ComboNum", "BestComboNum", "BeatNum", "RenzetuNum", "CoolComboCharaFrame",
+          "HundredHitCount", "TenRenzetuCount", "NoItemClearCount", "RecordUseItem"}) {
         vars.i32(name, 0);
     }
-    for (int item = 0; item < 7; ++item) {
+    for (int item = 0; item < 8; ++item) {
         vars.i32("ItemNum0" + std::to_string(item), 0);
+        vars.i32("ItemNumMax0" + std::to_string(item), 0);
     }
     for (const char* name :
          {"LockCursorPosX", "LockCursorPosY", "LockCursorPosZ", "LockCursorStunRate",

@@ -18,6 +18,7 @@
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/MenuVariables.h"
 #include "tests/support/MouseInput.h"
+#include "tests/support/PauseScreenWriter.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TextureImageWriter.h"
@@ -103,6 +104,8 @@ protected:
         releaseScreens();
         UiFixture::TearDown();
     }
+    // Room for the joints of a whole screen such as the pause screen.
+    std::size_t arenaVectors() const override { return 1u << 20; }
     // Screens built in a test are released before the UI root goes.
     virtual void releaseScreens() {}
 
@@ -137,6 +140,16 @@ protected:
     // A further file the screen's scene script names, requested with the screen.
     void screenFile(const std::string& screen, const std::string& file) {
         _screens[screen].scene.files.push_back(file);
+    }
+    // The pause screen "Pause" of the shared writer, with its image packs.
+    void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
+        for (const PauseScreenWriter::Element& e : pause.elements) {
+            element("Pause",
+                    {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
+        }
+        for (const auto& [pack, items] : pause.imagePacks) {
+            imagePack(pack, items);
+        }
     }
     // A data pack of one-image textures under the item names.
     void imagePack(const std::string& pack, const std::vector<std::string>& items) {

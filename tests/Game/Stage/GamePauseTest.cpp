@@ -11,11 +11,15 @@
 #include "Menu/Quest/TQuest.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Ui/TutorialViewer.h"
-#include "tests/Game/Scene/MenuFixture.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Game/Stage/StageFixture.h"
-#include "tests/support/EngineAudioEnvironment.h"
+#include "tests/support/PadInput.h"
+#include "tests/support/PlayerVariables.h"
+#include "tests/support/RecordingTask.h"
+#include "tests/support/ScreenKit.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,54 +31,98 @@ float worldTimeScale() {
     return XelEngine::WorldManager::getInstance()->params()->worldTimeScale;
 }
 
-// The pause screen built as the boot loader builds it, a player controller whose pause request has
-// latched, and the music a stage plays.
-class GamePauseTest : public TestSupport::MenuFixture {
+// The pause screen built from the shared pause writer as the boot loader builds it, the common screen
+// (its widgets without elements), a player controller whose pause request has latched, and the music a
+// stage plays; a parent task records what the pause reports. A frame runs the task tree, the common
+// screen and the engine.
+class GamePauseTest : public TestSupport::ScreenFixture {
 protected:
-    void declare(TestSupport::ScriptVariablePackWriter& variables) override {
-        variables.region("tmp_var").i32("NowActionPlayTime", 1).i32("TutorialEvent", 0);
-    }
     void SetUp() override {
-        MenuFixture::SetUp();
+        ScreenFixture::SetUp();
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        pauseScreen();
+        TestSupport::DeclarePlayerVariables(variables);
+        variables.region("tmp_var")
+            .i32("NowActionPlayTime", 1)
+            .i32("TutorialEvent", 0)
+            .i32("ActivePauseMenuIdx", 0)
+            .i32("CharacterCursor", 0);
+        files.addGameTexts("en", TestSupport::PauseGameTexts());
+        files.addGameTexts("ja", TestSupport::PauseGameTexts());
+        loadScreens();
+        files.boot();
+        common.Init();
         screen.Init();
         screen.Load(&catalog, "Pause");
         screen.Setup();
+        ASSERT_TRUE(screen.IsBuilt());
         screen.SetAllActive(false);
         controller.pausePending = 1;
         listener.Bind(CHashWrap("ResizeWindowPostEffect"), [this](void* data) {
             resizes.push_back(data);
             return false;
         });
-        header.resize(4 + 3 * 23 * 4, 0);
-        ASSERT_TRUE(sound.SetVoiceList({header.data(), static_cast<std::uint32_t>(header.size())},
-                                       {info.data(), static_cast<std::uint32_t>(info.size())}, &game));
-        CSystemSound::SetGlobal(&sound);
-        sound.PlayBgm("bgm_01");
+        sounds = std::make_unique<TestSupport::ScreenSounds>(
+            game, manager.get(), std::vector<TestSupport::CueSpec>{{"bgm_01", 100.0}, {"bgm_02", 100.0}});
+        sounds->sound.PlayBgm("bgm_01");
     }
     void TearDown() override {
-        MenuFixture::TearDown();
-        CSystemSound::SetGlobal(nullptr);
+        parent.destroyChildren();
+        sounds.reset();
+        screen.Release();
+        common.Release();
+        ScreenFixture::TearDown();
     }
 
-    // A pause as the play task makes it, run until its menu is up.
+    void tick() {
+        TestSupport::MouseInput::frame();
+        parent.updateTree();
+        common.Update(1.0f);
+        frame();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            tick();
+        }
+    }
+    void input(std::uint32_t buttons) {
+        TestSupport::pressFor(buttons, [this] { tick(); });
+    }
+    // The grid's cursor from the first cell onto a cell, then decided.
+    void pick(int cell) {
+        for (int i = 0; i < cell / 3; ++i) {
+            input(TestSupport::kPadDown);
+        }
+        for (int i = 0; i < cell % 3; ++i) {
+            input(TestSupport::kPadRight);
+        }
+        ASSERT_EQ(screen.menuList.GetCell(), cell);
+        input(TestSupport::kPadDecide);
+    }
+
+    // A pause as the play task makes it, run until its grid takes input.
     void open(std::int32_t retire = 9) {
         const std::int32_t events[3] = {7, 8, retire};
         pause = new TGamePause(&game, events, &controller);
         parent.appendChild(pause);
-        for (int i = 0; i < 10 && pause->GetPauseState() != TGamePause::kMenu; ++i) {
-            frame();
+        for (int i = 0; i < 30 && (pause->GetPauseState() != TGamePause::kMenu ||
+                                   screen.menuList.GetState() != CPauseMenuList::kActive);
+             ++i) {
+            tick();
         }
         ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
         ASSERT_TRUE(screen.IsOpen());
+        ASSERT_EQ(screen.menuList.GetState(), CPauseMenuList::kActive);
     }
-    // The player picks a sub-screen on the pause screen and closes it once its task has it open.
+    // The player picks a sub-screen on the pause screen and closes it once its task has it open; the
+    // pause menu comes back once the phone has zoomed out.
     template <typename Task, typename Screen>
     void visit(
-        std::int32_t pick, std::int32_t state, const std::function<void()>& whileOpen = [] {}) {
-        screen.state = pick;
+        int cell, std::int32_t state, const std::function<void()>& whileOpen = [] {}) {
+        pick(cell);
         Screen* sub = nullptr;
         for (int i = 0; i < 10 && (sub == nullptr || !sub->open); ++i) {
-            frame();
+            tick();
             sub = Screen::GetInstance();
         }
         ASSERT_NE(sub, nullptr);
@@ -84,23 +132,32 @@ protected:
         whileOpen();
         sub->state = -1;
         for (int i = 0; i < 20 && pause->GetPauseState() != TGamePause::kMenu; ++i) {
-            frame();
+            tick();
         }
-        frames(2);
         ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+        EXPECT_NE(screen.state, CPauseUiCtrl::kMenu) << "the phone zooms out first";
+        frames(8);
         EXPECT_EQ(findChild<Task>(pause), nullptr);
         EXPECT_EQ(Screen::GetInstance(), nullptr) << "released";
         EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
-        EXPECT_EQ(screen.smartphone, 0);
+        EXPECT_EQ(screen.menuList.GetState(), CPauseMenuList::kActive);
+        EXPECT_EQ(screen.menuList.GetCell(), cell) << "back on the entry";
+        // The next pick starts from the first cell again.
+        for (int i = 0; i < cell / 3; ++i) {
+            input(TestSupport::kPadUp);
+        }
+        for (int i = 0; i < cell % 3; ++i) {
+            input(TestSupport::kPadLeft);
+        }
     }
 
-    TestSupport::EngineAudioEnvironment audio{{{"bgm_01", 100.0}, {"bgm_02", 100.0}}};
-    CPauseUiCtrl screen;
+    TestSupport::TextPackFolder files;
+    CCommonUiCtrl common{&game};
+    CPauseUiCtrl screen{&game};
     TPlayerController controller;
-    std::vector<std::uint8_t> header;
-    std::vector<std::uint8_t> info{0, 0, 0, 0};
-    CSystemSound sound;
+    std::unique_ptr<TestSupport::ScreenSounds> sounds;
     std::vector<void*> resizes;
+    TestSupport::RecordingTask parent;
     TGamePause* pause = nullptr;
 };
 
@@ -112,16 +169,16 @@ TEST_F(GamePauseTest, ResumingWritesTheSaveAndFinishesWithTheWorldBackAtItsScale
     EXPECT_EQ(worldTimeScale(), 1.0f);
     EXPECT_TRUE(screen.IsActive());
     EXPECT_STREQ(pause->GetBgmName(), "bgm_01");
-    const int updates = screen.updates;
-    frames(3);
-    EXPECT_GT(screen.updates, updates) << "the menu is driven";
+    input(TestSupport::kPadRight);
+    EXPECT_EQ(screen.menuList.GetCell(), 1) << "the menu is driven";
     EXPECT_EQ(saves, 0);
 
-    screen.open = false; // the player closes the pause menu
-    frames(3);
+    input(TestSupport::kPadCancel); // the player closes the pause menu
+    frames(10);
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{7});
     EXPECT_EQ(saves, 1);
     EXPECT_FALSE(screen.IsActive());
+    EXPECT_FALSE(screen.IsOpen());
     EXPECT_EQ(findChild<TGamePause>(&parent), nullptr) << "finished";
     parent.reapTree();
     EXPECT_FLOAT_EQ(worldTimeScale(), 0.4f);
@@ -136,10 +193,13 @@ TEST_F(GamePauseTest, RestartAndRetireLeaveWithoutSaving) {
     for (const auto& leave : cases) {
         parent.events.clear();
         open(leave.retireEvent);
-        // As the pause screen does once the player confirmed.
-        screen.Close();
-        (leave.restart ? screen.restartRequested : screen.retireRequested) = true;
+        pick(leave.restart ? 9 : 10);
+        frames(2);
+        ASSERT_EQ(common.commonWindow.mode, 1) << "the question is up";
+        input(TestSupport::kPadDecide); // yes
         frames(3);
+        EXPECT_TRUE(leave.restart ? screen.restartRequested : screen.retireRequested);
+        EXPECT_FALSE(leave.restart ? screen.retireRequested : screen.restartRequested);
         EXPECT_EQ(parent.events, std::vector<std::int32_t>{leave.expected});
         EXPECT_EQ(saves, 0);
         EXPECT_EQ(pause->state(), Xellib::Task::Idle) << "the play task acts on the event";
@@ -151,28 +211,34 @@ TEST_F(GamePauseTest, RestartAndRetireLeaveWithoutSaving) {
 TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
     open();
     // This stage's data has no options screen: it stays unbuilt and the options come straight back.
-    screen.state = CPauseUiCtrl::kOption;
+    pick(8);
     bool ran = false;
     bool zoomed = false;
     for (int i = 0; i < 30 && !(ran && pause->GetPauseState() == TGamePause::kMenu); ++i) {
-        frame();
+        tick();
         ran = ran || findChild<TOption>(pause) != nullptr;
-        zoomed = zoomed || screen.smartphone == 3;
+        zoomed = zoomed || screen.state == CPauseUiCtrl::kOption;
     }
-    frames(2);
     EXPECT_TRUE(ran);
     EXPECT_TRUE(zoomed);
     ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+    frames(8);
     EXPECT_EQ(findChild<TOption>(pause), nullptr);
     EXPECT_EQ(COptionUiCtrl::GetInstance(), nullptr) << "released";
-    EXPECT_EQ(screen.smartphone, 0);
+    EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
+    for (int i = 0; i < 2; ++i) {
+        input(TestSupport::kPadUp);
+    }
+    for (int i = 0; i < 2; ++i) {
+        input(TestSupport::kPadLeft);
+    }
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
-    visit<TQuest, CQuestUiCtrl>(CPauseUiCtrl::kQuest, TGamePause::kQuest,
-                                [&] { EXPECT_EQ(screen.smartphone, 2); });
+    visit<TQuest, CQuestUiCtrl>(6, TGamePause::kQuest,
+                                [&] { EXPECT_EQ(screen.state, CPauseUiCtrl::kQuest); });
     // Music chosen on the music screen is what the pause remembers from then on.
-    visit<TMusic, CMusicUiCtrl>(CPauseUiCtrl::kMusic, TGamePause::kMusic, [&] {
-        EXPECT_EQ(screen.smartphone, 1);
-        sound.PlayBgm("bgm_02");
+    visit<TMusic, CMusicUiCtrl>(4, TGamePause::kMusic, [&] {
+        EXPECT_EQ(screen.state, CPauseUiCtrl::kMusic);
+        sounds->sound.PlayBgm("bgm_02");
         EXPECT_STREQ(pause->GetBgmName(), "bgm_01");
     });
     EXPECT_STREQ(pause->GetBgmName(), "bgm_02");
@@ -181,40 +247,46 @@ TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
 }
 
 TEST_F(GamePauseTest, ATutorialOpensOnlyForTutorials1To15AndPutsTheListCursorBack) {
+    for (int i = 1; i <= 6; ++i) {
+        game.SetFlag(("OpenTutorial0" + std::to_string(i)).c_str(), 1);
+    }
     open();
-    screen.state = CPauseUiCtrl::kTutorialList;
+    pick(5);
+    frames(2);
+    ASSERT_EQ(screen.state, CPauseUiCtrl::kTutorialList);
+    ASSERT_EQ(common.commonWindow.mode, 4) << "the tutorial list is up";
     for (const std::int32_t ignored : {0, 16, -1}) {
         game.SetVar("TutorialEvent", ignored);
         frames(4);
         EXPECT_EQ(findChild<TTutorial>(pause), nullptr) << ignored;
         EXPECT_EQ(pause->GetPauseState(), TGamePause::kMenu) << ignored;
     }
-    // The tutorial list in the common window, the player four rows down.
-    const char names[10][CCommonWindow::kNameSize] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
-    const std::uint8_t enabled[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    common.commonWindow.OpenList("", names, enabled, 10);
-    frame();
+    game.SetVar("TutorialEvent", 0);
+    // The player four rows down chooses tutorial 5.
     for (int i = 0; i < 4; ++i) {
-        press(TestSupport::kPadDown);
+        input(TestSupport::kPadDown);
     }
-    game.SetVar("TutorialEvent", 15);
-    screen.tutorialList = {-1, 1};
-    frames(2);
+    input(TestSupport::kPadDecide);
+    frames(3);
     TTutorial* tutorial = findChild<TTutorial>(pause);
     ASSERT_NE(tutorial, nullptr);
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kTutorial);
-    EXPECT_EQ(CTutorialViewer::GetCommon()->GetEntry().number, 15);
+    EXPECT_EQ(CTutorialViewer::GetCommon()->GetEntry().number, 5);
     EXPECT_EQ(tutorial->closeFromFirstPage, 0);
-    press(TestSupport::kPadCancel); // cancel on the first page closes it
+    input(TestSupport::kPadCancel); // cancel on the first page closes it
     frames(3);
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kMenu);
     EXPECT_EQ(game.GetVar("TutorialEvent"), 0);
-    EXPECT_EQ(screen.tutorialList.pollState, 0);
+    EXPECT_EQ(screen.tutorialList.pollState, 0) << "polling the list again";
     EXPECT_EQ(screen.tutorialList.result, 0);
     EXPECT_EQ(common.commonWindow.mode, 4) << "the list is back";
     EXPECT_EQ(common.commonWindow.top + common.commonWindow.cursor, 4);
     frames(3);
     EXPECT_EQ(findChild<TTutorial>(pause), nullptr) << "not shown again";
+    // Cancelling the list goes back to the grid.
+    input(TestSupport::kPadCancel);
+    frames(3);
+    EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu);
 }
 
 TEST_F(GamePauseTest, APauseBeforeTheActionStartsShowsNothingAndEndsOnceThePauseRequestClears) {
@@ -225,23 +297,23 @@ TEST_F(GamePauseTest, APauseBeforeTheActionStartsShowsNothingAndEndsOnceThePause
     frames(5);
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kRefused);
     EXPECT_EQ(pause->firstChild(), nullptr) << "nothing loads";
-    EXPECT_EQ(screen.opens, 0);
+    EXPECT_FALSE(screen.IsOpen());
     EXPECT_TRUE(parent.events.empty()) << "while the pause request is latched";
     controller.LatchPadEdges();
     frames(3);
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{7});
-    EXPECT_EQ(screen.opens, 0);
+    EXPECT_FALSE(screen.IsOpen());
+    EXPECT_EQ(screen.menuList.GetState(), CPauseMenuList::kClosed);
 }
 
 TEST_F(GamePauseTest, TheMenuIsDrivenWhateverMusicStartsDuringThePause) {
     open();
-    sound.PlayBgm("bgm_02");
-    const int updates = screen.updates;
-    frames(3);
-    EXPECT_GT(screen.updates, updates);
+    sounds->sound.PlayBgm("bgm_02");
+    input(TestSupport::kPadDown);
+    EXPECT_EQ(screen.menuList.GetCell(), 3);
     EXPECT_STREQ(pause->GetBgmName(), "bgm_01") << "the name at the start stays recorded";
-    screen.open = false;
-    frames(3);
+    input(TestSupport::kPadCancel);
+    frames(10);
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{7}) << "the pause can still be left";
 }
 

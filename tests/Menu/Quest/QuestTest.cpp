@@ -224,7 +224,6 @@ TEST_F(QuestModeTest, FromTheMainMenuTheInfoWindowComesBackOnClosing) {
 TEST_F(QuestModeTest, FromThePauseMenuTheQuestsZoomInAndNoInfoWindowOpens) {
     run(true);
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{10});
-    EXPECT_EQ(pause.smartphone, 0);
     EXPECT_FALSE(common.IsInfoWindowShown());
 }
 
