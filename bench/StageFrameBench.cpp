@@ -48,22 +48,6 @@ int g_enemiesPlaced = 0;
 int g_enemiesLeft = -1;
 bool g_stageFailed = false;
 
-// Round after round: a short push of the stick towards one of eight directions, then the attack button
-// twice.
-std::string fightScript(int rounds) {
-    static const float kDirections[8][2] = {{0, -1}, {0.7f, -0.7f}, {1, 0},  {0.7f, 0.7f},
-                                            {0, 1},  {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}};
-    std::string text = "0 -\n";
-    char row[128];
-    for (int round = 0, frame = 1; round < rounds; ++round, frame += 50) {
-        const float* d = kDirections[round % 8];
-        std::snprintf(row, sizeof row, "%d - %.2f %.2f\n%d -\n%d Pad_R_Left\n%d -\n%d Pad_R_Left\n%d -\n",
-                      frame, d[0], d[1], frame + 4, frame + 6, frame + 8, frame + 16, frame + 18);
-        text += row;
-    }
-    return text;
-}
-
 // The game over the sample data in a fresh folder, driven as the frame driver drives it.
 class SampleStage {
 public:
@@ -120,7 +104,8 @@ public:
             const CEnemyManager* enemies = CEnemyManager::GetCurrent();
             return enemies != nullptr && enemies->GetRemainGroup(-1) > 0;
         });
-        _pad.emplace(TestSupport::InputScript::parse(fightScript(kFightFrames / 50 + 1)));
+        _pad.emplace(TestSupport::InputScript::parse(
+            TestSupport::SampleFightScript(kFightFrames / TestSupport::kSampleFightRound + 1)));
         return placed;
     }
 

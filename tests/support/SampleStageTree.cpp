@@ -2,6 +2,8 @@
 
 #include "tests/support/FlowCodeWriter.h"
 
+#include <cstdio>
+
 namespace TestSupport {
 
 namespace {
@@ -41,6 +43,20 @@ StageDataTree SampleStageTree() {
         tree.enemies.push_back(StageDataTree::ZombieEntry(x, 0.0f, z));
     }
     return tree;
+}
+
+std::string SampleFightScript(int rounds) {
+    static const float kDirections[8][2] = {{0, -1}, {0.7f, -0.7f}, {1, 0},  {0.7f, 0.7f},
+                                            {0, 1},  {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}};
+    std::string text = "0 -\n";
+    char row[128];
+    for (int round = 0, frame = 1; round < rounds; ++round, frame += kSampleFightRound) {
+        const float* d = kDirections[round % 8];
+        std::snprintf(row, sizeof row, "%d - %.2f %.2f\n%d -\n%d Pad_R_Left\n%d -\n%d Pad_R_Left\n%d -\n",
+                      frame, d[0], d[1], frame + 4, frame + 6, frame + 8, frame + 16, frame + 18);
+        text += row;
+    }
+    return text;
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 #include "tests/support/StageDataTree.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -21,5 +22,11 @@ StageDataTree SampleStageTree();
 // at once and goes to step 2; step 2 sets "MissionSuccess" and goes to step 3 (nothing) when no enemy is
 // left.
 std::vector<std::uint8_t> SampleFightCode();
+
+// An input script (InputScript's text) that fights the sample stage from its frame 0: round after round
+// of kSampleFightRound frames, a short push of the left stick towards one of eight directions (she
+// turns), then the attack button twice (Slash, then Slash2).
+inline constexpr int kSampleFightRound = 50;
+std::string SampleFightScript(int rounds);
 
 } // namespace TestSupport

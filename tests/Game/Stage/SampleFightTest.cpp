@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -64,26 +63,6 @@ protected:
     }
 };
 
-// Round after round: a short push of the stick towards one of eight directions (she turns), then the
-// attack button twice (Slash, then Slash2).
-std::string fightScript(int rounds) {
-    static const float kDirections[8][2] = {{0, -1}, {0.7f, -0.7f}, {1, 0},  {0.7f, 0.7f},
-                                            {0, 1},  {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}};
-    std::string text = "0 -\n";
-    int frame = 1;
-    char row[96];
-    for (int round = 0; round < rounds; ++round) {
-        const float* d = kDirections[round % 8];
-        std::snprintf(row, sizeof row, "%d - %.2f %.2f\n", frame, d[0], d[1]);
-        text += row;
-        std::snprintf(row, sizeof row, "%d -\n%d Pad_R_Left\n%d -\n%d Pad_R_Left\n%d -\n", frame + 4,
-                      frame + 6, frame + 8, frame + 16, frame + 18);
-        text += row;
-        frame += 50;
-    }
-    return text;
-}
-
 TEST_F(SampleFight, TheHeroineDefeatsEveryZombieByInputAndTheFlowReportsSuccess) {
     ASSERT_NE(fight(), nullptr);
     EXPECT_NE(XelEngine::EffectManager::getInstance()->findEffect(Xellib::hashName(TestSupport::kHitEffect)),
@@ -107,7 +86,7 @@ TEST_F(SampleFight, TheHeroineDefeatsEveryZombieByInputAndTheFlowReportsSuccess)
         ++chained;
         return false;
     });
-    ScriptedPad pad(InputScript::parse(fightScript(400)));
+    ScriptedPad pad(InputScript::parse(TestSupport::SampleFightScript(400)));
     for (int frame = 0; frame < 20000 && game().GetVar("MissionSuccess") == 0 && !pad.finished(); ++frame) {
         for (TPawn* pawn : enemies->LivePawns(-1)) {
             if (zombies.count(pawn) != 0) {
