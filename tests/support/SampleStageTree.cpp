@@ -1,6 +1,7 @@
 #include "tests/support/SampleStageTree.h"
 
 #include "tests/support/FlowCodeWriter.h"
+#include "tests/support/StageFighters.h"
 
 #include <cstdio>
 
@@ -35,6 +36,7 @@ std::vector<std::uint8_t> SampleFightCode() {
 StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
+    tree.boot.commonEffects = HitEffectBlock();
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

@@ -15,7 +15,7 @@ inline constexpr int kSampleEnemyCount = 30;
 // ("cp01_lv00spt") is a fight. The heroine starts at the start point; kSampleEnemyCount zombies stand
 // in three rows of placement list 0 (group 0) in front of her; the chapter's flow (SampleFightCode)
 // saves the checkpoint that sets play going, places the whole group and reports the mission's success
-// once every zombie is down and gone.
+// once every zombie is down and gone. "game_common" holds the hit effect the attacks play.
 StageDataTree SampleStageTree();
 
 // The flow code of the fight: entry 0 counts "StageFrames"; step 1 saves the checkpoint, places group 0

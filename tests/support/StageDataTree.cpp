@@ -115,7 +115,6 @@ void addFighters(BootDataTree& boot, const StageDataTree& tree) {
         {"ai_zmb", "AI/ai_zmb.cat", tree.zombieAI.empty() ? ZombieAIData() : tree.zombieAI});
     boot.documents.push_back({"Action", "Selecter", FighterSelecterDocument()});
     boot.rootNumbers = tree.groups;
-    boot.commonEffects = HitEffectBlock();
 }
 
 } // namespace
@@ -190,7 +189,6 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     boot.documents.clear();
     boot.rootNumbers.clear();
-    boot.commonEffects.clear();
     if (fighters) {
         addFighters(boot, *this);
     } else {
@@ -224,9 +222,10 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         DeclarePlayerVariables(pack);
         DeclareHudVariables(pack);
         DeclareResultVariables(pack);
-        // The caps of the kill records a fight keeps.
-        pack.region("sys_var").i32("RecordKillEnemyMax", 9999999).i32("RecordKillStreakMax", 9999999);
         pack.region("tmp_var")
+            // The caps of the kill records a fight keeps.
+            .i32("RecordKillEnemyMax", 9999999)
+            .i32("RecordKillStreakMax", 9999999)
             .i32("MissionFailed", 0)
             .i32("ClearSceneFlow", clear)
             .i32("TutorialEvent", 0)

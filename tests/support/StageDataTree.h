@@ -19,8 +19,7 @@ namespace TestSupport {
 // With fighters (the default) the heroines and the enemy are real fighters (StageFighters.h): their
 // data packs, the enemy's AI data "ai_zmb", fields with a floor and a navigation mesh, the action
 // selecter, the groups "Player" and "Enemy" in the start settings and the engine's action adjust data
-// base "GameData/adjdatabase.qadjdbpkg", the hit effect in "game_common"; placement list 0 of area 0
-// holds the enemies.
+// base "GameData/adjdatabase.qadjdbpkg"; placement list 0 of area 0 holds the enemies.
 // Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
 // 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave, 6 the
 // checkpoint save, which sets play going (then 0).
