@@ -3,8 +3,13 @@
 // thread, or on the threads of a real frame, and frames timed a real frame apart by wall clock and by
 // the CPU of every thread.
 
+#include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
+#include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/System/WaitBell.h"
 #include "bench/BenchClock.h"
 #include "tests/Runtime/Private/KindFramework.h"
@@ -189,3 +194,41 @@ template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state,
     state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kFrameBudgetNs;
     return figures;
 }
+
+// The engine frame's reference scene: game objects of five components each (the object, its resource
+// coordinator, a falling movement component and two plain components), started and drawn once.
+struct EngineObjectScene {
+    PhaseFramework framework;
+    XelEngine::ComponentManager manager;
+    std::vector<XelEngine::GameObject*> roots;
+
+    explicit EngineObjectScene(int objects) {
+        XelEngine::setComponentManager(&manager);
+        manager.setDrawLayers({0, 6, 7, 8, 1, 2, 9, 3, 4, 11, 12});
+        for (int i = 0; i < objects; ++i) {
+            XelEngine::GameObject* root = nullptr;
+            XelEngine::createGameObject(&manager, root);
+            root->setLocalPosition({static_cast<float>(i % 40), 100.0f, static_cast<float>(i / 40), 1.0f});
+            root->attachChild(XelEngine::createComponent<XelEngine::Component::Movement>(true));
+            for (int k = 0; k < 2; ++k) {
+                XelEngine::Component::ComponentBase* component = nullptr;
+                XelEngine::createComponentBase(&manager, component, true);
+                root->attachChild(component);
+            }
+            root->requestStart(true);
+            roots.push_back(root);
+        }
+        frame();
+        frame(); // started, snapshotted and drawn once
+    }
+    ~EngineObjectScene() {
+        for (XelEngine::GameObject* root : roots) {
+            manager.deleteComponent(root);
+        }
+        frame();
+        XelEngine::setComponentManager(nullptr);
+    }
+    EngineObjectScene(const EngineObjectScene&) = delete;
+    EngineObjectScene& operator=(const EngineObjectScene&) = delete;
+    void frame(double* phaseNs = nullptr) { runEngineFrame(framework, manager, phaseNs); }
+};

@@ -39,44 +39,10 @@ using Figures = FrameFigures;
 std::map<int, Figures> g_frames;
 std::map<int, Figures> g_threadedFrames;
 
-struct Scene {
-    PhaseFramework framework;
-    XelEngine::ComponentManager manager;
-    std::vector<GameObject*> roots;
-
-    explicit Scene(int objects) {
-        XelEngine::setComponentManager(&manager);
-        manager.setDrawLayers({0, 6, 7, 8, 1, 2, 9, 3, 4, 11, 12});
-        for (int i = 0; i < objects; ++i) {
-            GameObject* root = nullptr;
-            XelEngine::createGameObject(&manager, root);
-            root->setLocalPosition({static_cast<float>(i % 40), 100.0f, static_cast<float>(i / 40), 1.0f});
-            root->attachChild(XelEngine::createComponent<XelEngine::Component::Movement>(true));
-            for (int k = 0; k < 2; ++k) {
-                ComponentBase* component = nullptr;
-                XelEngine::createComponentBase(&manager, component, true);
-                root->attachChild(component);
-            }
-            root->requestStart(true);
-            roots.push_back(root);
-        }
-        frame();
-        frame(); // started, snapshotted and drawn once
-    }
-    ~Scene() {
-        for (GameObject* root : roots) {
-            manager.deleteComponent(root);
-        }
-        frame();
-        XelEngine::setComponentManager(nullptr);
-    }
-    void frame(double* phaseNs = nullptr) { runEngineFrame(framework, manager, phaseNs); }
-};
-
 // The scene's frames timed phase after phase on this thread, or on the threads of a real frame.
 void timeScene(benchmark::State& state, std::map<int, Figures>& out, bool threaded) {
     const int objects = static_cast<int>(state.range(0));
-    Scene scene(objects);
+    EngineObjectScene scene(objects);
     std::optional<FrameThreads> threads;
     if (threaded) {
         threads.emplace(scene.framework, scene.manager);

@@ -35,6 +35,8 @@ public:
     bool withoutDocuments = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
     int gameCommonEntries = 3;
+    // The effect block of "game_common" (an "fx00" block); empty: a header without effects.
+    std::vector<std::uint8_t> commonEffects;
 
     // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
     struct ExtraFile {

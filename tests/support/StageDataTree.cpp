@@ -90,7 +90,7 @@ FighterSpec heroine(const char* name) {
 }
 
 FighterSpec zombie() {
-    return {kEnemy, "Enemy", "Player", 60.0f};
+    return {kEnemy, "Enemy", "Player", 50.0f, 1.8f};
 }
 
 // The fighters' scripts and packs, the AI data, the fields' floor and the documents they need.
@@ -158,7 +158,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                globalBehavior.empty() ? FlowCodeWriter(1).entry(0).end().build() : globalBehavior);
     for (const char* name : {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv01_lv00spt",
                              "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
-        code.block(name, stageCode());
+        const bool own = std::string_view(name) == "cp01_lv00spt" && !storyCode.empty();
+        code.block(name, own ? storyCode : stageCode());
     }
 
     boot.flowIndex = index.build();
@@ -222,6 +223,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         DeclareHudVariables(pack);
         DeclareResultVariables(pack);
         pack.region("tmp_var")
+            // The caps of the kill records a fight keeps.
+            .i32("RecordKillEnemyMax", 9999999)
+            .i32("RecordKillStreakMax", 9999999)
             .i32("MissionFailed", 0)
             .i32("ClearSceneFlow", clear)
             .i32("TutorialEvent", 0)
@@ -229,6 +233,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .i32("ResultActionPlayTime", 0)
             .i32("ResultSuvivalWave", 0)
             .i32("StageFrames", 0)
+            .i32("ReturnValue", 0)
             .flag("NextAreaSignal", 0)
             .flag("NextWaveSignal", 0)
             .flag("AreaChangeTopDemo", 0)

@@ -57,6 +57,8 @@ public:
 
     // The global behaviour's code block; empty: one entry that ends at once.
     std::vector<std::uint8_t> globalBehavior;
+    // The code block of "cp01_lv00spt"; empty: the code every script runs (above).
+    std::vector<std::uint8_t> storyCode;
 
     // Documents and files added to the boot tree after the stage's own (write rebuilds those).
     std::vector<BootDataTree::Document> moreDocuments;

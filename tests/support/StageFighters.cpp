@@ -3,12 +3,14 @@
 #include "tests/support/AIDataWriter.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
+#include "tests/support/Fx00Writer.h"
 #include "tests/support/NavMeshWriter.h"
 #include "tests/support/PackageWriter.h"
 #include "tests/support/PolyDataWriter.h"
 #include "tests/support/Qmd2Writer.h"
 #include "tests/support/QmoWriter.h"
 
+#include <string_view>
 #include <utility>
 
 namespace TestSupport {
@@ -35,42 +37,117 @@ enum Tag : std::int32_t {
     kField = 0,
 };
 
-// Every action the fighters know, with the frames it lasts. Neutral loops the one motion.
-const std::pair<const char*, int> kActions[] = {{"Neutral", 60},  {"Walk_in", 10}, {"Walk_loop", 30},
-                                                {"Walk_out", 10}, {"Ran_in", 10},  {"Ran_out", 10},
-                                                {"Slash", 30},    {"Damage", 20}};
+// Every action the fighters know: its frames, whether it loops, its motion and the action that follows
+// when its motion ends (none for a loop).
+struct ActionSpec {
+    const char* name;
+    int frames;
+    bool loop;
+    const char* motion;
+    const char* next;
+};
+const ActionSpec kActions[] = {
+    {"Neutral", 60, true, "m_stand", ""},
+    {"Walk_in", 10, false, "m_run", "Walk_loop"},
+    {"Walk_loop", 30, true, "m_run", ""},
+    {"Walk_out", 10, false, "m_stand", "Neutral"},
+    {"Ran_in", 10, false, "m_run", "Ran_loop"},
+    {"Ran_loop", 30, true, "m_run", ""},
+    {"Ran_out", 10, false, "m_stand", "Neutral"},
+    {"Slash", 30, false, "m_slash1", "Neutral"},
+    {"Slash2", 30, false, "m_slash2", "Neutral"},
+    {"Damage", 20, false, "m_damage", "Neutral"},
+    {"Death_in_00", 40, false, "m_death", "Death_loop"},
+    {"Death_loop", 40, true, "m_down", ""},
+};
 
-std::vector<std::string> actionRow(const char* name, bool withMotion) {
-    // act_full_name, start, end, play, fusion, is_loop, is_motexpand, next flows and names, motions.
-    std::vector<std::string> row{"0", "-1", "1", "0", withMotion ? "1" : "0", "0", "", "", "", "", "", ""};
+std::vector<std::string> actionRow(const ActionSpec& action) {
+    // act_full_name, start, end (the motion's), play speed, fusion, is_loop, is_motexpand; the next flows
+    // (code 1: the motion ended); then the one motion on the model "body".
+    std::vector<std::string> row{action.name, "0", "-1", "1", "0", action.loop ? "1" : "0", "0"};
+    const bool follows = action.next[0] != '\0';
+    row.insert(row.end(), {follows ? "1" : "0", action.next, "", "", "", ""});
     std::vector<std::string> motion(9);
-    if (withMotion) {
-        motion[0] = "body";
-        motion[1] = "m_stand";
-    }
+    motion[0] = "body";
+    motion[1] = action.motion;
     row.insert(row.end(), motion.begin(), motion.end());
-    row.insert(row.begin(), name);
     return row;
+}
+
+// The motions: each moves the chest joint ("thorax") over its frames, the base for the fall.
+std::vector<std::pair<const char*, std::vector<std::uint8_t>>> motions() {
+    using Q = QmoWriter;
+    return {
+        {"m_stand", Q().frames(60)
+                        .node("thorax")
+                        .key(Q::kRx, 0, 0.0f)
+                        .key(Q::kRx, 30, 0.05f)
+                        .key(Q::kRx, 59, 0.0f)
+                        .build()},
+        {"m_run", Q().frames(30)
+                      .node("thorax")
+                      .key(Q::kRx, 0, 0.3f)
+                      .key(Q::kRy, 0, -0.2f)
+                      .key(Q::kRy, 15, 0.2f)
+                      .key(Q::kRy, 29, -0.2f)
+                      .build()},
+        {"m_slash1", Q().frames(30)
+                         .node("thorax")
+                         .key(Q::kRy, 0, 0.0f)
+                         .key(Q::kRy, 4, -1.2f)
+                         .key(Q::kRy, 12, 1.2f)
+                         .key(Q::kRy, 29, 0.0f)
+                         .build()},
+        {"m_slash2", Q().frames(30)
+                         .node("thorax")
+                         .key(Q::kRy, 0, 0.0f)
+                         .key(Q::kRy, 6, 1.2f)
+                         .key(Q::kRy, 14, -1.2f)
+                         .key(Q::kRy, 29, 0.0f)
+                         .build()},
+        {"m_damage", Q().frames(20)
+                         .node("thorax")
+                         .key(Q::kRx, 0, 0.0f)
+                         .key(Q::kRx, 4, -0.5f)
+                         .key(Q::kRx, 19, 0.0f)
+                         .build()},
+        {"m_death", Q().frames(40)
+                        .node("base")
+                        .key(Q::kRx, 0, 0.0f)
+                        .key(Q::kRx, 30, -1.5708f)
+                        .key(Q::kTy, 0, 0.0f)
+                        .key(Q::kTy, 30, 0.2f)
+                        .build()},
+        {"m_down", Q().frames(40).node("base").key(Q::kRx, 0, -1.5708f).key(Q::kTy, 0, 0.2f).build()},
+    };
 }
 
 std::vector<std::uint8_t> actionPackage(std::uint32_t stamp) {
     CsvTextWriter table;
     table.table(actTableColumns(1));
     int n = 0;
-    for (const auto& [name, frames] : kActions) {
-        (void)frames;
-        table.row(std::to_string(n++), actionRow(name, std::string(name) == "Neutral"));
+    for (const ActionSpec& action : kActions) {
+        table.row(std::to_string(n++), actionRow(action));
     }
-    const auto stand = QmoWriter().frames(60).node("base").key(QmoWriter::kTy, 0, 0.0f).build();
-    return PackageWriter("actmng_pkg", stamp)
-        .add("table", PackageWriter("actmng_orig", stamp).add("t", table.build()))
-        .add("m_stand", stand)
-        .build();
+    PackageWriter package("actmng_pkg", stamp);
+    package.add("table", PackageWriter("actmng_orig", stamp).add("t", table.build()));
+    for (const auto& [name, motion] : motions()) {
+        package.add(name, motion);
+    }
+    return package.build();
 }
 
-// Adjust records: each action's length; the combo's action swings a melee sphere of 1.5 m a metre in
-// front of the fighter from frame 4 to 12, fired at enemies, for kSlashDamage of health.
-std::vector<std::uint8_t> adjustPackage(const FighterSpec& spec, std::uint32_t stamp) {
+// The two attacks: a melee sphere of 1.5 m a metre in front of the fighter, fired at enemies for
+// kSlashDamage of health, over the frames given; each hit plays kHitEffect where it lands.
+struct AttackSpec {
+    const char* action;
+    int from;
+    int to;
+};
+constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12}, {"Slash2", 6, 14}};
+
+// Adjust records: each action's length and the attacks' hits.
+std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp) {
     std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
     for (int i = 0; i < 8; ++i) {
         columns.push_back("v_name" + std::to_string(i));
@@ -79,24 +156,46 @@ std::vector<std::uint8_t> adjustPackage(const FighterSpec& spec, std::uint32_t s
     CsvTextWriter adjust;
     adjust.table(columns);
     int row = 0;
-    for (const auto& [name, frames] : kActions) {
-        adjust.row(std::to_string(row++),
-                   {"_base_info_", "", "", "act_name", name, "total_frame", std::to_string(frames)});
-        if (spec.comboAction == name) {
-            adjust.row(std::to_string(row++),
-                       {"Attack_Melee", "", "", "coll_shape", "1", "coll_radius", "1.5", "coll_pos", "0;1;1",
-                        "hit_count", "1", "enemy_fire", "1", "melee", std::to_string(kSlashDamage),
-                        "_evt_frame_st", "4", "_evt_frame_ed", "12"});
+    for (const ActionSpec& action : kActions) {
+        adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", action.name, "total_frame",
+                                           std::to_string(action.frames)});
+        for (const AttackSpec& attack : kAttacks) {
+            if (std::string_view(attack.action) != action.name) {
+                continue;
+            }
+            adjust.row(std::to_string(row++), {"Attack_Melee",
+                                               "",
+                                               "",
+                                               "coll_shape",
+                                               "1",
+                                               "coll_radius",
+                                               "1.5",
+                                               "coll_pos",
+                                               "0;1;1",
+                                               "hit_count",
+                                               "1",
+                                               "enemy_fire",
+                                               "1",
+                                               "melee",
+                                               std::to_string(kSlashDamage),
+                                               "hit_effect",
+                                               kHitEffect,
+                                               "_evt_frame_st",
+                                               std::to_string(attack.from),
+                                               "_evt_frame_ed",
+                                               std::to_string(attack.to)});
         }
     }
     return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
 }
 
-std::vector<std::string> comboTip(const char* id, const std::string& name, const char* input) {
-    return {id, name, input, "0", "", name, "0", "", "", "", "", ""};
+std::vector<std::string> comboTip(const char* id, const char* name, const char* input, const char* next) {
+    return {id, name, input, "0", "", name, "0", "", "", next, "", ""};
 }
 
-std::vector<std::uint8_t> comboPackage(const FighterSpec& spec) {
+// Two combos on the ground: the attack button twice (Slash, then Slash2), and Slash2 alone on
+// "Pad_R_Up"; in the air Slash.
+std::vector<std::uint8_t> comboPackage() {
     const std::string header =
         CsvTextWriter()
             .table({"version", "max_next_id", "max_variables", "default_repeat_cnt", "default_hold_time"})
@@ -109,28 +208,30 @@ std::vector<std::uint8_t> comboPackage(const FighterSpec& spec) {
             .table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
                     "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"})
             .row("table", {"0", "GroundTable"})
-            .row("tip", comboTip("1", spec.comboAction, "Pad_R_Left"))
+            .row("tip", comboTip("1", "Slash", "Pad_R_Left", "2"))
+            .row("tip", comboTip("2", "Slash2", "Pad_R_Left", ""))
+            .row("tip", comboTip("3", "Slash2", "Pad_R_Up", ""))
             .row("table", {"0", "AirTable"})
-            .row("tip", comboTip("2", spec.comboAction, "Pad_R_Left"))
+            .row("tip", comboTip("4", "Slash", "Pad_R_Left", ""))
             .build();
     return PackageWriter("CmbPkg3").add("combo", header + "\r\n" + variables + "\r\n" + main).build();
 }
 
-// A small skinned body: one triangle over the base joint and a chest joint.
-std::vector<std::uint8_t> bodyModel() {
+// A small skinned body of the given height: one triangle over the base joint and a chest joint.
+std::vector<std::uint8_t> bodyModel(float height) {
     Qmd2Writer w;
     w.flags(0x0497);
     for (int i = 0; i < 3; ++i) {
         Qmd2Writer::Vertex vertex;
-        vertex.position = {i == 1 ? 0.3f : -0.3f, i == 2 ? 1.6f : 0.0f, 0.0f};
+        vertex.position = {i == 1 ? 0.3f : -0.3f, i == 2 ? height : 0.0f, 0.0f};
         w.vertex(vertex);
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
-    w.joint("thorax", {0.0f, 1.2f, 0.0f}, 0);
+    w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
     w.material(Qmd2Writer::code("SKN0"));
     w.mesh({0, 1, 2});
     w.node(0, 0, {Qmd2Writer::attach(2, 0), Qmd2Writer::attach(3, 0)});
-    w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, 1.8f, 0.5f});
+    w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, height + 0.2f, 0.5f});
     return w.build();
 }
 
@@ -170,7 +271,8 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     doc.text(health, 0, "health")
         .real(health, 9, spec.health)
         .real(health, 11, spec.health)
-        .text(health, 12, "melee");
+        .text(health, 12, "melee")
+        .hash(health, 7, "Dead");
     const auto stun = doc.element(doc.root(), kStun);
     doc.text(stun, 0, "Stun").real(stun, 74, 2.0f);
     const auto level = doc.element(doc.root(), kLevel);
@@ -198,10 +300,10 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
     const std::uint32_t stamp = spec.group == "Player" ? 1 : 2;
     DataPackWriter pack;
-    pack.add("body", "qmd2", bodyModel());
+    pack.add("body", "qmd2", bodyModel(spec.modelHeight));
     pack.add("actions", "qactpkg", actionPackage(stamp));
-    pack.add("combo", "qcmbpkg", comboPackage(spec));
-    pack.add("adjust", "qadjpkg", adjustPackage(spec, stamp));
+    pack.add("combo", "qcmbpkg", comboPackage());
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp));
     return pack.build();
 }
 
@@ -322,6 +424,20 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                                   .row("Joint", {"0", "base", "0", "thorax", "1"})
                                   .build();
     return PackageWriter("AdjDataBase").add("list", lists).add("event", events).build();
+}
+
+std::vector<std::uint8_t> HitEffectBlock() {
+    // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
+    Fx::ParticleRecord spark = Fx00Writer::particle();
+    spark.lifeLo = 0.2f;
+    spark.lifeHi = 0.33f;
+    Fx::EmitterNode burst = Fx00Writer::node(0, 0);
+    burst.perEmission = 4;
+    burst.lastFrame = 20;
+    Fx00Writer writer;
+    writer.add(spark).add(Fx00Writer::draw()).add(burst);
+    writer.effect(kHitEffect, {Fx00Writer::unit(0)});
+    return writer.build();
 }
 
 } // namespace TestSupport

@@ -12,19 +12,24 @@ namespace TestSupport {
 // data base that declares the timeline events. Every image is the same byte for byte on every run.
 //
 // A fighter's script builds: the character "body" (model "body" of its data pack, movement, a
-// collision capsule and a damage sphere), its action data (actions, one motion, a ground combo table
-// "GroundTable" and the adjust records), health, stun, a level table, its group and the group it
-// attacks. Its data pack is filed as "<pawn name>_data".
-// The health the combo's one hit takes (the "melee" value of its attack, the health's damage key).
+// collision capsule and a damage sphere), its action data (standing, walking, running, two attacks
+// "Slash" and "Slash2", a hit and a death, each with its motion; the combo tables "GroundTable" and
+// "AirTable" and the adjust records), health that sends "Dead" when it runs out, stun, a level table,
+// its group and the group it attacks. Its data pack is filed as "<pawn name>_data".
+// Ground combos: the attack button ("Pad_R_Left") once for Slash, again during it for Slash2; "Pad_R_Up"
+// for Slash2 alone.
+// The health each attack's one hit takes (the "melee" value of its attack, the health's damage key).
 constexpr int kSlashDamage = 25;
+// The effect of "game_common" each hit plays where it lands.
+constexpr const char* kHitEffect = "ComHit00";
 
 struct FighterSpec {
     std::string pawnName;
     std::string group;       // "Player" or "Enemy"
     std::string attackGroup; // the other one
     float health = 100.0f;
-    // The combo's first entry (pressed with R left, the attack button) and the action it plays.
-    std::string comboAction = "Slash";
+    // The height of its body model in metres.
+    float modelHeight = 1.6f;
 };
 
 // Groups the start settings list: name -> bit.
@@ -50,5 +55,8 @@ std::vector<std::uint8_t> FieldDataPack();
 
 // "GameData/adjdatabase.qadjdbpkg": the event types the fighters' timelines use.
 std::vector<std::uint8_t> AdjustDataBaseImage();
+
+// The effect block of "game_common": the hit effect, a short burst of sparks.
+std::vector<std::uint8_t> HitEffectBlock();
 
 } // namespace TestSupport
