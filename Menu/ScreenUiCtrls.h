@@ -1,11 +1,12 @@
 #pragma once
-// The menu screens the menu tasks open and wait on. Least form (the quest, music, options and
-// equipment screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
+// The menu screens the menu tasks open and wait on. Least form (the quest, music and equipment
+// screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
 // screen by its state becoming -1) and counts its openings; the screens' lists, pages and input come with the
 // menu screens. Update thread.
 
 #include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/OptionUiCtrl.h"
 #include "Menu/StoryMenu.h"
 
 #include <cstdint>
@@ -34,18 +35,6 @@ public:
 class CMusicUiCtrl : public CContextScreen<CMusicUiCtrl> {
 public:
     using CContextScreen::CContextScreen;
-};
-
-// The options screen.
-class COptionUiCtrl : public CContextScreen<COptionUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-    void Close() {
-        shown = false;
-        open = false;
-        ++closes;
-    }
-    std::int32_t closes = 0;
 };
 
 // The story-mode screen ("GameMode"): page 0 the story menu, page 1 the story chapter select. The

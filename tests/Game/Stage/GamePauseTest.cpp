@@ -150,8 +150,22 @@ TEST_F(GamePauseTest, RestartAndRetireLeaveWithoutSaving) {
 
 TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
     open();
-    visit<TOption, COptionUiCtrl>(CPauseUiCtrl::kOption, TGamePause::kOption,
-                                  [&] { EXPECT_EQ(screen.smartphone, 3) << "zoomed in"; });
+    // This stage's data has no options screen: it stays unbuilt and the options come straight back.
+    screen.state = CPauseUiCtrl::kOption;
+    bool ran = false;
+    bool zoomed = false;
+    for (int i = 0; i < 30 && !(ran && pause->GetPauseState() == TGamePause::kMenu); ++i) {
+        frame();
+        ran = ran || findChild<TOption>(pause) != nullptr;
+        zoomed = zoomed || screen.smartphone == 3;
+    }
+    frames(2);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(zoomed);
+    ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+    EXPECT_EQ(findChild<TOption>(pause), nullptr);
+    EXPECT_EQ(COptionUiCtrl::GetInstance(), nullptr) << "released";
+    EXPECT_EQ(screen.smartphone, 0);
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
     visit<TQuest, CQuestUiCtrl>(CPauseUiCtrl::kQuest, TGamePause::kQuest,
                                 [&] { EXPECT_EQ(screen.smartphone, 2); });
