@@ -4,6 +4,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
+#include "Game/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Stage/GameAction.h"
@@ -22,7 +23,10 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -161,6 +165,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return done();
+    }
+    // Reads the save file into `saved`: true once it is a whole, valid save whose saved region is the
+    // game's. The working variables after that region go on changing while the file is written.
+    bool saveFileHoldsTheGame(std::vector<std::uint8_t>& saved) {
+        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        constexpr std::size_t kSaved = CGameCom::kPlayVarOffset + CGameCom::kSavedRegionSize;
+        return saved.size() == CGameCom::kSaveImageSize &&
+               std::memcmp(saved.data(), game().GetSaveImage(), kSaved) == 0 &&
+               TSaveDataManager::CheckSaveImage(saved.data(), saved.size());
     }
     // The buttons of pad 0 for one frame.
     void press(std::uint32_t buttons) {
