@@ -153,6 +153,10 @@ protected:
             ui->walkUpdate(1.0f);
         }
         root.syncTree();
+        if (runEngine) {
+            manager.update(1.0f);
+            manager.sync();
+        }
         root.reapTree();
     }
     // Frames until the condition holds; false after the limit.
@@ -212,6 +216,8 @@ protected:
     TestSupport::StageDataTree tree;
     // Runs in play() once the mode is chosen, before the stage starts (the menu's further choices).
     std::function<void()> beforeStage;
+    // Each frame also runs the engine's update and sync after the task walk.
+    bool runEngine = false;
     XelEngine::ComponentManager manager;
     static constexpr std::size_t kArenaVectors = std::size_t{1} << 19; // 8 MiB each
     std::vector<Xellib::Vector4> cpuArena;
