@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +54,9 @@ protected:
         element(screen, {.name = "pnl_span",
                          .animations = {Anim("1to2", 2), Anim("2to3", 2), Anim("3to4", 2), Anim("4to3", 2),
                                         Anim("3to2", 2), Anim("2to1", 2)}});
-        element(screen, {.name = "ranking_detail", .animations = {Anim("in", 2), Anim("out", 2)}});
+        if (withDetail) {
+            element(screen, {.name = "ranking_detail", .animations = {Anim("in", 2), Anim("out", 2)}});
+        }
     }
     void TearDown() override {
         parent.destroyChildren();
@@ -117,6 +120,24 @@ protected:
         pressFrames(MenuPad::kDecide, 6);
         ASSERT_EQ(screen.rankingList.state, 3);
     }
+    // The ranking task under the parent.
+    TRanking* startTask() {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        auto* task = new TRanking(&game, 13);
+        parent.appendChild(task);
+        return task;
+    }
+    // Frames of the task tree and the common screen until the condition holds (at most n); the
+    // screen's packs load on the loader's thread meanwhile.
+    void run(int n, const std::function<bool()>& until) {
+        for (int i = 0; i < n && !until(); ++i) {
+            parent.updateTree();
+            common.Update(1.0f);
+            frame();
+            Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
     std::vector<std::string> chapterLines() {
         std::vector<std::string> lines;
         CScriptUi& element = *screen.chapterList.GetElement();
@@ -127,6 +148,8 @@ protected:
         return lines;
     }
 
+    // The screen's data has its detail window.
+    bool withDetail = true;
     CCommonUiCtrl common;
     CRankingUiCtrl screen{&game};
     TestSupport::TextPackFolder files;
@@ -266,19 +289,8 @@ TEST_F(RankingTest, CancelWalksBackFromTheDetailToTheListToTheChaptersAndCloses)
 }
 
 TEST_F(RankingTest, TheTaskShowsTheScreenUntilTheChaptersAreLeftThenHidesIt) {
-    setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
     loadRanking({0}, {});
-    auto* task = new TRanking(&game, 13);
-    parent.appendChild(task);
-    const auto run = [&](int frames, const std::function<bool()>& until) {
-        for (int i = 0; i < frames && !until(); ++i) {
-            parent.updateTree();
-            common.Update(1.0f);
-            frame();
-            Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    };
+    TRanking* task = startTask();
     CRankingUiCtrl& ranking = task->GetRankingUi();
     run(20000, [&] { return ranking.chapterList.state == 1; });
     ASSERT_EQ(ranking.chapterList.state, 1);
@@ -290,6 +302,30 @@ TEST_F(RankingTest, TheTaskShowsTheScreenUntilTheChaptersAreLeftThenHidesIt) {
     EXPECT_FALSE(ranking.opened);
     EXPECT_FALSE(ranking.chapterList.GetElement()->isRendered());
     EXPECT_TRUE(common.IsInfoWindowShown());
+}
+
+class BrokenRankingTest : public RankingTest {
+protected:
+    void SetUp() override {
+        withDetail = false;
+        RankingTest::SetUp();
+    }
+};
+
+TEST_F(BrokenRankingTest, AScreenLackingAnElementIsRefusedAndTheTaskReportsWithoutWaiting) {
+    loadRanking({0}, {});
+    EXPECT_THROW(
+        {
+            screen.Init();
+            screen.Load(&catalog, "Ranking");
+            screen.Setup();
+        },
+        std::out_of_range);
+    EXPECT_FALSE(screen.IsBuilt());
+    TRanking* task = startTask();
+    run(20000, [&] { return !parent.events.empty(); });
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
+    EXPECT_FALSE(task->GetRankingUi().IsBuilt());
 }
 
 } // namespace
