@@ -1,6 +1,6 @@
 #pragma once
-// The menu screens the menu tasks open and wait on. Least form (the quest, music, options, ranking and
-// equipment screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
+// The menu screens the menu tasks open and wait on. Least form (the options, ranking and equipment
+// screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
 // screen by its state becoming -1) and counts its openings; the screens' lists, pages and input come with the
 // menu screens. Update thread.
 
@@ -22,18 +22,6 @@ public:
         state = 0;
         ++opens;
     }
-};
-
-// The quest screen; opening plays "in" and fills the quest list.
-class CQuestUiCtrl : public CContextScreen<CQuestUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-};
-
-// The music screen.
-class CMusicUiCtrl : public CContextScreen<CMusicUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
 };
 
 // The options screen.

@@ -15,6 +15,7 @@
 #include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +94,36 @@ protected:
         EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
         EXPECT_EQ(screen.smartphone, 0);
     }
+    // The player picks a sub-screen whose data the stage lacks: the screen is refused (built empty), its
+    // task still runs, zoomed in while it lives, and the pause comes back to its menu. The zooms seen while
+    // the task lived.
+    template <typename Task, typename Screen>
+    std::vector<std::int32_t> visitRefused(
+        std::int32_t pick, std::int32_t state, const std::function<void()>& whileRunning = [] {}) {
+        screen.state = pick;
+        std::vector<std::int32_t> zooms;
+        bool seen = false;
+        for (int i = 0; i < 20 && !(seen && pause->GetPauseState() == TGamePause::kMenu); ++i) {
+            frame();
+            if (findChild<Task>(pause) != nullptr) {
+                EXPECT_EQ(pause->GetPauseState(), state);
+                EXPECT_FALSE(Screen::GetInstance()->IsBuilt());
+                zooms.push_back(screen.smartphone);
+                if (!seen) {
+                    whileRunning();
+                }
+                seen = true;
+            }
+        }
+        frames(2);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+        EXPECT_EQ(findChild<Task>(pause), nullptr);
+        EXPECT_EQ(Screen::GetInstance(), nullptr) << "released";
+        EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
+        EXPECT_EQ(screen.smartphone, 0);
+        return zooms;
+    }
 
     TestSupport::EngineAudioEnvironment audio{{{"bgm_01", 100.0}, {"bgm_02", 100.0}}};
     CPauseUiCtrl screen;
@@ -153,14 +184,16 @@ TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
     visit<TOption, COptionUiCtrl>(CPauseUiCtrl::kOption, TGamePause::kOption,
                                   [&] { EXPECT_EQ(screen.smartphone, 3) << "zoomed in"; });
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
-    visit<TQuest, CQuestUiCtrl>(CPauseUiCtrl::kQuest, TGamePause::kQuest,
-                                [&] { EXPECT_EQ(screen.smartphone, 2); });
-    // Music chosen on the music screen is what the pause remembers from then on.
-    visit<TMusic, CMusicUiCtrl>(CPauseUiCtrl::kMusic, TGamePause::kMusic, [&] {
-        EXPECT_EQ(screen.smartphone, 1);
-        sound.PlayBgm("bgm_02");
-        EXPECT_STREQ(pause->GetBgmName(), "bgm_01");
-    });
+    const std::vector<std::int32_t> questZooms =
+        visitRefused<TQuest, CQuestUiCtrl>(CPauseUiCtrl::kQuest, TGamePause::kQuest);
+    EXPECT_NE(std::find(questZooms.begin(), questZooms.end(), 2), questZooms.end()) << "zoomed in";
+    // Music chosen while the music task runs is what the pause remembers from then on.
+    const std::vector<std::int32_t> musicZooms =
+        visitRefused<TMusic, CMusicUiCtrl>(CPauseUiCtrl::kMusic, TGamePause::kMusic, [&] {
+            sound.PlayBgm("bgm_02");
+            EXPECT_STREQ(pause->GetBgmName(), "bgm_01");
+        });
+    EXPECT_EQ(musicZooms.front(), 1) << "zoomed in";
     EXPECT_STREQ(pause->GetBgmName(), "bgm_02");
     EXPECT_EQ(saves, 0);
     EXPECT_TRUE(screen.IsOpen());

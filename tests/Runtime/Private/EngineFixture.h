@@ -63,7 +63,7 @@ class ArenaFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        arena.resize(1u << 18);
+        arena.resize(arenaVectors());
         memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
         XelEngine::setEngineMemory(&memory);
     }
@@ -74,6 +74,9 @@ protected:
         EngineFixture::TearDown();
         XelEngine::setEngineMemory(nullptr);
     }
+
+    // The arena's size in vectors; a screen of many elements asks for more.
+    virtual std::size_t arenaVectors() const { return 1u << 18; }
 
     std::vector<Xellib::Vector4> arena;
     XelEngine::EngineMemory memory;
