@@ -12,6 +12,8 @@ void CMusicUiCtrl::Init() {
     CMenuCtrlBase::Init();
     s_instance = this;
     screenState = -1;
+    // An owner watching the table's state finds a screen it never opened closed.
+    table.state = CMusicTable::kClosed;
 }
 
 void CMusicUiCtrl::Release() {

@@ -21,7 +21,7 @@ public:
     // Null while no music screen is initialised.
     static CMusicUiCtrl* GetInstance() { return s_instance; }
 
-    // Empties the screen and makes it the global instance; screen state -1.
+    // Empties the screen and makes it the global instance; screen state -1, the table closed.
     void Init() override;
     // Removes the elements; no longer the global instance.
     void Release() override;

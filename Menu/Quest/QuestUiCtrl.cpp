@@ -360,6 +360,8 @@ void CQuestUiCtrl::Init() {
     s_instance = this;
     open = 0;
     phase = -1;
+    // The quest task finds a screen it never opened closed.
+    menu.state = CQuestMenu::kClosed;
 }
 
 void CQuestUiCtrl::Release() {

@@ -110,7 +110,7 @@ public:
     // Null while no quest screen is initialised.
     static CQuestUiCtrl* GetInstance() { return s_instance; }
 
-    // Empties the screen and makes it the global quest screen; open 0, phase -1.
+    // Empties the screen and makes it the global quest screen; open 0, phase -1, the grid closed.
     void Init() override;
     // Removes the elements; no longer the global quest screen.
     void Release() override;
