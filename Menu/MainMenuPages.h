@@ -2,24 +2,6 @@
 
 #include <cstdint>
 
-class CMainMenuUiCtrl;
-
-// The gallery page the main menu hosts for the gallery task.
-// Least form: opened by the task and closed by the player's cancel; its pages and viewers come with
-// the gallery. Update thread.
-class CGalleryMenu {
-public:
-    void Setup(CMainMenuUiCtrl* controller) { _controller = controller; }
-    void Open() { state = 0; }
-    void Update(float dt);
-
-    // -1 once closed.
-    std::int32_t state = -1;
-
-private:
-    CMainMenuUiCtrl* _controller = nullptr;
-};
-
 // The equipment mode's top panel the main menu hosts.
 // Least form: never busy, so the equipment task takes the choice of page and cursor at once (0, the
 // character list); the panel, its list and input come with the equipment screen. Update thread.

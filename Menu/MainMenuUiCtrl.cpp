@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::uint32_t kUp = 1u << 0;
 constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kCancel = 1u << 4;
 constexpr std::uint32_t kDecide = 1u << 7;
 constexpr std::int32_t kFirstArea = 2;
 constexpr std::int32_t kLastArea = 17;
@@ -68,12 +67,6 @@ void setMenuTitle(std::int32_t title) {
 
 } // namespace
 
-void CGalleryMenu::Update(float) {
-    if (state != -1 && (Xellib::Pad(0).pressed & kCancel) != 0) {
-        state = -1;
-    }
-}
-
 CMainMenuUiCtrl::CMainMenuUiCtrl(CGameCom* owner) : CMenuScreen(owner) {
     InitMenuList();
 }
@@ -91,6 +84,7 @@ void CMainMenuUiCtrl::Init() {
 void CMainMenuUiCtrl::Release() {
     CMenuScreen::Release();
     InitMenuList();
+    galleryPage.Release();
     background = CMainMenuBackground{};
     _catalog = nullptr;
 }
@@ -112,7 +106,7 @@ void CMainMenuUiCtrl::Setup() {
         }
         BindMenuList();
         practicePage.Bind(_owner, this);
-        galleryPage.Setup(this);
+        galleryPage.Setup(_owner, *this, _catalog);
         background.Bind(this, _owner, _catalog);
         preparationPanel.Init();
         SortUiRoot();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Menu/Gallery/GalleryMenu.h"
 #include "Menu/MainMenuBackground.h"
 #include "Menu/MainMenuPages.h"
 #include "Menu/MenuCtrlBase.h"

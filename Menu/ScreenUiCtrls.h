@@ -1,8 +1,8 @@
 #pragma once
-// The menu screens the menu tasks open and wait on. Least form (the options, ranking and equipment
-// screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
-// screen by its state becoming -1) and counts its openings; the screens' lists, pages and input come with the
-// menu screens. Update thread.
+// The menu screens the menu tasks open and wait on. Least form (the options and equipment screens):
+// each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a screen by its
+// state becoming -1) and counts its openings; the screens' lists, pages and input come with the menu
+// screens. Update thread.
 
 #include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
@@ -34,20 +34,6 @@ public:
         ++closes;
     }
     std::int32_t closes = 0;
-};
-
-// The ranking screen: its page and detail states become -1 when closed; opening resets its page.
-class CRankingUiCtrl : public CMenuScreen<CRankingUiCtrl>, public CMenuScreenState {
-public:
-    static constexpr std::int32_t kPageSize = 100;
-    void Open() {
-        shown = true;
-        pageState = 0;
-        detailState = -1;
-        ++opens;
-    }
-    std::int32_t pageState = -1;
-    std::int32_t detailState = -1;
 };
 
 // The story-mode screen ("GameMode"): page 0 the story menu, page 1 the story chapter select. The

@@ -23,7 +23,7 @@ std::int32_t TRanking::Step(std::int32_t number) {
         LoadScreen(_ranking, _catalog, "Ranking", 2);
         return Idle;
     case 2:
-        BuildScreen(_ranking, _catalog, 3);
+        BuildScreenOrRefuse(_ranking, _catalog, 3);
         return Idle;
     case 3:
     case 5:
@@ -38,8 +38,6 @@ std::int32_t TRanking::Step(std::int32_t number) {
         return Idle;
     case 7:
         if (_ranking.IsBuilt()) {
-            _ranking.open = false;
-            _ranking.subState = -1;
             _ranking.HideAll();
         }
         return Report();
@@ -50,8 +48,8 @@ std::int32_t TRanking::Step(std::int32_t number) {
 
 std::int32_t TRanking::update() {
     OpenWhenInfoWindowSettled();
-    // Closed once both the page and its detail are.
-    const std::int32_t closed = _ranking.pageState == -1 && _ranking.detailState == -1 ? -1 : 0;
+    // Closed once the chapter list and the screen are (at once for a screen its data could not build).
+    const std::int32_t closed = _ranking.chapterList.state == -1 && _ranking.state == -1 ? -1 : 0;
     WatchScreen(&_ranking, &closed, 6);
     return Running;
 }

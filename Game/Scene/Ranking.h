@@ -1,9 +1,9 @@
 #pragma once
-// The ranking task: loads and shows the ranking screen until the player closes its page and detail.
+// The ranking task: loads and shows the ranking screen until the player has left its chapter list.
 // first -> 1 load -> 2 build -> 3 wait -> 4 open -> 5 running -> 6 -> 7 report. Update thread.
 
 #include "Game/Scene/MenuModeTask.h"
-#include "Menu/ScreenUiCtrls.h"
+#include "Menu/Ranking/RankingUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 
 class TRanking : public CMenuModeTask {
@@ -21,5 +21,5 @@ protected:
 
 private:
     CFileCatalog _catalog;
-    CRankingUiCtrl _ranking;
+    CRankingUiCtrl _ranking{Game()};
 };

@@ -1,7 +1,7 @@
 #pragma once
-// The main menu's screen data on the screen kit: its list, sakura, save-data panel and backdrop
-// elements, the frame and illustration images, its touch areas and its texts, all reachable through the
-// game's file list too (for the menu scene's own catalogue).
+// The main menu's screen data on the screen kit: its list, sakura, save-data panel, backdrop and
+// gallery elements, the frame, illustration and gallery images, its touch areas and its texts, all
+// reachable through the game's file list too (for the menu scene's own catalogue).
 
 #include "Menu/MainMenuUiCtrl.h"
 #include "tests/support/ScreenKit.h"
@@ -50,6 +50,32 @@ protected:
         }
         element(screen, {.name = "menu_panel_start",
                          .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true)}});
+        // The gallery page: its backdrop, page panels and both viewers, with their picture packs.
+        element(screen, {.name = "bg_gallery", .animations = {Anim("in", 5), Anim("out", 5)}});
+        for (int i = 0; i < 5; ++i) {
+            element(screen, {.name = "pnl_gallery",
+                             .index = i,
+                             .joints = {"new_icon"},
+                             .animations = {Anim("on", 2), Anim("onLoop", 20, true), Anim("off", 2),
+                                            Anim("offLoop", 20, true)}});
+        }
+        followUp(screen, "pnl_gallery", "on", "onLoop");
+        followUp(screen, "pnl_gallery", "off", "offLoop");
+        element(screen, {.name = "profile",
+                         .joints = {"j_tutorial_textContent", "profile_illust_charactor",
+                                    "tutorial_scrollBar_base", "tutorial_scrollBar_gray",
+                                    "tutorial_scrollBar_frame_top", "tutorial_scrollBar_frame_under"},
+                         .animations = {Anim("in", 4), Anim("loop", 20, true), Anim("out", 4)}});
+        element(screen, {.name = "illustViewer",
+                         .joints = {"illust_00"},
+                         .animations = {Anim("loop", 20, true), Anim("change", 3)}});
+        element(screen, {.name = "illust_viewer_keyGuide",
+                         .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3)}});
+        followUp(screen, "illust_viewer_keyGuide", "in", "loop");
+        screenFile(screen, "gallery_illust");
+        screenFile(screen, "plofile_chara_icon");
+        imagePack("gallery_illust", {"illust_00"});
+        imagePack("plofile_chara_icon", {"gallery_charaIllust_00"});
         screenFile(screen, "menu_chara_illust");
         imagePack("Steam_MainMenu", {"ui_mainmenu_list_outframe_steam"});
         imagePack("menu_chara_illust",
@@ -83,11 +109,12 @@ protected:
     void loadMenu() {
         loadScreens();
         for (const std::string& pack : {std::string(kModels), std::string(kMotions),
-                                        std::string("Steam_MainMenu"), std::string("menu_chara_illust")}) {
+                                        std::string("Steam_MainMenu"), std::string("menu_chara_illust"),
+                                        std::string("gallery_illust"), std::string("plofile_chara_icon")}) {
             files.addPack(pack, packs[pack]);
         }
         for (const char* language : {"ja", "en"}) {
-            files.addGameTexts(language, {systemTexts, nameTexts});
+            files.addGameTexts(language, {systemTexts, nameTexts, {}, galleryTexts, soundTexts});
         }
         files.boot();
     }
@@ -104,6 +131,9 @@ protected:
     // The texts of categories 0 and 1, written when the menu loads.
     GameTextBlockWriter systemTexts;
     GameTextBlockWriter nameTexts;
+    // Categories 3 (gallery) and 4 (music).
+    GameTextBlockWriter galleryTexts;
+    GameTextBlockWriter soundTexts;
     // The money text's format as the text table holds it.
     std::string moneyFormat = "%d G";
     TextPackFolder files;

@@ -38,9 +38,19 @@ void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
     }
     for (int i = 0; i < 16; ++i) {
         flags.flag(numbered("OpenTutorial%02d", i), 0);
-        flags.flag(numbered("OpenBGM%02d", i), 0);
-        flags.flag(numbered("OpenIllust%02d", i + 30), 0);
         flags.flag(numbered("OpenMenu%02d", i), 0);
+    }
+    for (int i = 0; i < 52; ++i) {
+        flags.flag(numbered("OpenBGM%02d", i), 0);
+    }
+    for (int i = 0; i < 50; ++i) {
+        flags.flag(numbered("OpenIllust%02d", i), 0);
+    }
+    for (int i = 0; i < 20; ++i) {
+        flags.flag(numbered("OpenProfile%02d", i), 0);
+    }
+    for (int page = 0; page < 5; ++page) {
+        pack.region("sys_var").i32(numbered("GalleryLooked%d", page), 0);
     }
     auto& vars = pack.region("play_var");
     vars.i32("StoryDifficulty", 1);

@@ -8,10 +8,10 @@
 namespace TestSupport {
 
 // Declares the variables the menu scene and its mode tasks read: the continue and first-character
-// flags, the notice and opening flags (tutorials, music, illustrations, menu entries, chapters,
-// missions, difficulties, practice enemies), the story's selection and progress, the chapter and
-// mission records, ranks and unlock times, the survival record, the play time and the money, each 0
-// ("StoryChapter" -1, "StoryFlowIndex" 1, "OpenCharacter00" 1).
+// flags, the notice and opening flags (tutorials, music, illustrations, profiles, menu entries,
+// chapters, missions, difficulties, practice enemies), the gallery's looked-at words, the story's
+// selection and progress, the chapter and mission records, ranks and unlock times, the survival record,
+// the play time and the money, each 0 ("StoryChapter" -1, "StoryFlowIndex" 1, "OpenCharacter00" 1).
 void DeclareMenuVariables(ScriptVariablePackWriter& pack);
 
 // The character select's flags: "OpenCharacter00".."02" (character 0 open) and every costume and weapon

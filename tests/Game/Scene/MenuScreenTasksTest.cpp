@@ -160,17 +160,13 @@ TEST_F(OptionTaskTest, ClosedFromThePauseMenuTheOptionsOpenNoInfoWindow) {
     EXPECT_EQ(option.closes, 1);
 }
 
-TEST_F(MenuScreenTasksTest, TheGalleryReportsOnceItsPartOfTheMainMenuCloses) {
+TEST_F(MenuScreenTasksTest, OverAMainMenuThatWasNeverBuiltTheGalleryReportsAtOnce) {
     CMainMenuUiCtrl menu;
     menu.Init();
     parent.appendChild(new TGallery(&game, 13));
-    frames(6);
-    EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kGallery);
-    EXPECT_EQ(menu.galleryState, 0);
-    frames(3);
-    EXPECT_TRUE(parent.events.empty());
-    menu.galleryState = -1;
     EXPECT_EQ(untilReport(), 13);
+    EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kGallery);
+    EXPECT_EQ(menu.galleryState, -1);
 }
 
 class EquipTaskTest : public MenuScreenTasksTest {

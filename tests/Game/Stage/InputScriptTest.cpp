@@ -1,0 +1,142 @@
+#include "tests/support/InputScript.h"
+
+#include "Game/Pawn/Pawn.h"
+#include "Platform/Input/Testing.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "tests/Game/Stage/FightingStageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+namespace {
+
+using TestSupport::InputScript;
+using TestSupport::InputScriptError;
+using TestSupport::PadFrame;
+using TestSupport::ScriptedPad;
+
+TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
+    const InputScript script = InputScript::parse("# a comment\n"
+                                                  "\n"
+                                                  "0 -\n"
+                                                  "5\tPad_R_Left+Pad_L_Up  0.5 -1   # swing\r\n"
+                                                  "9 0x4000+Pad_R_Down -0.25 0 1 -1\n"
+                                                  "12 -\n");
+    ASSERT_EQ(script.rows().size(), 4u);
+    EXPECT_EQ(script.rows()[1].line, 4);
+    EXPECT_EQ(script.lastFrame(), 12);
+    const struct {
+        int frame;
+        PadFrame pad;
+    } cases[] = {
+        {0, {}},
+        {4, {}},
+        {5, {0x41, 0.5f, -1.0f}},
+        {8, {0x41, 0.5f, -1.0f}},
+        {9, {0x4080, -0.25f, 0.0f, 1.0f, -1.0f}},
+        {12, {}},
+        {500, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(script.at(c.frame), c.pad) << "frame " << c.frame;
+    }
+    EXPECT_EQ(InputScript::parse("").lastFrame(), -1);
+    EXPECT_EQ(InputScript::parse("3 Pad_Start").at(1), PadFrame{}) << "nothing before the first row";
+}
+
+TEST(InputScript, RefusesAMalformedRowWithItsLine) {
+    const struct {
+        const char* text;
+        int line;
+        const char* says;
+    } cases[] = {
+        {"0 -\nx -\n", 2, "bad frame"},
+        {"-1 -\n", 1, "bad frame"},
+        {"0 -\n2 -\n2 Pad_Start\n", 3, "does not follow"},
+        {"4 -\n\n# back in time\n1 -\n", 4, "does not follow"},
+        {"0 Pad_Jump\n", 1, "unknown button"},
+        {"0 Pad_R_Left+\n", 1, "unknown button"},
+        {"0 0xZZ\n", 1, "bad button mask"},
+        {"0 0x2000000\n", 1, "bad button mask"},
+        {"0 - 1.5 0\n", 1, "not in [-1, 1]"},
+        {"0 - nan 0\n", 1, "not in [-1, 1]"},
+        {"0 - 0 0.5x\n", 1, "not in [-1, 1]"},
+        {"0\n", 1, "a row is"},
+        {"0 - 0\n", 1, "a row is"},
+        {"0 - 0 0 0\n", 1, "a row is"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            InputScript::parse(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const InputScriptError& error) {
+            EXPECT_EQ(error.line(), c.line);
+            EXPECT_EQ(std::string(error.what()).rfind("line " + std::to_string(c.line) + ": ", 0), 0u)
+                << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_THROW(InputScript::load("no/such/script.txt"), InputScriptError);
+}
+
+// The unified pad's own edge logic: a held button is pressed once, then held, then released.
+TEST(InputScript, PlaysOntoTheUnifiedPadFrameByFrame) {
+    Xellib::UnifiedPad::setFrameStepSourceForTesting([] { return 1.0f; });
+    ScriptedPad pad(InputScript::parse("1 Pad_R_Left 0 -1\n3 -\n"));
+    std::vector<std::uint32_t> pressed;
+    std::vector<std::uint32_t> released;
+    std::vector<float> leftY;
+    while (!pad.finished()) {
+        pad.applyToUnifiedPad();
+        const Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        pressed.push_back(row.pressed);
+        released.push_back(row.released);
+        leftY.push_back(row.leftY);
+    }
+    EXPECT_EQ(pressed, (std::vector<std::uint32_t>{0, 0x40, 0, 0}));
+    EXPECT_EQ(released, (std::vector<std::uint32_t>{0, 0, 0, 0x40}));
+    EXPECT_EQ(leftY, (std::vector<float>{0.0f, -1.0f, -1.0f, 0.0f}));
+}
+
+class InputScriptStage : public StageTest::FightingStage {};
+
+// The script walks the heroine on the practice stage with the left stick: she leaves the start point.
+TEST_F(InputScriptStage, AScriptWalksTheHeroine) {
+    tree.enemies.clear();
+    ASSERT_NE(play(4), nullptr);
+    TPawn* heroine = game().playerPawn;
+    ASSERT_NE(heroine, nullptr);
+    const Xellib::Vector4 start = heroine->GetTrans();
+    ScriptedPad pad(InputScript::parse("0 -\n"
+                                       "2 - 0 -1\n"
+                                       "62 -\n"));
+    while (!pad.finished()) {
+        scriptFrame(pad);
+    }
+    const Xellib::Vector4 moved = heroine->GetTrans();
+    EXPECT_GT(StageTest::planar(moved, start), 1.0f)
+        << "from " << start.x << ", " << start.z << " to " << moved.x << ", " << moved.z;
+}
+
+// Through the XInput stand-in and the key config the game loaded: the pad's refresh reads the script.
+TEST_F(InputScriptStage, ThroughXInputTheKeyConfigsBindingsGiveTheScriptsButtons) {
+    boot();
+    ScriptedPad pad(InputScript::parse("0 Pad_R_Left+Pad_R_Down 0.5 -1 0 1\n1 -\n"));
+    pad.applyToXInput();
+    Xellib::UnifiedPad* unified = Xellib::UnifiedPad::getInstance();
+    unified->update();
+    const Xellib::UnifiedPadRow& row = unified->getRow(0);
+    EXPECT_EQ(row.held & 0xFFFF, 0xC0u);
+    EXPECT_NEAR(row.leftX, 0.5f, 0.01f);
+    EXPECT_NEAR(row.leftY, -1.0f, 0.01f);
+    EXPECT_NEAR(row.rightY, 1.0f, 0.01f);
+    pad.applyToXInput();
+    unified->update();
+    EXPECT_EQ(row.held, 0u);
+    EXPECT_EQ(row.released & 0xFFFF, 0xC0u);
+}
+
+} // namespace

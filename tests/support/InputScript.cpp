@@ -1,0 +1,227 @@
+#include "tests/support/InputScript.h"
+
+#include "Platform/Input/Testing.h"
+#include "Platform/Input/XInput.h"
+#include "Runtime/Private/DataBase/ActionNames.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace TestSupport {
+
+namespace {
+
+// Physical pad bits as the XInput pad reports them, and the XInput button that makes each.
+struct PhysicalButton {
+    std::uint32_t bit;
+    WORD button;
+};
+constexpr PhysicalButton kPhysicalButtons[] = {
+    {0x1, XINPUT_GAMEPAD_DPAD_UP},
+    {0x2, XINPUT_GAMEPAD_DPAD_RIGHT},
+    {0x4, XINPUT_GAMEPAD_DPAD_DOWN},
+    {0x8, XINPUT_GAMEPAD_DPAD_LEFT},
+    {0x10, XINPUT_GAMEPAD_B},
+    {0x20, XINPUT_GAMEPAD_Y},
+    {0x40, XINPUT_GAMEPAD_X},
+    {0x80, XINPUT_GAMEPAD_A},
+    {0x100, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+    {0x200, XINPUT_GAMEPAD_LEFT_SHOULDER},
+    {0x1000, XINPUT_GAMEPAD_RIGHT_THUMB},
+    {0x2000, XINPUT_GAMEPAD_LEFT_THUMB},
+    {0x4000, XINPUT_GAMEPAD_START},
+    {0x8000, XINPUT_GAMEPAD_BACK},
+};
+constexpr std::uint32_t kRightTriggerBit = 0x400;
+constexpr std::uint32_t kLeftTriggerBit = 0x800;
+
+std::vector<std::string_view> split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(
+            text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) {
+            ++i;
+        }
+        std::size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') {
+            ++end;
+        }
+        if (end > i) {
+            out.push_back(line.substr(i, end - i));
+        }
+        i = end;
+    }
+    return out;
+}
+
+std::uint32_t buttonsOf(std::string_view text, int line) {
+    if (text == "-") {
+        return 0;
+    }
+    std::uint32_t bits = 0;
+    for (std::string_view name : split(text, '+')) {
+        if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+            std::uint32_t mask = 0;
+            const auto [end, error] = std::from_chars(name.data() + 2, name.data() + name.size(), mask, 16);
+            if (error != std::errc() || end != name.data() + name.size() || mask == 0 || mask >= (1u << 25)) {
+                throw InputScriptError(line, "bad button mask \"" + std::string(name) + "\"");
+            }
+            bits |= mask;
+            continue;
+        }
+        const auto& names = XelEngine::Component::Action::PadButtonNames;
+        const auto found = std::find_if(names.begin(), names.end(), [&](const char* n) { return name == n; });
+        if (found == names.end()) {
+            throw InputScriptError(line, "unknown button \"" + std::string(name) + "\"");
+        }
+        bits |= 1u << static_cast<unsigned>(found - names.begin());
+    }
+    return bits;
+}
+
+float stickOf(std::string_view text, int line) {
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < -1.0f ||
+        value > 1.0f) {
+        throw InputScriptError(line, "stick value \"" + std::string(text) + "\" is not in [-1, 1]");
+    }
+    return value;
+}
+
+std::int16_t thumb(float value) {
+    return static_cast<std::int16_t>(std::lround(value * 32767.0f));
+}
+
+} // namespace
+
+InputScriptError::InputScriptError(int line, const std::string& why)
+    : std::runtime_error("line " + std::to_string(line) + ": " + why), _line(line) {}
+
+InputScript InputScript::parse(std::string_view text) {
+    InputScript script;
+    int number = 0;
+    for (std::string_view line : split(text, '\n')) {
+        ++number;
+        if (const std::size_t comment = line.find('#'); comment != std::string_view::npos) {
+            line = line.substr(0, comment);
+        }
+        const std::vector<std::string_view> parts = fields(line);
+        if (parts.empty()) {
+            continue;
+        }
+        if (parts.size() != 2 && parts.size() != 4 && parts.size() != 6) {
+            throw InputScriptError(number, "a row is: frame buttons [left-x left-y [right-x right-y]]");
+        }
+        Row row;
+        row.line = number;
+        const auto [end, error] =
+            std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), row.frame);
+        if (error != std::errc() || end != parts[0].data() + parts[0].size() || row.frame < 0) {
+            throw InputScriptError(number, "bad frame \"" + std::string(parts[0]) + "\"");
+        }
+        if (!script._rows.empty() && row.frame <= script._rows.back().frame) {
+            throw InputScriptError(number, "frame " + std::to_string(row.frame) + " does not follow frame " +
+                                               std::to_string(script._rows.back().frame));
+        }
+        row.pad.buttons = buttonsOf(parts[1], number);
+        if (parts.size() >= 4) {
+            row.pad.leftX = stickOf(parts[2], number);
+            row.pad.leftY = stickOf(parts[3], number);
+        }
+        if (parts.size() == 6) {
+            row.pad.rightX = stickOf(parts[4], number);
+            row.pad.rightY = stickOf(parts[5], number);
+        }
+        script._rows.push_back(row);
+    }
+    return script;
+}
+
+InputScript InputScript::load(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        throw InputScriptError(0, "cannot read " + path.string());
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return parse(text.str());
+}
+
+PadFrame InputScript::at(int frame) const {
+    const auto after = std::upper_bound(_rows.begin(), _rows.end(), frame,
+                                        [](int f, const Row& row) { return f < row.frame; });
+    return after == _rows.begin() ? PadFrame{} : std::prev(after)->pad;
+}
+
+void ScriptedPad::applyToUnifiedPad() {
+    const PadFrame pad = _script.at(_frame++);
+    Xellib::UnifiedPad* unified = Xellib::UnifiedPad::getInstance();
+    unified->advanceRow(0, pad.buttons);
+    Xellib::UnifiedPadRow& row = unified->state().rows[0];
+    row.leftX = pad.leftX;
+    row.leftY = pad.leftY;
+    row.rightX = pad.rightX;
+    row.rightY = pad.rightY;
+}
+
+void ScriptedPad::applyToXInput() {
+    const PadFrame pad = _script.at(_frame++);
+    const Xellib::UnifiedPadState& state = Xellib::UnifiedPad::getInstance()->state();
+    XINPUT_GAMEPAD gamepad{};
+    for (int k = 0; k < Xellib::kPadButtonCount; ++k) {
+        if ((pad.buttons & (1u << k)) == 0) {
+            continue;
+        }
+        const auto& masks = state.buttonLists[static_cast<std::size_t>(k)];
+        if (masks.empty()) {
+            throw std::logic_error("no pad button is bound to logical button " + std::to_string(k));
+        }
+        const std::uint32_t physical = masks.front();
+        bool made = false;
+        for (const PhysicalButton& b : kPhysicalButtons) {
+            if ((physical & b.bit) != 0) {
+                gamepad.wButtons |= b.button;
+                made = true;
+            }
+        }
+        if ((physical & kRightTriggerBit) != 0) {
+            gamepad.bRightTrigger = 255;
+            made = true;
+        }
+        if ((physical & kLeftTriggerBit) != 0) {
+            gamepad.bLeftTrigger = 255;
+            made = true;
+        }
+        if (!made) {
+            throw std::logic_error("logical button " + std::to_string(k) + " is bound to no XInput button");
+        }
+    }
+    // The pad rows report y downwards; XInput's y points up.
+    gamepad.sThumbLX = thumb(pad.leftX);
+    gamepad.sThumbLY = thumb(-pad.leftY);
+    gamepad.sThumbRX = thumb(pad.rightX);
+    gamepad.sThumbRY = thumb(-pad.rightY);
+    Platform::Input::Testing::setXInputConnected(0, true);
+    Platform::Input::Testing::setXInputGamepad(0, gamepad);
+}
+
+} // namespace TestSupport
