@@ -4,6 +4,7 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Presentation/EffectNameVariants.h"
 #include "Game/VariableName.h"
+#include "Menu/KeyConfigMenu.h"
 #include "Menu/SoundVolumes.h"
 #include "Runtime/Private/BrightnessTint.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
@@ -26,10 +27,7 @@ struct KeyConfigEntry {
 };
 
 // Entry NN of the key variables: the logical button it drives and its default key.
-constexpr std::array<KeyConfigEntry, 22> kKeyConfig = {
-    {{6, 0x21},  {5, 0x14},  {4, 0x23},  {7, 0x22},  {17, 0x11}, {19, 0x1F}, {20, 0x1E}, {18, 0x20},
-     {21, 0x17}, {23, 0x25}, {24, 0x24}, {22, 0x26}, {9, 0x13},  {8, 0x15},  {11, 0x12}, {10, 0x16},
-     {0, 0xC8},  {2, 0xD0},  {13, 0x2F}, {12, 0x31}, {14, 0x0F}, {15, 0x1C}}};
+const auto& kKeyConfig = DefaultKeyConfigTable;
 
 constexpr std::array<KeyConfigEntry, 26> kMenuBindings = {
     {{7, 0x22},  {7, 0x1C},  {4, 0x23},  {4, 0x0E},  {6, 0x21},  {5, 0x14},  {17, 0x11},
@@ -137,7 +135,7 @@ void CGameCom::ApplyKeyConfig() {
 void CGameCom::SetDefaultKeyConfig(CGameCom* game) {
     clearMapping();
     for (std::size_t entry = 0; entry < kKeyConfig.size(); ++entry) {
-        const KeyConfigEntry& e = kKeyConfig[entry];
+        const DefaultKeyConfig& e = kKeyConfig[entry];
         pad().addKeyBinding(e.button, e.key);
         pad().addButtonBinding(e.button, 1u << e.button);
         if (game != nullptr) {

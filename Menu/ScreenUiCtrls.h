@@ -1,40 +1,17 @@
 #pragma once
-// The menu screens the menu tasks open and wait on. Least form (the options and equipment screens):
-// each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a screen by its
-// state becoming -1) and counts its openings; the screens' lists, pages and input come with the menu
-// screens. Update thread.
+// The menu screens the menu tasks open and wait on: the story-mode and survival screens, and the
+// equipment screen. Least form (the equipment screen): it fills the preparation panel's texts; its pages
+// come with the menu screens. Update thread.
 
 #include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
+#include "Menu/OptionUiCtrl.h"
 #include "Menu/StoryMenu.h"
 
 #include <cstdint>
 #include <string>
 
 class CGameCom;
-
-// A screen over the game context that its task opens: opening shows it and starts its state.
-template <typename Screen> class CContextScreen : public CMenuScreen<Screen>, public CMenuScreenState {
-public:
-    explicit CContextScreen(CGameCom* game = nullptr) : CMenuScreen<Screen>(game) {}
-    void Open() {
-        this->shown = true;
-        state = 0;
-        ++opens;
-    }
-};
-
-// The options screen.
-class COptionUiCtrl : public CContextScreen<COptionUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-    void Close() {
-        shown = false;
-        open = false;
-        ++closes;
-    }
-    std::int32_t closes = 0;
-};
 
 // The story-mode screen ("GameMode"): page 0 the story menu, page 1 the story chapter select. The
 // controller turns the pages itself: Chapter select opens the chapter select (game mode 5), leaving it

@@ -216,6 +216,17 @@ float CUiScrollArea::GetScrollRate() const {
     return std::clamp((y - _y0 * _scaleY - _knob * height / 2.0f) / free, 0.0f, 1.0f);
 }
 
+float CUiScrollArea::GetCursorRateX() const {
+    const float width = (_x1 - _x0) * _scaleX;
+    if (_area == 0 || width <= 0.0f) {
+        return 0.0f;
+    }
+    float x = 0.0f;
+    float y = 0.0f;
+    Xellib::MouseCursorPosition(x, y);
+    return std::clamp((x - _x0 * _scaleX) / width, 0.0f, 1.0f);
+}
+
 bool CUiScrollArea::dragging(float& pressX, float& pressY, float& cursorX, float& cursorY) const {
     if (_area == 0 || !leftHeld()) {
         return false;

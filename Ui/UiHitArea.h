@@ -81,6 +81,8 @@ public:
     bool IsHeld() const;
     // 0..1 along the bar with the knob centred on the cursor; 0 when the knob fills the bar.
     float GetScrollRate() const;
+    // 0..1 across the area at the cursor (a gauge's fill); 0 for no area.
+    float GetCursorRateX() const;
     // The held drag since the press, as a fraction of the area's width (height); 0 unless both the press
     // and the cursor lie in the area.
     float GetDragRateX() const;

@@ -174,6 +174,9 @@ void SetTextLanguageCode(int code) {
 void SetVoiceLanguageCode(int code) {
     voiceLanguage.store(code, std::memory_order_relaxed);
 }
+void SetSystemLanguageForTesting(int code) {
+    systemLanguage.store(code, std::memory_order_relaxed);
+}
 
 std::string GetSettingsPath() {
     std::lock_guard lock(settingsPathMutex);

@@ -21,6 +21,8 @@ int GetTextLanguage();
 int GetVoiceLanguage();
 void SetTextLanguageCode(int code);
 void SetVoiceLanguageCode(int code);
+// Tests only: the system language the start-up would have found.
+void SetSystemLanguageForTesting(int code);
 
 // The current directory followed by "\GameData\Config.ini", as kept by the start-up.
 std::string GetSettingsPath();

@@ -218,7 +218,13 @@ std::int32_t TMenuScene::event(std::int32_t number) {
             Xellib::DebugLog::getInstance().printError(
                 tsd::string((std::string("main menu refused: ") + error.what()).c_str()));
         }
-        _optionUi.Setup();
+        try {
+            _optionUi.Setup();
+        } catch (const std::exception& error) {
+            // Without its screen the options come straight back.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("options screen refused: ") + error.what()).c_str()));
+        }
         _state = 2;
         postStep(5);
         return Idle;

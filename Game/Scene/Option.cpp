@@ -2,8 +2,8 @@
 
 #include "Game/GameCom.h"
 #include "Game/Main/WinMain.h"
+#include "Menu/OptionUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
-#include "Menu/ScreenUiCtrls.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
 
@@ -54,7 +54,7 @@ std::int32_t TOption::Step(std::int32_t number) {
     case 4:
         if (option != nullptr && option->IsBuilt()) {
             option->open = true;
-            option->subState = 0;
+            option->screenState = 0;
             option->Open();
         }
         PostStep(5);
@@ -110,7 +110,7 @@ std::int32_t TOption::update() {
 void FinishAfterReload::operator()() const {
     if (COptionUiCtrl* screen = COptionUiCtrl::GetInstance()) {
         screen->open = false;
-        screen->subState = -1;
+        screen->screenState = -1;
         screen->HideAll();
     }
     option->Finish();

@@ -13,9 +13,12 @@
 #include "Menu/Quest/TQuest.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <cstring>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -124,7 +127,13 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         return Idle;
     case 6:
         _catalog.MarkAllDone();
-        _option.Setup();
+        try {
+            _option.Setup();
+        } catch (const std::exception& error) {
+            // Without its screen the options come straight back to the pause menu.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("options screen refused: ") + error.what()).c_str()));
+        }
         if (pause != nullptr) {
             pause->OpenSmartphoneMenu();
         }

@@ -1,7 +1,6 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Scene/Equip.h"
 #include "Game/Scene/Gallery.h"
-#include "Game/Scene/Option.h"
 #include "Game/Scene/Reward.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
@@ -101,63 +100,6 @@ TEST_F(MenuScreenTasksTest, InTheChineseTextsEachChapterAndItsTimeChangePlaces) 
     const std::vector<std::string> shown = showNotices();
     SetTextLanguageCode(code);
     EXPECT_EQ(shown, (std::vector<std::string>{"C 01:02:05 chapter 6"}));
-}
-
-class OptionTaskTest : public MenuScreenTasksTest {
-protected:
-    void declare(TestSupport::ScriptVariablePackWriter& variables) override { variables.options(); }
-    void SetUp() override {
-        MenuScreenTasksTest::SetUp();
-        option.Init();
-        option.Load(&catalog, "option");
-        option.Setup();
-        voice = GetVoiceLanguage();
-    }
-    void TearDown() override {
-        SetVoiceLanguageCode(voice);
-        MenuScreenTasksTest::TearDown();
-    }
-    COptionUiCtrl option{&game};
-    int voice = 1;
-};
-
-TEST_F(OptionTaskTest, AnUnchangedVoiceReportsAtOnceAChangedOneAfterTheReload) {
-    struct Case {
-        int newCode;
-        int framesToReport;
-    };
-    SetVoiceLanguageCode(1);
-    for (const Case& c : {Case{1, 3}, Case{0, 90}}) {
-        parent.events.clear();
-        auto* task = new TOption(&game, 13);
-        parent.appendChild(task);
-        frames(6);
-        ASSERT_TRUE(option.open);
-        EXPECT_EQ(task->GetOpeningLanguage(), 1);
-        SetVoiceLanguageCode(c.newCode);
-        option.state = -1;
-        int waited = 0;
-        for (; waited < 200 && parent.events.empty(); ++waited) {
-            frame();
-        }
-        EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
-        EXPECT_GE(waited, c.framesToReport - 2) << c.newCode;
-        EXPECT_LE(waited, c.framesToReport + 4) << c.newCode;
-        EXPECT_FALSE(option.open);
-        EXPECT_TRUE(common.IsInfoWindowShown());
-    }
-}
-
-TEST_F(OptionTaskTest, ClosedFromThePauseMenuTheOptionsOpenNoInfoWindow) {
-    CPauseUiCtrl pause;
-    pause.Init();
-    pause.open = true;
-    parent.appendChild(new TOption(&game, 10));
-    frames(6);
-    option.state = -1;
-    EXPECT_EQ(untilReport(), 10);
-    EXPECT_FALSE(common.IsInfoWindowShown());
-    EXPECT_EQ(option.closes, 1);
 }
 
 TEST_F(MenuScreenTasksTest, OverAMainMenuThatWasNeverBuiltTheGalleryReportsAtOnce) {

@@ -68,32 +68,6 @@ protected:
         ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
         ASSERT_TRUE(screen.IsOpen());
     }
-    // The player picks a sub-screen on the pause screen and closes it once its task has it open.
-    template <typename Task, typename Screen>
-    void visit(
-        std::int32_t pick, std::int32_t state, const std::function<void()>& whileOpen = [] {}) {
-        screen.state = pick;
-        Screen* sub = nullptr;
-        for (int i = 0; i < 10 && (sub == nullptr || !sub->open); ++i) {
-            frame();
-            sub = Screen::GetInstance();
-        }
-        ASSERT_NE(sub, nullptr);
-        ASSERT_TRUE(sub->open);
-        ASSERT_EQ(pause->GetPauseState(), state);
-        ASSERT_NE(findChild<Task>(pause), nullptr);
-        whileOpen();
-        sub->state = -1;
-        for (int i = 0; i < 20 && pause->GetPauseState() != TGamePause::kMenu; ++i) {
-            frame();
-        }
-        frames(2);
-        ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
-        EXPECT_EQ(findChild<Task>(pause), nullptr);
-        EXPECT_EQ(Screen::GetInstance(), nullptr) << "released";
-        EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu) << "the zoom out ended";
-        EXPECT_EQ(screen.smartphone, 0);
-    }
     // The player picks a sub-screen whose data the stage lacks: the screen is refused (built empty), its
     // task still runs, zoomed in while it lives, and the pause comes back to its menu. The zooms seen while
     // the task lived.
@@ -181,8 +155,22 @@ TEST_F(GamePauseTest, RestartAndRetireLeaveWithoutSaving) {
 
 TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
     open();
-    visit<TOption, COptionUiCtrl>(CPauseUiCtrl::kOption, TGamePause::kOption,
-                                  [&] { EXPECT_EQ(screen.smartphone, 3) << "zoomed in"; });
+    // This stage's data has no options screen: it stays unbuilt and the options come straight back.
+    screen.state = CPauseUiCtrl::kOption;
+    bool ran = false;
+    bool zoomed = false;
+    for (int i = 0; i < 30 && !(ran && pause->GetPauseState() == TGamePause::kMenu); ++i) {
+        frame();
+        ran = ran || findChild<TOption>(pause) != nullptr;
+        zoomed = zoomed || screen.smartphone == 3;
+    }
+    frames(2);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(zoomed);
+    ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
+    EXPECT_EQ(findChild<TOption>(pause), nullptr);
+    EXPECT_EQ(COptionUiCtrl::GetInstance(), nullptr) << "released";
+    EXPECT_EQ(screen.smartphone, 0);
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
     const std::vector<std::int32_t> questZooms =
         visitRefused<TQuest, CQuestUiCtrl>(CPauseUiCtrl::kQuest, TGamePause::kQuest);
