@@ -169,6 +169,8 @@ TGameScene::~TGameScene() {
     if (XelEngine::ComponentManager* manager = XelEngine::getComponentManager()) {
         manager->deleteQueued();
     }
+    // No cutscene stays registered after its stage.
+    TDemoTheater::unregistAllDemos();
 }
 
 const char* TGameScene::PrologueMovie(std::int32_t textLanguage) {

@@ -8,6 +8,7 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Camera/PlayerCamera.h"
 #include "Game/Character/CoolFinishScript.h"
+#include "Game/Demo/ActorOffice.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
@@ -307,7 +308,7 @@ void TGameAction::AddDemoCast(const CDemoCastEntry& entry) {
     const CHashWrap pawnName = entry.pawn != nullptr ? entry.pawn->GetNameHash() : CHashWrap();
     const CHashWrap castName = hashTableAt(settings->GetGroup(CHashWrap("ToDemoPawn")).names, pawnName);
     if (_theater != nullptr) {
-        _theater->casts[castName] = entry;
+        _theater->actorOffice->castSettings[castName] = entry;
     }
 }
 
@@ -412,6 +413,8 @@ bool TGameAction::OnDemoStart() {
         _preDemoFade->setState(Finished);
         _preDemoFade = nullptr;
     }
+    // The stage's opening black is the scene's own screen fade, which the cutscene's fades do not
+    // touch: the scene fades in under the first cutscene.
     if (_introFade != 0) {
         _introFade = 0;
         startTimer(
@@ -707,7 +710,7 @@ std::int32_t TGameAction::update() {
     if (_requestPending != 0) {
         _requestPending = 0;
         if (_theater != nullptr) {
-            _theater->Request(_pendingRequest);
+            _theater->addRequest(_pendingRequest);
         }
         if (_pendingRequest.stopFlow != 0) {
             return Idle;
@@ -741,7 +744,10 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
             _talk = new TTalk(game, _setting.gameCatalog);
             appendChild(_talk);
         }
-        _theater = new TDemoTheater(_setting.gameCatalog, _playerController, game->eventObject, _pawnManager);
+        _theater = new TDemoTheater(_setting.gameCatalog, _playerController,
+                                    _setting.sceneHub != nullptr ? static_cast<IEvent*>(_setting.sceneHub)
+                                                                 : game->eventObject,
+                                    _pawnManager);
         appendChild(_theater);
         if (CGameInventory* inventory = CGameInventory::GetGlobal()) {
             inventory->SetPlayerController(_playerController);

@@ -69,7 +69,7 @@ public:
     // Cutscenes. A request waits as the pending one (its start and end events made 3 and 4) and goes to
     // the theater at the end of the play task's update; a request while one waits is dropped.
     void RequestDemo(const CDemoRequest& request);
-    // Files the entry in the theater's cast table under its pawn's cast name, the start settings'
+    // Files the entry in the actor office's cast settings under its pawn's cast name, the start settings'
     // "ToDemoPawn" name of the pawn; throws std::out_of_range("invalid unordered_map<K, T> key") for
     // start settings without that group or a pawn the group does not list.
     void AddDemoCast(const CDemoCastEntry& entry);
@@ -81,7 +81,7 @@ public:
     void StartCoolFinishDemo(const CoolFinishStep& data, TPawn* attacker, TPawn* defeated);
     // The player controller's exchange cutscene of that name, placed at the pawn.
     void StartPlayerDemo(const char* name, TPawn* pawn);
-    // The controller's cut-ins are exchange cutscenes.
+    // The controller's ecstasy cut-ins ("EXC_pl00_main" and the like) are its exchange cutscenes.
     void PlayCutIn(const char* name, TPawn* pawn) { StartPlayerDemo(name, pawn); }
     // Event 3: whether the flow stops while the cutscene plays (false for a second start).
     bool OnDemoStart();

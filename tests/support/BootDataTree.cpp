@@ -282,6 +282,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 pack.add(resource.name, "bin", resource.bytes);
             }
         }
+        if (std::string(name) == "demo_info") {
+            for (const auto& [demo, record] : demoInfos) {
+                pack.add(demo, "bin", record);
+            }
+        }
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }

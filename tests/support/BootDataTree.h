@@ -60,6 +60,8 @@ public:
         std::vector<std::uint8_t> bytes;
     };
     std::vector<UiResource> uiResources;
+    // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.

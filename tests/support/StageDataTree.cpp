@@ -253,6 +253,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("UseInitialCharacter", 0)
             .flag("OpenTutorial03", 0);
     };
+    boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
+    boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
     boot.write(folder);
     if (fighters) {
         // Read by the engine root task at boot.

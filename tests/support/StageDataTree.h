@@ -58,6 +58,10 @@ public:
     // The global behaviour's code block; empty: one entry that ends at once.
     std::vector<std::uint8_t> globalBehavior;
 
+    // Documents and files added to the boot tree after the stage's own (write rebuilds those).
+    std::vector<BootDataTree::Document> moreDocuments;
+    std::vector<BootDataTree::ExtraFile> moreFiles;
+
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;
 

@@ -29,8 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -126,11 +124,7 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     // manager writes the game image.
     std::vector<std::uint8_t> saved;
     ASSERT_TRUE(runUntil([&] {
-        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
-        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return saved.size() == CGameCom::kSaveImageSize &&
-               std::memcmp(saved.data(), game().GetSaveImage(), saved.size()) == 0 &&
-               findChild<TResultScene>(loader->GetControlScene()) == nullptr;
+        return saveFileHoldsTheGame(saved) && findChild<TResultScene>(loader->GetControlScene()) == nullptr;
     })) << "the result never reached the save file";
     CGameCom reread;
     std::copy(saved.begin(), saved.end(), reread.GetSaveImage());

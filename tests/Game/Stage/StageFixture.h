@@ -4,6 +4,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/GameCom.h"
+#include "Game/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Stage/GameAction.h"
@@ -22,7 +23,10 @@
 #include "tests/support/TempDir.h"
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -149,6 +153,10 @@ protected:
             ui->walkUpdate(1.0f);
         }
         root.syncTree();
+        if (runEngine) {
+            manager.update(1.0f);
+            manager.sync();
+        }
         root.reapTree();
     }
     // Frames until the condition holds; false after the limit.
@@ -161,6 +169,16 @@ protected:
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         return done();
+    }
+    // Reads the save file into `saved`: true once it is a whole, valid save whose saved region is the
+    // game's. The working variables after that region go on changing while the file is written.
+    bool saveFileHoldsTheGame(std::vector<std::uint8_t>& saved) {
+        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        constexpr std::size_t kSaved = CGameCom::kPlayVarOffset + CGameCom::kSavedRegionSize;
+        return saved.size() == CGameCom::kSaveImageSize &&
+               std::memcmp(saved.data(), game().GetSaveImage(), kSaved) == 0 &&
+               TSaveDataManager::CheckSaveImage(saved.data(), saved.size());
     }
     // The buttons of pad 0 for one frame.
     void press(std::uint32_t buttons) {
@@ -198,6 +216,8 @@ protected:
     TestSupport::StageDataTree tree;
     // Runs in play() once the mode is chosen, before the stage starts (the menu's further choices).
     std::function<void()> beforeStage;
+    // Each frame also runs the engine's update and sync after the task walk.
+    bool runEngine = false;
     XelEngine::ComponentManager manager;
     static constexpr std::size_t kArenaVectors = std::size_t{1} << 19; // 8 MiB each
     std::vector<Xellib::Vector4> cpuArena;

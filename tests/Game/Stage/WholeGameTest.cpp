@@ -9,9 +9,6 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 #include <algorithm>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace {
@@ -85,10 +82,7 @@ TEST_F(WholeGameTest, TheScenesChainFromTheBootToASavedResult) {
     // The stage data has no result screen: the result leaves for the menu by itself.
     std::vector<std::uint8_t> saved;
     ASSERT_TRUE(runUntil([&] {
-        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
-        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return findChild<TResultScene>(controller()) == nullptr && saved.size() == CGameCom::kSaveImageSize &&
-               std::memcmp(saved.data(), game().GetSaveImage(), saved.size()) == 0;
+        return findChild<TResultScene>(controller()) == nullptr && saveFileHoldsTheGame(saved);
     })) << "the result never reached the save file";
     CGameCom reread;
     std::copy(saved.begin(), saved.end(), reread.GetSaveImage());
