@@ -39,12 +39,3 @@ public:
 private:
     inline static CMenuScreen* s_instance = nullptr;
 };
-
-// The common shape of a screen that a task opens and the player closes: open flag, sub-state and a state
-// that becomes -1 when the player has closed the screen.
-struct CMenuScreenState {
-    bool open = false;
-    std::int32_t subState = -1;
-    std::int32_t state = -1;
-    std::int32_t opens = 0;
-};

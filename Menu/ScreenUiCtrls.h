@@ -1,8 +1,7 @@
 #pragma once
-// The menu screens the menu tasks open and wait on. Least form (the quest, music and equipment
-// screens): each keeps the open flag, sub-state and state of CMenuScreenState (the player closes a
-// screen by its state becoming -1) and counts its openings; the screens' lists, pages and input come with the
-// menu screens. Update thread.
+// The menu screens the menu tasks open and wait on: the story-mode and survival screens, and the
+// equipment screen. Least form (the equipment screen): it fills the preparation panel's texts; its pages
+// come with the menu screens. Update thread.
 
 #include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
@@ -13,29 +12,6 @@
 #include <string>
 
 class CGameCom;
-
-// A screen over the game context that its task opens: opening shows it and starts its state.
-template <typename Screen> class CContextScreen : public CMenuScreen<Screen>, public CMenuScreenState {
-public:
-    explicit CContextScreen(CGameCom* game = nullptr) : CMenuScreen<Screen>(game) {}
-    void Open() {
-        this->shown = true;
-        state = 0;
-        ++opens;
-    }
-};
-
-// The quest screen; opening plays "in" and fills the quest list.
-class CQuestUiCtrl : public CContextScreen<CQuestUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-};
-
-// The music screen.
-class CMusicUiCtrl : public CContextScreen<CMusicUiCtrl> {
-public:
-    using CContextScreen::CContextScreen;
-};
 
 // The story-mode screen ("GameMode"): page 0 the story menu, page 1 the story chapter select. The
 // controller turns the pages itself: Chapter select opens the chapter select (game mode 5), leaving it

@@ -107,7 +107,7 @@ std::int32_t TCharacterSelect::Step(std::int32_t number) {
         }
         CloseInfoWindowIfShown();
         _catalog.MarkAllDone();
-        _music.Setup();
+        SetupScreenOrRefuse(_music);
         if (CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance()) {
             pause->OpenSmartphone(true);
         }

@@ -7,7 +7,7 @@
 
 #include "Game/Scene/MenuModeTask.h"
 #include "Menu/CharaSelectUiCtrl.h"
-#include "Menu/ScreenUiCtrls.h"
+#include "Menu/Music/MusicUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 
 #include <array>

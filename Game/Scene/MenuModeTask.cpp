@@ -55,14 +55,21 @@ void CMenuModeTask::BuildScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, st
     PostStep(step);
 }
 
-void CMenuModeTask::BuildScreenOrRefuse(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step) {
+bool SetupScreenOrRefuse(CMenuCtrlBase& screen) {
     try {
-        BuildScreen(screen, catalog, step);
+        screen.Setup();
+        return true;
     } catch (const std::exception& error) {
         Xellib::DebugLog::getInstance().printError(
             tsd::string((screen.GetScreenName() + " refused: " + error.what()).c_str()));
-        PostStep(step);
+        return false;
     }
+}
+
+void CMenuModeTask::BuildScreenOrRefuse(CMenuCtrlBase& screen, CFileCatalog& catalog, std::int32_t step) {
+    catalog.MarkAllDone();
+    SetupScreenOrRefuse(screen);
+    PostStep(step);
 }
 
 void CMenuModeTask::OpenWhenInfoWindowSettled() {

@@ -75,6 +75,9 @@ private:
 bool IsInfoWindowSettled();
 // Closes the common info window when it is shown.
 void CloseInfoWindowIfShown();
+// Sets a loaded screen up; a screen its data cannot build is refused with a log line and left unbuilt
+// (it shows nothing). Whether it was built.
+bool SetupScreenOrRefuse(CMenuCtrlBase& screen);
 // Opens the common info window in a variant (nothing without a common screen).
 void OpenInfoWindow(std::int32_t variant);
 // Closes the common message panel and hides the common menu title (nothing without a common screen).

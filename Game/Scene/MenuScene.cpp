@@ -210,7 +210,7 @@ std::int32_t TMenuScene::event(std::int32_t number) {
         return Idle;
     case 4:
         _catalog.MarkAllDone();
-        _questUi.Setup();
+        SetupScreenOrRefuse(_questUi);
         try {
             _mainMenu.Setup();
         } catch (const std::exception& error) {

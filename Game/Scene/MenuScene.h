@@ -8,6 +8,7 @@
 #include "Game/Scene/SceneBase.h"
 #include "Game/Scene/SceneEventHub.h"
 #include "Menu/MainMenuUiCtrl.h"
+#include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Scene/Music.h"
 
-#include "Menu/ScreenUiCtrls.h"
+#include "Menu/Music/MusicUiCtrl.h"
 
 std::int32_t TMusic::first() {
     PostStep(3);
@@ -15,8 +15,7 @@ std::int32_t TMusic::Step(std::int32_t number) {
         return Running;
     case 4:
         if (music != nullptr && music->IsBuilt()) {
-            music->open = true;
-            music->subState = 0;
+            music->screenState = 0;
             music->Open();
         }
         PostStep(5);

@@ -5,6 +5,7 @@
 #include "Game/GameCom.h"
 #include "Game/Load.h"
 #include "Game/Player/PlayerController.h"
+#include "Game/Scene/MenuModeTask.h"
 #include "Game/Scene/Music.h"
 #include "Game/Scene/Option.h"
 #include "Game/Stage/Tutorial.h"
@@ -153,7 +154,7 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         return Idle;
     case 9:
         _catalog.MarkAllDone();
-        _quest.Setup();
+        SetupScreenOrRefuse(_quest);
         appendChild(new TQuest(_game, 10, true));
         return Idle;
     case 10:
@@ -165,7 +166,7 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         return Idle;
     case 12:
         _catalog.MarkAllDone();
-        _music.Setup();
+        SetupScreenOrRefuse(_music);
         if (pause != nullptr) {
             pause->OpenSmartphone(false);
         }

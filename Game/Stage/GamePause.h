@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Menu/Music/MusicUiCtrl.h"
+#include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/CTask.h"

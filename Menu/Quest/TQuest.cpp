@@ -1,7 +1,7 @@
 #include "Menu/Quest/TQuest.h"
 
 #include "Menu/PauseUiCtrl.h"
-#include "Menu/ScreenUiCtrls.h"
+#include "Menu/Quest/QuestUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 
 std::int32_t TQuest::first() {

@@ -114,28 +114,27 @@ protected:
         ASSERT_TRUE(screen.IsOpen());
         ASSERT_EQ(screen.menuList.GetState(), CPauseMenuList::kActive);
     }
-    // The player picks a sub-screen on the pause screen and closes it once its task has it open; the
-    // pause menu comes back once the phone has zoomed out.
+    // The player picks a sub-screen whose data the stage lacks: the screen is refused (built empty), its
+    // task still runs while the phone zooms in, and the pause comes back to its menu on the same entry.
     template <typename Task, typename Screen>
-    void visit(
-        int cell, std::int32_t state, const std::function<void()>& whileOpen = [] {}) {
+    void visitRefused(
+        int cell, std::int32_t state, std::int32_t zoom, const std::function<void()>& whileRunning = [] {}) {
         pick(cell);
-        Screen* sub = nullptr;
-        for (int i = 0; i < 10 && (sub == nullptr || !sub->open); ++i) {
+        bool seen = false;
+        for (int i = 0; i < 30 && !(seen && pause->GetPauseState() == TGamePause::kMenu); ++i) {
             tick();
-            sub = Screen::GetInstance();
+            if (findChild<Task>(pause) != nullptr) {
+                EXPECT_EQ(pause->GetPauseState(), state);
+                EXPECT_FALSE(Screen::GetInstance()->IsBuilt());
+                if (!seen) {
+                    EXPECT_EQ(screen.state, zoom) << "zoomed in";
+                    whileRunning();
+                }
+                seen = true;
+            }
         }
-        ASSERT_NE(sub, nullptr);
-        ASSERT_TRUE(sub->open);
-        ASSERT_EQ(pause->GetPauseState(), state);
-        ASSERT_NE(findChild<Task>(pause), nullptr);
-        whileOpen();
-        sub->state = -1;
-        for (int i = 0; i < 20 && pause->GetPauseState() != TGamePause::kMenu; ++i) {
-            tick();
-        }
+        EXPECT_TRUE(seen);
         ASSERT_EQ(pause->GetPauseState(), TGamePause::kMenu);
-        EXPECT_NE(screen.state, CPauseUiCtrl::kMenu) << "the phone zooms out first";
         frames(8);
         EXPECT_EQ(findChild<Task>(pause), nullptr);
         EXPECT_EQ(Screen::GetInstance(), nullptr) << "released";
@@ -233,11 +232,9 @@ TEST_F(GamePauseTest, SubScreensLoadRunAsChildrenAndComeBackToTheMenu) {
         input(TestSupport::kPadLeft);
     }
     EXPECT_EQ(resizes, std::vector<void*>{&game}) << "the post effects fit the window again";
-    visit<TQuest, CQuestUiCtrl>(6, TGamePause::kQuest,
-                                [&] { EXPECT_EQ(screen.state, CPauseUiCtrl::kQuest); });
-    // Music chosen on the music screen is what the pause remembers from then on.
-    visit<TMusic, CMusicUiCtrl>(4, TGamePause::kMusic, [&] {
-        EXPECT_EQ(screen.state, CPauseUiCtrl::kMusic);
+    visitRefused<TQuest, CQuestUiCtrl>(6, TGamePause::kQuest, CPauseUiCtrl::kQuest);
+    // Music chosen while the music task runs is what the pause remembers from then on.
+    visitRefused<TMusic, CMusicUiCtrl>(4, TGamePause::kMusic, CPauseUiCtrl::kMusic, [&] {
         sounds->sound.PlayBgm("bgm_02");
         EXPECT_STREQ(pause->GetBgmName(), "bgm_01");
     });

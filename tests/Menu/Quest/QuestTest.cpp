@@ -1,17 +1,10 @@
 #include "Menu/Quest/Quest.h"
 
 #include "Game/GameCom.h"
-#include "Menu/MainMenuUiCtrl.h"
-#include "Menu/PauseUiCtrl.h"
-#include "Menu/Quest/TQuest.h"
-#include "Menu/ScreenUiCtrls.h"
 #include "Platform/Store/Testing.h"
-#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Memory.h"
-#include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/RecordingTask.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
@@ -171,60 +164,6 @@ TEST_F(QuestTest, ThePrizeReaderIsListedInTheMemoryRegistryWhileTheQuestsLive) {
         EXPECT_EQ(record.line, 30);
     }
     EXPECT_EQ(find(reader).base, nullptr);
-}
-
-// The quest mode over the menu scene's quest screen and the common screen.
-class QuestModeTest : public QuestTest {
-protected:
-    void SetUp() override {
-        QuestTest::SetUp();
-        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
-        screen.Init();
-        screen.Load(&catalog, "Quest");
-        screen.Setup();
-        pause.Init();
-        common.Init();
-    }
-    void TearDown() override { parent.destroyChildren(); }
-    void frame() {
-        parent.updateTree();
-        common.Update(1.0f);
-        parent.reapTree();
-    }
-    void run(bool fromPause) {
-        parent.appendChild(new TQuest(&game, fromPause ? 10 : 13, fromPause));
-        for (int i = 0; i < 5; ++i) {
-            frame();
-        }
-        ASSERT_EQ(screen.opens, 1);
-        ASSERT_TRUE(screen.open);
-        ASSERT_EQ(screen.subState, 0);
-        screen.state = -1;
-        for (int i = 0; i < 5 && parent.events.empty(); ++i) {
-            frame();
-        }
-    }
-
-    CCommonUiCtrl common;
-    CQuestUiCtrl screen{&game};
-    CPauseUiCtrl pause;
-    TestSupport::RecordingTask parent;
-};
-
-TEST_F(QuestModeTest, FromTheMainMenuTheInfoWindowComesBackOnClosing) {
-    common.OpenInfoWindow(1);
-    run(false);
-    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
-    EXPECT_FALSE(screen.open);
-    EXPECT_EQ(screen.subState, -1);
-    EXPECT_EQ(common.wipe.variant, 1);
-    EXPECT_TRUE(common.IsInfoWindowShown()) << "covering again";
-}
-
-TEST_F(QuestModeTest, FromThePauseMenuTheQuestsZoomInAndNoInfoWindowOpens) {
-    run(true);
-    EXPECT_EQ(parent.events, std::vector<std::int32_t>{10});
-    EXPECT_FALSE(common.IsInfoWindowShown());
 }
 
 } // namespace

@@ -75,7 +75,7 @@ protected:
         XelEngine::setEngineMemory(nullptr);
     }
 
-    // The arena's size in vectors.
+    // The arena's size in vectors; a screen of many elements asks for more.
     virtual std::size_t arenaVectors() const { return 1u << 18; }
 
     std::vector<Xellib::Vector4> arena;
