@@ -1,7 +1,9 @@
 #include "Menu/PauseUiCtrl.h"
 
 #include "Game/GameCom.h"
+#include "Menu/Music/MusicUiCtrl.h"
 #include "Menu/OptionUiCtrl.h"
+#include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/TalkWinUi.h"
@@ -480,7 +482,7 @@ void CPauseUiCtrl::OpenSmartphoneMusic(bool instant) {
     }
     background.Show();
     if (CMusicUiCtrl* music = CMusicUiCtrl::GetInstance(); music != nullptr && music->IsBuilt()) {
-        music->state = 0;
+        music->screenState = 0;
         music->Open();
     }
 }

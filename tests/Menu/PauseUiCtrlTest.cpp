@@ -1,7 +1,9 @@
 #include "Menu/PauseUiCtrl.h"
 
 #include "Game/GameCom.h"
+#include "Menu/Music/MusicUiCtrl.h"
 #include "Menu/OptionUiCtrl.h"
+#include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiRoot.h"
@@ -232,13 +234,13 @@ TEST_F(PauseUiCtrlTest, ThePhoneZoomBorrowsAWindowAndGivesItBackWhenItEnds) {
     for (CMenuCtrlBase* screen : std::initializer_list<CMenuCtrlBase*>{&option, &quest, &music}) {
         screen->Init();
     }
-    // Only the options window the zoom borrows: its elements, not the whole options screen.
+    // Only the windows the zoom borrows: their elements, not the whole screens.
     option.Load(&catalog, "option");
     option.Build(COptionUiCtrl::kPriority);
     quest.Load(&catalog, "Quest");
-    quest.Setup();
+    quest.Build(CQuestUiCtrl::kPriority);
     music.Load(&catalog, "Music");
-    music.Setup();
+    music.Build(CMusicUiCtrl::kPriority);
     const struct {
         const char* name;
         CUiBase* window;
@@ -276,8 +278,8 @@ TEST_F(PauseUiCtrlTest, ThePhoneZoomBorrowsAWindowAndGivesItBackWhenItEnds) {
     pause.OpenSmartphoneMusic(false);
     EXPECT_EQ(pause.state, CPauseUiCtrl::kMusic);
     EXPECT_EQ(window->getParent(), layout());
-    EXPECT_EQ(music.opens, 1);
-    EXPECT_EQ(music.state, 0);
+    EXPECT_EQ(music.screenState, 0) << "the music screen opened";
+    EXPECT_EQ(music.state, CMusicTable::kSituationSelect);
     pause.CloseSmartphoneMusic(false);
     EXPECT_EQ(pause.state, CPauseUiCtrl::kMusicClosing);
     EXPECT_EQ(window->getParent(), GetUiRoot());
