@@ -1,7 +1,8 @@
 #pragma once
 // The "GameMode" screen on the screen kit: the story menu's and the chapter list's elements, the
 // thumbnails and the time digits, the flow index of every chapter and mission, the touch areas and the
-// texts of both pages, with the common screen over the game context.
+// texts of both pages, with the common screen over the game context. The file list names every pack, so
+// a mode task can load the screen into its own catalogue.
 
 #include "Game/Script/FlowIndex.h"
 #include "Menu/MenuCommon.h"
@@ -102,6 +103,9 @@ protected:
             digits.push_back(numbered("ui_action_time_num_%d", d));
         }
         imagePack("time_count", digits);
+        // Requested with the screen, as a mode task's own catalogue takes them.
+        screenFile(screen, "thumbnail_icon");
+        screenFile(screen, "time_count");
         // Away from the resting mouse cursor: the pad drives these screens.
         touchAreas(std::vector<std::array<std::int32_t, 4>>(60, {1000, 1000, 1010, 1010}));
 
@@ -173,9 +177,13 @@ protected:
         ASSERT_TRUE(pollUntilLoaded(flowCatalog));
         ASSERT_TRUE(LoadFlowIndex(&flowIndex, flowCatalog));
     }
-    // Screens, texts and flow index loaded.
+    // Screens, texts and flow index loaded; every pack of the screens is also in the file list, where a
+    // mode task's own catalogue finds it.
     void loadGameMode() {
         loadScreens();
+        for (const auto& [name, pack] : packs) {
+            files.listFile(name, name + ".cat");
+        }
         files.boot();
         loadFlowIndex();
     }

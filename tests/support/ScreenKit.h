@@ -13,6 +13,7 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/Task.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
@@ -201,6 +202,18 @@ protected:
             Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
             row.pressed = row.held = row.repeated = 0;
         }
+    }
+    // One frame of a task tree over the screens, as the game runs it: the tasks (a mode task updates its
+    // screen), the screen run after them (the common screen), then the engine; finished tasks reaped and
+    // the buttons let go.
+    void taskFrame(Xellib::Task& root, CUiCtrlBase& after) {
+        MouseInput::frame();
+        root.updateTree();
+        after.Update(1.0f);
+        frame();
+        root.reapTree();
+        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        row.pressed = row.held = row.repeated = 0;
     }
     // The element's animation has ended (current and at its end).
     static bool ended(const CScriptUi& element, const char* animation) {
