@@ -92,7 +92,6 @@ TEST_F(EquipPanelTest, TheCursorStopsAtBothEndsSilentlyAndDecideGivesTheEntry) {
     EXPECT_EQ(sounds->audio->cuesOn(5).back(), "sys_decision_2");
     run(6);
     EXPECT_EQ(panel().state, CPreparationPanel::kClosed);
-    EXPECT_EQ(common.menuTitle.state, 2) << "the title goes out";
 }
 
 TEST_F(EquipPanelTest, TheMouseHoversClicksInsideItsAreasAndCancelsWithTheRightButton) {

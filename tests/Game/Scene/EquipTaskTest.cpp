@@ -91,7 +91,10 @@ protected:
             input(kDown);
         }
         input(kDecide);
-        for (int i = 0; i < 60 && !pause.equipMode; ++i) {
+        const auto running = [this] {
+            return pause.status.state != CStatusScreen::kClosed || pause.skillListPage.state != CSkillListPage::kClosed;
+        };
+        for (int i = 0; i < 60 && !running(); ++i) {
             tick();
         }
         tick(2);

@@ -127,7 +127,7 @@ protected:
         texts.boot();
         std::vector<CueSpec> cues;
         for (const char* cue : {"sys_cursor_1", "sys_decision_2", "sys_ng_1", "sys_cancel_1",
-                                "sys_window_open_1", "sys_window_close_1", "sys_purchase"}) {
+                                "sys_window_open_1", "sys_window_close_1", "sys_purchase", "sys_pause"}) {
             cues.push_back({cue, 1});
         }
         const char* heroines[] = {"eko", "venn", "oru"};

@@ -105,7 +105,7 @@ protected:
             input(kDown);
         }
         input(kDecide);
-        run(2);
+        run(3);
     }
     std::int32_t* record(int heroine) { return game.GetPlayerRecord(0, heroine); }
     CStatusScreen& status() { return pause.status; }
