@@ -10,8 +10,8 @@ struct Priority {
     const char* name;
     std::int32_t priority;
 };
-constexpr Priority kPriorities[] = {{"ui_pause_smaph", 301},      {"freeCamera_logo", 203},
-                                    {"ui_mainmenu_bg", 1094},     {"ui_pause_pause", 1095},
+constexpr Priority kPriorities[] = {{"ui_pause_smaph", 301},     {"freeCamera_logo", 203},
+                                    {"ui_mainmenu_bg", 1094},    {"ui_pause_pause", 1095},
                                     {"ui_pause_comboList", 600}, {"ui_smaphZoom_layout", 1094}};
 constexpr std::int32_t kIcons = 12;
 constexpr std::int32_t kIconPriority = 1094;

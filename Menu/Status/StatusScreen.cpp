@@ -8,8 +8,8 @@
 #include "Menu/MenuPieces.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
-#include "Ui/UiCtrlBase.h"
 #include "Ui/ScriptUi.h"
+#include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Input/Pad.h"
@@ -269,7 +269,8 @@ void CStatusScreen::Update(float dt) {
         }
         return;
     }
-    const bool frameSettled = _frame->IsEndAnim() && (_frame->IsCurrentAnim("in") || _frame->IsCurrentAnim("in_h"));
+    const bool frameSettled =
+        _frame->IsEndAnim() && (_frame->IsCurrentAnim("in") || _frame->IsCurrentAnim("in_h"));
     if (!frameSettled && state != kLeaving && state != kClosing) {
         return;
     }
@@ -457,7 +458,8 @@ void CStatusScreen::openRingList() {
     std::array<std::uint8_t, kRingKinds + 1> enabled{};
     enabled.fill(1);
     list->OpenList(MenuText(0, "PLAYER_EQUIPRING_TITLE", 0),
-                   reinterpret_cast<CCommonWindow::Names>(ringChoiceText.data()), enabled.data(), ringChoiceCount);
+                   reinterpret_cast<CCommonWindow::Names>(ringChoiceText.data()), enabled.data(),
+                   ringChoiceCount);
     state = kListOpening;
 }
 

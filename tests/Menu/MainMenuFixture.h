@@ -75,7 +75,8 @@ protected:
                          .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3)}});
         followUp(screen, "illust_viewer_keyGuide", "in", "loop");
         // The equipment mode's top panel.
-        element(screen, {.name = "preparation_wnd", .animations = {Anim("in", 4), Anim("loop", 20, true), Anim("out", 4)}});
+        element(screen, {.name = "preparation_wnd",
+                         .animations = {Anim("in", 4), Anim("loop", 20, true), Anim("out", 4)}});
         for (int i = 0; i < 3; ++i) {
             element(screen, {.name = "preparation_panel_00",
                              .index = i,
@@ -93,7 +94,8 @@ protected:
         // panel's entries (kPanelTop, one row of 80 each) and 63 its wheel area.
         std::vector<std::array<std::int32_t, 4>> areas(64, {0, 0, 0, 0});
         for (int id = 60; id <= 62; ++id) {
-            areas[static_cast<std::size_t>(id)] = {800, kPanelTop + (id - 60) * 80, 1200, kPanelTop + (id - 60) * 80 + 60};
+            areas[static_cast<std::size_t>(id)] = {800, kPanelTop + (id - 60) * 80, 1200,
+                                                   kPanelTop + (id - 60) * 80 + 60};
         }
         areas[63] = {800, kPanelTop, 1200, kPanelTop + 240};
         for (int id = 2; id <= 17; ++id) {

@@ -65,12 +65,14 @@ inline void DeclareStatusVariables(ScriptVariablePackWriter& pack) {
     DeclareShopVariables(pack);
     auto& ranges = pack.region("sys_var");
     for (const char* status : {"Hp", "WeaponPower", "Defense", "EXCGuage"}) {
-        ranges.f32(std::string("Status") + status + "Max", 98.0f).f32(std::string("Status") + status + "Min", 0.0f);
+        ranges.f32(std::string("Status") + status + "Max", 98.0f)
+            .f32(std::string("Status") + status + "Min", 0.0f);
     }
     pack.region("tmp_var").i32("CharacterCursor", 0);
     for (int heroine = 0; heroine < 3; ++heroine) {
         for (int slot = 0; slot < 3; ++slot) {
-            pack.region("play_var").i32("Chara" + std::to_string(heroine) + "EquipRing" + std::to_string(slot), -1);
+            pack.region("play_var")
+                .i32("Chara" + std::to_string(heroine) + "EquipRing" + std::to_string(slot), -1);
         }
     }
 }

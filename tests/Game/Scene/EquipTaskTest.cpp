@@ -92,7 +92,8 @@ protected:
         }
         input(kDecide);
         const auto running = [this] {
-            return pause.status.state != CStatusScreen::kClosed || pause.skillListPage.state != CSkillListPage::kClosed;
+            return pause.status.state != CStatusScreen::kClosed ||
+                   pause.skillListPage.state != CSkillListPage::kClosed;
         };
         for (int i = 0; i < 60 && !running(); ++i) {
             tick();

@@ -72,7 +72,8 @@ protected:
         areas[82] = {450, 50, 1350, 560};
         // The status page's three ring slots and their wheel area.
         for (int slot = 0; slot < 3; ++slot) {
-            areas[static_cast<std::size_t>(64 + slot)] = {1500, kSlotTop + 100 * slot, 1800, kSlotTop + 100 * slot + 80};
+            areas[static_cast<std::size_t>(64 + slot)] = {1500, kSlotTop + 100 * slot, 1800,
+                                                          kSlotTop + 100 * slot + 80};
         }
         areas[67] = {1500, kSlotTop, 1800, kSlotTop + 300};
         touchAreas(areas);

@@ -194,7 +194,8 @@ TEST_F(StatusScreenTest, EquippingWritesTheRecordAndVariableWithAVoiceAndRemovin
     EXPECT_EQ(status().state, CStatusScreen::kRingSlots);
     EXPECT_EQ(sounds->audio->cuesOn(4).back(), "eko_ring");
     EXPECT_GT(voices(), before);
-    EXPECT_EQ(Store::setAchievementCalls(), std::vector<std::string>{"PairRing"}) << "one ring on two heroines";
+    EXPECT_EQ(Store::setAchievementCalls(), std::vector<std::string>{"PairRing"})
+        << "one ring on two heroines";
     EXPECT_STREQ(status().ringName[1].data(), "ring 3");
     EXPECT_EQ(help0(), "ring help 3");
     run(2);
@@ -224,7 +225,9 @@ TEST_F(StatusScreenTest, RingsThatLowerAStatusShowBlueThoseThatRaiseItYellowAndA
     run();
     EXPECT_EQ(status().params.boostedValue[0], 73);
     EXPECT_EQ(status().params.boostedValue[1], 24);
-    const auto white = [this](int gauge) { return jointParam(*element("status_paramGauge", gauge), "gauge_white")->Color; };
+    const auto white = [this](int gauge) {
+        return jointParam(*element("status_paramGauge", gauge), "gauge_white")->Color;
+    };
     EXPECT_FLOAT_EQ(white(0).z, 0.0f) << "raised: yellow";
     EXPECT_FLOAT_EQ(white(0).x, 1.0f);
     EXPECT_FLOAT_EQ(white(1).z, 1.0f) << "lowered: blue";
