@@ -13,6 +13,8 @@ namespace TestSupport {
 
 class MainMenuFixture : public ScreenFixture {
 protected:
+    static constexpr std::int32_t kPanelTop = 300;
+
     void SetUp() override {
         ScreenFixture::SetUp();
         const char* screen = "MainMenu";
@@ -72,6 +74,14 @@ protected:
         element(screen, {.name = "illust_viewer_keyGuide",
                          .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3)}});
         followUp(screen, "illust_viewer_keyGuide", "in", "loop");
+        // The equipment mode's top panel.
+        element(screen, {.name = "preparation_wnd",
+                         .animations = {Anim("in", 4), Anim("loop", 20, true), Anim("out", 4)}});
+        for (int i = 0; i < 3; ++i) {
+            element(screen, {.name = "preparation_panel_00",
+                             .index = i,
+                             .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true)}});
+        }
         screenFile(screen, "gallery_illust");
         screenFile(screen, "plofile_chara_icon");
         imagePack("gallery_illust", {"illust_00"});
@@ -80,8 +90,14 @@ protected:
         imagePack("Steam_MainMenu", {"ui_mainmenu_list_outframe_steam"});
         imagePack("menu_chara_illust",
                   {"mainMenu_charaScroll_00", "mainMenu_charaScroll_01", "mainMenu_charaScroll_02"});
-        // Areas 2..17: two per entry, one row of 60 each; 20 the wheel area over the list.
-        std::vector<std::array<std::int32_t, 4>> areas(21, {0, 0, 0, 0});
+        // Areas 2..17: two per entry, one row of 60 each; 20 the wheel area over the list; 60..62 the top
+        // panel's entries (kPanelTop, one row of 80 each) and 63 its wheel area.
+        std::vector<std::array<std::int32_t, 4>> areas(64, {0, 0, 0, 0});
+        for (int id = 60; id <= 62; ++id) {
+            areas[static_cast<std::size_t>(id)] = {800, kPanelTop + (id - 60) * 80, 1200,
+                                                   kPanelTop + (id - 60) * 80 + 60};
+        }
+        areas[63] = {800, kPanelTop, 1200, kPanelTop + 240};
         for (int id = 2; id <= 17; ++id) {
             const int entry = (id - 2) / 2;
             const int left = id % 2 == 0 ? 100 : 400;

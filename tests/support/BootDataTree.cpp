@@ -11,6 +11,7 @@
 #include "tests/support/PauseScreenWriter.h"
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/ShopData.h"
 #include "tests/support/TextureImageWriter.h"
 #include "tests/support/UiScriptWriters.h"
 #include "tests/support/UiTouchWriter.h"
@@ -89,6 +90,8 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
 // The variables the boot, the save and the scenes read.
 std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
     ScriptVariablePackWriter pack;
+    // The pause screen's status and shop pages (the declarations below take precedence).
+    DeclareStatusVariables(pack);
     pack.region("sys_var")
         .i32("TotalPlayTime", 0)
         .i32("RecordPlayTimeMax", 359999 * 60)

@@ -7,16 +7,18 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
 
 // The pause screen "Pause": the phone frame with the grid panel and its twelve icons, the zoom layout,
-// the free-camera logo, the background, the item page, the skill list page and the player status with
-// the heroine carousel, each element with the joints and animations the pause code uses (5 frames each,
-// the loops looping), and the image packs the screen reads: "pausemenu_icon", "status_chara",
-// "weapon_icon" (named by the scene script) and the per-language "Pause_ja" to "Pause_ko" with the
-// free-camera picture.
+// the free-camera logo, the background, the item page, the skill list page, the player status with the
+// heroine carousel, its gauges and ring panels, and the shop page (category buttons, goods rows, purchase
+// dialog), each element with the joints and animations the pause code uses (5 frames unless given, the
+// loops looping), and the image packs the screen reads: "pausemenu_icon", "status_chara" (heroines and
+// rings), "weapon_icon", "shop_icon" (named by the scene script) and the per-language "Pause_ja" to
+// "Pause_ko" with the free-camera picture and the shop's category pictures.
 struct PauseScreenWriter {
     struct Element {
         std::string name;
@@ -32,16 +34,25 @@ struct PauseScreenWriter {
     // Pack name -> its image items.
     std::map<std::string, std::vector<std::string>> imagePacks;
     // The packs the scene script names (requested with the screen).
-    std::vector<std::string> files = {"pausemenu_icon", "status_chara", "weapon_icon"};
+    std::vector<std::string> files = {"pausemenu_icon", "status_chara", "weapon_icon", "shop_icon"};
 
     // Elements named in leaveOut ("name:index") are left out of the scene script.
     explicit PauseScreenWriter(const std::vector<std::string>& leaveOut = {}) {
-        const auto anims = [](std::initializer_list<const char*> names) {
+        const auto looping = [](const std::string& n) {
+            return n.find("loop") != std::string::npos || n.find("Loop") != std::string::npos;
+        };
+        const auto anims = [&looping](std::initializer_list<const char*> names) {
             std::vector<UiScriptWriter::Animation> out;
             for (const char* name : names) {
-                const std::string n = name;
-                const bool loop = n == "loop" || n.find("Loop") != std::string::npos;
-                out.push_back({n, 0.0f, 5.0f, loop ? 1 : 0});
+                out.push_back({name, 0.0f, 5.0f, looping(name) ? 1 : 0});
+            }
+            return out;
+        };
+        // Animations of their own lengths in frames.
+        const auto timed = [&looping](std::initializer_list<std::pair<const char*, float>> named) {
+            std::vector<UiScriptWriter::Animation> out;
+            for (const auto& [name, length] : named) {
+                out.push_back({name, 0.0f, length, looping(name) ? 1 : 0});
             }
             return out;
         };
@@ -82,14 +93,53 @@ struct PauseScreenWriter {
         add({.name = "commandList_newIcon", .animations = anims({"loop"})}, 6);
         add({.name = "ui_pause_playerStatus",
              .joints = {"j_character00", "j_character01", "j_character02", "j_arrow", "status_name_player",
-                        "list_frame", "rose_petal", "pedestal", "pedestal_light", "ring_outframe"}});
+                        "list_frame", "rose_petal", "pedestal", "pedestal_light", "ring_outframe"},
+             .animations = anims({"in", "out"})});
         add({.name = "ui_pause_playerStatus_chara00",
              .joints = {"character"},
              .animations = anims({"on", "off"})},
             3);
         add({.name = "ui_pause_select_arrow"});
-        for (const char* other : {"playerStatus_base", "ui_pause_shop", "new_shop_wnd"}) {
-            add({.name = other, .animations = anims({"in", "out"})});
+        // The status page: the base under the status element, its gauges and ring panels under the base.
+        add({.name = "playerStatus_base",
+             .joints = {"j_text_profire"},
+             .animations = anims({"in", "out"}),
+             .parent = "ui_pause_playerStatus"});
+        add({.name = "playerStatus_expGauge", .joints = {"exp_gauge"}, .parent = "playerStatus_base"});
+        add({.name = "status_paramGauge",
+             .joints = {"gauge_red", "gauge_white"},
+             .animations = anims({"loop"}),
+             .parent = "playerStatus_base"},
+            3);
+        add({.name = "status_paramGauge_small",
+             .joints = {"red"},
+             .animations = anims({"onLoop", "offLoop"}),
+             .parent = "playerStatus_base"},
+            3);
+        add({.name = "pnl_ring",
+             .joints = {"item_icon"},
+             .animations = timed({{"on", 2}, {"onloop", 20}, {"push", 2}, {"off", 2}, {"offloop", 20}}),
+             .parent = "playerStatus_base"},
+            3);
+        // The shop page.
+        add({.name = "ui_pause_shop", .animations = anims({"in", "out"})});
+        add({.name = "ui_pause_shop_menu00",
+             .joints = {"shop_menu_button_mask", "shop_menu_sakura", "shop_menu_button_light",
+                        "shop_menu_icon00"},
+             .animations = timed({{"on", 3}})},
+            2);
+        add({.name = "new_shop_wnd",
+             .joints = {"scbar_frame", "bar", "j_bar_top", "j_bar_under"},
+             .animations = timed({{"in", 3}, {"loop", 20}, {"out", 3}})});
+        add({.name = "new_shop_pnl",
+             .joints = {"item_icon"},
+             .animations = timed({{"on", 2}, {"onLoop", 20}, {"off", 2}, {"offLoop", 20}, {"out", 2}})},
+            7);
+        add({.name = "item_buy_wnd",
+             .joints = {"item_icon"},
+             .animations = timed({{"in", 3}, {"loop", 20}, {"out", 3}, {"buy", 4}})});
+        for (const char* arrow : {"arrow_R", "arrow_L"}) {
+            add({.name = arrow, .animations = timed({{"loop", 20}, {"off", 20}, {"click", 2}})});
         }
 
         std::vector<std::string>& icons = imagePacks["pausemenu_icon"];
@@ -99,10 +149,15 @@ struct PauseScreenWriter {
         }
         imagePacks["status_chara"] = {"ui_pause_character_eko", "ui_pause_character_venn",
                                       "ui_pause_character_oru"};
+        for (int ring : {1, 2, 3, 4, 5, 6, 7, 12, 9, 8, 10, 15, 18, 16, 17, 20, 19, 21}) {
+            imagePacks["status_chara"].push_back((ring < 10 ? "ring_0" : "ring_") + std::to_string(ring));
+        }
         imagePacks["weapon_icon"] = {"wep_eko_00",  "wep_eko_01", "wep_venn_00",
                                      "wep_venn_01", "wep_oru_00", "wep_oru_01"};
+        imagePacks["shop_icon"] = {"ui_pause_shop_menu_icon00", "ui_pause_shop_menu_icon01"};
         for (const char* language : {"ja", "en", "zh-TW", "zh-CN", "ko"}) {
-            imagePacks[std::string("Pause_") + language] = {"freeCamera"};
+            imagePacks[std::string("Pause_") + language] = {"freeCamera", "ui_pause_shop_menu_icon00",
+                                                            "ui_pause_shop_menu_icon01"};
         }
     }
 

@@ -23,6 +23,7 @@
 #include "tests/support/PauseScreenWriter.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/ShopData.h"
 #include "tests/support/TextureImageWriter.h"
 #include "tests/support/UiTouchWriter.h"
 
@@ -151,8 +152,10 @@ protected:
     void screenFile(const std::string& screen, const std::string& file) {
         _screens[screen].scene.files.push_back(file);
     }
-    // The pause screen "Pause" of the shared writer, with its image packs.
+    // The pause screen "Pause" of the shared writer, with its image packs and the variables its status and
+    // shop pages read when it is set up.
     void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
+        DeclareStatusVariables(variables);
         for (const PauseScreenWriter::Element& e : pause.elements) {
             element("Pause",
                     {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
@@ -223,6 +226,18 @@ protected:
         root.reapTree();
         Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
         row.pressed = row.held = row.repeated = 0;
+    }
+    // One frame of the screen, then of the screen its task updates after it (the common screen), both
+    // reading this frame's input, then their elements.
+    void step(CUiCtrlBase& screen, CUiCtrlBase& after, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            MouseInput::frame();
+            screen.Update(1.0f);
+            after.Update(1.0f);
+            frame();
+            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+            row.pressed = row.held = row.repeated = 0;
+        }
     }
     // The element's animation has ended (current and at its end).
     static bool ended(const CScriptUi& element, const char* animation) {
