@@ -390,7 +390,8 @@ int playTitleToStage(const fs::path& folder, bool cold, int report) {
                 if (scene->state() == Xellib::Task::Running) {
                     return true;
                 }
-                for (const Xellib::Task* child = scene->firstChild(); child != nullptr; child = child->nextSibling()) {
+                for (const Xellib::Task* child = scene->firstChild(); child != nullptr;
+                     child = child->nextSibling()) {
                     if (dynamic_cast<const TReward*>(child) != nullptr) {
                         return true;
                     }
@@ -504,13 +505,25 @@ void BM_BootToTitle(benchmark::State& state) {
         return trace.titled && trace.status == 0 ? bootSteps(trace) : std::vector<Step>{};
     });
 }
-BENCHMARK(BM_BootToTitle)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BootToTitle)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TitleToStage(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
     measure(state, g_stage[cold ? 0 : 1], cold, runTitleToStage);
 }
-BENCHMARK(BM_TitleToStage)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleToStage)
+    ->ArgName("cold")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 struct Totals {
     double seconds = 0.0;
@@ -548,8 +561,8 @@ int main(int argc, char** argv) {
             totals = printSequence("title to stage", g_stage[i], totals);
             if (totals.measured) {
                 ratios[i] = totals.seconds / totals.readSeconds;
-                std::printf("  total: %.1f ms against %.2f ms = %.1fx (goal at most %.0fx)\n", totals.seconds * 1e3,
-                            totals.readSeconds * 1e3, ratios[i], kGoal);
+                std::printf("  total: %.1f ms against %.2f ms = %.1fx (goal at most %.0fx)\n",
+                            totals.seconds * 1e3, totals.readSeconds * 1e3, ratios[i], kGoal);
             }
         }
         if (ratios[0] > 0.0 && ratios[1] > 0.0) {

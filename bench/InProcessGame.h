@@ -32,8 +32,10 @@ public:
         XelEngine::setComponentManager(&_manager);
         _cpuArena.resize(kArenaVectors);
         _gpuArena.resize(kArenaVectors);
-        _memory.setCpuArena(_cpuArena.data(), static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
-        _memory.setGpuArena(_gpuArena.data(), static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        _memory.setCpuArena(_cpuArena.data(),
+                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        _memory.setGpuArena(_gpuArena.data(),
+                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
         XelEngine::setEngineMemory(&_memory);
         InstallGameServices();
         XelEngine::installDefaultGenerators();
@@ -53,7 +55,8 @@ public:
         _loader = new TFirstLoad(&_hub);
         _root.appendChild(_loader);
         return until([&] {
-            return _loader->GetControlScene() != nullptr && _loader->GetControlScene()->firstChild() != nullptr;
+            return _loader->GetControlScene() != nullptr &&
+                   _loader->GetControlScene()->firstChild() != nullptr;
         });
     }
 

@@ -22,7 +22,8 @@ inline std::filesystem::path sampleDataWriterPath() {
 // removed with everything in it.
 struct GameFolder {
     explicit GameFolder(const std::string& tag) {
-        std::string pattern = (std::filesystem::temp_directory_path() / ("sabrelune-" + tag + "-XXXXXX")).string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / ("sabrelune-" + tag + "-XXXXXX")).string();
         if (mkdtemp(pattern.data()) == nullptr) {
             std::abort();
         }
