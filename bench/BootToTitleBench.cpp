@@ -538,9 +538,14 @@ Totals printSequence(const char* title, const Sequence& sequence, Totals totals)
         return totals;
     }
     for (const Step& step : sequence.steps) {
-        std::printf("  %-15s %-15s %9.1f ms  %3zu files %9.1f KB  fread %8.2f ms  %7.1fx\n", title,
-                    step.name.c_str(), step.seconds * 1e3, step.files.size(), step.bytes / 1024.0,
-                    step.readSeconds * 1e3, step.seconds / step.readSeconds);
+        std::printf("  %-15s %-15s %9.1f ms  %3zu files %9.1f KB  fread %8.2f ms", title, step.name.c_str(),
+                    step.seconds * 1e3, step.files.size(), step.bytes / 1024.0, step.readSeconds * 1e3);
+        // A step that opens no file (what it asks for is not in the file list) has no ratio.
+        if (step.files.empty()) {
+            std::printf("  (no file)\n");
+        } else {
+            std::printf("  %7.1fx\n", step.seconds / step.readSeconds);
+        }
         totals.seconds += step.seconds;
         totals.readSeconds += step.readSeconds;
     }
