@@ -344,6 +344,20 @@ std::string storyScript() {
            TestSupport::SampleFightScript(kFightRounds, kFightFrom);
 }
 
+// The program's output lines without the error log's clock ("hhh:mm:ss : ").
+std::vector<std::string> logLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t clock = line.find(" : ");
+        if (clock == 9 && line[3] == ':' && line[6] == ':') {
+            line.erase(0, clock + 3);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 bool endedInOrder(const RunReport& run) {
     return run.status == 0 && run.log.find("[MemoryInfo]") != std::string::npos &&
            run.log.find("Cnt:0]  [Cpu Size:0x00000000Cnt:0]  [Gpu Size:0x00000000Cnt:0]") !=
@@ -357,8 +371,15 @@ bool endedInOrder(const RunReport& run) {
 // where the flow places the thirty zombies and the heroine's combos bring them down.
 TEST(PlayThrough, InputAloneTakesAFreshGameFromTheBootIntoTheFirstChaptersFight) {
     GameFolder folder;
+    GameFolder again;
     const RunReport run = playInProcess(folder.root, storyScript(), kRunLimit);
+    const RunReport second = playInProcess(again.root, storyScript(), kRunLimit);
     EXPECT_TRUE(endedInOrder(run)) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+    // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
+    // and their save files are the same.
+    EXPECT_EQ(run.raw, second.raw);
+    EXPECT_EQ(logLines(run.log), logLines(second.log));
+    EXPECT_TRUE(run.save == second.save);
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
     EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "stage cp01_lv00spt"}));
     EXPECT_EQ(run.enemiesSeen, TestSupport::kSampleEnemyCount);
