@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -251,15 +252,27 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     FileList list;
     DataPackWriter documentPack;
 
+    const PauseScreenWriter pause(pauseLeftOut);
+    // The pause menu's texts and every further screen's.
+    std::vector<ScreenWriter::Text> screenTexts = pause.texts;
+    for (const auto& [name, screen] : screens) {
+        screenTexts.insert(screenTexts.end(), screen.texts.begin(), screen.texts.end());
+    }
     for (const char* language : kLanguages) {
         DataPackWriter texts;
-        for (const char* category : kTextCategories) {
+        for (std::size_t index = 0; index < std::size(kTextCategories); ++index) {
+            const char* category = kTextCategories[index];
             GameTextBlockWriter block;
             block.add("SAMPLE", std::string("sample text ") + language);
             if (std::string(category) == "t00_system") {
                 // The common window's buttons and the broken-save message.
                 block.add("OK", "OK").add("YES", "Yes").add("NO", "No");
                 block.add("SAVEDATA_BROKEN", std::string("The save data is damaged. ") + language);
+            }
+            for (const ScreenWriter::Text& text : screenTexts) {
+                if (text.category == static_cast<int>(index)) {
+                    block.add(text.name, text.text);
+                }
             }
             texts.add(category, "bin", block.build());
         }
@@ -281,7 +294,6 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     const CommonScreenWriter common;
-    const PauseScreenWriter pause(pauseLeftOut);
     const auto replacedUi = [this](const char* type) {
         return std::any_of(uiResources.begin(), uiResources.end(),
                            [type](const UiResource& r) { return r.type == type && r.name == "Pause"; });
@@ -300,6 +312,13 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 pack.add("Pause", "bin", pause.script().build());
             }
         }
+        for (const auto& [screenName, screen] : screens) {
+            if (std::string(name) == "ui_scene_script") {
+                pack.add(screenName, "bin", screen.scene().build());
+            } else if (std::string(name) == "ui_script") {
+                pack.add(screenName, "bin", screen.script().build());
+            }
+        }
         for (const UiResource& resource : uiResources) {
             if (resource.type == name) {
                 pack.add(resource.name, "bin", resource.bytes);
@@ -313,7 +332,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
-    for (const auto& [name, items] : pause.imagePacks) {
+    std::map<std::string, std::vector<std::string>> imagePacks = pause.imagePacks;
+    for (const auto& [screenName, screen] : screens) {
+        imagePacks.insert(screen.imagePacks.begin(), screen.imagePacks.end());
+    }
+    for (const auto& [name, items] : imagePacks) {
         DataPackWriter images;
         for (const std::string& item : items) {
             images.add(item, "qmt2", dataTextureImage(1));
@@ -335,6 +358,14 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 title.add(item, "qmt2", dataTextureImage(1));
             }
             writePack(gameData, list, std::string("Title_") + language, title);
+            // The menus' title pictures the common screen shows.
+            DataPackWriter menuTitles;
+            for (int number = 0; number < 16; ++number) {
+                char name[16];
+                std::snprintf(name, sizeof name, "menuTitle_%02d", number);
+                menuTitles.add(name, "qmt2", dataTextureImage(1));
+            }
+            writePack(gameData, list, std::string("Menutitle_") + language, menuTitles);
         }
     }
     if (flowIndex.empty()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/support/GameTextWriter.h"
-#include "tests/support/UiScriptWriters.h"
+#include "tests/support/ScreenWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -19,23 +19,7 @@ namespace TestSupport {
 // loops looping), and the image packs the screen reads: "pausemenu_icon", "status_chara" (heroines and
 // rings), "weapon_icon", "shop_icon" (named by the scene script) and the per-language "Pause_ja" to
 // "Pause_ko" with the free-camera picture and the shop's category pictures.
-struct PauseScreenWriter {
-    struct Element {
-        std::string name;
-        int index = 0;
-        std::vector<std::string> joints;
-        std::vector<UiScriptWriter::Animation> animations;
-        std::string parent;
-        int parentIndex = 0;
-        std::string parentJoint;
-    };
-
-    std::vector<Element> elements;
-    // Pack name -> its image items.
-    std::map<std::string, std::vector<std::string>> imagePacks;
-    // The packs the scene script names (requested with the screen).
-    std::vector<std::string> files = {"pausemenu_icon", "status_chara", "weapon_icon", "shop_icon"};
-
+struct PauseScreenWriter : ScreenWriter {
     // Elements named in leaveOut ("name:index") are left out of the scene script.
     explicit PauseScreenWriter(const std::vector<std::string>& leaveOut = {}) {
         const auto looping = [](const std::string& n) {
@@ -56,6 +40,7 @@ struct PauseScreenWriter {
             }
             return out;
         };
+        files = {"pausemenu_icon", "status_chara", "weapon_icon", "shop_icon"};
         const auto add = [&](Element e, int count = 1) {
             for (int index = 0; index < count; ++index) {
                 const std::string key = e.name + ":" + std::to_string(index);
@@ -142,6 +127,20 @@ struct PauseScreenWriter {
             add({.name = arrow, .animations = timed({{"loop", 20}, {"off", 20}, {"click", 2}})});
         }
 
+        // The twelve entry names, the restart, retire and tutorial-list captions and the titles of
+        // tutorials 1 to 15.
+        for (int i = 0; i < 12; ++i) {
+            text(0, "PAUSEMENU_ITEM", "entry " + std::to_string(i));
+        }
+        text(0, "RESTART_SYS", "Restart?");
+        text(0, "RETIRE_SYS", "Retire?");
+        text(0, "TUTORIAL_SYS", "Tutorials");
+        for (int i = 1; i <= 15; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "TUTORIAL_TITLE_%03d", i);
+            text(7, name, "tutorial " + std::to_string(i));
+        }
+
         std::vector<std::string>& icons = imagePacks["pausemenu_icon"];
         icons.push_back("back_icon");
         for (int item = 0; item < 7; ++item) {
@@ -160,52 +159,13 @@ struct PauseScreenWriter {
                                                             "ui_pause_shop_menu_icon01"};
         }
     }
-
-    // The scene script (no model packs named: the caller names them when it has models).
-    UiSceneScriptWriter scene() const {
-        UiSceneScriptWriter out;
-        out.files = files;
-        for (const Element& e : elements) {
-            UiSceneScriptWriter::Element record;
-            record.name = e.name;
-            record.index = e.index;
-            record.parent = e.parent;
-            record.parentIndex = e.parentIndex;
-            record.parentJoint = e.parentJoint;
-            out.elements.push_back(record);
-        }
-        return out;
-    }
-    // The animation tables, one per element name.
-    UiScriptWriter script() const {
-        UiScriptWriter out;
-        for (const Element& e : elements) {
-            const bool known =
-                std::any_of(out.tables.begin(), out.tables.end(),
-                            [&](const UiScriptWriter::Table& t) { return t.element == e.name; });
-            if (!known) {
-                out.tables.push_back({e.name, e.animations});
-            }
-        }
-        return out;
-    }
 };
 
-// The pause menu's game texts by category (0 system, 7 tutorial titles): the twelve entry names, the
-// restart, retire and tutorial-list captions and the titles of tutorials 1 to 15.
+// The pause menu's game texts by category (0 system, 7 tutorial titles), as PauseScreenWriter holds them.
 inline std::vector<GameTextBlockWriter> PauseGameTexts() {
     std::vector<GameTextBlockWriter> categories(8);
-    for (int i = 0; i < 12; ++i) {
-        categories[0].add("PAUSEMENU_ITEM", "entry " + std::to_string(i));
-    }
-    categories[0]
-        .add("RESTART_SYS", "Restart?")
-        .add("RETIRE_SYS", "Retire?")
-        .add("TUTORIAL_SYS", "Tutorials");
-    for (int i = 1; i <= 15; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "TUTORIAL_TITLE_%03d", i);
-        categories[7].add(name, "tutorial " + std::to_string(i));
+    for (const ScreenWriter::Text& text : PauseScreenWriter().texts) {
+        categories[static_cast<std::size_t>(text.category)].add(text.name, text.text);
     }
     return categories;
 }

@@ -152,17 +152,29 @@ protected:
     void screenFile(const std::string& screen, const std::string& file) {
         _screens[screen].scene.files.push_back(file);
     }
-    // The pause screen "Pause" of the shared writer, with its image packs and the variables its status and
-    // shop pages read when it is set up.
-    void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
-        DeclareStatusVariables(variables);
-        for (const PauseScreenWriter::Element& e : pause.elements) {
-            element("Pause",
-                    {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
+    // A screen of a shared writer: its elements, follow-ups, files and image packs (its texts are the
+    // caller's to load).
+    void screen(const std::string& name, const ScreenWriter& writer) {
+        for (const ScreenWriter::Element& e : writer.elements) {
+            element(name, {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
         }
-        for (const auto& [pack, items] : pause.imagePacks) {
+        for (const UiSceneScriptWriter::FollowUp& f : writer.followUps) {
+            followUp(name, f.element, f.animation, f.next);
+        }
+        for (const std::string& file : writer.files) {
+            screenFile(name, file);
+        }
+        for (const auto& [pack, items] : writer.imagePacks) {
             imagePack(pack, items);
         }
+    }
+    // The pause screen "Pause" of the shared writer, with its image packs and the variables its status and
+    // shop pages read when it is set up; its files stay unnamed, the kit loads those packs itself.
+    void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
+        DeclareStatusVariables(variables);
+        ScreenWriter kit = pause;
+        kit.files.clear();
+        screen("Pause", kit);
     }
     // A data pack of one-image textures under the item names.
     void imagePack(const std::string& pack, const std::vector<std::string>& items) {
