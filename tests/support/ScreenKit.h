@@ -156,8 +156,8 @@ protected:
     void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
         DeclareStatusVariables(variables);
         for (const PauseScreenWriter::Element& e : pause.elements) {
-            element("Pause",
-                    {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
+            element("Pause", {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint,
+                              e.textured});
         }
         for (const auto& [pack, items] : pause.imagePacks) {
             imagePack(pack, items);
