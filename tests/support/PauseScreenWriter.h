@@ -104,7 +104,8 @@ struct PauseScreenWriter : ScreenWriter {
         add({.name = "pnl_ring",
              .joints = {"item_icon"},
              .animations = timed({{"on", 2}, {"onloop", 20}, {"push", 2}, {"off", 2}, {"offloop", 20}}),
-             .parent = "playerStatus_base"},
+             .parent = "playerStatus_base",
+             .textured = true},
             3);
         // The shop page.
         add({.name = "ui_pause_shop", .animations = anims({"in", "out"})});
@@ -118,7 +119,8 @@ struct PauseScreenWriter : ScreenWriter {
              .animations = timed({{"in", 3}, {"loop", 20}, {"out", 3}})});
         add({.name = "new_shop_pnl",
              .joints = {"item_icon"},
-             .animations = timed({{"on", 2}, {"onLoop", 20}, {"off", 2}, {"offLoop", 20}, {"out", 2}})},
+             .animations = timed({{"on", 2}, {"onLoop", 20}, {"off", 2}, {"offLoop", 20}, {"out", 2}}),
+             .textured = true},
             7);
         add({.name = "item_buy_wnd",
              .joints = {"item_icon"},

@@ -156,7 +156,8 @@ protected:
     // caller's to load).
     void screen(const std::string& name, const ScreenWriter& writer) {
         for (const ScreenWriter::Element& e : writer.elements) {
-            element(name, {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
+            element(name, {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint,
+                           e.textured});
         }
         for (const UiSceneScriptWriter::FollowUp& f : writer.followUps) {
             followUp(name, f.element, f.animation, f.next);

@@ -23,6 +23,8 @@ struct ScreenWriter {
         std::string parent;
         int parentIndex = 0;
         std::string parentJoint;
+        // Each joint draws its own texture (the rows and ring panels whose icon joint shows a picture).
+        bool textured = false;
     };
     // A game text: its category (0 system, 1 names, 5 chapter and mission titles), name and text; a name
     // repeated within a category takes the next sub-index.

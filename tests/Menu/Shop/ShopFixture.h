@@ -9,7 +9,6 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Resource/XmlReader.h"
-#include "tests/Ui/Action/HudTextures.h"
 #include "tests/support/ScreenKit.h"
 #include "tests/support/ShopData.h"
 #include "tests/support/StoreAchievements.h"
@@ -52,11 +51,8 @@ protected:
         ScreenFixture::SetUp();
         common.Init();
         common.gameCom = &game;
-        // The pause screen's shop elements come with the shared writer; the rows draw their icon joint
-        // with a texture of its own, so the icon put there shows.
+        // The pause screen's shop elements come with the shared writer.
         pauseScreen();
-        packs[kModels].add("new_shop_pnl", "qmd2", UiTest::texturedModelImage({"root", "item_icon"}));
-        packs[kModels].add("new_shop_pnl", "qmt2", dataTextureImage(2));
         std::vector<std::array<std::int32_t, 4>> areas(83, {0, 0, 1, 1});
         areas[68] = kButtonRect[0];
         areas[69] = kButtonRect[1];

@@ -46,9 +46,6 @@ protected:
             nameTexts.add("PLAYER_NAME", name);
             profileTexts.add("STATUS_PROFILE", std::string("profile of ") + name);
         }
-        // The ring panels draw their icon joint with a texture of its own, so the ring put there shows.
-        packs[kModels].add("pnl_ring", "qmd2", UiTest::texturedModelImage({"root", "item_icon"}));
-        packs[kModels].add("pnl_ring", "qmt2", TestSupport::dataTextureImage(2));
         const std::vector<std::uint8_t> table = TestSupport::LevelExpTable(99, 100);
         scores.GetLevelReader().Walk(table.data(), static_cast<std::uint32_t>(table.size()));
         CResultScoreList::SetGlobal(&scores);
@@ -199,7 +196,7 @@ TEST_F(StatusScreenTest, EquippingWritesTheRecordAndVariableWithAVoiceAndRemovin
     EXPECT_STREQ(status().ringName[1].data(), "ring 3");
     EXPECT_EQ(help0(), "ring help 3");
     run(2);
-    EXPECT_TRUE(showsIcon(element("pnl_ring", 1), "status_chara", "ring_04"));
+    EXPECT_TRUE(jointShows(*element("pnl_ring", 1), "item_icon", "status_chara", "ring_04"));
 
     const std::size_t equipped = voices();
     ringList();
