@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
-#include <vector>
 
 #include "Common/ShaderPatcher.h"
 #include "Game/Presentation/ScreenMesh.h"
@@ -56,18 +54,13 @@ const std::array<TGameApplication::FontEntry, TGameApplication::kFontSetCount> T
 void TGameApplication::setUpFonts() {
     Xellib::Font::Resource::setNumOfAssumedType(kFontSetCount);
     Xellib::Resource::System* system = _catalog.GetSystem();
-    // Every file is requested before the first wait: the loader reads them back to back rather than
-    // looking for the next request after each.
-    std::vector<std::pair<Xellib::Resource::Handle, Xellib::Resource::Handle>> files(kFontSets.size());
-    if (system != nullptr) {
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            files[i].first = system->loadTexture(kFontSets[i].image);
-            files[i].second = system->loadFontBinary(kFontSets[i].table);
+    for (const FontEntry& entry : kFontSets) {
+        Xellib::Resource::Handle image;
+        Xellib::Resource::Handle table;
+        if (system != nullptr) {
+            image = system->loadTexture(entry.image);
+            table = system->loadFontBinary(entry.table);
         }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        Xellib::Resource::Handle image = std::move(files[i].first);
-        Xellib::Resource::Handle table = std::move(files[i].second);
         // A file that failed never loads: pushType then reports it as an empty handle.
         while (!image.empty() && !image.isLoaded() && !image.hasFailed()) {
             std::this_thread::yield();
@@ -76,10 +69,10 @@ void TGameApplication::setUpFonts() {
             std::this_thread::yield();
         }
         try {
-            Xellib::Font::Resource::pushType(kFontSets[i].name, image, table);
+            Xellib::Font::Resource::pushType(entry.name, image, table);
         } catch (const std::runtime_error& error) {
             Xellib::DebugLog::getInstance().printError(
-                tsd::string((std::string(kFontSets[i].name) + ": " + error.what()).c_str()));
+                tsd::string((std::string(entry.name) + ": " + error.what()).c_str()));
         }
     }
 }
