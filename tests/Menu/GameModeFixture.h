@@ -39,7 +39,8 @@ protected:
         ScreenFixture::SetUp();
         // The file list names the thumbnail and time packs: requested with the screen, as a mode task's own
         // catalogue takes them.
-        screen("GameMode", GameModeScreenWriter());
+        const GameModeScreenWriter writer;
+        screen("GameMode", writer);
         // Away from the resting mouse cursor: the pad drives these screens.
         touchAreas(std::vector<std::array<std::int32_t, 4>>(60, {1000, 1000, 1010, 1010}));
 
