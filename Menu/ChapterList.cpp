@@ -2,10 +2,10 @@
 
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Script/FlowIndex.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "Game/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
 #include "Menu/MissionSelectJoints.h"

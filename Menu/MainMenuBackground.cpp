@@ -1,6 +1,6 @@
 #include "Menu/MainMenuBackground.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Ui/ScriptUi.h"

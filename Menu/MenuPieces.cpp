@@ -2,7 +2,7 @@
 
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Input/Pad.h"

@@ -2,7 +2,7 @@
 // file.
 #include "Menu/OptionUiCtrl.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Menu/SoundVolumes.h"
 #include "Xellib/Source/DevTool/DebugLog.h"

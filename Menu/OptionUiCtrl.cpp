@@ -2,7 +2,7 @@
 
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"

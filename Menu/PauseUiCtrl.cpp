@@ -1,6 +1,6 @@
 #include "Menu/PauseUiCtrl.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/Music/MusicUiCtrl.h"
 #include "Menu/OptionUiCtrl.h"
 #include "Menu/Quest/QuestUiCtrl.h"

@@ -2,7 +2,7 @@
 
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Ui/ScriptUi.h"

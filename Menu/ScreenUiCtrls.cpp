@@ -1,6 +1,6 @@
 #include "Menu/ScreenUiCtrls.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/UiRoot.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "Menu/SoundVolumes.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Pomlib/Audio/AppAudio.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Menu/TitleUiCtrl.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/UiModelRequest.h"

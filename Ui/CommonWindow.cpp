@@ -1,7 +1,7 @@
 #include "Ui/CommonWindow.h"
 
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"

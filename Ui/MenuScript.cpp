@@ -1,7 +1,7 @@
 #include "Ui/MenuScript.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/System/LittleEndian.h"

@@ -1,6 +1,6 @@
 #include "Ui/ScriptUi.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/System/HashName.h"

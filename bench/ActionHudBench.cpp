@@ -6,7 +6,7 @@
 // a real frame apart (16 ms sleep, untimed); CPU of every thread of the process per frame, and the heap
 // allocations made inside the timed frames. Goal: the HUD frame within twice the plain one, no
 // allocation per frame.
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/UiCtrlBase.h"

@@ -25,7 +25,7 @@
 // Every step's files are the distinct files opened under the game folder between its start and end;
 // the baseline reads each of them whole, step after step, in the same cache state (a file an earlier
 // step read is warm for a later one, as in the game). Goal: the load steps at most 3x the reads.
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/Reward.h"

@@ -3,10 +3,10 @@
 // frame driver's phases run it: the game's task tree (scenes, flow, pawns, player control, HUD), then
 // the engine's update, draw and sync. What the benchmarks that play the sample data share.
 
-#include "Game/GameCom.h"
-#include "Game/InstallGameServices.h"
+#include "Game/Boot/InstallGameServices.h"
+#include "Game/Boot/TFirstLoad.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/ControlScene.h"
-#include "Game/TFirstLoad.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/System/EngineMemory.h"

@@ -3,7 +3,7 @@
 #include "Common/WorldFrameStep.h"
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/NothingCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/CollisionBase.h"

@@ -3,7 +3,7 @@
 #include "Common/TimerEventComponent.h"
 #include "Game/Camera/CameraZoomRequest.h"
 #include "Game/Camera/Shake.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Pawn/FieldComponent.h"
 #include "Game/Pawn/Pawn.h"

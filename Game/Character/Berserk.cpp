@@ -2,7 +2,7 @@
 
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/Tension.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <exception>

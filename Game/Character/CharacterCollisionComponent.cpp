@@ -1,7 +1,7 @@
 #include "Game/Character/CharacterCollisionComponent.h"
 
 #include "Common/StartSettingsReader.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Runtime/Private/Obj/ActionGameObject.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 

@@ -3,7 +3,7 @@
 #include "Common/StartSettingsReader.h"
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Runtime/Private/DataBase/EventDataBase.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 

@@ -1,8 +1,8 @@
 #include "Game/Demo/ActorOffice.h"
 
 #include "Common/NameHashConstants.h"
+#include "Game/Boot/Load.h"
 #include "Game/Demo/DemoInfo.h"
-#include "Game/Load.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnCache.h"
 #include "Game/Pawn/PawnManager.h"

@@ -1,7 +1,7 @@
 #include "Game/Demo/DemoInfo.h"
 
-#include "Game/GameCom.h"
-#include "Game/ModuleNameConstants.h"
+#include "Game/Boot/ModuleNameConstants.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

@@ -1,6 +1,6 @@
 #include "Game/Demo/LoadRegistDemoData.h"
 
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Runtime/Private/Demo/DemoDataBase.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"

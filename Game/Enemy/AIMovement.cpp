@@ -2,10 +2,10 @@
 // target and the crowd census.
 
 #include "Common/NameHashConstants.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AIComponent.h"
 #include "Game/Enemy/EnemyManager.h"
-#include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
 #include "Pomlib/Navi/NavMeshBlob.h"

@@ -1,9 +1,9 @@
 #include "Game/Enemy/EnemyManager.h"
 
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/RandomInt.h"
-#include "Game/GameCom.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnIterator.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Character/Buff.h"
 #include "Game/Character/InstantBuff.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
 #include "Xellib/Source/System/Memory.h"

@@ -6,10 +6,10 @@
 #include <mutex>
 #include <string_view>
 
-#include "Game/GameCom.h"
-#include "Game/InstallGameServices.h"
+#include "Game/Boot/InstallGameServices.h"
+#include "Game/Boot/TGameApplication.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Movie/PlayMovie.h"
-#include "Game/TGameApplication.h"
 #include "Platform/Sound/MovieKit.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Windows/Kernel.h"

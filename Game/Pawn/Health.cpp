@@ -5,7 +5,7 @@
 #include "Game/Character/AttackInfo.h"
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/Pawn.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Game/Pawn/PawnManager.h"
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/EquipSlots.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"

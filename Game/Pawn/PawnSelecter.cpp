@@ -3,7 +3,7 @@
 #include "Game/Character/ActionOrder.h"
 #include "Game/Character/BindPawnSetting.h"
 #include "Game/Character/CoolFinishScript.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/GameObject.h"

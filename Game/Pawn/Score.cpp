@@ -3,7 +3,7 @@
 #include "Common/NameHashConstants.h"
 #include "Common/WorldFrameStep.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <string>

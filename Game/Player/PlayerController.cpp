@@ -2,7 +2,7 @@
 
 #include "Common/SystemSound.h"
 #include "Game/Camera/PlayerCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/MoveOrder.h"
 #include "Game/Player/PlayerMonitor.h"

@@ -4,7 +4,7 @@
 #include "Game/Camera/GameCamera.h"
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Presentation/ScreenBlood.h"

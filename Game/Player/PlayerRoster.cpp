@@ -2,7 +2,7 @@
 // spare heroine, the recovery, the ecstasy cut-in and the post effects that follow the controlled one.
 #include "Common/SystemSound.h"
 #include "Game/Camera/PlayerCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnChild.h"

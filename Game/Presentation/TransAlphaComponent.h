@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Presentation/FloatAmount.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 
 class CModelComponent;
 namespace XelEngine::Component {

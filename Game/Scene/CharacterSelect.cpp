@@ -1,8 +1,8 @@
 #include "Game/Scene/CharacterSelect.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelectScene.h"
 #include "Game/Scene/CharacterSelectTables.h"
 #include "Game/Scene/Music.h"

@@ -1,9 +1,9 @@
 #include "Game/Scene/CharacterSelectScene.h"
 
 #include "Common/WrapAngle.h"
+#include "Game/Boot/Load.h"
 #include "Game/Camera/PreviewCamera.h"
-#include "Game/GameCom.h"
-#include "Game/Load.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"

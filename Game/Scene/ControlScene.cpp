@@ -1,6 +1,6 @@
 #include "Game/Scene/ControlScene.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Scene/LicenseScene.h"

@@ -1,6 +1,6 @@
 #include "Game/Scene/Equip.h"
 
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
 

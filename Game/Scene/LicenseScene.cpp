@@ -1,6 +1,6 @@
 #include "Game/Scene/LicenseScene.h"
 
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
 #include "Xellib/Source/DevTool/DebugLog.h"

@@ -1,6 +1,6 @@
 #include "Game/Scene/MenuModeTask.h"
 
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Menu/MenuCtrlBase.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/DevTool/DebugLog.h"

@@ -1,8 +1,8 @@
 #include "Game/Scene/MenuScene.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/Equip.h"
 #include "Game/Scene/Gallery.h"
 #include "Game/Scene/MenuModeTask.h"

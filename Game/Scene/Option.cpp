@@ -1,6 +1,6 @@
 #include "Game/Scene/Option.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Menu/OptionUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"

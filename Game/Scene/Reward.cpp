@@ -2,9 +2,9 @@
 
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "Game/VariableName.h"
 #include "Ui/CommonUiCtrl.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Game/Scene/StoryMode.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Menu/MainMenuUiCtrl.h"
 

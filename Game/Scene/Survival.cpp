@@ -1,6 +1,6 @@
 #include "Game/Scene/Survival.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Game/Stage/Tutorial.h"
 #include "Menu/MainMenuUiCtrl.h"

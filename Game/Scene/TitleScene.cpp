@@ -1,7 +1,7 @@
 #include "Game/Scene/TitleScene.h"
 
 #include "Common/Fade.h"
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Game/Main/WinMain.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Font/DrawContext.h"

@@ -1,6 +1,6 @@
 #include "Game/Script/FlowController.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Script/FlowIndex.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileRequest.h"

@@ -3,7 +3,7 @@
 // of loaded files, the mission's success and any named event.
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Placement/EventPack/PlacementEvents.h"
 #include "Game/Script/FlowIndex.h"

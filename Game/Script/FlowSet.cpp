@@ -1,8 +1,8 @@
 #include "Game/Script/FlowSet.h"
 
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Enemy/RandomInt.h"
-#include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Ui/Action/ActUiCtrl.h"

@@ -1,8 +1,8 @@
 // The flow commands that bring enemies in and out, steer their AI, switch the stage's objects and
 // barriers, move and drive the player and raise the area and wave signals.
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/AiModeSlots.h"
 #include "Game/Enemy/EnemyManager.h"
-#include "Game/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Placement/EventPack/PlacementEvents.h"

@@ -1,6 +1,6 @@
 #include "Game/Script/Processor.h"
 
-#include "Game/ScriptVariable.h"
+#include "Game/Context/ScriptVariable.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/HashWrap.h"
 #include "Xellib/Source/System/LittleEndian.h"

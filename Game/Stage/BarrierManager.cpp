@@ -1,6 +1,6 @@
 #include "Game/Stage/BarrierManager.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Presentation/EffectComponent.h"
 #include "Game/Stage/StageServices.h"

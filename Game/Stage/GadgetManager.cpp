@@ -1,7 +1,7 @@
 #include "Game/Stage/GadgetManager.h"
 
 #include "Game/Character/ActionOrder.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"

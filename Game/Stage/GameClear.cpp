@@ -1,6 +1,6 @@
 #include "Game/Stage/GameClear.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Stage/GameAction.h"
 #include "Game/Stage/StageServices.h"
 #include "Menu/Result/ResultScoreList.h"

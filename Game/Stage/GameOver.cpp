@@ -2,7 +2,7 @@
 
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/InfoUi.h"

@@ -2,8 +2,8 @@
 
 #include "Common/SystemSound.h"
 #include "Common/TimeScaleComponent.h"
-#include "Game/GameCom.h"
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Scene/MenuModeTask.h"
 #include "Game/Scene/Music.h"

@@ -1,7 +1,7 @@
 #include "Game/Stage/Talk.h"
 
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/WorldManager.h"

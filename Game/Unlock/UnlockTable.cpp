@@ -1,7 +1,7 @@
 #include "Game/Unlock/UnlockTable.h"
 
-#include "Game/GameCom.h"
-#include "Game/VariableName.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <atomic>

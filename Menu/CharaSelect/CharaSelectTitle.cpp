@@ -1,6 +1,6 @@
 #include "Menu/CharaSelect/CharaSelectTitle.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/UiCtrlBase.h"
 
 #include <cstdio>

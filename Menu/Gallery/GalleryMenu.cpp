@@ -2,9 +2,9 @@
 
 #include "Common/GameText.h"
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "Game/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/CommonWindow.h"

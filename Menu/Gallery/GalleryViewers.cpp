@@ -2,8 +2,8 @@
 
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
-#include "Game/VariableName.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/CommonUiCtrl.h"

@@ -1,7 +1,7 @@
 #include "Menu/Quest/Quest.h"
 
-#include "Game/GameCom.h"
-#include "Game/VariableName.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/NetworkSub.h"
 

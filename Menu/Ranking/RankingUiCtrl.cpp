@@ -1,8 +1,8 @@
 #include "Menu/Ranking/RankingUiCtrl.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "Game/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/ScriptUi.h"

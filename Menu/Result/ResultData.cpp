@@ -1,7 +1,7 @@
 #include "Menu/Result/ResultData.h"
 
-#include "Game/GameCom.h"
-#include "Game/VariableName.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 
 #include "Xellib/Source/System/Singleton.h"
 

@@ -1,6 +1,6 @@
 #include "Menu/Result/ResultPanel.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Menu/MenuPieces.h"
 #include "Menu/Result/ResultData.h"

@@ -1,6 +1,6 @@
 #include "Menu/Result/ResultUiCtrl.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiRoot.h"
 

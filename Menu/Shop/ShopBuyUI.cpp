@@ -1,6 +1,6 @@
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
-#include "Game/VariableName.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/Shop/ShopScreens.h"
 #include "Menu/Shop/ShopTable.h"

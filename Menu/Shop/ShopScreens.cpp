@@ -1,6 +1,6 @@
 #include "Menu/Shop/ShopScreens.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/Shop/ShopTable.h"
 #include "Ui/ScriptUi.h"

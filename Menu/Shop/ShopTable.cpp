@@ -1,10 +1,10 @@
 #include "Menu/Shop/ShopTable.h"
 
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "Game/VariableName.h"
 #include "Menu/MenuPieces.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/XmlReader.h"

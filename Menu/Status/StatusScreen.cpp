@@ -1,9 +1,9 @@
 #include "Menu/Status/StatusScreen.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/VariableName.h"
 #include "Game/Inventory/GameInventory.h"
-#include "Game/VariableName.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
 #include "Menu/Result/ResultScoreList.h"

@@ -1,6 +1,6 @@
 #include "Ui/Action/ActUiBase.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/HashName.h"

@@ -1,6 +1,6 @@
 #include "Ui/Action/BossGauge.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Ui/Action/ChapterClearUi.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "Ui/Action/ComboUi.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Common/SystemSound.h"
 #include "Common/TextTag.h"
 #include "Game/Camera/GameCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Ui/Action/MarkerUi.h"
 

@@ -1,7 +1,7 @@
 #include "Ui/Action/MarkerUi.h"
 
 #include "Game/Camera/GameCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 
 #include <climits>

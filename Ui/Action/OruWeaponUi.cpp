@@ -1,6 +1,6 @@
 #include "Ui/Action/OruWeaponUi.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/VectorMath.h"
 

@@ -1,6 +1,6 @@
 #include "Ui/Action/PlayerGaugeSet.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/WeaponUi.h"
 

@@ -1,6 +1,6 @@
 #include "Ui/Action/StageInfoUi.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ChapterClearUi.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Ui/Action/TalkWinUi.h"
 
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiCtrl.h"
 
 #include <algorithm>

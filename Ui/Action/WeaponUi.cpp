@@ -1,7 +1,7 @@
 #include "Ui/Action/WeaponUi.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

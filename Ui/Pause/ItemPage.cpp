@@ -1,7 +1,7 @@
 #include "Ui/Pause/ItemPage.h"
 
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Player/PlayerController.h"
 #include "Menu/MenuPieces.h"

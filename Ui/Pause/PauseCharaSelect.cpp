@@ -1,6 +1,6 @@
 #include "Ui/Pause/PauseCharaSelect.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/UiCtrlBase.h"

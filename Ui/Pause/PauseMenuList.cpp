@@ -1,7 +1,7 @@
 #include "Ui/Pause/PauseMenuList.h"
 
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Script/FlowIndex.h"
 #include "Menu/MenuPieces.h"
 #include "Ui/CommonUiCtrl.h"

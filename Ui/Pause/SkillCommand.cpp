@@ -1,6 +1,6 @@
 #include "Ui/Pause/SkillCommand.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "Common/GameServices.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Common/SystemSound.h"
 
-#include "Game/GameCom.h"
-#include "Game/InstallGameServices.h"
+#include "Game/Boot/InstallGameServices.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"

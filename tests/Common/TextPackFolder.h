@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/GameText.h"
-#include "Game/InstallGameServices.h"
+#include "Game/Boot/InstallGameServices.h"
 #include "Game/Main/WinMain.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"

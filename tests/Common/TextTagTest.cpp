@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"

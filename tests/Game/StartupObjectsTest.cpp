@@ -1,6 +1,6 @@
+#include "Game/Boot/ModuleNameConstants.h"
 #include "Game/Camera/NothingCamera.h"
 #include "Game/Enemy/AiModeSlots.h"
-#include "Game/ModuleNameConstants.h"
 #include "Game/Scene/CharacterSelectTables.h"
 #include "PostEffect/PostEffectHandle.h"
 

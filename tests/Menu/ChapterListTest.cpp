@@ -1,6 +1,6 @@
 #include "Menu/ChapterList.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/ScriptUi.h"
 #include "tests/Menu/GameModeFixture.h"

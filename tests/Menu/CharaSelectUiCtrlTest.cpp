@@ -1,7 +1,7 @@
 #include "Menu/CharaSelectUiCtrl.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiHitArea.h"

@@ -1,7 +1,7 @@
 #include "Menu/MainMenuUiCtrl.h"
 
-#include "Game/GameCom.h"
-#include "Game/SaveDataManager.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Save/SaveDataManager.h"
 #include "Platform/Windows/Testing.h"
 #include "Platform/Windows/User.h"
 #include "Ui/CommonUiCtrl.h"

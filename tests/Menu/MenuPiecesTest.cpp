@@ -1,6 +1,6 @@
 #include "Menu/MenuPieces.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Ui/UiCtrlBase.h"
 #include "Xellib/Source/Input/UnifiedPad.h"

@@ -1,7 +1,7 @@
 #include "Menu/OptionUiCtrl.h"
 
 #include "Common/TextTag.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Scene/Option.h"
 #include "Menu/PauseUiCtrl.h"

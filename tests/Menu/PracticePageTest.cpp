@@ -1,7 +1,7 @@
 #include "Menu/PracticePage.h"
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/MenuCommon.h"
 #include "Ui/CommonUiCtrl.h"

@@ -1,6 +1,6 @@
 #include "Menu/StoryMenu.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Game/Scene/StoryMode.h"
 #include "Game/Scene/Survival.h"

@@ -4,19 +4,19 @@
 // driver's workers wait) the run waits for the file loads it asked for, so every load lands on the same
 // frame in every run, and it looks at the game without touching it: the scene in front, the enemies
 // and their deaths, the result's figures. The time source steps one frame per frame.
+#include "Game/Boot/TFirstLoad.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
-#include "Game/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"
-#include "Game/SaveDataManager.h"
-#include "Game/SaveDataRequests.h"
+#include "Game/Save/SaveDataManager.h"
+#include "Game/Save/SaveDataRequests.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Scene/LicenseScene.h"
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Scene/TitleScene.h"
-#include "Game/TFirstLoad.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Testing.h"

@@ -1,6 +1,6 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Menu/Quest/Quest.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"

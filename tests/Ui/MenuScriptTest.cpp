@@ -1,6 +1,6 @@
 #include "Ui/MenuScript.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

@@ -1,4 +1,4 @@
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/UiCtrlBase.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Ui/UiFixture.h"

@@ -1,6 +1,6 @@
 #include "tests/support/BootDataTree.h"
 
-#include "Game/TGameApplication.h"
+#include "Game/Boot/TGameApplication.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/CommonScreenWriter.h"

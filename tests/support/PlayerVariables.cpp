@@ -1,6 +1,6 @@
 #include "tests/support/PlayerVariables.h"
 
-#include "Game/PlayerSlot.h"
+#include "Game/Context/PlayerSlot.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // update and sync (as the task tree and the engine do in one frame) and lets the buttons go.
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"

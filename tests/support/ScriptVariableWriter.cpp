@@ -1,6 +1,6 @@
 #include "tests/support/ScriptVariableWriter.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DataPackWriter.h"

@@ -6,7 +6,7 @@
 #include "tests/support/ResultVariables.h"
 #include "tests/support/TextureImageWriter.h"
 
-#include "Game/PlayerSlot.h"
+#include "Game/Context/PlayerSlot.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"
 #include "tests/support/FilesAdfWriter.h"

@@ -4,7 +4,7 @@
 #include "Game/Camera/CameraZoom.h"
 #include "Game/Camera/NothingCamera.h"
 #include "Game/Camera/Shake.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/GameObject.h"

@@ -1,7 +1,7 @@
 #include "Game/Character/ActionManagerComponent.h"
 
 #include "Game/Character/AttackInfo.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/WeaponGroupe.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"

@@ -4,7 +4,7 @@
 #include "Game/Character/AttackInfo.h"
 #include "Game/Character/Tension.h"
 #include "Game/Pawn/Health.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"

@@ -2,7 +2,7 @@
 
 #include "Common/NameHashConstants.h"
 #include "Common/StartSettingsReader.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Runtime/Private/Obj/ActionGameObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"

@@ -1,5 +1,5 @@
 #include "Game/Camera/GameCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Rand.h"
 #include "tests/Game/Enemy/AIStage.h"
 #include "tests/support/ThrownText.h"

@@ -1,5 +1,5 @@
+#include "Game/Context/GameCom.h"
 #include "Game/Enemy/AIAngles.h"
-#include "Game/GameCom.h"
 #include "Pomlib/Navi/NavMeshList.h"
 #include "tests/Game/Enemy/AIStage.h"
 #include "tests/support/NavMeshWriter.h"

@@ -1,7 +1,7 @@
 #include "Game/Enemy/EnemyManager.h"
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
 #include "Game/Pawn/PawnScript.h"

@@ -1,6 +1,6 @@
 #include "Game/Inventory/GameInventory.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
 #include "Platform/Store/Testing.h"

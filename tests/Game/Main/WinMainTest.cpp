@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"

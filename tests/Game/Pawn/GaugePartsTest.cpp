@@ -6,7 +6,7 @@
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/Stun.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"

@@ -2,7 +2,7 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Character/EventComponent.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/EquipSlots.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"

@@ -2,7 +2,7 @@
 
 #include "Game/Character/ActionOrder.h"
 #include "Game/Character/BindPawnSetting.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

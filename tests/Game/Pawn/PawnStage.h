@@ -4,7 +4,7 @@
 // the engine's audio with the pickup cues. The drop scripts record the scale and place of every drop.
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/EquipSlots.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"

@@ -2,7 +2,7 @@
 
 #include "Common/NameHashConstants.h"
 #include "Game/Character/AttackInfo.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
 #include "tests/support/ScriptVariableWriter.h"

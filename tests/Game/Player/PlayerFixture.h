@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Camera/PlayerCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"

@@ -1,5 +1,5 @@
 #include "Game/Presentation/CharacterModelComponent.h"
-#include "Game/TransAmount.h"
+#include "Game/Presentation/TransAmount.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/support/ThrownText.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Scene/LicenseScene.h"

@@ -1,6 +1,6 @@
 #include "Game/Scene/Equip.h"
 
-#include "Game/VariableName.h"
+#include "Game/Context/VariableName.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Shop/ShopScreens.h"
 #include "Ui/CommonUiCtrl.h"

@@ -3,7 +3,7 @@
 // task that records what the menus report, driven frame by frame (the common screen updated after
 // each walk, as the UI task would).
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

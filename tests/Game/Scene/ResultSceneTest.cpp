@@ -1,9 +1,9 @@
 #include "Game/Scene/ResultScene.h"
 
 #include "Common/GameText.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
-#include "Game/SaveDataManager.h"
+#include "Game/Save/SaveDataManager.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/MenuScene.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/ScriptVariable.h"
 #include "Game/Script/FlowSet.h"
 #include "Game/Script/Processor.h"
-#include "Game/ScriptVariable.h"
 #include "tests/Game/Script/FlowTestVariables.h"
 #include "tests/support/FlowCodeWriter.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Context/ScriptVariable.h"
 #include "Game/Placement/Placement.h"
 #include "Game/Script/FlowIndex.h"
-#include "Game/ScriptVariable.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/FileRequest.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/ScriptVariable.h"
+#include "Game/Context/ScriptVariable.h"
 #include "tests/support/ScriptVariableWriter.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "Game/Script/Processor.h"
 
-#include "Game/ScriptVariable.h"
+#include "Game/Context/ScriptVariable.h"
 #include "tests/Game/Script/FlowTestVariables.h"
 #include "tests/support/FlowCodeWriter.h"
 

@@ -1,6 +1,6 @@
 #include "Game/Stage/BarrierManager.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Effect/EffectObject.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Game/Boot/InstallGameServices.h"
 #include "Game/Enemy/EnemyManager.h"
-#include "Game/InstallGameServices.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"

@@ -2,7 +2,7 @@
 
 #include "Common/SystemSound.h"
 #include "Common/TimeScaleComponent.h"
-#include "Game/Load.h"
+#include "Game/Boot/Load.h"
 #include "Game/Player/PlayerController.h"
 #include "Game/Scene/Music.h"
 #include "Game/Scene/Option.h"

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Common/StartSettingsReader.h"
-#include "Game/GameCom.h"
-#include "Game/SaveDataManager.h"
+#include "Game/Boot/TFirstLoad.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Save/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Stage/GameAction.h"
-#include "Game/TFirstLoad.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"

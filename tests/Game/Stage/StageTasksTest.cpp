@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "Game/GameCom.h"
-#include "Game/GameExit.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/SceneEventHub.h"
 #include "Game/Stage/GameAction.h"
 #include "Game/Stage/GameClear.h"
+#include "Game/Stage/GameExit.h"
 #include "Game/Stage/GameOver.h"
 #include "Game/Stage/StageServices.h"
 #include "Game/Stage/Tutorial.h"

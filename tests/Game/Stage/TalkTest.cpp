@@ -1,6 +1,6 @@
 #include "Game/Stage/Talk.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Stage/GamePause.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Platform/Sound/Testing.h"

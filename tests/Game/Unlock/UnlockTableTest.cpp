@@ -1,6 +1,6 @@
 #include "Game/Unlock/UnlockTable.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Store/Testing.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

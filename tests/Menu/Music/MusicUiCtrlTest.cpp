@@ -1,7 +1,7 @@
 #include "Menu/Music/MusicUiCtrl.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Scene/Music.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"

@@ -1,6 +1,6 @@
 #include "Menu/Quest/Quest.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Store/Testing.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Memory.h"

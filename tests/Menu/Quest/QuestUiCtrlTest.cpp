@@ -1,6 +1,6 @@
 #include "Menu/Quest/QuestUiCtrl.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Quest/Quest.h"

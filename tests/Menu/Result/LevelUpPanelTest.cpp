@@ -1,7 +1,7 @@
 #include "Menu/Result/LevelUpPanel.h"
 
 #include "Common/SystemSound.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiCtrlBase.h"

@@ -1,6 +1,6 @@
 #include "Menu/Result/ResultData.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/LevelExpTableWriter.h"

@@ -1,6 +1,6 @@
 #include "Menu/Shop/ShopScreens.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Platform/Store/Testing.h"
 #include "tests/Menu/Shop/ShopFixture.h"
 

@@ -1,6 +1,6 @@
 #include "Menu/Shop/ShopTable.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "tests/Menu/Shop/ShopFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Camera/GameCamera.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "tests/Ui/Action/HudTextures.h"

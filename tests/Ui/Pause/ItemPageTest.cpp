@@ -1,7 +1,7 @@
 #include "Ui/Pause/ItemPage.h"
 
 #include "Game/Character/InstantBuff.h"
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"

@@ -1,6 +1,6 @@
 #include "Ui/Pause/PauseMenuList.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Game/Script/FlowIndex.h"
 #include "tests/Game/Script/FlowStage.h"
 #include "tests/support/FlowIndexWriter.h"

@@ -1,6 +1,6 @@
 #include "Ui/Pause/SkillCommand.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/DataPackWriter.h"

@@ -1,6 +1,6 @@
 #include "Ui/Pause/SkillListPage.h"
 
-#include "Game/GameCom.h"
+#include "Game/Context/GameCom.h"
 #include "Ui/CommonUiCtrl.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/ScreenKit.h"

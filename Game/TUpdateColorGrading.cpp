@@ -1,8 +1,0 @@
-#include "Game/TUpdateColorGrading.h"
-
-#include "PostEffect/Yebis.h"
-
-void TUpdateColorGrading::sync() {
-    Yebis::setColorGradingTexture(_texture);
-    setState(Finished);
-}
