@@ -2,8 +2,8 @@
 // the layer frame and the kit run from the drawing copy on the main thread.
 #include "PostEffect/PostEffectSettings.h"
 
-#include "Game/Presentation/ScreenMesh.h"
-#include "Game/Presentation/TDirectionalLight.h"
+#include "PostEffect/ScreenMesh.h"
+#include "PostEffect/TDirectionalLight.h"
 #include "PostEffect/Yebis.h"
 #include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Xellib/Source/Graphic/Camera.h"

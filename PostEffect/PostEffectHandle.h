@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Player/PriorityList.h"
+#include "Common/PriorityList.h"
 #include "PostEffect/PostEffectSettings.h"
 #include "Xellib/Source/System/HashWrap.h"
 

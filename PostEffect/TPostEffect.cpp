@@ -2,8 +2,8 @@
 
 #include "Common/WorldFrameStep.h"
 #include "Game/Presentation/EffectTextures.h"
-#include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/PostEffectHandle.h"
+#include "PostEffect/TDirectionalLight.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/TXelEngine.h"
 #include "Runtime/Private/XelEngine.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Game/Player/PriorityList.h"
-#include "Game/Presentation/ScreenMesh.h"
+#include "Common/PriorityList.h"
 #include "PostEffect/PostEffectSettings.h"
+#include "PostEffect/ScreenMesh.h"
 #include "PostEffect/Yebis.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"

@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "Common/ShaderPatcher.h"
+#include "Common/TMemory.h"
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Boot/TGameFlow.h"
-#include "Game/Boot/TMemory.h"
-#include "Game/Presentation/ScreenMesh.h"
 #include "Platform/Store/SteamApi.h"
+#include "PostEffect/ScreenMesh.h"
 #include "PostEffect/TPostEffect.h"
 #include "Runtime/Private/Effect/EffectDrawSettings.h"
 #include "Runtime/Private/TXelEngine.h"

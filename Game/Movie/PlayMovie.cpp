@@ -2,9 +2,9 @@
 
 #include "Common/StartSettingsReader.h"
 #include "Game/Context/GameCom.h"
-#include "Game/Presentation/ScreenMesh.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "PostEffect/ScreenMesh.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/Input/Pad.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Common/PriorityList.h"
 #include "Common/WorldFrameStep.h"
 #include "Game/Pawn/CharacterMovementComponent.h"
 #include "Game/Pawn/PawnSelecter.h"
-#include "Game/Player/PriorityList.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"

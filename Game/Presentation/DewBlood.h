@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Presentation/ScreenBlood.h"
-#include "Game/Presentation/ScreenMesh.h"
+#include "PostEffect/ScreenMesh.h"
 
 #include <array>
 #include <atomic>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Common/PriorityList.h"
 #include "Game/Character/EventComponent.h"
-#include "Game/Player/PriorityList.h"
 #include "Game/Presentation/BlinkComponents.h"
 #include "Game/Presentation/FloatAmount.h"
 #include "Game/Presentation/ModelSetting.h"

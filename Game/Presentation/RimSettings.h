@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/Player/PriorityList.h"
+#include "Common/PriorityList.h"
 
 #include <array>
 #include <cstdint>

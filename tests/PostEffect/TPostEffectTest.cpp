@@ -1,11 +1,11 @@
 #include "PostEffect/TPostEffect.h"
 
-#include "Game/Presentation/ScreenMesh.h"
+#include "PostEffect/ScreenMesh.h"
 
 #include <gtest/gtest.h>
 
-#include "Game/Presentation/TDirectionalLight.h"
 #include "PostEffect/PostEffectHandle.h"
+#include "PostEffect/TDirectionalLight.h"
 #include "PostEffect/YebisParameterBlock.h"
 #include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"

@@ -1,9 +1,9 @@
 #include "Game/Boot/TGameApplication.h"
 
+#include "Common/TMemory.h"
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Boot/TGameFlow.h"
-#include "Game/Boot/TMemory.h"
-#include "Game/Presentation/ScreenMesh.h"
+#include "PostEffect/ScreenMesh.h"
 #include "Runtime/Private/TXelEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Game/Presentation/ScreenMesh.h"
+#include "PostEffect/ScreenMesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Game/Presentation/ScreenMesh.h"
+#include "PostEffect/ScreenMesh.h"
 
-#include "Game/Boot/TMemory.h"
+#include "Common/TMemory.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"

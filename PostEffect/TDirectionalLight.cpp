@@ -1,6 +1,6 @@
-#include "Game/Presentation/TDirectionalLight.h"
+#include "PostEffect/TDirectionalLight.h"
 
-#include "Game/Presentation/EffectLightChanged.h"
+#include "Common/EffectLightChanged.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "Xellib/Source/Graphic/Camera.h"

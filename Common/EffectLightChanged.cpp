@@ -1,4 +1,4 @@
-#include "Game/Presentation/EffectLightChanged.h"
+#include "Common/EffectLightChanged.h"
 
 #include "Xellib/Source/System/Singleton.h"
 

@@ -1,4 +1,4 @@
-#include "Game/Player/PriorityList.h"
+#include "Common/PriorityList.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "Game/Boot/TMemory.h"
+#include "Common/TMemory.h"
 
 #include <atomic>
 

@@ -1,11 +1,11 @@
-#include "Game/Presentation/TDirectionalLight.h"
+#include "PostEffect/TDirectionalLight.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "Game/Presentation/EffectLightChanged.h"
+#include "Common/EffectLightChanged.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/ShadowMap.h"
