@@ -1,6 +1,6 @@
 #include "Common/Fade.h"
 
-#include "PostEffect/TPostEffect.h"
+#include "Common/ScreenColorQuad.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
 TFade* TFade::Create() {

@@ -1,7 +1,7 @@
 #include "PostEffect/TPostEffect.h"
 
+#include "Common/ScreenColorQuad.h"
 #include "Common/WorldFrameStep.h"
-#include "Game/Presentation/EffectTextures.h"
 #include "PostEffect/PostEffectHandle.h"
 #include "PostEffect/TDirectionalLight.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
@@ -22,10 +22,7 @@
 
 namespace {
 
-constexpr std::int32_t kPositionColour = 1;
-constexpr std::int32_t kTriangleStrip = 5;
-constexpr std::uint32_t kShader2D00 = 0x30304432u; // "2D00"
-constexpr std::int32_t kDefaultCopy = -1;          // "2D00" for the renderer's copy
+constexpr std::int32_t kDefaultCopy = -1; // "2D00" for the renderer's copy
 
 TPostEffect* asPostEffect(Xellib::Task* task) {
     return dynamic_cast<TPostEffect*>(task);
@@ -263,26 +260,6 @@ std::int32_t TPostEffectLerp::event(std::int32_t) {
     return Idle;
 }
 
-void DrawScreenColorQuad(const float (*colours)[4], std::int32_t blendMode) {
-    Xellib::RenderState::Description& pending = Xellib::RenderState::getInstance()->pending();
-    pending.cullMode = 0;
-    pending.blendEnable = 1;
-    pending.blendMode = blendMode;
-    pending.depthEnable = 0;
-    pending.depthWrite = 0;
-    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
-    batcher->setColor(white);
-    const float corners[4][2] = {{-1.0f, 1.0f}, {1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}};
-    float quad[4][7];
-    for (int v = 0; v < 4; ++v) {
-        const float vertex[7] = {corners[v][0], corners[v][1], 0.0f,         colours[v][0],
-                                 colours[v][1], colours[v][2], colours[v][3]};
-        std::copy(vertex, vertex + 7, quad[v]);
-    }
-    batcher->draw(quad, 4, kPositionColour, kTriangleStrip, kShader2D00);
-}
-
 void DrawScreenColorQuad(const PostEffectSettings& settings) {
     float colours[4][4];
     for (int corner = 0; corner < 4; ++corner) {
@@ -292,7 +269,7 @@ void DrawScreenColorQuad(const PostEffectSettings& settings) {
     DrawScreenColorQuad(colours, settings.blendMode);
 }
 
-void InstallPostEffectHooks() {
+void InstallPostEffectHooks(const Xellib::Texture* (*findEffectTexture)(const char* name)) {
     XelEngine::setPostEffectHooks({
         .createTask = [](IEvent* owner) -> Xellib::Task* { return new TPostEffect(owner); },
         .beginFrame =
@@ -314,6 +291,6 @@ void InstallPostEffectHooks() {
                 }
             },
         .drawScreenColorQuad = &DrawScreenColorQuad,
-        .findEffectTexture = [](const char* name) { return FindEffectTexture(CHashWrap(name)); },
+        .findEffectTexture = findEffectTexture,
     });
 }

@@ -116,12 +116,10 @@ private:
 // the block as it was. Update thread.
 bool LoadPostEffectDocument(PostEffectSettings& settings, const CStringHash& name);
 
-// A full-screen quad with the four corner colours (top-left, top-right, bottom-left, bottom-right):
-// culling off, blending on with the blend mode, depth test and writes off; 2D batcher, shader "2D00".
+// The screen colour quad (Common/ScreenColorQuad.h) with the settings' corner colours and blend mode.
 // Main thread.
-void DrawScreenColorQuad(const float (*colours)[4], std::int32_t blendMode);
 void DrawScreenColorQuad(const PostEffectSettings& settings);
 
-// Hands the engine root the post-effect task and the frame-drawing steps. Update thread, before the
-// engine root starts.
-void InstallPostEffectHooks();
+// Hands the engine root the post-effect task and the frame-drawing steps, with the game's look-up of a
+// loaded effect texture by name. Update thread, before the engine root starts.
+void InstallPostEffectHooks(const Xellib::Texture* (*findEffectTexture)(const char* name));

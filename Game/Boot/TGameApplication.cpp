@@ -8,6 +8,7 @@
 #include "Common/TMemory.h"
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Boot/TGameFlow.h"
+#include "Game/Presentation/EffectTextures.h"
 #include "Platform/Store/SteamApi.h"
 #include "PostEffect/ScreenMesh.h"
 #include "PostEffect/TPostEffect.h"
@@ -94,7 +95,7 @@ std::int32_t TGameApplication::first() {
     // After the framework's built-in sets; no model draws before the boot has run.
     registerPatcherShaders();
     _startupSteps.push_back("shaders");
-    InstallPostEffectHooks();
+    InstallPostEffectHooks([](const char* name) { return FindEffectTexture(CHashWrap(name)); });
     setUpFonts();
     _startupSteps.push_back("fonts");
     CreateScreenMeshArena();
