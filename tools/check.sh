@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The house rules a machine can check (CONTRIBUTING.md): member names and the root .clang-format, in
-# every tracked source.
+# The house rules a machine can check (CONTRIBUTING.md): member names, the include direction and the
+# root .clang-format, in every tracked source.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 failed=0
@@ -15,9 +15,20 @@ if git ls-files -z '*.h' '*.cpp' | xargs -0 perl -ne '
   failed=1
 fi
 
-# The shared vocabulary calls upward only through the services the game installs.
-if git ls-files -z 'Common/*.h' 'Common/*.cpp' | xargs -0 grep -nE '#include "(Game|Ui|Menu)/'; then
-  echo "check: Common/ includes an upper layer above; go through Common/GameServices.h" >&2
+# Includes go down (CONTRIBUTING.md, "Include direction"): a folder includes its own level and the
+# levels below it. Folders not listed (tests, bench, tools) may include any.
+levels='Platform 0 Xellib 1 Pomlib 1 Runtime 2 Common 3 PostEffect 4 Game 5 Ui 5 Menu 5'
+if git ls-files -z '*.h' '*.cpp' '*.inc' | xargs -0 grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[A-Za-z]+/' |
+    awk -v levels="$levels" '
+    BEGIN { n = split(levels, l, " "); for (i = 1; i < n; i += 2) level[l[i]] = l[i + 1] }
+    {
+      split($0, path, "/"); from = path[1]
+      included = $0; sub(/^[^"]*"/, "", included); sub(/\/.*/, "", included)
+      if ((from in level) && (included in level) && level[included] > level[from]) { print; bad = 1 }
+    }
+    END { exit bad ? 0 : 1 }'; then
+  echo "check: includes above go upward; a lower folder reaches an upper one only through what the upper" \
+    "one installs at start-up (Common/GameServices.h, the engine's hooks)" >&2
   failed=1
 fi
 
