@@ -25,7 +25,7 @@ constexpr std::uint32_t kTriangle = 1u << 5;
 constexpr std::uint32_t kSquare = 1u << 6;
 constexpr std::uint32_t kDecide = 1u << 7;
 constexpr std::int32_t kFirstArea = 188;
-constexpr std::int32_t kWheelArea = 197;
+constexpr std::int32_t kCharaWheelArea = 197;
 constexpr std::int32_t kFocusCount = 9;
 constexpr std::int32_t kDecideVoice = 1;
 
@@ -220,7 +220,7 @@ void CCharaSelectMenu::Setup(CGameCom* game, CCharaSelectUiCtrl& screen) {
     records[3].character = -1;
     records[3].position[0] = -1;
     records[3].position[2] = -1;
-    _hits = CUiHitArea(kFirstArea, kFirstArea + kStart, kWheelArea);
+    _hits = CUiHitArea(kFirstArea, kFirstArea + kStart, kCharaWheelArea);
 }
 
 void CCharaSelectMenu::Open() {
