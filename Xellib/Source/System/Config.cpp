@@ -40,7 +40,7 @@ struct Section {
 std::mutex storeMutex;
 std::vector<Section> sections;
 
-const SingletonResetRegistration g_resetConfig(&resetConfigForTesting);
+const SingletonResetRegistration g_resetConfig(&resetForTesting);
 
 // Decimal text as the settings store reads it; nullopt when it is not a 32-bit number.
 std::optional<std::int32_t> parseInt(std::string_view text) {
@@ -171,7 +171,7 @@ void setByHash(std::uint32_t sectionHash, std::uint32_t keyHash, std::string_vie
         key->current = NamedText(valueText);
 }
 
-void resetConfigForTesting() {
+void resetForTesting() {
     std::lock_guard lock(storeMutex);
     sections.clear();
 }
