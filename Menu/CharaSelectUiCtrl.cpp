@@ -220,7 +220,6 @@ void CCharaSelectMenu::Setup(CGameCom* game, CCharaSelectUiCtrl& screen) {
     records[3].character = -1;
     records[3].position[0] = -1;
     records[3].position[2] = -1;
-    _hits = CUiHitArea(kFirstArea, kFirstArea + kStart, kCharaWheelArea);
 }
 
 void CCharaSelectMenu::Open() {
@@ -467,14 +466,19 @@ bool CCharaSelectMenu::openEquipList(std::int32_t kind) {
     return true;
 }
 
-bool CCharaSelectMenu::moveFocus() {
+// The nine focus areas and the wheel area, scaled to the window as it is this frame.
+CUiHitArea CCharaSelectMenu::focusAreas() {
+    return CUiHitArea(kFirstArea, kFirstArea + kStart, kCharaWheelArea);
+}
+
+bool CCharaSelectMenu::moveFocus(const CUiHitArea& hits) {
     const Xellib::Pad pad;
     const std::int32_t before = focus;
-    if ((pad.repeated & kUp) != 0 || _hits.IsWheelUp()) {
+    if ((pad.repeated & kUp) != 0 || hits.IsWheelUp()) {
         focus = (focus + 8) % kFocusCount;
-    } else if ((pad.repeated & kDown) != 0 || _hits.IsWheelDown()) {
+    } else if ((pad.repeated & kDown) != 0 || hits.IsWheelDown()) {
         focus = (focus + 10) % kFocusCount;
-    } else if (const std::int32_t area = _hits.GetMovedArea(); area != 0) {
+    } else if (const std::int32_t area = hits.GetMovedArea(); area != 0) {
         focus = area - kFirstArea;
     }
     return focus != before;
@@ -507,13 +511,14 @@ bool CCharaSelectMenu::leaveButtons(std::uint32_t pressed) {
 
 void CCharaSelectMenu::UpdateBrowse() {
     const Xellib::Pad pad;
-    if ((pad.pressed & kDecide) != 0 || _hits.IsClicked()) {
+    const CUiHitArea hits = focusAreas();
+    if ((pad.pressed & kDecide) != 0 || hits.IsClicked()) {
         static constexpr std::int32_t kListStates[4] = {10, 12, 14, 16};
         state = kListStates[focus % 4];
     } else {
         leaveButtons(pad.pressed);
     }
-    if (moveFocus()) {
+    if (moveFocus(hits)) {
         PlayMenuSe("sys_cursor_1");
         if (focus == kStart) {
             FocusStart();
@@ -523,9 +528,10 @@ void CCharaSelectMenu::UpdateBrowse() {
 
 void CCharaSelectMenu::UpdateStart() {
     const Xellib::Pad pad;
-    if ((pad.pressed & kDecide) != 0 || _hits.IsClicked()) {
+    const CUiHitArea hits = focusAreas();
+    if ((pad.pressed & kDecide) != 0 || hits.IsClicked()) {
         state = 3;
-    } else if (!leaveButtons(pad.pressed) && moveFocus()) {
+    } else if (!leaveButtons(pad.pressed) && moveFocus(hits)) {
         PlayMenuSe("sys_cursor_1");
         state = 1;
         if (!startButton->IsCurrentAnim("offLoop")) {

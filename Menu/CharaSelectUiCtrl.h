@@ -137,15 +137,15 @@ private:
     void refreshRows();
     // Cancel, Triangle or Square (the right button cancels too); false when none was pressed.
     bool leaveButtons(std::uint32_t pressed);
+    static CUiHitArea focusAreas();
     // The focus after the step's cursor input; true when it moved.
-    bool moveFocus();
+    bool moveFocus(const CUiHitArea& hits);
     void chooseEquip(std::int32_t kind);
     void fillIcons();
     void browse();
     std::int32_t positionOf(std::int32_t character, std::int32_t kind, std::int32_t id) const;
     std::vector<CharaSelectText> _listNames;
     std::vector<std::uint8_t> _listEnabled;
-    CUiHitArea _hits;
 };
 
 // The character select screen: before a chapter, mission or survival run the player sets the leader

@@ -331,6 +331,8 @@ void CTitleUiCtrl::ShowLogos() {
     Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
     batcher->setTexture(image, 0);
     batcher->draw(vertices, 4, 2, 5, Xellib::shaderCode("2D00"));
+    // The logo belongs to the boot notice's catalogue, which goes before the next 2D draw.
+    batcher->setTexture(nullptr, -1);
 }
 
 void CTitleUiCtrl::SkipTitleIntro() {

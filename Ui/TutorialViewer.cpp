@@ -3,19 +3,17 @@
 #include "Common/GameText.h"
 #include "Common/TextTag.h"
 #include "Game/GameCom.h"
+#include "Ui/Action/ActUiBase.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"
 #include "Ui/UiWidget.h"
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/Input/WmMouse.h"
-#include "Xellib/Source/Resource/DataPack.h"
-#include "Xellib/Source/Resource/FileCatalog.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
 
 using namespace UiWidget;
 
@@ -214,18 +212,10 @@ void CTutorialViewer::refreshPage() {
             if (shown.pictures[i][0] == '\0') {
                 continue;
             }
-            const CFileCatalog* catalog = _screen->GetCatalog();
-            const CFileCatalog::Entry* pack =
-                catalog != nullptr ? catalog->Find(CHashWrap("tutorial_pic")) : nullptr;
-            if (pack == nullptr || !pack->dataPackHandle.isLoaded()) {
-                throw std::out_of_range("invalid unordered_map<K, T> key");
-            }
-            const auto& textures = pack->GetDataPack().GetTextures();
-            const auto found = textures.find(CHashWrap(shown.pictures[i]));
-            if (found == textures.end()) {
-                throw std::out_of_range("invalid unordered_map<K, T> key");
-            }
-            _element->ChangeTexture(joints[i], found->second, 0);
+            // A picture the pack lacks (a damaged text) leaves the joint as it is, with a log line: the
+            // viewer still opens and closes.
+            _element->ChangeTexture(
+                joints[i], FindPackTexture(_screen->GetCatalog(), "tutorial_pic", shown.pictures[i]), 0);
         }
     }
     std::snprintf(_counter, sizeof _counter, "%d/%d", page + 1, _entry.pageCount);

@@ -192,6 +192,17 @@ void TResultScene::levelUp() {
         _statuses[i] = status;
     }
     buildMessages();
+    if (_resultUi.IsBuilt()) {
+        try {
+            _resultUi.Start(_record, _statuses, _messages, _chapter);
+        } catch (const std::out_of_range& error) {
+            // The menu title the screen had put up goes with it.
+            if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+                common->menuTitle.Close();
+            }
+            refuseScreen(error);
+        }
+    }
     if (!_resultUi.IsBuilt()) {
         // Without its screen the result leaves for the menu by itself; the heroines keep the experience
         // they gained, and the levels it brings wait for the next result that shows.
@@ -205,7 +216,6 @@ void TResultScene::levelUp() {
         PostEventAfter(this, 0.0f, 15);
         return;
     }
-    _resultUi.Start(_record, _statuses, _messages, _chapter);
     PostEventAfter(this, 0.0f, 9);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
         common->questClear.shown = 1;
@@ -242,6 +252,12 @@ void TResultScene::buildMessages() {
             add("STATUSUP_MESSAGE_EXC", 0);
         }
     }
+}
+
+void TResultScene::refuseScreen(const std::exception& error) {
+    Xellib::DebugLog::getInstance().printError(
+        tsd::string((std::string("Result refused: ") + error.what()).c_str()));
+    _resultUi.Release();
 }
 
 std::int32_t TResultScene::report(std::int32_t choice) {
@@ -293,10 +309,7 @@ std::int32_t TResultScene::event(std::int32_t number) {
         try {
             _resultUi.Setup();
         } catch (const std::out_of_range& error) {
-            // An incomplete screen is not shown.
-            Xellib::DebugLog::getInstance().printError(
-                tsd::string((std::string("Result refused: ") + error.what()).c_str()));
-            _resultUi.Release();
+            refuseScreen(error);
         }
         _state = kBuilt;
         PostEventAfter(this, 0.0f, 7);

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ private:
     void computeResult();
     void levelUp();
     void buildMessages();
+    // An incomplete result screen (a missing element or picture) is not shown: a log line, then released.
+    void refuseScreen(const std::exception& error);
     std::int32_t report(std::int32_t choice);
 
     std::int32_t _state = kIdle;

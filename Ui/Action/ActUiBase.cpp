@@ -147,7 +147,7 @@ const Xellib::Texture* FindPackTexture(CFileCatalog* catalog, const char* pack, 
     char name[160];
     std::snprintf(name, sizeof name, "%s/%s", pack, texture);
     if (missingTextures().insert(Xellib::hashName(name)).second) {
-        LogRefusedUiResource("texture", name, "not in the HUD's packs");
+        LogRefusedUiResource("texture", name, "not in its pack");
     }
     return nullptr;
 }

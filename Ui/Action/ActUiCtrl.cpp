@@ -323,6 +323,11 @@ void CActUiCtrl::Start() {
     if (gameCom != nullptr && gameCom->gameMode == 3) {
         ShowSurvivalWave();
     }
+    // Quest ranks reached during play are announced; the reset before the stage switched the notice off.
+    if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+        common->questClear.shown = 1;
+        common->questClear.checking = 1;
+    }
     _started = 1;
 }
 

@@ -61,7 +61,7 @@ public:
     // Sets up and wires the widgets from the "Action" scene script; a script without the 98 records, or
     // a missing widget, leaves the HUD unbuilt with a log line.
     void Build();
-    // Shows the HUD for stage play; nothing before Build.
+    // Shows the HUD for stage play and lets the quest-clear notice announce; nothing before Build.
     void Start();
     // The per-frame update; nothing before Start.
     void Refresh();

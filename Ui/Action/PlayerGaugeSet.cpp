@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
 constexpr const char* kFaceIcons[] = {"ui_action_player_000", "ui_action_player_001", "ui_action_player_002"};
 constexpr const char* kItemIcons[] = {"itemIcon_01", "itemIcon_02", "itemIcon_03"};
 constexpr const char* kDigitJoints[] = {"num_00", "num_01", "num_02", "num_03", "num_04"};
+constexpr const char* kExcEnabled[] = {"EnablePlayer%dEXC1", "EnablePlayer%dEXC2", "EnablePlayer%dEXC3"};
+constexpr const char* kGaugeFrames[] = {"ui_action_gauge_frame_01", "ui_action_gauge_frame_02",
+                                        "ui_action_gauge_frame_03"};
 // HP shown as digits: at most nine of them, never negative.
 constexpr double kMaxShownHp = 999999999.0;
 
@@ -166,12 +170,11 @@ void CPlayerGaugeSet::UpdateSpecialGauges() {
     const std::int32_t face = bouga ? 2 : (bousou >= 1.0f ? 1 : 0);
     const bool changing = e.frame->IsCurrentAnim("change01");
 
-    static const char* const kEnable[] = {"EnablePlayer%dEXC1", "EnablePlayer%dEXC2", "EnablePlayer%dEXC3"};
     static const char* const kRate[] = {"Player%dCurEXCpRate1", "Player%dCurEXCpRate2",
                                         "Player%dCurEXCpRate3"};
     for (std::size_t n = 0; n < 3; ++n) {
         CActUiBase& gauge = *e.excGauges[n];
-        if (GetVarFlagFmt(game, kEnable[n], p) == 0) {
+        if (GetVarFlagFmt(game, kExcEnabled[n], p) == 0) {
             gauge.setRender(false, false);
             continue;
         }
@@ -275,7 +278,16 @@ void CPlayerGaugeSet::UpdateIcons() {
     for (std::size_t n = 0; n < 3; ++n) {
         e.items[n]->ChangeTexture("itemIcon", FindPackTexture(catalog, "pausemenu_icon", kItemIcons[n]), 0);
     }
-    UpdateDigits(Player());
+    // The HP gauge's frame shows the highest ecstasy stock the player has opened; with none it stays.
+    const std::int32_t p = Player();
+    for (std::size_t n = std::size(kExcEnabled); n-- > 0;) {
+        if (GetVarFlagFmt(game, kExcEnabled[n], p) != 0) {
+            e.hpGauge->ChangeTexture("gauge_frame", FindPackTexture(catalog, "hpgauge_base", kGaugeFrames[n]),
+                                     0);
+            break;
+        }
+    }
+    UpdateDigits(p);
     if (bougaLevel >= 0) {
         char crack[32];
         char flash[32];

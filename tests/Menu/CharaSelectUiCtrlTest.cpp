@@ -4,8 +4,10 @@
 #include "Game/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileManager.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
@@ -13,11 +15,14 @@
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/GameTextWriter.h"
 #include "tests/support/MenuVariables.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TextureImageWriter.h"
+#include "tests/support/UiTouchWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -162,6 +167,7 @@ protected:
     }
     void step(int frames = 1) {
         for (int i = 0; i < frames; ++i) {
+            TestSupport::MouseInput::frame();
             screen->Update(1.0f);
             frame();
             common.Update(1.0f);
@@ -415,6 +421,59 @@ TEST_F(CharaSelectScreenTest, SquareHandsOverToTheMusicSelectAndKeepsTheChoices)
     EXPECT_EQ(menu().focus, 1);
     EXPECT_EQ(screen->GetEntry(0).costume, 3);
     EXPECT_EQ(text(menu().equipPanels[0]), "Eko dress");
+}
+
+// The mouse over the focus areas 188..196 (the wheel in 197), laid out for the window as it is when the
+// player moves, not as it was when the screen was built: a hover focuses a panel, the wheel steps the
+// focus, a click decides the panel under the cursor and a right click leaves the select.
+TEST_F(CharaSelectScreenTest, TheMouseFocusesScrollsDecidesAndCancelsOverTheTouchAreas) {
+    using TestSupport::MouseInput;
+    // Focus i on a row 100 high from y 100; the wheel area over all nine.
+    std::vector<std::array<std::int32_t, 4>> areas(198, {0, 0, 1, 1});
+    for (int i = 0; i < 9; ++i) {
+        areas[static_cast<std::size_t>(188 + i)] = {100, 100 + 100 * i, 500, 190 + 100 * i};
+    }
+    areas[197] = {100, 100, 500, 990};
+    const std::vector<std::uint8_t> touch = TestSupport::UiTouchAreas(areas);
+    CUiTouchReader::GetInstance()->Walk(touch.data(), static_cast<std::uint32_t>(touch.size()));
+    Xellib::Dx11Window::getInstance()->setClientSize(1920, 1080);
+    open();
+    // The window is halved after the screen was built.
+    Xellib::Dx11Window::getInstance()->setClientSize(960, 540);
+    const auto rowY = [](int focus) { return 70 + 50 * focus; };
+    MouseInput::move(20, 20);
+    step();
+    MouseInput::move(150, rowY(2));
+    step();
+    EXPECT_EQ(menu().focus, 2) << "the main weapon panel under the cursor";
+    MouseInput::wheel(-120);
+    step();
+    EXPECT_EQ(menu().focus, 3);
+    MouseInput::wheel(120);
+    step();
+    EXPECT_EQ(menu().focus, 2);
+
+    MouseInput::move(150, rowY(0));
+    step();
+    ASSERT_EQ(menu().focus, 0);
+    MouseInput::leftDown(150, rowY(0));
+    step();
+    MouseInput::leftUp(150, rowY(0));
+    step();
+    EXPECT_EQ(menu().state, 11);
+    ASSERT_EQ(common.commonWindow.mode, 4) << "the character list";
+    EXPECT_EQ(listNames().front(), "EQUIP_CHARA_NOCHARA");
+    press(1u << 4); // the list is cancelled
+    step(2);
+    EXPECT_EQ(menu().state, 1);
+
+    MouseInput::message(WM_RBUTTONDOWN, MK_RBUTTON, 150, rowY(0));
+    step();
+    MouseInput::message(WM_RBUTTONUP, 0, 150, rowY(0));
+    EXPECT_EQ(menu().result, -2);
+    step(9);
+    EXPECT_EQ(screen->phase, 0);
+    EXPECT_EQ(screen->result, 0) << "cancelled";
 }
 
 TEST_F(CharaSelectScreenTest, TheTitlePlaysInAgainWithTheCurrentLanguagesImage) {

@@ -5,6 +5,7 @@
 #include "Game/Scene/LicenseScene.h"
 #include "Game/Scene/TitleScene.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/BatchDraws.h"
@@ -21,6 +22,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,13 +45,15 @@ protected:
         element("Title", {.name = "ui_title_base", .animations = {Anim("loop", 60, true)}});
         element("Title", {.name = "titleLogo_new",
                           .joints = {"logo_eff", "logo_all", "logo_flash", "logo_anim"},
-                          .animations = {Anim("in", 30), Anim("loop", 60, true)}});
+                          .animations = {Anim("in", 30), Anim("loop", 60, true)},
+                          .textured = true});
         element("Title", {.name = "pressAnyKey", .animations = {Anim("in", 20)}});
         element("Title", {.name = "worn_text",
                           .joints = kWarnJoints,
                           .animations = {Anim("in", 10), Anim("loop1", 30, true), Anim("crossFade1", 10),
                                          Anim("loop2", 30, true), Anim("crossFade2", 10),
-                                         Anim("loop3", 30, true), Anim("out", 10)}});
+                                         Anim("loop3", 30, true), Anim("out", 10)},
+                          .textured = true});
         followUp("Title", "titleLogo_new", "in", "loop");
         followUp("Title", "worn_text", "in", "loop1");
         followUp("Title", "worn_text", "crossFade1", "loop2");
@@ -84,6 +88,27 @@ protected:
         parent.reapTree();
         frame();
         Xellib::UnifiedPad::getInstance()->state().rows[0] = {};
+    }
+
+    // The boot notice, then the title scene, as the program runs them, a key now and then (on the title
+    // only when asked); the events both reported.
+    std::vector<std::int32_t> bootNoticeThenTitle(bool keysOnTitle) {
+        TestSupport::TextPackFolder files;
+        listPacks(files);
+        TestSupport::RecordingTask parent;
+        parent.appendChild(new TLicenseScene(&game, 13));
+        for (int i = 0; i < 3000 && parent.events.empty(); ++i) {
+            press(i % 40 == 39 ? kDecide : 0u);
+            sceneFrame(parent);
+        }
+        parent.appendChild(new TTitleScene(&game, 14));
+        for (int i = 0; i < 3000 && parent.events.size() < 2; ++i) {
+            press(keysOnTitle && i % 40 == 39 ? kDecide : 0u);
+            sceneFrame(parent);
+        }
+        const std::vector<std::int32_t> events = parent.events;
+        parent.destroyChildren();
+        return events;
     }
 
     CTitleUiCtrl title{&game};
@@ -220,6 +245,23 @@ TEST_F(TitleTest, WarningPagesAnswerKeysOnlyAfterTheirInAndLastOneHundredTwentyF
         }
     }
     EXPECT_EQ(pageFrames, (std::vector<int>{121, 121, 121}));
+}
+
+TEST_F(TitleTest, TheLanguagesTitlePackDressesTheWarningPagesAndTheLogo) {
+    setUpTitle();
+    const std::string pack = CTitleUiCtrl::TitlePackName();
+    title.mode = CTitleUiCtrl::kWarning;
+    title.StartWarning();
+    for (const std::string& joint : kWarnJoints) {
+        EXPECT_TRUE(jointShows(*title.warning.page, joint.c_str(), pack.c_str(), joint.c_str())) << joint;
+    }
+    title.mode = CTitleUiCtrl::kTitle;
+    title.StartTitle();
+    for (const auto& [joint, picture] :
+         {std::pair{"logo_eff", "titleLogo_eff"}, std::pair{"logo_all", "titleLogo"},
+          std::pair{"logo_flash", "titleLogo_flash"}, std::pair{"logo_anim", "titlelogo_fire"}}) {
+        EXPECT_TRUE(jointShows(*title.title.logo, joint, pack.c_str(), picture)) << joint;
+    }
 }
 
 TEST_F(TitleTest, AMissingElementThrowsAndLeavesTheScreenUnbuilt) {
@@ -433,6 +475,39 @@ TEST_F(TitleTest, TheTitleShowsItsVersionOnlyWhileItRunsAndFadesOutToTheMenu) {
     EXPECT_EQ(parent.events, (std::vector<std::int32_t>{14}));
     EXPECT_EQ(CTitleUiCtrl::GetInstance(), nullptr);
     parent.destroyChildren();
+}
+
+} // namespace
+
+namespace {
+
+// The logos are pictures of the boot notice's own catalogue, which goes with the notice; the title's
+// fade is the next 2D draw and must not reach a logo (under the sanitizers: a read of freed memory).
+TEST_F(TitleTest, TheTitleFadesToTheMenuAfterTheBootNoticeAndItsLogosHaveGone) {
+    TestSupport::registerBatcherShaders();
+    loadScreens();
+    EXPECT_EQ(bootNoticeThenTitle(true), (std::vector<std::int32_t>{13, 14}));
+}
+
+// A title pack that lacks most of its pictures: the controller refuses the warning and the title, and
+// the boot notice and the title scene log it and end by themselves, the title without a key.
+TEST_F(TitleTest, ATitlePackMissingPicturesRefusesItsPartsAndTheScenesGoOn) {
+    TestSupport::registerBatcherShaders();
+    const std::string pack = CTitleUiCtrl::TitlePackName();
+    packs[pack] = TestSupport::DataPackWriter();
+    imagePack(pack, {"warn_00", "titleLogo"});
+    setUpTitle();
+    EXPECT_THROW(title.StartWarning(), std::out_of_range);
+    EXPECT_THROW(title.StartTitle(), std::out_of_range);
+    title.Release();
+
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    const std::vector<std::int32_t> events = bootNoticeThenTitle(false);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(events, (std::vector<std::int32_t>{13, 14}));
+    EXPECT_NE(log.find("warning notice refused: invalid unordered_map<K, T> key"), std::string::npos) << log;
+    EXPECT_NE(log.find("title refused: invalid unordered_map<K, T> key"), std::string::npos) << log;
 }
 
 } // namespace

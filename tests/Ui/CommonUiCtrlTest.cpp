@@ -86,7 +86,9 @@ protected:
         categories[7]
             .add("TUTORIAL_TITLE_005", "Guarding")
             .add("TUTORIAL_DISC_005", "[a][b]Hold the button.")
-            .add("TUTORIAL_DISC_005", "Let go in time.");
+            .add("TUTORIAL_DISC_005", "Let go in time.")
+            .add("TUTORIAL_TITLE_006", "Rolling")
+            .add("TUTORIAL_DISC_006", "[c]Roll away.");
         categories[8]
             .add("QUEST_CLEAR_TEXT", "zero")
             .add("QUEST_CLEAR_TEXT", "one")
@@ -519,6 +521,16 @@ TEST_F(CommonScreenTest, TheTutorialTakesItsPicturesFromTheMarkersAndClosesOnThe
     frames(12);
     press(kPadCancel);
     EXPECT_EQ(viewer.state, 1) << "stays when the opener asked so";
+    viewer.Close();
+    frames(12);
+
+    // A page naming a picture its pack lacks opens with its text and closes as any other.
+    viewer.Open(6, false);
+    EXPECT_STREQ(viewer.GetPageText(), "Roll away.");
+    frames(12);
+    ASSERT_EQ(viewer.state, 1);
+    press(kPadDecide);
+    EXPECT_EQ(viewer.state, 2);
 }
 
 // The UI task over an engine, its handlers bound on a hub as the boot loader binds them.

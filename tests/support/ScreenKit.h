@@ -14,6 +14,7 @@
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Common/TextPackFolder.h"
+#include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/MenuVariables.h"
@@ -43,6 +44,8 @@ struct ScreenElement {
     std::string parent;
     std::int32_t parentIndex = 0;
     std::string parentJoint;
+    // Each joint draws its own texture, so a picture put on a joint shows in the element's textures.
+    bool textured = false;
 };
 
 // An animation of frames [0, length]; looping when asked.
@@ -129,7 +132,13 @@ protected:
             if (joints.front() != "root") {
                 joints.insert(joints.begin(), "root");
             }
-            addModel(e.name, static_cast<int>(joints.size()), joints);
+            if (e.textured) {
+                packs[kModels].add(e.name, "qmd2", UiTest::texturedModelImage(joints));
+                packs[kModels].add(e.name, "qmt2",
+                                   dataTextureImage(static_cast<std::uint32_t>(joints.size())));
+            } else {
+                addModel(e.name, static_cast<int>(joints.size()), joints);
+            }
         }
     }
     // When the element's animation ends, the next one plays (none: the element hides).
@@ -205,6 +214,17 @@ protected:
     // The element's animation has ended (current and at its end).
     static bool ended(const CScriptUi& element, const char* animation) {
         return element.IsCurrentAnim(animation) && element.IsEndAnim();
+    }
+    // The textured element's joint shows that picture of the catalogue's pack.
+    bool jointShows(const CScriptUi& element, const char* joint, const char* pack, const char* picture) {
+        const CFileCatalog::Entry* entry = catalog.Find(CHashWrap(pack));
+        if (entry == nullptr) {
+            return false;
+        }
+        const auto& textures = entry->GetDataPack().GetTextures();
+        const auto found = textures.find(CHashWrap(picture));
+        const Xellib::TextureRecord* shown = element.GetTextureSet().getRecord(element.GetJointIndex(joint));
+        return found != textures.end() && shown != nullptr && shown == found->second->getRecord(0);
     }
     static UI_JOINT_PARAM* jointParam(CScriptUi& element, const char* joint) {
         return element.GetJointParam(element.GetJointIndex(joint));

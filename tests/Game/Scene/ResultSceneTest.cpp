@@ -394,6 +394,53 @@ TEST_F(ResultSceneTest, StatusUpMessagesNameTheHeroineThroughTheCheckedFormatter
     EXPECT_EQ(scene->GetStatuses()[0].excLevel, 1);
 }
 
+// A screen pack without one of its pictures: the result is refused with a log line and not shown, the
+// menu title it had put up closes, the heroine keeps the experience she gained and the scene leaves for
+// the menu by itself.
+TEST_F(ResultSceneTest, AResultScreenMissingAPictureIsRefusedAndTheSceneLeavesForTheMenu) {
+    struct Case {
+        const char* pack;
+        std::vector<std::string> items;
+        const char* what;
+    };
+    const Case cases[] = {
+        {"result_icon", {"levelUp_icon_00", "levelUp_icon_02"}, "a status icon, found when it is built"},
+        {"rank_icon",
+         {"ui_result_rank_v", "ui_result_rank_frame_v", "ui_result_rank_text_v"},
+         "the rank's letter, found when it starts"},
+    };
+    game.gameMode = 1;
+    game.StoryStartKind() = 0;
+    game.currentChapter = 3;
+    game.SetVar("ResultActionPlayTime", 90);
+    game.SetVar("ResultExp", 250);
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::DataPackWriter damaged;
+        for (const std::string& item : c.items) {
+            damaged.add(item, "qmt2", TestSupport::dataTextureImage(1));
+        }
+        const std::string file = std::string("GameData/Text/") + c.pack + ".cat";
+        TestSupport::writeBytes(file, damaged.build());
+        game.GetPlayerRecord(0, 0)[1] = 0;
+        parent.events.clear();
+        testing::internal::CaptureStdout();
+        start();
+        const std::int32_t reported = runToReport();
+        const std::string log = testing::internal::GetCapturedStdout();
+        TestSupport::writeBytes(file, packs[c.pack].build());
+
+        EXPECT_EQ(reported, 12);
+        EXPECT_NE(log.find("Result refused: invalid unordered_map<K, T> key"), std::string::npos) << log;
+        EXPECT_FALSE(scene->GetResultUi().IsBuilt());
+        EXPECT_EQ(game.ResultReturnChoice(), 3);
+        EXPECT_EQ(game.GetPlayerRecord(0, 0)[1], scene->GetStatuses()[0].experience);
+        EXPECT_GT(game.GetPlayerRecord(0, 0)[1], 0);
+        EXPECT_NE(common.menuTitle.state, 0) << "no title is left standing";
+    }
+}
+
 // The whole road: the stage scene ends with the mission won, the controller starts the result scene,
 // the player returns to the menu and the save data manager writes the image to the save file.
 TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFile) {

@@ -1,13 +1,17 @@
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 
+#include "Game/Main/WinMain.h"
+
 #include "Ui/Action/ChapterClearUi.h"
 #include "Ui/Action/InfoUi.h"
 #include "Ui/Action/TalkWinUi.h"
 #include "Ui/Action/WeaponUi.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/Ui/Action/ActUiFixture.h"
+#include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +104,37 @@ TEST_F(ActUiCtrlTest, AFullRegistryLeavesTheWidgetsCreatedLastEmpty) {
     load();
     hud.Build();
     EXPECT_FALSE(hud.IsBuilt()) << "a HUD with missing widgets stays unbuilt";
+}
+
+TEST_F(ActUiCtrlTest, LoadRequestsTheKillTextsOfEveryLanguage) {
+    // The kill-text packs are in the game folder and the file list only: the HUD's load asks for them.
+    const char* kKillTexts[] = {"renzetu_text_ja", "renzetu_text_en", "renzetu_text_zh-TW",
+                                "renzetu_text_zh-CN", "renzetu_text_ko"};
+    TestSupport::BinaryXmlWriter list;
+    for (const char* name : kKillTexts) {
+        TestSupport::DataPackWriter pack;
+        pack.add("ui_action_renzetsu_txt", "qmt2", TestSupport::dataTextureImage(1));
+        TestSupport::writeBytes(std::string("GameData/") + name + ".cat", pack.build());
+        const auto node = list.element(list.root(), 0);
+        list.hashOf(node, 0, name)
+            .string(node, 1, std::string(name) + ".cat")
+            .hashOf(node, 2, "cat")
+            .value(node, 3, 1);
+    }
+    const std::vector<std::uint8_t> image = list.build();
+    CFileManager files;
+    files.Walk(image.data(), static_cast<std::uint32_t>(image.size()));
+    CFileManager::SetGlobal(&files);
+    const int language = GetTextLanguage();
+    SetTextLanguageCode(1);
+
+    build();
+    for (const char* name : kKillTexts) {
+        EXPECT_NE(catalog.Find(CHashWrap(name)), nullptr) << name;
+    }
+    EXPECT_TRUE(TestSupport::pollUntilLoaded(catalog));
+    SetTextLanguageCode(language);
+    CFileManager::SetGlobal(nullptr);
 }
 
 TEST_F(ActUiCtrlTest, BuildSetsThePrioritiesWiresTheParentsAndLeavesEverythingInactive) {
@@ -203,18 +238,20 @@ TEST_F(ActUiCtrlTest, TheDisplaySwitchesDecideWhatIsActiveAndRendered) {
 }
 
 TEST_F(ActUiCtrlTest, ARealTimeCutsceneRestoresExactlyTheFlagsItHid) {
+    CCommonUiCtrl common;
+    common.Init();
+    hud.Start();
+    EXPECT_EQ(common.questClear.checking, 0) << "an unbuilt HUD starts nothing";
     build();
     hud.Start();
+    EXPECT_EQ(common.questClear.shown, 1) << "play announces quest ranks";
+    EXPECT_EQ(common.questClear.checking, 1);
     widget(5).setRender(true, false);
     widget(6).setRender(false, false);
     std::vector<bool> before;
     for (int i = 0; i < 98; ++i) {
         before.push_back(widget(i).isRendered());
     }
-    CCommonUiCtrl common;
-    common.Init();
-    common.questClear.shown = 1;
-    common.questClear.checking = 1;
     hud.BeginRealTimeDemo(false);
     EXPECT_EQ(game.GetFlag("IsRealTimeDemo"), 1);
     for (int i = 0; i < 98; ++i) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -89,8 +90,10 @@ TEST_F(BossGaugeTest, TheHealthSplitsIntoStockBarsAndTheBarsStillHeldLightUpInTu
         float length;
         std::int32_t stock;
     };
+    // Health beyond a whole number's reach, or none at all, is limited before it counts bars.
     for (const Case c : {Case{0.5f * kBar, kBar, 0}, Case{7.5f * kBar, kBar, 5}, Case{3.0f * kBar, 0.0f, 0},
-                         Case{3.0f * kBar, -kBar, 0}}) {
+                         Case{3.0f * kBar, -kBar, 0}, Case{1e38f, kBar, 5},
+                         Case{std::numeric_limits<float>::quiet_NaN(), kBar, 0}}) {
         game.SetVarFloat("BossHPBarLength", c.length);
         boss(0, 5, c.max / 2.0f, c.max);
         stageFrames(60);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // The started HUD under the identity test camera with a player pawn that answers its position; a stage
@@ -144,6 +146,13 @@ TEST_F(MarkerUiTest, TheDestinationShowsItsDistanceAndStandsHigherWhileOnScreen)
     point("DestinationPos", {0.0f, 0.0f, -3.0f, 1.0f});
     stageFrames();
     EXPECT_FLOAT_EQ(placed(93).y, -480.0f) << "behind the camera";
+    // A distance beyond a whole number's reach, or none at all, is limited before it is written.
+    point("DestinationPos", {0.0f, 0.0f, 1e30f, 1.0f});
+    stageFrames();
+    EXPECT_STREQ(dynamic_cast<CDestinationUi&>(widget(93)).text, "2147483647m");
+    point("DestinationPos", {0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 1.0f});
+    stageFrames();
+    EXPECT_STREQ(dynamic_cast<CDestinationUi&>(widget(93)).text, "0m");
 
     game.SetFlag("IsDestinationUi", 0);
     stageFrames();

@@ -47,6 +47,8 @@ protected:
         textures.add("bouga_crack", numbered("crack_eff_%02d", 5));
         textures.add("player_icon", numbered("ui_action_player_%03d", 3));
         textures.add("pausemenu_icon", {"itemIcon_01", "itemIcon_02", "itemIcon_03"});
+        textures.add("hpgauge_base",
+                     {"ui_action_gauge_frame_01", "ui_action_gauge_frame_02", "ui_action_gauge_frame_03"});
         game.player1.characterIndex = 0;
         game.player2.characterIndex = -1;
     }
@@ -118,6 +120,25 @@ TEST_F(PlayerGaugeTest, BougaLevelsFollowTheRateAndPickTheCracks) {
     game.SetFlag("Player1Bouga", 1);
     hud.Refresh();
     EXPECT_TRUE(widget(27).IsCurrentAnim("break"));
+}
+
+TEST_F(PlayerGaugeTest, TheGaugeFrameShowsTheHighestOpenEcstasyStock) {
+    start();
+    struct Case {
+        std::uint8_t exc1, exc2, exc3;
+        const char* frame; // empty: the model's own picture
+    };
+    for (const Case c : {Case{0, 0, 0, ""}, Case{1, 0, 0, "ui_action_gauge_frame_01"},
+                         Case{1, 1, 0, "ui_action_gauge_frame_02"}, Case{1, 1, 1, "ui_action_gauge_frame_03"},
+                         Case{0, 0, 1, "ui_action_gauge_frame_03"}, Case{0, 1, 0, "ui_action_gauge_frame_02"},
+                         Case{0, 0, 0, "ui_action_gauge_frame_02"}}) {
+        game.SetFlag("EnablePlayer1EXC1", c.exc1);
+        game.SetFlag("EnablePlayer1EXC2", c.exc2);
+        game.SetFlag("EnablePlayer1EXC3", c.exc3);
+        hud.Refresh();
+        EXPECT_EQ(shown(5, "gauge_frame"), c.frame)
+            << int(c.exc1) << int(c.exc2) << int(c.exc3) << " (none keeps the last frame)";
+    }
 }
 
 TEST_F(PlayerGaugeTest, ItemStocksStepThroughTheirThirds) {

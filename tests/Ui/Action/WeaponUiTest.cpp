@@ -2,8 +2,13 @@
 
 #include "Ui/Action/OruWeaponUi.h"
 #include "tests/Ui/Action/ActUiFixture.h"
+#include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -36,20 +41,30 @@ protected:
 
 TEST_F(WeaponUiTest, TheMainGaugeAnimatesCrossingHalfFullAndAnyDrop) {
     start();
+    TestSupport::ScreenSounds sounds(game, manager.get(),
+                                     {{"weapon_gauge_max_reload", 100}, {"weapon_gauge_refresh", 100}});
     struct Step {
         float from;
         float to;
         const char* animation;
+        const char* sound; // empty: none
     };
-    for (const Step s : {Step{0.4f, 0.6f, "loop2"}, Step{0.9f, 1.0f, "redOn"}, Step{1.0f, 0.95f, "reflesh"},
-                         Step{0.6f, 0.3f, "reflesh"}}) {
+    for (const Step s : {Step{0.4f, 0.6f, "loop2", ""}, Step{0.9f, 1.0f, "redOn", "weapon_gauge_max_reload"},
+                         Step{1.0f, 0.95f, "reflesh", "weapon_gauge_refresh"},
+                         Step{0.6f, 0.3f, "reflesh", "weapon_gauge_refresh"}}) {
         rate(s.from);
         stageFrame();
         widget(41).PlayAnim("loop");
+        const std::size_t before = sounds.audio->startsOn(5);
         rate(s.to);
         stageFrame();
         EXPECT_TRUE(widget(41).IsCurrentAnim(s.animation)) << s.from << " -> " << s.to;
         EXPECT_EQ(mainWeapon().gaugeValue, s.to);
+        const std::vector<std::string> cues = sounds.audio->cuesOn(5);
+        EXPECT_EQ(cues.size() - before, s.sound[0] != '\0' ? 1u : 0u) << s.from << " -> " << s.to;
+        if (s.sound[0] != '\0' && !cues.empty()) {
+            EXPECT_EQ(cues.back(), s.sound) << s.from << " -> " << s.to;
+        }
     }
     // The bar follows the gauge.
     const std::int32_t joint = widget(41).GetJointIndex("weapon_frame_gauge");
@@ -118,11 +133,15 @@ TEST_F(WeaponUiTest, AWeaponChangeSwitchesTheGaugesUnderTheirHolders) {
     widgetAnimations(43, {{"in", 0.0f, 1.0f, 0}, {"change00", 0.0f, 3.0f, 0}, {"loop", 0.0f, 5.0f, 1}});
     widgetAnimations(41, {{"off", 0.0f, 3.0f, 0}, {"loop", 0.0f, 5.0f, 1}});
     start();
+    TestSupport::ScreenSounds sounds(game, manager.get(), {{"sys_buki_change_1", 100}});
     rate(0.2f);
     stageFrame();
     game.SetFlag("UseMainWeaponPlayer1", 0);
     stageFrame();
     EXPECT_TRUE(widget(43).IsCurrentAnim("change00"));
+    // Four holders changed; the two of element index 0 (the main side's and Oru's) sound it.
+    const std::vector<std::string> cues = sounds.audio->cuesOn(5);
+    EXPECT_EQ(std::count(cues.begin(), cues.end(), "sys_buki_change_1"), 2);
     EXPECT_EQ(mainWeapon().switching, 1);
     EXPECT_TRUE(widget(41).IsCurrentAnim("off"));
     for (int i = 0; i < 6; ++i) {
@@ -135,6 +154,15 @@ TEST_F(WeaponUiTest, AWeaponChangeSwitchesTheGaugesUnderTheirHolders) {
     stageFrame();
     stageFrame();
     EXPECT_EQ(game.GetVarFloat("spt_KegareRate1Pl1"), 0.7f);
+}
+
+TEST_F(WeaponUiTest, AnIconPackWithoutPicturesLeavesTheWeaponIcon) {
+    texturedWidget(41, {"root", "weapon_icon"});
+    packs["weapon_icon"].add("readme", "bin", std::vector<std::uint8_t>(4, 0));
+    start();
+    stageFrame();
+    EXPECT_EQ(shown(41, "weapon_icon"), "");
+    EXPECT_TRUE(widget(41).isRendered());
 }
 
 // Oru is player 2's character: her gauges read player 2's raw rates whoever is in control.
