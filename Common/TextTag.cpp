@@ -12,6 +12,7 @@
 
 #include "Common/GameServices.h"
 #include "Common/GameText.h"
+#include "Common/PadGlyphNames.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 
 namespace {
@@ -173,39 +174,10 @@ constexpr std::array<KeyConfigTag, 22> kKeyConfigTags = {{
 
 // ---- glyph tables ----
 
-// Pad button code -> glyph text name on the Xbox-style and the PlayStation tables.
-struct PadGlyphRow {
-    const char* pad;
-    const char* ps4;
-};
-
-constexpr std::array<PadGlyphRow, 25> kPadGlyphRows = {{
-    {"KEY_PAD_UP", "KEY_PAD_UP"},
-    {"KEY_PAD_RIGHT", "KEY_PAD_RIGHT"},
-    {"KEY_PAD_DOWN", "KEY_PAD_DOWN"},
-    {"KEY_PAD_LEFT", "KEY_PAD_LEFT"},
-    {"KEY_PAD_B", "KEY_PS4_CIRCLE"},
-    {"KEY_PAD_Y", "KEY_PS4_TRIANGLE"},
-    {"KEY_PAD_X", "KEY_PS4_SQUARE"},
-    {"KEY_PAD_A", "KEY_PS4_CROSS"},
-    {"KEY_PAD_R1", "KEY_PS4_R1"},
-    {"KEY_PAD_L1", "KEY_PS4_L1"},
-    {"KEY_PAD_R2", "KEY_PS4_R2"},
-    {"KEY_PAD_L2", "KEY_PS4_L2"},
-    {"KEY_PAD_R3", "KEY_PS4_R3"},
-    {"KEY_PAD_L3", "KEY_PS4_L3"},
-    {"KEY_PAD_START", "KEY_PS4_OPTION"},
-    {"KEY_PAD_LEFTSTICK_UP", "KEY_PS4_TOUCH"},
-    {"KEY_PAD_BACK", "KEY_PS4_SELECT"},
-    {"KEY_PAD_LEFTSTICK_UP", "KEY_PAD_LEFTSTICK_UP"},
-    {"KEY_PAD_LEFTSTICK_RIGHT", "KEY_PAD_LEFTSTICK_RIGHT"},
-    {"KEY_PAD_LEFTSTICK_DOWN", "KEY_PAD_LEFTSTICK_DOWN"},
-    {"KEY_PAD_LEFTSTICK_LEFT", "KEY_PAD_LEFTSTICK_LEFT"},
-    {"KEY_PAD_RIGHTSTICK_UP", "KEY_PAD_RIGHTSTICK_UP"},
-    {"KEY_PAD_RIGHTSTICK_RIGHT", "KEY_PAD_RIGHTSTICK_RIGHT"},
-    {"KEY_PAD_RIGHTSTICK_DOWN", "KEY_PAD_RIGHTSTICK_DOWN"},
-    {"KEY_PAD_RIGHTSTICK_LEFT", "KEY_PAD_RIGHTSTICK_LEFT"},
-}};
+// The button tags show the touch pad (code 15) with the left stick's up glyph on the Xbox-style
+// layout, where the key configuration names it "back".
+constexpr int kTouchPadCode = 15;
+constexpr const char* kTouchPadTagGlyph = "KEY_PAD_LEFTSTICK_UP";
 
 struct KeyRow {
     int code;
@@ -260,10 +232,8 @@ const GlyphMap& keyboardMap() {
     return map;
 }
 
-const PadGlyphRow* padRow(int code) {
-    return (code >= 0 && code < static_cast<int>(kPadGlyphRows.size()))
-               ? &kPadGlyphRows[static_cast<std::size_t>(code)]
-               : nullptr;
+const PadGlyphNames* padRow(int code) {
+    return (code >= 0 && code < kPadGlyphCodes) ? &kPadGlyphNames[static_cast<std::size_t>(code)] : nullptr;
 }
 
 const char* glyphOf(const char* name) {
@@ -455,12 +425,14 @@ const char* GetKeyboardKeyConfigGlyph(int action) {
 }
 
 const char* PadGlyphName(int code) {
-    const PadGlyphRow* row = padRow(code);
+    if (code == kTouchPadCode)
+        return kTouchPadTagGlyph;
+    const PadGlyphNames* row = padRow(code);
     return row ? row->pad : nullptr;
 }
 
 const char* Ps4GlyphName(int code) {
-    const PadGlyphRow* row = padRow(code);
+    const PadGlyphNames* row = padRow(code);
     return row ? row->ps4 : nullptr;
 }
 

@@ -151,6 +151,8 @@ public:
     void StoreFlowStep();
     // Clamped to 0..4; practice always plays difficulty 1.
     void SetStoryDifficulty(std::int32_t difficulty);
+    // Continue: the saved chapter selected again, the saved story difficulty made the context's, and
+    // that chapter's script at it.
     void ApplyChapterSelection();
     // Flow script names; a difficulty outside 1..4 means the context's.
     void SetChapterScript(std::int32_t chapter, std::int32_t difficulty);

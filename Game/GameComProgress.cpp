@@ -141,11 +141,13 @@ void CGameCom::SetStoryDifficulty(std::int32_t value) {
 void CGameCom::ApplyChapterSelection() {
     const std::int32_t chapter = GetSelectingStageId();
     SetSelectingStageId(chapter);
-    SetChapterScript(chapter + 1, difficulty);
+    // The saved story's difficulty first: the chapter script's level must be the one the story is
+    // played at, not what a chapter select or practice left in the context.
     const std::int32_t stored = std::clamp(GetVar("StoryDifficulty"), 0, 4);
     if (stored != difficulty) {
         difficulty = gameMode == 4 ? 1 : stored;
     }
+    SetChapterScript(chapter + 1, difficulty);
 }
 
 void CGameCom::SetChapterScript(std::int32_t chapter, std::int32_t value) {

@@ -3,7 +3,22 @@
 #include "Ui/CommonUiCtrl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+
+std::atomic<std::int32_t> g_workersAtWork{0};
+
+} // namespace
+
+std::int32_t TSdmBase::WorkersAtWork() {
+    return g_workersAtWork.load(std::memory_order_acquire);
+}
+
+void TSdmBase::workerStarts() {
+    g_workersAtWork.fetch_add(1, std::memory_order_acq_rel);
+}
 
 TSdmBase::~TSdmBase() {
     _stop.store(true, std::memory_order_release);
@@ -17,6 +32,9 @@ void TSdmBase::joinWorker() {
 }
 
 void TSdmBase::workerBody() {
+    struct AtWork {
+        ~AtWork() { g_workersAtWork.fetch_sub(1, std::memory_order_acq_rel); }
+    } atWork;
     while (!_stop.load(std::memory_order_acquire)) {
         const std::int32_t operation = _block->operation.load(std::memory_order_acquire);
         if (operation != SaveDataFile::OpNone) {

@@ -28,6 +28,9 @@ public:
 
     // 0 while the worker runs, then the operation's result code.
     std::int32_t GetResult() const { return _result.load(std::memory_order_acquire); }
+    // Workers of every request still at their file work. Threads: any. A driver that lets every file
+    // answer before the next frame waits for none.
+    static std::int32_t WorkersAtWork();
 
 protected:
     template <typename Parameters> void start(std::int32_t operation, const Parameters& parameters) {
@@ -36,6 +39,7 @@ protected:
         _block->status.store(SaveDataFile::Pending, std::memory_order_relaxed);
         _block->operation.store(operation, std::memory_order_release);
         _result.store(SaveDataFile::Pending, std::memory_order_release);
+        workerStarts();
         _worker = std::thread(&TSdmBase::workerBody, this);
     }
     // Posts the result to the manager; the task is finished.
@@ -49,6 +53,7 @@ protected:
 private:
     void workerBody();
     void joinWorker();
+    static void workerStarts();
 
     std::atomic<std::int32_t> _result{SaveDataFile::Pending};
     std::thread _worker;

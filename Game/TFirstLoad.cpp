@@ -403,6 +403,9 @@ void TFirstLoad::step6() {
         _applicationHub->Send(CHashWrap("StartPlayTime"), nullptr);
     }
     _controlScene->resumeTree();
+    // A headless run shows where its boot stands.
+    std::printf("Boot data loaded.\n");
+    std::fflush(stdout);
 }
 
 void TFirstLoad::onUpdateColorGrading(const std::string& name) {

@@ -1,6 +1,7 @@
 #include "Menu/KeyConfigMenu.h"
 
 #include "Common/GameText.h"
+#include "Common/PadGlyphNames.h"
 #include "Common/TextTag.h"
 #include "Game/GameCom.h"
 #include "Menu/MenuPieces.h"
@@ -51,40 +52,12 @@ constexpr std::int32_t kScrollArea = 280;
 constexpr std::int32_t kConfigWheelArea = 281;
 constexpr std::int32_t kLastFirstAction = CKeyConfigMenu::kActions - CKeyConfigMenu::kRows;
 constexpr float kTrack = 681.0f;
-constexpr std::int32_t kPadCodes = 25;
+constexpr std::int32_t kPadCodes = kPadGlyphCodes;
 constexpr std::int32_t kMouseButtons = 4;
 
 struct CodeName {
     std::int32_t code;
     const char* name;
-};
-
-constexpr const char* kPadTable[kPadCodes][2] = {
-    {"KEY_PAD_UP", "KEY_PAD_UP"},
-    {"KEY_PAD_RIGHT", "KEY_PAD_RIGHT"},
-    {"KEY_PAD_DOWN", "KEY_PAD_DOWN"},
-    {"KEY_PAD_LEFT", "KEY_PAD_LEFT"},
-    {"KEY_PAD_B", "KEY_PS4_CIRCLE"},
-    {"KEY_PAD_Y", "KEY_PS4_TRIANGLE"},
-    {"KEY_PAD_X", "KEY_PS4_SQUARE"},
-    {"KEY_PAD_A", "KEY_PS4_CROSS"},
-    {"KEY_PAD_R1", "KEY_PS4_R1"},
-    {"KEY_PAD_L1", "KEY_PS4_L1"},
-    {"KEY_PAD_R2", "KEY_PS4_R2"},
-    {"KEY_PAD_L2", "KEY_PS4_L2"},
-    {"KEY_PAD_R3", "KEY_PS4_R3"},
-    {"KEY_PAD_L3", "KEY_PS4_L3"},
-    {"KEY_PAD_START", "KEY_PS4_OPTION"},
-    {"KEY_PAD_BACK", "KEY_PS4_TOUCH"},
-    {"KEY_PAD_BACK", "KEY_PS4_SELECT"},
-    {"KEY_PAD_LEFTSTICK_UP", "KEY_PAD_LEFTSTICK_UP"},
-    {"KEY_PAD_LEFTSTICK_RIGHT", "KEY_PAD_LEFTSTICK_RIGHT"},
-    {"KEY_PAD_LEFTSTICK_DOWN", "KEY_PAD_LEFTSTICK_DOWN"},
-    {"KEY_PAD_LEFTSTICK_LEFT", "KEY_PAD_LEFTSTICK_LEFT"},
-    {"KEY_PAD_RIGHTSTICK_UP", "KEY_PAD_RIGHTSTICK_UP"},
-    {"KEY_PAD_RIGHTSTICK_RIGHT", "KEY_PAD_RIGHTSTICK_RIGHT"},
-    {"KEY_PAD_RIGHTSTICK_DOWN", "KEY_PAD_RIGHTSTICK_DOWN"},
-    {"KEY_PAD_RIGHTSTICK_LEFT", "KEY_PAD_RIGHTSTICK_LEFT"},
 };
 
 constexpr CodeName kKeyboardTable[] = {
@@ -307,8 +280,8 @@ void CKeyConfigMenu::Bind(CMenuCtrlBase* owner, CGameCom* context, CFileCatalog*
     padNames.clear();
     ps4Names.clear();
     for (std::int32_t code = 0; code < kPadCodes; ++code) {
-        padNames[code] = kPadTable[code][0];
-        ps4Names[code] = kPadTable[code][1];
+        padNames[code] = kPadGlyphNames[static_cast<std::size_t>(code)].pad;
+        ps4Names[code] = kPadGlyphNames[static_cast<std::size_t>(code)].ps4;
     }
     keyboardNames.clear();
     for (const CodeName& row : kKeyboardTable) {

@@ -108,7 +108,7 @@ void CMainMenuUiCtrl::Setup() {
         practicePage.Bind(_owner, this);
         galleryPage.Setup(_owner, *this, _catalog);
         background.Bind(this, _owner, _catalog);
-        preparationPanel.Init();
+        preparationPanel.Init(this, _owner);
         SortUiRoot();
         const CFileCatalog::Entry* entry =
             _catalog != nullptr ? _catalog->Find(CHashWrap("Steam_MainMenu")) : nullptr;

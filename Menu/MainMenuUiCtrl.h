@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Menu/EquipPanel.h"
 #include "Menu/Gallery/GalleryMenu.h"
 #include "Menu/MainMenuBackground.h"
-#include "Menu/MainMenuPages.h"
 #include "Menu/MenuCtrlBase.h"
 #include "Menu/PracticePage.h"
 #include "Menu/SaveDataPanel.h"
@@ -32,7 +32,6 @@ public:
         kGallery = 3,
         kPreparation = 4
     };
-    static constexpr std::int32_t kPreparationCancel = CPreparationPanel::kCancel;
 
     struct MenuList {
         CScriptUi* window = nullptr;
@@ -75,7 +74,6 @@ public:
     void OpenGallery() { galleryPage.Open(); }
     void PlaySidePanel(bool fromRight) { background.StartScroll(fromRight); }
     void ResetSidePanel() { background.ShowStill(); }
-    std::int32_t GetPreparationChoice() const { return preparationPanel.GetChoice(); }
 
     MenuList menuList;
     CPracticePage practicePage;
@@ -93,9 +91,6 @@ public:
     std::int32_t& practiceState = practicePage.state;
     std::int32_t& practiceResult = practicePage.result;
     std::int32_t& galleryState = galleryPage.state;
-    bool& preparationBusy = preparationPanel.busy;
-    std::int32_t& preparationPage = preparationPanel.page;
-    std::int32_t& preparationCursor = preparationPanel.cursor;
 
 private:
     void InitMenuList();

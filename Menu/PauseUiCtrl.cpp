@@ -51,11 +51,7 @@ void refreshHud() {
 
 // An element of another screen, null when that screen does not have it.
 CUiBase* findElement(const CUiCtrlBase* screen, const char* name) {
-    if (screen == nullptr) {
-        return nullptr;
-    }
-    const auto found = screen->GetElements().find(UiElementKeyView{name, 0});
-    return found != screen->GetElements().end() ? found->second.get() : nullptr;
+    return screen != nullptr ? screen->FindElement(name, 0) : nullptr;
 }
 
 CUiBase* commonMenuTitle() {
@@ -411,7 +407,7 @@ void CPauseUiCtrl::UpdateMenu(float dt) {
     }
 
     background.UpdateHide();
-    if (menuList.GetState() == CPauseMenuList::kClosed && status.listState == -1) {
+    if (menuList.GetState() == CPauseMenuList::kClosed && status.state == CStatusScreen::kClosed) {
         open = false;
     }
 }
@@ -423,7 +419,7 @@ void CPauseUiCtrl::UpdateEquipMode(float dt) {
         skillListPage.Update(dt);
     }
     background.UpdateHide();
-    if (status.listState == -1 && skillListPage.state == CSkillListPage::kClosed) {
+    if (status.state == CStatusScreen::kClosed && skillListPage.state == CSkillListPage::kClosed) {
         open = false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Menu/MenuPieces.h"
+#include "Menu/Status/StatusScreen.h"
 #include "Ui/Pause/ItemPage.h"
 #include "Ui/Pause/PauseMenuList.h"
 #include "Ui/Pause/SkillListPage.h"
@@ -11,55 +12,6 @@
 
 class CFileCatalog;
 class CGameCom;
-
-// The status pages of the pause screen the equipment mode opens. Least form: the open flag, the page
-// and the closing states (-1 when the player closed the page); the pages come with the menu screens.
-// Opened from the pause menu, a page closes again at its next update.
-struct CStatusScreen {
-    void OpenCharacterList() { open(2); }
-    void OpenShop() { open(1); }
-    void OpenPlayerStatus() {
-        open(14);
-        playerStatusState = 0;
-    }
-    // The pause menu's names.
-    void Setup(CGameCom*, CFileCatalog*, CMenuCtrlBase*) {}
-    void OpenStatus(bool) {
-        OpenCharacterList();
-        result = 0;
-    }
-    void OpenShop(bool) {
-        OpenShop();
-        result = 0;
-    }
-    void Update(float) {
-        if (listState != -1) {
-            Close();
-            result = -2;
-        }
-    }
-    void Close() {
-        statusOpen = false;
-        listState = -1;
-    }
-
-    bool statusOpen = false;
-    std::int32_t page = -1;
-    // The character list and the shop share one state, the player status has its own.
-    std::int32_t listState = -1;
-    std::int32_t playerStatusState = -1;
-    // 0 while a page is open, -2 once the player left it.
-    std::int32_t result = 0;
-
-private:
-    void open(std::int32_t opened) {
-        statusOpen = true;
-        page = opened;
-        if (opened != 14) {
-            listState = 0;
-        }
-    }
-};
 
 // The pause screen "Pause": the phone-shaped frame with the grid of twelve entries, the pages it opens
 // (status and shop, skill list, items, tutorial list), the restart and retire questions, the free camera

@@ -9,12 +9,14 @@
 #include "Menu/MenuPieces.h"
 #include "Ui/ScriptUi.h"
 #include "Ui/UiHitArea.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/Pad.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace {
@@ -52,8 +54,8 @@ constexpr std::int32_t kFirstRow = 111;
 constexpr std::int32_t kStartArea = 119;
 constexpr std::int32_t kPracticeWheelArea = 120;
 
-// The int under the enemy's name of a start-settings entry; the fallback when the settings, the entry
-// or the enemy are missing.
+// The int under the enemy's name of a start-settings entry. Settings without the entry or the enemy
+// are refused with a log line and the fallback is used, so the practice still starts.
 std::int32_t startSetting(const char* entry, const char* enemy, std::int32_t fallback) {
     CStartSettingsReader* reader = CStartSettingsReader::GetGlobal();
     if (reader == nullptr) {
@@ -62,10 +64,24 @@ std::int32_t startSetting(const char* entry, const char* enemy, std::int32_t fal
     try {
         const CStartSettingsReader::Group& group = reader->GetGroup(CHashWrap(entry));
         const auto found = group.firstNumbers.find(CHashWrap(enemy));
-        return found != group.firstNumbers.end() ? static_cast<std::int32_t>(found->second) : fallback;
+        if (found != group.firstNumbers.end()) {
+            return static_cast<std::int32_t>(found->second);
+        }
     } catch (const std::out_of_range&) {
-        return fallback;
     }
+    Xellib::DebugLog::getInstance().printError(
+        tsd::string((std::string("start settings: no ") + entry + " for " + enemy).c_str()));
+    return fallback;
+}
+
+// The largest count an enemy is fought in ("PracticeEnemyMax").
+std::int32_t GetPracticeEnemyMax(const char* enemy, std::int32_t fallback) {
+    return startSetting("PracticeEnemyMax", enemy, fallback);
+}
+
+// The enemy's level at a practice difficulty (0 normal, 1 hard, 2 violent).
+std::int32_t GetPracticeLevel(std::int32_t index, const char* enemy, std::int32_t fallback) {
+    return startSetting(kLevelEntries[std::clamp(index, 0, 2)], enemy, fallback);
 }
 
 std::int32_t wrapInto(std::int32_t value, std::int32_t lower, std::int32_t upper) {
@@ -82,7 +98,7 @@ void CPracticePage::CPracticeSettings::Reset(const CGameCom& game) {
         }
         ENEMY enemy;
         enemy.unlockId = row.unlockId;
-        enemy.largestCount = startSetting("PracticeEnemyMax", row.name, row.largestCount);
+        enemy.largestCount = GetPracticeEnemyMax(row.name, row.largestCount);
         enemy.nameIndex = row.nameIndex;
         std::snprintf(enemy.name, sizeof enemy.name, "%s", row.name);
         enemies.push_back(enemy);
@@ -327,8 +343,7 @@ void CPracticePage::ApplySettings() {
     const char* name = enemy != nullptr ? enemy->name : "";
     block.enemyName = CStringHash(name);
     block.value = s.Normalize(4, s.values[4]);
-    const std::int32_t level = std::clamp(s.values[5] - s.lowestDifficulty, 0, 2);
-    block.enemyLevel = startSetting(kLevelEntries[level], name, block.enemyLevel);
+    block.enemyLevel = GetPracticeLevel(s.values[5] - s.lowestDifficulty, name, block.enemyLevel);
     block.enemyIdle = s.values[6] != 0 ? 1 : 0;
     block.mode = (s.values[0] > 100 ? 1 : 0) + (s.values[7] == 1 ? 2 : 0);
     block.stageName = CStringHash("bg06_arena");

@@ -1,7 +1,5 @@
 #pragma once
-// The menu screens the menu tasks open and wait on: the story-mode and survival screens, and the
-// equipment screen. Least form (the equipment screen): it fills the preparation panel's texts; its pages
-// come with the menu screens. Update thread.
+// The menu screens the menu tasks open and wait on: the story-mode and survival screens. Update thread.
 
 #include "Menu/ChapterList.h"
 #include "Menu/MenuCtrlBase.h"
@@ -85,12 +83,4 @@ public:
     std::int32_t& subScreen = page;
     std::int32_t& listState = chapterList.state;
     std::int32_t& listDecision = chapterList.result;
-};
-
-// The equipment screen; fills the preparation panel's texts.
-class CEquipUiCtrl : public CMenuScreen<CEquipUiCtrl> {
-public:
-    // "PREPARATION_TOP_PANEL", "PREPARATION_TOP_HELP", "PREPARATION_TOP_KEYHELP".
-    void ShowTopPanel() { ++topPanelFills; }
-    std::int32_t topPanelFills = 0;
 };

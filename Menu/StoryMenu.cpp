@@ -12,12 +12,15 @@
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -231,8 +234,15 @@ void CStoryMenu::Update() {
         _game->currentChapter = chapter;
         continueEntry.Setup(*_game, chapter, _game->GetVar("StoryDifficulty"));
         SetContinueTexts();
-        _window->SetJointImage("thumbnail_img00", FindPackImage(_controller->GetCatalog(), "thumbnail_icon",
-                                                                continueEntry.thumbnailName));
+        try {
+            _window->SetJointImage(
+                "thumbnail_img00",
+                FindPackImage(_controller->GetCatalog(), "thumbnail_icon", continueEntry.thumbnailName));
+        } catch (const std::out_of_range& error) {
+            // Without its picture the question is asked all the same.
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string((std::string("story thumbnail refused: ") + error.what()).c_str()));
+        }
         _window->PlayAnim("in");
         _window->setRender(true, true);
         state = 4;

@@ -8,11 +8,13 @@
 #include "Ui/UiModelRequest.h"
 #include "Ui/UiRoot.h"
 #include "Ui/UiWidget.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 using namespace UiWidget;
 
@@ -140,7 +142,13 @@ void CCommonUiCtrl::UpdateScreen(float dt) {
 }
 
 void CCommonUiCtrl::SetMenuTitle(std::int32_t number, std::int32_t priority) {
-    menuTitle.SetTitle(number);
+    try {
+        menuTitle.SetTitle(number);
+    } catch (const std::out_of_range& error) {
+        // Without its picture the title shows what it showed; the screen that asked goes on.
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string(("menu title " + std::to_string(number) + " refused: " + error.what()).c_str()));
+    }
     if (menuTitle.element != nullptr) {
         menuTitle.element->SetPriority(priority);
     }

@@ -199,11 +199,16 @@ void CUiCtrlBase::Build(UI_LAYER base) {
 }
 
 CScriptUi* CUiCtrlBase::GetElement(const char* name, std::int32_t index) const {
-    const auto found = _elements.find(UiElementKeyView{name != nullptr ? name : "", index});
-    if (found == _elements.end()) {
+    CScriptUi* found = FindElement(name, index);
+    if (found == nullptr) {
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
-    return found->second.get();
+    return found;
+}
+
+CScriptUi* CUiCtrlBase::FindElement(const char* name, std::int32_t index) const {
+    const auto found = _elements.find(UiElementKeyView{name != nullptr ? name : "", index});
+    return found != _elements.end() ? found->second.get() : nullptr;
 }
 
 CMenuCtrlBase::~CMenuCtrlBase() {

@@ -76,6 +76,8 @@ public:
 
     // The element of that name and index; an unknown one raises "invalid unordered_map<K, T> key".
     CScriptUi* GetElement(const char* name, std::int32_t index) const;
+    // The element of that name and index, null when the screen has none.
+    CScriptUi* FindElement(const char* name, std::int32_t index) const;
     // The screen's "ui_scene_script", empty when none.
     static UiResource GetUiSceneScript(const char* screen) { return ::GetUiSceneScript(screen); }
 

@@ -5,6 +5,8 @@
 // - once the title shows, 10 s at the title, CPU time of every thread from /proc before and after, as
 //   a player who leaves the game at its title.
 // The program should spend a small share of one core on either.
+#include "bench/SampleProgram.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -29,33 +31,6 @@ constexpr int kFrames = 600;
 constexpr double kExpectedSeconds = kFrames / 60.0;
 constexpr auto kTitleWindow = std::chrono::seconds(10);
 constexpr auto kBootLimit = std::chrono::seconds(120);
-
-// The program sits next to the bench folder in the build tree.
-std::filesystem::path programPath() {
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "sabrelune";
-}
-
-std::filesystem::path sampleDataWriterPath() {
-    return programPath().parent_path() / "tests" / "sabrelune_sample_data";
-}
-
-struct GameFolder {
-    GameFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sabrelune-idle-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        root = pattern;
-        std::filesystem::create_directories(root / "GameData");
-        std::ofstream(root / "GameData" / "Config.ini") << "[System]\nWindowMode=0\nWindowWidth=1920\n"
-                                                           "WindowHeight=1080\nVSync=1\nFPS=60\n";
-    }
-    ~GameFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
-    }
-    std::filesystem::path root;
-};
 
 struct Outcome {
     double wall = 0.0;
@@ -162,21 +137,6 @@ Outcome runAtTitle(const std::filesystem::path& program, const std::filesystem::
     return outcome;
 }
 
-// The generated sample data in the folder's game data; false when the writer is missing or failed.
-bool writeSampleData(benchmark::State& state, const GameFolder& folder) {
-    const std::filesystem::path writer = sampleDataWriterPath();
-    if (!std::filesystem::exists(writer)) {
-        state.SkipWithError("build sabrelune_sample_data first");
-        return false;
-    }
-    const std::string write = "'" + writer.string() + "' '" + folder.root.string() + "' > /dev/null";
-    if (std::system(write.c_str()) != 0) {
-        state.SkipWithError("the sample data writer failed");
-        return false;
-    }
-    return true;
-}
-
 // One run of the program over a fresh sample-data folder; its wall time is the iteration's.
 template <typename Run> void runOverSampleData(benchmark::State& state, Outcome& outcome, Run run) {
     const std::filesystem::path program = programPath();
@@ -185,7 +145,7 @@ template <typename Run> void runOverSampleData(benchmark::State& state, Outcome&
         return;
     }
     for (auto _ : state) {
-        GameFolder folder;
+        GameFolder folder("idle");
         if (!writeSampleData(state, folder)) {
             return;
         }

@@ -8,34 +8,18 @@
 // The stage's frames are the first 600 of the fight, from the frame the zombies are placed, the script
 // starting there: they walk up, are hit, die and fade. Goal: at most 25% of the budget.
 #include "Game/Enemy/EnemyManager.h"
-#include "Game/GameCom.h"
-#include "Game/InstallGameServices.h"
 #include "Game/Scene/ControlScene.h"
-#include "Game/Scene/GameScene.h"
-#include "Game/TFirstLoad.h"
-#include "Runtime/Private/DataBase/ActAdjustDataBase.h"
-#include "Runtime/Private/EngineGenerateCrass.h"
-#include "Runtime/Private/System/EngineMemory.h"
-#include "Ui/UiRoot.h"
-#include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/InputScript.h"
-#include "tests/support/RecordingTask.h"
 #include "tests/support/SampleStageTree.h"
 #include "tests/support/TempDir.h"
 
 #include "bench/BenchMain.h"
 #include "bench/EngineFrame.h"
+#include "bench/InProcessGame.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
-#include <functional>
-#include <iterator>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -48,102 +32,33 @@ int g_enemiesPlaced = 0;
 int g_enemiesLeft = -1;
 bool g_stageFailed = false;
 
-// The game over the sample data in a fresh folder, driven as the frame driver drives it.
+// The sample data in a fresh folder, the game over it in this process.
 class SampleStage {
 public:
-    SampleStage() {
-        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
-        XelEngine::setComponentManager(&_manager);
-        _cpuArena.resize(kArenaVectors);
-        _gpuArena.resize(kArenaVectors);
-        _memory.setCpuArena(_cpuArena.data(),
-                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
-        _memory.setGpuArena(_gpuArena.data(),
-                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
-        XelEngine::setEngineMemory(&_memory);
-        InstallGameServices();
-        XelEngine::installDefaultGenerators();
-        TestSupport::SampleStageTree().write(_dir.path());
-    }
-    ~SampleStage() {
-        _root.destroyChildren();
-        _manager.update(1.0f);
-        _manager.sync();
-        XelEngine::setComponentManager(nullptr);
-        XelEngine::setEngineMemory(nullptr);
-    }
-    SampleStage(const SampleStage&) = delete;
-    SampleStage& operator=(const SampleStage&) = delete;
+    SampleStage() { TestSupport::SampleStageTree().write(_dir.path()); }
 
     // Boots, chooses the first chapter as the story menu does and plays until the zombies are placed.
     bool start() {
-        _loader = new TFirstLoad(&_hub);
-        _root.appendChild(_loader);
-        if (!until([&] {
-                return _loader->GetControlScene() != nullptr &&
-                       _loader->GetControlScene()->firstChild() != nullptr;
-            })) {
+        if (!_game.boot()) {
             return false;
         }
-        CGameCom& game = _loader->GetGameCom();
-        game.gameMode = 1;
-        game.StoryStartKind() = 1;
-        game.SetChapterScript(1, 1);
-        game.SetFlag("ContinueGame", 1);
-        // The engine root's boot step registers the adjust data base before any stage loads.
-        std::ifstream file(_dir.path() / "GameData" / "adjdatabase.qadjdbpkg", std::ios::binary);
-        _adjust.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        XelEngine::Component::Action::ActAdjustDataBase::getInstance()->registAdjDataBase(_adjust.data(),
-                                                                                          _adjust.size());
-        TControlScene* controller = _loader->GetControlScene();
-        for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
-            scene->setState(Xellib::Task::Finished);
-        }
-        controller->postEvent(TControlScene::kMenuEnded);
-        const bool placed = until([] {
+        _game.chooseFirstChapter();
+        _game.registerAdjustDataBase();
+        _game.endScenesWith(TControlScene::kMenuEnded);
+        const bool placed = _game.until([] {
             const CEnemyManager* enemies = CEnemyManager::GetCurrent();
             return enemies != nullptr && enemies->GetRemainGroup(-1) > 0;
         });
-        _pad.emplace(TestSupport::InputScript::parse(
+        _game.holdPad(TestSupport::InputScript::parse(
             TestSupport::SampleFightScript(kFightFrames / TestSupport::kSampleFightRound + 1)));
         return placed;
     }
 
-    // One frame: the script's pad, the game's task tree, then the engine's update, draw and sync.
-    void frame(double* phaseNs = nullptr) {
-        if (_pad) {
-            _pad->applyToUnifiedPad();
-        }
-        _root.updateTree();
-        if (C2DGameObject* ui = GetUiRoot()) {
-            ui->walkUpdate(1.0f);
-        }
-        _root.syncTree();
-        _root.reapTree();
-        runEngineFrame(_framework, _manager, phaseNs);
-    }
+    void frame(double* phaseNs = nullptr) { _game.frame(phaseNs); }
 
 private:
-    bool until(const std::function<bool()>& done, int limit = 5000) {
-        for (int i = 0; i < limit && !done(); ++i) {
-            frame();
-        }
-        return done();
-    }
-
-    static constexpr std::size_t kArenaVectors = std::size_t{1} << 19;
     TestSupport::TempDir _dir{true};
-    PhaseFramework _framework;
-    XelEngine::ComponentManager _manager;
-    std::vector<Xellib::Vector4> _cpuArena;
-    std::vector<Xellib::Vector4> _gpuArena;
-    XelEngine::EngineMemory _memory;
-    CEvent _hub;
-    TestSupport::RecordingTask _root;
-    TFirstLoad* _loader = nullptr;
-    std::vector<char> _adjust;
-    // From the fight on; nothing held before.
-    std::optional<TestSupport::ScriptedPad> _pad;
+    InProcessGame _game;
 };
 
 void BM_StageFrame(benchmark::State& state) {

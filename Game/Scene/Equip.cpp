@@ -38,18 +38,16 @@ std::int32_t TEquip::Step(std::int32_t number) {
             PostStep(3);
             return Idle;
         }
-        if (menu != nullptr) {
-            menu->HideAll();
+        if (menu == nullptr || !menu->IsBuilt()) {
+            PostStep(10);
+            return Idle;
         }
+        menu->HideAll();
         CloseInfoWindowIfShown();
-        if (menu != nullptr) {
-            menu->PlaySidePanel(true);
-            menu->subScreen = CMainMenuUiCtrl::kPreparation;
-        }
-        _equip.ShowTopPanel();
-        if (menu != nullptr) {
-            menu->ResetSidePanel();
-        }
+        menu->PlaySidePanel(true);
+        menu->subScreen = CMainMenuUiCtrl::kPreparation;
+        menu->preparationPanel.Open();
+        menu->ResetSidePanel();
         PostStep(4);
         return Idle;
     case 4:
@@ -71,15 +69,21 @@ std::int32_t TEquip::Step(std::int32_t number) {
     case 7:
     case 8:
     case 9:
-        if (pause != nullptr) {
-            pause->status.statusOpen = true;
-            if (number == 7) {
-                pause->status.OpenCharacterList();
-            } else if (number == 8) {
-                pause->status.OpenShop();
-            } else {
-                pause->status.OpenPlayerStatus();
-            }
+        // The pause screen lends its pages: entry 0 the status page, 1 the shop, 2 the skill list.
+        if (pause == nullptr || !pause->IsBuilt()) {
+            PostStep(3);
+            return Running;
+        }
+        pause->equipMode = true;
+        if (number == 7) {
+            pause->state = CPauseUiCtrl::kStatus;
+            pause->status.OpenStatus(true);
+        } else if (number == 8) {
+            pause->state = CPauseUiCtrl::kShop;
+            pause->status.OpenShop(true);
+        } else {
+            pause->state = CPauseUiCtrl::kSkillList;
+            pause->skillListPage.Open(true);
         }
         return Running;
     case 10:
@@ -102,8 +106,8 @@ std::int32_t TEquip::update() {
             return Running;
         }
         menu->Update(DisplayFrameStep());
-        if (!menu->preparationBusy) {
-            _choice = menu->GetPreparationChoice();
+        if (menu->preparationPanel.state == CPreparationPanel::kClosed) {
+            _choice = menu->preparationPanel.result;
             if (_choice >= 0 && _choice <= 2) {
                 OpenInfoWindow(1);
                 PostStep(6);
@@ -118,7 +122,7 @@ std::int32_t TEquip::update() {
             return Running;
         }
         pause->Update(DisplayFrameStep());
-        const std::int32_t closed = _state == 9 ? pause->status.playerStatusState : pause->status.listState;
+        const std::int32_t closed = _state == 9 ? pause->skillListPage.state : pause->status.state;
         if (closed == -1) {
             PostStep(3);
         }

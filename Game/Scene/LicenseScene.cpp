@@ -10,6 +10,7 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -63,6 +64,9 @@ std::int32_t TLicenseScene::event(std::int32_t step) {
             Xellib::DebugLog::getInstance().printError(
                 tsd::string((std::string("title screen refused: ") + error.what()).c_str()));
         }
+        // A headless run shows where its boot stands: the notices follow for their set times.
+        std::printf("Notice screens loaded.\n");
+        std::fflush(stdout);
         PostEventAfter(this, 0.0f, 3);
         return Idle;
     case 3:
@@ -110,6 +114,8 @@ std::int32_t TLicenseScene::event(std::int32_t step) {
         return Idle;
     case 13:
         _title.Release();
+        std::printf("Notices shown.\n");
+        std::fflush(stdout);
         return End();
     default:
         return Idle;

@@ -10,7 +10,7 @@
 
 class TStoryMode : public CMenuModeTask {
 public:
-    explicit TStoryMode(CGameCom* game) : CMenuModeTask(game, 13) {}
+    explicit TStoryMode(CGameCom* game) : CMenuModeTask(game, 13), _screen(game) {}
     ~TStoryMode() override;
 
     std::int32_t first() override;

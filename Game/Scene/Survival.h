@@ -11,7 +11,7 @@ class TSurvival : public CMenuModeTask {
 public:
     static constexpr std::int32_t kTutorial = 15;
 
-    explicit TSurvival(CGameCom* game) : CMenuModeTask(game, 13) {}
+    explicit TSurvival(CGameCom* game) : CMenuModeTask(game, 13), _screen(game) {}
     ~TSurvival() override;
 
     std::int32_t first() override;

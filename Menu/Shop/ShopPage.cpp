@@ -6,7 +6,8 @@
 void CShopPage::Setup(CGameCom* game, CFileCatalog* catalog, CUiCtrlBase* controller, void (*leave)(void*),
                       void* owner) {
     table.Load(game);
-    SetShopEnvironment({.controller = controller, .table = &table, .game = game, .catalog = catalog});
+    _environment = {.controller = controller, .table = &table, .game = game, .catalog = catalog};
+    SetShopEnvironment(_environment);
     category.Setup();
     category.onClosed.Set(leave, owner);
     _setUp = true;
@@ -16,15 +17,23 @@ void CShopPage::Open() {
     if (!_setUp) {
         return;
     }
+    SetShopEnvironment(_environment);
     table.RefreshOpenFlags();
+    ClearQuantities();
+    category.Open();
+    category.Update();
+}
+
+void CShopPage::ClearQuantities() {
+    if (!_setUp) {
+        return;
+    }
     for (std::vector<CShopRecord>* list : table.lists) {
         for (CShopRecord& record : *list) {
             record.quantity = 0;
         }
     }
     table.Refresh();
-    category.Open();
-    category.Update();
 }
 
 void CShopPage::Update() {

@@ -20,9 +20,11 @@ public:
     // `owner`) as its way out. A missing element raises "invalid unordered_map<K, T> key".
     void Setup(CGameCom* game, CFileCatalog* catalog, CUiCtrlBase* controller, void (*leave)(void*),
                void* owner);
-    // The open flags, no quantities, the table refreshed, the selector opened and updated once. Nothing
-    // before Setup.
+    // The open flags, no quantities, the table refreshed, the selector opened and updated once; the shop
+    // widgets work in this page's environment from now on. Nothing before Setup.
     void Open();
+    // No quantities chosen, the table refreshed (the status page opening). Nothing before Setup.
+    void ClearQuantities();
     // One frame of the page: pad 0's first press handed to the selector, its update and the table
     // refreshed. Nothing before Setup.
     void Update();
@@ -32,5 +34,7 @@ public:
     ShopCategoryUI category;
 
 private:
+    // Another page set up later (the equipment screen's) may have taken the shared environment.
+    ShopEnvironment _environment;
     bool _setUp = false;
 };

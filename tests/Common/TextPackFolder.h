@@ -40,9 +40,7 @@ public:
     void addPack(const std::string& name, DataPackWriter& pack) {
         const std::string path = "Text/" + name + ".cat";
         writeBytes("GameData/" + path, pack.build());
-        const auto node = _list.element(_list.root(), 0);
-        _list.hashOf(node, 0, name.c_str()).string(node, 1, path.c_str()).hashOf(node, 2, "cat");
-        _list.value(node, 3, 1);
+        listFile(name, path);
         _names.push_back(name);
     }
 
@@ -52,6 +50,14 @@ public:
         for (std::size_t c = 0; c < categories.size(); ++c)
             pack.add(kCategories[c], "bin", categories[c].build());
         addPack("game_text_" + language, pack);
+    }
+
+    // A further file of the game folder (a path under GameData/) in the file list, where a catalogue
+    // requests it by name; not loaded at boot.
+    void listFile(const std::string& name, const std::string& path) {
+        const auto node = _list.element(_list.root(), 0);
+        _list.hashOf(node, 0, name.c_str()).string(node, 1, path.c_str()).hashOf(node, 2, "cat");
+        _list.value(node, 3, 1);
     }
 
     void boot() {

@@ -148,9 +148,12 @@ TEST_F(GameComProgress, SelectedStageFollowsTheGameMode) {
     EXPECT_EQ(game.GetSelectingStageId(), 0);
     game.gameMode = 1;
     EXPECT_EQ(game.GetSelectingStageId(), 7);
-    game.difficulty = 2;
+    // The saved story's difficulty picks the script's level, whatever the context held.
+    game.SetVar("StoryDifficulty", 2);
+    game.difficulty = 3;
     game.ApplyChapterSelection();
     EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp08_lv01spt");
+    EXPECT_EQ(game.difficulty, 2);
 }
 
 TEST_F(GameComProgress, KillTotalsStayWithinTheirCaps) {

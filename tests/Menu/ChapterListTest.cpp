@@ -252,6 +252,18 @@ TEST_F(ChapterListTest, WithNothingOpenDecideStartsNothing) {
     EXPECT_EQ(game.StoryStartKind(), -1);
 }
 
+TEST_F(ChapterListTest, DifficultyDownWithNothingOpenBelowGivesUpOnTheStep) {
+    loadGameMode();
+    setUp(story);
+    open({0}, "OpenChapter%02d");
+    open({2}, "OpenChapterDifficulty%02d");
+    game.difficulty = 2;
+    openStory();
+    repeat(kL1);
+    run(story);
+    EXPECT_EQ(story.chapterList.difficultyCursor.value, 1) << "the search ended and kept the step";
+}
+
 TEST_F(ChapterListTest, TheSurvivalResultBeforeOpeningIsLeft) {
     EXPECT_EQ(survival.GetResult(), 1);
 }

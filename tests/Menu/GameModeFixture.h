@@ -1,13 +1,15 @@
 #pragma once
 // The "GameMode" screen on the screen kit: the story menu's and the chapter list's elements, the
 // thumbnails and the time digits, the flow index of every chapter and mission, the touch areas and the
-// texts of both pages, with the common screen over the game context.
+// texts of both pages, with the common screen over the game context. The file list names every pack, so
+// a mode task can load the screen into its own catalogue.
 
 #include "Game/Script/FlowIndex.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/CommonUiCtrl.h"
 #include "tests/support/FlowIndexWriter.h"
+#include "tests/support/MenuScreenWriters.h"
 #include "tests/support/ScreenKit.h"
 
 #include <cstdio>
@@ -35,115 +37,17 @@ protected:
 
     void SetUp() override {
         ScreenFixture::SetUp();
-        const char* screen = "GameMode";
-        std::vector<std::string> record;
-        for (const char* unit : {"h", "m", "s"}) {
-            for (int d = 0; d < 2; ++d) {
-                record.push_back(std::string("time_num_") + unit + std::to_string(d));
-            }
-        }
-        for (int d = 0; d < 9; ++d) {
-            record.push_back(numbered("score_num_%02d", d));
-        }
-        element(screen, {.name = "ui_gamemode_mission_select",
-                         .joints = {"thumbnail_img00"},
-                         .animations = {Anim("in", 6)}});
-        element(screen, {.name = "ui_gamemode_time", .joints = record, .animations = {Anim("in", 4)}});
-        element(screen, {.name = "ui_gamemode_mission_list",
-                         .animations = {Anim("anim0", 40, true), Anim("left", 4), Anim("right", 4)}});
-        followUp(screen, "ui_gamemode_mission_list", "left", "anim0");
-        followUp(screen, "ui_gamemode_mission_list", "right", "anim0");
-        for (int k = 0; k < 4; ++k) {
-            element(screen, {.name = "ui_gamemode_mission00",
-                             .index = k,
-                             .joints = {"select_arrow_l", "select_arrow_r"},
-                             .animations = {Anim("loop", 20, true), Anim("off", 4)}});
-        }
-        std::vector<UiScriptWriter::Animation> strip;
-        for (const char* clip :
-             {"in", "00_out", "02_out", "03_out", "04_out", "01_00", "01_02", "02_03", "03_04"}) {
-            strip.push_back(Anim(clip, 3));
-        }
-        element(screen, {.name = "ui_gamemode_difficulty", .animations = strip});
-        element(screen, {.name = "ui_gamemode_window",
-                         .joints = {"thumbnail_img00"},
-                         .animations = {Anim("in", 4), Anim("out", 4)}});
-        for (int k = 0; k < 2; ++k) {
-            element(screen, {.name = "ui_gamemode_window_button00",
-                             .index = k,
-                             .joints = {"button_base", "button_mask", "button_gra", "button_inner",
-                                        "button_pattern", "button_off"},
-                             .animations = {Anim("push", 3)}});
-        }
-        element(screen, {.name = "ui_gamemode_difficulty_arrow",
-                         .animations = {Anim("loop", 20, true), Anim("L", 2), Anim("R", 2)}});
-        element(screen, {.name = "ui_gamemode_storymode",
-                         .joints = {"j_dropdown00", "j_dropdown01", "j_dropdown02"},
-                         .animations = {Anim("in", 6)}});
-        for (int i = 0; i < 3; ++i) {
-            element(screen, {.name = "ui_gamemode_storymode_menu00",
-                             .index = i,
-                             .animations = {Anim("on", 3), Anim("off", 3)}});
-        }
-        element(screen, {.name = "ui_gamemode_dropdown"});
-        for (int i = 0; i < 5; ++i) {
-            element(screen, {.name = "ui_gamemode_dropdown00",
-                             .index = i,
-                             .animations = {Anim("on", 3), Anim("off", 3), Anim("lock", 3)}});
-        }
-        std::vector<std::string> thumbnails;
-        for (int i = 0; i < 25; ++i) {
-            thumbnails.push_back(numbered("ui_gamemode_thumbnail_img%02d", i));
-            thumbnails.push_back(numbered("ui_extra_thumbnail_img%02d", i));
-        }
-        imagePack("thumbnail_icon", thumbnails);
-        std::vector<std::string> digits;
-        for (int d = 0; d < 10; ++d) {
-            digits.push_back(numbered("ui_action_time_num_%d", d));
-        }
-        imagePack("time_count", digits);
+        // The file list names the thumbnail and time packs: requested with the screen, as a mode task's own
+        // catalogue takes them.
+        const GameModeScreenWriter writer;
+        screen("GameMode", writer);
         // Away from the resting mouse cursor: the pad drives these screens.
         touchAreas(std::vector<std::array<std::int32_t, 4>>(60, {1000, 1000, 1010, 1010}));
 
         GameTextBlockWriter system;
-        system.add("CHAPTER_ID", "Chapter <ChapterID>")
-            .add("CHAPTER_ID_FORMAT", "%d")
-            .add("SURVIVAL_ID", "Mission <SurvivalID>")
-            .add("SURVIVAL_ID_FORMAT", "%d")
-            .add("DIFFICULTY_TITLE", "Level %s")
-            .add("SURVIVAL_DIFF_TITLE", "Waves %s")
-            .add("YES", "Yes")
-            .add("NO", "No")
-            .add("L1_BTN", "L1")
-            .add("R1_BTN", "R1")
-            .add("START_CHAPTER_MSG", "Start this chapter?")
-            .add("START_SURVIVAL_MSG", "Start this mission?")
-            .add("START_CONTINUE_MSG", "Continue?")
-            .add("CHAPTER_HELP", "Pick a chapter")
-            .add("CHAPTER_KEYHELP", "keys")
-            .add("SURVIVAL_HELP", "Pick a mission")
-            .add("SURVIVAL_KEYHELP", "keys")
-            .add("STORY_KEYHELP_TOP", "keys")
-            .add("STORY_KEYHELP_DIFF", "keys")
-            .add("LOCKED_ITEM", "Locked");
-        for (const char* d : {"Easy", "Normal", "Hard", "Violent", "Nightmare"}) {
-            system.add("DIFFICULT", d);
-        }
-        for (const char* d : {"Short", "Long", "Endless"}) {
-            system.add("SURVIVAL_DIFFICULT", d);
-        }
-        for (const char* b : {"New Game", "Continue", "Chapter Select"}) {
-            system.add("STORY_BUTTON", b);
-            system.add("STORY_HELP_UNLOCK", std::string("help ") + b);
-        }
-        for (const char* q : {"Start a new story?", "Overwrite the saved story?", "The story starts over."}) {
-            system.add("STORY_START_DIALOG", q);
-        }
         GameTextBlockWriter stages;
-        for (int i = 0; i < 25; ++i) {
-            stages.add(numbered("CHAPTER_TITLE_%03d", i), numbered("Chapter title %d", i));
-            stages.add(numbered("CHAPTER_INFO_%03d", i), numbered("Chapter info %d", i));
-            stages.add(numbered("SURVIVAL_TITLE_%03d", i), numbered("Mission title %d", i));
+        for (const ScreenWriter::Text& text : writer.texts) {
+            (text.category == 5 ? stages : system).add(text.name, text.text);
         }
         for (const char* language : {"ja", "en"}) {
             files.addGameTexts(language, {system, {}, {}, {}, {}, stages});
@@ -173,9 +77,13 @@ protected:
         ASSERT_TRUE(pollUntilLoaded(flowCatalog));
         ASSERT_TRUE(LoadFlowIndex(&flowIndex, flowCatalog));
     }
-    // Screens, texts and flow index loaded.
+    // Screens, texts and flow index loaded; every pack of the screens is also in the file list, where a
+    // mode task's own catalogue finds it.
     void loadGameMode() {
         loadScreens();
+        for (const auto& [name, pack] : packs) {
+            files.listFile(name, name + ".cat");
+        }
         files.boot();
         loadFlowIndex();
     }

@@ -1,5 +1,6 @@
 #include "Menu/OptionUiCtrl.h"
 
+#include "Common/TextTag.h"
 #include "Game/GameCom.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Scene/Option.h"
@@ -544,6 +545,14 @@ protected:
     }
     std::string cellText(int row, int column) { return keys().cellTexts[row * 3 + column]; }
 };
+
+TEST_F(KeyConfigTest, TheTouchPadIsNamedBackHereWhileTheButtonTagsShowTheLeftStick) {
+    EXPECT_STREQ(keys().padNames.at(15), "KEY_PAD_BACK");
+    EXPECT_STREQ(keys().ps4Names.at(15), "KEY_PS4_TOUCH");
+    EXPECT_STREQ(keys().padNames.at(16), "KEY_PAD_BACK");
+    EXPECT_STREQ(PadGlyphName(15), "KEY_PAD_LEFTSTICK_UP");
+    EXPECT_STREQ(Ps4GlyphName(15), "KEY_PS4_TOUCH");
+}
 
 TEST_F(KeyConfigTest, AKeyHeldElsewhereIsExchangedAfterYesAndNothingChangesAfterNo) {
     for (const bool yes : {false, true}) {

@@ -66,16 +66,7 @@ protected:
     }
 
     // One frame: the pause screen as its task updates it, the common screen, then the elements.
-    void run(int frames = 1) {
-        for (int i = 0; i < frames; ++i) {
-            TestSupport::MouseInput::frame();
-            pause.Update(1.0f);
-            common.Update(1.0f);
-            frame();
-            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
-            row.pressed = row.held = row.repeated = 0;
-        }
-    }
+    void run(int frames = 1) { step(pause, common, frames); }
     void input(std::uint32_t bits) {
         press(bits);
         run();
@@ -161,13 +152,6 @@ TEST_F(PauseUiCtrlTest, APageReturnsToTheGridOnTheEntryThatOpenedIt) {
         run();
     }
     EXPECT_EQ(pause.menuList.GetState(), CPauseMenuList::kActive) << "the grid takes input again";
-    EXPECT_TRUE(pause.IsOpen());
-
-    // The least status page closes by itself: the grid comes back.
-    openGrid();
-    decide(0);
-    run(3);
-    EXPECT_EQ(pause.state, CPauseUiCtrl::kMenu);
     EXPECT_TRUE(pause.IsOpen());
 }
 

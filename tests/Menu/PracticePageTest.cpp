@@ -74,12 +74,15 @@ protected:
 };
 
 TEST_F(PracticePageTest, ValuesWrapOrClampByEntry) {
+    testing::internal::CaptureStdout();
     openPage({3, 20});
+    const std::string log = testing::internal::GetCapturedStdout();
     CPracticePage::CPracticeSettings& s = page().settings;
     ASSERT_EQ(s.enemies.size(), 2u);
     EXPECT_STREQ(s.enemies[0].name, "zk00_zmbman");
     EXPECT_EQ(s.enemies[0].largestCount, 30) << "from the start settings";
     EXPECT_EQ(s.enemies[1].largestCount, 1) << "the table's own without an entry";
+    EXPECT_NE(log.find("no PracticeEnemyMax for bs00_gurnavet"), std::string::npos) << log;
     struct Case {
         std::int32_t entry;
         std::int32_t value;

@@ -1,14 +1,22 @@
 #include "Menu/StoryMenu.h"
 
 #include "Game/GameCom.h"
+#include "Game/Scene/CharacterSelect.h"
+#include "Game/Scene/StoryMode.h"
+#include "Game/Scene/Survival.h"
 #include "Menu/ScreenUiCtrls.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
+#include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Menu/GameModeFixture.h"
+#include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -202,6 +210,211 @@ TEST_F(StoryMenuTest, ReleasingTheCallbacksLeavesTheSharedCursorInert) {
     EXPECT_EQ(StoryItemCursor().owner, nullptr);
     StoryItemCursor().StepUp(); // the do-nothing callback
     EXPECT_EQ(StoryItemCursor().value, 1);
+}
+
+// The story mode task over the built "GameMode" screen: the task loads the screen into its own
+// catalogue, builds and opens it and reports its outcome to its creator; the player uses the pad alone.
+class StoryModeTaskTest : public TestSupport::GameModeFixture {
+protected:
+    void SetUp() override {
+        GameModeFixture::SetUp();
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+    }
+    void releaseScreens() override { parent.destroyChildren(); }
+
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            taskFrame(parent, common);
+        }
+    }
+    template <typename Condition> bool tickUntil(Condition done, int limit = 120) {
+        for (int i = 0; i < limit && !done(); ++i) {
+            tick();
+        }
+        return done();
+    }
+    // Frames, each after a millisecond, until the condition holds: a mode task's screen files load on
+    // the loader's thread meanwhile.
+    template <typename Condition> bool waitUntil(Condition done) {
+        for (int i = 0; i < 4000 && !done(); ++i) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // The task made under the parent (after loadGameMode) and run until its story menu takes input.
+    void start() {
+        story = new TStoryMode(&game);
+        parent.appendChild(story);
+        ASSERT_TRUE(waitUntil([&] { return menu().state == 1; })) << "the story menu never opened";
+        ASSERT_TRUE(story->GetScreen().IsBuilt());
+        tick(8); // the root's "in"
+    }
+    CStoryMenu& menu() { return story->GetScreen().storyMenu; }
+    CChapterList& list() { return story->GetScreen().chapterList; }
+    // The common window's question or message answered with the pad: its first button or the second.
+    void answer(bool first) {
+        ASSERT_NE(common.commonWindow.mode, -1) << "the common window is open";
+        if (common.commonWindow.mode == 1 && common.commonWindow.cursor != (first ? 0 : 1)) {
+            repeat(kRight);
+            tick();
+        }
+        press(kDecide);
+        tick(3);
+    }
+    bool finished() const { return parent.firstChild() == nullptr; }
+    // The chapter list takes input: its root is in and the info window has gone.
+    static bool takesInput(const CChapterList& list, std::int32_t state = CChapterList::kList) {
+        return list.state == state && list.listStep == 1 && IsMenuInfoWindowClosed();
+    }
+    bool listTakesInput() { return takesInput(list()); }
+
+    TestSupport::RecordingTask parent;
+    TStoryMode* story = nullptr;
+};
+
+TEST_F(StoryModeTaskTest, NewGameStartsTheStoryAtTheChosenDifficultyAndTheTaskReportsIt) {
+    loadGameMode();
+    open({1, 3}, "OpenChapterDifficulty%02d");
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(StoryItemCursor().value, CStoryMenu::kNewGame) << "no saved story";
+    press(kDecide);
+    tick();
+    ASSERT_EQ(menu().state, 2) << "the difficulty drop-down";
+    repeat(kDown);
+    tick();
+    press(kDecide);
+    tick();
+    answer(true); // "Start a new story?", Yes preselected
+    ASSERT_TRUE(tickUntil([&] { return !parent.events.empty(); }));
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{9});
+    EXPECT_EQ(game.difficulty, 3) << "2 is locked";
+    EXPECT_EQ(game.GetVar("StoryDifficulty"), 3);
+    EXPECT_EQ(game.StoryStartKind(), 0);
+    EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp01_lv02spt");
+    EXPECT_EQ(game.GetVar("StoryChapter"), -1);
+    EXPECT_EQ(game.gameMode, 1);
+    EXPECT_EQ(game.GetFlag("UseInitialCharacter"), 1);
+    tick();
+    EXPECT_TRUE(finished());
+}
+
+TEST_F(StoryModeTaskTest, ContinueStartsTheSavedChapterAtTheSavedDifficultyAndTheTaskReportsIt) {
+    loadGameMode();
+    game.SetVar("StoryChapter", 5);
+    game.SetVar("SelectingChapterId", 5);
+    game.SetVar("StoryDifficulty", 1);
+    game.SetVar("StoryFlowIndex", 4);
+    game.SetVar("StoryArea", 2);
+    game.SetVar("StoryRestartEvent", 7);
+    game.difficulty = 3; // left by a chapter played from the chapter select
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EQ(StoryItemCursor().value, CStoryMenu::kContinue) << "a saved story";
+    press(kDecide);
+    tick();
+    ASSERT_TRUE(tickUntil([&] { return menu().windowStep == 1; })) << "the Continue window takes input";
+    EXPECT_EQ(text(menu().GetWindow(), 2), "Chapter title 5");
+    press(kDecide); // Yes
+    ASSERT_TRUE(tickUntil([&] { return !parent.events.empty(); }));
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{10});
+    EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp06_lv00spt") << "the saved difficulty's level";
+    EXPECT_EQ(game.difficulty, 1);
+    EXPECT_EQ(game.StoryStartKind(), 1);
+    EXPECT_EQ(game.currentChapter, 5);
+    EXPECT_EQ(game.continueFlowStep, 4);
+    EXPECT_EQ(game.continueArea, 2);
+    EXPECT_EQ(game.continueEvent, 7);
+    EXPECT_EQ(game.continueFlag, 1);
+    tick();
+    EXPECT_TRUE(finished());
+}
+
+TEST_F(StoryModeTaskTest, AChapterFromTheChapterSelectGoesToTheCharacterSelectAndBackOutToTheMenu) {
+    loadGameMode();
+    open({0, 2, 3}, "OpenChapter%02d");
+    open({1, 2}, "OpenChapterDifficulty%02d");
+    game.difficulty = 1;
+    ASSERT_NO_FATAL_FAILURE(start());
+    repeat(kUp); // wraps to Chapter select
+    tick();
+    press(kDecide);
+    ASSERT_TRUE(tickUntil([&] { return listTakesInput(); }));
+    EXPECT_EQ(story->GetScreen().page, 1);
+    EXPECT_EQ(game.gameMode, 5);
+
+    // The second open chapter (id 2) at difficulty 2, started with Yes.
+    repeat(kRight);
+    tick(8);
+    repeat(kR1);
+    tick(8);
+    press(kDecide);
+    ASSERT_TRUE(tickUntil([&] { return list().windowStep == 1; })) << "the start window takes input";
+    press(kDecide);
+    ASSERT_TRUE(tickUntil([&] { return list().state == CChapterList::kClosed; }));
+    EXPECT_STREQ(game.GetFlowScriptName().GetString(), "cp03_lv01spt");
+    EXPECT_EQ(game.currentChapter, 2);
+    EXPECT_EQ(game.difficulty, 2);
+    EXPECT_EQ(game.StoryStartKind(), 2);
+
+    // The character select comes next; without its screen data it ends cancelled, and the chapter
+    // select opens again.
+    TCharacterSelect* select = nullptr;
+    ASSERT_TRUE(tickUntil([&] {
+        for (Xellib::Task* task = story->firstChild(); task != nullptr; task = task->nextSibling()) {
+            select = select != nullptr ? select : dynamic_cast<TCharacterSelect*>(task);
+        }
+        return select != nullptr;
+    }));
+    EXPECT_EQ(select->GetRequest().confirmEvent, 9);
+    EXPECT_EQ(select->GetRequest().cancelEvent, 7);
+    ASSERT_TRUE(tickUntil([&] { return listTakesInput(); }, 300));
+    EXPECT_TRUE(parent.events.empty());
+    EXPECT_EQ(game.gameMode, 5);
+    EXPECT_EQ(list().GetEntryId(list().indexCursor.value), 2) << "on the chapter chosen";
+
+    // Leaving the chapter select and then the story menu ends the task with "back".
+    press(kCancel);
+    ASSERT_TRUE(tickUntil([&] { return story->GetScreen().page == 0 && menu().state == 1; }));
+    EXPECT_EQ(game.gameMode, 1);
+    EXPECT_EQ(StoryItemCursor().value, CStoryMenu::kChapterSelect);
+    tick(8);
+    press(kCancel);
+    ASSERT_TRUE(tickUntil([&] { return !parent.events.empty(); }));
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
+}
+
+TEST_F(StoryModeTaskTest, TheSurvivalTaskStartsTheChosenRunAndLeavesByThePad) {
+    loadGameMode();
+    open({0, 3}, "OpenMission%02d");
+    open({1, 2}, "OpenMissionDifficulty%02d");
+    game.SetVar("SurvivalMissionRecord", 60);
+    game.SetFlag("OpenTutorial15", 1); // seen before
+    game.gameMode = 2;
+    auto* survival = new TSurvival(&game);
+    parent.appendChild(survival);
+    CChapterList& select = survival->GetScreen().chapterList;
+    ASSERT_TRUE(waitUntil([&] { return takesInput(select, CChapterList::kSurvivalEntry); }));
+    ASSERT_TRUE(survival->GetScreen().IsBuilt());
+
+    // The survival run at its second difficulty, started with Yes.
+    repeat(kR1);
+    tick(8);
+    press(kDecide);
+    ASSERT_TRUE(tickUntil([&] { return select.windowStep == 1; }));
+    press(kDecide);
+    ASSERT_TRUE(tickUntil([&] { return select.state == CChapterList::kClosed; }));
+    EXPECT_STREQ(game.GetFlowScriptName().GetString(), "sv51_lv00spt");
+    EXPECT_EQ(game.survivalStartWave, 50);
+    EXPECT_EQ(game.gameMode, 3);
+    EXPECT_EQ(game.StoryStartKind(), 2);
+
+    // The character select without its screen data ends cancelled: the select opens again, and Cancel
+    // ends the task with "back".
+    ASSERT_TRUE(tickUntil([&] { return takesInput(select, CChapterList::kSurvivalEntry); }, 300));
+    EXPECT_TRUE(parent.events.empty());
+    press(kCancel);
+    ASSERT_TRUE(tickUntil([&] { return !parent.events.empty(); }));
+    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
 }
 
 } // namespace

@@ -206,6 +206,9 @@ TEST_F(CommonScreenTest, TheMenuTitleReplaysOnlyForANewNumberOrMinusOne) {
     EXPECT_TRUE(title->IsCurrentAnim("in"));
     EXPECT_EQ(common.menuTitle.state, 0);
     EXPECT_THROW(common.menuTitle.SetTitle(7), std::out_of_range) << "no such picture";
+    // A screen asking for a missing picture: refused with a line, the screen runs on.
+    EXPECT_NO_THROW(common.SetMenuTitle(8, 700));
+    EXPECT_EQ(title->GetPriority(), 700);
 
     for (const auto& [language, model] : std::vector<std::pair<int, const char*>>{
              {0, "Menutitle_ja"}, {4, "Menutitle_ko"}, {5, "menu_title"}, {-1, "menu_title"}}) {

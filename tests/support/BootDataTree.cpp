@@ -11,6 +11,7 @@
 #include "tests/support/PauseScreenWriter.h"
 #include "tests/support/ResultScoreWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/ShopData.h"
 #include "tests/support/TextureImageWriter.h"
 #include "tests/support/UiScriptWriters.h"
 #include "tests/support/UiTouchWriter.h"
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <tuple>
 #include <utility>
 
@@ -89,6 +91,8 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
 // The variables the boot, the save and the scenes read.
 std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
     ScriptVariablePackWriter pack;
+    // The pause screen's status and shop pages (the declarations below take precedence).
+    DeclareStatusVariables(pack);
     pack.region("sys_var")
         .i32("TotalPlayTime", 0)
         .i32("RecordPlayTimeMax", 359999 * 60)
@@ -248,15 +252,27 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     FileList list;
     DataPackWriter documentPack;
 
+    const PauseScreenWriter pause(pauseLeftOut);
+    // The pause menu's texts and every further screen's.
+    std::vector<ScreenWriter::Text> screenTexts = pause.texts;
+    for (const auto& [name, screen] : screens) {
+        screenTexts.insert(screenTexts.end(), screen.texts.begin(), screen.texts.end());
+    }
     for (const char* language : kLanguages) {
         DataPackWriter texts;
-        for (const char* category : kTextCategories) {
+        for (std::size_t index = 0; index < std::size(kTextCategories); ++index) {
+            const char* category = kTextCategories[index];
             GameTextBlockWriter block;
             block.add("SAMPLE", std::string("sample text ") + language);
             if (std::string(category) == "t00_system") {
                 // The common window's buttons and the broken-save message.
                 block.add("OK", "OK").add("YES", "Yes").add("NO", "No");
                 block.add("SAVEDATA_BROKEN", std::string("The save data is damaged. ") + language);
+            }
+            for (const ScreenWriter::Text& text : screenTexts) {
+                if (text.category == static_cast<int>(index)) {
+                    block.add(text.name, text.text);
+                }
             }
             texts.add(category, "bin", block.build());
         }
@@ -278,7 +294,6 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     const CommonScreenWriter common;
-    const PauseScreenWriter pause(pauseLeftOut);
     const auto replacedUi = [this](const char* type) {
         return std::any_of(uiResources.begin(), uiResources.end(),
                            [type](const UiResource& r) { return r.type == type && r.name == "Pause"; });
@@ -297,6 +312,13 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 pack.add("Pause", "bin", pause.script().build());
             }
         }
+        for (const auto& [screenName, screen] : screens) {
+            if (std::string(name) == "ui_scene_script") {
+                pack.add(screenName, "bin", screen.scene().build());
+            } else if (std::string(name) == "ui_script") {
+                pack.add(screenName, "bin", screen.script().build());
+            }
+        }
         for (const UiResource& resource : uiResources) {
             if (resource.type == name) {
                 pack.add(resource.name, "bin", resource.bytes);
@@ -310,7 +332,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
-    for (const auto& [name, items] : pause.imagePacks) {
+    std::map<std::string, std::vector<std::string>> imagePacks = pause.imagePacks;
+    for (const auto& [screenName, screen] : screens) {
+        imagePacks.insert(screen.imagePacks.begin(), screen.imagePacks.end());
+    }
+    for (const auto& [name, items] : imagePacks) {
         DataPackWriter images;
         for (const std::string& item : items) {
             images.add(item, "qmt2", dataTextureImage(1));
@@ -332,6 +358,14 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 title.add(item, "qmt2", dataTextureImage(1));
             }
             writePack(gameData, list, std::string("Title_") + language, title);
+            // The menus' title pictures the common screen shows.
+            DataPackWriter menuTitles;
+            for (int number = 0; number < 16; ++number) {
+                char name[16];
+                std::snprintf(name, sizeof name, "menuTitle_%02d", number);
+                menuTitles.add(name, "qmt2", dataTextureImage(1));
+            }
+            writePack(gameData, list, std::string("Menutitle_") + language, menuTitles);
         }
     }
     if (flowIndex.empty()) {

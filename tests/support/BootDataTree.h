@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ScreenWriter.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -65,6 +67,9 @@ public:
     // Elements ("name:index") left out of the pause screen "Pause" (a damaged screen). A UI resource of
     // the name "Pause" replaces the pause screen's own of its type.
     std::vector<std::string> pauseLeftOut;
+    // Further screens by name: the scene script and animation tables filed under the screen's name, its
+    // image packs and its texts in every language.
+    std::vector<std::pair<std::string, ScreenWriter>> screens;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.

@@ -1,7 +1,9 @@
 #include "tests/support/SampleStageTree.h"
 
 #include "tests/support/FlowCodeWriter.h"
+#include "tests/support/MenuScreenWriters.h"
 #include "tests/support/StageFighters.h"
+#include "tests/support/UnlockTableWriter.h"
 
 #include <cstdio>
 
@@ -13,6 +15,9 @@ namespace {
 constexpr int kSave = 49;
 constexpr int kAppearGroup = 52;
 constexpr int kGetEnemyAllDisappear = 64;
+// The unlock table's key of the menu's unlocks and its kind that opens a main menu entry.
+constexpr int kMenuUnlocks = 1;
+constexpr int kOpenMenu = 3;
 
 } // namespace
 
@@ -36,7 +41,15 @@ std::vector<std::uint8_t> SampleFightCode() {
 StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
+    // A first run's menu opens the story entry.
+    tree.moreDocuments.push_back(
+        {"Unlock", "Table", UnlockTableWriter().entry(kMenuUnlocks, kOpenMenu, {0, 0, 0}).build()});
+    // The chapter a cleared first chapter leads to.
+    tree.moreStoryScripts = {"cp02_lv00spt"};
     tree.boot.commonEffects = HitEffectBlock();
+    tree.boot.screens.emplace_back("MainMenu", MainMenuScreenWriter());
+    tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
+    tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
@@ -47,12 +60,12 @@ StageDataTree SampleStageTree() {
     return tree;
 }
 
-std::string SampleFightScript(int rounds) {
+std::string SampleFightScript(int rounds, int from) {
     static const float kDirections[8][2] = {{0, -1}, {0.7f, -0.7f}, {1, 0},  {0.7f, 0.7f},
                                             {0, 1},  {-0.7f, 0.7f}, {-1, 0}, {-0.7f, -0.7f}};
-    std::string text = "0 -\n";
+    std::string text = std::to_string(from) + " -\n";
     char row[128];
-    for (int round = 0, frame = 1; round < rounds; ++round, frame += kSampleFightRound) {
+    for (int round = 0, frame = from + 1; round < rounds; ++round, frame += kSampleFightRound) {
         const float* d = kDirections[round % 8];
         std::snprintf(row, sizeof row, "%d - %.2f %.2f\n%d -\n%d Pad_R_Left\n%d -\n%d Pad_R_Left\n%d -\n",
                       frame, d[0], d[1], frame + 4, frame + 6, frame + 8, frame + 16, frame + 18);

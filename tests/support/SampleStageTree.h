@@ -23,10 +23,10 @@ StageDataTree SampleStageTree();
 // left.
 std::vector<std::uint8_t> SampleFightCode();
 
-// An input script (InputScript's text) that fights the sample stage from its frame 0: round after round
-// of kSampleFightRound frames, a short push of the left stick towards one of eight directions (she
+// An input script (InputScript's text) that fights the sample stage from the frame given: round after
+// round of kSampleFightRound frames, a short push of the left stick towards one of eight directions (she
 // turns), then the attack button twice (Slash, then Slash2).
 inline constexpr int kSampleFightRound = 50;
-std::string SampleFightScript(int rounds);
+std::string SampleFightScript(int rounds, int from = 0);
 
 } // namespace TestSupport

@@ -13,6 +13,7 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/Event.h"
+#include "Xellib/Source/System/Task.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
@@ -22,6 +23,7 @@
 #include "tests/support/PauseScreenWriter.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
+#include "tests/support/ShopData.h"
 #include "tests/support/TextureImageWriter.h"
 #include "tests/support/UiTouchWriter.h"
 
@@ -150,15 +152,30 @@ protected:
     void screenFile(const std::string& screen, const std::string& file) {
         _screens[screen].scene.files.push_back(file);
     }
-    // The pause screen "Pause" of the shared writer, with its image packs.
-    void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
-        for (const PauseScreenWriter::Element& e : pause.elements) {
-            element("Pause",
-                    {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint});
+    // A screen of a shared writer: its elements, follow-ups, files and image packs (its texts are the
+    // caller's to load).
+    void screen(const std::string& name, const ScreenWriter& writer) {
+        for (const ScreenWriter::Element& e : writer.elements) {
+            element(name, {e.name, e.index, e.joints, e.animations, e.parent, e.parentIndex, e.parentJoint,
+                           e.textured});
         }
-        for (const auto& [pack, items] : pause.imagePacks) {
+        for (const UiSceneScriptWriter::FollowUp& f : writer.followUps) {
+            followUp(name, f.element, f.animation, f.next);
+        }
+        for (const std::string& file : writer.files) {
+            screenFile(name, file);
+        }
+        for (const auto& [pack, items] : writer.imagePacks) {
             imagePack(pack, items);
         }
+    }
+    // The pause screen "Pause" of the shared writer, with its image packs and the variables its status and
+    // shop pages read when it is set up; its files stay unnamed, the kit loads those packs itself.
+    void pauseScreen(const PauseScreenWriter& pause = PauseScreenWriter()) {
+        DeclareStatusVariables(variables);
+        ScreenWriter kit = pause;
+        kit.files.clear();
+        screen("Pause", kit);
     }
     // A data pack of one-image textures under the item names.
     void imagePack(const std::string& pack, const std::vector<std::string>& items) {
@@ -206,6 +223,30 @@ protected:
         for (int i = 0; i < frames; ++i) {
             MouseInput::frame();
             screen.Update(1.0f);
+            frame();
+            Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+            row.pressed = row.held = row.repeated = 0;
+        }
+    }
+    // One frame of a task tree over the screens, as the game runs it: the tasks (a mode task updates its
+    // screen), the screen run after them (the common screen), then the engine; finished tasks reaped and
+    // the buttons let go.
+    void taskFrame(Xellib::Task& root, CUiCtrlBase& after) {
+        MouseInput::frame();
+        root.updateTree();
+        after.Update(1.0f);
+        frame();
+        root.reapTree();
+        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
+        row.pressed = row.held = row.repeated = 0;
+    }
+    // One frame of the screen, then of the screen its task updates after it (the common screen), both
+    // reading this frame's input, then their elements.
+    void step(CUiCtrlBase& screen, CUiCtrlBase& after, int frames = 1) {
+        for (int i = 0; i < frames; ++i) {
+            MouseInput::frame();
+            screen.Update(1.0f);
+            after.Update(1.0f);
             frame();
             Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
             row.pressed = row.held = row.repeated = 0;

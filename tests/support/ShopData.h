@@ -59,4 +59,22 @@ inline void DeclareShopVariables(ScriptVariablePackWriter& pack, std::int32_t it
     pack.region("sys_var").i32("PlayerMoney", 0).i32("MoneyMax", 9999999);
 }
 
+// The status page's variables with the shop's: the eight status ranges ("StatusHpMax" 98,
+// "StatusHpMin" 0, ...), "CharacterCursor" (0) and the nine equipped rings "Chara%dEquipRing%d" (-1).
+inline void DeclareStatusVariables(ScriptVariablePackWriter& pack) {
+    DeclareShopVariables(pack);
+    auto& ranges = pack.region("sys_var");
+    for (const char* status : {"Hp", "WeaponPower", "Defense", "EXCGuage"}) {
+        ranges.f32(std::string("Status") + status + "Max", 98.0f)
+            .f32(std::string("Status") + status + "Min", 0.0f);
+    }
+    pack.region("tmp_var").i32("CharacterCursor", 0);
+    for (int heroine = 0; heroine < 3; ++heroine) {
+        for (int slot = 0; slot < 3; ++slot) {
+            pack.region("play_var")
+                .i32("Chara" + std::to_string(heroine) + "EquipRing" + std::to_string(slot), -1);
+        }
+    }
+}
+
 } // namespace TestSupport

@@ -144,6 +144,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         storyWords.push_back(0);
     }
     index.script("cp01_lv00spt", kStageFile, storyWords);
+    for (const std::string& name : moreStoryScripts) {
+        index.script(name, kStageFile, storyWords);
+    }
     for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
         index.script(name, kStageFile, {1, 0});
     }
@@ -160,6 +163,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                              "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
         const bool own = std::string_view(name) == "cp01_lv00spt" && !storyCode.empty();
         code.block(name, own ? storyCode : stageCode());
+    }
+    for (const std::string& name : moreStoryScripts) {
+        code.block(name, storyCode.empty() ? stageCode() : storyCode);
     }
 
     boot.flowIndex = index.build();

@@ -59,6 +59,8 @@ public:
     std::vector<std::uint8_t> globalBehavior;
     // The code block of "cp01_lv00spt"; empty: the code every script runs (above).
     std::vector<std::uint8_t> storyCode;
+    // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
+    std::vector<std::string> moreStoryScripts;
 
     // Documents and files added to the boot tree after the stage's own (write rebuilds those).
     std::vector<BootDataTree::Document> moreDocuments;

@@ -49,6 +49,9 @@ using EntryTable =
                        ArenaAllocator<std::pair<const std::uint64_t, Entry>>>;
 using RequestQueue = std::deque<QueuedRequest, ArenaAllocator<QueuedRequest>>;
 
+// Requests of every arena not yet served (queued or being loaded).
+std::atomic<std::size_t> g_requestsInFlight{0};
+
 } // namespace
 
 struct Arena::Impl {
@@ -101,6 +104,7 @@ Arena::~Arena() {
     if (_impl->loader.joinable()) {
         _impl->loader.join();
     }
+    g_requestsInFlight.fetch_sub(_impl->queue->size());
     _impl->queue.reset();
     _impl->entries.reset();
     delete _impl;
@@ -168,6 +172,7 @@ std::uint64_t Arena::request(std::string_view name, const Policy& policy) {
             try {
                 _impl->queue->push_back(
                     QueuedRequest{&it->second, ArenaString(path, ArenaAllocator<char>(*this))});
+                g_requestsInFlight.fetch_add(1);
             } catch (...) {
                 entries.erase(it);
                 throw;
@@ -194,6 +199,7 @@ void Arena::release(std::uint64_t id) {
         for (auto it = queue.begin(); it != queue.end(); ++it) {
             if (it->entry == &entry) {
                 queue.erase(it);
+                g_requestsInFlight.fetch_sub(1);
                 break;
             }
         }
@@ -245,6 +251,10 @@ const void* Arena::residentData(std::uint64_t id) const {
     std::lock_guard lock(_impl->mutex);
     const auto found = _impl->entries->find(id);
     return found == _impl->entries->end() ? nullptr : found->second.data;
+}
+
+std::size_t Arena::requestsInFlight() {
+    return g_requestsInFlight.load();
 }
 
 std::size_t Arena::liveBlockCount() const {
@@ -351,6 +361,7 @@ bool Arena::Impl::loadOne(Arena& arena) {
             destroy(object, arena);
         }
         freeData(data);
+        g_requestsInFlight.fetch_sub(1);
         return true;
     }
     if (discard || object == nullptr) {
@@ -361,6 +372,7 @@ bool Arena::Impl::loadOne(Arena& arena) {
     // Without an object nobody can use it: failed, so that whoever waits for it stops waiting.
     entry->state = object != nullptr ? EntryState::Loaded : EntryState::Failed;
     entry->object.exchange(object, std::memory_order_acq_rel);
+    g_requestsInFlight.fetch_sub(1);
     return true;
 }
 

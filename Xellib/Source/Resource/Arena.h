@@ -56,6 +56,9 @@ public:
     std::size_t queuedCount() const;
     const void* residentData(std::uint64_t id) const;
     std::size_t liveBlockCount() const;
+    // Requests of every arena not served yet (queued or loading): a run driven frame by frame waits for
+    // none before its next frame, so each load lands on the same frame every time.
+    static std::size_t requestsInFlight();
 
 private:
     Impl* _impl;

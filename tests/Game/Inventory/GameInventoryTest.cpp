@@ -8,6 +8,7 @@
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/RecordingTask.h"
+#include "tests/support/RingBuffWriter.h"
 #include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
@@ -26,28 +27,10 @@ namespace Store = Platform::Store::Testing;
 using TestSupport::BinaryXmlWriter;
 using TestSupport::ScriptVariablePackWriter;
 
-struct Buff {
-    const char* kind;
-    float value;
-    float shared;
-};
-
-// ("Ring", "Buff"): one ring element per list, each with its buff elements.
-std::vector<std::uint8_t> ringDocument(const std::vector<std::vector<Buff>>& rings) {
-    BinaryXmlWriter doc;
-    const auto top = doc.element(doc.root(), 9);
-    for (const std::vector<Buff>& buffs : rings) {
-        const auto ring = doc.element(top, 0);
-        for (const Buff& buff : buffs) {
-            const auto element = doc.element(ring, 1);
-            doc.hashOf(element, 1, buff.kind).real(element, 2, buff.value).real(element, 3, buff.shared);
-        }
-    }
-    return doc.build();
-}
+using Buff = TestSupport::RingBuffSpec;
 
 void readRings(CRingBuffScript& script, const std::vector<std::vector<Buff>>& rings) {
-    const std::vector<std::uint8_t> document = ringDocument(rings);
+    const std::vector<std::uint8_t> document = TestSupport::RingBuffDocument(rings);
     script.Walk(document.data(), static_cast<std::uint32_t>(document.size()));
 }
 

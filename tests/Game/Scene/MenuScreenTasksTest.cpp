@@ -3,8 +3,6 @@
 #include "Game/Scene/Gallery.h"
 #include "Game/Scene/Reward.h"
 #include "Menu/MainMenuUiCtrl.h"
-#include "Menu/PauseUiCtrl.h"
-#include "Menu/ScreenUiCtrls.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Game/Scene/MenuFixture.h"
 #include "tests/support/UnlockTableWriter.h"
@@ -111,65 +109,12 @@ TEST_F(MenuScreenTasksTest, OverAMainMenuThatWasNeverBuiltTheGalleryReportsAtOnc
     EXPECT_EQ(menu.galleryState, -1);
 }
 
-class EquipTaskTest : public MenuScreenTasksTest {
-protected:
-    void SetUp() override {
-        MenuScreenTasksTest::SetUp();
-        menu.Init();
-        pause.Init();
-        menu.preparationBusy = true;
-        equip = new TEquip(&game, 13);
-        parent.appendChild(equip);
-        frames(8);
-    }
-    // The player leaves the panel with a choice.
-    void choosePreparation(std::int32_t page, std::int32_t cursor) {
-        ASSERT_EQ(menu.subScreen, CMainMenuUiCtrl::kPreparation);
-        menu.preparationPage = page;
-        menu.preparationCursor = cursor;
-        menu.preparationBusy = false;
-    }
+TEST_F(MenuScreenTasksTest, OverAMainMenuThatWasNeverBuiltTheEquipmentModeLeaves) {
     CMainMenuUiCtrl menu;
-    CPauseUiCtrl pause;
-    TEquip* equip = nullptr;
-};
-
-TEST_F(EquipTaskTest, APageOpensAndClosesBackToThePanelWithItsTextsAgain) {
-    choosePreparation(1, 0);
-    frames(6);
-    EXPECT_EQ(pause.status.page, 1);
-    EXPECT_TRUE(pause.status.statusOpen);
-    menu.preparationBusy = true;
-    pause.status.listState = -1;
-    frames(8);
-    EXPECT_EQ(menu.subScreen, CMainMenuUiCtrl::kPreparation);
-    choosePreparation(0, 2);
-    frames(6);
-    EXPECT_EQ(pause.status.page, 14);
-    pause.status.playerStatusState = -1;
-    frames(8);
-    EXPECT_TRUE(parent.events.empty());
-}
-
-TEST_F(EquipTaskTest, CancellingOrAChoiceBeyondTheThreePagesLeaves) {
-    choosePreparation(CMainMenuUiCtrl::kPreparationCancel, 0);
-    std::vector<std::int32_t> seen;
-    for (int i = 0; i < 10 && parent.events.empty(); ++i) {
-        frame();
-        seen.push_back(equip->GetModeState());
-    }
-    EXPECT_EQ(parent.events, std::vector<std::int32_t>{13});
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-    EXPECT_EQ(seen, (std::vector<std::int32_t>{10, 11, 0}));
-    EXPECT_EQ(common.wipe.variant, 0);
-
-    parent.events.clear();
-    menu.preparationBusy = true;
-    equip = new TEquip(&game, 13);
-    parent.appendChild(equip);
-    frames(8);
-    choosePreparation(2, 1);
+    menu.Init();
+    parent.appendChild(new TEquip(&game, 13));
     EXPECT_EQ(untilReport(), 13);
+    EXPECT_EQ(common.wipe.variant, 0);
 }
 
 } // namespace

@@ -338,15 +338,7 @@ protected:
         build();
         pause.Init();
     }
-    void tick() {
-        MouseInput::frame();
-        parent.updateTree();
-        common.Update(1.0f);
-        frame();
-        parent.reapTree();
-        Xellib::UnifiedPadRow& row = Xellib::UnifiedPad::getInstance()->state().rows[0];
-        row.pressed = row.held = row.repeated = 0;
-    }
+    void tick() { taskFrame(parent, common); }
     void run(bool fromPause) {
         parent.appendChild(new TQuest(&game, fromPause ? 10 : 13, fromPause));
         for (int i = 0; i < 12; ++i) {

@@ -9,6 +9,7 @@
 #include "Menu/Result/ResultUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "tests/support/LevelExpTableWriter.h"
+#include "tests/support/MenuScreenWriters.h"
 #include "tests/support/ResultVariables.h"
 #include "tests/support/ScreenKit.h"
 
@@ -32,77 +33,8 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         common.Init();
-        const char* screen = "Result";
-        const auto windowAnims = std::vector{Anim("in", 5), Anim("loop", 20, true), Anim("out", 5)};
-        element(screen, {.name = "ui_result_bg", .joints = {"title_frame", "result"}});
-        element(screen, {.name = "ui_result_chara", .joints = {"player00"}, .animations = {Anim("in", 5)}});
-        element(screen, {.name = "ui_result_wnd", .animations = {Anim("in", 5), Anim("out", 5)}});
-        element(screen, {.name = "ui_result_wnd_killCount",
-                         .joints = {"scbar_base", "scbar_white", "frame_shita", "frame_ue", "sc_bar_end",
-                                    "sc_bar_top"},
-                         .animations = windowAnims});
-        element(screen, {.name = "ui_result_wnd_exp", .animations = windowAnims});
-        element(screen, {.name = "ui_result_pnl_time", .animations = {Anim("effect", 5)}});
-        for (int i = 0; i < 2; ++i) {
-            element(screen, {.name = "ui_result_pnl_score", .index = i, .animations = {Anim("effect", 5)}});
-        }
-        element(screen, {.name = "ui_result_rank",
-                         .joints = {"rank", "rank_eff", "rank_frame", "rank_text"},
-                         .animations = {Anim("in", 5)}});
-        for (int i = 0; i < 2; ++i) {
-            element(screen,
-                    {.name = "ui_result_pnl_exp",
-                     .index = i,
-                     .joints = {"chara_icon", "j_gaugeYellow_end", "j_gaugeWhite_end"},
-                     .animations = {Anim("loop", 20, true), Anim("up", 5), Anim("upLoop", 20, true)}});
-        }
-        for (int i = 0; i < 6; ++i) {
-            element(screen, {.name = "pnl_bonusScore", .index = i, .animations = {Anim("loop", 20, true)}});
-        }
-        for (const char* window : {"ui_result_wnd_killCount", "ui_result_wnd_exp"}) {
-            followUp(screen, window, "in", "loop");
-        }
-        followUp(screen, "ui_result_pnl_exp", "up", "upLoop");
-        element(screen, {.name = "ui_result_levelUp_base",
-                         .joints = {"j1"},
-                         .animations = {Anim("in", 4), Anim("out", 4)}});
-        element(screen, {.name = "ui_result_levelUp_layout_A",
-                         .joints = {"j1"},
-                         .animations = {Anim("loop", 4, true), Anim("hop", 4), Anim("out", 4)},
-                         .parent = "ui_result_levelUp_base",
-                         .parentJoint = "j1"});
-        element(screen, {.name = "ui_result_levelUp_layout_B",
-                         .joints = {"j1"},
-                         .animations = {Anim("in", 4)},
-                         .parent = "ui_result_levelUp_base",
-                         .parentJoint = "j1"});
-        for (int k = 0; k < 3; ++k) {
-            element(screen,
-                    {.name = "ui_result_levelUp_icon",
-                     .index = k,
-                     .joints = {"icon_base"},
-                     .animations = {Anim("onLoop", 4, true), Anim("offLoop", 4, true), Anim("push", 4)}});
-        }
-        for (int k = 0; k < 3; ++k) {
-            element(screen, {.name = "ui_result_levelUp_gauge",
-                             .index = k,
-                             .joints = {"gauge_end"},
-                             .animations = {Anim("countUp", 4)}});
-        }
-        for (const char* file : {"rank_icon", "result_chara", "expchara_Icon", "result_icon"}) {
-            screenFile(screen, file);
-        }
-        std::vector<std::string> ranks;
-        for (const char* letter : rankLetters) {
-            for (const char* kind : {"ui_result_rank_", "ui_result_rank_frame_", "ui_result_rank_text_"}) {
-                ranks.push_back(std::string(kind) + letter);
-            }
-        }
-        imagePack("rank_icon", ranks);
-        imagePack("result_chara",
-                  {"ui_result_character_eko", "ui_result_character_venn", "ui_result_character_oru"});
-        imagePack("expchara_Icon", {"result_charaIcon_00", "result_charaIcon_01", "result_charaIcon_02"});
-        imagePack("result_icon", {"levelUp_icon_00", "levelUp_icon_01", "levelUp_icon_02"});
+        const ResultScreenWriter writer;
+        screen("Result", writer);
         // Statuses 239..241 side by side; the bonus list's bar 242 inside its wheel area 243.
         std::vector<std::array<std::int32_t, 4>> areas(244, {0, 0, 1, 1});
         for (int k = 0; k < 3; ++k) {
@@ -113,33 +45,9 @@ protected:
         touchAreas(areas);
 
         DeclareResultVariables(variables);
-        GameTextBlockWriter& system = systemTexts;
-        system.add("RESULT_MONEY_AND_EXP", "Money")
-            .add("RESULT_MONEY_AND_EXP", "Total")
-            .add("RESULT_MONEY_AND_EXP", "Experience")
-            .add("RESULT_MONEY_AND_EXP", "%d G")
-            .add("RESULT_BONUS_TITLE", "Bonus")
-            .add("RESULT_BONUS_COUNT", "x%d")
-            .add("POINT", " pt")
-            .add("RESULT_SURVIVAL_NOTIMESCORE", "no time score")
-            .add("RESULT_EXPBAR_LEVEL", "Lv %d")
-            .add("RESULT_NEXT_HELP", "What next?")
-            .add("STATUSUP_GAUGE", "%d/%d")
-            .add("STATUSUP_TITLE", "%s reached level %d")
-            .add("STATUSUP_TITLE", "Raise your statuses")
-            .add("STATUSUP_TITLE", "%d points left")
-            .add("STATUS_UP_CHECK", "Keep these statuses?");
-        for (int j = 0; j < 23; ++j) {
-            system.add("RESULT_BONUS", "bonus " + std::to_string(j));
+        for (const ScreenWriter::Text& text : writer.texts) {
+            (text.category == 1 ? nameTexts : systemTexts).add(text.name, text.text);
         }
-        for (const char* caption : {"Time", "Cool", "Violent", "Total"}) {
-            system.add("RESULT_SCORE_LIST", caption);
-        }
-        for (int k = 0; k < 5; ++k) {
-            system.add("RESULT_NEXT_KEYHELP", "keys " + std::to_string(k));
-            system.add("DIFFICULT", "difficulty " + std::to_string(k));
-        }
-        nameTexts.add("PLAYER_NAME", "Eko").add("PLAYER_NAME", "Venn").add("PLAYER_NAME", "Oru");
         for (int c = 0; c < 26; ++c) {
             char name[32];
             std::snprintf(name, sizeof name, "CHAPTER_TITLE_%03d", c);
@@ -234,7 +142,6 @@ protected:
     // The cues started on the result track, in order.
     std::vector<std::string> resultSounds() const { return sounds->audio->cuesOn(kResultTrack); }
 
-    static constexpr const char* rankLetters[5] = {"c", "b", "a", "s", "v"};
     // The texts of categories 0, 1 and 5, loaded by loadResult.
     GameTextBlockWriter systemTexts;
     GameTextBlockWriter nameTexts;

@@ -1,6 +1,6 @@
 #pragma once
-// The shop page on the screen kit: the pause screen's shop elements with short animations, the icon,
-// button and per-language packs, the shop's touch areas, its texts and variables, the price list in the
+// The shop page on the screen kit: the pause screen of the shared writer (its shop elements, icon and
+// per-language packs), the shop's touch areas, its texts and variables, the price list in the
 // system document pack, the common screen, an inventory and the system sounds with purchase voices.
 
 #include "Game/Inventory/GameInventory.h"
@@ -9,7 +9,6 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Resource/XmlReader.h"
-#include "tests/Ui/Action/HudTextures.h"
 #include "tests/support/ScreenKit.h"
 #include "tests/support/ShopData.h"
 #include "tests/support/StoreAchievements.h"
@@ -17,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -45,53 +45,14 @@ protected:
     static constexpr std::array<std::int32_t, 4> kBuyRect = {800, 800, 1000, 850};
     static constexpr std::array<std::int32_t, 4> kLeftRect = {600, 700, 650, 750};
     static constexpr std::array<std::int32_t, 4> kRightRect = {1100, 700, 1150, 750};
+    static constexpr std::int32_t kSlotTop = 600;
 
     void SetUp() override {
         ScreenFixture::SetUp();
         common.Init();
         common.gameCom = &game;
-        for (int b = 0; b < 2; ++b) {
-            element(kScreen, {.name = "ui_pause_shop_menu00",
-                              .index = b,
-                              .joints = {"shop_menu_button_mask", "shop_menu_sakura",
-                                         "shop_menu_button_light", "shop_menu_icon00"},
-                              .animations = {Anim("on", 3)}});
-        }
-        element(kScreen, {.name = "new_shop_wnd",
-                          .joints = {"scbar_frame", "bar", "j_bar_top", "j_bar_under"},
-                          .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3)}});
-        for (int row = 0; row < 7; ++row) {
-            element(kScreen, {.name = "new_shop_pnl",
-                              .index = row,
-                              .joints = {"item_icon"},
-                              .animations = {Anim("on", 2), Anim("onLoop", 20, true), Anim("off", 2),
-                                             Anim("offLoop", 20, true), Anim("out", 2)}});
-        }
-        // Rows draw their icon joint with a texture of its own, so the icon put there shows.
-        packs[kModels].add("new_shop_pnl", "qmd2", UiTest::texturedModelImage({"root", "item_icon"}));
-        packs[kModels].add("new_shop_pnl", "qmt2", dataTextureImage(2));
-        element(kScreen,
-                {.name = "item_buy_wnd",
-                 .joints = {"item_icon"},
-                 .animations = {Anim("in", 3), Anim("loop", 20, true), Anim("out", 3), Anim("buy", 4)}});
-        for (const char* arrow : {"arrow_R", "arrow_L"}) {
-            element(kScreen,
-                    {.name = arrow,
-                     .animations = {Anim("loop", 20, true), Anim("off", 20, true), Anim("click", 2)}});
-        }
-        std::vector<std::string> items;
-        for (int j = 0; j < 7; ++j) {
-            items.push_back("itemIcon_0" + std::to_string(j));
-        }
-        imagePack("pausemenu_icon", items);
-        std::vector<std::string> rings;
-        for (int j = 0; j < 18; ++j) {
-            rings.push_back(GetRingPictureName(j));
-        }
-        imagePack("status_chara", rings);
-        for (const char* pack : {"Pause_ja", "Pause_en"}) {
-            imagePack(pack, {"ui_pause_shop_menu_icon00", "ui_pause_shop_menu_icon01"});
-        }
+        // The pause screen's shop elements come with the shared writer.
+        pauseScreen();
         std::vector<std::array<std::int32_t, 4>> areas(83, {0, 0, 1, 1});
         areas[68] = kButtonRect[0];
         areas[69] = kButtonRect[1];
@@ -105,6 +66,12 @@ protected:
         areas[80] = kRightRect;
         areas[81] = {50, 50, 350, 300};
         areas[82] = {450, 50, 1350, 560};
+        // The status page's three ring slots and their wheel area.
+        for (int slot = 0; slot < 3; ++slot) {
+            areas[static_cast<std::size_t>(64 + slot)] = {1500, kSlotTop + 100 * slot, 1800,
+                                                          kSlotTop + 100 * slot + 80};
+        }
+        areas[67] = {1500, kSlotTop, 1800, kSlotTop + 300};
         touchAreas(areas);
 
         DeclareShopVariables(variables);
@@ -152,30 +119,30 @@ protected:
         loadScreens();
         CXmlReader::SetSystemDocumentPack(catalog.Find(CHashWrap("XmlScript")));
         for (const char* language : {"ja", "en"}) {
-            texts.addGameTexts(language, {systemTexts, nameTexts});
+            texts.addGameTexts(language, {systemTexts, nameTexts, {}, profileTexts});
         }
         texts.boot();
         std::vector<CueSpec> cues;
         for (const char* cue : {"sys_cursor_1", "sys_decision_2", "sys_ng_1", "sys_cancel_1",
-                                "sys_window_open_1", "sys_window_close_1", "sys_purchase"}) {
+                                "sys_window_open_1", "sys_window_close_1", "sys_purchase", "sys_pause"}) {
             cues.push_back({cue, 1});
         }
         const char* heroines[] = {"eko", "venn", "oru"};
+        // Each heroine's ring (16), small (21) and big (22) purchase voices, in the list's order.
+        const std::pair<int, const char*> voices[] = {{16, "_ring"}, {21, "_buy"}, {22, "_bigbuy"}};
         for (const char* heroine : heroines) {
-            for (const char* kind : {"_buy", "_bigbuy"}) {
-                cues.push_back({std::string(heroine) + kind, 100});
+            for (const auto& [kind, suffix] : voices) {
+                cues.push_back({std::string(heroine) + suffix, 100});
             }
         }
         sounds = std::make_unique<ScreenSounds>(game, manager.get(), cues);
-        // Each heroine's small (21) and big (22) purchase voices.
         voiceHeader.assign(4 + 3 * 23 * 4, 0);
-        voiceInfo.assign(4 + 6 * 32, 0);
+        voiceInfo.assign(4 + 9 * 32, 0);
         for (int h = 0; h < 3; ++h) {
-            voiceHeader[static_cast<std::size_t>(4 + (h * 23 + 21) * 4)] = 1;
-            voiceHeader[static_cast<std::size_t>(4 + (h * 23 + 22) * 4)] = 1;
-            for (int k = 0; k < 2; ++k) {
-                const std::string cue = std::string(heroines[h]) + (k == 0 ? "_buy" : "_bigbuy");
-                std::memcpy(voiceInfo.data() + 4 + (h * 2 + k) * 32, cue.data(), cue.size());
+            for (int v = 0; v < 3; ++v) {
+                voiceHeader[static_cast<std::size_t>(4 + (h * 23 + voices[v].first) * 4)] = 1;
+                const std::string cue = std::string(heroines[h]) + voices[v].second;
+                std::memcpy(voiceInfo.data() + 4 + (h * 3 + v) * 32, cue.data(), cue.size());
             }
         }
         sounds->sound.SetVoiceList({voiceHeader.data(), static_cast<std::uint32_t>(voiceHeader.size())},
@@ -232,6 +199,8 @@ protected:
     StoreAchievements store;
     GameTextBlockWriter systemTexts;
     GameTextBlockWriter nameTexts;
+    // Category 3 (the heroines' profiles).
+    GameTextBlockWriter profileTexts;
     TextPackFolder texts;
     std::vector<ShopPrice> itemPrices;
     std::vector<ShopPrice> ringPrices;

@@ -595,8 +595,15 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
         // A root whose tree kept its shape since its sync walk draws from its flattened snapshots,
         // found through the object while the record's serial is on its way.
         prefetch(_drawTree);
-        if (_impl->treeSerial.load(std::memory_order_acquire) == _drawTreeSerial) {
+        // A flat tree may name its own root, or a root it lies under, as an entry to walk the nested
+        // way (a snapshot older than the children, a former root not yet synchronised): that walk
+        // must not take the flat way again.
+        thread_local std::vector<const ComponentBase*> flatDrawing;
+        if (_impl->treeSerial.load(std::memory_order_acquire) == _drawTreeSerial &&
+            std::find(flatDrawing.begin(), flatDrawing.end(), this) == flatDrawing.end()) {
+            flatDrawing.push_back(this);
             drawFlatTree(_drawTree, _drawTreeCount, camera, layer);
+            flatDrawing.pop_back();
             return;
         }
     }

@@ -1,0 +1,437 @@
+// The whole game played by input alone, as a player with a pad plays it: each run is the program's own
+// WinMain in a process of its own, in a fresh game folder holding the sample data set, with an input
+// script played into the XInput stand-in one frame at a time. Between two frames (while the frame
+// driver's workers wait) the run waits for the file loads it asked for, so every load lands on the same
+// frame in every run, and it looks at the game without touching it: the scene in front, the enemies
+// and their deaths, the result's figures. The time source steps one frame per frame.
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/GameCom.h"
+#include "Game/Main/WinMain.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/SaveDataManager.h"
+#include "Game/SaveDataRequests.h"
+#include "Game/Scene/ControlScene.h"
+#include "Game/Scene/GameScene.h"
+#include "Game/Scene/LicenseScene.h"
+#include "Game/Scene/MenuScene.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/TitleScene.h"
+#include "Game/TFirstLoad.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "Platform/Store/Testing.h"
+#include "Platform/Windows/Testing.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Resource/Arena.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
+#include "tests/support/InputScript.h"
+#include "tests/support/SampleStageTree.h"
+#include "tests/support/SaveImageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+namespace Win = Platform::Windows::Testing;
+using TestSupport::InputScript;
+using TestSupport::ScriptedPad;
+
+constexpr std::int64_t kFrameNanoseconds = 16'666'667;
+
+// The unfinished task of the type under the task, depth first; null when none.
+template <typename T> T* findTask(Xellib::Task* task) {
+    if (task == nullptr) {
+        return nullptr;
+    }
+    if (auto* found = dynamic_cast<T*>(task); found != nullptr && task->state() != Xellib::Task::Finished) {
+        return found;
+    }
+    for (Xellib::Task* child = task->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (T* found = findTask<T>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string sceneName(Xellib::Task* scene) {
+    if (dynamic_cast<TLicenseScene*>(scene) != nullptr) {
+        return "notice";
+    }
+    if (dynamic_cast<TTitleScene*>(scene) != nullptr) {
+        return "title";
+    }
+    if (dynamic_cast<TMenuScene*>(scene) != nullptr) {
+        return "menu";
+    }
+    if (dynamic_cast<TGameScene*>(scene) != nullptr) {
+        return "stage";
+    }
+    if (dynamic_cast<TResultScene*>(scene) != nullptr) {
+        return "result";
+    }
+    return "other";
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// What one run saw, written by the run's process as "key value..." lines and read back by the test.
+struct RunReport {
+    int status = -1;
+    std::vector<std::string> scenes;
+    int frames = 0;
+    int enemiesSeen = 0;
+    int enemiesDead = 0;
+    int maxLive = 0;
+    std::map<std::string, int> figures;
+    std::vector<std::string> notes;
+    std::string log;
+    std::vector<std::uint8_t> save;
+    std::string raw;
+};
+
+// Watches the game from the main loop's sleep between two frames, and plays the script.
+class RunWatch {
+public:
+    explicit RunWatch(const std::string& script) : _pad(InputScript::parse(script)) {}
+
+    void pass() {
+        settle();
+        look();
+        _pad.applyToXInput();
+        ++_frames;
+        _clock += kFrameNanoseconds;
+    }
+    std::int64_t now() const { return _clock; }
+
+    void write(const std::filesystem::path& path, int status) const {
+        std::ofstream out(path);
+        out << "status " << status << "\n";
+        out << "frames " << _frames << "\n";
+        for (const std::string& scene : _scenes) {
+            out << "scene " << scene << "\n";
+        }
+        int dead = 0;
+        for (const auto& [pawn, died] : _enemies) {
+            dead += died ? 1 : 0;
+        }
+        out << "enemies " << _enemies.size() << " " << dead << " " << _maxLive << "\n";
+        for (const std::string& note : _notes) {
+            out << "note " << note << "\n";
+        }
+        for (const auto& [name, value] : _figures) {
+            out << "figure " << name << " " << value << "\n";
+        }
+    }
+
+private:
+    // Loads and save-file work asked for land before the next frame, so they land on the same frame in
+    // every run.
+    static void settle() {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < limit) {
+            if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::printf("[play] loads still at work after 20 s\n");
+        std::fflush(stdout);
+    }
+
+    void look() {
+        TFirstLoad* loader = findTask<TFirstLoad>(Xellib::rootTask());
+        TControlScene* controller = loader != nullptr ? loader->GetControlScene() : nullptr;
+        if (controller == nullptr) {
+            return;
+        }
+        for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
+            if (scene->state() == Xellib::Task::Finished) {
+                continue;
+            }
+            const std::string name = sceneName(scene);
+            if (_scenes.empty() || _scenes.back() != name) {
+                _scenes.push_back(name);
+                std::printf("[play] frame %d: %s\n", _frames, name.c_str());
+                std::fflush(stdout);
+                enter(name, loader->GetGameCom());
+            }
+            // The figures as the result screen shows them.
+            if (auto* result = dynamic_cast<TResultScene*>(scene)) {
+                const CResultRecord& record = result->GetRecord();
+                _figures["time"] = static_cast<int>(record.playTime);
+                _figures["score"] = record.totalScore;
+                _figures["rank"] = record.rank;
+                _figures["money"] = record.moneyEarned;
+                _figures["exp"] = record.players[0].expAfter;
+            }
+            break;
+        }
+        if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
+            const std::vector<TPawn*> live = enemies->LivePawns(-1);
+            _maxLive = std::max(_maxLive, static_cast<int>(live.size()));
+            for (TPawn* pawn : live) {
+                if (_enemies.count(pawn) == 0) {
+                    _enemies[pawn] = false;
+                    pawn->Bind("Dead", [this, pawn](void*) {
+                        _enemies[pawn] = true;
+                        return false;
+                    });
+                }
+            }
+        }
+    }
+
+    // What the game holds as a scene comes up: the story's progress at each menu, the chapter each
+    // stage plays.
+    void enter(const std::string& scene, CGameCom& game) {
+        if (scene == "menu") {
+            bool cleared = false;
+            for (std::int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+                cleared = cleared || game.HasChapterRank(0, difficulty);
+            }
+            _notes.push_back("menu " + std::to_string(game.GetVar("StoryChapter")) + " " +
+                             (cleared ? "cleared" : "open"));
+        } else if (scene == "stage") {
+            _notes.push_back(std::string("stage ") + game.GetFlowScriptName().GetString());
+        }
+    }
+
+    ScriptedPad _pad;
+    std::vector<std::string> _notes;
+    int _frames = 0;
+    std::int64_t _clock = 1'000'000'000;
+    std::vector<std::string> _scenes;
+    std::map<TPawn*, bool> _enemies;
+    int _maxLive = 0;
+    std::map<std::string, int> _figures;
+};
+
+// The game in its own process in the folder, with the script; the report, the program's output and the
+// save file come back.
+RunReport playInProcess(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int status = 99;
+        try {
+            std::filesystem::current_path(folder);
+            const int out = open("log.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+                _exit(98);
+            }
+            RunWatch watch(script);
+            Win::setPerformanceCounterSource([&watch] { return watch.now(); });
+            Win::setSleepHook([&watch](DWORD ms) {
+                // The main loop's sleep between two frames; the frame's own pacing sleeps under a timer
+                // period and is skipped, as the time source is.
+                if (ms == 1 && Win::activeTimerPeriods() == 0) {
+                    watch.pass();
+                }
+            });
+            Win::setMaxFrames(maxFrames);
+            // The refusals the game's code logs are the run's to show.
+            Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+            status = WinMain(nullptr, nullptr, nullptr, 0);
+            watch.write("report.txt", status);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "play-through run: %s\n", error.what());
+            status = 97;
+        }
+        std::fflush(nullptr);
+        std::exit(status);
+    }
+    RunReport report;
+    int waited = 0;
+    if (child < 0 || waitpid(child, &waited, 0) != child) {
+        return report;
+    }
+    report.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+    report.log = readFile(folder / "log.txt");
+    report.raw = readFile(folder / "report.txt");
+    const std::string save = readFile(folder / "savedata" / "SAVEDATA");
+    report.save.assign(save.begin(), save.end());
+    std::istringstream lines(report.raw);
+    std::string key;
+    while (lines >> key) {
+        if (key == "scene") {
+            std::string name;
+            lines >> name;
+            report.scenes.push_back(name);
+        } else if (key == "frames") {
+            lines >> report.frames;
+        } else if (key == "enemies") {
+            lines >> report.enemiesSeen >> report.enemiesDead >> report.maxLive;
+        } else if (key == "note") {
+            std::string rest;
+            std::getline(lines, rest);
+            report.notes.push_back(rest.substr(rest.find_first_not_of(' ')));
+        } else if (key == "figure") {
+            std::string name;
+            int value = 0;
+            lines >> name >> value;
+            report.figures[name] = value;
+        } else {
+            std::string rest;
+            std::getline(lines, rest);
+        }
+    }
+    return report;
+}
+
+// A run's fresh game folder with the sample data set.
+struct GameFolder {
+    GameFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sabrelune-play-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            std::abort();
+        }
+        root = pattern;
+        TestSupport::SampleStageTree().write(root);
+    }
+    ~GameFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    std::filesystem::path root;
+};
+
+// Presses of a button: down for two frames every `every` frames from `from` until `to`.
+std::string taps(const char* button, int from, int to, int every) {
+    std::string text;
+    for (int frame = from; frame < to; frame += every) {
+        text += std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
+    }
+    return text;
+}
+
+// One push of a button for two frames at the frame.
+std::string push(const char* button, int frame) {
+    return std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
+}
+
+// Frames of the story road as the sample data plays it, every load landing on its frame: the player
+// taps through the notices, the title, the main menu's story entry and the new game until play has
+// begun, then fights the zombies with combos; the run ends in order at the frame limit.
+constexpr int kFightFrom = 1500;
+constexpr int kFightRounds = 24;
+constexpr int kRunLimit = kFightFrom + kFightRounds * TestSupport::kSampleFightRound + 60;
+
+std::string storyScript() {
+    return "0 -\n" + taps("Pad_R_Down", 10, kFightFrom - 30, 30) +
+           TestSupport::SampleFightScript(kFightRounds, kFightFrom);
+}
+
+// The program's output lines without the error log's clock ("hhh:mm:ss : ").
+std::vector<std::string> logLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t clock = line.find(" : ");
+        if (clock == 9 && line[3] == ':' && line[6] == ':') {
+            line.erase(0, clock + 3);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool endedInOrder(const RunReport& run) {
+    return run.status == 0 && run.log.find("[MemoryInfo]") != std::string::npos &&
+           run.log.find("Cnt:0]  [Cpu Size:0x00000000Cnt:0]  [Gpu Size:0x00000000Cnt:0]") !=
+               std::string::npos &&
+           run.log.find("ERROR: AddressSanitizer") == std::string::npos &&
+           run.log.find("runtime error:") == std::string::npos;
+}
+
+// From a fresh folder, input alone: the notices and the title answer the decide button, the main
+// menu's story entry (opened by the first run's unlock) and the new game lead into the first chapter,
+// where the flow places the thirty zombies and the heroine's combos bring them down.
+TEST(PlayThrough, InputAloneTakesAFreshGameFromTheBootIntoTheFirstChaptersFight) {
+    GameFolder folder;
+    GameFolder again;
+    const RunReport run = playInProcess(folder.root, storyScript(), kRunLimit);
+    const RunReport second = playInProcess(again.root, storyScript(), kRunLimit);
+    EXPECT_TRUE(endedInOrder(run)) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+    // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
+    // and their save files are the same.
+    EXPECT_EQ(run.raw, second.raw);
+    EXPECT_EQ(logLines(run.log), logLines(second.log));
+    EXPECT_TRUE(run.save == second.save);
+    EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "stage cp01_lv00spt"}));
+    EXPECT_EQ(run.enemiesSeen, TestSupport::kSampleEnemyCount);
+    EXPECT_EQ(run.maxLive, TestSupport::kSampleEnemyCount);
+    EXPECT_GT(run.enemiesDead, 0) << "the combos bring zombies down";
+}
+
+// Damaged or missing sample files, each in a run of its own played by the same script: the code that
+// owns the file refuses it with its own line, and the run goes on or stops in order, never crashing.
+TEST(PlayThrough, DamagedSampleFilesAreRefusedAndTheRunEndsInOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> damage;
+        const char* refusal;
+    };
+    const auto cut = [](const std::filesystem::path& file) {
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) * 2 / 3);
+    };
+    const Case cases[] = {
+        {"the zombie's data pack cut short: its action data lost",
+         [&](const std::filesystem::path& root) { cut(root / "GameData/Chara/zk00_zmbman_data.cat"); },
+         "holds no action package"},
+        {"the stage's placement pack missing",
+         [](const std::filesystem::path& root) {
+             std::filesystem::remove(root / "GameData/Stage/stage01.cat");
+         },
+         "the flow script cannot be set up"},
+        {"a save whose checksum is wrong",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_directories(root / "savedata");
+             const std::vector<std::uint8_t> image =
+                 TestSupport::SaveImageWriter().recordWord(0, 1, 500).forceChecksum(1).build();
+             std::ofstream(root / "savedata/SAVEDATA", std::ios::binary)
+                 .write(reinterpret_cast<const char*>(image.data()),
+                        static_cast<std::streamsize>(image.size()));
+         },
+         "the save was refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameFolder folder;
+        c.damage(folder.root);
+        // Into the stage and a little of it: the damage shows by then.
+        const RunReport run = playInProcess(folder.root, storyScript(), kFightFrom + 200);
+        EXPECT_TRUE(endedInOrder(run)) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+        EXPECT_NE(run.log.find(c.refusal), std::string::npos);
+        EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}))
+            << "the game goes on";
+        // A save file left behind is whole: the broken one was answered and replaced by a new game's.
+        std::vector<std::uint8_t> save = run.save;
+        EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
+    }
+}
+
+} // namespace
