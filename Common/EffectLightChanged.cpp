@@ -8,10 +8,10 @@ namespace {
 
 std::atomic<bool> g_lightChanged{false};
 
-void resetForTesting() {
+void resetEffectLightChangedForTesting() {
     g_lightChanged.store(false);
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetEffectLightChanged(&resetEffectLightChangedForTesting);
 
 } // namespace
 

@@ -10,7 +10,7 @@ GameServices g_services;
 void clearServices() {
     g_services = GameServices{};
 }
-const Xellib::SingletonResetRegistration g_reset(&clearServices);
+const Xellib::SingletonResetRegistration g_resetGameServices(&clearServices);
 
 } // namespace
 

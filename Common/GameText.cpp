@@ -46,7 +46,7 @@ using DemoTexts = std::unordered_map<std::uint32_t, const char*, HashValueHasher
 std::unordered_map<std::uint32_t, Categories, HashValueHasher> g_gameTexts;
 std::unordered_map<std::uint32_t, DemoTexts, HashValueHasher> g_demoTexts;
 
-const Xellib::SingletonResetRegistration g_reset(&ReleaseAllTextsForTesting);
+const Xellib::SingletonResetRegistration g_resetGameText(&ReleaseAllTextsForTesting);
 
 // A NUL-terminated text starts at offset inside the span.
 bool holdsText(const DataPack::Span& span, std::int64_t offset) {

@@ -25,13 +25,13 @@ std::array<CQK7*, 5> allSets() {
 }
 
 // The sets outlive every test case: each case starts from the sets as the program starts.
-void resetForTesting() {
+void resetShaderPatcherForTesting() {
     for (CQK7* set : allSets()) {
         set->setInUse(false);
         set->setDitherFlag(1);
     }
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetShaderPatcher(&resetShaderPatcherForTesting);
 
 constexpr std::uint32_t code(const char (&text)[5]) {
     return Xellib::shaderCode(text);

@@ -15,7 +15,7 @@ constexpr std::uint32_t kEntryTag = 0;
 constexpr std::uint32_t kGroupTag = 1;
 constexpr std::uint32_t kNameKey = 4;
 
-float asFloat(std::uint32_t bits) {
+float settingsFloat(std::uint32_t bits) {
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -100,10 +100,10 @@ CStartSettingsReader::Group& CStartSettingsReader::ObtainGroup(const CHashWrap& 
 
 CStartSettingsReader::Color CStartSettingsReader::ReadColor(const CHashWrap& name) {
     const Group& group = GetGroup(name);
-    return {asFloat(hashTableAt(group.secondNumbers, CHashWrap("R"))),
-            asFloat(hashTableAt(group.secondNumbers, CHashWrap("G"))),
-            asFloat(hashTableAt(group.secondNumbers, CHashWrap("B"))),
-            asFloat(hashTableAt(group.secondNumbers, CHashWrap("A")))};
+    return {settingsFloat(hashTableAt(group.secondNumbers, CHashWrap("R"))),
+            settingsFloat(hashTableAt(group.secondNumbers, CHashWrap("G"))),
+            settingsFloat(hashTableAt(group.secondNumbers, CHashWrap("B"))),
+            settingsFloat(hashTableAt(group.secondNumbers, CHashWrap("A")))};
 }
 
 CStartSettingsReader::ModelPhysics CStartSettingsReader::GetModelPhysics() {

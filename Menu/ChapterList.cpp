@@ -32,7 +32,7 @@ constexpr std::int32_t kWheelArea = 45;
 constexpr std::int32_t kYesArea = 57;
 constexpr std::int32_t kNoArea = 58;
 
-bool isStoryMode(std::int32_t mode) {
+bool chapterIsStoryMode(std::int32_t mode) {
     return mode == 1 || mode == 5;
 }
 template <std::size_t N> void copyText(std::array<char, N>& out, const char* text) {
@@ -497,7 +497,7 @@ void CChapterList::Update() {
             if (state == kClosed || state == kClosing) {
                 return;
             }
-            if (indexCursor.value > 0 && !isStoryMode(openMode)) {
+            if (indexCursor.value > 0 && !chapterIsStoryMode(openMode)) {
                 leaveSurvivalEntry();
             }
         }

@@ -25,7 +25,7 @@ constexpr std::uint32_t kTriangle = 1u << 5;
 constexpr std::uint32_t kSquare = 1u << 6;
 constexpr std::uint32_t kDecide = 1u << 7;
 constexpr std::int32_t kFirstArea = 188;
-constexpr std::int32_t kWheelArea = 197;
+constexpr std::int32_t kCharaWheelArea = 197;
 constexpr std::int32_t kFocusCount = 9;
 constexpr std::int32_t kDecideVoice = 1;
 
@@ -468,7 +468,7 @@ bool CCharaSelectMenu::openEquipList(std::int32_t kind) {
 
 // The nine focus areas and the wheel area, scaled to the window as it is this frame.
 CUiHitArea CCharaSelectMenu::focusAreas() {
-    return CUiHitArea(kFirstArea, kFirstArea + kStart, kWheelArea);
+    return CUiHitArea(kFirstArea, kFirstArea + kStart, kCharaWheelArea);
 }
 
 bool CCharaSelectMenu::moveFocus(const CUiHitArea& hits) {

@@ -39,17 +39,17 @@ const std::array<std::uint8_t, 93> CaptureKeyTable = {{
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
+constexpr std::uint32_t kConfigUp = 1u << 0;
 constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kDown = 1u << 2;
+constexpr std::uint32_t kConfigDown = 1u << 2;
 constexpr std::uint32_t kLeft = 1u << 3;
-constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kDecide = 1u << 7;
+constexpr std::uint32_t kConfigCancel = 1u << 4;
+constexpr std::uint32_t kConfigDecide = 1u << 7;
 
 constexpr std::int32_t kFirstPanelArea = 244;
 constexpr std::int32_t kLastPanelArea = 279;
 constexpr std::int32_t kScrollArea = 280;
-constexpr std::int32_t kWheelArea = 281;
+constexpr std::int32_t kConfigWheelArea = 281;
 constexpr std::int32_t kLastFirstAction = CKeyConfigMenu::kActions - CKeyConfigMenu::kRows;
 constexpr float kTrack = 681.0f;
 constexpr std::int32_t kPadCodes = kPadGlyphCodes;
@@ -361,11 +361,11 @@ void CKeyConfigMenu::Update() {
 
 void CKeyConfigMenu::HandleInput() {
     const Xellib::Pad pad(0);
-    const CUiHitArea cells(kFirstPanelArea, kLastPanelArea, kWheelArea);
+    const CUiHitArea cells(kFirstPanelArea, kLastPanelArea, kConfigWheelArea);
     const std::int32_t actionBefore = firstAction + cursorRow;
     const std::int32_t columnBefore = cursorColumn;
     const std::int32_t clicked = cells.GetClickedArea();
-    if ((pad.pressed & kDecide) != 0 || clicked != 0) {
+    if ((pad.pressed & kConfigDecide) != 0 || clicked != 0) {
         if (clicked != 0) {
             cursorColumn = (clicked - kFirstPanelArea) / kRows;
             cursorRow = (clicked - kFirstPanelArea) % kRows;
@@ -377,16 +377,16 @@ void CKeyConfigMenu::HandleInput() {
             capture.Start(action, cursorColumn);
             state = 3;
         }
-    } else if ((pad.pressed & kCancel) != 0 || (mouseClicks() & Xellib::kMouseRight) != 0) {
+    } else if ((pad.pressed & kConfigCancel) != 0 || (mouseClicks() & Xellib::kMouseRight) != 0) {
         PlayMenuSe("sys_cancel_1");
         state = 4;
-    } else if ((pad.repeated & kUp) != 0 || cells.IsWheelUp()) {
+    } else if ((pad.repeated & kConfigUp) != 0 || cells.IsWheelUp()) {
         if (cursorRow > 0) {
             --cursorRow;
         } else {
             --firstAction;
         }
-    } else if ((pad.repeated & kDown) != 0 || cells.IsWheelDown()) {
+    } else if ((pad.repeated & kConfigDown) != 0 || cells.IsWheelDown()) {
         if (cursorRow < kRows - 1) {
             ++cursorRow;
         } else {

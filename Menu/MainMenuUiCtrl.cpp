@@ -21,12 +21,12 @@
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kDecide = 1u << 7;
-constexpr std::int32_t kFirstArea = 2;
+constexpr std::uint32_t kMenuUp = 1u << 0;
+constexpr std::uint32_t kMenuDown = 1u << 2;
+constexpr std::uint32_t kMenuDecide = 1u << 7;
+constexpr std::int32_t kMenuFirstArea = 2;
 constexpr std::int32_t kLastArea = 17;
-constexpr std::int32_t kWheelArea = 20;
+constexpr std::int32_t kMenuWheelArea = 20;
 
 constexpr const char* kSakura[] = {"ui_mainmenu_sakura2500", "ui_mainmenu_sakura1680",
                                    "ui_mainmenu_sakura1250", "ui_mainmenu_sakura1000"};
@@ -270,10 +270,10 @@ void CMainMenuUiCtrl::UpdateMenuList() {
 
 void CMainMenuUiCtrl::HandleMenuInput() {
     const Xellib::Pad pad(0);
-    const CUiHitArea hits(kFirstArea, kLastArea, kWheelArea);
+    const CUiHitArea hits(kMenuFirstArea, kLastArea, kMenuWheelArea);
     const std::int32_t before = menuList.cursor;
     std::int32_t& cursor = menuList.cursor;
-    if ((pad.pressed & kDecide) != 0 || hits.IsClicked()) {
+    if ((pad.pressed & kMenuDecide) != 0 || hits.IsClicked()) {
         if (cursor == kQuitEntry) {
             QuitGame();
             PlayMenuSe("sys_decision_2");
@@ -284,17 +284,17 @@ void CMainMenuUiCtrl::HandleMenuInput() {
         } else {
             PlayMenuSe("sys_ng_1");
         }
-    } else if ((pad.repeated & kUp) != 0 || hits.IsWheelUp()) {
+    } else if ((pad.repeated & kMenuUp) != 0 || hits.IsWheelUp()) {
         // Locked entries are passed over; quit is always open, so this ends.
         do {
             cursor = cursor == 0 ? kQuitEntry : cursor - 1;
         } while (!IsEntryOpen(cursor));
-    } else if ((pad.repeated & kDown) != 0 || hits.IsWheelDown()) {
+    } else if ((pad.repeated & kMenuDown) != 0 || hits.IsWheelDown()) {
         do {
             cursor = cursor == kQuitEntry ? 0 : cursor + 1;
         } while (!IsEntryOpen(cursor));
     } else if (const std::int32_t area = hits.GetMovedArea(); area != 0) {
-        std::int32_t entry = (area - kFirstArea) / 2;
+        std::int32_t entry = (area - kMenuFirstArea) / 2;
         if (entry < 0) {
             entry = kQuitEntry;
         } else if (entry > kQuitEntry) {

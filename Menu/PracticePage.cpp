@@ -52,7 +52,7 @@ constexpr std::int32_t kFirstDecrease = 95;
 constexpr std::int32_t kFirstIncrease = 103;
 constexpr std::int32_t kFirstRow = 111;
 constexpr std::int32_t kStartArea = 119;
-constexpr std::int32_t kWheelArea = 120;
+constexpr std::int32_t kPracticeWheelArea = 120;
 
 // The int under the enemy's name of a start-settings entry. Settings without the entry or the enemy
 // are refused with a log line and the fallback is used, so the practice still starts.
@@ -240,7 +240,7 @@ void CPracticePage::close(std::int32_t outcome) {
 
 void CPracticePage::HandleListInput() {
     const Xellib::Pad pad(0);
-    const CUiHitArea hits(kFirstDecrease, kStartArea, kWheelArea);
+    const CUiHitArea hits(kFirstDecrease, kStartArea, kPracticeWheelArea);
     if ((pad.pressed & MenuPad::kDecide) != 0) {
         PlayMenuSe("sys_decision_2");
         state = 2;
@@ -302,7 +302,7 @@ void CPracticePage::answerMove(std::int32_t before, std::int32_t previous, std::
 
 void CPracticePage::HandleStartInput() {
     const Xellib::Pad pad(0);
-    const CUiHitArea hits(kFirstDecrease, kStartArea, kWheelArea);
+    const CUiHitArea hits(kFirstDecrease, kStartArea, kPracticeWheelArea);
     if ((pad.pressed & MenuPad::kDecide) != 0 || hits.IsClicked()) {
         if (settings.GetEnemy() == nullptr) {
             PlayMenuSe("sys_ng_1"); // nothing to fight

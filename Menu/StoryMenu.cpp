@@ -49,10 +49,10 @@ CValueCursor makeItemCursor() {
 
 CValueCursor g_itemCursor = makeItemCursor();
 
-void resetForTesting() {
+void resetStoryMenuForTesting() {
     g_itemCursor = makeItemCursor();
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetStoryMenu(&resetStoryMenuForTesting);
 
 // The common window's answer: 1 Yes or OK, 2 No or cancel, -1 closed otherwise, 0 while it waits.
 // Without a common screen nothing is asked, so the answer is Yes.

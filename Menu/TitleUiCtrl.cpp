@@ -44,11 +44,11 @@ constexpr std::array<std::pair<const char*, const char*>, 4> kTitleTextures = {
 
 std::atomic<CTitleUiCtrl*> g_instance{nullptr};
 
-void resetForTesting() {
+void resetTitleUiCtrlForTesting() {
     g_instance = nullptr;
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetTitleUiCtrl(&resetTitleUiCtrlForTesting);
 
 bool padPressed(std::uint32_t mask) {
     return (Xellib::Pad(0).pressed & mask) != 0;

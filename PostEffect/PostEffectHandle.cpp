@@ -20,10 +20,10 @@ CPostEffectHandle& DemoPostEffectHandle() {
 }
 
 namespace {
-void resetForTesting() {
+void resetPostEffectHandleForTesting() {
     // Out of any list a test left it in, then back to the constructed values.
     g_demoPostEffectHandle.LeaveAllLists();
     CopyPostEffectHandle(g_demoPostEffectHandle, CPostEffectHandle{});
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetPostEffectHandle(&resetPostEffectHandleForTesting);
 } // namespace

@@ -18,10 +18,10 @@ using Xellib::Vector4;
 
 Vector4 g_lastLightDirection{0.0f, 0.0f, 0.0f, 1.0f};
 
-void resetForTesting() {
+void resetTDirectionalLightForTesting() {
     g_lastLightDirection = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetTDirectionalLight(&resetTDirectionalLightForTesting);
 
 const std::uint32_t kLightDirection = Xellib::hashName("LightDirection");
 

@@ -708,7 +708,7 @@ const InitializeDesc& startupDesc() {
 }
 
 namespace {
-void resetForTesting() {
+void resetYebisForTesting() {
     finalize();
     State& s = state();
     s.cpuHeap.init(nullptr, 0);
@@ -722,7 +722,7 @@ void resetForTesting() {
     g_allocator.heap = nullptr;
     PPFX::Testing::reset();
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetYebis(&resetYebisForTesting);
 } // namespace
 
 } // namespace Yebis

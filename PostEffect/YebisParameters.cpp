@@ -400,9 +400,9 @@ void setParameterFloat(std::uint32_t kitName, float value) {
 
 namespace Yebis {
 namespace {
-void resetForTesting() {
+void resetYebisParametersForTesting() {
     g_block = ParameterBlock{};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetYebisParameters(&resetYebisParametersForTesting);
 } // namespace
 } // namespace Yebis

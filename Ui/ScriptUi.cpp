@@ -30,18 +30,18 @@ enum ValueKind : std::int32_t {
     kIntText = 5,
     kFloatText = 6,
 };
-enum Action : std::int32_t { kShow = 0, kJointTransform = 1, kJointParam = 2, kPlay = 4 };
+enum ScriptAction : std::int32_t { kShow = 0, kJointTransform = 1, kJointParam = 2, kPlay = 4 };
 
 const std::uint32_t kAlways = Xellib::hashName("Always");
 const std::uint32_t kOneShot = Xellib::hashName("OneShot");
 
 // The pad triggers the menu scripts name too: (name, bit, repeat).
-struct PadTrigger {
+struct ScriptPadTrigger {
     std::uint32_t hash;
     std::int8_t bit;
     bool repeat;
 };
-const PadTrigger kPadTriggers[] = {
+const ScriptPadTrigger kScriptPadTriggers[] = {
     {Xellib::hashName("TrgPadDecide"), 7, false},   {Xellib::hashName("TrgPadCancel"), 4, false},
     {Xellib::hashName("TrgPadTrianlge"), 5, false}, {Xellib::hashName("TrgPadSquare"), 6, false},
     {Xellib::hashName("RepPadUp"), 0, true},        {Xellib::hashName("RepPadRight"), 1, true},
@@ -343,7 +343,7 @@ void CScriptUi::CollectBehaviors(const char* screen) {
         if (at == _triggers.size()) {
             Trigger added{trigger,
                           static_cast<std::uint8_t>(trigger == kAlways || trigger == kOneShot ? 1 : 0)};
-            for (const PadTrigger& pad : kPadTriggers) {
+            for (const ScriptPadTrigger& pad : kScriptPadTriggers) {
                 if (pad.hash == trigger) {
                     added.padBit = pad.bit;
                     added.repeat = pad.repeat;

@@ -12,10 +12,10 @@ namespace {
 
 std::atomic<CFileCatalog*> g_uiResourceCatalog{nullptr};
 
-void resetForTesting() {
+void resetUiResourcesForTesting() {
     g_uiResourceCatalog.store(nullptr);
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetUiResources(&resetUiResourcesForTesting);
 
 } // namespace
 

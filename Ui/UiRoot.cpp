@@ -12,10 +12,10 @@ namespace {
 
 C2DGameObject* g_uiRoot = nullptr;
 
-void resetForTesting() {
+void resetUiRootForTesting() {
     g_uiRoot = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetUiRoot(&resetUiRootForTesting);
 
 // Non-elements first; elements by descending priority. Equal keys keep their order in the stable sort.
 bool drawnBefore(const XelEngine::Component::ComponentBase* a, const XelEngine::Component::ComponentBase* b) {

@@ -5,6 +5,7 @@ cd "$(dirname "$0")/.."
 bash tools/deps.sh
 bash tools/check.sh
 jobs="$(nproc)"
-cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_SANITIZE=ON -DSABRELUNE_BENCH=OFF
+# CI builds cold: its folders compile in batches even where ccache is installed.
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_SANITIZE=ON -DSABRELUNE_BENCH=OFF ${CI:+-DSABRELUNE_UNITY=ON}
 cmake --build build-test -j "$jobs"
 ctest --test-dir build-test --output-on-failure -j "$jobs"

@@ -7,11 +7,11 @@ namespace {
 float g_shakeTime = 0.0f;
 float g_shakeAmplitude = 0.0f;
 
-void resetForTesting() {
+void resetCameraShakeForTesting() {
     g_shakeTime = 0.0f;
     g_shakeAmplitude = 0.0f;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetCameraShake(&resetCameraShakeForTesting);
 
 } // namespace
 

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kZoomPi = std::numbers::pi_v<float>;
 
 // 0 to 1 along a half sine: slow at both ends.
 float ease(float progress) {
-    return std::sin(progress * kPi - kPi / 2.0f) * 0.5f + 0.5f;
+    return std::sin(progress * kZoomPi - kZoomPi / 2.0f) * 0.5f + 0.5f;
 }
 
 // A phase of length seconds; one of 0 or less ends after 1/60 s.

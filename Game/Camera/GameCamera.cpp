@@ -13,10 +13,10 @@ namespace {
 
 CGameCamera* g_currentGameCamera = nullptr;
 
-void resetForTesting() {
+void resetGameCameraForTesting() {
     g_currentGameCamera = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetGameCamera(&resetGameCameraForTesting);
 
 } // namespace
 

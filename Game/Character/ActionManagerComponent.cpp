@@ -26,7 +26,7 @@ const CSelecterScript* g_selecterScript = nullptr;
 void resetSelecterScript() {
     g_selecterScript = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetSelecterScript);
+const Xellib::SingletonResetRegistration g_resetActionManagerComponent(&resetSelecterScript);
 
 // Ground and air columns of the priority set: move cancel, step, step run, parry run, attack cancel.
 constexpr std::int32_t kGroundPriorities[] = {3, 8, 9, 18, 7};

@@ -10,11 +10,11 @@ namespace {
 
 std::atomic<CCoolFinishScript*> g_coolFinish{nullptr};
 
-void resetForTesting() {
+void resetCoolFinishScriptForTesting() {
     g_coolFinish = nullptr;
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetCoolFinishScript(&resetCoolFinishScriptForTesting);
 
 } // namespace
 

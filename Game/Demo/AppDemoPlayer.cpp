@@ -13,10 +13,10 @@ namespace {
 
 std::string g_currentDemoName;
 
-void resetForTesting() {
+void resetAppDemoPlayerForTesting() {
     g_currentDemoName.clear();
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetAppDemoPlayer(&resetAppDemoPlayerForTesting);
 
 } // namespace
 

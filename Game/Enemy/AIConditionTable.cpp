@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
+constexpr float kConditionDegrees = 0.017453292f;
 
 bool between(std::int64_t value, std::int32_t low, std::int32_t high) {
     return low <= value && value <= high;
@@ -86,8 +86,8 @@ void CAIComponent::buildConditionTable() {
             if (_target == nullptr) {
                 return false;
             }
-            return AngleInRange(YawTowards(OwnPosition(), targetPosition), OwnYaw(), float(a) * kDegrees,
-                                float(b) * kDegrees);
+            return AngleInRange(YawTowards(OwnPosition(), targetPosition), OwnYaw(),
+                                float(a) * kConditionDegrees, float(b) * kConditionDegrees);
         }));
     add(12, withAB([this](std::int32_t a, std::int32_t b) {
             if (_target == nullptr) {
@@ -101,7 +101,7 @@ void CAIComponent::buildConditionTable() {
             const float flat = std::sqrt(dx * dx + dz * dz);
             float elevation = length > 0.0f ? std::acos(std::min(flat / length, 1.0f)) : 0.0f;
             elevation = std::isnan(elevation) ? 0.0f : elevation;
-            return float(a) * kDegrees <= elevation && elevation <= float(b) * kDegrees;
+            return float(a) * kConditionDegrees <= elevation && elevation <= float(b) * kConditionDegrees;
         }));
     add(13, withAB([this](std::int32_t a, std::int32_t b) {
             if (_target == nullptr) {
@@ -134,7 +134,7 @@ void CAIComponent::buildConditionTable() {
                 return false;
             }
             return AngleInRange(YawTowards(OwnPosition(), camera->getEyePosition()), OwnYaw(),
-                                float(a) * kDegrees, float(b) * kDegrees);
+                                float(a) * kConditionDegrees, float(b) * kConditionDegrees);
         }));
     add(27,
         withA([this](std::int32_t a) { return a >= 1 && a <= 5 && (breakFlags & (1u << (a - 1))) == 0; }));

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kDegrees = 0.017453292f;
+constexpr float kMovementDegrees = 0.017453292f;
 
 // The hub of the pawn's owner on which the scene's pawns answer "RunSelecter"; null without one.
 IEvent* ownerHub(TPawn* pawn) {
@@ -205,7 +205,7 @@ void CAIComponent::MoveAroundTarget(std::int32_t kind, float speed) {
     if (kind == 3) {
         moveYaw = YawTowards(targetPosition, own);
     } else {
-        const float angle = (kind == 1 ? 1.0f : -1.0f) * kDegrees;
+        const float angle = (kind == 1 ? 1.0f : -1.0f) * kMovementDegrees;
         const float ox = own.x - targetPosition.x;
         const float oz = own.z - targetPosition.z;
         // Turned about the vertical axis the way yaws turn: +z towards +x.
@@ -225,7 +225,7 @@ void CAIComponent::TurnToTarget(float degreesPerFrame) {
     }
     targetYaw = YawTowards(OwnPosition(), targetPosition);
     turning = 1;
-    turnSpeed = degreesPerFrame * kDegrees;
+    turnSpeed = degreesPerFrame * kMovementDegrees;
 }
 
 void CAIComponent::Jump() {

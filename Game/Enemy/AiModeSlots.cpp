@@ -40,5 +40,5 @@ bool SwitchAIMode(std::int32_t& aiMode, std::int32_t to) {
 }
 
 namespace {
-const Xellib::SingletonResetRegistration g_reset(&ResetAiModeSlots);
+const Xellib::SingletonResetRegistration g_resetAiModeSlots(&ResetAiModeSlots);
 } // namespace

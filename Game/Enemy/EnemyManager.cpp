@@ -27,7 +27,7 @@ CEnemyManager* g_current = nullptr;
 void resetCurrent() {
     g_current = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetCurrent);
+const Xellib::SingletonResetRegistration g_resetEnemyManager(&resetCurrent);
 
 constexpr float kPi = 3.14159274f;
 constexpr std::int32_t kOffCameraAppear = 15;

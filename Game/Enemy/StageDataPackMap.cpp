@@ -9,7 +9,7 @@ StageDataPackMap* g_stageDataPackMap = nullptr;
 void resetStageDataPackMap() {
     g_stageDataPackMap = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetStageDataPackMap);
+const Xellib::SingletonResetRegistration g_resetStageDataPackMap(&resetStageDataPackMap);
 
 } // namespace
 

@@ -53,10 +53,10 @@ float shapeExtent(const XelEngine::Component::CollisionShape& shape) {
 
 bool g_gridMissingReported = false;
 
-void resetForTesting() {
+void resetDamageVolumeForTesting() {
     g_gridMissingReported = false;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetDamageVolume(&resetDamageVolumeForTesting);
 
 // Start settings without the grid's group would end the collision pass at the first hit: the effect
 // plays ungated instead, and the fault is reported once.

@@ -85,5 +85,5 @@ CPawnScript* GetItemPawnScript(std::size_t slot) {
 }
 
 namespace {
-const Xellib::SingletonResetRegistration g_reset(&ReleaseItemPawnScripts);
+const Xellib::SingletonResetRegistration g_resetEquipSlots(&ReleaseItemPawnScripts);
 } // namespace

@@ -15,7 +15,7 @@ using XelEngine::Component::ComponentBase;
 using XelEngine::Component::HitList;
 using Xellib::Vector4;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kTeleportPi = std::numbers::pi_v<float>;
 constexpr float kWallGap = 0.01f;
 constexpr float kLandingDepth = 100.0f;
 
@@ -114,7 +114,7 @@ void ClampTeleportPath(const Vector4& start, const Vector4& end, Vector4& out, f
         }
         if (inside) {
             out = Vector4{start.x - dx, start.y + dy, start.z - dz, 1.0f};
-            angle += kPi;
+            angle += kTeleportPi;
             break;
         }
     }
@@ -140,8 +140,8 @@ void TeleportComponent(const TeleportRequest& request, ComponentBase* target) {
     if (request.focus != 0) {
         const float yaw = std::atan2(request.basePosition.x - p.x, request.basePosition.z - p.z);
         float y = yaw + request.focusYawOffset + a;
-        const float shifted = y + std::copysign(kPi, y);
-        y -= 2.0f * kPi * std::trunc(shifted / (2.0f * kPi));
+        const float shifted = y + std::copysign(kTeleportPi, y);
+        y -= 2.0f * kTeleportPi * std::trunc(shifted / (2.0f * kTeleportPi));
         Vector4 rotation = target->getLocalRotation();
         rotation.y = y;
         target->setLocalRotation(rotation);

@@ -46,11 +46,11 @@ namespace {
 CDewBloodSetting g_dewBloodSetting;
 CStickerBloodSetting g_stickerBloodSetting;
 
-void resetForTesting() {
+void resetBloodSettingsForTesting() {
     g_dewBloodSetting = CDewBloodSetting{};
     g_stickerBloodSetting = CStickerBloodSetting{};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetBloodSettings(&resetBloodSettingsForTesting);
 } // namespace
 
 CDewBloodSetting& DewBloodSetting() {

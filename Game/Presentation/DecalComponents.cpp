@@ -26,10 +26,10 @@ constexpr int kDecalSamplers = 4;
 
 CDecalRendererComponent* g_bloodDecalRenderer = nullptr;
 
-void resetForTesting() {
+void resetDecalComponentsForTesting() {
     g_bloodDecalRenderer = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetDecalComponents(&resetDecalComponentsForTesting);
 
 Xellib::Texture* targetTexture(const Xellib::ColorTarget* target) {
     return target != nullptr ? const_cast<Xellib::ColorTarget*>(target)->getTexture() : nullptr;

@@ -76,11 +76,11 @@ std::string ApplyEffectNameVariants(const std::string& name, std::int32_t compon
 }
 
 namespace {
-void resetForTesting() {
+void resetEffectNameVariantsForTesting() {
     g_bloodColor = 0;
     g_screenBlood = kRed;
     g_decalBlood = kRed;
     g_skinBlood = kRed;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetEffectNameVariants(&resetEffectNameVariantsForTesting);
 } // namespace

@@ -28,7 +28,7 @@ void forget() {
     g_textures.pack = nullptr;
     g_textures.bloodDecals = {};
 }
-const Xellib::SingletonResetRegistration g_reset(&forget);
+const Xellib::SingletonResetRegistration g_resetEffectTextures(&forget);
 
 const Xellib::Texture* lookUp(const DataPack::Head& pack, CHashWrap name) {
     // The standard library's own message for a missing key, as every table of the game reports it.

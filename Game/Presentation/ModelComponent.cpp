@@ -43,7 +43,7 @@ void resetHooks() {
     g_engineDraw = nullptr;
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetHooks);
+const Xellib::SingletonResetRegistration g_resetModelComponent(&resetHooks);
 
 const std::uint32_t kVertexColorMask = Xellib::hashName("VertexColorMask");
 const std::uint32_t kColorScale = Xellib::hashName("ColorScale");

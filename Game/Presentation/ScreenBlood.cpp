@@ -33,11 +33,11 @@ const CHashWrap kStickerNormals[4] = {"blood_screen00_nml", "blood_screen01_nml"
 float g_dewCounter = 0.0f;
 float g_stickerCounter = 0.0f;
 
-void resetForTesting() {
+void resetScreenBloodForTesting() {
     g_dewCounter = 0.0f;
     g_stickerCounter = 0.0f;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetScreenBlood(&resetScreenBloodForTesting);
 
 void setRange(RandRange& range, float minimum, float maximum) {
     range.minimum = minimum;

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x20000000; // 512 MiB
+constexpr std::uint64_t kCharacterSelectSceneArenaBytes = 0x20000000; // 512 MiB
 constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
 constexpr float kRefreshSeconds = 0.1f;
 constexpr float kDragTurnFactor = 0.1f;
@@ -106,7 +106,7 @@ Xellib::Matrix44 TCharacterSelectScene::PlacementMatrix(std::int32_t k) const {
 }
 
 std::int32_t TCharacterSelectScene::first() {
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kCharacterSelectSceneArenaBytes);
     TLoad* load = CreateLoadTask(this, 0);
     std::int32_t k = 0;
     for (std::size_t slot = 0; slot < _slots.size(); ++slot) {

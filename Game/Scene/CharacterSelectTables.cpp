@@ -18,8 +18,8 @@ const std::string& PreviewCharacterName(std::size_t character) {
 }
 
 namespace {
-void resetForTesting() {
+void resetCharacterSelectTablesForTesting() {
     g_openCharacters = OpenCharacterRecord{};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetCharacterSelectTables(&resetCharacterSelectTablesForTesting);
 } // namespace

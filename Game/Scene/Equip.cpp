@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x4000000; // 64 MiB
+constexpr std::uint64_t kEquipArenaBytes = 0x4000000; // 64 MiB
 
 } // namespace
 
@@ -15,7 +15,7 @@ TEquip::~TEquip() {
 }
 
 std::int32_t TEquip::first() {
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kEquipArenaBytes);
     _equip.Init();
     PostStep(1);
     return Idle;

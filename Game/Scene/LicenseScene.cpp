@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
-constexpr std::uint32_t kPadButtons = (1u << 25) - 1;   // buttons 0 to 24
+constexpr std::uint64_t kLicenseSceneArenaBytes = 0x8000000; // 128 MiB
+constexpr std::uint32_t kPadButtons = (1u << 25) - 1;        // buttons 0 to 24
 constexpr std::uint32_t kLeftOrRightClick = 0x3;
 
 float frameStep() {
@@ -32,7 +32,7 @@ TLicenseScene::TLicenseScene(CGameCom* game, std::int32_t returnEvent)
 TLicenseScene::~TLicenseScene() = default;
 
 std::int32_t TLicenseScene::first() {
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kLicenseSceneArenaBytes);
     _title.Init();
     CreateLoadTask(this, 0)->AddCacheResource(&_catalog);
     _movie = false;

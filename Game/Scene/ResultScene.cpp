@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
+constexpr std::uint64_t kResultSceneArenaBytes = 0x8000000; // 128 MiB
 constexpr std::int32_t kLastChapter = 24;
 constexpr std::int32_t kMaxLevelIndex = 98;
 constexpr std::int32_t kResultTrigger = 0;
@@ -61,7 +61,7 @@ std::int32_t TResultScene::first() {
     // The level table and the time scores, read when the scene starts rather than when the controller
     // makes it.
     _record.Init(GetGameCom());
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kResultSceneArenaBytes);
     PostEventAfter(this, 0.0f, 4);
     if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
         common->questClear.checking = 0;

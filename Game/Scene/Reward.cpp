@@ -13,7 +13,7 @@ constexpr std::int32_t kGalleryKind = 8;
 constexpr std::int32_t kClearTimeGallery = 30;
 constexpr std::int32_t kNoGallery = 50;
 
-const char* textOrEmpty(const char* text) {
+const char* rewardTextOrEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
@@ -59,7 +59,7 @@ std::string TReward::clearTimeNotice(const CUnlockEntry& unlock) const {
         const std::int32_t seconds = game.GetVar(FormatVariableName("DLCUnlockClearTime%02d", chapter).text);
         const FormatArgument parts[] = {seconds / 3600, seconds / 60 % 60, seconds % 60};
         char time[kTimeSize];
-        FormatText(time, kTimeSize, textOrEmpty(GetGameText(0, "TIME_FORMAT", 0)), parts, 3);
+        FormatText(time, kTimeSize, rewardTextOrEmpty(GetGameText(0, "TIME_FORMAT", 0)), parts, 3);
         times[i] = time;
     }
     for (std::size_t i = 0; i < chapters; ++i) {
@@ -69,7 +69,7 @@ std::string TReward::clearTimeNotice(const CUnlockEntry& unlock) const {
         arguments.push_back(chinese ? number : time);
     }
     char notice[kNoticeSize];
-    const char* format = textOrEmpty(GetGameText(0, "OPEN_INFO_DLC_GALLARY", chapters == 2 ? 1 : 0));
+    const char* format = rewardTextOrEmpty(GetGameText(0, "OPEN_INFO_DLC_GALLARY", chapters == 2 ? 1 : 0));
     FormatText(notice, kNoticeSize, format, arguments.data(), static_cast<int>(arguments.size()));
     return notice;
 }
@@ -90,7 +90,7 @@ void TReward::CollectNotices() {
             } else if (gallery && value >= kClearTimeGallery) {
                 clearTimes.push_back(clearTimeNotice(unlock));
             } else if (const char* name = noticeName(unlock.kind)) {
-                _notices.emplace_back(textOrEmpty(GetGameText(0, name, 0)));
+                _notices.emplace_back(rewardTextOrEmpty(GetGameText(0, name, 0)));
             }
         }
         previousKind = unlock.kind;
@@ -100,7 +100,7 @@ void TReward::CollectNotices() {
     CGameCom& game = *Game();
     if (game.GetFlag("InfoOpenOru") == 0 && game.GetFlag("OpenCharacter02") != 0) {
         game.SetFlag("InfoOpenOru", 1);
-        _notices.emplace_back(textOrEmpty(GetGameText(0, "OPEN_INFO_ORU", 0)));
+        _notices.emplace_back(rewardTextOrEmpty(GetGameText(0, "OPEN_INFO_ORU", 0)));
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x2000000; // 32 MiB
+constexpr std::uint64_t kSurvivalArenaBytes = 0x2000000; // 32 MiB
 constexpr std::int32_t kTutorialClosed = 5;
 
 } // namespace
@@ -17,7 +17,7 @@ TSurvival::~TSurvival() {
 }
 
 std::int32_t TSurvival::first() {
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kSurvivalArenaBytes);
     _screen.Init();
     PostStep(1);
     return Idle;

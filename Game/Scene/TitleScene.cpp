@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::uint64_t kCatalogArenaBytes = 0x8000000; // 128 MiB
+constexpr std::uint64_t kTitleSceneArenaBytes = 0x8000000; // 128 MiB
 constexpr float kFadeSeconds = 0.3f;
 
 } // namespace
@@ -28,7 +28,7 @@ TTitleScene::TTitleScene(CGameCom* game, std::int32_t returnEvent)
 TTitleScene::~TTitleScene() = default;
 
 std::int32_t TTitleScene::first() {
-    _catalog.Initialize(kCatalogArenaBytes);
+    _catalog.Initialize(kTitleSceneArenaBytes);
     _title.Init();
     CreateLoadTask(this, 1)->AddCacheResource(&_catalog);
     return Idle;

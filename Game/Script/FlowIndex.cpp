@@ -17,7 +17,7 @@ CFlowIndex* g_flowIndex = nullptr;
 void resetFlowIndex() {
     g_flowIndex = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetFlowIndex);
+const Xellib::SingletonResetRegistration g_resetFlowIndex(&resetFlowIndex);
 
 } // namespace
 

@@ -27,7 +27,7 @@ FlowCommandContext g_context;
 void resetContext() {
     g_context = FlowCommandContext{};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetContext);
+const Xellib::SingletonResetRegistration g_resetFlowSet(&resetContext);
 
 constexpr std::int32_t kNoDistance = 2147483647;
 

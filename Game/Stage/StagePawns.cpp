@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr std::int32_t kPractice = 4;
+constexpr float kStagePi = 3.14159265358979f;
+constexpr std::int32_t kStagePractice = 4;
 constexpr std::int32_t kPracticeSituation = 3;
 constexpr float kPracticeGameOverDelay = 5.0f;
 
@@ -101,7 +101,7 @@ void SetUpPlayerPawn(const CGameActionSetting& setting, TPawn* pawn, CPawnScript
     pawn->Send("StartNeutral", nullptr);
     startAIControl(pawn);
     sendAIScript(pawn, game->GetAIDataName(slot.characterName.GetString()));
-    if (game->gameMode != kPractice) {
+    if (game->gameMode != kStagePractice) {
         if (setting.eventPack != nullptr) {
             if (const CStartPointEvent* start = setting.eventPack->GetStartPoint()) {
                 pawn->SetTrans(start->GetPosition());
@@ -133,12 +133,12 @@ void SetUpPracticeEnemy(const CGameActionSetting& setting, TPawn* pawn) {
     const float x = 2.0f * static_cast<float>(second % 1000) * 0.001f - 1.0f;
     const float z = 2.0f * static_cast<float>(first % 1000) * 0.001f - 1.0f;
     pawn->SetTrans(Xellib::Vector4{x, 0.1f, z, 1.0f});
-    pawn->SetRotateY(kPi);
+    pawn->SetRotateY(kStagePi);
     pawn->Send("ClearGroupe", nullptr);
     sendGroup(pawn, "NewGroupe", "Enemy");
     sendGroup(pawn, "NewAttackGroupe", "Player");
     pawn->Send("EndStickToSpeed", nullptr);
-    if (game->gameMode == kPractice) {
+    if (game->gameMode == kStagePractice) {
         if (game->practice.enemyIdle != 1) {
             startAIControl(pawn);
         }
@@ -160,7 +160,7 @@ void SetUpPracticeEnemy(const CGameActionSetting& setting, TPawn* pawn) {
 
 TPawn* TGameAction::SpawnPawn() {
     TPawn* pawn = _pawnManager->SpawnChildPawn();
-    if (_gameMode != kPractice) {
+    if (_gameMode != kStagePractice) {
         CGameCom* game = _setting.game;
         pawn->Bind("StartStun", [game](void*) {
             const std::int32_t count = game->GetVar("RecordBreakAttack");
@@ -176,7 +176,7 @@ TPawn* TGameAction::SpawnPawn() {
 TPawn* TGameAction::setUpPlayer(CPawnScript* script, CPlayerSlot& slot, const float* practicePosition) {
     TPawn* pawn = _pawnManager->SpawnChildPawn();
     pawn->SetController(_playerController);
-    SetUpPlayerPawn(_setting, pawn, script, slot, _gameMode == kPractice ? practicePosition : nullptr);
+    SetUpPlayerPawn(_setting, pawn, script, slot, _gameMode == kStagePractice ? practicePosition : nullptr);
     _playerController->AddPlayer(pawn);
     return pawn;
 }
@@ -187,7 +187,7 @@ void TGameAction::bindGameOver() {
             return false;
         }
         _gameOverHandled = 1;
-        if (_gameMode == kPractice) {
+        if (_gameMode == kStagePractice) {
             if (_playerController != nullptr) {
                 _playerController->RestoreCamera();
             }

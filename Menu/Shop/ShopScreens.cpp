@@ -46,7 +46,7 @@ CShopTable& table() {
     return *GetShopEnvironment().table;
 }
 
-CGameCom& game() {
+CGameCom& shopGame() {
     return *GetShopEnvironment().game;
 }
 
@@ -121,12 +121,12 @@ Xellib::DataTexture* GetShopIcon(std::int32_t kind, std::int32_t entry) {
 }
 
 std::int32_t GetShopMaxCount(std::int32_t kind, std::int32_t entry) {
-    return kind == 0 ? std::max(game().GetItemNumMax(entry), 0) : CShopTable::kRingMax;
+    return kind == 0 ? std::max(shopGame().GetItemNumMax(entry), 0) : CShopTable::kRingMax;
 }
 
 std::int32_t GetShopOwnedCount(std::int32_t kind, std::int32_t entry) {
     // A damaged count shows and buys within what may be owned.
-    const std::int32_t owned = kind == 0 ? game().GetItemNum(entry) : GetShopRingNum(game(), entry);
+    const std::int32_t owned = kind == 0 ? shopGame().GetItemNum(entry) : GetShopRingNum(shopGame(), entry);
     return std::clamp(owned, 0, GetShopMaxCount(kind, entry));
 }
 

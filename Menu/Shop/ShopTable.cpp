@@ -86,7 +86,7 @@ ShopEnvironment& environment() {
 
 const char* kOpenPatterns[2] = {"OpenShopItem%02d", "OpenShopRing%02d"};
 
-[[noreturn]] void throwSubscript() {
+[[noreturn]] void throwShopSubscript() {
     throw std::out_of_range("invalid vector<T> subscript");
 }
 
@@ -159,11 +159,11 @@ CShopRecord& CShopTable::GetRecord(std::int32_t kind, std::int32_t entry) {
 
 const CShopRecord& CShopTable::GetRecord(std::int32_t kind, std::int32_t entry) const {
     if (kind < 0 || kind > 1) {
-        throwSubscript();
+        throwShopSubscript();
     }
     const std::vector<CShopRecord>& list = *lists[static_cast<std::size_t>(kind)];
     if (entry < 0 || static_cast<std::size_t>(entry) >= list.size()) {
-        throwSubscript();
+        throwShopSubscript();
     }
     return list[static_cast<std::size_t>(entry)];
 }

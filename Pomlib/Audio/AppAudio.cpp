@@ -29,7 +29,7 @@ std::atomic<TAppAudio*> g_appAudio{nullptr};
 std::mutex g_hooksMutex;
 EngineAudioHooks g_hooks;
 
-const Xellib::SingletonResetRegistration g_reset(&ResetForTesting);
+const Xellib::SingletonResetRegistration g_resetAppAudio(&ResetForTesting);
 
 EngineAudioHooks hooks() {
     std::lock_guard lock(g_hooksMutex);

@@ -25,7 +25,7 @@ void resetHooks() {
     std::lock_guard lock(g_hooksMutex);
     g_hooks = {};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetHooks);
+const Xellib::SingletonResetRegistration g_resetMoviePlayer(&resetHooks);
 
 // The VSync value a movie overrides, put back when it ends.
 std::atomic<std::int32_t> g_savedVSync{1};

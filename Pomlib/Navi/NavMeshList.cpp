@@ -15,7 +15,7 @@ CNavMeshList* g_stageNavMeshList = nullptr;
 void resetStageNavMeshList() {
     g_stageNavMeshList = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetStageNavMeshList);
+const Xellib::SingletonResetRegistration g_resetNavMeshList(&resetStageNavMeshList);
 
 NavPoint loadPoint(const std::uint8_t* p) {
     return {Xellib::loadF32(p), Xellib::loadF32(p + 4), Xellib::loadF32(p + 8)};

@@ -44,10 +44,10 @@ void setBrightnessLevel(int level) {
 
 namespace XelEngine {
 namespace {
-void resetForTesting() {
+void resetBrightnessTintForTesting() {
     g_brightnessTint = BrightnessTint{};
     g_drawnTint = BrightnessTint{};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetBrightnessTint(&resetBrightnessTintForTesting);
 } // namespace
 } // namespace XelEngine

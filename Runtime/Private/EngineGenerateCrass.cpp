@@ -26,7 +26,7 @@ void clearGenerators() {
     effectPlayGenerator = nullptr;
 }
 
-const Xellib::SingletonResetRegistration g_reset(&clearGenerators);
+const Xellib::SingletonResetRegistration g_resetEngineGenerateCrass(&clearGenerators);
 
 // The shared pattern: the engine must exist, the component is set up once and goes with its parent.
 template <typename T> T* finishComponent(T* component) {

@@ -12,12 +12,12 @@ namespace {
 
 std::atomic<float> g_sharedColour[3] = {1.0f, 1.0f, 1.0f};
 
-void resetForTesting() {
+void resetTShaderConstantForTesting() {
     for (std::atomic<float>& channel : g_sharedColour) {
         channel.store(1.0f);
     }
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetTShaderConstant(&resetTShaderConstantForTesting);
 
 } // namespace
 

@@ -38,11 +38,11 @@ PostEffectHooks hooks() {
     return g_hooks;
 }
 
-void resetForTesting() {
+void resetTXelEngineForTesting() {
     std::lock_guard lock(g_hooksLock);
     g_hooks = {};
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetTXelEngine(&resetTXelEngineForTesting);
 
 void* newCpu(std::uint32_t size) {
     return Xellib::CpuMemAlign(16, size, kMemoryFile, "CMemory::newCpu", 140);

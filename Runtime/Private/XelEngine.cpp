@@ -21,7 +21,7 @@ namespace {
 std::atomic<ComponentManager*> g_useManager{nullptr};
 std::atomic<EngineMemory*> g_engineMemory{nullptr};
 
-constexpr const char* kPath = "Runtime\\Private\\XelEngine";
+constexpr const char* kEnginePath = "Runtime\\Private\\XelEngine";
 
 // What initialize made; kept until exit (a test reset destroys it).
 struct StartedEngine {
@@ -31,7 +31,7 @@ struct StartedEngine {
 };
 StartedEngine g_started;
 
-void resetForTesting() {
+void resetXelEngineForTesting() {
     std::lock_guard lock(g_started.lock);
     for (const std::unique_ptr<ComponentManager>& manager : g_started.managers) {
         ComponentManager* expected = manager.get();
@@ -45,14 +45,14 @@ void resetForTesting() {
     g_started.managers.clear();
     g_started.memories.clear();
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetXelEngine(&resetXelEngineForTesting);
 
 } // namespace
 
 ComponentManager* getComponentManager() {
     ComponentManager* manager = g_useManager.load(std::memory_order_acquire);
     if (manager == nullptr) {
-        assertReport("useManager", kPath, 115);
+        assertReport("useManager", kEnginePath, 115);
     }
     return manager;
 }
@@ -67,7 +67,7 @@ void setComponentManager(ComponentManager* manager) {
 
 EngineMemory* getEngineMemory() {
     if (g_useManager.load(std::memory_order_acquire) == nullptr) {
-        assertReport("useManager", kPath, 121);
+        assertReport("useManager", kEnginePath, 121);
     }
     return g_engineMemory.load(std::memory_order_acquire);
 }

@@ -28,10 +28,10 @@ namespace {
 
 CActUiCtrl* g_actUiCtrl = nullptr;
 
-void resetForTesting() {
+void resetActUiCtrlForTesting() {
     g_actUiCtrl = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetActUiCtrl(&resetActUiCtrlForTesting);
 
 constexpr std::int32_t kBasePriority = 600;
 constexpr std::int32_t kWidgetPriority = 1100;

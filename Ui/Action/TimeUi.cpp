@@ -8,8 +8,8 @@
 namespace {
 
 constexpr const char* kPack = "time_count";
-constexpr const char* kDigitJoints[] = {"time_num_h0", "time_num_h1", "time_num_m0",
-                                        "time_num_m1", "time_num_s0", "time_num_s1"};
+constexpr const char* kTimeDigitJoints[] = {"time_num_h0", "time_num_h1", "time_num_m0",
+                                            "time_num_m1", "time_num_s0", "time_num_s1"};
 constexpr const char* kShadowJoints[] = {"time_num_b_h0", "time_num_b_h1", "time_num_b_m0",
                                          "time_num_b_m1", "time_num_b_s0", "time_num_b_s1"};
 const std::uint32_t kIn = Xellib::hashName("in");
@@ -56,7 +56,7 @@ void CTimeUi::SetTime(float seconds) {
     for (int i = 0; i < 6; ++i) {
         char name[48];
         std::snprintf(name, sizeof name, "ui_action_time_num_%d", digits[i]);
-        ChangeTexture(kDigitJoints[i], PackTexture(kPack, name), 0);
+        ChangeTexture(kTimeDigitJoints[i], PackTexture(kPack, name), 0);
         std::snprintf(name, sizeof name, "ui_action_time_num_b_%d", digits[i]);
         ChangeTexture(kShadowJoints[i], PackTexture(kPack, name), 0);
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::int32_t kOru = 2;
+constexpr std::int32_t kWeaponOru = 2;
 constexpr const char* kIconPack = "weapon_icon";
 constexpr const char* kIconTextures[] = {"wep_eko_01",  "wep_eko_00", "wep_venn_00",
                                          "wep_venn_01", "wep_oru_00", "wep_oru_01"};
@@ -114,7 +114,7 @@ void CMainWeaponUi::UpdateGauge() {
 }
 
 void CMainWeaponUi::UpdateVisibleFor(bool present, const char* displaySwitch) {
-    const bool shown = present && GetCurrentPlayerId() != kOru && Flag("DispActUiAll") &&
+    const bool shown = present && GetCurrentPlayerId() != kWeaponOru && Flag("DispActUiAll") &&
                        Flag("DispWeaponUi") && !Flag("IsRealTimeDemo") && !Flag("IsPauseFreeCamera") &&
                        Flag(displaySwitch);
     SetRenderTree(shown);
@@ -182,7 +182,7 @@ void CSubWeaponUi::UpdateGauge() {
 }
 
 void CSubWeaponUi::UpdateVisible(bool present) {
-    const bool shown = present && GetCurrentPlayerId() != kOru && Flag("DispActUiAll") &&
+    const bool shown = present && GetCurrentPlayerId() != kWeaponOru && Flag("DispActUiAll") &&
                        Flag("DispWeaponUi") && !Flag("IsRealTimeDemo") && !Flag("IsPauseFreeCamera") &&
                        Flag("SubWeaponUiDisp");
     SetRenderTree(shown);
@@ -294,7 +294,7 @@ void CBloodSmokeEffect::update(float step) {
     }
     const XelEngine::Component::ComponentBase* parent = getParent();
     const bool shown = parent != nullptr && parent->isRendered() &&
-                       (GetUseMainWeapon() || GetCurrentPlayerId() != kOru) && IsCurrentAnim("oneshot");
+                       (GetUseMainWeapon() || GetCurrentPlayerId() != kWeaponOru) && IsCurrentAnim("oneshot");
     SetRenderTree(shown);
     lastRate = a;
 }

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kRight = 1u << 1;
+constexpr std::uint32_t kListRight = 1u << 1;
 constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kLeft = 1u << 3;
+constexpr std::uint32_t kListLeft = 1u << 3;
 constexpr std::uint32_t kCancel = 1u << 4;
 constexpr std::uint32_t kDecide = 1u << 7;
 constexpr std::uint32_t kPauseButtons = (1u << 14) | (1u << 15);
@@ -210,9 +210,9 @@ void CPauseMenuList::HandleInput() {
         row = (row + kRows - 1) % kRows;
     } else if ((pad.repeated & kDown) != 0) {
         row = (row + 1) % kRows;
-    } else if ((pad.repeated & kRight) != 0) {
+    } else if ((pad.repeated & kListRight) != 0) {
         column = (column + 1) % kColumns;
-    } else if ((pad.repeated & kLeft) != 0) {
+    } else if ((pad.repeated & kListLeft) != 0) {
         column = (column + kColumns - 1) % kColumns;
     } else if (const std::int32_t area = hits.GetMovedArea(); area != 0) {
         column = (area - kFirstArea) % kColumns;

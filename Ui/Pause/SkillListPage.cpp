@@ -29,7 +29,7 @@ constexpr const char* kStatusJoints[] = {"status_name_player", "list_frame",    
 constexpr const char* kWeaponIcons[3][2] = {
     {"wep_eko_01", "wep_eko_00"}, {"wep_venn_00", "wep_venn_01"}, {"wep_oru_00", "wep_oru_01"}};
 
-template <std::size_t N> void copyText(std::array<char, N>& out, const char* text) {
+template <std::size_t N> void copySkillText(std::array<char, N>& out, const char* text) {
     std::snprintf(out.data(), N, "%s", text != nullptr ? text : "");
 }
 
@@ -280,12 +280,12 @@ void CSkillListPage::rebuild() {
         command.openLevel = list->GetNextOpenLevel(heroine, weaponMode, i, level);
         command.known = command.record.index >= 0;
         if (command.known) {
-            copyText(command.name, MenuText(9, command.record.nameKey.c_str(), 0));
+            copySkillText(command.name, MenuText(9, command.record.nameKey.c_str(), 0));
             std::array<char, kValueTagBufferSize> expanded{};
             ExpandValueTags(expanded.data(), MenuText(9, command.record.descriptionKey.c_str(), 0));
-            copyText(command.inputText, expanded.data());
+            copySkillText(command.inputText, expanded.data());
         } else {
-            copyText(command.name, MenuText(9, "SKILL_UNKOWN_NAME", 0));
+            copySkillText(command.name, MenuText(9, "SKILL_UNKOWN_NAME", 0));
             command.inputText[0] = '\0';
         }
         if (command.openLevel < 0) {
@@ -301,10 +301,10 @@ void CSkillListPage::draw() {
     if (IsModeSwitchAllowed()) {
         std::array<char, kButtonTagBufferSize> expanded{};
         ExpandButtonTags(expanded.data(), MenuText(0, "L1_BTN", 0));
-        copyText(l1Glyph, expanded.data());
+        copySkillText(l1Glyph, expanded.data());
         expanded[0] = '\0';
         ExpandButtonTags(expanded.data(), MenuText(0, "R1_BTN", 0));
-        copyText(r1Glyph, expanded.data());
+        copySkillText(r1Glyph, expanded.data());
     } else {
         l1Glyph[0] = '\0';
         r1Glyph[0] = '\0';
@@ -364,7 +364,7 @@ void CSkillListPage::draw() {
     _weapon->SetJointImage(
         "commandlist_title_icon",
         FindPackImage(_catalog, "weapon_icon", kWeaponIcons[iconHeroine][weaponMode ? 0 : 1]));
-    copyText(_modeName, MenuText(1, "WEAPON_MODE_NAME", iconHeroine * 2 + (weaponMode ? 0 : 1)));
+    copySkillText(_modeName, MenuText(1, "WEAPON_MODE_NAME", iconHeroine * 2 + (weaponMode ? 0 : 1)));
     _weapon->SetSlotString(_modeName.data(), 0);
     _window->OffsetJoint("scbar_top", 0.0f, 0.0f, 0.0f);
     if (count > 0) {

@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kDecide = 1u << 7;
+constexpr std::uint32_t kMenuUp = 1u << 0;
+constexpr std::uint32_t kMenuDown = 1u << 2;
+constexpr std::uint32_t kMenuDecide = 1u << 7;
 
 class MainMenuTest : public TestSupport::MainMenuFixture {
 protected:
@@ -184,14 +184,14 @@ TEST_F(MainMenuTest, LockedEntriesArePassedOverAndALockedDecideIsRefused) {
     game.SetFlag("OpenMenu00", 1);
     open();
     EXPECT_EQ(menu.menuList.cursor, 0);
-    repeat(kUp);
+    repeat(kMenuUp);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 7);
     EXPECT_EQ(sounds.effect(), "sys_cursor_1");
-    repeat(kDown);
+    repeat(kMenuDown);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 0);
-    repeat(kDown);
+    repeat(kMenuDown);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 7);
     EXPECT_STREQ(common.hicPanel.GetText0(), "help 7") << "the entry's help follows the cursor";
@@ -206,14 +206,14 @@ TEST_F(MainMenuTest, LockedEntriesArePassedOverAndALockedDecideIsRefused) {
     EXPECT_EQ(slot(item(3), 0), "entry 3");
 
     game.SetFlag("OpenMenu00", 0);
-    repeat(kDown);
+    repeat(kMenuDown);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 7) << "with every mode locked, quit is the only stop";
     game.SetFlag("OpenMenu00", 1);
-    repeat(kDown);
+    repeat(kMenuDown);
     step(menu);
     game.SetFlag("OpenMenu00", 0);
-    press(kDecide);
+    press(kMenuDecide);
     step(menu);
     EXPECT_EQ(sounds.effect(), "sys_ng_1");
     EXPECT_EQ(menu.menuList.decided, 0);
@@ -227,11 +227,11 @@ TEST_F(MainMenuTest, AChosenEntryIsReportedOnlyAfterTheWindowHasClosed) {
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(menu.busy, 1);
     for (int i = 0; i < 3; ++i) {
-        repeat(kDown);
+        repeat(kMenuDown);
         step(menu);
     }
     ASSERT_EQ(menu.menuList.cursor, 3);
-    press(kDecide);
+    press(kMenuDecide);
     step(menu);
     EXPECT_EQ(menu.menuList.decided, 4);
     EXPECT_EQ(menu.menuList.state, 1);
@@ -384,7 +384,7 @@ TEST_F(MainMenuTest, QuitAsksTheWindowAndOnlyYesClosesIt) {
     ASSERT_NE(window, nullptr);
     game.SetFlag("OpenMenu00", 1);
     open();
-    repeat(kUp);
+    repeat(kMenuUp);
     step(menu);
     ASSERT_EQ(menu.menuList.cursor, CMainMenuUiCtrl::kQuitEntry);
     const auto pump = [] {
@@ -395,20 +395,20 @@ TEST_F(MainMenuTest, QuitAsksTheWindowAndOnlyYesClosesIt) {
     };
 
     Platform::Windows::Testing::setMessageBoxPolicy([](const auto&) { return IDNO; });
-    press(kDecide);
+    press(kMenuDecide);
     step(menu);
     pump();
     EXPECT_TRUE(IsWindow(window));
     EXPECT_FALSE(Xellib::Hardware::isQuitRequested());
     EXPECT_EQ(menu.menuList.state, 0) << "the menu keeps taking input";
-    repeat(kDown);
+    repeat(kMenuDown);
     step(menu);
     EXPECT_EQ(menu.menuList.cursor, 0);
 
-    repeat(kUp);
+    repeat(kMenuUp);
     step(menu);
     Platform::Windows::Testing::setMessageBoxPolicy([](const auto&) { return IDYES; });
-    press(kDecide);
+    press(kMenuDecide);
     step(menu);
     pump();
     EXPECT_FALSE(IsWindow(window));

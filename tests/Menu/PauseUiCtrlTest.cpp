@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kDown = 1u << 2;
+constexpr std::uint32_t kPauseRight = 1u << 1;
+constexpr std::uint32_t kPauseDown = 1u << 2;
 constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kDecide = 1u << 7;
+constexpr std::uint32_t kPauseDecide = 1u << 7;
 
 // The pause screen built from the shared pause writer, with the common screen (its widgets without
 // elements) and the windows the phone zoom borrows from the options, quest and music screens.
@@ -83,13 +83,13 @@ protected:
     // The cursor onto a cell from the first one, then decided; the entry is acted on in the next update.
     void decide(int cell) {
         for (int i = 0; i < cell / 3; ++i) {
-            input(kDown);
+            input(kPauseDown);
         }
         for (int i = 0; i < cell % 3; ++i) {
-            input(kRight);
+            input(kPauseRight);
         }
         ASSERT_EQ(pause.menuList.GetCell(), cell);
-        input(kDecide);
+        input(kPauseDecide);
     }
     std::map<std::pair<std::string, int>, bool> renderFlags() {
         std::map<std::pair<std::string, int>, bool> flags;
@@ -163,9 +163,9 @@ TEST_F(PauseUiCtrlTest, YesConfirmsExactlyOneRequestAndNoOrCancelGoesBackToTheGr
         bool restart;
         bool retire;
     } cases[] = {
-        {"restart yes", 9, {kDecide}, true, false},
-        {"retire yes", 10, {kDecide}, false, true},
-        {"restart no", 9, {kRight, kDecide}, false, false},
+        {"restart yes", 9, {kPauseDecide}, true, false},
+        {"retire yes", 10, {kPauseDecide}, false, true},
+        {"restart no", 9, {kPauseRight, kPauseDecide}, false, false},
         {"retire cancel", 10, {kCancel}, false, false},
     };
     for (const auto& c : cases) {
@@ -302,9 +302,9 @@ TEST_F(PauseUiCtrlTest, AChosenTutorialIsHandedToThePauseTaskAndCancelReturnsToT
     ASSERT_EQ(pause.state, CPauseUiCtrl::kTutorialList);
     EXPECT_EQ(common.commonWindow.mode, 4);
     EXPECT_STREQ(pause.tutorialList.GetTitle(2), "tutorial 3");
-    input(kDown);
-    input(kDown);
-    input(kDecide);
+    input(kPauseDown);
+    input(kPauseDown);
+    input(kPauseDecide);
     run(2);
     EXPECT_EQ(pause.tutorialList.result, 1);
     EXPECT_EQ(game.GetVar("TutorialEvent"), 3);

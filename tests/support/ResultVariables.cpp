@@ -20,7 +20,7 @@ constexpr const char* kCounters[] = {
     "RecordChangeChara",     "RecordBougaKill",    "CoolAttackHitCount", "CoolAttackConectCount",
     "CoolQuickReloadCount",  "CoolAvoidCount",     "CoolFinishHitCount"};
 
-std::string numbered(const char* pattern, int a, int b = 0) {
+std::string resultNumbered(const char* pattern, int a, int b = 0) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, a, b);
     return name;
@@ -35,13 +35,13 @@ void DeclareResultVariables(ScriptVariablePackWriter& pack) {
         sys.i32(name, 0);
     }
     for (int k = 0; k < 6; ++k) {
-        sys.i32(numbered("TimeScore%d", k), 0);
+        sys.i32(resultNumbered("TimeScore%d", k), 0);
     }
     for (int k = 0; k < 5; ++k) {
-        sys.i32(numbered("CoolCombinationScore%d", k), 0);
+        sys.i32(resultNumbered("CoolCombinationScore%d", k), 0);
     }
     for (int k = 0; k < 20; ++k) {
-        sys.i32(numbered("ViolentScore%d", k), 0);
+        sys.i32(resultNumbered("ViolentScore%d", k), 0);
     }
     pack.region("tmp_var").i32("ResultActionPlayTime", 0).i32("ResultExp", 0).i32("NowSurvivalWave", 0);
     auto& play = pack.region("play_var");
@@ -61,13 +61,13 @@ void DeclareResultVariables(ScriptVariablePackWriter& pack) {
             for (int difficulty = 0; difficulty <= 4; ++difficulty) {
                 for (const char* what : {"Score", "Time", "Rank"}) {
                     const std::string pattern = std::string("Result") + kind + what + "%02d_%d";
-                    play.i32(numbered(pattern.c_str(), number, difficulty), 0);
+                    play.i32(resultNumbered(pattern.c_str(), number, difficulty), 0);
                 }
             }
         }
     }
     for (int chapter = 0; chapter < 26; ++chapter) {
-        play.i32(numbered("DLCUnlockClearTime%02d", chapter), 0);
+        play.i32(resultNumbered("DLCUnlockClearTime%02d", chapter), 0);
     }
     auto& flags = pack.region("play_flag");
     flags.flag("ContinueGame", 1).flag("UsePlayer1", 0).flag("UseInitialCharacter", 0);

@@ -8,7 +8,7 @@
 namespace TestSupport {
 namespace {
 
-void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
+void writeSoundBytes(const std::filesystem::path& path, const std::string& bytes) {
     if (path.has_parent_path()) {
         std::filesystem::create_directories(path.parent_path());
     }
@@ -26,20 +26,20 @@ void writeAcf(const std::filesystem::path& path, const std::vector<std::string>&
     for (const std::string& bus : buses) {
         text += "bus " + bus + "\n";
     }
-    writeBytes(path, text);
+    writeSoundBytes(path, text);
 }
 
 void writeCueSheet(const std::filesystem::path& acbPath, const std::vector<CueSpec>& cues, bool withAwb) {
-    writeBytes(acbPath, "ACB stand-in");
+    writeSoundBytes(acbPath, "ACB stand-in");
     std::string list;
     for (const CueSpec& cue : cues) {
         list += cue.name + " " + std::to_string(cue.seconds) + "\n";
     }
-    writeBytes(acbPath.string() + ".cues", list);
+    writeSoundBytes(acbPath.string() + ".cues", list);
     if (withAwb) {
         std::filesystem::path awb = acbPath;
         awb.replace_extension(".awb");
-        writeBytes(awb, "AWB stand-in");
+        writeSoundBytes(awb, "AWB stand-in");
     }
 }
 
@@ -51,7 +51,7 @@ void writeMovie(const std::filesystem::path& path, unsigned width, unsigned heig
     w.u32(height);
     w.u32(frameCount);
     w.f32(framesPerSecond);
-    writeBytes(path, std::string(w.bytes().begin(), w.bytes().end()));
+    writeSoundBytes(path, std::string(w.bytes().begin(), w.bytes().end()));
 }
 
 } // namespace TestSupport

@@ -17,7 +17,7 @@ CEventPack* g_eventPack = nullptr;
 void resetEventPack() {
     g_eventPack = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetEventPack);
+const Xellib::SingletonResetRegistration g_resetEventPack(&resetEventPack);
 
 std::int16_t eventTypeOf(const std::uint8_t* entry) {
     return Xellib::loadI16(entry + PlacementEntry::kEventType);

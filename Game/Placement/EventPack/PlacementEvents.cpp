@@ -14,7 +14,7 @@ EventPositionProvider g_positionProvider = nullptr;
 void resetPositionProvider() {
     g_positionProvider = nullptr;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetPositionProvider);
+const Xellib::SingletonResetRegistration g_resetPlacementEvents(&resetPositionProvider);
 
 Xellib::Vector4 loadVector(const std::uint8_t* p) {
     return {Xellib::loadF32(p), Xellib::loadF32(p + 4), Xellib::loadF32(p + 8), 1.0f};

@@ -9,7 +9,7 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-constexpr const char* kTmpTable = "__tmp_adjust_csv__";
+constexpr const char* kActTmpTable = "__tmp_adjust_csv__";
 
 template <class Record>
 std::int32_t findFile(const std::vector<ActFileRecord<Record>>& files, const void* image,
@@ -54,14 +54,14 @@ template <class Read> void readEachEntry(const void* image, std::uint64_t size, 
     }
     CsvAccesser* csv = CsvAccesser::getInstance();
     for (const PackageEntry& entry : readPackageEntries(*block)) {
-        csv->registTable(entry.data, entry.size, kTmpTable);
+        csv->registTable(entry.data, entry.size, kActTmpTable);
         read(*csv);
-        csv->removeTable(kTmpTable);
+        csv->removeTable(kActTmpTable);
     }
 }
 
 ActTableRecord readActRow(const CsvAccesser& csv, const std::string& row) {
-    auto cell = [&](const std::string& column) { return csv.getCell(kTmpTable, row, column); };
+    auto cell = [&](const std::string& column) { return csv.getCell(kActTmpTable, row, column); };
     ActTableRecord record;
     for (std::size_t i = 0;; ++i) {
         const std::string n = std::to_string(i);
@@ -166,7 +166,7 @@ void ActFileConstructDataBase::buildActTable(const void* image, std::uint64_t si
     Lock lock(dataBaseMutex());
     records.clear();
     readEachEntry(image, size, [&](const CsvAccesser& csv) {
-        for (const std::string& row : csv.getRowNames(kTmpTable)) {
+        for (const std::string& row : csv.getRowNames(kActTmpTable)) {
             records.push_back(readActRow(csv, row));
         }
     });
@@ -178,7 +178,7 @@ void ActFileConstructDataBase::buildAdjustTable(const void* image, std::uint64_t
     records.clear();
     readEachEntry(image, size, [&](const CsvAccesser&) {
         std::vector<ActRecord> table;
-        readAdjustTable(kTmpTable, table);
+        readAdjustTable(kActTmpTable, table);
         for (ActRecord& record : table) {
             records.push_back(std::move(record));
         }

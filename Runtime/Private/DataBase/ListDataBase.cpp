@@ -13,19 +13,19 @@ namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-std::string indexed(const char* base, std::size_t k) {
+std::string listIndexed(const char* base, std::size_t k) {
     return base + std::to_string(k);
 }
 
 void readItems(const CsvAccesser& csv, std::string_view table, const std::string& row, sListInfo& list,
                bool insertAtIndex) {
     for (std::size_t k = 0;; ++k) {
-        std::string name = csv.getCell(table, row, indexed("i_name", k));
+        std::string name = csv.getCell(table, row, listIndexed("i_name", k));
         if (name.empty()) {
             return;
         }
-        std::string value = csv.getCell(table, row, indexed("i_var", k));
-        std::string memo = csv.getCell(table, row, indexed("i_memo", k));
+        std::string value = csv.getCell(table, row, listIndexed("i_var", k));
+        std::string memo = csv.getCell(table, row, listIndexed("i_memo", k));
         if (insertAtIndex) {
             const auto found = std::find_if(list.items.begin(), list.items.end(),
                                             [&](const sListItem& item) { return item.name == name; });
@@ -45,11 +45,11 @@ void readItems(const CsvAccesser& csv, std::string_view table, const std::string
 
 std::atomic<BlendRatioReader> g_blendReader{nullptr};
 
-void resetForTesting() {
+void resetListDataBaseForTesting() {
     g_blendReader.store(nullptr);
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetListDataBase(&resetListDataBaseForTesting);
 
 struct BuiltinVariables {
     std::vector<sVariableInfo> table;
@@ -181,7 +181,7 @@ void ListDataBase::exportTable(std::string_view table) {
     std::vector<std::string> columns{"memo", "type"};
     for (const char* base : {"i_name", "i_var", "i_memo"}) {
         for (std::size_t k = 0; k < n; ++k) {
-            columns.push_back(indexed(base, k));
+            columns.push_back(listIndexed(base, k));
         }
     }
     CsvAccesser* csv = CsvAccesser::getInstance();
@@ -191,9 +191,9 @@ void ListDataBase::exportTable(std::string_view table) {
         csv->setCell(table, list.name, "memo", list.memo);
         csv->setCell(table, list.name, "type", intToString(list.kind));
         for (std::size_t k = 0; k < list.items.size(); ++k) {
-            csv->setCell(table, list.name, indexed("i_name", k), list.items[k].name);
-            csv->setCell(table, list.name, indexed("i_var", k), list.items[k].value);
-            csv->setCell(table, list.name, indexed("i_memo", k), list.items[k].memo);
+            csv->setCell(table, list.name, listIndexed("i_name", k), list.items[k].name);
+            csv->setCell(table, list.name, listIndexed("i_var", k), list.items[k].value);
+            csv->setCell(table, list.name, listIndexed("i_memo", k), list.items[k].memo);
         }
     }
 }

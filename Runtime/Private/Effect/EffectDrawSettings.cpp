@@ -14,12 +14,12 @@ constexpr float kInitialSoftDepthScale = 1.0f;
 std::atomic<float> g_nearValue{kInitialNear};
 std::atomic<float> g_softDepthScale{kInitialSoftDepthScale};
 
-void resetForTesting() {
+void resetEffectDrawSettingsForTesting() {
     g_nearValue = kInitialNear;
     g_softDepthScale = kInitialSoftDepthScale;
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetEffectDrawSettings(&resetEffectDrawSettingsForTesting);
 
 } // namespace
 

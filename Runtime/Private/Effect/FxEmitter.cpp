@@ -18,7 +18,7 @@ namespace {
 using Xellib::Matrix44;
 using Xellib::Vector4;
 
-Vector4 translationOf(const Matrix44& m) {
+Vector4 emitterTranslationOf(const Matrix44& m) {
     return {m.m[0][3], m.m[1][3], m.m[2][3], 1.0f};
 }
 
@@ -102,7 +102,7 @@ void fxEmitterBase::emit(const Matrix44& spawnMatrix, const Matrix44& world, con
     if (node == nullptr || (node->lastFrame != -1 && getFrame() > node->lastFrame)) {
         return;
     }
-    emissionPosition = translationOf(spawnMatrix);
+    emissionPosition = emitterTranslationOf(spawnMatrix);
     worldMatrix = world;
     scale = emitterScale;
     target = emitTarget;
@@ -171,7 +171,7 @@ void fxEmitterBase::spawnAlongPath(Matrix44& spawnMatrix, const Vector4* inherit
         return;
     }
     const float spacing = node->shapeVectors[0].z;
-    Vector4 p = translationOf(spawnMatrix);
+    Vector4 p = emitterTranslationOf(spawnMatrix);
     const Vector4 way{previousUnitPosition.x - p.x, previousUnitPosition.y - p.y,
                       previousUnitPosition.z - p.z, 0.0f};
     const float distance = std::sqrt(Xellib::dot3(way, way));

@@ -18,16 +18,16 @@ constexpr float kPi = 3.14159265358979f;
 // Each thread that advances effects keeps its own step (the update thread, sync workers, the main thread).
 thread_local float t_frameStep = 1.0f;
 
-void resetForTesting() {
+void resetFxParticleForTesting() {
     t_frameStep = 1.0f;
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetFxParticle(&resetFxParticleForTesting);
 
 float lerp(float a, float b, float r) {
     return a + (b - a) * r;
 }
 
-Vector4 scaled(const Vector4& v, float s) {
+Vector4 particleScaled(const Vector4& v, float s) {
     return {v.x * s, v.y * s, v.z * s, v.w * s};
 }
 
@@ -73,7 +73,7 @@ void die(fxCoreBase& p) {
 void handOverOnce(fxCoreBase& p, const ParticleRecord& record) {
     p.childCounter = 0;
     p.childState = 2;
-    p.handOver = scaled(p.velocity, record.handOver);
+    p.handOver = particleScaled(p.velocity, record.handOver);
 }
 
 } // namespace
@@ -129,7 +129,7 @@ void fxCoreBase::spawn(fxCoreBase& p, const fxEmitterState& emitter, const Matri
         // rotY(theta) . rotZ(phi) . (0, 1, 0, 0)
         const Vector4 d{-std::sin(phi) * std::cos(theta), std::cos(phi), std::sin(phi) * std::sin(theta),
                         0.0f};
-        p.velocity = scaled(d, s);
+        p.velocity = particleScaled(d, s);
         const float r = randomFraction();
         p.position = {lerp(d.x * v[0].x, d.x * v[1].x, r), lerp(d.y * v[0].x, d.y * v[1].x, r),
                       lerp(d.z * v[0].x, d.z * v[1].x, r), 1.0f};
@@ -218,7 +218,7 @@ void fxCoreBase::update(fxCoreBase& p, const ParticleRecord& record, const DrawR
     if (mode == 2 && p.position.y < 0.0f) {
         if (record.childNode >= 0) {
             p.childState = 1;
-            p.handOver = scaled(p.velocity, record.handOver);
+            p.handOver = particleScaled(p.velocity, record.handOver);
         }
         die(p);
         return;
@@ -311,7 +311,7 @@ void fxCoreBase::update(fxCoreBase& p, const ParticleRecord& record, const DrawR
                 }
             } else if (record.childStart < t && t < record.childEnd) {
                 p.childState = 1;
-                p.handOver = scaled(p.velocity, record.handOver);
+                p.handOver = particleScaled(p.velocity, record.handOver);
             } else {
                 p.childState = 0;
             }

@@ -311,7 +311,9 @@ fxShaderAccessor* selectShader(const DrawRecord& record) {
             }
             pair = *entry;
         } else {
-            pair = kFixed[record.texture2 >= 0 ? kFxbm : record.kindSwitch != 0 ? kFxbs : kFxbb];
+            pair = kFixed[record.texture2 >= 0     ? Fixed::kFxbm
+                          : record.kindSwitch != 0 ? Fixed::kFxbs
+                                                   : Fixed::kFxbb];
         }
         break;
     case 4: {

@@ -67,7 +67,7 @@ Xellib::RenderUtil::Index& rendererIndex() {
 
 namespace Fx {
 namespace {
-void resetForTesting() {
+void resetFxShaderConstantsForTesting() {
     g_emitterVectors = unitW<32>();
     g_shaderVectors = unitW<2>();
     for (Xellib::RenderUtil::Vertex& vertex : g_rendererVertices) {
@@ -75,6 +75,6 @@ void resetForTesting() {
     }
     emptyRecord(g_rendererIndex.record());
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetFxShaderConstants(&resetFxShaderConstantsForTesting);
 } // namespace
 } // namespace Fx

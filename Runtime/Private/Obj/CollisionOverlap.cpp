@@ -21,7 +21,7 @@ void resetGridForTesting() {
     collisionGridCellSize = 5.0f;
     collisionGridLimit = 5.0f / std::sqrt(2.0f);
 }
-const Xellib::SingletonResetRegistration g_reset(&resetGridForTesting);
+const Xellib::SingletonResetRegistration g_resetCollisionOverlap(&resetGridForTesting);
 
 constexpr float kFullCircle = 2.0f * 3.14159274f;
 constexpr float kDegenerate = 1e-8f;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kStillMoveSq = 9.9999997e-05f;
 
-float lengthSq(const Xellib::Vector4& v) {
+float objectLengthSq(const Xellib::Vector4& v) {
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
@@ -206,7 +206,7 @@ void GameObject::updateCollisionBounds() {
             continue; // kinds 0 and 5 contribute nothing
         }
         const Vector4 d{offsets[i].x - centre.x, offsets[i].y - centre.y, offsets[i].z - centre.z, 0.0f};
-        radius = std::max(radius, std::sqrt(lengthSq(d)) + extent);
+        radius = std::max(radius, std::sqrt(objectLengthSq(d)) + extent);
     }
     state.boundsMode = 1;
     state.sphereCentreOffset = centre;
@@ -225,8 +225,8 @@ bool GameObject::isNear(GameObject* other) {
     }
     const Vector4 moveA = getMove();
     const Vector4 moveB = other->getMove();
-    const bool movingA = lengthSq(moveA) > kStillMoveSq;
-    const bool movingB = lengthSq(moveB) > kStillMoveSq;
+    const bool movingA = objectLengthSq(moveA) > kStillMoveSq;
+    const bool movingB = objectLengthSq(moveB) > kStillMoveSq;
     auto centreOf = [](GameObject* object, const Impl& state) {
         Vector4 position = object->getLocalPosition();
         if (object->getRoot() != object) {
@@ -242,7 +242,7 @@ bool GameObject::isNear(GameObject* other) {
     const Vector4 endB{cB.x + moveB.x, cB.y + moveB.y, cB.z + moveB.z, 1.0f};
     if (!movingA && !movingB) {
         const Vector4 d{cA.x - cB.x, cA.y - cB.y, cA.z - cB.z, 0.0f};
-        return reach >= lengthSq(d);
+        return reach >= objectLengthSq(d);
     }
     if (movingA && movingB) {
         return reach >= segmentSegmentDistanceSq(cA, endA, cB, endB, nullptr, nullptr);

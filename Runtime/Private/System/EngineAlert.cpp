@@ -14,13 +14,13 @@ std::atomic<EngineAlertObserver> g_observer{nullptr};
 std::mutex g_codesLock;
 std::vector<std::string> g_codes;
 
-void resetForTesting() {
+void resetEngineAlertForTesting() {
     g_observer.store(nullptr);
     std::lock_guard lock(g_codesLock);
     g_codes.clear();
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetEngineAlert(&resetEngineAlertForTesting);
 
 } // namespace
 

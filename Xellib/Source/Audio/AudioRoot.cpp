@@ -12,7 +12,7 @@ std::atomic<IAudioRoot*> g_audioRoot{nullptr};
 void forgetAudioRoot() {
     g_audioRoot.store(nullptr, std::memory_order_release);
 }
-const Xellib::SingletonResetRegistration g_reset(&forgetAudioRoot);
+const Xellib::SingletonResetRegistration g_resetAudioRoot(&forgetAudioRoot);
 
 } // namespace
 

@@ -13,10 +13,10 @@ namespace {
 
 std::atomic<std::int32_t (*)()> g_languageSource{nullptr};
 
-void resetForTesting() {
+void resetFontSetForTesting() {
     g_languageSource.store(nullptr);
 }
-const SingletonResetRegistration g_reset(&resetForTesting);
+const SingletonResetRegistration g_resetFontSet(&resetFontSetForTesting);
 
 } // namespace
 

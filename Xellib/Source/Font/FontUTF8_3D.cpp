@@ -10,7 +10,7 @@
 namespace Xellib::FontBackward {
 
 namespace {
-constexpr std::int32_t kTriangleList = 4;
+constexpr std::int32_t k3dTriangleList = 4;
 } // namespace
 
 CFontUTF8_3D::CFontUTF8_3D() = default;
@@ -50,7 +50,7 @@ void CFontUTF8_3D::drawVertices(const float* vertices, std::int32_t count) {
     }
     Render3D* batcher = Render3D::getInstance();
     std::copy(_world, _world + 16, batcher->block().world);
-    batcher->draw(vertices, count, 2, kTriangleList, shaderCode("3D00"));
+    batcher->draw(vertices, count, 2, k3dTriangleList, shaderCode("3D00"));
 }
 
 void CFontUTF8_3D::measure3D(const char* text, const FontDrawParam& record, float out[4]) {

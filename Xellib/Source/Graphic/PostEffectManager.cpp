@@ -91,7 +91,7 @@ std::int32_t readSetting(const char* key, std::int32_t fallback) {
 }
 
 // Half away from zero for the sizes the window hands over (never negative in practice).
-std::int32_t roundScaled(std::int32_t value, float scale) {
+std::int32_t managerRoundScaled(std::int32_t value, float scale) {
     return static_cast<std::int32_t>(static_cast<float>(value) * scale + 0.5f);
 }
 
@@ -268,8 +268,8 @@ void PostEffectManager::resizeScene(std::int32_t width, std::int32_t height) {
 void PostEffectManager::requestSceneSize(std::int32_t width, std::int32_t height) {
     _requestedWidth = width;
     _requestedHeight = height;
-    _pendingWidth = roundScaled(width, _scaleX);
-    _pendingHeight = roundScaled(height, _scaleY);
+    _pendingWidth = managerRoundScaled(width, _scaleX);
+    _pendingHeight = managerRoundScaled(height, _scaleY);
     _pending = 1;
 }
 

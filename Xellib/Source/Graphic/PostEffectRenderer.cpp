@@ -43,7 +43,7 @@ Quad quad(bool flip) {
 constexpr std::int32_t kPositionColourTexture = 2;
 constexpr std::int32_t kTriangleStrip = 5;
 
-ID3D11DeviceContext* context() {
+ID3D11DeviceContext* rendererContext() {
     SwapChain* chain = getCurrentSwapChain();
     return chain != nullptr ? chain->getContext() : nullptr;
 }
@@ -107,7 +107,7 @@ void PostEffectRenderer::createBuffers() {
 }
 
 void PostEffectRenderer::drawFullScreen(ShaderCode code) {
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = rendererContext();
     if (c == nullptr) {
         return;
     }
@@ -160,7 +160,7 @@ void PostEffectRenderer::setScreenSize(std::int32_t width, std::int32_t height) 
     const float w = static_cast<float>(width);
     const float h = static_cast<float>(height);
     setFloat4("ScreenSize", {w, h, 1.0f / w, 1.0f / h});
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = rendererContext();
     if (c == nullptr) {
         return;
     }
@@ -193,7 +193,7 @@ void PostEffectRenderer::setLetterboxViewport() {
     } else if (w * 9 < h * 16) {
         areaHeight = w * 9 / 16;
     }
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = rendererContext();
     if (c == nullptr) {
         return;
     }
@@ -244,7 +244,7 @@ void PostEffectRenderer::setTargets(const ColorTarget* const* colors, std::int32
                           static_cast<std::int32_t>(first->getHeight(0)));
         }
     }
-    if (ID3D11DeviceContext* c = context()) {
+    if (ID3D11DeviceContext* c = rendererContext()) {
         c->OMSetRenderTargets(bound, views.data(), viewOf(depth));
     }
 }
@@ -252,13 +252,13 @@ void PostEffectRenderer::setTargets(const ColorTarget* const* colors, std::int32
 void PostEffectRenderer::saveTargets() {
     safeRelease(_state->savedTarget);
     safeRelease(_state->savedDepth);
-    if (ID3D11DeviceContext* c = context()) {
+    if (ID3D11DeviceContext* c = rendererContext()) {
         c->OMGetRenderTargets(1, &_state->savedTarget, &_state->savedDepth);
     }
 }
 
 void PostEffectRenderer::restoreTargets(bool withDepth) {
-    if (ID3D11DeviceContext* c = context()) {
+    if (ID3D11DeviceContext* c = rendererContext()) {
         c->OMSetRenderTargets(1, &_state->savedTarget, withDepth ? _state->savedDepth : nullptr);
     }
     safeRelease(_state->savedTarget);
@@ -266,7 +266,7 @@ void PostEffectRenderer::restoreTargets(bool withDepth) {
 }
 
 void PostEffectRenderer::clearTarget(const ColorTarget* color, float r, float g, float b, float a) {
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = rendererContext();
     ID3D11RenderTargetView* view = viewOf(color);
     if (c == nullptr || view == nullptr) {
         return;
@@ -285,7 +285,7 @@ void PostEffectRenderer::clearTargets(const PostEffectRenderTarget* set, float r
 }
 
 void PostEffectRenderer::unbindTexture(std::int32_t slot) {
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = rendererContext();
     if (c == nullptr || slot < 0) {
         return;
     }

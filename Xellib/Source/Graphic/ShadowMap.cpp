@@ -25,7 +25,7 @@ constexpr std::uint32_t kShadowColourFormat = 202;
 constexpr std::int32_t kTexturedVertex = 2;
 constexpr std::int32_t kTriangleStrip = 5;
 
-ID3D11DeviceContext* context() {
+ID3D11DeviceContext* shadowContext() {
     SwapChain* chain = getCurrentSwapChain();
     return chain != nullptr ? chain->getContext() : nullptr;
 }
@@ -101,7 +101,7 @@ void ShadowMap::Impl::beginPass(ColorTarget& colour, DepthTarget& depth) {
     PostEffectRenderer* renderer = PostEffectRenderer::getInstance();
     renderer->unbindTexture(_depthSlot);
     renderer->unbindTexture(_colourSlot);
-    ID3D11DeviceContext* c = context();
+    ID3D11DeviceContext* c = shadowContext();
     ID3D11RenderTargetView* view = colour.getViews()->current();
     if (c != nullptr) {
         c->OMSetRenderTargets(1, &view, depth.getView());

@@ -11,11 +11,11 @@ namespace {
 TextDrawParams g_global{};
 std::atomic<bool> g_flag{false};
 
-void resetForTesting() {
+void resetTextDrawParamsForTesting() {
     g_global = TextDrawParams{};
     g_flag.store(false);
 }
-const SingletonResetRegistration g_reset(&resetForTesting);
+const SingletonResetRegistration g_resetTextDrawParams(&resetTextDrawParamsForTesting);
 
 } // namespace
 

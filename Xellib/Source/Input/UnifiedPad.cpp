@@ -21,7 +21,7 @@ namespace {
 
 UnifiedPad::FrameStepSource g_frameStepSource = nullptr;
 
-const SingletonResetRegistration g_reset(&UnifiedPad::resetForTesting);
+const SingletonResetRegistration g_resetUnifiedPad(&UnifiedPad::resetForTesting);
 
 float frameStep() {
     if (g_frameStepSource != nullptr)

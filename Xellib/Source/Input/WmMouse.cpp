@@ -17,7 +17,7 @@ constexpr LONG kCaptionAllowance = 30;
 bool windowedWithCaption() {
     return Dx11Window::getInstance()->getMode() == 0;
 }
-HWND gameWindow() {
+HWND mouseGameWindow() {
     return Dx11Window::getInstance()->getWindowHandle();
 }
 
@@ -62,13 +62,13 @@ void toClient(const MouseRecord& record, float& x, float& y) {
     if (record.positionIsClient != 0)
         return;
     POINT point{static_cast<LONG>(std::trunc(record.x)), static_cast<LONG>(std::trunc(record.y))};
-    if (ScreenToClient(gameWindow(), &point)) {
+    if (ScreenToClient(mouseGameWindow(), &point)) {
         x = static_cast<float>(point.x);
         y = static_cast<float>(point.y);
     }
 }
 
-bool validButton(std::int32_t button) {
+bool validMouseButton(std::int32_t button) {
     return button >= 0 && button < kMouseButtonCount;
 }
 
@@ -180,7 +180,7 @@ void WmMouse::updateClipRect(std::uint32_t message) {
     if (message != WM_CREATE && message != WM_MOVE && message != WM_SIZE)
         return;
     WmMouseState& s = *_state;
-    HWND window = gameWindow();
+    HWND window = mouseGameWindow();
     RECT client{};
     POINT origin{0, 0};
     // During WM_CREATE the window handle may not be known yet; the clip rectangle then stays as it was.
@@ -246,7 +246,7 @@ void WmMouse::getMoveDelta(float& dx, float& dy) const {
 void MouseButtonPosition(const std::int32_t& button, float& x, float& y) {
     const WmMouseState& s = WmMouse::getInstance()->state();
     x = y = 0.0f;
-    if (validButton(button) && (s.pressed & (1u << button)) != 0) {
+    if (validMouseButton(button) && (s.pressed & (1u << button)) != 0) {
         x = s.current.x;
         y = s.current.y;
     }
@@ -255,7 +255,7 @@ void MouseButtonPosition(const std::int32_t& button, float& x, float& y) {
 void MousePressPosition(const std::int32_t& button, float& x, float& y) {
     const WmMouseState& s = WmMouse::getInstance()->state();
     x = y = 0.0f;
-    if (validButton(button) && (s.held & (1u << button)) != 0) {
+    if (validMouseButton(button) && (s.held & (1u << button)) != 0) {
         x = s.presses[button].x;
         y = s.presses[button].y;
     }

@@ -13,10 +13,10 @@ namespace {
 std::atomic<CFileCatalogEntry*> g_systemDocumentPack{nullptr};
 std::atomic<const char*> g_looseDocumentFolder{""};
 
-void resetForTesting() {
+void resetXmlReaderForTesting() {
     g_looseDocumentFolder.store("");
 }
-const Xellib::SingletonResetRegistration g_reset(&resetForTesting);
+const Xellib::SingletonResetRegistration g_resetXmlReader(&resetXmlReaderForTesting);
 
 } // namespace
 

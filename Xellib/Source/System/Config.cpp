@@ -40,7 +40,7 @@ struct Section {
 std::mutex storeMutex;
 std::vector<Section> sections;
 
-const SingletonResetRegistration g_reset(&resetForTesting);
+const SingletonResetRegistration g_resetConfig(&resetForTesting);
 
 // Decimal text as the settings store reads it; nullopt when it is not a 32-bit number.
 std::optional<std::int32_t> parseInt(std::string_view text) {

@@ -50,7 +50,7 @@ bool isForwardedMouseMessage(UINT message) {
            (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL);
 }
 
-const SingletonResetRegistration g_reset(&Hardware::resetForTesting);
+const SingletonResetRegistration g_resetHardware(&Hardware::resetForTesting);
 
 } // namespace
 

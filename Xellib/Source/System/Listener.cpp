@@ -48,10 +48,10 @@ void ListenerBackground::onAnnex(Annex* annex) {
 
 namespace Xellib {
 namespace {
-void resetForTesting() {
+void resetListenerForTesting() {
     ListenerRegistry::clearForTesting();
     AnnexRegistry::clearForTesting();
 }
-const SingletonResetRegistration g_reset(&resetForTesting);
+const SingletonResetRegistration g_resetListener(&resetListenerForTesting);
 } // namespace
 } // namespace Xellib

@@ -74,7 +74,7 @@ std::unique_ptr<RuntimeCallbacks> g_runtimeCallbacks;
 
 void ignoreOverlay(GameOverlayActivated_t*) {}
 
-const Xellib::SingletonResetRegistration g_reset(&ResetForTesting);
+const Xellib::SingletonResetRegistration g_resetNetworkSub(&ResetForTesting);
 
 // The overlay notification's callback objects, registered before the entry point runs.
 struct StaticOverlayCallbacks {

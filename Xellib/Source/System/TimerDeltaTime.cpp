@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<float (*)()> g_testSource{nullptr};
 
-const Xellib::SingletonResetRegistration g_reset([] {
+const Xellib::SingletonResetRegistration g_resetTimerDeltaTime([] {
     g_testSource.store(nullptr, std::memory_order_relaxed);
 });
 

@@ -9,11 +9,11 @@ namespace {
 // The steady-clock time (in ticks) from which yielding pays again; 0 until a yield comes back late.
 std::atomic<YieldGate::Clock::rep> g_yieldClosedUntil{0};
 
-void resetForTesting() {
+void resetWaitBellForTesting() {
     g_yieldClosedUntil.store(0, std::memory_order_relaxed);
 }
 
-const SingletonResetRegistration g_reset(&resetForTesting);
+const SingletonResetRegistration g_resetWaitBell(&resetWaitBellForTesting);
 
 } // namespace
 

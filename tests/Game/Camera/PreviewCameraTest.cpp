@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kPreviewPi = std::numbers::pi_v<float>;
 
 class PreviewCameraTest : public EngineTest::EngineFixture {
 protected:
@@ -104,9 +104,9 @@ TEST_F(PreviewCameraTest, BothDepthButtonsMoveInAndTheOffsetStopsAtTheBox) {
 }
 
 TEST_F(PreviewCameraTest, ATurnFromPiToTwoPiRunsBackwardsOverEighteenFrames) {
-    camera->TurnTo(kPi, false);
-    EXPECT_NEAR(std::fabs(camera->GetCurrentAngle()), kPi, 1e-5f);
-    camera->TurnTo(2.0f * kPi, true);
+    camera->TurnTo(kPreviewPi, false);
+    EXPECT_NEAR(std::fabs(camera->GetCurrentAngle()), kPreviewPi, 1e-5f);
+    camera->TurnTo(2.0f * kPreviewPi, true);
     std::vector<float> angles;
     int steps = 0;
     while (camera->GetTurnProgress() < 1.0f && steps < 40) {

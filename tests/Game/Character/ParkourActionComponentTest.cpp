@@ -23,7 +23,7 @@ using Xellib::Vector4;
 using Corners = std::vector<std::array<float, 3>>;
 
 // Reads the orders posted under "SelectImmediateAction" without taking them.
-class OrderReader : public COrderVisitor {
+class ParkourOrderReader : public COrderVisitor {
 public:
     bool visit(const CActionOrder& order) override {
         seen.push_back(order);
@@ -75,7 +75,7 @@ protected:
         return actions->GetParkourProbe();
     }
     std::vector<CActionOrder> posted() {
-        OrderReader reader;
+        ParkourOrderReader reader;
         hub.Send(CHashWrap("SelectImmediateAction"), &reader);
         return reader.seen;
     }

@@ -114,7 +114,7 @@ struct Element {
     CXmlDocument document;
 };
 
-void expectVector(const Xellib::Vector4& v, float x, float y, float z, float w) {
+void expectScriptVector(const Xellib::Vector4& v, float x, float y, float z, float w) {
     EXPECT_EQ(v.x, x);
     EXPECT_EQ(v.y, y);
     EXPECT_EQ(v.z, z);
@@ -150,20 +150,20 @@ TEST(PawnScript, TransformElementsWriteTheCacheAndTheVolume) {
     const auto got = script.ReadVolume(e.node());
     const float radians = 90.0f * std::bit_cast<float>(0x3C8EFA39u);
     EXPECT_FLOAT_EQ(radians, 1.5707970f);
-    expectVector(got.record.position, 0, 0, 0, 1);
-    expectVector(got.record.rotation, radians, 0, 0, 0);
-    expectVector(got.record.scale, 1, 1, 1, 0);
+    expectScriptVector(got.record.position, 0, 0, 0, 1);
+    expectScriptVector(got.record.rotation, radians, 0, 0, 0);
+    expectScriptVector(got.record.scale, 1, 1, 1, 0);
     EXPECT_EQ(got.record.transformGiven, 1);
-    expectVector(got.record.cache.position, 0, 0, 0, 1);
-    expectVector(got.record.cache.rotation, radians, 0, 0, 0);
-    expectVector(got.record.cache.scale, 1, 1, 1, 0);
+    expectScriptVector(got.record.cache.position, 0, 0, 0, 1);
+    expectScriptVector(got.record.cache.rotation, radians, 0, 0, 0);
+    expectScriptVector(got.record.cache.scale, 1, 1, 1, 0);
 
     // Outside any record only the cache takes the values.
     BinaryXmlWriter top;
     top.real(top.element(top.root(), 13), 55, 3.0f);
     CPawnScript other(nullptr);
     read(other, top);
-    expectVector(other.currentCache.position, 0, 3, 0, 1);
+    expectScriptVector(other.currentCache.position, 0, 3, 0, 1);
 }
 
 TEST(PawnScript, ShapeAndCapsuleSizeTheVolume) {
@@ -190,7 +190,7 @@ TEST(PawnScript, ShapeAndCapsuleSizeTheVolume) {
         CPawnScript script(nullptr);
         const Element e(doc);
         const auto read = script.ReadVolume(e.node());
-        expectVector(read.record.size, row.size[0], row.size[1], row.size[2], row.size[3]);
+        expectScriptVector(read.record.size, row.size[0], row.size[1], row.size[2], row.size[3]);
         EXPECT_EQ(read.record.shapeKind, row.kind != nullptr ? CHashWrap(row.kind) : CHashWrap());
         EXPECT_EQ(read.record.cache.capsuleRadius, row.radius);
         EXPECT_EQ(read.record.cache.capsuleHeight, row.height);
@@ -292,7 +292,7 @@ TEST(PawnScript, BindingKeepsWhatItsElementLeavesOut) {
     }
     EXPECT_STREQ(read.record.cache.vertexMaskFrom.GetString(), "from");
     EXPECT_TRUE(read.record.cache.vertexMaskTo.IsNone());
-    expectVector(read.record.cache.decalVector, 1.0f, 0.5f, 1.0f, 1.0f);
+    expectScriptVector(read.record.cache.decalVector, 1.0f, 0.5f, 1.0f, 1.0f);
     EXPECT_EQ(read.record.cache.decalFlag, 1);
 }
 
@@ -393,14 +393,14 @@ TEST(PawnScript, CharactersTakeMovementDamageSphereShakeAndEveryCollisionSoFar) 
     const auto one = script.ReadCharacter(e.node()).record;
     EXPECT_EQ(one.movement.given, 0);
     EXPECT_EQ(one.damageVolume.shapeKind, CHashWrap("Sphere"));
-    expectVector(one.damageVolume.size, 0.8f, 0, 0, 0);
+    expectScriptVector(one.damageVolume.size, 0.8f, 0, 0, 0);
     ASSERT_EQ(one.characterCollisions.size(), 2u);
     const CCharacterCollisionSetting& sized = one.characterCollisions[0];
     EXPECT_EQ(sized.sizeGiven, 1);
-    expectVector(sized.size, 0.3f, 1.0f, 0, 0);
+    expectScriptVector(sized.size, 0.3f, 1.0f, 0, 0);
     EXPECT_EQ(sized.shapeKind, CHashWrap("Sphere"));
     EXPECT_EQ(sized.switch1, 1);
-    expectVector(sized.position, 0, 1, 0, 1);
+    expectScriptVector(sized.position, 0, 1, 0, 1);
     EXPECT_EQ(one.characterCollisions[1].sizeGiven, 0);
     EXPECT_TRUE(one.characterCollisions[1].shapeKind.IsNone());
     EXPECT_EQ(one.shake2, 1);
@@ -517,7 +517,7 @@ TEST(PawnScript, ActionEffectWeaponAndPostElementsReadTheirRecords) {
     const auto glow = script.ReadEffect(at);
     EXPECT_EQ(glow.record.first.request.name, "fx_glow");
     EXPECT_EQ(glow.record.first.keepAlive, 1);
-    expectVector(glow.record.second.position, 0, 2, 0, 1);
+    expectScriptVector(glow.record.second.position, 0, 2, 0, 1);
     EXPECT_EQ(glow.record.second.name, glow.name);
     EXPECT_STREQ(glow.name.GetString(), ("child" + std::to_string(n)).c_str());
     EXPECT_EQ(script.MissingAttributes(), 0u);
@@ -525,7 +525,7 @@ TEST(PawnScript, ActionEffectWeaponAndPostElementsReadTheirRecords) {
     const auto unnamed = script.ReadEffect(at);
     EXPECT_TRUE(unnamed.record.first.request.name.empty());
     EXPECT_EQ(unnamed.record.first.keepAlive, 0);
-    expectVector(unnamed.record.second.position, 0, 0, 0, 0); // a fresh cache
+    expectScriptVector(unnamed.record.second.position, 0, 0, 0, 0); // a fresh cache
     EXPECT_EQ(script.MissingAttributes(), 1u);
 
     at = at.NextSibling();

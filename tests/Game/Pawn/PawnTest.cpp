@@ -78,7 +78,7 @@ protected:
     std::map<std::string, std::vector<SentVector>> recorded;
 };
 
-void expectVector(const Vector4& v, float x, float y, float z, float w) {
+void expectPawnVector(const Vector4& v, float x, float y, float z, float w) {
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);
@@ -129,13 +129,13 @@ TEST_F(PawnTest, QueriesSendTheirBlocksToTheUnnamedPart) {
     pawn->SetScale(Vector4{1.0f, 2.0f, 3.0f, 0.0f});
     pawn->SetTrans(Vector4{4.0f, 5.0f, 6.0f, 1.0f});
     ASSERT_EQ(rotate.size(), 2u);
-    expectVector(rotate[0].value, 0.0f, 1.5f, 0.0f, 0.0f);
-    expectVector(rotate[1].value, 0.1f, 0.2f, 0.3f, 0.0f);
+    expectPawnVector(rotate[0].value, 0.0f, 1.5f, 0.0f, 0.0f);
+    expectPawnVector(rotate[1].value, 0.1f, 0.2f, 0.3f, 0.0f);
     ASSERT_EQ(scale.size(), 2u);
-    expectVector(scale[0].value, 2.0f, 2.0f, 2.0f, 2.0f);
-    expectVector(scale[1].value, 1.0f, 2.0f, 3.0f, 0.0f);
+    expectPawnVector(scale[0].value, 2.0f, 2.0f, 2.0f, 2.0f);
+    expectPawnVector(scale[1].value, 1.0f, 2.0f, 3.0f, 0.0f);
     ASSERT_EQ(trans.size(), 1u);
-    expectVector(trans[0].value, 4.0f, 5.0f, 6.0f, 1.0f);
+    expectPawnVector(trans[0].value, 4.0f, 5.0f, 6.0f, 1.0f);
     for (const auto& sent : {rotate[0], scale[0], trans[0]}) {
         EXPECT_EQ(sent.name, 0u);
     }
@@ -152,8 +152,8 @@ TEST_F(PawnTest, QueriesSendTheirBlocksToTheUnnamedPart) {
 }
 
 TEST_F(PawnTest, UnansweredQueriesGiveZeros) {
-    expectVector(pawn->GetTrans(), 0, 0, 0, 0);
-    expectVector(pawn->GetRotate(), 0, 0, 0, 0);
+    expectPawnVector(pawn->GetTrans(), 0, 0, 0, 0);
+    expectPawnVector(pawn->GetRotate(), 0, 0, 0, 0);
     EXPECT_EQ(pawn->GetRotateY(), 0.0f);
     EXPECT_EQ(pawn->GetHealthRate(CStringHash("HP")), 0.0f);
     EXPECT_FALSE(pawn->IsAttacking());
@@ -347,7 +347,7 @@ TEST_F(PawnTest, PlaySoundMakesASoundPartAndPlacesIt) {
     EXPECT_EQ(part->GetSetting().cue, "se_door");
     ASSERT_EQ(trans.size(), 1u);
     EXPECT_EQ(trans[0].name, sound.name.GetHash());
-    expectVector(trans[0].value, 1.0f, 2.0f, 3.0f, 1.0f);
+    expectPawnVector(trans[0].value, 1.0f, 2.0f, 3.0f, 1.0f);
 }
 
 TEST_F(PawnTest, TagsAndBuiltName) {

@@ -17,7 +17,7 @@ using TestSupport::PlacementEntryWriter;
 
 namespace {
 
-constexpr int kBeginFrameCount = 44;
+constexpr int kBeginFrameCountCommand = 44;
 
 // The stage cp01 with a global behaviour that counts its runs and sets FlowStep to 1 when Trigger is
 // 1, and a script whose entry 0 counts its runs and whose step 1 counts its own.
@@ -45,7 +45,7 @@ struct FlowControllerTest : ::testing::Test {
                                            .add(FlowCodeWriter::kI32, "StepRuns", 1)
                                            .end()
                                            .entry(2)
-                                           .command(kBeginFrameCount, {1})
+                                           .command(kBeginFrameCountCommand, {1})
                                            .end()
                                            .build());
     }

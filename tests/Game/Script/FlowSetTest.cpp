@@ -34,7 +34,7 @@ using Arg = FlowCodeWriter::Arg;
 
 namespace {
 
-enum Command : int {
+enum CommandCode : int {
     kGetRandom = 2,
     kGetSecondInStep = 3,
     kGetSecondInStage = 4,

@@ -19,9 +19,9 @@ using StageTest::findChild;
 using StageTest::StageFixture;
 
 // Counts the named events a pawn receives.
-class PawnProbe {
+class ActionPawnProbe {
 public:
-    PawnProbe(TPawn* pawn, const char* event) {
+    ActionPawnProbe(TPawn* pawn, const char* event) {
         pawn->Bind(event, [this](void*) {
             ++count;
             return false;
@@ -246,16 +246,16 @@ TEST_F(GameActionTest, StunsCountUpToTheCapAndOneFieldDestructRemovesEveryFieldB
     }
     EXPECT_EQ(game().GetVar("RecordBreakAttack"), CGameCom::kCounterCap);
 
-    std::vector<std::unique_ptr<PawnProbe>> probes;
+    std::vector<std::unique_ptr<ActionPawnProbe>> probes;
     for (TPawn* pawn : pawns()) {
-        probes.push_back(std::make_unique<PawnProbe>(pawn, "Disappear"));
+        probes.push_back(std::make_unique<ActionPawnProbe>(pawn, "Disappear"));
     }
     send("FieldBuild");
     send("FieldBuild");
     std::vector<TPawn*> all = pawns();
     ASSERT_EQ(all.size(), probes.size() + 2);
     for (std::size_t i = probes.size(); i < all.size(); ++i) {
-        probes.push_back(std::make_unique<PawnProbe>(all[i], "Disappear"));
+        probes.push_back(std::make_unique<ActionPawnProbe>(all[i], "Disappear"));
     }
     send("FieldDestruct");
     int removed = 0;

@@ -36,7 +36,7 @@ using TestSupport::Anim;
 using TestSupport::MouseInput;
 
 // The record each quest follows, by quest.
-constexpr const char* kRecords[] = {
+constexpr const char* kQuestRecords[] = {
     "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
     "RecordBougaKill", "RecordGetGrandRank",    "RecordExstasy",     "RecordChangeChara", "RecordCoolCombo",
     "RecordNoDamage",  "RecordSurvivalMission", "RecordBreakAttack", "RecordParry",       "RecordJustAvoid",
@@ -62,7 +62,7 @@ protected:
             variables.region("sys_var").i32(name, 0);
         }
         for (int quest = 0; quest < 15; ++quest) {
-            variables.region("sys_var").i32(kRecords[quest], 0).i32(numbered("QuestRank%02d", quest), 0);
+            variables.region("sys_var").i32(kQuestRecords[quest], 0).i32(numbered("QuestRank%02d", quest), 0);
         }
         const char* screen = "Quest";
         element(screen, {.name = "quest_wnd", .animations = {Anim("in", 4), Anim("out", 4)}});
@@ -235,7 +235,7 @@ TEST_F(QuestUiCtrlTest, SavedRanksAreOnlyRaisedAndACompletedQuestLoops) {
     };
     for (int q = 0; q < static_cast<int>(std::size(cases)); ++q) {
         game.SetVar(numbered("QuestRank%02d", q).c_str(), cases[q].saved);
-        game.SetVar(kRecords[q], cases[q].record);
+        game.SetVar(kQuestRecords[q], cases[q].record);
     }
     build();
     open(80);
@@ -296,7 +296,7 @@ TEST_F(QuestUiCtrlTest, DecideShowsTheDescriptionUntilTheDialogIsAnswered) {
 
 TEST_F(QuestUiCtrlTest, ClosingFeedsThePanelsOutAndSlidesTheLoopingGaugesAway) {
     game.SetVar("QuestRank03", 4);
-    game.SetVar(kRecords[5], 15);
+    game.SetVar(kQuestRecords[5], 15);
     build();
     TestSupport::ScreenSounds sounds(game, manager.get(), {{"sys_cancel_1", 1}});
     open(80);

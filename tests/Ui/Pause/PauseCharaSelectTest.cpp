@@ -13,8 +13,8 @@ namespace {
 
 using TestSupport::Anim;
 
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kLeft = 1u << 3;
+constexpr std::uint32_t kCharaRight = 1u << 1;
+constexpr std::uint32_t kCharaLeft = 1u << 3;
 
 // The pause screen's player status element carrying the carousel's joints, the three heroine slots and
 // the arrow.
@@ -70,18 +70,18 @@ TEST_F(PauseCharaSelectTest, OneStepTurnsEverySlotOnePlaceAndStoresTheHeroine) {
         std::vector<float> after;
         std::int32_t cursor;
     } cases[] = {
-        {"one heroine stays", {1}, kRight, {0.0f}, {0.0f}, 0},
-        {"two swap on next", {0, 2}, kRight, {0.0f, 2.5132742f}, {2.5132742f - 6.2831855f, 0.0f}, 1},
-        {"two swap on previous", {0, 1}, kLeft, {0.0f, 2.5132742f}, {2.5132742f, 6.2831855f}, 1},
+        {"one heroine stays", {1}, kCharaRight, {0.0f}, {0.0f}, 0},
+        {"two swap on next", {0, 2}, kCharaRight, {0.0f, 2.5132742f}, {2.5132742f - 6.2831855f, 0.0f}, 1},
+        {"two swap on previous", {0, 1}, kCharaLeft, {0.0f, 2.5132742f}, {2.5132742f, 6.2831855f}, 1},
         {"three turn back on next",
          {0, 1, 2},
-         kRight,
+         kCharaRight,
          {0.0f, 2.094393f, 4.188786f},
          {-2.094393f, 0.0f, 2.094393f},
          1},
         {"three turn on on previous",
          {0, 1, 2},
-         kLeft,
+         kCharaLeft,
          {0.0f, 2.094393f, 4.188786f},
          {2.094393f, 4.188786f, 6.2831855f},
          2},
@@ -110,7 +110,7 @@ TEST_F(PauseCharaSelectTest, OneStepTurnsEverySlotOnePlaceAndStoresTheHeroine) {
 
 TEST_F(PauseCharaSelectTest, TheAnglesEaseAndTheFrontSlotStandsLargestAtItsJoint) {
     open({0, 1, 2});
-    input(kRight);
+    input(kCharaRight);
     const float start = select.slots[0].angle;
     const float target = select.slots[0].targetAngle;
     select.UpdateLayout(2.0f);
@@ -152,7 +152,7 @@ TEST_F(PauseCharaSelectTest, TheSavedHeroineOpensInFrontAndADamagedOneOnAPresent
     }
     open({});
     EXPECT_EQ(select.count, 0);
-    input(kRight);
+    input(kCharaRight);
     EXPECT_EQ(select.cursor, 0) << "no heroine: the input does nothing";
     EXPECT_FALSE(slotElement(0)->isRendered());
 }

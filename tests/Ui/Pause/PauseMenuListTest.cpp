@@ -15,11 +15,11 @@ namespace {
 
 using TestSupport::Anim;
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kLeft = 1u << 3;
-constexpr std::uint32_t kDecide = 1u << 7;
+constexpr std::uint32_t kListUp = 1u << 0;
+constexpr std::uint32_t kListRight = 1u << 1;
+constexpr std::uint32_t kListDown = 1u << 2;
+constexpr std::uint32_t kListLeft = 1u << 3;
+constexpr std::uint32_t kListDecide = 1u << 7;
 
 // The grid's part of the pause screen: the phone frame carrying the panel and its twelve icons, and the
 // zoom layout; one touch area per cell.
@@ -94,11 +94,11 @@ TEST_F(PauseMenuListTest, TheCursorWrapsAndANewPauseStartsOnTheFirstCell) {
         std::vector<std::uint32_t> moves;
         std::int32_t cell;
     } cases[] = {
-        {"up from row 0 gives row 3", {kUp}, 9},
-        {"left from column 0 gives column 2", {kLeft}, 2},
-        {"down from row 3 gives row 0", {kUp, kDown}, 0},
-        {"right from column 2 gives column 0", {kLeft, kRight}, 0},
-        {"right then down", {kRight, kDown}, 4},
+        {"up from row 0 gives row 3", {kListUp}, 9},
+        {"left from column 0 gives column 2", {kListLeft}, 2},
+        {"down from row 3 gives row 0", {kListUp, kListDown}, 0},
+        {"right from column 2 gives column 0", {kListLeft, kListRight}, 0},
+        {"right then down", {kListRight, kListDown}, 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -121,9 +121,9 @@ TEST_F(PauseMenuListTest, TheCursorWrapsAndANewPauseStartsOnTheFirstCell) {
 TEST_F(PauseMenuListTest, ADecisionIsKeptAcrossAPageAndTheLastCellClosesLikeCancel) {
     TestSupport::ScreenSounds sounds(game, manager.get(), {{"sys_decision_2", 100}, {"sys_cancel_1", 100}});
     openActive();
-    move(kRight);
-    move(kDown);
-    press(kDecide);
+    move(kListRight);
+    move(kListDown);
+    press(kListDecide);
     run();
     EXPECT_EQ(grid.decided, 5);
     EXPECT_EQ(grid.GetState(), CPauseMenuList::kDecided);
@@ -135,11 +135,11 @@ TEST_F(PauseMenuListTest, ADecisionIsKeptAcrossAPageAndTheLastCellClosesLikeCanc
     EXPECT_EQ(grid.GetCell(), 4);
 
     openActive();
-    move(kDown);
-    move(kDown);
+    move(kListDown);
+    move(kListDown);
     EXPECT_EQ(grid.GetCell(), 10);
-    move(kRight);
-    press(kDecide);
+    move(kListRight);
+    press(kListDecide);
     run();
     EXPECT_EQ(grid.decided, -2);
     EXPECT_TRUE(frameElement()->IsCurrentAnim("out"));
@@ -158,8 +158,8 @@ TEST_F(PauseMenuListTest, PracticeDimsTheShopAndItemsWhichOnlyAnswerNg) {
     for (int cell = 0; cell < 12; ++cell) {
         EXPECT_FLOAT_EQ(shade(cell), cell == 1 || cell == 3 ? 0.5f : 1.0f) << cell;
     }
-    move(kRight);
-    press(kDecide);
+    move(kListRight);
+    press(kListDecide);
     run();
     EXPECT_EQ(sounds.effect(), "sys_ng_1");
     EXPECT_EQ(grid.decided, 0);

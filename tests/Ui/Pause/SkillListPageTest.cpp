@@ -13,20 +13,20 @@
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kRight = 1u << 1;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kCancel = 1u << 4;
+constexpr std::uint32_t kSkillUp = 1u << 0;
+constexpr std::uint32_t kSkillRight = 1u << 1;
+constexpr std::uint32_t kSkillDown = 1u << 2;
+constexpr std::uint32_t kSkillCancel = 1u << 4;
 constexpr std::uint32_t kR1 = 1u << 8;
 constexpr std::uint32_t kL1 = 1u << 9;
 
 // heroine, weapon slot, command index, opening level.
-using Command = std::tuple<int, int, int, int>;
+using PageCommand = std::tuple<int, int, int, int>;
 
 // Eko's main weapon: ten commands, the last opening at level 50; her sub weapon two. Venn's main weapon
 // names command 31 (more than the page holds), her sub weapon none. Oru: three and one.
-std::vector<Command> commandList() {
-    std::vector<Command> list;
+std::vector<PageCommand> commandList() {
+    std::vector<PageCommand> list;
     for (int i = 0; i < 10; ++i) {
         list.emplace_back(0, 0, i, i == 9 ? 50 : 1);
     }
@@ -184,7 +184,7 @@ TEST_F(SkillListPageTest, TheWeaponModeSwitchesOnlyWhenTheHeroineMayAndStartsThe
         EXPECT_EQ(page.weaponMode, true);
         EXPECT_EQ(page.l1Glyph[0] != '\0', c.switched);
         EXPECT_EQ(page.r1Glyph[0] != '\0', c.switched);
-        input(kDown, 2);
+        input(kSkillDown, 2);
         const std::size_t sounds0 = sounds.audio->startsOn(5);
         input(c.button);
         EXPECT_EQ(page.weaponMode, !c.switched);
@@ -205,13 +205,13 @@ TEST_F(SkillListPageTest, TheListScrollsWithinItsCommandsAndShowsUnlearntOnesAsU
     unlock({0});
     openPage();
     ASSERT_EQ(page.count, 10);
-    input(kUp);
+    input(kSkillUp);
     EXPECT_EQ(page.row, 0);
     EXPECT_EQ(page.top, 0);
-    input(kDown, 9);
+    input(kSkillDown, 9);
     EXPECT_EQ(page.row, 5);
     EXPECT_EQ(page.top, 4);
-    input(kDown);
+    input(kSkillDown);
     EXPECT_EQ(page.top, 4) << "the last command stays in the last row";
     // Command 9 opens at level 50: unknown, its level text from the first sub-index.
     EXPECT_EQ(rowText(5, 0), "???");
@@ -222,7 +222,7 @@ TEST_F(SkillListPageTest, TheListScrollsWithinItsCommandsAndShowsUnlearntOnesAsU
     EXPECT_TRUE(rowElement(4)->IsCurrentAnim("onLoop"));
     EXPECT_STREQ(common.hicPanel.GetText0(), "not learnt");
     // Command 2 of Eko's main weapon is new: its mark shows while it is in view.
-    input(kUp, 9);
+    input(kSkillUp, 9);
     EXPECT_EQ(page.top, 0);
     EXPECT_TRUE(screen.GetElement("commandList_newIcon", 2)->isRendered());
     EXPECT_FALSE(screen.GetElement("commandList_newIcon", 3)->isRendered());
@@ -234,20 +234,20 @@ TEST_F(SkillListPageTest, ANewHeroineStartsOnHerMainWeaponAndTheListHoldsSixteen
     game.SetFlag("OpenAction04", 1);
     openPage();
     input(kR1);
-    input(kDown, 3);
+    input(kSkillDown, 3);
     ASSERT_FALSE(page.weaponMode);
-    input(kRight); // the carousel's next heroine
+    input(kSkillRight); // the carousel's next heroine
     EXPECT_EQ(page.GetHeroine(), 1);
     EXPECT_TRUE(page.weaponMode);
     EXPECT_EQ(page.row, 0);
     EXPECT_EQ(page.count, CSkillListPage::kCommands) << "Venn's 32 commands are cut to the page";
-    input(kDown, 20);
+    input(kSkillDown, 20);
     EXPECT_EQ(page.top + page.row, CSkillListPage::kCommands - 1);
     // Her sub weapon has no command: the list keeps what it showed, nothing divides by zero.
     input(kR1);
     EXPECT_FALSE(page.weaponMode);
     EXPECT_EQ(page.count, 0);
-    input(kDown);
+    input(kSkillDown);
     EXPECT_EQ(page.state, CSkillListPage::kOpen);
 }
 
@@ -260,7 +260,7 @@ TEST_F(SkillListPageTest, CancelClosesThePageAndTheEquipmentModeGetsItsInfoWindo
         common.wipe.variant = 1;
         openPage(fromEquip);
         EXPECT_EQ(common.menuTitle.title, 10);
-        input(kCancel);
+        input(kSkillCancel);
         EXPECT_EQ(sounds.effect(), "sys_cancel_1");
         run(3);
         EXPECT_EQ(page.state, CSkillListPage::kClosed);

@@ -16,15 +16,15 @@
 namespace {
 
 constexpr std::int64_t kMillisecond = 10000;
-std::atomic<std::int64_t> gNow{0};
-std::int64_t fakeTicks() {
-    return gNow.load();
+std::atomic<std::int64_t> gLogNow{0};
+std::int64_t logFakeTicks() {
+    return gLogNow.load();
 }
 
 class DebugScreenLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gNow = 1000 * kMillisecond;
+        gLogNow = 1000 * kMillisecond;
         TestSupport::registerFontShaders();
         // Base size 54: the log's 27-pixel lines draw it at half size.
         ASSERT_TRUE(_fonts.add(
@@ -43,7 +43,7 @@ protected:
     TestSupport::TempDir _dir{true};
     TestSupport::GraphicsDevice _gpu;
     TestSupport::FontSets _fonts;
-    Xellib::DebugScreenLog _log{fakeTicks};
+    Xellib::DebugScreenLog _log{logFakeTicks};
 };
 
 TEST_F(DebugScreenLogTest, KeepsTheLastFortyLinesInOrder) {
@@ -62,24 +62,24 @@ TEST_F(DebugScreenLogTest, KeepsTheLastFortyLinesInOrder) {
 }
 
 TEST_F(DebugScreenLogTest, LinesExpireOldestFirstAfterThreeAndAHalfSeconds) {
-    const std::int64_t start = gNow;
+    const std::int64_t start = gLogNow;
     _log.push("old");
-    gNow = start + 2000 * kMillisecond;
+    gLogNow = start + 2000 * kMillisecond;
     _log.push("young");
 
-    gNow = start + 3499 * kMillisecond;
+    gLogNow = start + 3499 * kMillisecond;
     _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"old", "young"}));
     // The draw that reaches 3.5 s still shows the line, then drops it.
-    gNow = start + 3500 * kMillisecond;
+    gLogNow = start + 3500 * kMillisecond;
     _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"old", "young"}));
-    gNow = start + 3501 * kMillisecond;
+    gLogNow = start + 3501 * kMillisecond;
     _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"young"}));
     EXPECT_FALSE(_log.isEmpty());
 
-    gNow = start + 5500 * kMillisecond;
+    gLogNow = start + 5500 * kMillisecond;
     _log.draw();
     _log.draw();
     EXPECT_EQ(drawnTexts(), (std::vector<std::string>{"young"}));
@@ -94,7 +94,7 @@ TEST_F(DebugScreenLogTest, LinesExpireOldestFirstAfterThreeAndAHalfSeconds) {
 TEST_F(DebugScreenLogTest, WithoutItsFontSetNothingIsDrawnOrAged) {
     _log.setFontSetName("Missing");
     _log.push("kept");
-    gNow += 10000 * kMillisecond;
+    gLogNow += 10000 * kMillisecond;
     _log.draw();
     EXPECT_TRUE(drawnTexts().empty());
     _log.setFontSetName("Dummy");
@@ -127,7 +127,7 @@ TEST_F(DebugScreenLogTest, PushesFromWorkersWhileTheMainThreadDraws) {
         });
     }
     for (int frame = 0; frame < 200; ++frame) {
-        gNow += 20 * kMillisecond;
+        gLogNow += 20 * kMillisecond;
         _log.draw();
     }
     stop = true;

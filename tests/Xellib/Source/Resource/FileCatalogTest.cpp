@@ -32,7 +32,7 @@ using TestSupport::pollUntilLoaded;
 
 constexpr std::uint64_t kCatalogueSize = 0x200000;
 
-std::vector<std::uint8_t> bytesOf(const std::string& text) {
+std::vector<std::uint8_t> catalogBytesOf(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
@@ -45,8 +45,8 @@ struct FileCatalogTest : ::testing::Test {
         DataPackWriter stage;
         stage.add("enemy", "qmd2", TestSupport::Qmd2Writer().build());
         stage.add("enemy_tex", "qmt2", TestSupport::dataTextureImage(2));
-        stage.add("map", "png", bytesOf("PNGDATA"));
-        stage.add("touch_boss", "qch", bytesOf("q"));
+        stage.add("map", "png", catalogBytesOf("PNGDATA"));
+        stage.add("touch_boss", "qch", catalogBytesOf("q"));
         TestSupport::writeBytes("GameData/Stage/stage01.cat", stage.build());
         TestSupport::writeBytes("GameData/Stage/broken.cat", std::string("CAT \xff\xff\xff\x7f", 8));
         TestSupport::writeBytes("GameData/Stage/raw.cat", "RAWBYTES");

@@ -26,7 +26,7 @@ public:
 };
 
 int g_flag = 0;
-const Xellib::SingletonResetRegistration g_reset([] { g_flag = 0; });
+const Xellib::SingletonResetRegistration g_resetSingletonTest([] { g_flag = 0; });
 
 TEST(Singleton, ThreadsRacingForTheFirstUseShareOneObject) {
     Xellib::resetSingletonsForTesting();

@@ -21,7 +21,7 @@ namespace XelEngine::Component {
 
 namespace {
 
-bool holds(const std::vector<int>& list, int value) {
+bool walkHolds(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
@@ -617,7 +617,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
     }
     drawSelf(camera, layer, useSynced);
     if (!useSynced) {
-        if (holds(impl.subtreeLayers, layer)) {
+        if (walkHolds(impl.subtreeLayers, layer)) {
             for (std::size_t i = 0; i < _children.size(); ++i) {
                 _children[i]->walkDraw(camera, layer, false);
             }

@@ -19,7 +19,7 @@ void resetVibrationDefault() {
     g_vibrationDefault.store(true);
 }
 
-const Xellib::SingletonResetRegistration g_reset(&resetVibrationDefault);
+const Xellib::SingletonResetRegistration g_resetInputPadBase(&resetVibrationDefault);
 
 // A stick inside the dead zone on both axes is centred; outside it passes unscaled.
 InputPadBase::Stick deadZoned(float x, float y, float zone) {

@@ -20,7 +20,7 @@ using W = TestSupport::QmoWriter;
 
 namespace {
 
-using Bound = MotionTest::Bound<Xellib::CQmo>;
+using QmoBound = MotionTest::Bound<Xellib::CQmo>;
 
 float translationXAt(Xellib::CQmo& motion, std::vector<Xellib::MotionNodeRecord>& records, float frame,
                      bool interpolate = false) {
@@ -33,15 +33,15 @@ float translationXAt(Xellib::CQmo& motion, std::vector<Xellib::MotionNodeRecord>
 } // namespace
 
 TEST(CQmo, DequantisesRotationScaleAndTranslation) {
-    Bound b(QmoWriter()
-                .kind(W::kQuantised)
-                .positionScale(100.0f)
-                .frames(2)
-                .node("root")
-                .key(W::kTx, 0, 50)
-                .key(W::kRx, 0, 16384)
-                .key(W::kSx, 0, 100)
-                .build());
+    QmoBound b(QmoWriter()
+                   .kind(W::kQuantised)
+                   .positionScale(100.0f)
+                   .frames(2)
+                   .node("root")
+                   .key(W::kTx, 0, 50)
+                   .key(W::kRx, 0, 16384)
+                   .key(W::kSx, 0, 100)
+                   .build());
     ASSERT_EQ(b.result, 0);
     Xellib::Vector4 t{9, 9, 9, 7};
     Xellib::Vector4 r{9, 9, 9, 7};
@@ -78,13 +78,13 @@ TEST(CQmo, SixteenByteKeysRunByTheirMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " frame " << c.frame);
-        Bound b(QmoWriter()
-                    .kind(W::kKey16)
-                    .frames(30)
-                    .node("n")
-                    .key(W::kTx, 10, 0.0f, c.mode)
-                    .key(W::kTx, 20, 1.0f, c.mode)
-                    .build());
+        QmoBound b(QmoWriter()
+                       .kind(W::kKey16)
+                       .frames(30)
+                       .node("n")
+                       .key(W::kTx, 10, 0.0f, c.mode)
+                       .key(W::kTx, 20, 1.0f, c.mode)
+                       .build());
         ASSERT_EQ(b.result, 0);
         auto records = identityRecords(1);
         EXPECT_FLOAT_EQ(translationXAt(b.motion, records, c.frame), c.expected);
@@ -94,15 +94,15 @@ TEST(CQmo, SixteenByteKeysRunByTheirMode) {
 TEST(CQmo, WholeFrameReadsHoldTheEarlierKeyFromAnyCursor) {
     for (W::Kind kind : {W::kKey8, W::kQuantised}) {
         SCOPED_TRACE(kind);
-        Bound b(QmoWriter()
-                    .kind(kind)
-                    .frames(40)
-                    .node("n")
-                    .key(W::kTx, 2, 1)
-                    .key(W::kTx, 10, 2)
-                    .key(W::kTx, 20, 3)
-                    .key(W::kTy, 7, 5) // one key: its value everywhere
-                    .build());
+        QmoBound b(QmoWriter()
+                       .kind(kind)
+                       .frames(40)
+                       .node("n")
+                       .key(W::kTx, 2, 1)
+                       .key(W::kTx, 10, 2)
+                       .key(W::kTx, 20, 3)
+                       .key(W::kTy, 7, 5) // one key: its value everywhere
+                       .build());
         ASSERT_EQ(b.result, 0);
         auto records = identityRecords(1);
         // One record walked forward, back, past the end and back again, as playing and seeking do.
@@ -127,14 +127,14 @@ TEST(CQmo, WholeFrameReadsHoldTheEarlierKeyFromAnyCursor) {
 TEST(CQmo, TrackWhoseLastKeyFrameIsZeroIsItsFirstKey) {
     for (W::Kind kind : {W::kKey8, W::kKey16, W::kQuantised}) {
         SCOPED_TRACE(kind);
-        Bound b(QmoWriter()
-                    .kind(kind)
-                    .frames(30)
-                    .node("n")
-                    .key(W::kTx, 0, 3)
-                    .key(W::kTx, 8, 7)
-                    .lastFrame(W::kTx, 0)
-                    .build());
+        QmoBound b(QmoWriter()
+                       .kind(kind)
+                       .frames(30)
+                       .node("n")
+                       .key(W::kTx, 0, 3)
+                       .key(W::kTx, 8, 7)
+                       .lastFrame(W::kTx, 0)
+                       .build());
         ASSERT_EQ(b.result, 0);
         auto records = identityRecords(1);
         for (float f : {0.0f, 4.5f, 8.0f, 29.0f}) {
@@ -142,14 +142,14 @@ TEST(CQmo, TrackWhoseLastKeyFrameIsZeroIsItsFirstKey) {
         }
     }
     // Two keys on one frame hold the first instead of dividing by zero.
-    Bound same(QmoWriter()
-                   .kind(W::kKey16)
-                   .frames(30)
-                   .node("n")
-                   .key(W::kTx, 10, 1)
-                   .key(W::kTx, 10, 4)
-                   .key(W::kTx, 20, 5)
-                   .build());
+    QmoBound same(QmoWriter()
+                      .kind(W::kKey16)
+                      .frames(30)
+                      .node("n")
+                      .key(W::kTx, 10, 1)
+                      .key(W::kTx, 10, 4)
+                      .key(W::kTx, 20, 5)
+                      .build());
     ASSERT_EQ(same.result, 0);
     auto records = identityRecords(1);
     EXPECT_EQ(translationXAt(same.motion, records, 10.5f), 1.0f);
@@ -158,15 +158,15 @@ TEST(CQmo, TrackWhoseLastKeyFrameIsZeroIsItsFirstKey) {
 TEST(CQmo, InterpolationBlendsTheTwoWholeFrames) {
     for (W::Kind kind : {W::kKey8, W::kQuantised}) {
         SCOPED_TRACE(kind);
-        Bound b(QmoWriter()
-                    .kind(kind)
-                    .frames(10)
-                    .node("n")
-                    .key(W::kTx, 3, 30)
-                    .key(W::kTx, 4, 70)
-                    .key(W::kRy, 3, 0)
-                    .key(W::kRy, 4, kind == W::kKey8 ? 1.0f : 10000.0f)
-                    .build());
+        QmoBound b(QmoWriter()
+                       .kind(kind)
+                       .frames(10)
+                       .node("n")
+                       .key(W::kTx, 3, 30)
+                       .key(W::kTx, 4, 70)
+                       .key(W::kRy, 3, 0)
+                       .key(W::kRy, 4, kind == W::kKey8 ? 1.0f : 10000.0f)
+                       .build());
         ASSERT_EQ(b.result, 0);
         auto records = identityRecords(1);
         Xellib::Matrix44 at3;
@@ -270,7 +270,7 @@ TEST(CQmo, EvaluationMatchesTheChannelByChannelReading) {
                 }
             }
         }
-        Bound b(writer.build());
+        QmoBound b(writer.build());
         ASSERT_EQ(b.result, 0);
         auto records = identityRecords(13);
         records[2].mirrorIndex = 5;
@@ -311,15 +311,15 @@ TEST(CQmo, EvaluationMatchesTheChannelByChannelReading) {
 }
 
 TEST(CQmo, MirrorPairsSwapReflectedPoses) {
-    Bound b(QmoWriter()
-                .frames(1)
-                .node("left")
-                .key(W::kTx, 0, 1.0f)
-                .key(W::kRy, 0, 0.3f)
-                .node("right")
-                .key(W::kTx, 0, -2.0f)
-                .key(W::kRz, 0, 0.2f)
-                .build());
+    QmoBound b(QmoWriter()
+                   .frames(1)
+                   .node("left")
+                   .key(W::kTx, 0, 1.0f)
+                   .key(W::kRy, 0, 0.3f)
+                   .node("right")
+                   .key(W::kTx, 0, -2.0f)
+                   .key(W::kRz, 0, 0.2f)
+                   .build());
     ASSERT_EQ(b.result, 0);
     auto records = identityRecords(2);
     records[0].mirrorIndex = 1;
@@ -342,17 +342,17 @@ TEST(CQmo, MirrorPairsSwapReflectedPoses) {
 }
 
 TEST(CQmo, NodesWithoutADestinationKeepTheirSlot) {
-    Bound b(QmoWriter()
-                .frames(1)
-                .node("a")
-                .key(W::kTx, 0, 1)
-                .node("b")
-                .key(W::kTx, 0, 2)
-                .node("c")
-                .key(W::kTx, 0, 3)
-                .node("d")
-                .key(W::kTx, 0, 4)
-                .build());
+    QmoBound b(QmoWriter()
+                   .frames(1)
+                   .node("a")
+                   .key(W::kTx, 0, 1)
+                   .node("b")
+                   .key(W::kTx, 0, 2)
+                   .node("c")
+                   .key(W::kTx, 0, 3)
+                   .node("d")
+                   .key(W::kTx, 0, 4)
+                   .build());
     ASSERT_EQ(b.result, 0);
     auto records = identityRecords(4);
     records[0].modelIndex = -1;   // unmapped
@@ -374,7 +374,7 @@ TEST(CQmo, EvaluatesNoMoreNodesThanRecordsGiven) {
     for (int i = 0; i < 8; ++i) {
         writer.node("n" + std::to_string(i)).key(W::kTx, 0, float(i));
     }
-    Bound b(writer.build());
+    QmoBound b(writer.build());
     ASSERT_EQ(b.result, 0);
     ASSERT_EQ(b.motion.getNodeCount(), 8);
     // Exactly sized, so a write past the third slot would be caught.
@@ -502,24 +502,24 @@ TEST(CQmo, RefusesTruncatedAndCorruptImages) {
 }
 
 TEST(CQmo, NodeAndKeyQueries) {
-    Bound b(QmoWriter()
-                .kind(W::kKey8)
-                .frames(40)
-                .node("hip")
-                .node("ido")
-                .key(W::kTx, 4, 1.0f)
-                .key(W::kTx, 9, 1.0f)
-                .key(W::kTx, 12, 2.0f)
-                .key(W::kTz, 6, 5.0f)
-                .key(W::kTz, 30, 5.000001f)
-                .key(W::kRy, 2, 0.5f)
-                .key(W::kRy, 8, 0.5f)
-                .key(W::kRy, 9, 0.7f)
-                .key(W::kSx, 0, 1.0f)
-                .key(W::kSx, 1, 1.0f)
-                .key(W::kSx, 2, 1.0f)
-                .key(W::kSx, 39, 1.0f)
-                .build());
+    QmoBound b(QmoWriter()
+                   .kind(W::kKey8)
+                   .frames(40)
+                   .node("hip")
+                   .node("ido")
+                   .key(W::kTx, 4, 1.0f)
+                   .key(W::kTx, 9, 1.0f)
+                   .key(W::kTx, 12, 2.0f)
+                   .key(W::kTz, 6, 5.0f)
+                   .key(W::kTz, 30, 5.000001f)
+                   .key(W::kRy, 2, 0.5f)
+                   .key(W::kRy, 8, 0.5f)
+                   .key(W::kRy, 9, 0.7f)
+                   .key(W::kSx, 0, 1.0f)
+                   .key(W::kSx, 1, 1.0f)
+                   .key(W::kSx, 2, 1.0f)
+                   .key(W::kSx, 39, 1.0f)
+                   .build());
     ASSERT_EQ(b.result, 0);
     EXPECT_EQ(b.motion.findNode("ido"), 1);
     EXPECT_EQ(b.motion.findNodeByHash(Xellib::hashName("hip")), 0);

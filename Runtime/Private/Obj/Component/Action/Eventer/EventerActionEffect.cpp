@@ -13,7 +13,7 @@ namespace XelEngine::Component::Action::Eventer {
 
 namespace {
 
-constexpr float kDegree = 2.0f * std::numbers::pi_v<float> / 360.0f;
+constexpr float kEffectDegree = 2.0f * std::numbers::pi_v<float> / 360.0f;
 
 Xellib::Vector4 toVector(const SyntaxVector& v, float w) {
     return {v[0], v[1], v[2], w};
@@ -21,7 +21,7 @@ Xellib::Vector4 toVector(const SyntaxVector& v, float w) {
 
 // Degrees to radians, w 1.
 Xellib::Vector4 degreesToRadians(const SyntaxVector& v) {
-    return {v[0] * kDegree, v[1] * kDegree, v[2] * kDegree, 1.0f};
+    return {v[0] * kEffectDegree, v[1] * kEffectDegree, v[2] * kEffectDegree, 1.0f};
 }
 
 } // namespace

@@ -15,7 +15,7 @@ using XelEngine::sEvent;
 using XelEngine::Component::ComponentBase;
 using XelEngine::Component::EventPlayerBase;
 
-std::vector<std::string>& log() {
+std::vector<std::string>& playerLog() {
     static std::vector<std::string> entries;
     return entries;
 }
@@ -24,19 +24,21 @@ std::string tag(ComponentBase* eventer) {
     return eventer == nullptr ? "-" : eventer->getUserName();
 }
 
-void onStart(ComponentBase* eventer, sEvent* event) {
-    log().push_back("S" + tag(eventer) + ":" + event->name + "@" + std::to_string(int(event->startFrame)));
+void onPlayerStart(ComponentBase* eventer, sEvent* event) {
+    playerLog().push_back("S" + tag(eventer) + ":" + event->name + "@" +
+                          std::to_string(int(event->startFrame)));
 }
 
-void onEnd(ComponentBase* eventer, sEvent* event) {
-    log().push_back("E" + tag(eventer) + ":" + event->name + "@" + std::to_string(int(event->startFrame)));
+void onPlayerEnd(ComponentBase* eventer, sEvent* event) {
+    playerLog().push_back("E" + tag(eventer) + ":" + event->name + "@" +
+                          std::to_string(int(event->startFrame)));
 }
 
 class EventPlayerBaseTest : public EngineTest::EventDataBaseFixture {
 protected:
     void SetUp() override {
         EventDataBaseFixture::SetUp();
-        log().clear();
+        playerLog().clear();
         // Types: Whole (timing 0), Shot (1), Win (2), Odd (5); Vars is the variable record's type.
         loadEvents(CsvTextWriter()
                        .table(definitionColumns(1))
@@ -66,10 +68,10 @@ protected:
         timeline.push_back(event);
     }
     void setUp(ComponentBase* who) {
-        player->removeStartCallback(who, &onStart);
-        player->removeEndCallback(who, &onEnd);
-        player->addStartCallback(who, &onStart);
-        player->addEndCallback(who, &onEnd);
+        player->removeStartCallback(who, &onPlayerStart);
+        player->removeEndCallback(who, &onPlayerEnd);
+        player->addStartCallback(who, &onPlayerStart);
+        player->addEndCallback(who, &onPlayerEnd);
     }
     void start() {
         player->setTimeline(&timeline, &events);
@@ -96,13 +98,13 @@ TEST_F(EventPlayerBaseTest, FirstStepCoversTheFrameBeforeZero) {
     add("Odd", 0, 10);
     start();
     player->stepFrame(0, 0, 40, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Whole@5", "SA:Shot@0", "SA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Whole@5", "SA:Shot@0", "SA:Win@0"}));
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Whole@5", "Shot@0", "Win@0"}));
     EXPECT_FLOAT_EQ(player->getCurrentFrame(), 0.0f);
     // The one-shot event is active only in its own step; the whole-timeline one never ends.
-    log().clear();
+    playerLog().clear();
     player->stepFrame(0, 12, 40, false, false);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0", "EA:Win@0", "EA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@0", "EA:Win@0", "EA:Win@0"}));
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Whole@5"}));
 }
 
@@ -115,14 +117,14 @@ TEST_F(EventPlayerBaseTest, LoopWrapEndsRestartsAndKeepsSpanningEvents) {
     player->stepFrame(0, 0, 40, true, true);
     player->stepFrame(0, 38, 40, true, false);
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Win@30", "Win@0"}));
-    log().clear();
+    playerLog().clear();
     player->stepFrame(38, 3, 40, true, false);
     // Starts come before ends; the spanning event neither ends nor starts again.
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0", "EA:Win@30", "EA:Win@10"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@0", "EA:Win@30", "EA:Win@10"}));
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Win@0", "Win@0"}));
-    log().clear();
+    playerLog().clear();
     player->stepFrame(3, 40, 40, true, false);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@30", "SA:Win@10", "EA:Win@0", "EA:Win@10"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@30", "SA:Win@10", "EA:Win@0", "EA:Win@10"}));
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Win@30", "Win@0"}));
 }
 
@@ -132,22 +134,22 @@ TEST_F(EventPlayerBaseTest, ConditionsGateEvents) {
     player->setVariableDataBase(&events);
     start();
     player->stepFrame(0, 0, 40, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@0"}));
 
     // Timing 0 ends the event when the condition turns false and starts it again when it holds again.
-    log().clear();
+    playerLog().clear();
     player->setVariableInt("flag", 0);
     player->stepFrame(0, 10, 40, false, false);
-    EXPECT_EQ(log(), (std::vector<std::string>{"EA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"EA:Win@0"}));
     // Timing 1 was false at its start: it never runs, even once the condition holds.
-    log().clear();
+    playerLog().clear();
     player->setVariableInt("flag", 1);
     player->stepFrame(10, 12, 40, false, false);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@0"}));
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Win@0"}));
-    log().clear();
+    playerLog().clear();
     player->stepFrame(12, 25, 40, false, false);
-    EXPECT_EQ(log(), (std::vector<std::string>{"EA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"EA:Win@0"}));
 }
 
 TEST_F(EventPlayerBaseTest, RegistrationsStayUniqueAndGoneEventersAreDropped) {
@@ -156,24 +158,24 @@ TEST_F(EventPlayerBaseTest, RegistrationsStayUniqueAndGoneEventersAreDropped) {
     setUp(eventer); // the set-up sequence run twice
     EXPECT_EQ(player->registry().startCallbacks.size(), 1u);
     EXPECT_EQ(player->registry().endCallbacks.size(), 1u);
-    EXPECT_TRUE(player->removeStartCallback(eventer, &onStart));
-    EXPECT_FALSE(player->removeStartCallback(eventer, &onStart));
-    player->addStartCallback(eventer, &onStart);
+    EXPECT_TRUE(player->removeStartCallback(eventer, &onPlayerStart));
+    EXPECT_FALSE(player->removeStartCallback(eventer, &onPlayerStart));
+    player->addStartCallback(eventer, &onPlayerStart);
 
     auto* second = XelEngine::createComponent<ComponentBase>(false);
     second->setUserName("B");
     setUp(second);
-    player->addStartCallback(nullptr, &onStart);
+    player->addStartCallback(nullptr, &onPlayerStart);
     player->stepFrame(0, 0, 10, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Shot@0", "SB:Shot@0", "S-:Shot@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Shot@0", "SB:Shot@0", "S-:Shot@0"}));
 
     delete second;
-    log().clear();
+    playerLog().clear();
     player->stepFrame(0, 0, 10, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Shot@0", "S-:Shot@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Shot@0", "S-:Shot@0"}));
     EXPECT_EQ(player->registry().startCallbacks.size(), 2u);
     // A null eventer removes the registrations of gone and null eventers.
-    EXPECT_TRUE(player->removeEndCallback(nullptr, &onEnd));
+    EXPECT_TRUE(player->removeEndCallback(nullptr, &onPlayerEnd));
     EXPECT_EQ(player->registry().endCallbacks.size(), 1u);
 }
 
@@ -184,14 +186,14 @@ TEST_F(EventPlayerBaseTest, StopActiveEventsEndsAllButKeptAndOneShot) {
     start();
     player->stepFrame(0, 0, 40, false, true);
     std::vector<sEvent*> keep{&timeline[0]};
-    log().clear();
+    playerLog().clear();
     player->stopActiveEvents(&keep);
-    EXPECT_EQ(log(), (std::vector<std::string>{"EA:Win@0"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"EA:Win@0"}));
     EXPECT_TRUE(player->getActiveEvents().empty());
     // Its bit stays set: the next step finds it active again without a new start.
-    log().clear();
+    playerLog().clear();
     player->stepFrame(0, 2, 40, false, false);
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(playerLog().empty());
     EXPECT_TRUE(player->isEventActive("Win"));
     EXPECT_FALSE(player->isEventActive("Shot"));
     EXPECT_EQ(player->findEvents("Win").size(), 1u);
@@ -240,14 +242,14 @@ TEST_F(EventPlayerBaseTest, EventsEditedInPlaceAreReadByTheNextStep) {
     player->setVariableInt("flag", 0);
     start();
     player->stepFrame(0, 0, 40, false, true);
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(playerLog().empty());
     // Frames, type and condition changed in the timeline itself, without setting it again.
     timeline[0].startFrame = 0;
     timeline[1].typeIndex = events.findEventIndex("Whole");
     timeline[2].startFrame = 0;
     timeline[2].syntax = "flag==1";
     player->stepFrame(0, 1, 40, false, true);
-    EXPECT_EQ(log(), (std::vector<std::string>{"SA:Win@0", "SA:Shot@5"}));
+    EXPECT_EQ(playerLog(), (std::vector<std::string>{"SA:Win@0", "SA:Shot@5"}));
 }
 
 } // namespace

@@ -19,7 +19,7 @@ using XelEngine::Component::ModelAnim;
 using XelEngine::Component::Action::Eventer::EventerActionDefault;
 using Xellib::Vector4;
 
-constexpr float kPi = std::numbers::pi_v<float>;
+constexpr float kEffectPi = std::numbers::pi_v<float>;
 
 using EngineTest::MirroredAnim;
 
@@ -69,7 +69,7 @@ TEST_F(EventerActionEffectTest, BuildsTheRequestAndPlacesTheEffectUnderTheOwner)
     EXPECT_EQ(r.loop, 0);
     EXPECT_EQ(r.mirror, 0);
     expectVector(effect->getLocalPosition(), 1, 2, 3);
-    expectVector(effect->getLocalRotation(), kPi / 2, 0, -kPi / 4);
+    expectVector(effect->getLocalRotation(), kEffectPi / 2, 0, -kEffectPi / 4);
     expectVector(effect->getLocalScale(), 2, 2, 2);
     EXPECT_TRUE(eventer->activeEvents().empty());
 }
@@ -92,7 +92,7 @@ TEST_F(EventerActionEffectTest, AMirroredJointTakesThePartnerAndMirrorsTheLocalT
     EXPECT_EQ(effect->request().mirror, 1);
     EXPECT_EQ(effect->request().loop, 1);
     expectVector(effect->getLocalPosition(), -1, 2, 3);
-    const float d = kPi / 180;
+    const float d = kEffectPi / 180;
     expectVector(effect->getLocalRotation(), 10 * d, -20 * d, -30 * d);
     EXPECT_EQ(eventer->activeEventObject(eventer->findActiveEvent(loop)), effect);
 
@@ -110,7 +110,7 @@ TEST_F(EventerActionEffectTest, KeepingTheRotationFollowsTheModelsPositionOnly) 
     auto* body = XelEngine::createComponent<ModelAnim>(true);
     body->setUserName("body");
     owner->attachChild(body);
-    body->setLocalRotation({0.0f, kPi / 2, 0.0f, 1.0f});
+    body->setLocalRotation({0.0f, kEffectPi / 2, 0.0f, 1.0f});
     eventer->onEventStart(&event("Effect_OneShot", {{"eff_name", "glow"},
                                                     {"bind_comp", "body"},
                                                     {"bind_not_rot", "1"},
@@ -126,7 +126,7 @@ TEST_F(EventerActionEffectTest, KeepingTheRotationFollowsTheModelsPositionOnly) 
     body->setLocalRotation({0.0f, 0.0f, 0.0f, 1.0f});
     Vector4 turned;
     effect->getWorldRotation(turned);
-    EXPECT_NEAR(turned.y, kPi / 2, 1e-5f);
+    EXPECT_NEAR(turned.y, kEffectPi / 2, 1e-5f);
 }
 
 TEST_F(EventerActionEffectTest, WithoutFollowingTheEffectStaysWhereItStarted) {
