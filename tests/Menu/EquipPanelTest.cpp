@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr std::uint32_t kUp = 1u << 0;
-constexpr std::uint32_t kDown = 1u << 2;
-constexpr std::uint32_t kCancel = 1u << 4;
-constexpr std::uint32_t kDecide = 1u << 7;
+constexpr std::uint32_t kPanelUp = 1u << 0;
+constexpr std::uint32_t kPanelDown = 1u << 2;
+constexpr std::uint32_t kPanelCancel = 1u << 4;
+constexpr std::uint32_t kPanelDecide = 1u << 7;
 
 using TestSupport::MouseInput;
 
@@ -75,18 +75,18 @@ TEST_F(EquipPanelTest, OpensOnTheFirstEntryWithItsTextsHelpAndTitle) {
 
 TEST_F(EquipPanelTest, TheCursorStopsAtBothEndsSilentlyAndDecideGivesTheEntry) {
     const std::size_t before = effects();
-    input(kUp);
+    input(kPanelUp);
     EXPECT_EQ(panel().cursor.pos, 0);
     EXPECT_EQ(effects(), before) << "Up on the first entry is silent";
-    input(kDown);
-    input(kDown);
-    input(kDown);
+    input(kPanelDown);
+    input(kPanelDown);
+    input(kPanelDown);
     EXPECT_EQ(panel().cursor.pos, 2);
     EXPECT_EQ(effects(), before + 2) << "Down on the last entry is silent";
     EXPECT_TRUE(entry(2)->IsCurrentAnim("onLoop"));
     EXPECT_TRUE(entry(0)->IsCurrentAnim("offLoop"));
     // Decide and cancel in one frame: decide wins.
-    input(kDecide | kCancel);
+    input(kPanelDecide | kPanelCancel);
     EXPECT_EQ(panel().result, 2);
     EXPECT_EQ(panel().state, CPreparationPanel::kClosing);
     EXPECT_EQ(sounds->audio->cuesOn(5).back(), "sys_decision_2");
@@ -120,7 +120,7 @@ TEST_F(EquipPanelTest, TheMouseHoversClicksInsideItsAreasAndCancelsWithTheRightB
     MouseInput::move(100, 1000);
     MouseInput::message(WM_RBUTTONDOWN, MK_RBUTTON, 100, 1000);
     run();
-    EXPECT_EQ(panel().result, CPreparationPanel::kCancel);
+    EXPECT_EQ(panel().result, CPreparationPanel::kPanelCancel);
     EXPECT_EQ(sounds->audio->cuesOn(5).back(), "sys_cancel_1");
 }
 

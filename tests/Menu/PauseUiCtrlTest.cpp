@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::uint32_t kPauseRight = 1u << 1;
 constexpr std::uint32_t kPauseDown = 1u << 2;
-constexpr std::uint32_t kCancel = 1u << 4;
+constexpr std::uint32_t kPauseCancel = 1u << 4;
 constexpr std::uint32_t kPauseDecide = 1u << 7;
 
 // The pause screen built from the shared pause writer, with the common screen (its widgets without
@@ -142,7 +142,7 @@ TEST_F(PauseUiCtrlTest, APageReturnsToTheGridOnTheEntryThatOpenedIt) {
     run();
     ASSERT_EQ(pause.state, CPauseUiCtrl::kItem);
     ASSERT_EQ(pause.itemPage.state, CItemPage::kActive);
-    input(kCancel);
+    input(kPauseCancel);
     for (int i = 0; i < 20 && pause.state != CPauseUiCtrl::kMenu; ++i) {
         run();
     }
@@ -166,7 +166,7 @@ TEST_F(PauseUiCtrlTest, YesConfirmsExactlyOneRequestAndNoOrCancelGoesBackToTheGr
         {"restart yes", 9, {kPauseDecide}, true, false},
         {"retire yes", 10, {kPauseDecide}, false, true},
         {"restart no", 9, {kPauseRight, kPauseDecide}, false, false},
-        {"retire cancel", 10, {kCancel}, false, false},
+        {"retire cancel", 10, {kPauseCancel}, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -205,7 +205,7 @@ TEST_F(PauseUiCtrlTest, LeavingTheFreeCameraGivesEveryElementItsRenderFlagBack) 
     frame();
     run(3);
     EXPECT_EQ(pause.state, CPauseUiCtrl::kFreeCamera) << "until a button is pressed";
-    press(kCancel);
+    press(kPauseCancel);
     run();
     TestSupport::MouseInput::frame();
     pause.Update(1.0f);
@@ -316,7 +316,7 @@ TEST_F(PauseUiCtrlTest, AChosenTutorialIsHandedToThePauseTaskAndCancelReturnsToT
     pause.tutorialList.result = 0;
     common.commonWindow.SetListCursor(2);
     run();
-    input(kCancel);
+    input(kPauseCancel);
     run(2);
     EXPECT_EQ(pause.state, CPauseUiCtrl::kMenu);
     EXPECT_EQ(pause.menuList.GetCell(), 5);
