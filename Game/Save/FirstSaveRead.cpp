@@ -11,7 +11,7 @@
 
 namespace {
 
-void logLine(const char* text) {
+void logReadLine(const char* text) {
     Xellib::DebugLog::getInstance().printError(tsd::string(text));
 }
 
@@ -19,7 +19,7 @@ void logGoingOn(const char* what, std::int32_t result) {
     char line[96];
     std::snprintf(line, sizeof line, "first save read: %s failed (%d); the game goes on without a save file",
                   what, result);
-    logLine(line);
+    logReadLine(line);
 }
 
 } // namespace
@@ -77,7 +77,7 @@ std::int32_t TFirstSaveRead::event(std::int32_t result) {
             return Idle;
         }
         if (result == SaveDataFile::CheckFailed) {
-            logLine("first save read: the save was refused (-2); a new game's image replaces it");
+            logReadLine("first save read: the save was refused (-2); a new game's image replaces it");
             if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
                 common->commonWindow.OpenOk(GetSystemText("SAVEDATA_BROKEN", 0));
                 return Running;
@@ -87,8 +87,8 @@ std::int32_t TFirstSaveRead::event(std::int32_t result) {
         }
         // The file may be a good save that could not be read this time: it is left as it is, and the
         // save data manager writes nothing over it this run.
-        logLine("first save read: reading the save failed; the file is kept and nothing is saved over it "
-                "this run");
+        logReadLine("first save read: reading the save failed; the file is kept and nothing is saved over it "
+                    "this run");
         return done();
     case 2:
         if (result != SaveDataFile::Done) {

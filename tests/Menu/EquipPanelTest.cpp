@@ -120,7 +120,7 @@ TEST_F(EquipPanelTest, TheMouseHoversClicksInsideItsAreasAndCancelsWithTheRightB
     MouseInput::move(100, 1000);
     MouseInput::message(WM_RBUTTONDOWN, MK_RBUTTON, 100, 1000);
     run();
-    EXPECT_EQ(panel().result, CPreparationPanel::kPanelCancel);
+    EXPECT_EQ(panel().result, CPreparationPanel::kCancel);
     EXPECT_EQ(sounds->audio->cuesOn(5).back(), "sys_cancel_1");
 }
 
