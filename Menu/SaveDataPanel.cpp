@@ -131,7 +131,7 @@ void CSaveDataPanel::Update() {
 void CSaveDataPanel::RefreshCharacters() {
     for (std::int32_t heroine = 0; heroine < 3; ++heroine) {
         const bool open = IsOpenFlagSet(*_game, "OpenCharacter%02d", heroine);
-        char joint[16];
+        char joint[24];
         std::snprintf(joint, sizeof joint, "chara_%02d", heroine);
         _panel->SetJointVisible(joint, open ? 1 : 0);
         // A damaged level word would overflow the + 1: limited to the levels there are first.

@@ -271,7 +271,7 @@ void CQuestClearNotice::Update(std::int32_t loadingState) {
         return;
     }
     for (std::int32_t i = 0; i < CQuest::kQuestCount; ++i) {
-        char variable[16];
+        char variable[24];
         std::snprintf(variable, sizeof variable, "QuestRank%02d", i);
         const std::int32_t rank = game->GetVar(variable);
         if (rank < 0 || rank >= 3 || quest->GetValue(i) < quest->GetRecord(i).thresholds[rank]) {

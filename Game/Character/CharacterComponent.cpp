@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -94,7 +95,8 @@ void CCharacterComponent::buildComponents(IEvent* owner) {
     if (setting.movement.given != 0) {
         movementComponent = attachNew<CCharacterMovementComponent>(this);
         static_assert(sizeof(CCharacterMovementComponent::Rates) == sizeof(setting.movement.values));
-        std::memcpy(&movementComponent->rates, setting.movement.values.data(),
+        static_assert(std::is_trivially_copyable_v<CCharacterMovementComponent::Rates>);
+        std::memcpy(static_cast<void*>(&movementComponent->rates), setting.movement.values.data(),
                     sizeof(setting.movement.values));
         movementComponent->settingsEnable = setting.movement.given;
         movementComponent->Setup(pawnHub);

@@ -199,7 +199,8 @@ void CIllustViewer::Setup(CGameCom*, CUiCtrlBase& screen, CFileCatalog* catalog)
 void CIllustViewer::refreshKeyGuideText() {
     char expanded[kButtonTagBufferSize] = {};
     ExpandButtonTags(expanded, MenuText(0, "GALLARY_DESIGN_ILLUST_KEYHELP", 0));
-    std::snprintf(keyGuideText.data(), keyGuideText.size(), "%s", expanded);
+    std::snprintf(keyGuideText.data(), keyGuideText.size(), "%.*s", static_cast<int>(keyGuideText.size() - 1),
+                  expanded);
     _keyGuide->SetSlotString(keyGuideText.data(), 0);
 }
 

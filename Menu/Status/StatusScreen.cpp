@@ -146,7 +146,7 @@ void CStatusScreen::Setup(CGameCom* game, CFileCatalog* catalog, CMenuCtrlBase* 
         SetSlotStyle(*panel, 0, "StatusOut");
     }
     for (std::int32_t i = 0; i < 2; ++i) {
-        char picture[32];
+        char picture[40];
         std::snprintf(picture, sizeof picture, "ui_pause_shop_menu_icon%02d", i);
         element("ui_pause_shop_menu00", i)
             ->SetJointImage("shop_menu_icon00", FindPackImage(catalog, "shop_icon", picture));

@@ -51,7 +51,7 @@ void CItemPage::Setup(CGameCom* game, CScriptUi* base, const std::array<CScriptU
     cell(kEmptyCell)->SetJointVisible("item_count_maru", 0);
     cell(kBackCell)->SetJointImage("item_icon", FindPackImage(catalog, "pausemenu_icon", "back_icon"));
     for (std::int32_t n = 0; n < kEmptyCell; ++n) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "itemIcon_%02d", n);
         cell(n)->SetJointImage("item_icon", FindPackImage(catalog, "pausemenu_icon", name));
     }

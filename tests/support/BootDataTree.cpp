@@ -130,7 +130,7 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
             .i32("ItemNumMax0" + std::to_string(item), 0);
     }
     for (int quest = 0; quest < 15; ++quest) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "QuestRank%02d", quest);
         pack.region("sys_var").i32(name, 0);
     }
@@ -361,7 +361,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             // The menus' title pictures the common screen shows.
             DataPackWriter menuTitles;
             for (int number = 0; number < 16; ++number) {
-                char name[16];
+                char name[24];
                 std::snprintf(name, sizeof name, "menuTitle_%02d", number);
                 menuTitles.add(name, "qmt2", dataTextureImage(1));
             }

@@ -101,7 +101,7 @@ void fxShaderDx11::buildList(std::vector<ShaderPair>& list, char first, char sec
     const Xellib::Shader* shaders = Xellib::Shader::getInstance();
     for (int n = 0; n < 100; ++n) {
         char text[5];
-        std::snprintf(text, sizeof text, "%c%c%02d", first, second, n);
+        std::snprintf(text, sizeof text, "%c%c%02u", first, second, static_cast<unsigned>(n) % 100u);
         const std::uint32_t c = Xellib::shaderCode(text);
         const std::optional<std::uint32_t> variant = shaders->firstVariantOf(c);
         if (!variant || *variant == 0) {

@@ -37,7 +37,7 @@ protected:
         ScriptVariablePackWriter variables;
         variables.region("play_var").i32("ResultExp", 0);
         for (int item = 0; item < 7; ++item) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof(name), "ItemNum%02d", item);
             variables.region("sys_var").i32(name, 0);
             std::snprintf(name, sizeof(name), "ItemNumMax%02d", item);

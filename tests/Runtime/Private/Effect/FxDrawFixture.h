@@ -44,7 +44,7 @@ inline float paramOf(const VertexDraw& d, int i) {
 inline Xellib::Matrix44 localOf(const VertexDraw& d) {
     Xellib::Matrix44 m;
     const std::vector<float> f = TestSupport::ModelGraphics::constants(*d.record, 0, 64, 16);
-    std::memcpy(&m, f.data(), sizeof m);
+    std::memcpy(static_cast<void*>(&m), f.data(), sizeof m);
     return m;
 }
 
