@@ -271,7 +271,7 @@ struct ComponentManager::Impl {
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
-    PairPassBoxes pairPassBoxes; // Update thread, in the pair pass
+    PairPassBoxes pairPassBoxes;         // Update thread, in the pair pass
     // Roots whose destruction has begun, and that count when the sync phase took the snapshot: while
     // the two agree every snapshot root lives, so the draw side need not read each root's cell.
     alignas(64) std::atomic<std::uint64_t> rootsReleased{0};
