@@ -8,7 +8,8 @@
 // Then the path the game takes: the same 500 characters as started game objects of a component
 // manager, whose update runs ComponentManager::runPairPass (far roots rejected by their boxes and
 // GameObject::isNear before any pair test), with the cells' cull and without it (the large bodies), in
-// turn after a frame's gap; medians of the update's wall and process CPU time. There the cells see
+// turn after a frame's gap, each first every other frame; medians of the update's wall and process CPU
+// time. There the cells see
 // only the pairs of near roots: those pairs are counted, and their tests are timed alone, with the
 // cull and without it, for what the cull costs or saves a frame.
 #include "Game/Character/CharacterCollisionComponent.h"
@@ -165,26 +166,6 @@ struct ManagedCrowd {
     XelEngine::ComponentManager manager;
     std::vector<XelEngine::GameObject*> objects;
 
-    explicit ManagedCrowd(bool culled) {
-        XelEngine::setComponentManager(&manager);
-        std::mt19937 random(11);
-        std::uniform_real_distribution<float> place(0.0f, 60.0f);
-        CCharacterCollisionSetting setting = characterSetting();
-        if (!culled) {
-            setting.size.z = 1.6f;
-        }
-        for (int i = 0; i < kCharacters; ++i) {
-            const Vector4 at{place(random), 0.0f, place(random), 1.0f};
-            XelEngine::GameObject* object = nullptr;
-            XelEngine::createGameObject(&manager, object);
-            object->setLocalPosition(at);
-            CreateCharacterCollision(object, setting, nullptr);
-            object->requestStart(true);
-            objects.push_back(object);
-        }
-        frame(); // started
-        XelEngine::setComponentManager(nullptr);
-    }
     ~ManagedCrowd() {
         XelEngine::setComponentManager(&manager);
         for (XelEngine::GameObject* object : objects) {
@@ -192,11 +173,39 @@ struct ManagedCrowd {
         }
         XelEngine::setComponentManager(nullptr);
     }
+    void add(const Vector4& at, const CCharacterCollisionSetting& setting) {
+        XelEngine::setComponentManager(&manager);
+        XelEngine::GameObject* object = nullptr;
+        XelEngine::createGameObject(&manager, object);
+        object->setLocalPosition(at);
+        CreateCharacterCollision(object, setting, nullptr);
+        object->requestStart(true);
+        objects.push_back(object);
+        XelEngine::setComponentManager(nullptr);
+    }
     void frame() {
         XelEngine::setComponentManager(&manager);
         manager.update(1.0f);
     }
 };
+
+// The small bodies and the large ones, made in turn so neither crowd's objects lie better in memory
+// (the crowd made first ran its frames tens of microseconds slower), then started.
+void makeCrowds(ManagedCrowd& culled, ManagedCrowd& open) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(0.0f, 60.0f);
+    const CCharacterCollisionSetting small = characterSetting();
+    CCharacterCollisionSetting large = small;
+    large.size.z = 1.6f;
+    for (int i = 0; i < kCharacters; ++i) {
+        const Vector4 at{place(random), 0.0f, place(random), 1.0f};
+        culled.add(at, small);
+        open.add(at, large);
+    }
+    culled.frame();
+    open.frame();
+    XelEngine::setComponentManager(nullptr);
+}
 
 std::vector<double> g_managedCulledWall, g_managedCulledCpu, g_managedOpenWall, g_managedOpenCpu,
     g_nearCulledPasses, g_nearOpenPasses;
@@ -236,8 +245,9 @@ void timeNearPairs(ManagedCrowd& crowd, const std::vector<std::pair<CollisionBas
 }
 
 void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
-    ManagedCrowd culled(true);
-    ManagedCrowd open(false);
+    ManagedCrowd culled;
+    ManagedCrowd open;
+    makeCrowds(culled, open);
     const auto time = [](std::vector<double>& wall, std::vector<double>& cpu, ManagedCrowd& crowd) {
         std::this_thread::sleep_for(kFrameGap);
         const std::int64_t cpuBegin = processCpuNanoseconds();
@@ -246,9 +256,17 @@ void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
         wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
     };
+    // Each goes first every other frame: the first frame after the gap pays for what the gap did.
+    bool culledFirst = true;
     for (auto _ : state) {
-        time(g_managedCulledWall, g_managedCulledCpu, culled);
+        if (culledFirst) {
+            time(g_managedCulledWall, g_managedCulledCpu, culled);
+        }
         time(g_managedOpenWall, g_managedOpenCpu, open);
+        if (!culledFirst) {
+            time(g_managedCulledWall, g_managedCulledCpu, culled);
+        }
+        culledFirst = !culledFirst;
     }
     XelEngine::setComponentManager(nullptr);
 
