@@ -8,10 +8,10 @@
 // Then the path the game takes: the same 500 characters as started game objects of a component
 // manager, whose update runs ComponentManager::runPairPass (far roots rejected by their boxes and
 // GameObject::isNear before any pair test), with the cells' cull and without it (the large bodies), in
-// turn after a frame's gap, each first every other frame; medians of the update's wall and process CPU
-// time. There the cells see
-// only the pairs of near roots: those pairs are counted, and their tests are timed alone, with the
-// cull and without it, for what the cull costs or saves a frame.
+// turn after a frame's gap, each first every other frame and made first every other run; medians of
+// the update's wall and process CPU time. There the cells see only the pairs of near roots: those
+// pairs are counted, and their tests are timed alone, with the cull and without it, for what the cull
+// costs or saves a frame.
 #include "Game/Character/CharacterCollisionComponent.h"
 
 #include "Common/NameHashConstants.h"
@@ -189,21 +189,32 @@ struct ManagedCrowd {
     }
 };
 
-// The small bodies and the large ones, made in turn so neither crowd's objects lie better in memory
-// (the crowd made first ran its frames tens of microseconds slower), then started.
+// Which crowd is made first; it changes with every run of the benchmark, as the crowd made first ran
+// its frames some tens of microseconds slower (its objects lie apart in memory from the set-up's).
+bool g_culledMadeFirst = true;
+
+// The small bodies and the large ones at the same places, each crowd in one piece, then started.
 void makeCrowds(ManagedCrowd& culled, ManagedCrowd& open) {
-    std::mt19937 random(11);
-    std::uniform_real_distribution<float> place(0.0f, 60.0f);
     const CCharacterCollisionSetting small = characterSetting();
     CCharacterCollisionSetting large = small;
     large.size.z = 1.6f;
-    for (int i = 0; i < kCharacters; ++i) {
-        const Vector4 at{place(random), 0.0f, place(random), 1.0f};
-        culled.add(at, small);
-        open.add(at, large);
+    const auto make = [](ManagedCrowd& crowd, const CCharacterCollisionSetting& setting) {
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(0.0f, 60.0f);
+        for (int i = 0; i < kCharacters; ++i) {
+            const Vector4 at{place(random), 0.0f, place(random), 1.0f};
+            crowd.add(at, setting);
+        }
+        crowd.frame(); // started
+    };
+    if (g_culledMadeFirst) {
+        make(culled, small);
+        make(open, large);
+    } else {
+        make(open, large);
+        make(culled, small);
     }
-    culled.frame();
-    open.frame();
+    g_culledMadeFirst = !g_culledMadeFirst;
     XelEngine::setComponentManager(nullptr);
 }
 
