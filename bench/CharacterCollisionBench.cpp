@@ -7,11 +7,11 @@
 // counted.
 // Then the path the game takes: the same 500 characters as started game objects of a component
 // manager, whose update runs ComponentManager::runPairPass (far roots rejected by their boxes and
-// GameObject::isNear before any pair test), with the cells' cull and without it (the large bodies), in
-// turn after a frame's gap, each first every other frame and made first every other run; medians of
-// the update's wall and process CPU time. There the cells see only the pairs of near roots: those
-// pairs are counted, and their tests are timed alone, with the cull and without it, for what the cull
-// costs or saves a frame.
+// GameObject::isNear before any pair test), its bodies small (the cells' cull) and large (without it)
+// in turn, each frame after a frame's gap, each first every other time; medians of the update's wall
+// and process CPU time. There the cells see only the pairs of near roots: those pairs are counted, and
+// their tests are timed alone, with the cull and without it in turn, for what the cull costs or saves
+// a frame.
 #include "Game/Character/CharacterCollisionComponent.h"
 
 #include "Common/NameHashConstants.h"
@@ -161,11 +161,33 @@ void BM_CharacterPairPassFramesInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
-// One manager's crowd of started character objects, one body each, as the game keeps them.
+// One manager's crowd of started character objects, one body each, as the game keeps them. Its bodies
+// take the small setting (the cells' cull) or the large one (the same sphere, the cull off) in turn, so
+// both are measured on the same objects, in the same memory, with the same workers.
 struct ManagedCrowd {
     XelEngine::ComponentManager manager;
     std::vector<XelEngine::GameObject*> objects;
+    std::vector<CCharacterCollisionComponent*> bodies;
+    CCharacterCollisionSetting small = characterSetting();
+    CCharacterCollisionSetting large = small;
 
+    ManagedCrowd() {
+        large.size.z = 1.6f; // the measure 1.6: large
+        XelEngine::setComponentManager(&manager);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> place(0.0f, 60.0f);
+        for (int i = 0; i < kCharacters; ++i) {
+            const Vector4 at{place(random), 0.0f, place(random), 1.0f};
+            XelEngine::GameObject* object = nullptr;
+            XelEngine::createGameObject(&manager, object);
+            object->setLocalPosition(at);
+            bodies.push_back(CreateCharacterCollision(object, small, nullptr));
+            object->requestStart(true);
+            objects.push_back(object);
+        }
+        frame(); // started
+        XelEngine::setComponentManager(nullptr);
+    }
     ~ManagedCrowd() {
         XelEngine::setComponentManager(&manager);
         for (XelEngine::GameObject* object : objects) {
@@ -173,50 +195,18 @@ struct ManagedCrowd {
         }
         XelEngine::setComponentManager(nullptr);
     }
-    void add(const Vector4& at, const CCharacterCollisionSetting& setting) {
+    // The cull on or off for these bodies; their next test refreshes the shape the setting wrote.
+    void cull(bool on, const std::vector<CCharacterCollisionComponent*>& which) {
         XelEngine::setComponentManager(&manager);
-        XelEngine::GameObject* object = nullptr;
-        XelEngine::createGameObject(&manager, object);
-        object->setLocalPosition(at);
-        CreateCharacterCollision(object, setting, nullptr);
-        object->requestStart(true);
-        objects.push_back(object);
-        XelEngine::setComponentManager(nullptr);
+        for (CCharacterCollisionComponent* body : which) {
+            body->ApplySetting(on ? small : large);
+        }
     }
     void frame() {
         XelEngine::setComponentManager(&manager);
         manager.update(1.0f);
     }
 };
-
-// Which crowd is made first; it changes with every run of the benchmark, as the crowd made first ran
-// its frames some tens of microseconds slower (its objects lie apart in memory from the set-up's).
-bool g_culledMadeFirst = true;
-
-// The small bodies and the large ones at the same places, each crowd in one piece, then started.
-void makeCrowds(ManagedCrowd& culled, ManagedCrowd& open) {
-    const CCharacterCollisionSetting small = characterSetting();
-    CCharacterCollisionSetting large = small;
-    large.size.z = 1.6f;
-    const auto make = [](ManagedCrowd& crowd, const CCharacterCollisionSetting& setting) {
-        std::mt19937 random(11);
-        std::uniform_real_distribution<float> place(0.0f, 60.0f);
-        for (int i = 0; i < kCharacters; ++i) {
-            const Vector4 at{place(random), 0.0f, place(random), 1.0f};
-            crowd.add(at, setting);
-        }
-        crowd.frame(); // started
-    };
-    if (g_culledMadeFirst) {
-        make(culled, small);
-        make(open, large);
-    } else {
-        make(open, large);
-        make(culled, small);
-    }
-    g_culledMadeFirst = !g_culledMadeFirst;
-    XelEngine::setComponentManager(nullptr);
-}
 
 std::vector<double> g_managedCulledWall, g_managedCulledCpu, g_managedOpenWall, g_managedOpenCpu,
     g_nearCulledPasses, g_nearOpenPasses;
@@ -228,38 +218,52 @@ std::vector<std::pair<CollisionBase*, CollisionBase*>> nearPairs(ManagedCrowd& c
     for (std::size_t a = 0; a < crowd.objects.size(); ++a) {
         for (std::size_t b = a + 1; b < crowd.objects.size(); ++b) {
             if (crowd.objects[a]->isNear(crowd.objects[b])) {
-                pairs.emplace_back(crowd.objects[a]->refreshCollisionSnapshot().front(),
-                                   crowd.objects[b]->refreshCollisionSnapshot().front());
+                pairs.emplace_back(crowd.bodies[a], crowd.bodies[b]);
             }
         }
     }
     return pairs;
 }
 
-// The near pairs' tests alone, one pass at a time as in a frame, each pass's time added to passes.
-// The hits' pushes land in the bodies' moves, which are dropped after each pass, untimed.
-void timeNearPairs(ManagedCrowd& crowd, const std::vector<std::pair<CollisionBase*, CollisionBase*>>& pairs,
-                   std::vector<double>& passes) {
+// The near pairs' tests alone, one pass at a time as in a frame, with the cull and without it in turn.
+// Before each timed pass, untimed: the setting, a pass that refreshes the shapes it wrote. The hits'
+// pushes land in the bodies' moves, which are dropped after each pass, untimed.
+void timeNearPairs(ManagedCrowd& crowd, const std::vector<std::pair<CollisionBase*, CollisionBase*>>& pairs) {
     constexpr int kPasses = 2000;
-    XelEngine::setComponentManager(&crowd.manager);
-    for (int pass = 0; pass < kPasses; ++pass) {
-        const auto begin = Clock::now();
+    std::vector<CCharacterCollisionComponent*> which;
+    for (const auto& [first, second] : pairs) {
+        which.push_back(static_cast<CCharacterCollisionComponent*>(first));
+        which.push_back(static_cast<CCharacterCollisionComponent*>(second));
+    }
+    const auto pass = [&] {
         for (const auto& [first, second] : pairs) {
             XelEngine::ComponentManager::testCollisionPair(first, second);
         }
-        passes.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         for (XelEngine::GameObject* object : crowd.objects) {
             object->cancelMove();
+        }
+    };
+    for (int round = 0; round < kPasses; ++round) {
+        for (const bool on : {true, false}) {
+            crowd.cull(on, which);
+            pass();
+            const auto begin = Clock::now();
+            for (const auto& [first, second] : pairs) {
+                XelEngine::ComponentManager::testCollisionPair(first, second);
+            }
+            (on ? g_nearCulledPasses : g_nearOpenPasses)
+                .push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+            for (XelEngine::GameObject* object : crowd.objects) {
+                object->cancelMove();
+            }
         }
     }
     XelEngine::setComponentManager(nullptr);
 }
 
 void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
-    ManagedCrowd culled;
-    ManagedCrowd open;
-    makeCrowds(culled, open);
-    const auto time = [](std::vector<double>& wall, std::vector<double>& cpu, ManagedCrowd& crowd) {
+    ManagedCrowd crowd;
+    const auto time = [&crowd](std::vector<double>& wall, std::vector<double>& cpu) {
         std::this_thread::sleep_for(kFrameGap);
         const std::int64_t cpuBegin = processCpuNanoseconds();
         const auto begin = Clock::now();
@@ -267,28 +271,24 @@ void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
         wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
     };
-    // Each goes first every other frame: the first frame after the gap pays for what the gap did.
+    // Each goes first every other time: the first frame after the gap pays for what the gap did. A
+    // frame after each switch, untimed, refreshes the shapes the settings wrote.
     bool culledFirst = true;
     for (auto _ : state) {
-        if (culledFirst) {
-            time(g_managedCulledWall, g_managedCulledCpu, culled);
-        }
-        time(g_managedOpenWall, g_managedOpenCpu, open);
-        if (!culledFirst) {
-            time(g_managedCulledWall, g_managedCulledCpu, culled);
+        for (const bool on : {culledFirst, !culledFirst}) {
+            crowd.cull(on, crowd.bodies);
+            crowd.frame();
+            time(on ? g_managedCulledWall : g_managedOpenWall, on ? g_managedCulledCpu : g_managedOpenCpu);
         }
         culledFirst = !culledFirst;
     }
-    XelEngine::setComponentManager(nullptr);
 
     // Untimed: what the cells see in the pass, and what they turn away.
-    XelEngine::setComponentManager(&culled.manager);
-    const auto culledPairs = nearPairs(culled);
-    XelEngine::setComponentManager(&open.manager);
-    const auto openPairs = nearPairs(open);
-    XelEngine::setComponentManager(nullptr);
+    crowd.cull(true, crowd.bodies);
+    crowd.frame();
+    const auto pairs = nearPairs(crowd);
     std::int64_t rejected = 0, touching = 0;
-    for (const auto& [first, second] : culledPairs) {
+    for (const auto& [first, second] : pairs) {
         auto* a = static_cast<CCharacterCollisionComponent*>(first);
         auto* b = static_cast<CCharacterCollisionComponent*>(second);
         XelEngine::Component::HitList ownHits, partnerHits;
@@ -298,11 +298,10 @@ void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
             ++touching;
         }
     }
-    g_nearPairs = static_cast<std::int64_t>(culledPairs.size());
+    g_nearPairs = static_cast<std::int64_t>(pairs.size());
     g_nearCulled = rejected;
     g_nearTouching = touching;
-    timeNearPairs(culled, culledPairs, g_nearCulledPasses);
-    timeNearPairs(open, openPairs, g_nearOpenPasses);
+    timeNearPairs(crowd, pairs);
 }
 BENCHMARK(BM_ManagerPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
