@@ -6,9 +6,12 @@
 // frame's gap; medians of wall and process CPU time. The heap allocations made for culled pairs are
 // counted.
 // Then the path the game takes: the same 500 characters as started game objects of a component
-// manager, whose update runs ComponentManager::runPairPass (far roots rejected by GameObject::isNear
-// before any pair test), with the cells' cull and without it (the large bodies), in turn after a
-// frame's gap; medians of the update's wall and process CPU time.
+// manager, whose update runs ComponentManager::runPairPass (far roots rejected by their boxes and
+// GameObject::isNear before any pair test), its bodies small (the cells' cull) and large (without it)
+// in turn, each frame after a frame's gap, each first every other time; medians of the update's wall
+// and process CPU time. There the cells see only the pairs of near roots: those pairs are counted, and
+// their tests are timed alone, with the cull and without it in turn, for what the cull costs or saves
+// a frame.
 #include "Game/Character/CharacterCollisionComponent.h"
 
 #include "Common/NameHashConstants.h"
@@ -28,6 +31,7 @@
 #include <cstdio>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,8 +45,8 @@ constexpr int kCharacters = 500;
 constexpr double kPairs = kCharacters * (kCharacters - 1) / 2;
 constexpr auto kFrameGap = std::chrono::milliseconds(16);
 
-double g_gridWallNs = 0.0, g_gridCpuNs = 0.0, g_plainWallNs = 0.0, g_plainCpuNs = 0.0, g_largeWallNs = 0.0,
-       g_largeCpuNs = 0.0;
+// Every frame's times over all repetitions of a run; the figures are their medians.
+std::vector<double> g_gridWall, g_gridCpu, g_plainWall, g_plainCpu, g_largeWall, g_largeCpu;
 std::int64_t g_culled = 0, g_culledAllocations = 0, g_touching = 0;
 
 CCharacterCollisionSetting characterSetting() {
@@ -119,7 +123,6 @@ void pairPass(const std::vector<CollisionBase*>& bodies) {
 
 void BM_CharacterPairPassFramesInTurn(benchmark::State& state) {
     Crowd crowd;
-    std::vector<double> gridWall, gridCpu, plainWall, plainCpu, largeWall, largeCpu;
     const auto time = [](std::vector<double>& wall, std::vector<double>& cpu, const auto& body) {
         const std::int64_t cpuBegin = processCpuNanoseconds();
         const auto begin = Clock::now();
@@ -129,19 +132,12 @@ void BM_CharacterPairPassFramesInTurn(benchmark::State& state) {
     };
     for (auto _ : state) {
         std::this_thread::sleep_for(kFrameGap);
-        time(gridWall, gridCpu, [&] { pairPass(crowd.grid); });
+        time(g_gridWall, g_gridCpu, [&] { pairPass(crowd.grid); });
         std::this_thread::sleep_for(kFrameGap);
-        time(plainWall, plainCpu, [&] { pairPass(crowd.plain); });
+        time(g_plainWall, g_plainCpu, [&] { pairPass(crowd.plain); });
         std::this_thread::sleep_for(kFrameGap);
-        time(largeWall, largeCpu, [&] { pairPass(crowd.large); });
+        time(g_largeWall, g_largeCpu, [&] { pairPass(crowd.large); });
     }
-    g_largeWallNs = median(largeWall);
-    g_largeCpuNs = median(largeCpu);
-    g_gridWallNs = median(gridWall);
-    g_gridCpuNs = median(gridCpu);
-    g_plainWallNs = median(plainWall);
-    g_plainCpuNs = median(plainCpu);
-
     // Untimed: which pairs the cells cull, and what the pass allocates for them.
     std::int64_t culled = 0, allocations = 0, touching = 0;
     for (int a = 0; a < kCharacters; ++a) {
@@ -165,25 +161,27 @@ void BM_CharacterPairPassFramesInTurn(benchmark::State& state) {
 }
 BENCHMARK(BM_CharacterPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
-// One manager's crowd of started character objects, one body each, as the game keeps them.
+// One manager's crowd of started character objects, one body each, as the game keeps them. Its bodies
+// take the small setting (the cells' cull) or the large one (the same sphere, the cull off) in turn, so
+// both are measured on the same objects, in the same memory, with the same workers.
 struct ManagedCrowd {
     XelEngine::ComponentManager manager;
     std::vector<XelEngine::GameObject*> objects;
+    std::vector<CCharacterCollisionComponent*> bodies;
+    CCharacterCollisionSetting small = characterSetting();
+    CCharacterCollisionSetting large = small;
 
-    explicit ManagedCrowd(bool culled) {
+    ManagedCrowd() {
+        large.size.z = 1.6f; // the measure 1.6: large
         XelEngine::setComponentManager(&manager);
         std::mt19937 random(11);
         std::uniform_real_distribution<float> place(0.0f, 60.0f);
-        CCharacterCollisionSetting setting = characterSetting();
-        if (!culled) {
-            setting.size.z = 1.6f;
-        }
         for (int i = 0; i < kCharacters; ++i) {
             const Vector4 at{place(random), 0.0f, place(random), 1.0f};
             XelEngine::GameObject* object = nullptr;
             XelEngine::createGameObject(&manager, object);
             object->setLocalPosition(at);
-            CreateCharacterCollision(object, setting, nullptr);
+            bodies.push_back(CreateCharacterCollision(object, small, nullptr));
             object->requestStart(true);
             objects.push_back(object);
         }
@@ -197,20 +195,75 @@ struct ManagedCrowd {
         }
         XelEngine::setComponentManager(nullptr);
     }
+    // The cull on or off for these bodies; their next test refreshes the shape the setting wrote.
+    void cull(bool on, const std::vector<CCharacterCollisionComponent*>& which) {
+        XelEngine::setComponentManager(&manager);
+        for (CCharacterCollisionComponent* body : which) {
+            body->ApplySetting(on ? small : large);
+        }
+    }
     void frame() {
         XelEngine::setComponentManager(&manager);
         manager.update(1.0f);
     }
 };
 
-double g_managedCulledWallNs = 0.0, g_managedCulledCpuNs = 0.0, g_managedOpenWallNs = 0.0,
-       g_managedOpenCpuNs = 0.0;
+std::vector<double> g_managedCulledWall, g_managedCulledCpu, g_managedOpenWall, g_managedOpenCpu,
+    g_nearCulledPasses, g_nearOpenPasses;
+std::int64_t g_nearPairs = 0, g_nearCulled = 0, g_nearTouching = 0;
+
+// The bodies of the pairs of roots isNear finds near, as the pass hands them to the pair test.
+std::vector<std::pair<CollisionBase*, CollisionBase*>> nearPairs(ManagedCrowd& crowd) {
+    std::vector<std::pair<CollisionBase*, CollisionBase*>> pairs;
+    for (std::size_t a = 0; a < crowd.objects.size(); ++a) {
+        for (std::size_t b = a + 1; b < crowd.objects.size(); ++b) {
+            if (crowd.objects[a]->isNear(crowd.objects[b])) {
+                pairs.emplace_back(crowd.bodies[a], crowd.bodies[b]);
+            }
+        }
+    }
+    return pairs;
+}
+
+// The near pairs' tests alone, one pass at a time as in a frame, with the cull and without it in turn.
+// Before each timed pass, untimed: the setting, a pass that refreshes the shapes it wrote. The hits'
+// pushes land in the bodies' moves, which are dropped after each pass, untimed.
+void timeNearPairs(ManagedCrowd& crowd, const std::vector<std::pair<CollisionBase*, CollisionBase*>>& pairs) {
+    constexpr int kPasses = 2000;
+    std::vector<CCharacterCollisionComponent*> which;
+    for (const auto& [first, second] : pairs) {
+        which.push_back(static_cast<CCharacterCollisionComponent*>(first));
+        which.push_back(static_cast<CCharacterCollisionComponent*>(second));
+    }
+    const auto pass = [&] {
+        for (const auto& [first, second] : pairs) {
+            XelEngine::ComponentManager::testCollisionPair(first, second);
+        }
+        for (XelEngine::GameObject* object : crowd.objects) {
+            object->cancelMove();
+        }
+    };
+    for (int round = 0; round < kPasses; ++round) {
+        for (const bool on : {true, false}) {
+            crowd.cull(on, which);
+            pass();
+            const auto begin = Clock::now();
+            for (const auto& [first, second] : pairs) {
+                XelEngine::ComponentManager::testCollisionPair(first, second);
+            }
+            (on ? g_nearCulledPasses : g_nearOpenPasses)
+                .push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+            for (XelEngine::GameObject* object : crowd.objects) {
+                object->cancelMove();
+            }
+        }
+    }
+    XelEngine::setComponentManager(nullptr);
+}
 
 void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
-    ManagedCrowd culled(true);
-    ManagedCrowd open(false);
-    std::vector<double> culledWall, culledCpu, openWall, openCpu;
-    const auto time = [](std::vector<double>& wall, std::vector<double>& cpu, ManagedCrowd& crowd) {
+    ManagedCrowd crowd;
+    const auto time = [&crowd](std::vector<double>& wall, std::vector<double>& cpu) {
         std::this_thread::sleep_for(kFrameGap);
         const std::int64_t cpuBegin = processCpuNanoseconds();
         const auto begin = Clock::now();
@@ -218,15 +271,37 @@ void BM_ManagerPairPassFramesInTurn(benchmark::State& state) {
         wall.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpu.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
     };
+    // Each goes first every other time: the first frame after the gap pays for what the gap did. A
+    // frame after each switch, untimed, refreshes the shapes the settings wrote.
+    bool culledFirst = true;
     for (auto _ : state) {
-        time(culledWall, culledCpu, culled);
-        time(openWall, openCpu, open);
+        for (const bool on : {culledFirst, !culledFirst}) {
+            crowd.cull(on, crowd.bodies);
+            crowd.frame();
+            time(on ? g_managedCulledWall : g_managedOpenWall, on ? g_managedCulledCpu : g_managedOpenCpu);
+        }
+        culledFirst = !culledFirst;
     }
-    XelEngine::setComponentManager(nullptr);
-    g_managedCulledWallNs = median(culledWall);
-    g_managedCulledCpuNs = median(culledCpu);
-    g_managedOpenWallNs = median(openWall);
-    g_managedOpenCpuNs = median(openCpu);
+
+    // Untimed: what the cells see in the pass, and what they turn away.
+    crowd.cull(true, crowd.bodies);
+    crowd.frame();
+    const auto pairs = nearPairs(crowd);
+    std::int64_t rejected = 0, touching = 0;
+    for (const auto& [first, second] : pairs) {
+        auto* a = static_cast<CCharacterCollisionComponent*>(first);
+        auto* b = static_cast<CCharacterCollisionComponent*>(second);
+        XelEngine::Component::HitList ownHits, partnerHits;
+        if (!a->canCollideWith(b) || !b->canCollideWith(a)) {
+            ++rejected;
+        } else if (a->checkCollision(b, &partnerHits, &ownHits)) {
+            ++touching;
+        }
+    }
+    g_nearPairs = static_cast<std::int64_t>(pairs.size());
+    g_nearCulled = rejected;
+    g_nearTouching = touching;
+    timeNearPairs(crowd, pairs);
 }
 BENCHMARK(BM_ManagerPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
@@ -234,33 +309,51 @@ BENCHMARK(BM_ManagerPairPassFramesInTurn)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
+        // A benchmark left out by a filter has no frames.
+        const auto mid = [](const std::vector<double>& values) {
+            return values.empty() ? 0.0 : median(values);
+        };
+        const double gridWallNs = mid(g_gridWall), gridCpuNs = mid(g_gridCpu);
+        const double plainWallNs = mid(g_plainWall), plainCpuNs = mid(g_plainCpu);
+        const double largeWallNs = mid(g_largeWall), largeCpuNs = mid(g_largeCpu);
+        const double managedCulledWallNs = mid(g_managedCulledWall),
+                     managedCulledCpuNs = mid(g_managedCulledCpu);
+        const double managedOpenWallNs = mid(g_managedOpenWall), managedOpenCpuNs = mid(g_managedOpenCpu);
+        const double nearCulledNs = mid(g_nearCulledPasses), nearOpenNs = mid(g_nearOpenPasses);
         const auto ratio = [](double baseline, double measured) {
             return measured > 0.0 ? baseline / measured : 0.0;
         };
         std::printf(
             "pair pass of %d characters on 60 x 60 units (medians, per pass): grid cull %.0f us wall, "
             "%.0f us CPU\n",
-            kCharacters, g_gridWallNs / 1e3, g_gridCpuNs / 1e3);
+            kCharacters, gridWallNs / 1e3, gridCpuNs / 1e3);
         std::printf("shape test on every pair, the same bodies with the cull off: %.0f us wall, %.0f us CPU; "
                     "speed-up %.1fx wall, %.1fx CPU (goal >= 4x)\n",
-                    g_largeWallNs / 1e3, g_largeCpuNs / 1e3, ratio(g_largeWallNs, g_gridWallNs),
-                    ratio(g_largeCpuNs, g_gridCpuNs));
+                    largeWallNs / 1e3, largeCpuNs / 1e3, ratio(largeWallNs, gridWallNs),
+                    ratio(largeCpuNs, gridCpuNs));
         std::printf(
             "shape test on every pair, plain blocking bodies: %.0f us wall, %.0f us CPU; speed-up %.1fx "
             "wall, %.1fx CPU\n",
-            g_plainWallNs / 1e3, g_plainCpuNs / 1e3, ratio(g_plainWallNs, g_gridWallNs),
-            ratio(g_plainCpuNs, g_gridCpuNs));
+            plainWallNs / 1e3, plainCpuNs / 1e3, ratio(plainWallNs, gridWallNs),
+            ratio(plainCpuNs, gridCpuNs));
         std::printf(
             "%.0f pairs: %lld culled by the cells with %lld heap allocations, %lld touching; %.1f ns per "
             "pair with the cull, %.1f with it off, %.1f for plain blocks\n",
             kPairs, static_cast<long long>(g_culled), static_cast<long long>(g_culledAllocations),
-            static_cast<long long>(g_touching), g_gridWallNs / kPairs, g_largeWallNs / kPairs,
-            g_plainWallNs / kPairs);
+            static_cast<long long>(g_touching), gridWallNs / kPairs, largeWallNs / kPairs,
+            plainWallNs / kPairs);
         std::printf(
-            "the manager's update of the same %d characters (runPairPass, far roots culled by their "
-            "spheres first; medians): cells' cull %.0f us wall, %.0f us CPU; without it %.0f us wall, "
-            "%.0f us CPU; the cull saves %.0f us CPU a frame (goal: never slower)\n",
-            kCharacters, g_managedCulledWallNs / 1e3, g_managedCulledCpuNs / 1e3, g_managedOpenWallNs / 1e3,
-            g_managedOpenCpuNs / 1e3, (g_managedOpenCpuNs - g_managedCulledCpuNs) / 1e3);
+            "the manager's update of the same %d characters (runPairPass, far roots turned away by their "
+            "boxes and spheres first; medians): cells' cull %.0f us wall, %.0f us CPU; without it %.0f us "
+            "wall, %.0f us CPU; the cull saves %.0f us wall, %.0f us CPU a frame (goal: never slower)\n",
+            kCharacters, managedCulledWallNs / 1e3, managedCulledCpuNs / 1e3, managedOpenWallNs / 1e3,
+            managedOpenCpuNs / 1e3, (managedOpenWallNs - managedCulledWallNs) / 1e3,
+            (managedOpenCpuNs - managedCulledCpuNs) / 1e3);
+        std::printf(
+            "the pairs of near roots the cells see a frame: %lld, %lld culled by the cells, %lld touching; "
+            "their tests take %.2f us with the cull, %.2f us without (the cull saves %.2f us a frame)\n",
+            static_cast<long long>(g_nearPairs), static_cast<long long>(g_nearCulled),
+            static_cast<long long>(g_nearTouching), nearCulledNs / 1e3, nearOpenNs / 1e3,
+            (nearOpenNs - nearCulledNs) / 1e3);
     });
 }

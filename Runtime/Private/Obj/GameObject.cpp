@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace XelEngine {
 
@@ -43,6 +44,16 @@ float shapeExtent(const Component::CollisionShape& shape) {
     default:
         return -1.0f;
     }
+}
+
+// The bounding sphere's centre now: from the local position of a root, else the world position.
+Xellib::Vector4 nearSphereCentre(GameObject* object, const GameObject::Impl& state) {
+    Xellib::Vector4 position = object->getLocalPosition();
+    if (object->getRoot() != object) {
+        object->getWorldPosition(position);
+    }
+    const Xellib::Vector4& offset = state.sphereCentreOffset;
+    return {position.x + offset.x, position.y + offset.y, position.z + offset.z, 1.0f};
 }
 
 } // namespace
@@ -171,6 +182,8 @@ void GameObject::updateCollisionBounds() {
     if (!_state) {
         return;
     }
+    _lastBoundsChange.store(s_boundsEpoch.fetch_add(1, std::memory_order_acq_rel) + 1,
+                            std::memory_order_release);
     Impl& state = *_state;
     if (state.collisionList.empty()) {
         state.boundsMode = 0;
@@ -227,16 +240,8 @@ bool GameObject::isNear(GameObject* other) {
     const Vector4 moveB = other->getMove();
     const bool movingA = objectLengthSq(moveA) > kStillMoveSq;
     const bool movingB = objectLengthSq(moveB) > kStillMoveSq;
-    auto centreOf = [](GameObject* object, const Impl& state) {
-        Vector4 position = object->getLocalPosition();
-        if (object->getRoot() != object) {
-            object->getWorldPosition(position);
-        }
-        const Vector4& offset = state.sphereCentreOffset;
-        return Vector4{position.x + offset.x, position.y + offset.y, position.z + offset.z, 1.0f};
-    };
-    const Vector4 cA = centreOf(this, a);
-    const Vector4 cB = centreOf(other, b);
+    const Vector4 cA = nearSphereCentre(this, a);
+    const Vector4 cB = nearSphereCentre(other, b);
     const float reach = (a.sphereRadius + b.sphereRadius) * (a.sphereRadius + b.sphereRadius);
     const Vector4 endA{cA.x + moveA.x, cA.y + moveA.y, cA.z + moveA.z, 1.0f};
     const Vector4 endB{cB.x + moveB.x, cB.y + moveB.y, cB.z + moveB.z, 1.0f};
@@ -251,6 +256,41 @@ bool GameObject::isNear(GameObject* other) {
         return reach >= pointSegmentDistanceSq(cB, cA, endA, nullptr);
     }
     return reach >= pointSegmentDistanceSq(cA, cB, endB, nullptr);
+}
+
+GameObject::NearBox GameObject::nearBox() {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr NearBox kEvery{{-kInf, -kInf, -kInf}, {kInf, kInf, kInf}};
+    const Impl& state = *_state;
+    if (state.boundsMode == 0) {
+        return {{kNaN, kNaN, kNaN}, {kNaN, kNaN, kNaN}};
+    }
+    if (state.boundsMode == 2) {
+        return kEvery;
+    }
+    // The points isNear measures from: the centre, and the end of the move when it counts as moving.
+    const Vector4 move = getMove();
+    const Vector4 centre = nearSphereCentre(this, state);
+    const bool moving = objectLengthSq(move) > kStillMoveSq;
+    const float from[3] = {centre.x, centre.y, centre.z};
+    const float by[3] = {moving ? move.x : 0.0f, moving ? move.y : 0.0f, moving ? move.z : 0.0f};
+    const float radius = state.sphereRadius;
+    float magnitude = radius;
+    for (int axis = 0; axis < 3; ++axis) {
+        magnitude += std::abs(from[axis]) + std::abs(by[axis]);
+    }
+    if (!std::isfinite(magnitude)) {
+        return kEvery;
+    }
+    // isNear's rounding may find a pair a little nearer than it is; the box is wider by far more.
+    const float reach = radius + 1e-4f + magnitude * 1e-5f;
+    NearBox box;
+    for (int axis = 0; axis < 3; ++axis) {
+        box.min[axis] = std::min(from[axis], from[axis] + by[axis]) - reach;
+        box.max[axis] = std::max(from[axis], from[axis] + by[axis]) + reach;
+    }
+    return box;
 }
 
 const std::vector<CollisionBase*>& GameObject::refreshCollisionSnapshot() {

@@ -2,6 +2,8 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,26 @@ public:
     bool isNear(GameObject* other);
     void updateCollisionBounds();
 
+    // A box around the bounding sphere swept by this frame's move, a little wider than isNear reaches:
+    // two objects whose boxes miss on an axis are not near. An object near nothing has NaN bounds,
+    // which meet no box; one near everything, or whose position, move or radius is not finite,
+    // infinite ones. Update thread (collision phase).
+    struct NearBox {
+        float min[3];
+        float max[3];
+    };
+    NearBox nearBox();
+    static bool boxesMeet(const NearBox& a, const NearBox& b) {
+        return a.min[0] <= b.max[0] && b.min[0] <= a.max[0] && a.min[2] <= b.max[2] && b.min[2] <= a.max[2] &&
+               a.min[1] <= b.max[1] && b.min[1] <= a.max[1];
+    }
+    // Moves on whenever any object's bounds are recomputed, as transformEpoch does for transforms.
+    // Any thread.
+    static std::uint64_t boundsEpoch() { return s_boundsEpoch.load(std::memory_order_acquire); }
+    // The boundsEpoch of this object's last bounds change: with lastTransformChange and its root it
+    // tells a cache of nearBox made at a later epoch that it still holds. Any thread.
+    std::uint64_t lastBoundsChange() const { return _lastBoundsChange.load(std::memory_order_acquire); }
+
     // The component manager's working copy of the collision list, refreshed when the list changed.
     // Update thread (collision phase).
     const std::vector<CollisionBase*>& refreshCollisionSnapshot();
@@ -70,6 +92,8 @@ private:
     Component::ResourceCoordinator* _coordinator = nullptr;
     std::vector<CollisionBase*> _collisionSnapshot;
     bool _collisionListChanged = false;
+    std::atomic<std::uint64_t> _lastBoundsChange{0};
+    static inline std::atomic<std::uint64_t> s_boundsEpoch{1};
 };
 
 } // namespace XelEngine

@@ -8,6 +8,7 @@
 #include "Runtime/Private/Obj/Component/Light/DirectionalLightComponent.h"
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/Obj/Manager/PairPassBoxes.h"
 #include "Runtime/Private/System/EngineAssert.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
@@ -270,6 +271,7 @@ struct ComponentManager::Impl {
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
+    PairPassBoxes pairPassBoxes;         // Update thread, in the pair pass
     // Roots whose destruction has begun, and that count when the sync phase took the snapshot: while
     // the two agree every snapshot root lives, so the draw side need not read each root's cell.
     alignas(64) std::atomic<std::uint64_t> rootsReleased{0};
@@ -728,6 +730,8 @@ void ComponentManager::testCollisionPair(CollisionBase* a, CollisionBase* b) {
 void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
     GameObject* field = getFieldObject();
     const auto candidate = [field](GameObject* root) { return isOwnRoot(root) && root != field; };
+    PairPassBoxes& boxes = _impl->pairPassBoxes;
+    boxes.begin(roots, field);
     for (std::size_t i = 0; i < roots.size(); ++i) {
         GameObject* root = roots[i];
         if (!candidate(root)) {
@@ -736,12 +740,18 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
         const std::vector<CollisionBase*>& own = root->refreshCollisionSnapshot();
         if (!own.empty()) {
             // A hit handler may change the list: its length is read again after every test.
+            boxes.beforeTests();
             for (std::size_t j = 0; j < own.size(); ++j) {
                 for (std::size_t k = j + 1; k < own.size(); ++k) {
                     testCollisionPair(own[j], own[k]);
                 }
             }
+            boxes.afterTests();
             for (std::size_t later = i + 1; later < roots.size(); ++later) {
+                // Boxes apart: isNear would say no.
+                if (!boxes.mayMeet(i, later)) {
+                    continue;
+                }
                 GameObject* other = roots[later];
                 if (!candidate(other)) {
                     continue;
@@ -750,11 +760,13 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
                 if (others.empty() || !root->isNear(other)) {
                     continue;
                 }
+                boxes.beforeTests();
                 for (std::size_t j = 0; j < own.size(); ++j) {
                     for (std::size_t k = 0; k < others.size(); ++k) {
                         testCollisionPair(own[j], others[k]);
                     }
                 }
+                boxes.afterTests();
             }
         }
         markPhaseDone(root, kPhaseCollided);

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -188,6 +190,70 @@ TEST_F(GameObjectTest, IsNearComparesSpheresSweptByTheirMoves) {
     EXPECT_FALSE(empty->isNear(a));
     EXPECT_TRUE(a->isNear(e));
     for (GameObject* object : {a, b, c, d, e, f, empty}) {
+        destroyTree(object);
+    }
+}
+
+// The pair pass turns a pair away when the boxes miss: never a pair isNear finds near, at any scale,
+// moving or still, just touching included. Boxes that meet while isNear says no are only a cost.
+TEST_F(GameObjectTest, BoxesApartNeverHideANearPair) {
+    std::mt19937 random(75);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<GameObject*> objects;
+    for (const float scale : {1.0f, 40.0f, 20000.0f}) {
+        for (int i = 0; i < 40; ++i) {
+            const Vector4 at{scale * unit(random), 4.0f * unit(random), scale * unit(random), 1};
+            GameObject* object = objectWithSphere(1.5f + 1.4f * unit(random), at);
+            switch (i % 4) {
+            case 0:
+                object->addMove({6.0f * unit(random), unit(random), 6.0f * unit(random), 0}, false);
+                break;
+            case 1: // below the still threshold
+                object->addMove({0.005f * unit(random), 0, 0.005f * unit(random), 0}, false);
+                break;
+            default:
+                break;
+            }
+            objects.push_back(object);
+        }
+        // Just touching, along an axis and a diagonal.
+        const float r = 1.25f;
+        const float side = 2.0f * r / std::sqrt(2.0f);
+        objects.push_back(objectWithSphere(r, {scale, 0, scale, 1}));
+        objects.push_back(objectWithSphere(r, {scale + 2.0f * r, 0, scale, 1}));
+        objects.push_back(objectWithSphere(r, {scale + side, 0, scale + side, 1}));
+    }
+    int near = 0, apart = 0;
+    for (GameObject* a : objects) {
+        for (GameObject* b : objects) {
+            if (a == b) {
+                continue;
+            }
+            const bool meet = GameObject::boxesMeet(a->nearBox(), b->nearBox());
+            if (a->isNear(b)) {
+                ++near;
+                EXPECT_TRUE(meet) << a->getLocalPosition().x << " " << b->getLocalPosition().x;
+            } else if (!meet) {
+                ++apart;
+            }
+        }
+    }
+    EXPECT_GT(near, 3 * 6);  // the touching pairs at least
+    EXPECT_GT(apart, 10000); // of 15,006 ordered pairs, most far apart
+
+    // No collision: its box meets nothing, not even one that meets everything.
+    GameObject* empty = nullptr;
+    XelEngine::createGameObject(manager.get(), empty);
+    GameObject* joint = objects.front();
+    joint->getChildren().back()->setParentJoint("hand");
+    joint->updateCollisionBounds();
+    ASSERT_EQ(joint->state().boundsMode, 2);
+    EXPECT_FALSE(GameObject::boxesMeet(empty->nearBox(), joint->nearBox()));
+    for (GameObject* object : objects) {
+        EXPECT_TRUE(GameObject::boxesMeet(joint->nearBox(), object->nearBox()));
+    }
+    objects.push_back(empty);
+    for (GameObject* object : objects) {
         destroyTree(object);
     }
 }

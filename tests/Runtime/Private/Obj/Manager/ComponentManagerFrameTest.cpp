@@ -18,6 +18,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -631,6 +633,149 @@ TEST_F(ComponentManagerFrame, AMoveAddedDuringTheRootsMoveWalkIsKeptForTheNextFr
         manager->deleteComponent(body);
     }
     onThread(3, [&] { manager->sync(); });
+}
+
+// A sphere that writes down every partner the pair pass hands it, before the shape test.
+class PairSphere : public XelEngine::Component::CollisionBase {
+public:
+    bool acceptPartner(XelEngine::Component::CollisionBase* partner) override {
+        met->insert(std::minmax<const void*>(this, partner));
+        return true;
+    }
+    std::set<std::pair<const void*, const void*>>* met = nullptr;
+};
+
+class ComponentManagerPairPass : public ComponentManagerFrame {
+protected:
+    // A started root at the position with a sphere of that radius for each offset.
+    GameObject* body(const Xellib::Vector4& at, float radius, std::vector<Xellib::Vector4> offsets = {{}}) {
+        GameObject* root = createComponent<GameObject>(false);
+        root->setLocalPosition(at);
+        for (const Xellib::Vector4& offset : offsets) {
+            auto* sphere = createComponent<PairSphere>(true);
+            sphere->met = &met;
+            sphere->setLocalPosition({offset.x, offset.y, offset.z, 1.0f});
+            sphere->setSphere(radius);
+            sphere->mask = sphere->group = 1;
+            root->attachChild(sphere);
+        }
+        root->requestStart(true);
+        roots.push_back(root);
+        return root;
+    }
+    PairSphere* sphereOf(GameObject* root, std::size_t index = 0) {
+        std::vector<PairSphere*> spheres;
+        for (ComponentBase* child : root->getChildren()) {
+            if (auto* sphere = dynamic_cast<PairSphere*>(child)) {
+                spheres.push_back(sphere);
+            }
+        }
+        return spheres.at(index);
+    }
+    void TearDown() override {
+        for (GameObject* root : roots) {
+            manager->deleteComponent(root);
+        }
+        onThread(3, [&] { manager->sync(); });
+        ComponentManagerFrame::TearDown();
+    }
+
+    std::set<std::pair<const void*, const void*>> met;
+    std::vector<GameObject*> roots;
+};
+
+// The pass meets exactly the pairs of roots isNear finds near: moving and still, one sphere or two,
+// roots that may always collide and roots without collision, on a crowded floor.
+TEST_F(ComponentManagerPairPass, MeetsThePairsOfEveryNearRootAndNoOther) {
+    std::mt19937 random(75);
+    std::uniform_real_distribution<float> place(0.0f, 30.0f);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    onThread(1, [&] {
+        for (int i = 0; i < 150; ++i) {
+            const Xellib::Vector4 at{place(random), 2.0f * unit(random), place(random), 1};
+            const float radius = 0.8f + 0.6f * unit(random);
+            GameObject* root = i % 5 == 1    ? body(at, radius, {{}, {1.5f, 0, 0, 1}})
+                               : i % 10 == 3 ? body(at, radius, {})
+                                             : body(at, radius);
+            if (i % 4 == 0) {
+                root->addMove({3.0f * unit(random), 0, 3.0f * unit(random), 0}, false);
+            }
+        }
+        sphereOf(roots[7])->setParentJoint("hand"); // near every root with collision
+    });
+    onThread(1, [&] { manager->update(1.0f); }); // started: the first pass
+    met.clear();
+    for (std::size_t i = 0; i < roots.size(); i += 4) {
+        roots[i]->addMove({3.0f * unit(random), 0, 3.0f * unit(random), 0}, false);
+    }
+    std::set<std::pair<const void*, const void*>> expected;
+    for (std::size_t i = 0; i < roots.size(); ++i) {
+        for (std::size_t k = i + 1; k < roots.size(); ++k) {
+            if (!roots[i]->isNear(roots[k])) {
+                continue;
+            }
+            for (const auto* a : roots[i]->refreshCollisionSnapshot()) {
+                for (const auto* b : roots[k]->refreshCollisionSnapshot()) {
+                    expected.insert(std::minmax<const void*>(a, b));
+                }
+            }
+        }
+    }
+    onThread(1, [&] { manager->update(1.0f); });
+    std::set<std::pair<const void*, const void*>> apart;
+    for (const auto& pair : met) {
+        if (static_cast<const ComponentBase*>(pair.first)->getRoot() !=
+            static_cast<const ComponentBase*>(pair.second)->getRoot()) {
+            apart.insert(pair);
+        }
+    }
+    EXPECT_GT(expected.size(), 150u);
+    EXPECT_EQ(apart, expected);
+}
+
+// A hit handler that moves or grows a later root is seen by that root's later pairs; one that moves
+// a root away takes its pair out.
+TEST_F(ComponentManagerPairPass, AHitHandlersChangesReachTheRestOfItsPass) {
+    GameObject* comes = nullptr;
+    GameObject* waits = nullptr;
+    GameObject* grows = nullptr;
+    GameObject* beside = nullptr;
+    GameObject* leaves = nullptr;
+    onThread(1, [&] {
+        body({0, 0, 0, 1}, 1.0f);
+        body({1, 0, 0, 1}, 1.0f); // touches the first
+        comes = body({100, 0, 0, 1}, 1.0f);
+        waits = body({200, 0, 0, 1}, 1.0f);
+        grows = body({300, 0, 0, 1}, 1.0f);
+        beside = body({310, 0, 0, 1}, 1.0f);
+        leaves = body({400, 0, 0, 1}, 1.0f);
+        body({401, 0, 0, 1}, 1.0f); // near the one that leaves
+    });
+    onThread(1, [&] { manager->update(1.0f); }); // started
+    struct Changes {
+        GameObject* comes;
+        GameObject* beside;
+        GameObject* leaves;
+        std::atomic<int> hits{0};
+    } changes{comes, beside, leaves};
+    sphereOf(roots[1])->addHitCallback(
+        [](void* data, XelEngine::Component::HitList, XelEngine::Component::CollisionBase*) {
+            auto* changes = static_cast<Changes*>(data);
+            if (changes->hits.fetch_add(1) == 0) {
+                changes->comes->setLocalPosition({201, 0, 0, 1});
+                dynamic_cast<PairSphere*>(changes->beside->getChildren().back())->setSphere(10.0f);
+                changes->leaves->setLocalPosition({500, 0, 0, 1});
+            }
+        },
+        &changes);
+    met.clear();
+    onThread(1, [&] { manager->update(1.0f); });
+    ASSERT_EQ(changes.hits.load(), 1);
+    const auto pair = [&](GameObject* a, GameObject* b) {
+        return std::minmax<const void*>(sphereOf(a), sphereOf(b));
+    };
+    EXPECT_EQ(met, (std::set<std::pair<const void*, const void*>>{pair(roots[0], roots[1]),
+                                                                  pair(comes, waits), pair(grows, beside)}));
 }
 
 } // namespace
