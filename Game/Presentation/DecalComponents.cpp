@@ -61,7 +61,15 @@ CDecalRendererComponent::CDecalRendererComponent(std::int32_t capacity) : _rende
     setDrawLayer(kDecalLayer, true);
 }
 
-CDecalRendererComponent::~CDecalRendererComponent() = default;
+CDecalRendererComponent::~CDecalRendererComponent() {
+    // Field decals are its children: they go first, giving their decals back while the pool and its lock
+    // still stand (the base would end them after both).
+    const std::vector<XelEngine::Component::ComponentBase*> children = getChildren();
+    for (XelEngine::Component::ComponentBase* child : children) {
+        detachChild(child);
+        child->onParentDestroy();
+    }
+}
 
 void CDecalRendererComponent::registerClassNames() {
     GameObject::registerClassNames();

@@ -140,4 +140,16 @@ TEST_F(DecalTest, ClearingDeletesOnlyParentlessDecalsAndFieldDecalsAllGo) {
     EXPECT_TRUE(manager->isDeleted(held));
 }
 
+// The renderer torn down under a decal it handed out (the program's end in the middle of a fight): the
+// decal gives its pooled object back before the pool and its lock go.
+TEST_F(DecalTest, TheRendererEndsItsFieldDecalsBeforeItsPool) {
+    loadTextures();
+    CFieldDecalComponent* held = spawn();
+    ASSERT_NE(held, nullptr);
+    frames(1);
+    DestroyBloodDecalRenderer();
+    manager->sync();
+    EXPECT_TRUE(manager->isDeleted(held));
+}
+
 } // namespace
