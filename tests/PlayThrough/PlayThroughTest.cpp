@@ -443,7 +443,7 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     // The result's figures, and the purse and experience the menu finds after the save.
     ASSERT_EQ(run.figures.size(), 5u) << run.raw;
     EXPECT_GE(run.figures.at("time"), 0);
-    EXPECT_GE(run.figures.at("score"), 0);
+    EXPECT_GT(run.figures.at("score"), 0) << "the sample set weighs the clear time and the ten-hit combos";
     EXPECT_GE(run.figures.at("rank"), 0);
     EXPECT_LE(run.figures.at("rank"), 4);
     EXPECT_GE(run.figures.at("money"), run.figures.at("score")) << "the score is paid out, with the bonus";
