@@ -258,8 +258,13 @@ CFieldDecalComponent* SpawnFieldDecal(CDecalRendererComponent* renderer, const X
     if (renderer == nullptr) {
         return nullptr;
     }
-    std::lock_guard lock(renderer->mutex());
-    Xellib::LightHandle decal = renderer->renderer().acquire();
+    Xellib::LightHandle decal;
+    {
+        // Only the pool's take: the attach below waits for the renderer's tree lock, which a worker
+        // placing a decal holds while it waits for this one.
+        std::lock_guard lock(renderer->mutex());
+        decal = renderer->renderer().acquire();
+    }
     if (!decal) {
         return nullptr;
     }
