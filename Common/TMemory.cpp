@@ -13,6 +13,10 @@ TMemory::TMemory() {
 TMemory::~TMemory() {
     TMemory* self = this;
     g_memoryTask.compare_exchange_strong(self, nullptr);
+    // Releases queued by the destructors of tasks torn down with this one end with it too.
+    if (Task* late = firstChild()) {
+        late->deleteSubtree();
+    }
 }
 
 TMemory* TMemory::Current() {

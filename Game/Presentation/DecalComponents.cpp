@@ -61,7 +61,15 @@ CDecalRendererComponent::CDecalRendererComponent(std::int32_t capacity) : _rende
     setDrawLayer(kDecalLayer, true);
 }
 
-CDecalRendererComponent::~CDecalRendererComponent() = default;
+CDecalRendererComponent::~CDecalRendererComponent() {
+    // Field decals are its children: they go first, giving their decals back while the pool and its lock
+    // still stand (the base would end them after both).
+    const std::vector<XelEngine::Component::ComponentBase*> children = getChildren();
+    for (XelEngine::Component::ComponentBase* child : children) {
+        detachChild(child);
+        child->onParentDestroy();
+    }
+}
 
 void CDecalRendererComponent::registerClassNames() {
     GameObject::registerClassNames();
@@ -250,8 +258,13 @@ CFieldDecalComponent* SpawnFieldDecal(CDecalRendererComponent* renderer, const X
     if (renderer == nullptr) {
         return nullptr;
     }
-    std::lock_guard lock(renderer->mutex());
-    Xellib::LightHandle decal = renderer->renderer().acquire();
+    Xellib::LightHandle decal;
+    {
+        // Only the pool's take: the attach below waits for the renderer's tree lock, which a worker
+        // placing a decal holds while it waits for this one.
+        std::lock_guard lock(renderer->mutex());
+        decal = renderer->renderer().acquire();
+    }
     if (!decal) {
         return nullptr;
     }

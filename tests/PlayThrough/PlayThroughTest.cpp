@@ -1,9 +1,10 @@
 // The whole game played by input alone, as a player with a pad plays it: each run is the program's own
-// WinMain in a process of its own, in a fresh game folder holding the sample data set, with an input
-// script played into the XInput stand-in one frame at a time. Between two frames (while the frame
-// driver's workers wait) the run waits for the file loads it asked for, so every load lands on the same
-// frame in every run, and it looks at the game without touching it: the scene in front, the enemies
-// and their deaths, the result's figures. The time source steps one frame per frame.
+// WinMain in a process of its own, in a game folder holding the sample data set, with an input script
+// played into the XInput stand-in one frame at a time. Between two frames (while the frame driver's
+// workers wait) the run waits for the file loads and save work it asked for, so everything lands on the
+// same frame in every run, and it looks at the game without touching it: the scene in front, the pause,
+// the enemies and their deaths, the result's figures, the progress each menu finds. The time source
+// steps one frame per frame.
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
@@ -17,6 +18,7 @@
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/ResultScene.h"
 #include "Game/Scene/TitleScene.h"
+#include "Game/Stage/GamePause.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Testing.h"
@@ -187,6 +189,15 @@ private:
                 _figures["money"] = record.moneyEarned;
                 _figures["exp"] = record.players[0].expAfter;
             }
+            if (name == "stage") {
+                const bool paused = findTask<TGamePause>(scene) != nullptr;
+                if (paused != _paused) {
+                    _paused = paused;
+                    _notes.push_back(paused ? "paused" : "resumed");
+                    std::printf("[play] frame %d: %s\n", _frames, paused ? "paused" : "resumed");
+                    std::fflush(stdout);
+                }
+            }
             break;
         }
         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
@@ -214,6 +225,9 @@ private:
             }
             _notes.push_back("menu " + std::to_string(game.GetVar("StoryChapter")) + " " +
                              (cleared ? "cleared" : "open"));
+            // The heroine's experience and the purse, as the save holds them.
+            _notes.push_back("progress " + std::to_string(game.GetVar("PlayerMoney")) + " " +
+                             std::to_string(game.GetPlayerRecord(game.GetSaveSlot(), 0)[1]));
         } else if (scene == "stage") {
             _notes.push_back(std::string("stage ") + game.GetFlowScriptName().GetString());
         }
@@ -226,12 +240,12 @@ private:
     std::vector<std::string> _scenes;
     std::map<TPawn*, bool> _enemies;
     int _maxLive = 0;
+    bool _paused = false;
     std::map<std::string, int> _figures;
 };
 
-// The game in its own process in the folder, with the script; the report, the program's output and the
-// save file come back.
-RunReport playInProcess(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
+// Starts the game in its own process in the folder, with the script.
+pid_t startRun(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -263,6 +277,11 @@ RunReport playInProcess(const std::filesystem::path& folder, const std::string& 
         std::fflush(nullptr);
         std::exit(status);
     }
+    return child;
+}
+
+// Waits for a run: its report, the program's output and the save file.
+RunReport finishRun(pid_t child, const std::filesystem::path& folder) {
     RunReport report;
     int waited = 0;
     if (child < 0 || waitpid(child, &waited, 0) != child) {
@@ -301,6 +320,10 @@ RunReport playInProcess(const std::filesystem::path& folder, const std::string& 
     return report;
 }
 
+RunReport playInProcess(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
+    return finishRun(startRun(folder, script, maxFrames), folder);
+}
+
 // A run's fresh game folder with the sample data set.
 struct GameFolder {
     GameFolder() {
@@ -333,15 +356,36 @@ std::string push(const char* button, int frame) {
 }
 
 // Frames of the story road as the sample data plays it, every load landing on its frame: the player
-// taps through the notices, the title, the main menu's story entry and the new game until play has
-// begun, then fights the zombies with combos; the run ends in order at the frame limit.
-constexpr int kFightFrom = 1500;
-constexpr int kFightRounds = 24;
-constexpr int kRunLimit = kFightFrom + kFightRounds * TestSupport::kSampleFightRound + 60;
+// taps the decide button through the notices, the title, the main menu's story entry and the new game
+// until the stage has begun (frame 1021; the taps go on a little, for a run that answers a refused save
+// first, and do nothing in the stage), then fights the zombies with combos once they have walked up
+// to her (all down by frame 1400). The result comes up at frame 2026: the cancel button skips its
+// roll-ups and takes the way back to the menu, which saves (the menu is back at frame 2122). There the
+// cursor goes up from the story entry onto quit, and the decide button ends the program.
+constexpr int kFightFrom = 1300;
+constexpr int kFightRounds = 8;
+constexpr int kResultFrom = 2040;
+constexpr int kResultTo = 2200;
+constexpr int kQuitAt = 2400;
+constexpr int kRoadLimit = 3000;
+// A second run in the folder: the decide button through the notices, the title, the main menu's story
+// entry and the story menu's continue; the next chapter's stage begins at frame 931 and plays until the
+// frame limit.
+constexpr int kReloadTapsTo = 940;
+constexpr int kReloadLimit = 1400;
 
 std::string storyScript() {
     return "0 -\n" + taps("Pad_R_Down", 10, kFightFrom - 30, 30) +
            TestSupport::SampleFightScript(kFightRounds, kFightFrom);
+}
+
+std::string roadScript() {
+    return storyScript() + taps("Pad_R_Right", kResultFrom, kResultTo, 20) + push("Pad_L_Up", kQuitAt) +
+           push("Pad_R_Down", kQuitAt + 40);
+}
+
+std::string reloadScript() {
+    return "0 -\n" + taps("Pad_R_Down", 10, kReloadTapsTo, 30);
 }
 
 // The program's output lines without the error log's clock ("hhh:mm:ss : ").
@@ -366,25 +410,61 @@ bool endedInOrder(const RunReport& run) {
            run.log.find("runtime error:") == std::string::npos;
 }
 
+std::string tail(const std::string& log) {
+    return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
 // From a fresh folder, input alone: the notices and the title answer the decide button, the main
 // menu's story entry (opened by the first run's unlock) and the new game lead into the first chapter,
-// where the flow places the thirty zombies and the heroine's combos bring them down.
-TEST(PlayThrough, InputAloneTakesAFreshGameFromTheBootIntoTheFirstChaptersFight) {
+// where the flow places the thirty zombies and the heroine's combos bring them all down; the chapter is
+// cleared, the result shows its figures, the way back to the menu saves, and the menu's quit entry ends
+// the program. A second program in the same folder reads that save: its menu shows the cleared chapter
+// and the story's continue starts the next one.
+TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnToTheSecond) {
     GameFolder folder;
     GameFolder again;
-    const RunReport run = playInProcess(folder.root, storyScript(), kRunLimit);
-    const RunReport second = playInProcess(again.root, storyScript(), kRunLimit);
-    EXPECT_TRUE(endedInOrder(run)) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+    // The same script played twice at once, each in a folder of its own.
+    const pid_t first = startRun(folder.root, roadScript(), kRoadLimit);
+    const pid_t other = startRun(again.root, roadScript(), kRoadLimit);
+    const RunReport run = finishRun(first, folder.root);
+    const RunReport second = finishRun(other, again.root);
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_LT(run.frames, kRoadLimit) << "the menu's quit ends the program";
     // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
     // and their save files are the same.
     EXPECT_EQ(run.raw, second.raw);
     EXPECT_EQ(logLines(run.log), logLines(second.log));
     EXPECT_TRUE(run.save == second.save);
-    EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
-    EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "stage cp01_lv00spt"}));
+
+    EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu"}));
     EXPECT_EQ(run.enemiesSeen, TestSupport::kSampleEnemyCount);
     EXPECT_EQ(run.maxLive, TestSupport::kSampleEnemyCount);
-    EXPECT_GT(run.enemiesDead, 0) << "the combos bring zombies down";
+    EXPECT_EQ(run.enemiesDead, TestSupport::kSampleEnemyCount) << "the combos bring every zombie down";
+    // The result's figures, and the purse and experience the menu finds after the save.
+    ASSERT_EQ(run.figures.size(), 5u) << run.raw;
+    EXPECT_GE(run.figures.at("time"), 0);
+    EXPECT_GT(run.figures.at("score"), 0) << "the sample set weighs the clear time and the ten-hit combos";
+    EXPECT_GE(run.figures.at("rank"), 0);
+    EXPECT_LE(run.figures.at("rank"), 4);
+    EXPECT_GE(run.figures.at("money"), run.figures.at("score")) << "the score is paid out, with the bonus";
+    EXPECT_GE(run.figures.at("exp"), 0);
+    const std::string progress =
+        "progress " + std::to_string(run.figures.at("money")) + " " + std::to_string(run.figures.at("exp"));
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "progress 0 0", "stage cp01_lv00spt",
+                                                   "menu 1 cleared", progress}));
+    std::vector<std::uint8_t> save = run.save;
+    ASSERT_EQ(save.size(), 0x80000u);
+    EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
+
+    const RunReport reload = playInProcess(folder.root, reloadScript(), kReloadLimit);
+    EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
+    EXPECT_EQ(reload.frames, kReloadLimit);
+    EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
+    EXPECT_EQ(reload.notes, (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt"}))
+        << "the save holds the cleared chapter, the purse and the experience";
+    EXPECT_EQ(reload.enemiesSeen, TestSupport::kSampleEnemyCount);
+    save = reload.save;
+    EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
 }
 
 // Damaged or missing sample files, each in a run of its own played by the same script: the code that
@@ -424,7 +504,7 @@ TEST(PlayThrough, DamagedSampleFilesAreRefusedAndTheRunEndsInOrder) {
         c.damage(folder.root);
         // Into the stage and a little of it: the damage shows by then.
         const RunReport run = playInProcess(folder.root, storyScript(), kFightFrom + 200);
-        EXPECT_TRUE(endedInOrder(run)) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+        EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
         EXPECT_NE(run.log.find(c.refusal), std::string::npos);
         EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}))
             << "the game goes on";

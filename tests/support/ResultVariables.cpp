@@ -28,20 +28,26 @@ std::string resultNumbered(const char* pattern, int a, int b = 0) {
 
 } // namespace
 
-void DeclareResultVariables(ScriptVariablePackWriter& pack) {
+void DeclareResultVariables(ScriptVariablePackWriter& pack,
+                            const std::map<std::string, std::int32_t>& weights) {
+    const auto weight = [&weights](const std::string& name) {
+        const auto found = weights.find(name);
+        return found != weights.end() ? found->second : 0;
+    };
     auto& sys = pack.region("sys_var");
     sys.i32("PlayerMoney", 0).i32("MoneyMax", 9999999).i32("MoneyAchieveGoal", 1000000);
     for (const char* name : kCounters) {
         sys.i32(name, 0);
     }
     for (int k = 0; k < 6; ++k) {
-        sys.i32(resultNumbered("TimeScore%d", k), 0);
+        sys.i32(resultNumbered("TimeScore%d", k), weight(resultNumbered("TimeScore%d", k)));
     }
     for (int k = 0; k < 5; ++k) {
-        sys.i32(resultNumbered("CoolCombinationScore%d", k), 0);
+        sys.i32(resultNumbered("CoolCombinationScore%d", k),
+                weight(resultNumbered("CoolCombinationScore%d", k)));
     }
     for (int k = 0; k < 20; ++k) {
-        sys.i32(resultNumbered("ViolentScore%d", k), 0);
+        sys.i32(resultNumbered("ViolentScore%d", k), weight(resultNumbered("ViolentScore%d", k)));
     }
     pack.region("tmp_var").i32("ResultActionPlayTime", 0).i32("ResultExp", 0).i32("NowSurvivalWave", 0);
     auto& play = pack.region("play_var");

@@ -47,6 +47,10 @@ StageDataTree SampleStageTree() {
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
     tree.boot.commonEffects = HitEffectBlock();
+    // The result counts a clear within the par time and every ten-hit combo.
+    tree.scoreWeights = {{"TimeScore0", 1000},  {"TimeScore1", 800}, {"TimeScore2", 600},
+                         {"TimeScore3", 400},   {"TimeScore4", 200}, {"TimeScore5", 100},
+                         {"ViolentScore9", 300}};
     tree.boot.screens.emplace_back("MainMenu", MainMenuScreenWriter());
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());

@@ -222,12 +222,13 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
     const std::uint8_t useTalks = useTalkSystem;
-    boot.variables = [clear, maxWave, useTalks](ScriptVariablePackWriter& pack) {
+    const std::map<std::string, std::int32_t> weights = scoreWeights;
+    boot.variables = [clear, maxWave, useTalks, weights](ScriptVariablePackWriter& pack) {
         // A stage is played by the player controller and ends at the result scene.
         DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
         DeclareHudVariables(pack);
-        DeclareResultVariables(pack);
+        DeclareResultVariables(pack, weights);
         pack.region("tmp_var")
             // The caps of the kill records a fight keeps.
             .i32("RecordKillEnemyMax", 9999999)
@@ -256,7 +257,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .i32("Trigger", 0)
             .i32("NowSurvivalWave", 0)
             .i32("MaxSurvivalWave", maxWave);
-        pack.keyConfig();
+        // A new game plays on the default keys.
+        pack.defaultKeyConfig();
         pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
         DeclarePlayerSlotVariables(pack);
         pack.region("play_flag")

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
     // The stage's "ClearSceneFlow" default.
     std::int32_t clearSceneFlow = 0;
+    // Score weights ("TimeScore%d", "ViolentScore%d"...) the result counts with; the others are 0.
+    std::map<std::string, std::int32_t> scoreWeights;
     // The stage's "MaxSurvivalWave" default.
     std::int32_t maxSurvivalWave = 3;
     // Placement entries after the start point (cool-finish areas, for one).

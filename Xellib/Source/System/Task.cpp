@@ -202,6 +202,7 @@ void Task::destroyChildren() {
     if (Task* child = firstChild()) {
         if (Task* grandChild = child->firstChild()) {
             grandChild->deleteSubtree();
+            child->_firstChild.store(nullptr, std::memory_order_release);
         }
         if (Task* sibling = child->nextSibling()) {
             sibling->deleteSubtree();
@@ -230,6 +231,9 @@ void Task::deleteSubtree() {
     for (Task* t : chain) {
         if (Task* child = t->firstChild()) {
             child->deleteSubtree();
+            // A later sibling's destructor may still reach this task (hand it a child): it must not
+            // find the freed ones.
+            t->_firstChild.store(nullptr, std::memory_order_release);
         }
     }
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

@@ -1,6 +1,7 @@
 #include "Game/Presentation/DecalComponents.h"
 #include "Game/Presentation/EffectTextures.h"
 #include "Platform/D3D11/D3D11.h"
+#include "Runtime/Private/Obj/Component/Base/RootLock.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -11,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -138,6 +142,37 @@ TEST_F(DecalTest, ClearingDeletesOnlyParentlessDecalsAndFieldDecalsAllGo) {
     manager->sync();
     ClearFieldDecals();
     EXPECT_TRUE(manager->isDeleted(held));
+}
+
+// The renderer torn down under a decal it handed out (the program's end in the middle of a fight): the
+// decal gives its pooled object back before the pool and its lock go.
+TEST_F(DecalTest, TheRendererEndsItsFieldDecalsBeforeItsPool) {
+    loadTextures();
+    CFieldDecalComponent* held = spawn();
+    ASSERT_NE(held, nullptr);
+    frames(1);
+    DestroyBloodDecalRenderer();
+    manager->sync();
+    EXPECT_TRUE(manager->isDeleted(held));
+}
+
+// A spawn while a worker holds the renderer's tree lock (placing its decals, which takes the pool's
+// lock next): the spawn waits for the tree lock without holding the pool's, so the worker goes on.
+TEST_F(DecalTest, ASpawnWaitingForTheRenderersTreeLockLeavesThePoolFree) {
+    loadTextures();
+    CDecalRendererComponent* renderer = BloodDecalRenderer();
+    std::atomic<CFieldDecalComponent*> spawned{nullptr};
+    std::thread spawner;
+    {
+        XelEngine::Component::RootLock tree(renderer);
+        spawner = std::thread([&] { spawned = spawn(); });
+        // The spawn has taken its decal and waits at the attach.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(renderer->mutex().try_lock()) << "the spawn holds the pool's lock while it waits";
+        renderer->mutex().unlock();
+    }
+    spawner.join();
+    EXPECT_NE(spawned.load(), nullptr);
 }
 
 } // namespace

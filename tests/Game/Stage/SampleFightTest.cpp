@@ -86,7 +86,7 @@ TEST_F(SampleFight, TheHeroineDefeatsEveryZombieByInputAndTheFlowReportsSuccess)
         ++chained;
         return false;
     });
-    ScriptedPad pad(InputScript::parse(TestSupport::SampleFightScript(400)));
+    ScriptedPad pad(InputScript::parse(TestSupport::SampleFightScript(60)));
     for (int frame = 0; frame < 20000 && game().GetVar("MissionSuccess") == 0 && !pad.finished(); ++frame) {
         for (TPawn* pawn : enemies->LivePawns(-1)) {
             if (zombies.count(pawn) != 0) {

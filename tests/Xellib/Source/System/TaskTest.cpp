@@ -320,6 +320,32 @@ TEST_F(TaskTree, DestroyChildrenDeletesTheChildListAndUnlinksTheTask) {
     EXPECT_EQ(take(), (Log{"~c"}));
 }
 
+// Deleting a chain of siblings deletes every child list first and the siblings last to first: a
+// sibling's destructor that hands an earlier sibling a child (a release queued on a memory task) finds
+// that sibling's list empty, not the freed children, and the earlier sibling's own teardown ends it.
+TEST_F(TaskTree, ASiblingDeletedWithTheChainMayHandAnEarlierOneAChild) {
+    struct Keeper : Probe {
+        using Probe::Probe;
+        ~Keeper() override {
+            if (Task* late = firstChild()) {
+                late->deleteSubtree();
+            }
+        }
+    };
+    struct Leaver : Probe {
+        Leaver(std::vector<std::string>& log, Task* heir) : Probe("b", log), heir(heir), log(log) {}
+        ~Leaver() override { heir->appendChild(new Probe("late", log)); }
+        Task* heir;
+        std::vector<std::string>& log;
+    };
+    auto* a = new Keeper("a", log);
+    root->appendChild(a);
+    add(a, "a1");
+    root->appendChild(new Leaver(log, a));
+    root->destroyChildren();
+    EXPECT_EQ(take(), (Log{"~a1", "~b", "~late", "~a"}));
+}
+
 // The frame driver keeps its record of the tree while this count stands still, so every change of
 // shape must move it and a frame that changes nothing must not.
 TEST_F(TaskTree, LinkChangesMoveWithEveryChangeOfShapeAndOnlyThen) {
