@@ -338,9 +338,13 @@ std::string push(const char* button, int frame) {
 constexpr int kFightFrom = 1500;
 constexpr int kFightRounds = 24;
 constexpr int kRunLimit = kFightFrom + kFightRounds * TestSupport::kSampleFightRound + 60;
+// The chapter's opening cutscene plays from frame 1181: the L1 + R1 chord skips it between two taps.
+constexpr int kSkipCutsceneAt = 1195;
 
 std::string storyScript() {
-    return "0 -\n" + taps("Pad_R_Down", 10, kFightFrom - 30, 30) +
+    return "0 -\n" + taps("Pad_R_Down", 10, kSkipCutsceneAt, 30) +
+           TestSupport::SampleCutsceneSkipScript(kSkipCutsceneAt) +
+           taps("Pad_R_Down", kSkipCutsceneAt + 15, kFightFrom - 30, 30) +
            TestSupport::SampleFightScript(kFightRounds, kFightFrom);
 }
 

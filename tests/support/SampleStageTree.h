@@ -37,9 +37,10 @@ std::vector<std::uint8_t> SampleCutsceneInfo();
 
 // Input script rows (InputScript's text) that skip the cutscene: L1 and R1 ("Pad_L1+Pad_R1") pressed
 // together at the frame and let go two frames later. The chord counts while the cutscene plays and more
-// than 60 of its frames remain, so the frame must fall within its first kSampleCutsceneFrames - 60
-// frames; the screen is black and the cutscene stopped about 20 frames after the press, and play
-// fades back in over the next 30.
+// than 60 of its frames remain: the frame must fall within its first kSampleCutsceneFrames - 60 (120)
+// frames. The skip fades to black and stops the cutscene 19 frames after the press; the flow then places
+// the zombies at once while play fades back in over 30 frames. In the sample run (a new game, every load
+// landing on its frame) the cutscene plays from frame 1181 of the run.
 std::string SampleCutsceneSkipScript(int frame);
 
 // An input script (InputScript's text) that fights the sample stage from the frame given: round after
