@@ -1,6 +1,7 @@
 #include "tests/support/ScriptVariableWriter.h"
 
 #include "Game/Context/GameCom.h"
+#include "Menu/KeyConfigMenu.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/ByteWriter.h"
 #include "tests/support/DataPackWriter.h"
@@ -103,18 +104,32 @@ bool ScriptVariablePackWriter::bind(CGameCom& game, CFileCatalog& catalog) const
     return true;
 }
 
-ScriptVariablePackWriter& ScriptVariablePackWriter::keyConfig(std::int32_t mouseEntry) {
-    auto& sys = region("sys_var");
+namespace {
+
+void declareKeyConfig(ScriptVariableBlobWriter& sys, bool defaults, std::int32_t mouseEntry) {
     for (int entry = 0; entry < 22; ++entry) {
+        const DefaultKeyConfig& own = DefaultKeyConfigTable[static_cast<std::size_t>(entry)];
         char name[32];
         std::snprintf(name, sizeof name, "KeyBtnConfig%02d", entry);
-        sys.i32(name, 0);
+        sys.i32(name, defaults ? own.button : 0);
         std::snprintf(name, sizeof name, "KeyBoardConfig%02d", entry);
-        sys.i32(name, 0);
+        sys.i32(name, defaults ? own.key : 0);
     }
     for (int input = 0; input < 4; ++input) {
-        sys.i32("KeyMouseConfig0" + std::to_string(input), mouseEntry);
+        sys.i32("KeyMouseConfig0" + std::to_string(input),
+                defaults ? kDefaultMouseActions[static_cast<std::size_t>(input)] : mouseEntry);
     }
+}
+
+} // namespace
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::keyConfig(std::int32_t mouseEntry) {
+    declareKeyConfig(region("sys_var"), false, mouseEntry);
+    return *this;
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::defaultKeyConfig() {
+    declareKeyConfig(region("sys_var"), true, 0);
     return *this;
 }
 

@@ -65,6 +65,9 @@ public:
     // The saved key configuration in "sys_var": 22 pad buttons and keys (0) and the four mouse inputs
     // (each acting as mouseEntry).
     ScriptVariablePackWriter& keyConfig(std::int32_t mouseEntry = 3);
+    // The same variables holding a new game's configuration: every action on its own pad button and
+    // default key, the mouse inputs on their default actions.
+    ScriptVariablePackWriter& defaultKeyConfig();
 
     std::vector<std::uint8_t> build() const;
     // Writes the pack to "GameData/script_variable.cat" under the current folder, loads it into the

@@ -256,7 +256,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .i32("Trigger", 0)
             .i32("NowSurvivalWave", 0)
             .i32("MaxSurvivalWave", maxWave);
-        pack.keyConfig();
+        // A new game plays on the default keys.
+        pack.defaultKeyConfig();
         pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
         DeclarePlayerSlotVariables(pack);
         pack.region("play_flag")
