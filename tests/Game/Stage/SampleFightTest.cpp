@@ -272,6 +272,31 @@ TEST_F(SampleCutscene, WithoutInputTheOpeningCutscenePlaysToItsEndAndTheFightSta
     EXPECT_EQ(seen.black, 0.0f);
 }
 
+// A new game's first chapter opens on black and fades in under its opening cutscene. Without the
+// cutscene's record nothing can play: the request ends at once, and the stage still fades in, its talks
+// are not held back and the fight starts.
+TEST_F(SampleCutscene, ANewGameWhoseOpeningCutsceneHasNoRecordStillFadesInAndTheFightStarts) {
+    tree.boot.demoInfos.clear();
+    boot();
+    ASSERT_FALSE(HasFatalFailure());
+    choose(1);
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    TGameScene* scene = startStage();
+    const bool started = scene != nullptr && runUntil([&] { return bootEvents("StartActionGame") > 0; });
+    const bool fadedIn =
+        started && runUntil([&] { return scene->GetFade() == nullptr && scene->GetFadeCount() == 0; }, 300);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(started);
+    ASSERT_NE(action(), nullptr);
+    EXPECT_NE(out.find("cutscene \"demo_cp01_open\": no information record"), std::string::npos) << out;
+    EXPECT_TRUE(fadedIn) << "the opening stays black";
+    CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    ASSERT_NE(enemies, nullptr);
+    EXPECT_TRUE(runUntil([&] { return !enemies->LivePawns(-1).empty(); }, 60)) << "the fight never started";
+    EXPECT_EQ(game().cutscenePending, 0) << "talks would wait for a cutscene that never comes";
+}
+
 // A cutscene package that is missing or damaged: the loader refuses it with its line, nothing is
 // registered, the cutscene's turn ends at once and the fight starts.
 struct DamagedCutscene {
