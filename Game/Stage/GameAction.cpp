@@ -434,8 +434,10 @@ void TGameAction::fadeInOpening() {
 }
 
 void TGameAction::endUnplayedDemo() {
-    // A request the theater dropped unplayed (no record): what waited for the cutscene goes on.
+    // A request the theater dropped unplayed (no record): what waited for the cutscene goes on, the
+    // action game blocked at its request among them.
     _setting.game->cutscenePending = 0;
+    sendApp("EndDemo");
     fadeInOpening();
 }
 

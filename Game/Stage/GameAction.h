@@ -86,7 +86,7 @@ public:
     // Event 3: whether the flow stops while the cutscene plays (false for a second start).
     bool OnDemoStart();
     // Event 4 and the destructor; nothing unless a cutscene plays (event 4 for a request that never
-    // played still fades the opening in and lets talks go on).
+    // played still ends the request's block, fades the opening in and lets talks go on).
     void OnDemoEnd();
     bool IsDemoPlaying() const { return _demoPlaying != 0; }
 

@@ -274,8 +274,8 @@ TEST_F(SampleCutscene, WithoutInputTheOpeningCutscenePlaysToItsEndAndTheFightSta
 
 // A new game's first chapter opens on black and fades in under its opening cutscene. Without the
 // cutscene's record nothing can play: the request ends at once, and the stage still fades in, its talks
-// are not held back and the fight starts.
-TEST_F(SampleCutscene, ANewGameWhoseOpeningCutsceneHasNoRecordStillFadesInAndTheFightStarts) {
+// are not held back, the heroine answers the pad and the fight starts.
+TEST_F(SampleCutscene, ANewGameWhoseOpeningCutsceneHasNoRecordStillFadesInAndPlays) {
     tree.boot.demoInfos.clear();
     boot();
     ASSERT_FALSE(HasFatalFailure());
@@ -295,6 +295,15 @@ TEST_F(SampleCutscene, ANewGameWhoseOpeningCutsceneHasNoRecordStillFadesInAndThe
     ASSERT_NE(enemies, nullptr);
     EXPECT_TRUE(runUntil([&] { return !enemies->LivePawns(-1).empty(); }, 60)) << "the fight never started";
     EXPECT_EQ(game().cutscenePending, 0) << "talks would wait for a cutscene that never comes";
+    // The heroine answers the stick: the request's block on the action game has ended.
+    TPawn* heroine = game().playerPawn;
+    ASSERT_NE(heroine, nullptr);
+    const Xellib::Vector4 before = heroine->GetTrans();
+    ScriptedPad pad(InputScript::parse("0 - 0 -1\n30 -\n"));
+    while (!pad.finished()) {
+        scriptFrame(pad);
+    }
+    EXPECT_GT(StageTest::planar(heroine->GetTrans(), before), 1.0f) << "she does not move";
 }
 
 // A cutscene package that is missing or damaged: the loader refuses it with its line, nothing is
