@@ -65,7 +65,12 @@ void TLoadRegistDemoData::regist() {
     if (XelEngine::DemoDataBase::peek() == nullptr) {
         XelEngine::initDemoDataBase();
     }
-    XelEngine::registDemoData(XelEngine::DemoDataBase::getInstance(), first->address, first->size, demoName);
+    XelEngine::DemoDataBase* dataBase = XelEngine::DemoDataBase::getInstance();
+    XelEngine::registDemoData(dataBase, first->address, first->size, demoName);
+    // The engine files nothing for a cut or unreadable package, and says nothing either.
+    if (dataBase->findDemo(demoName) == nullptr) {
+        logFailure(packageName, "holds a damaged cutscene package");
+    }
 }
 
 std::int32_t TLoadRegistDemoData::finish() {

@@ -8,8 +8,8 @@
 
 // Loads one cutscene package file into its own catalogue and registers the pack's first cutscene
 // package under the cutscene's name, then posts its done code to the parent theater and finishes. A
-// file the file list lacks, a file that did not load or a pack without a cutscene package registers
-// nothing (logged) and still posts the code, so the theater never waits for ever.
+// file the file list lacks, a file that did not load, a pack without a cutscene package or with a
+// damaged one registers nothing (logged) and still posts the code, so the theater never waits for ever.
 // Map: first (request, idle) -> event 1 from its loader (register, post, finish). Update thread.
 class TLoadRegistDemoData : public CTask {
 public:

@@ -413,6 +413,11 @@ bool TGameAction::OnDemoStart() {
         _preDemoFade->setState(Finished);
         _preDemoFade = nullptr;
     }
+    fadeInOpening();
+    return _pendingRequest.stopFlow != 0;
+}
+
+void TGameAction::fadeInOpening() {
     // The stage's opening black is the scene's own screen fade, which the cutscene's fades do not
     // touch: the scene fades in under the first cutscene.
     if (_introFade != 0) {
@@ -426,7 +431,14 @@ bool TGameAction::OnDemoStart() {
             },
             0.5f, false, false);
     }
-    return _pendingRequest.stopFlow != 0;
+}
+
+void TGameAction::endUnplayedDemo() {
+    // A request the theater dropped unplayed (no record): what waited for the cutscene goes on, the
+    // action game blocked at its request among them.
+    _setting.game->cutscenePending = 0;
+    sendApp("EndDemo");
+    fadeInOpening();
 }
 
 void TGameAction::OnDemoEnd() {
@@ -797,6 +809,9 @@ std::int32_t TGameAction::runEvent(std::int32_t argument) {
     case 3:
         return OnDemoStart() ? Idle : Running;
     case 4:
+        if (_demoPlaying == 0) {
+            endUnplayedDemo();
+        }
         OnDemoEnd();
         XelEngine::updateFrame();
         return Running;

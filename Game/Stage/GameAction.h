@@ -85,7 +85,8 @@ public:
     void PlayCutIn(const char* name, TPawn* pawn) { StartPlayerDemo(name, pawn); }
     // Event 3: whether the flow stops while the cutscene plays (false for a second start).
     bool OnDemoStart();
-    // Event 4 and the destructor; nothing unless a cutscene plays.
+    // Event 4 and the destructor; nothing unless a cutscene plays (event 4 for a request that never
+    // played still ends the request's block, fades the opening in and lets talks go on).
     void OnDemoEnd();
     bool IsDemoPlaying() const { return _demoPlaying != 0; }
 
@@ -136,6 +137,10 @@ private:
     void bindPlayerHooks();
     void castSafely(const char* what, const std::function<void()>& cast);
     void turnCameraBehindPlayer();
+    // Fades the scene in from the stage's opening black, once.
+    void fadeInOpening();
+    // Event 4 for a request that never started.
+    void endUnplayedDemo();
     void sendToTaggedPawns(const char* tag, const char* event);
     void collectOrbs();
     std::int32_t readConditionCode(int which) const;

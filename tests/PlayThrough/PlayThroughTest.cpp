@@ -373,9 +373,13 @@ constexpr int kRoadLimit = 3000;
 // frame limit.
 constexpr int kReloadTapsTo = 940;
 constexpr int kReloadLimit = 1400;
+// The chapter's opening cutscene plays from frame 1181: the L1 + R1 chord skips it between two taps.
+constexpr int kSkipCutsceneAt = 1195;
 
 std::string storyScript() {
-    return "0 -\n" + taps("Pad_R_Down", 10, kFightFrom - 30, 30) +
+    return "0 -\n" + taps("Pad_R_Down", 10, kSkipCutsceneAt, 30) +
+           TestSupport::SampleCutsceneSkipScript(kSkipCutsceneAt) +
+           taps("Pad_R_Down", kSkipCutsceneAt + 15, kFightFrom - 30, 30) +
            TestSupport::SampleFightScript(kFightRounds, kFightFrom);
 }
 

@@ -1,7 +1,11 @@
 #include "tests/support/SampleStageTree.h"
 
+#include "tests/support/DataPackWriter.h"
+#include "tests/support/DemoInfoWriter.h"
+#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/MenuScreenWriters.h"
+#include "tests/support/QmoWriter.h"
 #include "tests/support/StageFighters.h"
 #include "tests/support/UnlockTableWriter.h"
 
@@ -12,6 +16,8 @@ namespace TestSupport {
 namespace {
 
 // Flow command set indices.
+constexpr int kIsPlayingRealTimeDemo = 27;
+constexpr int kPlayRealTimeDemo = 39;
 constexpr int kSave = 49;
 constexpr int kAppearGroup = 52;
 constexpr int kGetEnemyAllDisappear = 64;
@@ -19,14 +25,41 @@ constexpr int kGetEnemyAllDisappear = 64;
 constexpr int kMenuUnlocks = 1;
 constexpr int kOpenMenu = 3;
 
+// The cutscene's cast, the pawn script that plays her, and her motion.
+constexpr const char* kCutsceneCast = "Eko";
+constexpr const char* kCutsceneMotion = "ev_eko_ready";
+
+std::string cutscenePackageName() {
+    return std::string("pkg_") + kSampleCutscene;
+}
+
+// The sample set's cutscene: its record, its package file and the actor's script.
+void addSampleCutscene(StageDataTree& tree) {
+    tree.boot.demoInfos.emplace_back(kSampleCutscene, SampleCutsceneInfo());
+    tree.moreFiles.push_back(
+        {cutscenePackageName(), "Demo/" + cutscenePackageName() + ".cat", SampleCutsceneFile()});
+    tree.moreDocuments.push_back({kCutsceneCast, "Pawn", FighterPawnScript({"pl00_eko", "Player", "Enemy"})});
+}
+
 } // namespace
 
 std::vector<std::uint8_t> SampleFightCode() {
     using W = FlowCodeWriter;
-    W code(4);
+    W code(6);
     code.entry(0).add(W::kI32, "StageFrames", 1).end();
+    // The opening cutscene, without a loop fade; the flow stops while it plays (its last word is not 1).
+    code.entry(1)
+        .command(kPlayRealTimeDemo, {W::Arg::text(kSampleCutscene), 0, 0})
+        .mov(W::kI32, "FlowStep", 4)
+        .end();
+    code.entry(4)
+        .command(kIsPlayingRealTimeDemo)
+        .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "cutscene")
+        .mov(W::kI32, "FlowStep", 5)
+        .label("cutscene")
+        .end();
     // Group 0, over no time (mode 0): every zombie at once.
-    code.entry(1).command(kSave, {0}).command(kAppearGroup, {0, 0, 0}).mov(W::kI32, "FlowStep", 2).end();
+    code.entry(5).command(kSave, {0}).command(kAppearGroup, {0, 0, 0}).mov(W::kI32, "FlowStep", 2).end();
     code.entry(2)
         .command(kGetEnemyAllDisappear)
         .ifJump(W::kI32, W::kEq, "ReturnValue", 1, "fighting")
@@ -54,6 +87,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("MainMenu", MainMenuScreenWriter());
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
+    addSampleCutscene(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
@@ -62,6 +96,71 @@ StageDataTree SampleStageTree() {
         tree.enemies.push_back(StageDataTree::ZombieEntry(x, 0.0f, z));
     }
     return tree;
+}
+
+std::vector<std::uint8_t> SampleCutsceneInfo() {
+    return DemoInfoWriter(cutscenePackageName()).fadeOnSkip(1).cast(kCutsceneCast, kCutsceneCast).build();
+}
+
+std::vector<std::uint8_t> SampleCutsceneFile() {
+    using Q = QmoWriter;
+    // Keys of the camera and the cast: unset channels (x = 239) are left alone.
+    const std::vector<DemoVariable> keys{
+        {"active", "BOOL", "1", "0"},       {"cast_target", "STRING", "", "0"},
+        {"pos", "VECTOR3", "239,0,0", "0"}, {"rot", "VECTOR3", "239,0,0", "0"},
+        {"scl", "VECTOR3", "239,0,0", "0"}, {"pos_curve", "INT", "5", "0"},
+        {"rot_curve", "INT", "5", "0"},     {"scl_curve", "INT", "5", "0"},
+        {"visible", "BOOL", "1", "0"},      {"play_action", "STRING", "", "0"}};
+    DemoCastRow heroine;
+    heroine.castName = kCutsceneCast;
+    // A skip leaves her at the start point (2, 0, 3), as the last key does.
+    heroine.lastPos = "2,0,3";
+    heroine.lastRot = "0,0,0";
+    heroine.lastScl = "1,1,1";
+    const std::string on = kCutsceneCast;
+    DemoPackageWriter package;
+    package.length(static_cast<float>(kSampleCutsceneFrames))
+        .cast(heroine)
+        // She rolls her shoulders and looks about.
+        .files("qmo_files", {{kCutsceneMotion, Q().frames(90)
+                                                   .node("thorax")
+                                                   .key(Q::kRy, 0, 0.0f)
+                                                   .key(Q::kRy, 30, 0.6f)
+                                                   .key(Q::kRy, 60, -0.6f)
+                                                   .key(Q::kRy, 89, 0.0f)
+                                                   .build()}})
+        .eventType("CameraUpdate", 2, keys)
+        .eventType("CastUpdate", 2, keys)
+        .eventType("CastMotion", 1,
+                   {{"cast_target", "STRING", "", "0"},
+                    {"fusion", "FLOAT", "4", "0"},
+                    {"loop", "BOOL", "0", "0"},
+                    {"comp_motion", "MotionEntry", "", "0"}})
+        .eventType("MotionEntry", 3,
+                   {{"comp_target", "STRING", "", "0"},
+                    {"qmo", "STRING", "", "0"},
+                    {"qmv", "STRING", "", "0"},
+                    {"start_frame", "FLOAT", "0", "0"}})
+        .event({"CastUpdate", 0.0f, 1.0f, {{"cast_target", on}, {"pos", "2,0,3"}, {"rot", "0,0,0"}}})
+        // High and wide over the field, then down and in behind her.
+        .event({"CameraUpdate", 0.0f, 90.0f, {{"pos", "2,6,-8"}, {"rot", "25,0,0"}}})
+        .event({"CameraUpdate",
+                90.0f,
+                static_cast<float>(kSampleCutsceneFrames),
+                {{"pos", "2,2,-1"}, {"rot", "8,0,0"}}})
+        .event({"CastMotion",
+                20.0f,
+                -1.0f,
+                {{"cast_target", on},
+                 {"comp_motion$comp_target", "body"},
+                 {"comp_motion$qmo", std::string("motion\\") + kCutsceneMotion + ".qmo2"}}});
+    DataPackWriter file;
+    file.add(kSampleCutscene, "qdemopkg", package.build());
+    return file.build();
+}
+
+std::string SampleCutsceneSkipScript(int frame) {
+    return std::to_string(frame) + " Pad_L1+Pad_R1\n" + std::to_string(frame + 2) + " -\n";
 }
 
 std::string SampleFightScript(int rounds, int from) {

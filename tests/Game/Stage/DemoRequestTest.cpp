@@ -594,7 +594,7 @@ TEST_F(DemoRequestTest, ACutsceneWithoutRecordOrPackageEndsItsRequestAndTheStage
             },
             300));
         EXPECT_EQ(counts["ToDemoResolution"], c.started ? 1 : 0);
-        EXPECT_EQ(counts["EndDemo"], c.started ? 1 : 0);
+        EXPECT_EQ(counts["EndDemo"], 1) << "the block its request set ends";
         EXPECT_TRUE(theater()->loadQueue.empty());
         EXPECT_TRUE(registered().empty());
         const std::int32_t before = game().GetVar("StageFrames");
