@@ -356,16 +356,20 @@ std::string push(const char* button, int frame) {
 }
 
 // Frames of the story road as the sample data plays it, every load landing on its frame: the player
-// taps the decide button through the notices, the title, the main menu's story entry and the new game
-// until the stage has begun (frame 1021; the taps go on a little, for a run that answers a refused save
-// first, and do nothing in the stage), then fights the zombies with combos once they have walked up
-// to her (all down by frame 1400). The result comes up at frame 2026: the cancel button skips its
-// roll-ups and takes the way back to the menu, which saves (the menu is back at frame 2122). There the
-// cursor goes up from the story entry onto quit, and the decide button ends the program.
+// taps the decide button through the notices, the title (frame 763), the main menu's story entry (frame
+// 841) and the new game until the stage has begun (frame 1021; the taps go on a little, for a run that
+// answers a refused save first). The chapter's opening cutscene plays from frame 1181 and the L1 + R1
+// chord skips it; the zombies walk up to the heroine from where they stand while play fades back in.
+// From frame 1300 she fights where she stands, turning round the crowd between her combos, until every
+// zombie is down. The result comes up at frame 2045: the cancel button skips its roll-ups and takes the
+// way back to the menu, which saves (the menu is back at frame 2162; the taps go on past a later result
+// and do nothing there). There the cursor goes up from the story entry onto quit, and the decide button
+// ends the program.
+constexpr int kSkipCutsceneAt = 1195;
 constexpr int kFightFrom = 1300;
-constexpr int kFightRounds = 8;
+constexpr int kFightRounds = 12;
 constexpr int kResultFrom = 2040;
-constexpr int kResultTo = 2200;
+constexpr int kResultTo = 2240;
 constexpr int kQuitAt = 2400;
 constexpr int kRoadLimit = 3000;
 // A second run in the folder: the decide button through the notices, the title, the main menu's story
@@ -373,13 +377,10 @@ constexpr int kRoadLimit = 3000;
 // frame limit.
 constexpr int kReloadTapsTo = 940;
 constexpr int kReloadLimit = 1400;
-// The chapter's opening cutscene plays from frame 1181: the L1 + R1 chord skips it between two taps.
-constexpr int kSkipCutsceneAt = 1195;
 
 std::string storyScript() {
     return "0 -\n" + taps("Pad_R_Down", 10, kSkipCutsceneAt, 30) +
            TestSupport::SampleCutsceneSkipScript(kSkipCutsceneAt) +
-           taps("Pad_R_Down", kSkipCutsceneAt + 15, kFightFrom - 30, 30) +
            TestSupport::SampleFightScript(kFightRounds, kFightFrom);
 }
 
@@ -446,7 +447,9 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(run.enemiesDead, TestSupport::kSampleEnemyCount) << "the combos bring every zombie down";
     // The result's figures, and the purse and experience the menu finds after the save.
     ASSERT_EQ(run.figures.size(), 5u) << run.raw;
-    EXPECT_GE(run.figures.at("time"), 0);
+    // The clock runs while she has control: from the skip to the last zombie's fall, in seconds.
+    EXPECT_GT(run.figures.at("time"), 0);
+    EXPECT_LT(run.figures.at("time"), (kResultTo - kSkipCutsceneAt) / 60);
     EXPECT_GT(run.figures.at("score"), 0) << "the sample set weighs the clear time and the ten-hit combos";
     EXPECT_GE(run.figures.at("rank"), 0);
     EXPECT_LE(run.figures.at("rank"), 4);

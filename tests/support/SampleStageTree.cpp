@@ -170,8 +170,9 @@ std::string SampleFightScript(int rounds, int from) {
     char row[128];
     for (int round = 0, frame = from + 1; round < rounds; ++round, frame += kSampleFightRound) {
         const float* d = kDirections[round % 8];
+        // Two frames of the stick turn her with hardly a step, so she stays in the crowd she faces.
         std::snprintf(row, sizeof row, "%d - %.2f %.2f\n%d -\n%d Pad_R_Left\n%d -\n%d Pad_R_Left\n%d -\n",
-                      frame, d[0], d[1], frame + 4, frame + 6, frame + 8, frame + 16, frame + 18);
+                      frame, d[0], d[1], frame + 2, frame + 6, frame + 8, frame + 16, frame + 18);
         text += row;
     }
     return text;

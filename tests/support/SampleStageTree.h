@@ -44,8 +44,9 @@ std::vector<std::uint8_t> SampleCutsceneInfo();
 std::string SampleCutsceneSkipScript(int frame);
 
 // An input script (InputScript's text) that fights the sample stage from the frame given: round after
-// round of kSampleFightRound frames, a short push of the left stick towards one of eight directions (she
-// turns), then the attack button twice (Slash, then Slash2).
+// round of kSampleFightRound frames, a push of the left stick for two frames towards one of eight
+// directions (she turns where she stands, as the zombies close in from all sides), then the attack
+// button twice (Slash, then Slash2).
 inline constexpr int kSampleFightRound = 50;
 std::string SampleFightScript(int rounds, int from = 0);
 
