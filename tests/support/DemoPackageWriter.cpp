@@ -50,6 +50,19 @@ DemoPackageWriter& DemoPackageWriter::eventType(std::string name, int timing,
     return *this;
 }
 
+DemoPackageWriter& DemoPackageWriter::castMotionTypes() {
+    return eventType("CastMotion", 1,
+                     {{"cast_target", "STRING", "", "0"},
+                      {"fusion", "FLOAT", "4", "0"},
+                      {"loop", "BOOL", "0", "0"},
+                      {"comp_motion", "MotionEntry", "", "0"}})
+        .eventType("MotionEntry", 3,
+                   {{"comp_target", "STRING", "", "0"},
+                    {"qmo", "STRING", "", "0"},
+                    {"qmv", "STRING", "", "0"},
+                    {"start_frame", "FLOAT", "0", "0"}});
+}
+
 DemoPackageWriter& DemoPackageWriter::event(DemoEventRow row) {
     _events.push_back(std::move(row));
     return *this;

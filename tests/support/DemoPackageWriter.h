@@ -60,6 +60,8 @@ public:
     DemoPackageWriter& list(std::string name, std::vector<std::pair<std::string, std::string>> items);
     // An event type of kind 0 with its timing (0 always, 1 one-shot, 2 range) and variables.
     DemoPackageWriter& eventType(std::string name, int timing, std::vector<DemoVariable> variables);
+    // The "CastMotion" event type with its "MotionEntry" component: a cast plays a motion of the package.
+    DemoPackageWriter& castMotionTypes();
     DemoPackageWriter& event(DemoEventRow row);
     DemoPackageWriter& files(std::string type, std::vector<DemoFile> files);
     DemoPackageWriter& castTables(int cast, const std::string& listTable, const std::string& eventTable);

@@ -131,16 +131,7 @@ std::vector<std::uint8_t> SampleCutsceneFile() {
                                                    .build()}})
         .eventType("CameraUpdate", 2, keys)
         .eventType("CastUpdate", 2, keys)
-        .eventType("CastMotion", 1,
-                   {{"cast_target", "STRING", "", "0"},
-                    {"fusion", "FLOAT", "4", "0"},
-                    {"loop", "BOOL", "0", "0"},
-                    {"comp_motion", "MotionEntry", "", "0"}})
-        .eventType("MotionEntry", 3,
-                   {{"comp_target", "STRING", "", "0"},
-                    {"qmo", "STRING", "", "0"},
-                    {"qmv", "STRING", "", "0"},
-                    {"start_frame", "FLOAT", "0", "0"}})
+        .castMotionTypes()
         .event({"CastUpdate", 0.0f, 1.0f, {{"cast_target", on}, {"pos", "2,0,3"}, {"rot", "0,0,0"}}})
         // High and wide over the field, then down and in behind her.
         .event({"CameraUpdate", 0.0f, 90.0f, {{"pos", "2,6,-8"}, {"rot", "25,0,0"}}})

@@ -429,16 +429,7 @@ TEST_F(EventerDemoDefaultTest, CastMotionsPlayToTheEndWithoutAnEndFrameAndOnlyOn
     };
     regist("demo", package(20.0f)
                        .files("qmo_files", {{"run", DemoTest::motionImage()}})
-                       .eventType("CastMotion", 1,
-                                  {{"cast_target", "STRING", "", "0"},
-                                   {"fusion", "FLOAT", "4", "0"},
-                                   {"loop", "BOOL", "0", "0"},
-                                   {"comp_motion", "MotionEntry", "", "0"}})
-                       .eventType("MotionEntry", 3,
-                                  {{"comp_target", "STRING", "", "0"},
-                                   {"qmo", "STRING", "", "0"},
-                                   {"qmv", "STRING", "", "0"},
-                                   {"start_frame", "FLOAT", "0", "0"}})
+                       .castMotionTypes()
                        .event({"CastMotion", 1.0f, -1.0f, on("hero")})
                        .event({"CastMotion", 1.0f, -1.0f, on("second")})
                        .build());
