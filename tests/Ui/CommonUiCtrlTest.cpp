@@ -105,7 +105,7 @@ protected:
                   "select_on", "select_off", "select_lock"});
         std::vector<std::string> drops = {"root"};
         for (int i = 0; i < 10; ++i) {
-            char name[16];
+            char name[24];
             std::snprintf(name, sizeof name, "blood_%02d", i);
             drops.push_back(name);
         }
