@@ -12,10 +12,10 @@
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/PackageWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
-#include "tests/support/PackageWriter.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/QmoWriter.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"

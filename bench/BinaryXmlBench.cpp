@@ -1,7 +1,7 @@
 // Walking a large binary XML document, every record and every attribute, against copying the same
 // bytes with memcpy in the same run: the cost of the checked views over the raw bytes.
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Xellib/Source/Resource/XmlReader.h"
-#include "tests/support/BinaryXmlWriter.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"

@@ -29,7 +29,7 @@
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/Reward.h"
-#include "tests/support/SampleStageTree.h"
+#include "SampleGame/SampleStageTree.h"
 
 #include "bench/BenchMain.h"
 #include "bench/ColdCache.h"

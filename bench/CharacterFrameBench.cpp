@@ -19,13 +19,13 @@
 #include "Game/Pawn/PawnScriptRecords.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/AIDataWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/BasicString.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 #include "bench/CountingNew.h"
-#include "tests/support/AIDataWriter.h"
-#include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingTask.h"
 
 #include <benchmark/benchmark.h>

@@ -12,7 +12,7 @@
 #include "Runtime/Private/Obj/PolyDataReader.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
-#include "tests/support/PolyDataWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"

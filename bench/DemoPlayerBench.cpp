@@ -10,7 +10,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
-#include "tests/support/DemoPackageWriter.h"
+#include "SampleGame/Writers/DemoPackageWriter.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxRender.h"
 #include "Runtime/Private/Effect/FxShader.h"
-#include "tests/support/Fx00Writer.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "tests/support/ModelGraphics.h"
 
 #include "bench/BenchClock.h"

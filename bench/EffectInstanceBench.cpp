@@ -6,7 +6,7 @@
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
-#include "tests/support/Fx00Writer.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 
 #include "bench/BenchMain.h"
 

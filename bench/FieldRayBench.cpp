@@ -6,7 +6,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
-#include "tests/support/PolyDataWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 
 #include "bench/BenchMain.h"
 

@@ -8,8 +8,8 @@
 // after the other on one thread, so the wall figure is an upper bound of the real overlapped frame.
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
-#include "tests/support/QmoWriter.h"
 
 #include "bench/BenchMain.h"
 #include "bench/EngineFrame.h"

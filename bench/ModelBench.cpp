@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
@@ -27,7 +28,6 @@
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "Xellib/Source/Graphic/Qmd/QmoFusion.h"
 #include "Xellib/Source/Graphic/Qmd/QmoInstance.h"
 
+#include "SampleGame/Writers/QmoWriter.h"
 #include "bench/BenchMain.h"
-#include "tests/support/QmoWriter.h"
 
 #include <benchmark/benchmark.h>
 

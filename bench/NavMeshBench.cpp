@@ -3,11 +3,11 @@
 // the same pairs of polygons, in one run. Also counts the heap allocations of FindPath per query.
 #include "Pomlib/Navi/NavMeshBlob.h"
 #include "Pomlib/Navi/NavMeshList.h"
+#include "SampleGame/Writers/NavMeshWriter.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 #include "bench/CountingNew.h"
-#include "tests/support/NavMeshWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // a plain loop that integrates the same number of positions and evaluates as many two-key curves.
 #include "Runtime/Private/Effect/FxMath.h"
 #include "Runtime/Private/Effect/FxParticle.h"
-#include "tests/support/Fx00Writer.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 
 #include "bench/BenchMain.h"
 

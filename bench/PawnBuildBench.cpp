@@ -10,11 +10,11 @@
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <vector>
 
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/Render2D.h"
@@ -23,7 +24,6 @@
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Private/Graphic/PostEffect/Dx11RadialBlur.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

@@ -15,7 +15,7 @@ inline std::filesystem::path programPath() {
 }
 
 inline std::filesystem::path sampleDataWriterPath() {
-    return programPath().parent_path() / "tests" / "sabrelune_sample_data";
+    return programPath().parent_path() / "SampleGame" / "sabrelune_sample_data";
 }
 
 // A fresh folder under the temporary directory with the settings of a user at 1920x1080 with VSync 1;

@@ -9,11 +9,11 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/ChainImageWriter.h"
+#include "SampleGame/Writers/ColliderImageWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
-#include "tests/support/ChainImageWriter.h"
-#include "tests/support/ColliderImageWriter.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 
 #include "bench/BenchMain.h"
 

@@ -9,8 +9,8 @@
 // starting there: they walk up, are hit, die and fade. Goal: at most 25% of the budget.
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Scene/ControlScene.h"
+#include "SampleGame/SampleStageTree.h"
 #include "tests/support/InputScript.h"
-#include "tests/support/SampleStageTree.h"
 #include "tests/support/TempDir.h"
 
 #include "bench/BenchMain.h"

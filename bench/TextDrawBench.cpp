@@ -2,12 +2,12 @@
 // same work: hashing each character's bytes and finding its glyph. The stand-in device is left out:
 // its vertex-buffer copy stands for the driver, not for the text path. Prints ns per character, the
 // ratio and the heap allocations per draw.
+#include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/Font/TextLayout.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/TempDir.h"
 

@@ -2,12 +2,12 @@
 // creation on the device included) against reading the same bytes with fopen/fread, by the CPU time of
 // the whole process, warm and with the file dropped from the page cache before each pass. The caller
 // sleeps between looks, as a game polling once a frame would, so waiting costs it no CPU.
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Database.h"
 #include "Xellib/Source/Resource/System.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include "bench/BenchClock.h"
 #include "bench/BenchMain.h"

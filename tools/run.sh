@@ -8,7 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build --target sabrelune sabrelune_sample_data -j "$(nproc)"
 mkdir -p build/game/GameData
 if [ -z "$(ls -A build/game/GameData)" ]; then
-    build/tests/sabrelune_sample_data build/game
+    build/SampleGame/sabrelune_sample_data build/game
 fi
 cd build/game
 exec ../sabrelune "$@"

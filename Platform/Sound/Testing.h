@@ -1,7 +1,7 @@
 #pragma once
 // What tests read and drive in the sound and movie kits.
 //
-// File formats of the stand-ins (written by tests/support/SoundFileWriter):
+// File formats of the stand-ins (written by SampleGame/Writers/SoundFileWriter):
 // - configuration image: the text "SOUNDKIT-ACF 1" on the first line, then one "bus <name>" line per
 //   DSP bus setting;
 // - cue sheet: any ACB file, with a sidecar beside it named like the ACB plus ".cues": one

@@ -4,9 +4,9 @@
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/GameObject.h"
+#include "SampleGame/Writers/ByteWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
-#include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/TempDir.h"
 

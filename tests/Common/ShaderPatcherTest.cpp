@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/RenderState.h"
@@ -13,7 +14,6 @@
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "Common/StartSettingsReader.h"
 
 #include "Common/StartSettingsHash.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -10,13 +10,13 @@
 #include "Common/GameText.h"
 #include "Game/Boot/InstallGameServices.h"
 #include "Game/Main/WinMain.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/GameTextWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/FileRequest.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/GameTextWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace TestSupport {

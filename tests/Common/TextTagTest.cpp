@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Common/TextPackFolder.h"
-#include "tests/support/ScriptVariableWriter.h"
 
 namespace {
 

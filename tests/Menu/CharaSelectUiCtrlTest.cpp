@@ -3,6 +3,10 @@
 #include "Common/SystemSound.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
+#include "SampleGame/MenuVariables.h"
+#include "SampleGame/Writers/GameTextWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -13,12 +17,8 @@
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
-#include "tests/support/GameTextWriter.h"
-#include "tests/support/MenuVariables.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/TextureImageWriter.h"
-#include "tests/support/UiTouchWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include "Game/Script/FlowIndex.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/ScreenUiCtrls.h"
+#include "SampleGame/MenuScreenWriters.h"
+#include "SampleGame/Writers/FlowIndexWriter.h"
 #include "Ui/CommonUiCtrl.h"
-#include "tests/support/FlowIndexWriter.h"
-#include "tests/support/MenuScreenWriters.h"
 #include "tests/support/ScreenKit.h"
 
 #include <cstdio>

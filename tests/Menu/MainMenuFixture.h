@@ -4,7 +4,7 @@
 // reachable through the game's file list too (for the menu scene's own catalogue).
 
 #include "Menu/MainMenuUiCtrl.h"
-#include "tests/support/MenuScreenWriters.h"
+#include "SampleGame/MenuScreenWriters.h"
 #include "tests/support/ScreenKit.h"
 
 #include <string>

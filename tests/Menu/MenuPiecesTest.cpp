@@ -2,13 +2,13 @@
 
 #include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Ui/UiCtrlBase.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/MouseInput.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include "Game/Main/WinMain.h"
 #include "Menu/OptionUiCtrl.h"
 #include "Platform/Windows/Profile.h"
+#include "SampleGame/CommonScreenWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/KeyboardPad.h"
 #include "Xellib/Source/System/Config.h"
-#include "tests/support/CommonScreenWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScreenKit.h"
 

@@ -5,9 +5,9 @@
 #include "Menu/OptionUiCtrl.h"
 #include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
+#include "SampleGame/PlayerVariables.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiRoot.h"
-#include "tests/support/PlayerVariables.h"
 #include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>

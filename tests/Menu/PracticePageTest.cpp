@@ -4,10 +4,10 @@
 #include "Game/Context/GameCom.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/MenuCommon.h"
+#include "SampleGame/Writers/StartSettingsWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "tests/Menu/MainMenuFixture.h"
-#include "tests/support/StartSettingsWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -22,14 +22,14 @@
 #include "Menu/MainMenuUiCtrl.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "SampleGame/SampleStageTree.h"
+#include "SampleGame/Writers/SaveImageWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/InputScript.h"
-#include "tests/support/SampleStageTree.h"
-#include "tests/support/SaveImageWriter.h"
 
 #include <gtest/gtest.h>
 

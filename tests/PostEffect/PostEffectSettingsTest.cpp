@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 
 #include <vector>
 

@@ -4,17 +4,17 @@
 #include "Game/Main/WinMain.h"
 #include "Menu/Quest/Quest.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "SampleGame/CommonScreenWriter.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Ui/UiBound.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/CommonScreenWriter.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Ui/MenuScript.h"
 
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Writers/MenuScriptWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/MenuScriptWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

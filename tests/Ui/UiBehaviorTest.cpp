@@ -1,8 +1,8 @@
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/UiCtrlBase.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/ScriptVariableWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Ui/UiCtrlBase.h"
 
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "SampleGame/Writers/MenuScriptWriter.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/MenuScriptWriter.h"
 
 #include <gtest/gtest.h>
 

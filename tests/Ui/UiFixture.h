@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Runtime/Private/System/SyncVariable.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
+#include "SampleGame/Writers/UiScriptWriters.h"
 #include "Ui/UiResources.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/QmoWriter.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/UiScriptWriters.h"
 
 #include <map>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Ui/UiHitArea.h"
 
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "tests/support/MouseInput.h"
-#include "tests/support/UiTouchWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "Xellib/Source/DevTool/DebugLog.h"
 
-#include "tests/support/UiScriptWriters.h"
+#include "SampleGame/Writers/UiScriptWriters.h"
 
 #include <gtest/gtest.h>
 

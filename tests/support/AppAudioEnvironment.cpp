@@ -2,9 +2,9 @@
 
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
-#include "tests/support/SoundFileWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // engine root's handler over the real sound components, and one cue sheet loaded. Torn down in order.
 
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/System/IEvent.h"
 #include "Xellib/Source/System/Task.h"
-#include "tests/support/SoundFileWriter.h"
 
 #include <cstddef>
 #include <string>

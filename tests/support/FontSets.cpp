@@ -1,9 +1,9 @@
 #include "tests/support/FontSets.h"
 
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/FontBinaryWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Font/FontResource.h"

@@ -8,6 +8,13 @@
 #include "Common/SystemSound.h"
 #include "Game/Context/GameCom.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/MenuVariables.h"
+#include "SampleGame/PauseScreenWriter.h"
+#include "SampleGame/ShopData.h"
+#include "SampleGame/Writers/SaveImageWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -18,14 +25,7 @@
 #include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
-#include "tests/support/MenuVariables.h"
 #include "tests/support/MouseInput.h"
-#include "tests/support/PauseScreenWriter.h"
-#include "tests/support/SaveImageWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/ShopData.h"
-#include "tests/support/TextureImageWriter.h"
-#include "tests/support/UiTouchWriter.h"
 
 #include <array>
 #include <cstdint>

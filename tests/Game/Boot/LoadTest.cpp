@@ -1,7 +1,7 @@
 #include "Game/Boot/Load.h"
 
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 

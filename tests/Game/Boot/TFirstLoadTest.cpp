@@ -17,6 +17,9 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/BootDataTree.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/SaveImageWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/Pause/SkillCommand.h"
 #include "Ui/UiHitArea.h"
@@ -28,12 +31,9 @@
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
-#include "tests/support/BootDataTree.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>

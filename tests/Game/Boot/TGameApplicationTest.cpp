@@ -11,13 +11,13 @@
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
 #include "Runtime/Private/Effect/EffectDrawSettings.h"
+#include "SampleGame/BootDataTree.h"
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/NetworkSub.h"
-#include "tests/support/BootDataTree.h"
 #include "tests/support/TempDir.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "Game/Camera/PlayerCamera.h"
 #include "Runtime/Private/Obj/FieldMapObject.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/PolyDataWriter.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Game/Camera/CameraOptions.h"
 
 #include "Common/StartSettingsReader.h"
-#include "tests/support/BinaryXmlWriter.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Ui/UiHitArea.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/MouseInput.h"
-#include "tests/support/UiTouchWriter.h"
 
 #include <array>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include "Game/Character/ComboCondition.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/PackageWriter.h"
-#include "tests/support/StageFighters.h"
 
 #include <gtest/gtest.h>
 

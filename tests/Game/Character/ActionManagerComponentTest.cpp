@@ -3,11 +3,11 @@
 #include "Game/Character/AttackInfo.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Pawn/WeaponGroupe.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 #include "Game/Pawn/Health.h"
 #include "Game/Presentation/TransAmount.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "SampleGame/Writers/StartSettingsWriter.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/StartSettingsWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "Game/Character/PawnSpeedTable.h"
 #include "Game/Pawn/Level.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "SampleGame/Writers/StartSettingsWriter.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/StartSettingsWriter.h"
 #include "tests/support/ThrownText.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Game/Character/Cool.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Game/Character/CoolFinishBindComponent.h"
 #include "Game/Pawn/FieldComponent.h"
 #include "Game/Pawn/PawnScriptRecords.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/ModelGraphics.h"
 
 #include <gtest/gtest.h>

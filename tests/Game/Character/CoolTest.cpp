@@ -2,7 +2,7 @@
 
 #include "Game/Character/CoolFinishScript.h"
 #include "Game/Character/PawnSpeedTable.h"
-#include "tests/support/BinaryXmlWriter.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>

@@ -10,12 +10,12 @@
 #include "Platform/Rand.h"
 #include "Runtime/Private/DataBase/EventDataBase.h"
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
+#include "SampleGame/BootDataTree.h"
+#include "SampleGame/Writers/PackageWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
-#include "tests/support/BootDataTree.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/PackageWriter.h"
-#include "tests/support/PolyDataWriter.h"
 
 #include <gtest/gtest.h>
 

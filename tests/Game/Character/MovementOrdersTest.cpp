@@ -1,10 +1,10 @@
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/OrderMoveRecord.h"
 #include "Game/Character/ParkourActionComponent.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "tests/Game/Character/OrderReaders.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 

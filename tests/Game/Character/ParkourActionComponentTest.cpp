@@ -6,10 +6,10 @@
 #include "Game/Pawn/FieldComponent.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/GameObject.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/PolyDataWriter.h"
 
 #include <gtest/gtest.h>
 

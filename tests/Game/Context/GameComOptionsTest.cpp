@@ -4,12 +4,12 @@
 #include "Game/Presentation/EffectNameVariants.h"
 #include "Runtime/Private/BrightnessTint.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Config.h"
 #include "tests/support/AppAudioEnvironment.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Game/Pawn/PawnScript.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/NameListWriter.h"
 #include "tests/Game/Script/FlowStage.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/NameListWriter.h"
 
 #include <gtest/gtest.h>
 

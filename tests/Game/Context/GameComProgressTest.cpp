@@ -1,9 +1,9 @@
 #include "Game/Context/GameCom.h"
 
 #include "Platform/Store/Testing.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/NetworkSub.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 

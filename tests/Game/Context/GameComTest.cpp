@@ -1,9 +1,9 @@
 #include "Game/Context/GameCom.h"
 
+#include "SampleGame/Writers/SaveImageWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
-#include "tests/support/SaveImageWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "Game/Context/PracticeSettings.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/WeaponGroupe.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

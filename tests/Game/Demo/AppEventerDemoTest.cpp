@@ -25,6 +25,7 @@
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Camera/Camera.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
@@ -33,7 +34,6 @@
 #include "tests/Game/Placement/PlacementStage.h"
 #include "tests/Runtime/Private/Demo/DemoFixture.h"
 #include "tests/support/EngineAudioEnvironment.h"
-#include "tests/support/Fx00Writer.h"
 
 #include <gtest/gtest.h>
 

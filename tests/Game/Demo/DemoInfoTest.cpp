@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/DemoInfoWriter.h"
+#include "SampleGame/Writers/DemoInfoWriter.h"
 
 #include <string>
 #include <vector>

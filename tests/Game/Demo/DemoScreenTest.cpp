@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Game/Demo/AppEventerDemo.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <cstring>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "Game/Enemy/AIBehaviourData.h"
 
 #include "Game/Enemy/StageDataPackMap.h"
+#include "SampleGame/Writers/AIDataWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/AIDataWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/AIAngles.h"
 #include "Pomlib/Navi/NavMeshList.h"
+#include "SampleGame/Writers/NavMeshWriter.h"
 #include "tests/Game/Enemy/AIStage.h"
-#include "tests/support/NavMeshWriter.h"
 
 #include <cmath>
 

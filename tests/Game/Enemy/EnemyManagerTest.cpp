@@ -7,11 +7,11 @@
 #include "Game/Pawn/PawnScript.h"
 #include "Game/Presentation/FloatAmount.h"
 #include "Game/Script/FlowController.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "tests/Game/Placement/PlacementStage.h"
 #include "tests/Game/Script/FlowStage.h"
 #include "tests/Game/Script/FlowTestVariables.h"
-#include "tests/support/FlowCodeWriter.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
 

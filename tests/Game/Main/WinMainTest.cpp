@@ -22,6 +22,8 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/BootDataTree.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/System/Config.h"
@@ -31,8 +33,6 @@
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/Task.h"
 #include "tests/support/AppAudioEnvironment.h"
-#include "tests/support/BootDataTree.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include "Game/Presentation/EffectNameVariants.h"
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
@@ -14,8 +16,6 @@
 #include "tests/support/AppAudioEnvironment.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

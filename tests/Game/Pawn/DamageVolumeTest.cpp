@@ -10,10 +10,10 @@
 #include "Runtime/Private/Obj/Component/Action/CollisionAttackSend.h"
 #include "Runtime/Private/Obj/Component/Logic/TimeDelete.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
-#include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingTask.h"
 
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "Game/Presentation/EffectTextures.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/BootDataTree.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
-#include "tests/support/BootDataTree.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 #include "Common/StartSettingsReader.h"
 #include "Platform/Rand.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/LipSyncWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/LipSyncWriter.h"
-#include "tests/support/QmoWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

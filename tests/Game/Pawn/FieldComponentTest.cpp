@@ -9,13 +9,13 @@
 #include "Pomlib/Navi/NavMeshList.h"
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/NavMeshWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/NavMeshWriter.h"
-#include "tests/support/Qmd2Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,14 +5,14 @@
 #include "Game/Pawn/Level.h"
 #include "Game/Pawn/PawnScript.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 
 #include "Game/Presentation/EffectTextures.h"
+#include "SampleGame/BootDataTree.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/BootDataTree.h"
 
 #include <gtest/gtest.h>
 

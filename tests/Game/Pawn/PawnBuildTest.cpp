@@ -7,17 +7,17 @@
 #include "Game/Presentation/ModelSetting.h"
 
 #include "Runtime/Private/System/WorldManager.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 #include "tests/support/ThrownText.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Game/Pawn/EquipSlots.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/XmlDocument.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/ThrownText.h"
 
 #include <bit>

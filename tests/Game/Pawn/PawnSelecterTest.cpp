@@ -4,13 +4,13 @@
 #include "Game/Character/BindPawnSetting.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Pawn/Pawn.h"
+#include "SampleGame/Writers/CoolFinishWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Game/Character/OrderReaders.h"
 #include "tests/Game/Pawn/SelecterStage.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
-#include "tests/support/CoolFinishWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -9,15 +9,15 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnManager.h"
 #include "Game/Pawn/PawnScript.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Common/NameHashConstants.h"
 #include "Game/Character/AttackInfo.h"
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Game/Pawn/PawnPartFixture.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 

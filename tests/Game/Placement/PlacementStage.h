@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Game/Placement/Placement.h"
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
 #include "Game/Placement/Placement.h"
 
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "tests/Game/Placement/PlacementStage.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
 

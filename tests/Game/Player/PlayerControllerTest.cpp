@@ -1,9 +1,9 @@
 #include "Game/Player/PlayerController.h"
 
 #include "Game/Player/PlayerPosition.h"
+#include "SampleGame/Writers/CoolFinishWriter.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "tests/Game/Player/PlayerFixture.h"
-#include "tests/support/CoolFinishWriter.h"
 
 #include <gtest/gtest.h>
 

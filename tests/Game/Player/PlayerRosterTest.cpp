@@ -1,8 +1,8 @@
 #include "Game/Player/PlayerController.h"
 
 #include "Game/Inventory/GameInventory.h"
+#include "SampleGame/ResultVariables.h"
 #include "tests/Game/Player/PlayerFixture.h"
-#include "tests/support/ResultVariables.h"
 
 #include <gtest/gtest.h>
 

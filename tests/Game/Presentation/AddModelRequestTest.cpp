@@ -2,14 +2,14 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Presentation/ModelComponent.h"
 #include "Game/Presentation/ModelSetting.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "tests/Game/Presentation/Physics/PhysicsFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

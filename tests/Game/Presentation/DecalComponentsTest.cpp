@@ -2,12 +2,12 @@
 #include "Game/Presentation/EffectTextures.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Runtime/Private/Obj/Component/Base/RootLock.h"
+#include "SampleGame/BootDataTree.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/BootDataTree.h"
 #include "tests/support/GraphicsDevice.h"
 
 #include <gtest/gtest.h>

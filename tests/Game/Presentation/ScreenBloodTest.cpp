@@ -5,13 +5,13 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Rand.h"
 #include "PostEffect/ScreenMesh.h"
+#include "SampleGame/BootDataTree.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/BootDataTree.h"
 #include "tests/support/GraphicsDevice.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Game/Camera/PreviewCamera.h"
 #include "Game/Scene/CharacterSelect.h"
 #include "PostEffect/PostEffectHandle.h"
+#include "SampleGame/Writers/ByteWriter.h"
 #include "tests/Game/Scene/MenuFixture.h"
-#include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 
 #include <cmath>

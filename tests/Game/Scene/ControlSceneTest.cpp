@@ -12,10 +12,10 @@
 #include "Game/Scene/TitleScene.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <memory>

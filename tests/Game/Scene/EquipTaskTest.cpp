@@ -3,13 +3,13 @@
 #include "Game/Context/VariableName.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Shop/ShopScreens.h"
+#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/ShopData.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Menu/MainMenuFixture.h"
-#include "tests/support/PlayerVariables.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ShopData.h"
 
 #include <gtest/gtest.h>
 

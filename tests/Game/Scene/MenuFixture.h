@@ -5,14 +5,14 @@
 
 #include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
+#include "SampleGame/MenuVariables.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
-#include "tests/support/MenuVariables.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "Game/Scene/Gallery.h"
 #include "Game/Scene/Reward.h"
 #include "Menu/MainMenuUiCtrl.h"
+#include "SampleGame/Writers/UnlockTableWriter.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Game/Scene/MenuFixture.h"
-#include "tests/support/UnlockTableWriter.h"
 
 namespace {
 

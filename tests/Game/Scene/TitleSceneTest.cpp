@@ -6,15 +6,15 @@
 #include "Menu/TitleUiCtrl.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/AppAudioEnvironment.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <functional>

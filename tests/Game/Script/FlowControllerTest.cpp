@@ -1,9 +1,9 @@
 #include "Game/Script/FlowController.h"
 
+#include "SampleGame/Writers/FlowCodeWriter.h"
+#include "SampleGame/Writers/NameListWriter.h"
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "tests/Game/Script/FlowStage.h"
-#include "tests/support/FlowCodeWriter.h"
-#include "tests/support/NameListWriter.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
 

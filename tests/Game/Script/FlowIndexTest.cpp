@@ -1,7 +1,7 @@
 #include "Game/Script/FlowIndex.h"
 
+#include "SampleGame/Writers/FlowIndexWriter.h"
 #include "tests/Game/Script/FlowStage.h"
-#include "tests/support/FlowIndexWriter.h"
 
 #include <gtest/gtest.h>
 

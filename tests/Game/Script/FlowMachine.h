@@ -4,8 +4,8 @@
 #include "Game/Context/ScriptVariable.h"
 #include "Game/Script/FlowSet.h"
 #include "Game/Script/Processor.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
 #include "tests/Game/Script/FlowTestVariables.h"
-#include "tests/support/FlowCodeWriter.h"
 
 #include <gtest/gtest.h>
 

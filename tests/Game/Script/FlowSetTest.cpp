@@ -11,6 +11,8 @@
 #include "Game/Placement/EventPack/EventPack.h"
 #include "Game/Script/FlowController.h"
 #include "Game/Script/Processor.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "Xellib/Source/Resource/DataPack.h"
@@ -18,8 +20,6 @@
 #include "tests/Game/Placement/PlacementStage.h"
 #include "tests/Game/Script/FlowMachine.h"
 #include "tests/Game/Script/FlowTestVariables.h"
-#include "tests/support/FlowCodeWriter.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Game/Context/ScriptVariable.h"
-#include "tests/support/ScriptVariableWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 
 #include <array>
 #include <cstdint>

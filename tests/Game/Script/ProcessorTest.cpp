@@ -1,8 +1,8 @@
 #include "Game/Script/Processor.h"
 
 #include "Game/Context/ScriptVariable.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
 #include "tests/Game/Script/FlowTestVariables.h"
-#include "tests/support/FlowCodeWriter.h"
 
 #include <gtest/gtest.h>
 

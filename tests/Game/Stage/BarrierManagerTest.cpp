@@ -6,13 +6,13 @@
 #include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/GameObject.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/HashWrap.h"
 #include "tests/Game/Script/FlowTestVariables.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/PolyDataWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

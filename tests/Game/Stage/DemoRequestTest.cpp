@@ -17,12 +17,12 @@
 #include "Game/Scene/SceneEventHub.h"
 #include "Game/Stage/DemoRequest.h"
 #include "Runtime/Private/Demo/DemoDataBase.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/DemoInfoWriter.h"
+#include "SampleGame/Writers/DemoPackageWriter.h"
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/DemoInfoWriter.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <cmath>
 #include <memory>

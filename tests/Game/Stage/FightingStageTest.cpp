@@ -10,12 +10,12 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/AIDataWriter.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
-#include "tests/support/AIDataWriter.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/StageFighters.h"
 
 #include <gtest/gtest.h>
 

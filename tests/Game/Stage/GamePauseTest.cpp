@@ -10,11 +10,11 @@
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Quest/TQuest.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "SampleGame/PlayerVariables.h"
 #include "Ui/TutorialViewer.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Game/Stage/StageFixture.h"
 #include "tests/support/PadInput.h"
-#include "tests/support/PlayerVariables.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScreenKit.h"
 

@@ -21,9 +21,9 @@
 #include "Platform/Store/Testing.h"
 #include "Runtime/Private/Obj/AttackGameObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/NetworkSub.h"
-#include "tests/support/FlowCodeWriter.h"
 #include "tests/support/StoreAchievements.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "tests/support/SampleStageTree.h"
+#include "SampleGame/SampleStageTree.h"
 
 #include "Game/Character/CharacterComponent.h"
 #include "Game/Demo/ActorOffice.h"
@@ -12,13 +12,13 @@
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/DemoPackageWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/InputScript.h"
-#include "tests/support/StageFighters.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

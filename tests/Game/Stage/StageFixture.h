@@ -13,13 +13,13 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/StageDataTree.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/LoadingScreen.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/StageDataTree.h"
 #include "tests/support/TempDir.h"
 
 #include <chrono>

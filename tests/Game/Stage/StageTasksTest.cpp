@@ -10,6 +10,7 @@
 #include "Game/Stage/Tutorial.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Platform/Windows/Testing.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "Ui/Action/InfoUi.h"
@@ -23,7 +24,6 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <string>

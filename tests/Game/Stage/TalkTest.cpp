@@ -8,6 +8,10 @@
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/TalkPackWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/TalkWinUi.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -16,12 +20,8 @@
 #include "Xellib/Source/System/Event.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Game/Stage/StageFixture.h"
-#include "tests/support/DataPackWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/RecordingTask.h"
-#include "tests/support/ScriptVariableWriter.h"
-#include "tests/support/TalkPackWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

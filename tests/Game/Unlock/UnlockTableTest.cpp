@@ -2,14 +2,14 @@
 
 #include "Game/Context/GameCom.h"
 #include "Platform/Store/Testing.h"
+#include "SampleGame/Writers/NameListWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/UnlockTableWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
-#include "tests/support/NameListWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/UnlockTableWriter.h"
 
 #include <gtest/gtest.h>
 

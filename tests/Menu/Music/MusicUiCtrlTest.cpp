@@ -5,11 +5,11 @@
 #include "Game/Scene/Music.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/MenuPieces.h"
+#include "SampleGame/Writers/MusicTableWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
-#include "tests/support/MusicTableWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScreenKit.h"
 

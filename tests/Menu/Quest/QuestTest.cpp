@@ -2,10 +2,10 @@
 
 #include "Game/Context/GameCom.h"
 #include "Platform/Store/Testing.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Memory.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/ScriptVariableWriter.h"
 #include "tests/support/StoreAchievements.h"
 #include "tests/support/TempDir.h"
 

@@ -3,6 +3,9 @@
 #include "Common/SystemSound.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Main/WinMain.h"
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
@@ -10,12 +13,9 @@
 #include "Xellib/Source/System/Dx11Window.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/ByteWriter.h"
 #include "tests/support/EngineAudioEnvironment.h"
 #include "tests/support/MouseInput.h"
 #include "tests/support/PadInput.h"
-#include "tests/support/TextureImageWriter.h"
-#include "tests/support/UiTouchWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 
 #include "Game/Context/GameCom.h"
 #include "Menu/Result/ResultScoreList.h"
+#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Writers/LevelExpTableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/LevelExpTableWriter.h"
-#include "tests/support/ResultVariables.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/ResultScoreWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/ResultScoreWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <stdexcept>

@@ -7,10 +7,10 @@
 
 #include "Menu/Result/ResultScoreList.h"
 #include "Menu/Result/ResultUiCtrl.h"
+#include "SampleGame/MenuScreenWriters.h"
+#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Writers/LevelExpTableWriter.h"
 #include "Ui/CommonUiCtrl.h"
-#include "tests/support/LevelExpTableWriter.h"
-#include "tests/support/MenuScreenWriters.h"
-#include "tests/support/ResultVariables.h"
 #include "tests/support/ScreenKit.h"
 
 #include <functional>

@@ -6,11 +6,11 @@
 #include "Game/Inventory/GameInventory.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/Shop/ShopPage.h"
+#include "SampleGame/ShopData.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/Resource/XmlReader.h"
 #include "tests/support/ScreenKit.h"
-#include "tests/support/ShopData.h"
 #include "tests/support/StoreAchievements.h"
 
 #include <cstring>

@@ -3,10 +3,10 @@
 #include "Menu/EquipUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Result/ResultScoreList.h"
+#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Writers/LevelExpTableWriter.h"
+#include "SampleGame/Writers/RingBuffWriter.h"
 #include "tests/Menu/Shop/ShopFixture.h"
-#include "tests/support/LevelExpTableWriter.h"
-#include "tests/support/PlayerVariables.h"
-#include "tests/support/RingBuffWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include "Platform/Sound/Testing.h"
 #include "Pomlib/Audio/MoviePlayer.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "tests/support/AppAudioEnvironment.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

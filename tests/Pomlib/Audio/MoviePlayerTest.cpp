@@ -2,12 +2,12 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/System/Config.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

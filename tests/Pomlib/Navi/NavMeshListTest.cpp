@@ -1,7 +1,7 @@
 #include "Pomlib/Navi/NavMeshList.h"
 
+#include "SampleGame/Writers/NavMeshWriter.h"
 #include "Xellib/Source/System/Memory.h"
-#include "tests/support/NavMeshWriter.h"
 
 #include <gtest/gtest.h>
 

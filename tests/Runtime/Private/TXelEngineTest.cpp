@@ -15,6 +15,8 @@
 #include "Runtime/Private/System/SyncVariable.h"
 #include "Runtime/Private/TShaderConstant.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/DemoPackageWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
@@ -26,8 +28,6 @@
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
-#include "tests/support/DemoPackageWriter.h"
-#include "tests/support/PackageWriter.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 

@@ -3,6 +3,7 @@
 
 #include "Game/Main/WinMain.h"
 
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "Ui/Action/InfoUi.h"
 #include "Ui/Action/TalkWinUi.h"
@@ -11,7 +12,6 @@
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/Ui/Action/ActUiFixture.h"
-#include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 
 #include "Game/Camera/GameCamera.h"
 #include "Game/Context/GameCom.h"
+#include "SampleGame/ActionSceneScript.h"
+#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
 #include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/ActionSceneScript.h"
-#include "tests/support/PlayerVariables.h"
-#include "tests/support/ScriptVariableWriter.h"
 
 #include <cstdio>
 #include <string>

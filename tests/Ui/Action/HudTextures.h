@@ -1,12 +1,12 @@
 #pragma once
 
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Ui/UiBase.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <map>
 #include <string>

@@ -6,7 +6,7 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
-#include "tests/support/PlayerVariables.h"
+#include "SampleGame/PlayerVariables.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScreenKit.h"
 

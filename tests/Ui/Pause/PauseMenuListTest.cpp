@@ -2,8 +2,8 @@
 
 #include "Game/Context/GameCom.h"
 #include "Game/Script/FlowIndex.h"
+#include "SampleGame/Writers/FlowIndexWriter.h"
 #include "tests/Game/Script/FlowStage.h"
-#include "tests/support/FlowIndexWriter.h"
 #include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>

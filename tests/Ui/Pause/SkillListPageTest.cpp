@@ -1,8 +1,8 @@
 #include "Ui/Pause/SkillListPage.h"
 
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Ui/CommonUiCtrl.h"
-#include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Game/Placement/EventPack/EventPack.h"
 
+#include "SampleGame/Writers/PlacementWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "tests/Game/Placement/PlacementStage.h"
-#include "tests/support/PlacementWriter.h"
 
 #include <gtest/gtest.h>
 

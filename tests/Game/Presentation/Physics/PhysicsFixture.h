@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Game/Presentation/Physics/ModelAffector.h"
+#include "SampleGame/Writers/BustImageWriter.h"
+#include "SampleGame/Writers/ChainImageWriter.h"
+#include "SampleGame/Writers/ColliderImageWriter.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
-#include "tests/support/BustImageWriter.h"
-#include "tests/support/ChainImageWriter.h"
-#include "tests/support/ColliderImageWriter.h"
 
 #include <array>
 #include <string>

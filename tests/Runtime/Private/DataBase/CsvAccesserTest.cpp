@@ -1,6 +1,6 @@
 #include "Runtime/Private/DataBase/CsvAccesser.h"
 
-#include "tests/support/PackageWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "Runtime/Private/DataBase/ListDataBase.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/XelEngine.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/PackageWriter.h"
 
 #include <string>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/DataBase/ActionNames.h"
 #include "Runtime/Private/DataBase/CsvAccesser.h"
-#include "tests/support/PackageWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Runtime/Private/DataBase/PackageBlock.h"
 
-#include "tests/support/ByteWriter.h"
-#include "tests/support/PackageWriter.h"
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 #include "Runtime/Private/Demo/DemoDataBase.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
+#include "SampleGame/Writers/DemoPackageWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
-#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/QmoWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <string>
 #include <vector>

@@ -15,9 +15,9 @@
 #include "Runtime/Private/Obj/Component/Logic/LerpTransrate.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "tests/Runtime/Private/Demo/DemoFixture.h"
 #include "tests/Runtime/Private/Obj/EngineAudioRoot.h"
-#include "tests/support/Fx00Writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Runtime/Private/Effect/FxModel.h"
+#include "SampleGame/Writers/Fx00Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/Fx00Writer.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Effect/EffectPlay.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/Fx00Writer.h"
 #include "tests/support/GraphicsDevice.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include "Runtime/Private/Effect/FxMath.h"
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxShaderConstants.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/Fx00Writer.h"
 #include "tests/support/GraphicsDevice.h"
 
 namespace {

@@ -14,11 +14,11 @@
 #include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/Fx00Writer.h"
 #include "tests/support/ModelGraphics.h"
 
 namespace FxDrawTest {

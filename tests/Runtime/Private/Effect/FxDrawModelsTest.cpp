@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
@@ -9,7 +10,6 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "tests/Runtime/Private/Effect/FxDrawFixture.h"
 #include "tests/support/PostEffectStage.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

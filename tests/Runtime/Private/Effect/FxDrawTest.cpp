@@ -16,14 +16,14 @@
 #include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxParticle.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "SampleGame/Writers/Fx00Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/Runtime/Private/Effect/FxDrawFixture.h"
-#include "tests/support/Fx00Writer.h"
 #include "tests/support/PostEffectStage.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

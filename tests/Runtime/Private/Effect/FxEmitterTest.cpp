@@ -7,7 +7,7 @@
 
 #include "Runtime/Private/Effect/EffectData.h"
 #include "Runtime/Private/Effect/FxParticle.h"
-#include "tests/support/Fx00Writer.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "Runtime/Private/Effect/FxShader.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

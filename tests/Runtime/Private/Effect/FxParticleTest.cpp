@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/Rand.h"
-#include "tests/support/Fx00Writer.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/System/SyncVariable.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/System/EngineMemory.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/PolyDataWriter.h"
 
 #include <vector>
 

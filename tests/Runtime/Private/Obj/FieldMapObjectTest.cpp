@@ -2,13 +2,13 @@
 
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Runtime/Private/Obj/PolyDataReader.h"
 
-#include "tests/support/PolyDataWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
 
 #include <gtest/gtest.h>
 

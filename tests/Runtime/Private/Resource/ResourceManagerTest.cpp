@@ -1,16 +1,16 @@
 #include "Runtime/Private/Resource/ResourceManager.h"
 
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/QmoExpand.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
-#include "tests/support/ByteWriter.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/QmoWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Xellib/Source/Audio/AudioDevice.h"
 
 #include "Platform/Sound/Testing.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/Allocator.h"
-#include "tests/support/SoundFileWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

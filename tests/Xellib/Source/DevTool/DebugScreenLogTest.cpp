@@ -1,7 +1,7 @@
 #include "Xellib/Source/DevTool/DebugScreenLog.h"
 
 #include "Platform/D3D11/D3D11.h"
-#include "tests/support/FontBinaryWriter.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TempDir.h"

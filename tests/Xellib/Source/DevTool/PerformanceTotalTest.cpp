@@ -10,12 +10,12 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/DisplayEnvironment.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TempDir.h"

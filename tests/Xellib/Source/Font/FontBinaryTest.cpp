@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/FontBinaryWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <cstddef>
 #include <functional>

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/support/BatchDraws.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <string>
 #include <vector>

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
 #include "Xellib/Source/Font/TextLayout.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TempDir.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Render3D.h"
 #include "Xellib/Source/Graphic/RenderState.h"
@@ -14,7 +15,6 @@
 #include "Xellib/Source/Graphic/TextDrawParams.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

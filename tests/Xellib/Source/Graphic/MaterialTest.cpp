@@ -1,5 +1,7 @@
 #include "Xellib/Source/Graphic/Material.h"
 
+#include "SampleGame/Writers/MaterialWriter.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Shader.h"
@@ -9,8 +11,6 @@
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/MaterialWriter.h"
-#include "tests/support/ShaderCatalogWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/DepthTarget.h"
@@ -21,7 +22,6 @@
 #include "Xellib/Source/System/Config.h"
 #include "tests/support/PostEffectStage.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

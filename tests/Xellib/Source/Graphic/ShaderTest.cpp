@@ -10,6 +10,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/D3D11/Testing.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
@@ -20,7 +21,6 @@
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {

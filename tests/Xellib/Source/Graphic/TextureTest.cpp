@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/ProceduralTexture.h"
 #include "Xellib/Source/Graphic/RenderState.h"
@@ -15,7 +16,6 @@
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/TextureImageWriter.h"
 
 namespace {
 

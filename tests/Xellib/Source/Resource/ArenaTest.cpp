@@ -1,8 +1,8 @@
 #include "Xellib/Source/Resource/Arena.h"
 
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "tests/Xellib/Source/Resource/ResourceTestPolicies.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "Xellib/Source/Resource/DataPack.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/System/Memory.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/QmoWriter.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

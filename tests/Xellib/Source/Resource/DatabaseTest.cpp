@@ -1,10 +1,10 @@
 #include "Xellib/Source/Resource/Database.h"
 
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Handle.h"
 #include "Xellib/Source/Resource/System.h"
 #include "tests/Xellib/Source/Resource/ResourceTestPolicies.h"
-#include "tests/support/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,17 +3,17 @@
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/FileRequest.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/Qmd2Writer.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Xellib/Source/Resource/FileManager.h"
 
+#include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
-#include "tests/support/BinaryXmlWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,11 @@
 #include "Xellib/Source/Resource/TypePolicies.h"
 
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/MaterialWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Font/FontBinary.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -12,14 +18,8 @@
 #include "Xellib/Source/Resource/Database.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/Memory.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/GraphicsDevice.h"
-#include "tests/support/MaterialWriter.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
-#include "tests/support/TextureImageWriter.h"
 
 #include <gtest/gtest.h>
 

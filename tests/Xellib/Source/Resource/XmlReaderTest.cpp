@@ -1,8 +1,8 @@
 #include "Xellib/Source/Resource/XmlReader.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/BinaryXmlWriter.h"
-#include "tests/support/DataPackWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,6 +12,7 @@
 #include "Platform/D3D11/Testing.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Windows/User.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
 #include "Xellib/Source/Graphic/ColorTarget.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -37,7 +38,6 @@
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/support/DisplayEnvironment.h"
-#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {

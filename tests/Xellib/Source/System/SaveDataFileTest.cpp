@@ -1,6 +1,6 @@
 #include "Xellib/Source/System/SaveDataFile.h"
 
-#include "tests/support/FilesAdfWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

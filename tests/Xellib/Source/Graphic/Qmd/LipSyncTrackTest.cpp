@@ -1,6 +1,6 @@
 #include "Xellib/Source/Graphic/Qmd/LipSyncTrack.h"
 
-#include "tests/support/LipSyncWriter.h"
+#include "SampleGame/Writers/LipSyncWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "Xellib/Source/Graphic/Qmd/BuiltInShaderSets.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/ShaderCatalogWriter.h"
 #include "tests/support/TempDir.h"
 
 namespace {

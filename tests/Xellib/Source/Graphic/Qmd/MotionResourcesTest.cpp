@@ -1,3 +1,6 @@
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/LipSyncWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/LipSyncTrack.h"
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
 #include "Xellib/Source/Graphic/Qmd/QcmInstance.h"
@@ -7,9 +10,6 @@
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Database.h"
 #include "Xellib/Source/Resource/System.h"
-#include "tests/support/FilesAdfWriter.h"
-#include "tests/support/LipSyncWriter.h"
-#include "tests/support/QmoWriter.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "Xellib/Source/Graphic/Qmd/Qcm.h"
 
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/QcmInstance.h"
 #include "tests/Xellib/Source/Graphic/Qmd/MotionTestHelpers.h"
-#include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/System/HashName.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

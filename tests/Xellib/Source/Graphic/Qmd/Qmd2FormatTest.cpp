@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/ModelLoadData.h"
 #include "Xellib/Source/System/LittleEndian.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

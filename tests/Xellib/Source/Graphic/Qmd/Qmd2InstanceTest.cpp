@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "Platform/D3D11/Testing.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Shader.h"
 #include "Xellib/Source/Graphic/Texture.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "Xellib/Source/Graphic/Qmd/QmoFusion.h"
 
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "Xellib/Source/Graphic/Qmd/QmoInstance.h"
 #include "Xellib/Source/Graphic/Qmd/Quaternion.h"
 #include "tests/Xellib/Source/Graphic/Qmd/MotionTestHelpers.h"
-#include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "Xellib/Source/Graphic/Qmd/QmoInstance.h"
 
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "Xellib/Source/Graphic/Qmd/QmoExpand.h"
 #include "Xellib/Source/System/Memory.h"
 #include "tests/Xellib/Source/Graphic/Qmd/MotionTestHelpers.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
 

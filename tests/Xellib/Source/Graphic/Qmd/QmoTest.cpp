@@ -1,7 +1,7 @@
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 
+#include "SampleGame/Writers/QmoWriter.h"
 #include "tests/Xellib/Source/Graphic/Qmd/MotionTestHelpers.h"
-#include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
 

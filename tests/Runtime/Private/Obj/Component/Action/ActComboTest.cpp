@@ -5,9 +5,9 @@
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "Xellib/Source/Resource/DataPack.h"
-#include "tests/support/DataPackWriter.h"
-#include "tests/support/PackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "Runtime/Private/Obj/Component/Action/ActManager.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
+#include "SampleGame/Writers/ByteWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
-#include "tests/support/ByteWriter.h"
-#include "tests/support/PackageWriter.h"
-#include "tests/support/QmoWriter.h"
 
 #include <string>
 #include <vector>

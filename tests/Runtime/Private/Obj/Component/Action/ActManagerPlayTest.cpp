@@ -6,9 +6,9 @@
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Resource/ResourceManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "tests/Runtime/Private/Obj/Component/Action/ActManagerFixture.h"
-#include "tests/support/Qmd2Writer.h"
 
 #include <gtest/gtest.h>
 

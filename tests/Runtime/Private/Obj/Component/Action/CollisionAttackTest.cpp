@@ -10,9 +10,9 @@
 #include "Runtime/Private/Obj/Component/Logic/TimeDelete.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "SampleGame/Writers/PackageWriter.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
 #include "tests/Runtime/Private/Obj/EngineAudioRoot.h"
-#include "tests/support/PackageWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 
 #include "Runtime/Private/System/EngineMemory.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "tests/Runtime/Private/EngineFixture.h"
-#include "tests/support/Qmd2Writer.h"
-#include "tests/support/QmoWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "Runtime/Private/Obj/Component/Model/Model.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/Qmd/ModelShaderTable.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
@@ -9,7 +10,6 @@
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/support/ModelGraphics.h"
-#include "tests/support/Qmd2Writer.h"
 
 #include <algorithm>
 #include <memory>

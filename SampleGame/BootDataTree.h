@@ -1,0 +1,88 @@
+#pragma once
+
+#include "SampleGame/Writers/ScreenWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CFileCatalog;
+
+namespace TestSupport {
+
+class DataPackWriter;
+class ScriptVariablePackWriter;
+
+// Adds the named effect textures every blood routine looks up ("blood_decal00_white" .. "03", the
+// screen and dew blots with their normal maps, "DitherTexture", "Ef_DieDissolve00") as one-image
+// texture packs; names in leaveOut are skipped.
+void addEffectTextures(DataPackWriter& pack, const std::vector<std::string>& leaveOut = {});
+// Writes those textures as "GameData/effect_texture.cat" and loads it into the catalogue (initialised
+// here); false when it did not load.
+bool loadEffectTexturePack(CFileCatalog& catalog, const std::vector<std::string>& leaveOut = {});
+
+// The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
+// "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,
+// the text packs and the packs and sound data the boot requests, the common screen and the title
+// screen with its boot logos and images. Shared by the boot tests, the smoke test and the sample data
+// that tools/run.sh lays out for a first run.
+class BootDataTree {
+public:
+    // Font files whose glyph table is left out (by font set name), so its loading fails.
+    std::vector<std::string> missingFontTables;
+    // Leaves "XmlScript.cat" out of the tree.
+    bool withoutDocuments = false;
+    // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
+    int gameCommonEntries = 3;
+    // The effect block of "game_common" (an "fx00" block); empty: a header without effects.
+    std::vector<std::uint8_t> commonEffects;
+
+    // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
+    struct ExtraFile {
+        std::string name;
+        std::string path; // under "GameData/"
+        std::vector<std::uint8_t> bytes;
+        std::string kind = "cat";
+        bool asDataPack = true;
+    };
+    std::vector<ExtraFile> extraFiles;
+    // Documents of "XmlScript.cat"; one of a category and name the boot writes replaces the boot's.
+    struct Document {
+        std::string category;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Document> documents;
+    // UI resources ("ui_scene_script", "ui_script", "ui_behavior_script", "menu_script") filed by name in
+    // their type's pack beside the sample entry.
+    struct UiResource {
+        std::string type;
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<UiResource> uiResources;
+    // Elements ("name:index") left out of the pause screen "Pause" (a damaged screen). A UI resource of
+    // the name "Pause" replaces the pause screen's own of its type.
+    std::vector<std::string> pauseLeftOut;
+    // Further screens by name: the scene script and animation tables filed under the screen's name, its
+    // image packs and its texts in every language.
+    std::vector<std::pair<std::string, ScreenWriter>> screens;
+    // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
+    // Replaces the sample "flow_index" pack when not empty.
+    std::vector<std::uint8_t> flowIndex;
+    // Declares more variables after the boot's own.
+    std::function<void(ScriptVariablePackWriter&)> variables;
+    // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
+    std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
+
+    // Writes the tree; existing files are overwritten.
+    void write(const std::filesystem::path& folder) const;
+    // Writes only the font files.
+    void writeFonts(const std::filesystem::path& folder) const;
+};
+
+} // namespace TestSupport

@@ -1,0 +1,278 @@
+#include "SampleGame/StageDataTree.h"
+
+#include "SampleGame/ActionSceneScript.h"
+#include "SampleGame/MenuVariables.h"
+#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
+
+#include "Game/Context/PlayerSlot.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/FilesAdfWriter.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
+#include "SampleGame/Writers/FlowIndexWriter.h"
+#include "SampleGame/Writers/LevelExpTableWriter.h"
+#include "SampleGame/Writers/NameListWriter.h"
+#include "SampleGame/Writers/PlacementWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
+#include "SampleGame/Writers/ScriptVariableWriter.h"
+
+#include <string_view>
+
+namespace TestSupport {
+
+namespace {
+
+constexpr const char* kStageFile = "stage01";
+constexpr const char* kStagePacks[] = {"barrier_touch", "talk_pack",  "common_se",
+                                       "ambience",      "demo_voice", "demo_illust"};
+constexpr const char* kPawnScripts[] = {"pl00_eko",    "pl01_venn",   "pl02_oru",        "bg00_town",
+                                        "bg01_forest", "bg02_castle", "bg10_test_stage", "zk00_zmbman"};
+constexpr const char* kHeroines[] = {"pl00_eko", "pl01_venn", "pl02_oru"};
+constexpr const char* kFields[] = {"bg00_town", "bg01_forest", "bg02_castle", "bg10_test_stage"};
+constexpr const char* kEnemy = "zk00_zmbman";
+constexpr const char* kFieldData = "field_floor";
+
+std::vector<std::uint8_t> emptyPawn() {
+    BinaryXmlWriter document;
+    document.element(document.root(), 0);
+    return document.build();
+}
+
+std::vector<std::uint8_t> onePack(const char* entry) {
+    DataPackWriter pack;
+    pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    if (std::string_view(entry) == "barrier_touch") {
+        // The shape of every barrier: a wall of 10 by 5 in the plane z = 0.
+        PolyDataSpec wall;
+        wall.names.push_back({"wall", 0});
+        wall.addFace(0, {{-5.0f, 0.0f, 0.0f}, {-5.0f, 5.0f, 0.0f}, {5.0f, 5.0f, 0.0f}, {5.0f, 0.0f, 0.0f}});
+        pack.add("barrier_wall", "qch", writePolyData(wall));
+    }
+    return pack.build();
+}
+
+// Steps on "Trigger": value -> what the flow sets.
+std::vector<std::uint8_t> stageCode() {
+    using W = FlowCodeWriter;
+    W code(2);
+    code.entry(0).add(W::kI32, "StageFrames", 1).end().entry(1);
+    const struct {
+        std::uint32_t trigger;
+        W::Type type;
+        const char* name;
+        std::uint32_t value;
+    } steps[] = {{1, W::kI32, "MissionSuccess", 1},
+                 {2, W::kI32, "MissionFailed", 1},
+                 {3, W::kI32, "TutorialEvent", 3},
+                 {4, W::kU8, "NextAreaSignal", 1},
+                 {5, W::kU8, "NextWaveSignal", 1}};
+    for (const auto& step : steps) {
+        const std::string skip = "skip" + std::to_string(step.trigger);
+        code.ifJump(W::kI32, W::kEq, "Trigger", step.trigger, skip)
+            .mov(step.type, step.name, step.value)
+            .mov(W::kI32, "Trigger", 0)
+            .label(skip);
+    }
+    // 6: the story's checkpoint ("Save"), which also sets play going.
+    constexpr int kSave = 49;
+    code.ifJump(W::kI32, W::kEq, "Trigger", 6, "skip6")
+        .command(kSave, {0})
+        .mov(W::kI32, "Trigger", 0)
+        .label("skip6");
+    return code.end().build();
+}
+
+FighterSpec heroine(const char* name) {
+    return {name, "Player", "Enemy"};
+}
+
+FighterSpec zombie() {
+    return {kEnemy, "Enemy", "Player", 50.0f, 1.8f};
+}
+
+// The fighters' scripts and packs, the AI data, the fields' floor and the documents they need.
+void addFighters(BootDataTree& boot, const StageDataTree& tree) {
+    std::vector<FighterSpec> fighters;
+    for (const char* name : kHeroines) {
+        fighters.push_back(heroine(name));
+    }
+    fighters.push_back(zombie());
+    for (const FighterSpec& spec : fighters) {
+        const bool replaced = spec.pawnName == kEnemy && !tree.zombieScript.empty();
+        boot.documents.push_back(
+            {spec.pawnName, "Pawn", replaced ? tree.zombieScript : FighterPawnScript(spec)});
+        const std::string data = FighterDataName(spec.pawnName);
+        boot.extraFiles.push_back({data, "Chara/" + data + ".cat", FighterDataPack(spec)});
+    }
+    for (const char* name : kFields) {
+        boot.documents.push_back({name, "Pawn", FieldPawnScript(kFieldData)});
+    }
+    boot.extraFiles.push_back({kFieldData, std::string("Field/") + kFieldData + ".cat", FieldDataPack()});
+    boot.extraFiles.push_back(
+        {"ai_zmb", "AI/ai_zmb.cat", tree.zombieAI.empty() ? ZombieAIData() : tree.zombieAI});
+    boot.documents.push_back({"Action", "Selecter", FighterSelecterDocument()});
+    boot.rootNumbers = tree.groups;
+}
+
+} // namespace
+
+StageDataTree::StageDataTree() : groups(FighterGroups()) {}
+
+PlacementEntryWriter StageDataTree::ZombieEntry(float x, float y, float z) {
+    // The kind word and the character kind; no drop, no aura, the area's level.
+    return PlacementEntryWriter()
+        .list(0)
+        .kind(kZombieKind)
+        .i16(0x30, static_cast<std::int16_t>(kZombieKind))
+        .i16(0x36, -1)
+        .position(x, y, z)
+        .rotation(0.0f, 3.14159274f, 0.0f);
+}
+
+void StageDataTree::write(const std::filesystem::path& folder) {
+    FlowIndexWriter index;
+    std::vector<std::int32_t> storyWords;
+    for (std::int32_t field : storyAreaFields) {
+        storyWords.push_back(field);
+        storyWords.push_back(0);
+    }
+    // Mission condition words 11..13 stay 0.
+    while (storyWords.size() < 14) {
+        storyWords.push_back(0);
+    }
+    index.script("cp01_lv00spt", kStageFile, storyWords);
+    for (const std::string& name : moreStoryScripts) {
+        index.script(name, kStageFile, storyWords);
+    }
+    for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
+        index.script(name, kStageFile, {1, 0});
+    }
+    const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
+    for (std::size_t i = 0; i < std::size(survival); ++i) {
+        index.script(survival[i], kStageFile, {survivalFields[i], 0});
+    }
+    index.script("global_behavior", "global_file");
+
+    FlowDataWriter code;
+    code.block("global_behavior",
+               globalBehavior.empty() ? FlowCodeWriter(1).entry(0).end().build() : globalBehavior);
+    for (const char* name : {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv01_lv00spt",
+                             "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
+        const bool own = std::string_view(name) == "cp01_lv00spt" && !storyCode.empty();
+        code.block(name, own ? storyCode : stageCode());
+    }
+    for (const std::string& name : moreStoryScripts) {
+        code.block(name, storyCode.empty() ? stageCode() : storyCode);
+    }
+
+    boot.flowIndex = index.build();
+    boot.extraFiles.clear();
+    boot.extraFiles.push_back({"flow_data", "Flow/flow_data.cat", code.build()});
+    // A start point in list 3.
+    std::vector<PlacementEntryWriter> points = {
+        PlacementEntryWriter().list(3).kind(0).eventType(0).position(2.0f, 0.0f, 3.0f)};
+    points.insert(points.end(), placements.begin(), placements.end());
+    std::vector<std::vector<std::uint8_t>> blocks = {placementBlock(points)};
+    if (fighters && !enemies.empty()) {
+        blocks.push_back(placementBlock(enemies));
+    }
+    boot.extraFiles.push_back(
+        {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack(blocks)});
+    for (const char* name : kStagePacks) {
+        const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
+        boot.extraFiles.push_back(
+            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name)});
+    }
+    {
+        // No ambience sets.
+        DataPackWriter fieldSound;
+        fieldSound.add("head", "bin", std::vector<std::uint8_t>(8, 0));
+        fieldSound.add("info", "bin", std::vector<std::uint8_t>(4, 0));
+        boot.extraFiles.push_back({"field_sound", "Stage/field_sound.cat", fieldSound.build()});
+    }
+    boot.documents.clear();
+    boot.rootNumbers.clear();
+    if (fighters) {
+        addFighters(boot, *this);
+    } else {
+        for (const char* name : kPawnScripts) {
+            boot.documents.push_back({name, "Pawn", emptyPawn()});
+        }
+    }
+    boot.documents.push_back(
+        {"Menu", "NameList",
+         nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
+                           {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
+                           {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
+    // The action HUD: its scene script names the texture packs its widgets take pictures from.
+    UiSceneScriptWriter hud = ActionSceneScript();
+    for (const auto& [pack, textures] : HudTexturePacks()) {
+        DataPackWriter writer;
+        for (const std::string& texture : textures) {
+            writer.add(texture, "qmt2", dataTextureImage(1));
+        }
+        boot.extraFiles.push_back({pack, "UI/" + pack + ".cat", writer.build()});
+        hud.files.push_back(pack);
+    }
+    boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
+    boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
+    const std::int32_t clear = clearSceneFlow;
+    const std::int32_t maxWave = maxSurvivalWave;
+    const std::uint8_t useTalks = useTalkSystem;
+    const std::map<std::string, std::int32_t> weights = scoreWeights;
+    boot.variables = [clear, maxWave, useTalks, weights](ScriptVariablePackWriter& pack) {
+        // A stage is played by the player controller and ends at the result scene.
+        DeclareMenuVariables(pack);
+        DeclarePlayerVariables(pack);
+        DeclareHudVariables(pack);
+        DeclareResultVariables(pack, weights);
+        pack.region("tmp_var")
+            // The caps of the kill records a fight keeps.
+            .i32("RecordKillEnemyMax", 9999999)
+            .i32("RecordKillStreakMax", 9999999)
+            .i32("MissionFailed", 0)
+            .i32("ClearSceneFlow", clear)
+            .i32("TutorialEvent", 0)
+            .i32("NowActionPlayTime", 0)
+            .i32("ResultActionPlayTime", 0)
+            .i32("ResultSuvivalWave", 0)
+            .i32("StageFrames", 0)
+            .i32("ReturnValue", 0)
+            .flag("NextAreaSignal", 0)
+            .flag("NextWaveSignal", 0)
+            .flag("AreaChangeTopDemo", 0)
+            .flag("DemoLoopFade", 0)
+            .flag("StopDemoFlow", 0)
+            .flag("PlayingDemo", 0)
+            .flag("EnableCountFlowCommandFrame", 0)
+            .f32("FlowCommandFrame", 0.0f)
+            .f32("TalkIntervalSec", 0.0f);
+        pack.region("play_var")
+            .i32("FlowStep", 1)
+            .i32("StoryChapter", 0)
+            .i32("SelectingMissionId", 0)
+            .i32("Trigger", 0)
+            .i32("NowSurvivalWave", 0)
+            .i32("MaxSurvivalWave", maxWave);
+        // A new game plays on the default keys.
+        pack.defaultKeyConfig();
+        pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
+        DeclarePlayerSlotVariables(pack);
+        pack.region("play_flag")
+            .flag("UseTalkSystem", useTalks)
+            .flag("UseInitialCharacter", 0)
+            .flag("OpenTutorial03", 0);
+    };
+    boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
+    boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
+    boot.write(folder);
+    if (fighters) {
+        // Read by the engine root task at boot.
+        writeBytes(folder / "GameData" / "adjdatabase.qadjdbpkg", AdjustDataBaseImage());
+    }
+}
+
+} // namespace TestSupport

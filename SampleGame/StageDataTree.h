@@ -1,0 +1,78 @@
+#pragma once
+
+#include "SampleGame/BootDataTree.h"
+#include "SampleGame/Writers/PlacementWriter.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// The boot data tree with what a stage loads: a flow index and flow code for the story scripts
+// "cp01_lv00spt" and "cp25_lv00spt".."cp25_lv02spt" and the survival scripts "sv01", "sv02", "sv101" and
+// "sv150" (level 0), one placement file, the stage's sound and data packs ("barrier_touch" holding a wall
+// as the barriers' shape), pawn scripts for the three heroines, the fields and the enemy "zk00_zmbman",
+// the name lists and the stage's variables.
+// With fighters (the default) the heroines and the enemy are real fighters (StageFighters.h): their
+// data packs, the enemy's AI data "ai_zmb", fields with a floor and a navigation mesh, the action
+// selecter, the groups "Player" and "Enemy" in the start settings and the engine's action adjust data
+// base "GameData/adjdatabase.qadjdbpkg"; placement list 0 of area 0 holds the enemies.
+// Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
+// 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave, 6 the
+// checkpoint save, which sets play going (then 0).
+class StageDataTree {
+public:
+    // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".
+    std::vector<std::int32_t> storyAreaFields = {0, 0, 1};
+    // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150.
+    std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
+    // The stage's "ClearSceneFlow" default.
+    std::int32_t clearSceneFlow = 0;
+    // Score weights ("TimeScore%d", "ViolentScore%d"...) the result counts with; the others are 0.
+    std::map<std::string, std::int32_t> scoreWeights;
+    // The stage's "MaxSurvivalWave" default.
+    std::int32_t maxSurvivalWave = 3;
+    // Placement entries after the start point (cool-finish areas, for one).
+    std::vector<PlacementEntryWriter> placements;
+    // Empty pawn scripts, no AI data and no groups when false.
+    bool fighters = true;
+    // Placement list 0 of area 0 (with fighters): one zombie six metres in front of the start point.
+    std::vector<PlacementEntryWriter> enemies = {ZombieEntry(2.0f, 0.0f, 9.0f)};
+
+    // A placement entry of list 0 placing the enemy "zk00_zmbman" (kind 3) facing -z.
+    static PlacementEntryWriter ZombieEntry(float x, float y, float z);
+    static constexpr std::int32_t kZombieKind = 3;
+    // With fighters: the groups the start settings list, and in place of the zombie's pawn script and
+    // AI data the given documents when not empty.
+    std::vector<std::pair<std::string, std::uint32_t>> groups;
+    std::vector<std::uint8_t> zombieScript;
+    std::vector<std::uint8_t> zombieAI;
+
+    StageDataTree();
+
+    // The stage's "talk_pack" (a placeholder pack when empty) and its "UseTalkSystem" default.
+    std::vector<std::uint8_t> talkPack;
+    std::uint8_t useTalkSystem = 0;
+
+    // The global behaviour's code block; empty: one entry that ends at once.
+    std::vector<std::uint8_t> globalBehavior;
+    // The code block of "cp01_lv00spt"; empty: the code every script runs (above).
+    std::vector<std::uint8_t> storyCode;
+    // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
+    std::vector<std::string> moreStoryScripts;
+
+    // Documents and files added to the boot tree after the stage's own (write rebuilds those).
+    std::vector<BootDataTree::Document> moreDocuments;
+    std::vector<BootDataTree::ExtraFile> moreFiles;
+
+    // The boot tree this stage tree extends; write fills its extra parts.
+    BootDataTree boot;
+
+    void write(const std::filesystem::path& folder);
+};
+
+} // namespace TestSupport

@@ -1,0 +1,443 @@
+#include "SampleGame/StageFighters.h"
+
+#include "SampleGame/Writers/AIDataWriter.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/Fx00Writer.h"
+#include "SampleGame/Writers/NavMeshWriter.h"
+#include "SampleGame/Writers/PackageWriter.h"
+#include "SampleGame/Writers/PolyDataWriter.h"
+#include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
+
+#include <string_view>
+#include <utility>
+
+namespace TestSupport {
+
+namespace {
+
+// Pawn-script element tags and attribute keys.
+enum Tag : std::int32_t {
+    kCharacter = 1,
+    kMovement = 2,
+    kCollision = 3,
+    kActionManager = 8,
+    kHealth = 9,
+    kLevel = 16,
+    kLevelEntry = 17,
+    kStun = 19,
+    kGroupe = 21,
+    kNewGroupe = 22,
+    kNewAttackGroupe = 23,
+    kDamageSphere = 38,
+    kModel = 45,
+    kOrderImmediateAction = 62,
+    kCollisionCategory = 49,
+    kField = 0,
+};
+
+// Every action the fighters know: its frames, whether it loops, its motion and the action that follows
+// when its motion ends (none for a loop).
+struct ActionSpec {
+    const char* name;
+    int frames;
+    bool loop;
+    const char* motion;
+    const char* next;
+};
+const ActionSpec kActions[] = {
+    {"Neutral", 60, true, "m_stand", ""},
+    {"Walk_in", 10, false, "m_run", "Walk_loop"},
+    {"Walk_loop", 30, true, "m_run", ""},
+    {"Walk_out", 10, false, "m_stand", "Neutral"},
+    {"Ran_in", 10, false, "m_run", "Ran_loop"},
+    {"Ran_loop", 30, true, "m_run", ""},
+    {"Ran_out", 10, false, "m_stand", "Neutral"},
+    {"Slash", 30, false, "m_slash1", "Neutral"},
+    {"Slash2", 30, false, "m_slash2", "Neutral"},
+    {"Damage", 20, false, "m_damage", "Neutral"},
+    {"Death_in_00", 40, false, "m_death", "Death_loop"},
+    {"Death_loop", 40, true, "m_down", ""},
+};
+
+std::vector<std::string> actionRow(const ActionSpec& action) {
+    // act_full_name, start, end (the motion's), play speed, fusion, is_loop, is_motexpand; the next flows
+    // (code 1: the motion ended); then the one motion on the model "body".
+    std::vector<std::string> row{action.name, "0", "-1", "1", "0", action.loop ? "1" : "0", "0"};
+    const bool follows = action.next[0] != '\0';
+    row.insert(row.end(), {follows ? "1" : "0", action.next, "", "", "", ""});
+    std::vector<std::string> motion(9);
+    motion[0] = "body";
+    motion[1] = action.motion;
+    row.insert(row.end(), motion.begin(), motion.end());
+    return row;
+}
+
+// The motions: each moves the chest joint ("thorax") over its frames, the base for the fall.
+std::vector<std::pair<const char*, std::vector<std::uint8_t>>> motions() {
+    using Q = QmoWriter;
+    return {
+        {"m_stand", Q().frames(60)
+                        .node("thorax")
+                        .key(Q::kRx, 0, 0.0f)
+                        .key(Q::kRx, 30, 0.05f)
+                        .key(Q::kRx, 59, 0.0f)
+                        .build()},
+        {"m_run", Q().frames(30)
+                      .node("thorax")
+                      .key(Q::kRx, 0, 0.3f)
+                      .key(Q::kRy, 0, -0.2f)
+                      .key(Q::kRy, 15, 0.2f)
+                      .key(Q::kRy, 29, -0.2f)
+                      .build()},
+        {"m_slash1", Q().frames(30)
+                         .node("thorax")
+                         .key(Q::kRy, 0, 0.0f)
+                         .key(Q::kRy, 4, -1.2f)
+                         .key(Q::kRy, 12, 1.2f)
+                         .key(Q::kRy, 29, 0.0f)
+                         .build()},
+        {"m_slash2", Q().frames(30)
+                         .node("thorax")
+                         .key(Q::kRy, 0, 0.0f)
+                         .key(Q::kRy, 6, 1.2f)
+                         .key(Q::kRy, 14, -1.2f)
+                         .key(Q::kRy, 29, 0.0f)
+                         .build()},
+        {"m_damage", Q().frames(20)
+                         .node("thorax")
+                         .key(Q::kRx, 0, 0.0f)
+                         .key(Q::kRx, 4, -0.5f)
+                         .key(Q::kRx, 19, 0.0f)
+                         .build()},
+        {"m_death", Q().frames(40)
+                        .node("base")
+                        .key(Q::kRx, 0, 0.0f)
+                        .key(Q::kRx, 30, -1.5708f)
+                        .key(Q::kTy, 0, 0.0f)
+                        .key(Q::kTy, 30, 0.2f)
+                        .build()},
+        {"m_down", Q().frames(40).node("base").key(Q::kRx, 0, -1.5708f).key(Q::kTy, 0, 0.2f).build()},
+    };
+}
+
+std::vector<std::uint8_t> actionPackage(std::uint32_t stamp) {
+    CsvTextWriter table;
+    table.table(actTableColumns(1));
+    int n = 0;
+    for (const ActionSpec& action : kActions) {
+        table.row(std::to_string(n++), actionRow(action));
+    }
+    PackageWriter package("actmng_pkg", stamp);
+    package.add("table", PackageWriter("actmng_orig", stamp).add("t", table.build()));
+    for (const auto& [name, motion] : motions()) {
+        package.add(name, motion);
+    }
+    return package.build();
+}
+
+// The two attacks: a melee sphere of 1.5 m a metre in front of the fighter, fired at enemies for
+// kSlashDamage of health, over the frames given; each hit plays kHitEffect where it lands.
+struct AttackSpec {
+    const char* action;
+    int from;
+    int to;
+};
+constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12}, {"Slash2", 6, 14}};
+
+// Adjust records: each action's length and the attacks' hits.
+std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp) {
+    std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
+    for (int i = 0; i < 8; ++i) {
+        columns.push_back("v_name" + std::to_string(i));
+        columns.push_back("v_value" + std::to_string(i));
+    }
+    CsvTextWriter adjust;
+    adjust.table(columns);
+    int row = 0;
+    for (const ActionSpec& action : kActions) {
+        adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", action.name, "total_frame",
+                                           std::to_string(action.frames)});
+        for (const AttackSpec& attack : kAttacks) {
+            if (std::string_view(attack.action) != action.name) {
+                continue;
+            }
+            adjust.row(std::to_string(row++), {"Attack_Melee",
+                                               "",
+                                               "",
+                                               "coll_shape",
+                                               "1",
+                                               "coll_radius",
+                                               "1.5",
+                                               "coll_pos",
+                                               "0;1;1",
+                                               "hit_count",
+                                               "1",
+                                               "enemy_fire",
+                                               "1",
+                                               "melee",
+                                               std::to_string(kSlashDamage),
+                                               "hit_effect",
+                                               kHitEffect,
+                                               "_evt_frame_st",
+                                               std::to_string(attack.from),
+                                               "_evt_frame_ed",
+                                               std::to_string(attack.to)});
+        }
+    }
+    return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
+}
+
+std::vector<std::string> comboTip(const char* id, const char* name, const char* input, const char* next) {
+    return {id, name, input, "0", "", name, "0", "", "", next, "", ""};
+}
+
+// Two combos on the ground: the attack button twice (Slash, then Slash2), and Slash2 alone on
+// "Pad_R_Up"; in the air Slash.
+std::vector<std::uint8_t> comboPackage() {
+    const std::string header =
+        CsvTextWriter()
+            .table({"version", "max_next_id", "max_variables", "default_repeat_cnt", "default_hold_time"})
+            .row("h", {"1", "2", "1", "3", "1.0"})
+            .build();
+    const std::string variables =
+        CsvTextWriter().table({"name", "type", "memo"}).row("v", {"Cool", "0", ""}).build();
+    const std::string main =
+        CsvTextWriter()
+            .table({"_uniqueID", "name", "input_text", "push", "push_option", "access_text", "jump_tip",
+                    "jump_table_name", "jump_access_text", "v_next0", "v_next1", "v_variable0"})
+            .row("table", {"0", "GroundTable"})
+            .row("tip", comboTip("1", "Slash", "Pad_R_Left", "2"))
+            .row("tip", comboTip("2", "Slash2", "Pad_R_Left", ""))
+            .row("tip", comboTip("3", "Slash2", "Pad_R_Up", ""))
+            .row("table", {"0", "AirTable"})
+            .row("tip", comboTip("4", "Slash", "Pad_R_Left", ""))
+            .build();
+    return PackageWriter("CmbPkg3").add("combo", header + "\r\n" + variables + "\r\n" + main).build();
+}
+
+// A small skinned body of the given height: one triangle over the base joint and a chest joint.
+std::vector<std::uint8_t> bodyModel(float height) {
+    Qmd2Writer w;
+    w.flags(0x0497);
+    for (int i = 0; i < 3; ++i) {
+        Qmd2Writer::Vertex vertex;
+        vertex.position = {i == 1 ? 0.3f : -0.3f, i == 2 ? height : 0.0f, 0.0f};
+        w.vertex(vertex);
+    }
+    w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
+    w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
+    w.material(Qmd2Writer::code("SKN0"));
+    w.mesh({0, 1, 2});
+    w.node(0, 0, {Qmd2Writer::attach(2, 0), Qmd2Writer::attach(3, 0)});
+    w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, height + 0.2f, 0.5f});
+    return w.build();
+}
+
+} // namespace
+
+const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups() {
+    static const std::vector<std::pair<std::string, std::uint32_t>> kGroups = {{"Player", 0x1},
+                                                                               {"Enemy", 0x2}};
+    return kGroups;
+}
+
+std::string FighterDataName(const std::string& pawnName) {
+    return pawnName + "_data";
+}
+
+std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
+    const std::string data = FighterDataName(spec.pawnName);
+    PawnScriptWriter doc;
+    const auto character = doc.element(doc.root(), kCharacter);
+    doc.text(character, 0, "body");
+    const auto model = doc.element(character, kModel);
+    doc.hash(model, 1, data).hash(model, 82, "body");
+    doc.element(character, kMovement);
+    const auto collision = doc.element(character, kCollision);
+    doc.real(collision, 67, 0.4f).real(collision, 68, 1.8f);
+    // It stands on the field and blocks others.
+    const auto category = doc.element(collision, kCollisionCategory);
+    doc.hash(category, 87, "set").hash(category, 69, "Block");
+    const auto damage = doc.element(character, kDamageSphere);
+    doc.real(damage, 67, 0.6f).real(damage, 68, 1.8f);
+
+    const auto actions = doc.element(doc.root(), kActionManager);
+    doc.text(actions, 0, "ActionManager").hash(actions, 1, data);
+    // It stands in "Neutral" at once, an order any later one replaces.
+    doc.text(doc.element(doc.root(), kOrderImmediateAction), 133, "Neutral");
+    const auto health = doc.element(doc.root(), kHealth);
+    doc.text(health, 0, "health")
+        .real(health, 9, spec.health)
+        .real(health, 11, spec.health)
+        .text(health, 12, "melee")
+        .hash(health, 7, "Dead");
+    const auto stun = doc.element(doc.root(), kStun);
+    doc.text(stun, 0, "Stun").real(stun, 74, 2.0f);
+    const auto level = doc.element(doc.root(), kLevel);
+    doc.text(level, 0, "Level");
+    for (int n = 0; n < 3; ++n) {
+        const auto entry = doc.element(level, kLevelEntry);
+        // Melee and defence in percent, weapon factors, balance, stun, armour and ecstasy maxima.
+        doc.real(entry, 22, 100.0f + 10.0f * n)
+            .real(entry, 23, 1.0f)
+            .real(entry, 24, 1.0f)
+            .real(entry, 25, 100.0f)
+            .real(entry, 26, 50.0f)
+            .real(entry, 27, 50.0f)
+            .real(entry, 28, 0.0f)
+            .real(entry, 29, 100.0f);
+    }
+    const auto groupe = doc.element(doc.root(), kGroupe);
+    doc.text(groupe, 0, "Groupe");
+    doc.hash(doc.element(doc.root(), kNewGroupe), 69, spec.group);
+    doc.hash(doc.element(doc.root(), kNewAttackGroupe), 69, spec.attackGroup);
+    return doc.build();
+}
+
+std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
+    // The stamp keeps the packages of different fighters apart in the engine's package cache.
+    const std::uint32_t stamp = spec.group == "Player" ? 1 : 2;
+    DataPackWriter pack;
+    pack.add("body", "qmd2", bodyModel(spec.modelHeight));
+    pack.add("actions", "qactpkg", actionPackage(stamp));
+    pack.add("combo", "qcmbpkg", comboPackage());
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp));
+    return pack.build();
+}
+
+std::vector<std::uint8_t> ZombieAIData() {
+    AIDataWriter ai;
+    ai.personalRadius = 0.8f;
+    // 1: take the player as the target, then at once 2: walk to a metre in front of her at full speed.
+    AIDataWriter::Behaviour target;
+    target.key = 101;
+    target.id = 1;
+    target.action = 3;
+    target.transitions[0].conditions = {AIDataWriter::Condition{0}, AIDataWriter::Condition{0},
+                                        AIDataWriter::Condition{0}};
+    target.transitions[0].next = 2;
+    AIDataWriter::Behaviour walk;
+    walk.key = 102;
+    walk.id = 2;
+    walk.action = 10;
+    walk.parameters = {0, 0, 100, 100, 0};
+    // Never chosen by its start conditions: only the transition enters it.
+    walk.start[0] = AIDataWriter::Condition{-1};
+    ai.behaviours = {target, walk};
+    return ai.pack();
+}
+
+std::vector<std::uint8_t> SelecterDocument(const std::vector<std::pair<std::string, std::string>>& rows) {
+    BinaryXmlWriter doc;
+    const auto root = doc.element(doc.root(), 0);
+    doc.hashOf(root, 0, "Location");
+    for (const auto& [value, table] : rows) {
+        const auto branch = doc.element(root, 0);
+        doc.hashOf(branch, 1, value);
+        const auto entry = doc.element(branch, 1);
+        doc.hashOf(entry, 2, "Combo");
+        doc.string(entry, 3, table);
+    }
+    return doc.build();
+}
+
+std::vector<std::uint8_t> FighterSelecterDocument() {
+    return SelecterDocument({{"Ground", "GroundTable"}, {"Air", "AirTable"}});
+}
+
+std::vector<std::uint8_t> FieldPawnScript(const std::string& dataName) {
+    PawnScriptWriter doc;
+    const auto field = doc.element(doc.root(), kField);
+    doc.text(field, 0, "field").hash(field, 1, dataName);
+    return doc.build();
+}
+
+std::vector<std::uint8_t> FieldDataPack() {
+    PolyDataSpec floor;
+    floor.names.push_back({"ground", 0});
+    floor.addFace(
+        0, {{-30.0f, 0.0f, -30.0f}, {-30.0f, 0.0f, 30.0f}, {30.0f, 0.0f, 30.0f}, {30.0f, 0.0f, -30.0f}});
+    NavMeshWriter navigation;
+    int cells[3][3];
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const float x0 = -30.0f + 20.0f * column;
+            const float z0 = -30.0f + 20.0f * row;
+            cells[row][column] = navigation.square(x0, z0, x0 + 20.0f, z0 + 20.0f, 0.0f);
+        }
+    }
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            if (column + 1 < 3) {
+                navigation.linkBoth(cells[row][column], cells[row][column + 1], 20.0f);
+            }
+            if (row + 1 < 3) {
+                navigation.linkBoth(cells[row][column], cells[row + 1][column], 20.0f);
+            }
+        }
+    }
+    DataPackWriter pack;
+    pack.add("touch_ground", "qch", writePolyData(floor));
+    pack.add("navigation", "nav", navigation.withOutlines(true).build());
+    return pack.build();
+}
+
+std::vector<std::uint8_t> AdjustDataBaseImage() {
+    std::vector<std::string> columns{"type", "timing", "memo"};
+    constexpr int kMostVariables = 24;
+    for (int j = 0; j < kMostVariables; ++j) {
+        for (const char* base : {"v_name", "v_typetext", "v_type", "v_init", "v_arraynum"}) {
+            columns.push_back(base + std::to_string(j));
+        }
+    }
+    const auto variable = [](std::vector<std::string>& cells, const char* name, const char* type) {
+        cells.insert(cells.end(), {name, type, "", "", ""});
+    };
+    // Attack_Melee: the damage the hit does, then the collision that carries it.
+    std::vector<std::string> melee{"0", "2", ""};
+    for (const char* name : {"blow_move", "blow_rand_addmove"}) {
+        variable(melee, name, "VECTOR3");
+    }
+    for (const char* name :
+         {"melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time", "hitstop_speed"}) {
+        variable(melee, name, "FLOAT");
+    }
+    for (const char* name : {"blow_type", "hit_count"}) {
+        variable(melee, name, "INT");
+    }
+    for (const char* name : {"damage_action", "hit_effect", "hit_se", "coll_bind_comp"}) {
+        variable(melee, name, "STRING");
+    }
+    variable(melee, "coll_bind_joint", "Joint");
+    variable(melee, "coll_pos", "VECTOR3");
+    variable(melee, "coll_rot", "VECTOR3");
+    variable(melee, "coll_shape", "INT");
+    variable(melee, "coll_radius", "FLOAT");
+    variable(melee, "coll_height", "FLOAT");
+    variable(melee, "coll_angle", "INT");
+    variable(melee, "enemy_fire", "BOOL");
+    const std::string events = CsvTextWriter().table(columns).row("Attack_Melee", melee).build();
+    const std::string lists = CsvTextWriter()
+                                  .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
+                                  .row("Joint", {"0", "base", "0", "thorax", "1"})
+                                  .build();
+    return PackageWriter("AdjDataBase").add("list", lists).add("event", events).build();
+}
+
+std::vector<std::uint8_t> HitEffectBlock() {
+    // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
+    Fx::ParticleRecord spark = Fx00Writer::particle();
+    spark.lifeLo = 0.2f;
+    spark.lifeHi = 0.33f;
+    Fx::EmitterNode burst = Fx00Writer::node(0, 0);
+    burst.perEmission = 4;
+    burst.lastFrame = 20;
+    Fx00Writer writer;
+    writer.add(spark).add(Fx00Writer::draw()).add(burst);
+    writer.effect(kHitEffect, {Fx00Writer::unit(0)});
+    return writer.build();
+}
+
+} // namespace TestSupport

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace TestSupport {
+
+// The unlock table ("Unlock", "Table"): entries as tag-0 elements (attribute 0 the key, 1 the kind, 3 to 5
+// the arguments), each followed by its conditions as tag-3 elements (attribute 2 the kind, 3 to 5 the
+// arguments).
+class UnlockTableWriter {
+public:
+    UnlockTableWriter() : _top(_doc.element(_doc.root(), 9)) {}
+
+    UnlockTableWriter& entry(std::int32_t key, std::int32_t kind, std::array<std::int32_t, 3> args) {
+        const auto node = _doc.element(_top, 0);
+        _doc.integer(node, 0, key).integer(node, 1, kind);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            _doc.integer(node, 3 + i, args[i]);
+        }
+        return *this;
+    }
+    UnlockTableWriter& condition(std::int32_t kind, std::array<std::int32_t, 3> args) {
+        const auto node = _doc.element(_top, 3);
+        _doc.integer(node, 2, kind);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            _doc.integer(node, 3 + i, args[i]);
+        }
+        return *this;
+    }
+    std::vector<std::uint8_t> build() { return _doc.build(); }
+
+private:
+    BinaryXmlWriter _doc;
+    BinaryXmlWriter::NodeId _top;
+};
+
+} // namespace TestSupport
