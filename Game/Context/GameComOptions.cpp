@@ -148,10 +148,12 @@ void CGameCom::SetDefaultKeyConfig(CGameCom* game) {
     setMouseMask(2, 0x200);
     setMouseMask(3, 0x80);
     if (game != nullptr) {
-        // The wheel keeps its entry.
+        // The wheel too goes back to its default action: a reset that kept a moved wheel would leave
+        // it on that action at the next key configuration.
         game->SetKeyMouseConfig(0, 0);
         game->SetKeyMouseConfig(1, 1);
         game->SetKeyMouseConfig(12, 2);
+        game->SetKeyMouseConfig(3, 3);
     }
 }
 

@@ -634,6 +634,33 @@ TEST_F(KeyConfigTest, MouseButtonsMoveBetweenActionsAndTheSaveStoresThem) {
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(KeyConfigTest, TheResetQuestionGivesTheWheelBackToItsAction) {
+    // The wheel taken for action 0 and saved.
+    startCapture(0, CKeyConfigMenu::kMouse);
+    MouseInput::wheel(120);
+    frames(12);
+    ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
+    frames(12); // the question's "in"
+    answer(true);
+    frames(4);
+    tap(kCancel, 30);
+    ASSERT_EQ(menu().state, COptionMenu::kSaveQuestion);
+    answer(true);
+    ASSERT_EQ(game.GetKeyMouseConfig(3), 0);
+    tap(kDecide); // the saved message
+
+    tap(kReset);
+    answer(true);
+    ASSERT_EQ(menu().state, COptionMenu::kMessage);
+    EXPECT_EQ(game.GetKeyMouseConfig(3), 3);
+    EXPECT_EQ(game.GetKeyMouseConfig(0), 0);
+    EXPECT_EQ(keys().assignments[3].mouseButton, 3);
+    EXPECT_EQ(keys().assignments[0].mouseButton, 0);
+    // The next stage's bindings: the wheel acts as logical button 7 again.
+    game.ApplyKeyConfig();
+    EXPECT_EQ(Xellib::UnifiedPad::getInstance()->state().mouseMasks[Xellib::kMouseMaskWheel], 0x80u);
+}
+
 TEST_F(KeyConfigTest, APadButtonIsItsLowestBitAndAPressWithoutOneAssignsNothing) {
     startCapture(13, CKeyConfigMenu::kPad);
     // A key bound to a logical button brings no pad button.
