@@ -6,6 +6,7 @@
 #include "Game/Scene/Option.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Platform/Input/Testing.h"
+#include "Platform/ReplaceFile.h"
 #include "Platform/Windows/CursorTesting.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -454,6 +455,44 @@ TEST_F(OptionTest, ASettingsFileThatCannotBeWrittenStaysAsItWasAndTheSaveDataIsS
     EXPECT_EQ(readSettingsFile(), "[System]\r\nFPS=60\r\n");
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(menu().state, COptionMenu::kMessage);
+}
+
+namespace SettingsCopies {
+// The settings file as a kill would leave it at each moment a new copy of it reached the disk.
+std::vector<std::string> seen;
+int record(int descriptor) {
+    std::error_code error;
+    const std::filesystem::path file =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    if (!error && file.filename() == "Config.ini.tmp") {
+        std::ifstream in("GameData/Config.ini", std::ios::binary);
+        seen.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return 0;
+}
+} // namespace SettingsCopies
+
+TEST_F(OptionTest, SavedSettingsReplaceTheWholeFileInOneStep) {
+    const std::string before = "; the player's own note\r\n[System]\r\nFPS=60\r\nShadow=1\r\n";
+    settingsFile(before);
+    build();
+    open();
+    goTo(20);
+    hold(kLeft, 1); // 30 frames a second
+    goTo(16);
+    hold(kRight, 1); // no shadows
+    SettingsCopies::seen.clear();
+    Platform::setFileSyncForTesting(&SettingsCopies::record);
+    tap(kDecide);
+    answer(true);
+    Platform::setFileSyncForTesting(nullptr);
+    ASSERT_EQ(menu().state, COptionMenu::kMessage);
+    // One copy for both keys, and until it replaced the old file that file was whole.
+    EXPECT_EQ(SettingsCopies::seen, std::vector<std::string>{before});
+    EXPECT_EQ(fileKey("FPS"), "30");
+    EXPECT_EQ(fileKey("Shadow"), "0");
+    EXPECT_EQ(readSettingsFile().rfind("; the player's own note\r\n[System]\r\n", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.ini.tmp"));
 }
 
 TEST_F(OptionTest, DamagedKeyConfigurationsOpenWithEveryControlInRange) {
