@@ -148,8 +148,7 @@ void CGameCom::SetDefaultKeyConfig(CGameCom* game) {
     setMouseMask(2, 0x200);
     setMouseMask(3, 0x80);
     if (game != nullptr) {
-        // The wheel too goes back to its default action: a reset that kept a moved wheel would leave
-        // it on that action at the next key configuration.
+        // Every mouse input goes back to its default action, the wheel included.
         game->SetKeyMouseConfig(0, 0);
         game->SetKeyMouseConfig(1, 1);
         game->SetKeyMouseConfig(12, 2);

@@ -583,6 +583,16 @@ protected:
         openKeyConfig();
     }
     std::string cellText(int row, int column) { return keys().cellTexts[row * 3 + column]; }
+    // The wheel turned for an action's mouse cell and the exchange confirmed.
+    void assignWheel(int action) {
+        startCapture(action, CKeyConfigMenu::kMouse);
+        MouseInput::wheel(120);
+        frames(12);
+        ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
+        frames(12); // the question's "in"
+        answer(true);
+        frames(4);
+    }
 };
 
 TEST_F(KeyConfigTest, TheTouchPadIsNamedBackHereWhileTheButtonTagsShowTheLeftStick) {
@@ -652,13 +662,7 @@ TEST_F(KeyConfigTest, MouseButtonsMoveBetweenActionsAndTheSaveStoresThem) {
 
     // The wheel is button 3.
     hold(kUp, 2);
-    startCapture(0, CKeyConfigMenu::kMouse);
-    MouseInput::wheel(120);
-    frames(12);
-    ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
-    frames(12); // the question's "in"
-    answer(true);
-    frames(4);
+    assignWheel(0);
     EXPECT_EQ(keys().assignments[0].mouseButton, 3);
     EXPECT_EQ(keys().assignments[3].mouseButton, 0);
     EXPECT_EQ(cellText(0, 2), "[wheel]");
@@ -675,13 +679,7 @@ TEST_F(KeyConfigTest, MouseButtonsMoveBetweenActionsAndTheSaveStoresThem) {
 
 TEST_F(KeyConfigTest, TheResetQuestionGivesTheWheelBackToItsAction) {
     // The wheel taken for action 0 and saved.
-    startCapture(0, CKeyConfigMenu::kMouse);
-    MouseInput::wheel(120);
-    frames(12);
-    ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
-    frames(12); // the question's "in"
-    answer(true);
-    frames(4);
+    assignWheel(0);
     tap(kCancel, 30);
     ASSERT_EQ(menu().state, COptionMenu::kSaveQuestion);
     answer(true);
