@@ -3,6 +3,7 @@
 
 #include "Platform/D3D11/Testing.h"
 #include "Platform/Input/Testing.h"
+#include "Platform/ReplaceFile.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/CursorTesting.h"

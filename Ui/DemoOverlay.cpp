@@ -111,16 +111,18 @@ void CDemoOverlay::Update(float dt) {
         return;
     }
     refreshHint();
-    if (isOpen == 0 && (IsCurrent(_subtitleElement, "out") || _subtitleElement == nullptr)) {
-        if (IsEnded(_subtitleElement)) {
-            if (_subtitleElement != nullptr) {
-                _subtitleElement->ResetDisplay();
-            }
-            Hide(_subtitleElement);
-            mode = -1;
-            Hide(_hints);
-            helpTime = 0.0f;
+    if (isOpen == 0) {
+        // Closed: a subtitle fading out ends first; a cutscene that showed none leaves nothing to wait for.
+        if (IsCurrent(_subtitleElement, "out") && !IsEnded(_subtitleElement)) {
+            return;
         }
+        if (_subtitleElement != nullptr) {
+            _subtitleElement->ResetDisplay();
+        }
+        Hide(_subtitleElement);
+        mode = -1;
+        Hide(_hints);
+        helpTime = 0.0f;
         return;
     }
     if (IsCurrent(_subtitleElement, "in") && !_subtitleElement->IsEndAnim()) {

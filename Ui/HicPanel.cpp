@@ -63,12 +63,13 @@ Xellib::Matrix44 jointWorld(CScriptUi* element, const char* joint) {
     return element->GetJointWorldMatrix(element->GetJointIndex(joint));
 }
 
-void clip(CScriptUi* element, std::int32_t slot, float x0, float x1) {
-    float* space = element->GetFontInfo().GetSlot(slot).clipSpace;
-    space[0] = x0;
-    space[1] = x1;
-    space[2] = 0.0f;
-    space[3] = 1080.0f;
+// The plate cuts the slot's text; its clip space stays the anchor box its layout gave it.
+void clip(CScriptUi* element, std::int32_t slot, float left, float right) {
+    float* rectangle = element->GetFontInfo().GetSlot(slot).param.clip;
+    rectangle[0] = left;
+    rectangle[1] = 0.0f;
+    rectangle[2] = right;
+    rectangle[3] = 1080.0f;
 }
 
 void advanceScroll(float& scroll, std::int32_t count, const PlateMetrics& metrics, float dt) {

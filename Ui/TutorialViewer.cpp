@@ -155,45 +155,54 @@ void CTutorialViewer::input() {
     const Xellib::Pad pad(0);
     const std::uint32_t mouse = Xellib::WmMouse::getInstance()->state().pressed;
     const CUiHitArea areas(kPreviousArea, kNextArea, 0);
-    const bool lastPage = page >= std::max(_entry.pageCount - 1, 0);
+    const std::int32_t lastPage = std::max(_entry.pageCount - 1, 0);
     const std::int32_t before = page;
     bool previousInput = false;
     bool nextInput = false;
     const auto decide = [&] {
-        if (lastPage) {
+        if (page >= lastPage) {
             Close();
         } else if ((pad.held & kL1) == 0) {
             ++page;
         }
     };
+    // Every input of the frame counts, in this order; once one has closed the viewer the rest would
+    // only replace its "out" and leave it open.
+    const auto open = [&] { return state == 1; };
     if ((pad.pressed & kDecide) != 0) {
         decide();
-    } else if ((pad.pressed & kCancel) != 0 || (mouse & Xellib::kMouseRight) != 0) {
+    }
+    if (open() && ((pad.pressed & kCancel) != 0 || (mouse & Xellib::kMouseRight) != 0)) {
         if (page == 0 && cancelClosesOnFirstPage != 0) {
             Close();
         } else if ((pad.held & kR1) == 0) {
             --page;
         }
-    } else if ((pad.repeated & kL1) != 0 || areas.IsAreaClicked(kPreviousArea)) {
+    }
+    if (open() && ((pad.repeated & kL1) != 0 || areas.IsAreaClicked(kPreviousArea))) {
         previousInput = true;
         if ((pad.held & kR1) == 0) {
             --page;
         }
-    } else if ((pad.repeated & kR1) != 0 || areas.IsAreaClicked(kNextArea)) {
+    }
+    if (open() && ((pad.repeated & kR1) != 0 || areas.IsAreaClicked(kNextArea))) {
         nextInput = true;
         if ((pad.held & kL1) == 0) {
             ++page;
         }
-    } else if ((pad.repeated & kUp) != 0 || areas.IsWheelUp()) {
+    }
+    if (open() && ((pad.repeated & kUp) != 0 || areas.IsWheelUp())) {
         --scroll;
-    } else if ((pad.repeated & kDown) != 0 || areas.IsWheelDown()) {
+    }
+    if (open() && ((pad.repeated & kDown) != 0 || areas.IsWheelDown())) {
         ++scroll;
-    } else if ((mouse & Xellib::kMouseLeft) != 0) {
+    }
+    if (open() && (mouse & Xellib::kMouseLeft) != 0) {
         decide();
     }
-    page = std::clamp(page, 0, std::max(_entry.pageCount - 1, 0));
+    page = std::clamp(page, 0, lastPage);
     scroll = std::clamp(scroll, 0, std::max(lines - kVisibleLines, 0));
-    if (page != before) {
+    if (open() && page != before) {
         if (previousInput) {
             Play(_element, "left");
         } else if (nextInput) {

@@ -142,12 +142,18 @@ void BM_FirstRegistration(benchmark::State& state) {
     // Package 0 is the one later registrations find; the first-time ones use the others in turn.
     registration(state, g_first, [](std::int64_t call) { return 1 + static_cast<std::size_t>(call % 100); });
 }
-BENCHMARK(BM_FirstRegistration)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstRegistration)
+    ->UseManualTime()
+    ->Iterations(iterationsOrOne(100))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_LaterRegistration(benchmark::State& state) {
     registration(state, g_later, [](std::int64_t) { return std::size_t{0}; });
 }
-BENCHMARK(BM_LaterRegistration)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaterRegistration)
+    ->UseManualTime()
+    ->Iterations(iterationsOrOne(100))
+    ->Unit(benchmark::kMicrosecond);
 
 void noop(XelEngine::Component::ComponentBase*, XelEngine::sEvent* event) {
     benchmark::DoNotOptimize(event);

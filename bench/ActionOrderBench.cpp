@@ -129,7 +129,10 @@ void BM_SelectionPasses(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     summarise(frames, g_selection, g_selectionMedian);
 }
-BENCHMARK(BM_SelectionPasses)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SelectionPasses)
+    ->UseManualTime()
+    ->Iterations(iterationsOrOne(2000))
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_PlainTopPriority(benchmark::State& state) {
     Scene& s = scene();
@@ -157,7 +160,10 @@ void BM_PlainTopPriority(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     summarise(frames, g_plain, g_plainMedian);
 }
-BENCHMARK(BM_PlainTopPriority)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainTopPriority)
+    ->UseManualTime()
+    ->Iterations(iterationsOrOne(2000))
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

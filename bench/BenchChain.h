@@ -15,6 +15,12 @@ public:
                                       D3D11_SDK_VERSION, nullptr, nullptr, &_device, nullptr, &_context);
         _context->setRecording(false);
     }
+    ~BenchChain() override {
+        _context->Release();
+        _device->Release();
+    }
+    BenchChain(const BenchChain&) = delete;
+    BenchChain& operator=(const BenchChain&) = delete;
     ID3D11Device* getDevice() const override { return _device; }
     ID3D11DeviceContext* getContext() const override { return _context; }
     std::int32_t reservedQuery0() const override { return 0; }

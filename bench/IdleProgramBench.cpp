@@ -5,6 +5,7 @@
 // - once the title shows, 10 s at the title, CPU time of every thread from /proc before and after, as
 //   a player who leaves the game at its title.
 // The program should spend a small share of one core on either.
+#include "bench/BenchMain.h"
 #include "bench/SampleProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +28,10 @@
 
 namespace {
 
-constexpr int kFrames = 600;
-constexpr double kExpectedSeconds = kFrames / 60.0;
-constexpr auto kTitleWindow = std::chrono::seconds(10);
+// The smoke run only shows that both runs still work: a second of each.
+const int kFrames = isSmokeRun() ? 60 : 600;
+const double kExpectedSeconds = kFrames / 60.0;
+const auto kTitleWindow = std::chrono::seconds(isSmokeRun() ? 1 : 10);
 constexpr auto kBootLimit = std::chrono::seconds(120);
 
 struct Outcome {

@@ -73,13 +73,13 @@ void BM_StageFrame(benchmark::State& state) {
     const CEnemyManager* enemies = CEnemyManager::GetCurrent();
     g_enemiesLeft = enemies != nullptr ? enemies->GetRemainGroup(-1) : -1;
 }
-BENCHMARK(BM_StageFrame)->Iterations(kFightFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StageFrame)->Iterations(iterationsOrOne(kFightFrames))->Unit(benchmark::kMillisecond);
 
 void BM_EngineFrame500(benchmark::State& state) {
     EngineObjectScene scene(kReferenceObjects);
     g_reference = timeEngineFrames(state, [&](double* phaseNs) { scene.frame(phaseNs); });
 }
-BENCHMARK(BM_EngineFrame500)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineFrame500)->Iterations(iterationsOrOne(120))->Unit(benchmark::kMillisecond);
 
 void printFigures(const char* title, const FrameFigures& figures) {
     std::printf("%s: median frame %.3f ms wall (%5.2f%% of 16.67 ms), %.3f ms CPU of all threads (%5.2f%%); "

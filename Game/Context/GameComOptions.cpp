@@ -148,10 +148,11 @@ void CGameCom::SetDefaultKeyConfig(CGameCom* game) {
     setMouseMask(2, 0x200);
     setMouseMask(3, 0x80);
     if (game != nullptr) {
-        // The wheel keeps its entry.
+        // Every mouse input goes back to its default action, the wheel included.
         game->SetKeyMouseConfig(0, 0);
         game->SetKeyMouseConfig(1, 1);
         game->SetKeyMouseConfig(12, 2);
+        game->SetKeyMouseConfig(3, 3);
     }
 }
 

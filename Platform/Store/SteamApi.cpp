@@ -1,6 +1,7 @@
 #include "Platform/Store/SteamApi.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/ReplaceFile.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Path.h"
 
@@ -105,17 +107,13 @@ bool saveStatsLocked(const StoreState& s) {
         return false;
     std::error_code ignored;
     std::filesystem::create_directories(std::filesystem::path(*path).parent_path(), ignored);
-    const std::string temporary = *path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        for (const Achievement& a : s.achievements)
-            out << (a.achieved ? '1' : '0') << ' ' << a.name << '\n';
-        if (!out.flush())
-            return false;
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, *path, error);
-    return !error;
+    return Platform::replaceFile(*path, [&](std::FILE* out) {
+        for (const Achievement& a : s.achievements) {
+            if (std::fprintf(out, "%c %s\n", a.achieved ? '1' : '0', a.name.c_str()) < 0)
+                return false;
+        }
+        return true;
+    });
 }
 
 class Utils final : public ISteamUtils {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/ReplaceFile.h"
 #include "Platform/Windows/Path.h"
 
 namespace {
@@ -124,25 +125,53 @@ std::string_view unquote(std::string_view value) {
     return value;
 }
 
-// Written beside the target and renamed over it, so a failed write loses nothing.
+// The whole file in one replacement, so a failed write or a kill loses nothing.
 bool writeIni(const std::string& path, const IniFile& ini) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        for (const std::string& line : ini.lines)
-            out << line << ini.lineEnd;
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
+    return Platform::replaceFile(path, [&](std::FILE* out) {
+        for (const std::string& line : ini.lines) {
+            if (std::fputs(line.c_str(), out) < 0 || std::fputs(ini.lineEnd.c_str(), out) < 0)
+                return false;
         }
+        return true;
+    });
+}
+
+// One write of WritePrivateProfileStringA applied to the lines (a null key removes the section, a null
+// value the key); false when it changes nothing.
+bool applyWrite(IniFile& ini, const char* appName, const char* keyName, const char* value) {
+    const auto section = findSection(ini, appName);
+    auto& lines = ini.lines;
+
+    if (!keyName) {
+        if (!section)
+            return false;
+        lines.erase(lines.begin() + section->header, lines.begin() + section->end);
+        return true;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
+
+    const std::string entry = std::string(keyName) + "=" + (value ? value : "");
+    if (!section) {
+        if (!value)
+            return false;
+        lines.push_back("[" + std::string(appName) + "]");
+        lines.push_back(entry);
+        return true;
+    }
+
+    if (const auto line = findKey(ini, *section, keyName)) {
+        if (value)
+            lines[*line] = entry;
+        else
+            lines.erase(lines.begin() + *line);
+        return true;
+    }
+    if (!value)
         return false;
-    }
+    // After the section's last entry, before any blank lines that separate it from the next one.
+    std::size_t at = section->end;
+    while (at > section->header + 1 && trim(lines[at - 1]).empty())
+        --at;
+    lines.insert(lines.begin() + at, entry);
     return true;
 }
 
@@ -184,47 +213,29 @@ DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultTex
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR value, LPCSTR fileName) {
-    if (!appName || !fileName)
+    if (!appName)
         return FALSE;
-    const auto path = Platform::Windows::toNativePath(fileName);
-    if (!path)
-        return FALSE;
+    return Platform::Windows::writeProfileStrings(fileName, {{appName, keyName, value}}) ? TRUE : FALSE;
+}
 
+namespace Platform::Windows {
+
+bool writeProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes) {
+    if (!fileName)
+        return false;
+    const auto path = toNativePath(fileName);
+    if (!path)
+        return false;
     std::lock_guard lock(profileMutex);
     IniFile ini;
     readIni(*path, ini);
-    const auto section = findSection(ini, appName);
-    auto& lines = ini.lines;
-
-    if (!keyName) {
-        if (!section)
-            return TRUE;
-        lines.erase(lines.begin() + section->header, lines.begin() + section->end);
-        return writeIni(*path, ini) ? TRUE : FALSE;
+    bool changed = false;
+    for (const ProfileWrite& write : writes) {
+        if (write.section == nullptr)
+            return false;
+        changed = applyWrite(ini, write.section, write.key, write.value) || changed;
     }
-
-    const std::string entry = std::string(keyName) + "=" + (value ? value : "");
-    if (!section) {
-        if (!value)
-            return TRUE;
-        lines.push_back("[" + std::string(appName) + "]");
-        lines.push_back(entry);
-        return writeIni(*path, ini) ? TRUE : FALSE;
-    }
-
-    if (const auto line = findKey(ini, *section, keyName)) {
-        if (value)
-            lines[*line] = entry;
-        else
-            lines.erase(lines.begin() + *line);
-    } else {
-        if (!value)
-            return TRUE;
-        // After the section's last entry, before any blank lines that separate it from the next one.
-        std::size_t at = section->end;
-        while (at > section->header + 1 && trim(lines[at - 1]).empty())
-            --at;
-        lines.insert(lines.begin() + at, entry);
-    }
-    return writeIni(*path, ini) ? TRUE : FALSE;
+    return !changed || writeIni(*path, ini);
 }
+
+} // namespace Platform::Windows

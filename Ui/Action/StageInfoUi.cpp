@@ -147,7 +147,8 @@ void CItemUi::update(float step) {
         PlayAnim("out");
         timeShown = 0.0f;
     }
-    SetRenderTree(!outEnded && Flag("DispActUiAll") && Flag("DispItemUi"));
+    // Off through real-time cutscenes, as the rest of the HUD is.
+    SetRenderTree(!outEnded && !Flag("IsRealTimeDemo") && Flag("DispActUiAll") && Flag("DispItemUi"));
     char name[32];
     if (item >= 0 && item < iconCount) {
         std::snprintf(name, sizeof name, "item_icon_%03d", item);

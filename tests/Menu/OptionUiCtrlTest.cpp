@@ -6,6 +6,7 @@
 #include "Game/Scene/Option.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Platform/Input/Testing.h"
+#include "Platform/ReplaceFile.h"
 #include "Platform/Windows/CursorTesting.h"
 #include "Pomlib/Audio/AppAudio.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
@@ -456,6 +457,44 @@ TEST_F(OptionTest, ASettingsFileThatCannotBeWrittenStaysAsItWasAndTheSaveDataIsS
     EXPECT_EQ(menu().state, COptionMenu::kMessage);
 }
 
+namespace SettingsCopies {
+// The settings file as a kill would leave it at each moment a new copy of it reached the disk.
+std::vector<std::string> seen;
+int record(int descriptor) {
+    std::error_code error;
+    const std::filesystem::path file =
+        std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), error);
+    if (!error && file.filename() == "Config.ini.tmp") {
+        std::ifstream in("GameData/Config.ini", std::ios::binary);
+        seen.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return 0;
+}
+} // namespace SettingsCopies
+
+TEST_F(OptionTest, SavedSettingsReplaceTheWholeFileInOneStep) {
+    const std::string before = "; the player's own note\r\n[System]\r\nFPS=60\r\nShadow=1\r\n";
+    settingsFile(before);
+    build();
+    open();
+    goTo(20);
+    hold(kLeft, 1); // 30 frames a second
+    goTo(16);
+    hold(kRight, 1); // no shadows
+    SettingsCopies::seen.clear();
+    Platform::setFileSyncForTesting(&SettingsCopies::record);
+    tap(kDecide);
+    answer(true);
+    Platform::setFileSyncForTesting(nullptr);
+    ASSERT_EQ(menu().state, COptionMenu::kMessage);
+    // One copy for both keys, and until it replaced the old file that file was whole.
+    EXPECT_EQ(SettingsCopies::seen, std::vector<std::string>{before});
+    EXPECT_EQ(fileKey("FPS"), "30");
+    EXPECT_EQ(fileKey("Shadow"), "0");
+    EXPECT_EQ(readSettingsFile().rfind("; the player's own note\r\n[System]\r\n", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists("GameData/Config.ini.tmp"));
+}
+
 TEST_F(OptionTest, DamagedKeyConfigurationsOpenWithEveryControlInRange) {
     build();
     game.SetVar("KeyMouseConfig02", 40);
@@ -544,6 +583,16 @@ protected:
         openKeyConfig();
     }
     std::string cellText(int row, int column) { return keys().cellTexts[row * 3 + column]; }
+    // The wheel turned for an action's mouse cell and the exchange confirmed.
+    void assignWheel(int action) {
+        startCapture(action, CKeyConfigMenu::kMouse);
+        MouseInput::wheel(120);
+        frames(12);
+        ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
+        frames(12); // the question's "in"
+        answer(true);
+        frames(4);
+    }
 };
 
 TEST_F(KeyConfigTest, TheTouchPadIsNamedBackHereWhileTheButtonTagsShowTheLeftStick) {
@@ -613,13 +662,7 @@ TEST_F(KeyConfigTest, MouseButtonsMoveBetweenActionsAndTheSaveStoresThem) {
 
     // The wheel is button 3.
     hold(kUp, 2);
-    startCapture(0, CKeyConfigMenu::kMouse);
-    MouseInput::wheel(120);
-    frames(12);
-    ASSERT_EQ(keys().capture.state, CKeyCapture::kAsking);
-    frames(12); // the question's "in"
-    answer(true);
-    frames(4);
+    assignWheel(0);
     EXPECT_EQ(keys().assignments[0].mouseButton, 3);
     EXPECT_EQ(keys().assignments[3].mouseButton, 0);
     EXPECT_EQ(cellText(0, 2), "[wheel]");
@@ -632,6 +675,27 @@ TEST_F(KeyConfigTest, MouseButtonsMoveBetweenActionsAndTheSaveStoresThem) {
     EXPECT_EQ(game.GetKeyMouseConfig(3), 0);
     EXPECT_EQ(game.GetKeyMouseConfig(0), 3);
     EXPECT_EQ(saves, 1);
+}
+
+TEST_F(KeyConfigTest, TheResetQuestionGivesTheWheelBackToItsAction) {
+    // The wheel taken for action 0 and saved.
+    assignWheel(0);
+    tap(kCancel, 30);
+    ASSERT_EQ(menu().state, COptionMenu::kSaveQuestion);
+    answer(true);
+    ASSERT_EQ(game.GetKeyMouseConfig(3), 0);
+    tap(kDecide); // the saved message
+
+    tap(kReset);
+    answer(true);
+    ASSERT_EQ(menu().state, COptionMenu::kMessage);
+    EXPECT_EQ(game.GetKeyMouseConfig(3), 3);
+    EXPECT_EQ(game.GetKeyMouseConfig(0), 0);
+    EXPECT_EQ(keys().assignments[3].mouseButton, 3);
+    EXPECT_EQ(keys().assignments[0].mouseButton, 0);
+    // The next stage's bindings: the wheel acts as logical button 7 again.
+    game.ApplyKeyConfig();
+    EXPECT_EQ(Xellib::UnifiedPad::getInstance()->state().mouseMasks[Xellib::kMouseMaskWheel], 0x80u);
 }
 
 TEST_F(KeyConfigTest, APadButtonIsItsLowestBitAndAPressWithoutOneAssignsNothing) {

@@ -13,6 +13,8 @@
 #include "Xellib/Source/System/Event.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 
@@ -21,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +34,9 @@ namespace {
 using TestSupport::kPadCancel;
 using TestSupport::kPadDecide;
 using TestSupport::kPadDown;
+using TestSupport::kPadL1;
 using TestSupport::kPadLeft;
+using TestSupport::kPadR1;
 using TestSupport::kPadRight;
 using TestSupport::kPadSquare;
 
@@ -88,7 +94,11 @@ protected:
             .add("TUTORIAL_DISC_005", "[a][b]Hold the button.")
             .add("TUTORIAL_DISC_005", "Let go in time.")
             .add("TUTORIAL_TITLE_006", "Rolling")
-            .add("TUTORIAL_DISC_006", "[c]Roll away.");
+            .add("TUTORIAL_DISC_006", "[c]Roll away.")
+            .add("TUTORIAL_TITLE_007", "Chains")
+            .add("TUTORIAL_DISC_007", "One.")
+            .add("TUTORIAL_DISC_007", "Two.")
+            .add("TUTORIAL_DISC_007", "Three.");
         categories[8]
             .add("QUEST_CLEAR_TEXT", "zero")
             .add("QUEST_CLEAR_TEXT", "one")
@@ -113,6 +123,13 @@ protected:
         addModel("tutorial", 2, {"root", "j_tutorial_textContent"});
         packs["tutorial_pic"].add("tutorial_pic_a", "qmt2", TestSupport::dataTextureImage(1));
         packs["tutorial_pic"].add("tutorial_pic_b", "qmt2", TestSupport::dataTextureImage(1));
+        if (!textDocuments.empty()) {
+            writer.scene.packs[2] = "ui_test_text";
+            for (const auto& [name, document] : textDocuments) {
+                packs["ui_test_text"].add(name, "json",
+                                          std::vector<std::uint8_t>(document.begin(), document.end()));
+            }
+        }
         addScreen("Common", writer.scene);
         addResource("ui_script", "Common", writer.script.build());
         addScreen("Broken", TestSupport::CommonScreenWriter({"wipe:0"}).scene);
@@ -138,6 +155,8 @@ protected:
     }
     CScriptUi* element(const char* name, int index = 0) { return common.GetElement(name, index); }
 
+    // Text slot documents of elements, by element name.
+    std::map<std::string, std::string> textDocuments;
     CFileCatalog variableCatalog;
     CGameCom game;
     CCommonUiCtrl common{&game};
@@ -400,6 +419,47 @@ TEST_F(CommonScreenTest, ThePanelKeepsItsScrollForTheSameLengthAndTheNoticeClose
     EXPECT_FALSE(element("ui_infoWindow")->isRendered());
 }
 
+TEST_F(CommonScreenTest, ThePanelsTextsStandOnTheirJointsAndAreCutToTheirPlates) {
+    // Two left-aligned slots with an empty anchor box, as the panel's layout gives them.
+    const std::string slot = R"({"FontName": "BasicFont", "Scale": [1.0, 1.0], "PivotPointH": 0,
+        "PivotPointV": 0, "ClipSpace": [0.0, 0.0, 0.0, 0.0], "Alpha": 1.0, "GradeColor0": [1.0, 1.0, 1.0]})";
+    textDocuments["hic_panel"] = R"({"FontSet": [)" + slot + ", " + slot + "]}";
+    loadTexts();
+    build();
+    TestSupport::FontSets fonts;
+    TestSupport::registerFontShaders();
+    ASSERT_TRUE(fonts.add("BasicFont_1", TestSupport::asciiFont())); // the English set
+    CHicPanel::TEXT help;
+    help.text0 = "Pick";
+    help.text1 = "Back";
+    common.hicPanel.Open(help);
+    frames(20);
+    CScriptUi* panel = element("hic_panel");
+    ASSERT_TRUE(panel->isRendered());
+    gpu.context()->clearRecords();
+    panel->DrawTexts(nullptr);
+
+    // The joints stand at the layout's centre: the texts start there, cut by their plates of the
+    // narrowest width, 350 (plate 0 reaches 75 past it, plate 1 30).
+    std::set<std::string> shown;
+    for (const TestSupport::DrawnText& text : TestSupport::fontDraws(gpu.context())) {
+        shown.insert(text.text);
+        EXPECT_NEAR(text.x.at(0), 960.0f, 20.0f) << text.text;
+    }
+    EXPECT_EQ(shown, (std::set<std::string>{"Pick", "Back"}));
+    struct Plate {
+        int slot;
+        float left;
+    };
+    for (const Plate plate : {Plate{0, 960.0f - 350.0f - 75.0f}, Plate{1, 960.0f - 350.0f - 30.0f}}) {
+        const float* clip = panel->GetFontInfo().GetSlot(plate.slot).param.clip;
+        EXPECT_FLOAT_EQ(clip[0], plate.left) << plate.slot;
+        EXPECT_FLOAT_EQ(clip[1], 0.0f) << plate.slot;
+        EXPECT_FLOAT_EQ(clip[2], 960.0f) << plate.slot;
+        EXPECT_FLOAT_EQ(clip[3], 1080.0f) << plate.slot;
+    }
+}
+
 TEST_F(CommonScreenTest, SubtitlesStayHiddenWithoutTheSwitchAndFadeAfterTheLastLine) {
     build();
     CScriptUi* subtitle = element("ui_common_demo");
@@ -534,6 +594,31 @@ TEST_F(CommonScreenTest, TheTutorialTakesItsPicturesFromTheMarkersAndClosesOnThe
     ASSERT_EQ(viewer.state, 1);
     press(kPadDecide);
     EXPECT_EQ(viewer.state, 2);
+}
+
+TEST_F(CommonScreenTest, TheTutorialTakesEveryInputOfAFrameInOrderUntilOneClosesIt) {
+    loadTexts();
+    build();
+    CTutorialViewer& viewer = common.tutorialViewer;
+    CScriptUi* tutorial = element("tutorial");
+    viewer.Open(7, false);
+    frames(12);
+    ASSERT_EQ(viewer.state, 1);
+    // Decide and the next-page button in one frame: a page each.
+    press(kPadDecide | kPadR1);
+    EXPECT_EQ(viewer.page, 2);
+    EXPECT_STREQ(viewer.GetPageCounter(), "3/3");
+    EXPECT_TRUE(tutorial->IsCurrentAnim("right"));
+    frames(12);
+
+    // Decide on the last page closes: the previous-page button pressed with it turns no page over the
+    // closing viewer.
+    press(kPadDecide | kPadL1);
+    EXPECT_EQ(viewer.state, 2);
+    EXPECT_TRUE(tutorial->IsCurrentAnim("out"));
+    frames(12);
+    EXPECT_EQ(viewer.state, -1);
+    EXPECT_FALSE(tutorial->isRendered());
 }
 
 // The UI task over an engine, its handlers bound on a hub as the boot loader binds them.

@@ -14,6 +14,8 @@ inline constexpr std::uint32_t kPadLeft = 1u << 3;
 inline constexpr std::uint32_t kPadCancel = 1u << 4;
 inline constexpr std::uint32_t kPadSquare = 1u << 6;
 inline constexpr std::uint32_t kPadDecide = 1u << 7;
+inline constexpr std::uint32_t kPadR1 = 1u << 8;
+inline constexpr std::uint32_t kPadL1 = 1u << 9;
 
 // Row 0 of the unified pad this frame: the buttons pressed (and repeating) now; 0 releases them.
 inline void setPad(std::uint32_t buttons) {

@@ -25,6 +25,7 @@ void ResetEnvironment::reset() const {
     Platform::Store::Testing::reset();
     SoundKit::Testing::reset();
     MovieKit::Testing::reset();
+    Platform::setFileSyncForTesting(nullptr);
     Xellib::setAssertHandler(nullptr);
     std::error_code error;
     std::filesystem::current_path(_startDirectory, error);

@@ -128,23 +128,35 @@ void load(std::string_view path) {
 bool save(std::string_view path) {
     const std::string file(path);
     std::lock_guard lock(storeMutex);
-    bool written = true;
+    struct Change {
+        const Section* section;
+        Key* key;
+        NamedText text;
+    };
+    std::vector<Change> changes;
     for (Section& section : sections) {
         for (Key& key : section.keys) {
             // A damaged text that reads as the default would otherwise stay in the file for good.
             const NamedText& text = isAllowed(key, key.current.text) ? key.current : key.defaultText;
-            if (text.text == key.loaded.text && isAllowed(key, key.loaded.text))
-                continue;
-            if (WritePrivateProfileStringA(section.name.text.c_str(), key.name.text.c_str(),
-                                           text.text.c_str(), file.c_str()) == 0) {
-                written = false;
-                continue;
-            }
-            key.loaded = text;
-            key.current = text;
+            if (text.text != key.loaded.text || !isAllowed(key, key.loaded.text))
+                changes.push_back({&section, &key, text});
         }
     }
-    return written;
+    if (changes.empty())
+        return true;
+    // Every change in one replacement of the file: a kill mid-save leaves the old settings or the new
+    // ones, never some of each.
+    std::vector<Platform::Windows::ProfileWrite> writes;
+    for (const Change& change : changes)
+        writes.push_back(
+            {change.section->name.text.c_str(), change.key->name.text.c_str(), change.text.text.c_str()});
+    if (!Platform::Windows::writeProfileStrings(file.c_str(), writes))
+        return false;
+    for (Change& change : changes) {
+        change.key->loaded = change.text;
+        change.key->current = change.text;
+    }
+    return true;
 }
 
 bool get(std::string_view section, std::string_view key, std::int32_t& value) {

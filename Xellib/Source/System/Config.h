@@ -15,8 +15,8 @@ void declare(std::string_view section, std::string_view key, std::int32_t defaul
 // Missing file or key: the declared default text.
 void load(std::string_view path);
 // Writes the keys whose text differs from what was last loaded or saved, and every key whose stored
-// text is not one of its allowed values (as the value it reads as). False when a write failed; the
-// keys not written are tried again by the next save.
+// text is not one of its allowed values (as the value it reads as), all in one replacement of the
+// file. False when that failed: the file is as it was and the next save tries every key again.
 bool save(std::string_view path);
 
 // False for an undeclared section or key (value untouched); a value outside the allowed list,

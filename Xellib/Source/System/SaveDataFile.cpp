@@ -1,5 +1,6 @@
 #include "Xellib/Source/System/SaveDataFile.h"
 
+#include "Platform/ReplaceFile.h"
 #include "Xellib/Source/System/File.h"
 #include "Xellib/Source/System/Singleton.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 constexpr const char* kRoot = "savedata";
 
-std::atomic<SaveDataFile::SyncFunction> g_sync{&::fsync};
-
 std::int64_t readDescriptor(int descriptor, void* data, std::size_t size) {
     return ::read(descriptor, data, size);
 }
@@ -28,24 +27,10 @@ std::int64_t readDescriptor(int descriptor, void* data, std::size_t size) {
 std::atomic<SaveDataFile::ReadFunction> g_read{&readDescriptor};
 
 void resetFileHooks() {
-    g_sync.store(&::fsync);
+    Platform::setFileSyncForTesting(nullptr);
     g_read.store(&readDescriptor);
 }
 const Xellib::SingletonResetRegistration g_hookReset(&resetFileHooks);
-
-int syncDescriptor(int descriptor) {
-    return g_sync.load()(descriptor);
-}
-
-// A rename lives in the folder: until the folder itself is on the disk, a power loss can undo it.
-// Best effort: the save is in place already, and some file systems cannot sync a folder.
-void syncFolder(const std::string& folder) {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0) {
-        syncDescriptor(descriptor);
-        ::close(descriptor);
-    }
-}
 
 bool exists(const std::string& path) {
     struct stat info {};
@@ -201,25 +186,14 @@ std::int32_t SaveDataFile::Write(const Request& request) {
     if (EnsureRoot() != 0 || !ensureFolder(*folder)) {
         return Failed;
     }
-    const std::string temporary = *path + ".tmp";
-    std::FILE* stream = std::fopen(temporary.c_str(), "wb");
-    if (stream == nullptr) {
-        return Failed;
-    }
-    bool ok = copyPrefix(*path, stream, p.offset) && writeAll(stream, p.data, p.size);
-    ok = std::fflush(stream) == 0 && ok;
-    ok = syncDescriptor(::fileno(stream)) == 0 && ok;
-    ok = std::fclose(stream) == 0 && ok;
-    if (!ok || std::rename(temporary.c_str(), path->c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return Failed;
-    }
-    syncFolder(*folder);
-    return Done;
+    const bool written = Platform::replaceFile(*path, [&](std::FILE* stream) {
+        return copyPrefix(*path, stream, p.offset) && writeAll(stream, p.data, p.size);
+    });
+    return written ? Done : Failed;
 }
 
 void SaveDataFile::SetSyncForTesting(SyncFunction sync) noexcept {
-    g_sync.store(sync != nullptr ? sync : &::fsync);
+    Platform::setFileSyncForTesting(sync);
 }
 
 void SaveDataFile::SetReadForTesting(ReadFunction read) noexcept {

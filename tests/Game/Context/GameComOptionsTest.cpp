@@ -49,7 +49,8 @@ protected:
     CGameCom game;
 };
 
-TEST_F(GameComOptions, DefaultKeysBindTheTableAndKeepTheWheelEntry) {
+TEST_F(GameComOptions, DefaultKeysBindTheTableAndGiveEveryMouseInputItsAction) {
+    game.SetKeyMouseConfig(0, 3); // the wheel moved to action 0
     CGameCom::SetDefaultKeyConfig(&game);
     EXPECT_EQ(pad().mouseMasks[Xellib::kMouseMaskLeft], 0x40u);
     EXPECT_EQ(pad().mouseMasks[Xellib::kMouseMaskRight], 0x20u);

@@ -23,6 +23,7 @@
 #include "SampleGame/Writers/DemoPackageWriter.h"
 #include "SampleGame/Writers/PlacementWriter.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "Ui/CommonUiCtrl.h"
 
 #include <cmath>
 #include <memory>
@@ -539,6 +540,22 @@ TEST_F(DemoRequestTest, ACutsceneStartsOnItsCoreWithTheHudInCutsceneModeAndItsRe
         EXPECT_TRUE(theater()->playQueue.empty());
         EXPECT_TRUE(theater()->preparedDemos.empty());
     }
+}
+
+TEST_F(DemoRequestTest, ACutsceneWithoutSubtitlesLeavesTheOverlayOffOnceItEnds) {
+    ASSERT_NE(start(1), nullptr);
+    CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+    ASSERT_NE(common, nullptr);
+    CDemoOverlay& overlay = common->demoOverlay;
+    game().RequestRealTimeDemo("demo_keep", 0, 1);
+    ASSERT_TRUE(playing());
+    EXPECT_EQ(overlay.mode, 0) << "opened for the cutscene";
+    EXPECT_EQ(overlay.isOpen, 1);
+    ASSERT_TRUE(ended());
+    frames(2);
+    EXPECT_EQ(overlay.isOpen, 0);
+    EXPECT_EQ(overlay.mode, -1) << "nothing was shown, nothing to fade";
+    EXPECT_FALSE(overlay.GetHintElement() != nullptr && overlay.GetHintElement()->isRendered());
 }
 
 TEST_F(DemoRequestTest, TheTheaterLoadsAPackageOnlyWhenNotRegisteredAndKeepsTheLastTwo) {

@@ -79,6 +79,21 @@ TEST(Profile, WritingCreatesFileAndSectionAndKeepsOtherLines) {
     EXPECT_EQ(readFile("b.ini"), "; keep me\n[System]\nfps=30\n\n[New]\nKey=v\n");
 }
 
+TEST(Profile, SeveralWritesReachTheFileTogetherOrNotAtAll) {
+    TestSupport::TempDir dir(true);
+    writeFile("b.ini", "; keep me\n[System]\nFPS=60\n\n[Pad]\nInput=1\n");
+    ASSERT_TRUE(Platform::Windows::writeProfileStrings(
+        "b.ini",
+        {{"system", "fps", "30"}, {"System", "VSync", "1"}, {"New", "Key", "v"}, {"Pad", nullptr, nullptr}}));
+    EXPECT_EQ(readFile("b.ini"), "; keep me\n[System]\nfps=30\nVSync=1\n\n[New]\nKey=v\n");
+
+    // The new file cannot be laid down beside the old one: nothing of the writes reaches it.
+    std::filesystem::create_directory("b.ini.tmp");
+    EXPECT_FALSE(
+        Platform::Windows::writeProfileStrings("b.ini", {{"System", "FPS", "45"}, {"New", "Key", "w"}}));
+    EXPECT_EQ(readFile("b.ini"), "; keep me\n[System]\nfps=30\nVSync=1\n\n[New]\nKey=v\n");
+}
+
 TEST(Profile, WriteFailsWithoutTouchingAnythingOutsideTheGameFolder) {
     TestSupport::TempDir outer(false);
     const std::filesystem::path game = outer / "game";

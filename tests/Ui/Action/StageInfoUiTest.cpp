@@ -175,4 +175,21 @@ TEST_F(StageInfoUiTest, ThePhaseMailAndItemFollowTheirRequests) {
     EXPECT_FALSE(widget(89).isRendered()) << "gone once \"out\" has ended";
 }
 
+TEST_F(StageInfoUiTest, TheItemDisplayStaysOffThroughARealTimeCutsceneLikeTheRestOfTheHud) {
+    game.SetVar("EquipItemID", 0);
+    game.SetVarFloat("DispItemFrame", 1000.0f);
+    game.SetFlag("ControlItem", 1);
+    stageFrames(3);
+    ASSERT_TRUE(widget(89).isRendered());
+    hud.BeginRealTimeDemo(true);
+    for (int i = 0; i < 5; ++i) {
+        game.SetFlag("ControlItem", 1); // used during the cutscene
+        stageFrames();
+        EXPECT_FALSE(widget(89).isRendered()) << i;
+    }
+    hud.EndRealTimeDemo();
+    stageFrames();
+    EXPECT_TRUE(widget(89).isRendered()) << "back with the HUD";
+}
+
 } // namespace
