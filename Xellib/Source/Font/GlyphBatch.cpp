@@ -100,21 +100,25 @@ void distanceFieldConstants(ConstantEngine& constants, const DrawParam& param) {
     constants.set(ConstantEngine::kFloat4, TextConstants::AmbientColor, ambient, 1);
 }
 
+void shadowOf(GlyphVertex shadow[4], const GlyphVertex quad[4], const DrawParam& param) {
+    for (int i = 0; i < 4; ++i) {
+        shadow[i] = quad[i];
+        shadow[i].x += 2.0f * param.scale[0];
+        shadow[i].y += 2.0f * param.scale[1];
+        shadow[i].r = param.shadowColor[0];
+        shadow[i].g = param.shadowColor[1];
+        shadow[i].b = param.shadowColor[2];
+        shadow[i].a = quad[i].a * param.shadowColor[3] * param.alpha;
+    }
+}
+
 void appendWithShadow(GlyphBatch& batch, const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
     const DrawParam& param = *batch.param;
     GlyphVertex quad[4];
     quads.build(rect, glyph, param, quad);
     if (param.shadowColor[3] > kShadowAlphaFloor) {
         GlyphVertex shadow[4];
-        for (int i = 0; i < 4; ++i) {
-            shadow[i] = quad[i];
-            shadow[i].x += 2.0f * param.scale[0];
-            shadow[i].y += 2.0f * param.scale[1];
-            shadow[i].r = param.shadowColor[0];
-            shadow[i].g = param.shadowColor[1];
-            shadow[i].b = param.shadowColor[2];
-            shadow[i].a = quad[i].a * param.shadowColor[3] * param.alpha;
-        }
+        shadowOf(shadow, quad, param);
         batch.append(shadow);
     }
     batch.append(quad);
@@ -124,19 +128,34 @@ void appendWithShadow(GlyphBatch& batch, const QuadBuilder& quads, const GlyphIn
 
 void QuadBuilder::build(const Rect& rect, const GlyphInfo& glyph, const DrawParam& param,
                         GlyphVertex out[4]) const {
-    const Point offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+    const Run r = run(param);
+    const float left = (rect.left + r.offset.x) * param.scale[0] + param.position[0];
+    const float right = (rect.right + r.offset.x) * param.scale[0] + param.position[0];
+    const float upper = (rect.top + r.offset.y) * param.scale[1] + param.position[1];
+    const float lower = (rect.bottom + r.offset.y) * param.scale[1] + param.position[1];
+    out[0] = {left, upper, 0.0f, r.top[0], r.top[1], r.top[2], r.top[3], glyph.left, glyph.top};
+    out[1] = {left,        lower,       0.0f,       r.bottom[0], r.bottom[1],
+              r.bottom[2], r.bottom[3], glyph.left, glyph.bottom};
+    out[2] = {right, upper, 0.0f, r.top[0], r.top[1], r.top[2], r.top[3], glyph.right, glyph.top};
+    out[3] = {right,       lower,       0.0f,        r.bottom[0], r.bottom[1],
+              r.bottom[2], r.bottom[3], glyph.right, glyph.bottom};
+}
+
+QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
+    Run r;
+    r.offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
     const float* top = _context->overrideTop[3] >= 0.0f ? _context->overrideTop : param.topColor;
     const float* bottom = _context->overrideBottom[3] >= 0.0f ? _context->overrideBottom : param.bottomColor;
-    const float topAlpha = param.alpha * param.topColor[3];
-    const float bottomAlpha = param.alpha * param.bottomColor[3];
-    const float left = (rect.left + offset.x) * param.scale[0] + param.position[0];
-    const float right = (rect.right + offset.x) * param.scale[0] + param.position[0];
-    const float upper = (rect.top + offset.y) * param.scale[1] + param.position[1];
-    const float lower = (rect.bottom + offset.y) * param.scale[1] + param.position[1];
-    out[0] = {left, upper, 0.0f, top[0], top[1], top[2], topAlpha, glyph.left, glyph.top};
-    out[1] = {left, lower, 0.0f, bottom[0], bottom[1], bottom[2], bottomAlpha, glyph.left, glyph.bottom};
-    out[2] = {right, upper, 0.0f, top[0], top[1], top[2], topAlpha, glyph.right, glyph.top};
-    out[3] = {right, lower, 0.0f, bottom[0], bottom[1], bottom[2], bottomAlpha, glyph.right, glyph.bottom};
+    for (int i = 0; i < 3; ++i) {
+        r.top[i] = top[i];
+        r.bottom[i] = bottom[i];
+    }
+    r.top[3] = param.alpha * param.topColor[3];
+    r.bottom[3] = param.alpha * param.bottomColor[3];
+    r.shadow = param.shadowColor[3] > kShadowAlphaFloor;
+    r.shadowTopAlpha = r.top[3] * param.shadowColor[3] * param.alpha;
+    r.shadowBottomAlpha = r.bottom[3] * param.shadowColor[3] * param.alpha;
+    return r;
 }
 
 Point QuadBuilder::toScreen(Point pen, const DrawParam& param) const {
@@ -153,6 +172,50 @@ void GlyphBatch::append(const GlyphVertex quad[4]) {
     }
     std::copy(quad, quad + 4, vertices.begin() + static_cast<std::ptrdiff_t>(count));
     count += 4;
+}
+
+void GlyphBatch::append(const QuadBuilder::Run& run, const Rect& rect, const GlyphInfo& glyph) {
+    const DrawParam& p = *param;
+    const float left = (rect.left + run.offset.x) * p.scale[0] + p.position[0];
+    const float right = (rect.right + run.offset.x) * p.scale[0] + p.position[0];
+    const float upper = (rect.top + run.offset.y) * p.scale[1] + p.position[1];
+    const float lower = (rect.bottom + run.offset.y) * p.scale[1] + p.position[1];
+    GlyphVertex* out = vertices.data() + count;
+    // Each quad after the first is joined to what precedes it by repeating the last vertex and its own
+    // first one.
+    GlyphVertex* joinFrom = count > 0 ? out - 1 : nullptr;
+    if (run.shadow) {
+        const float dx = 2.0f * p.scale[0];
+        const float dy = 2.0f * p.scale[1];
+        const float* c = p.shadowColor;
+        const GlyphVertex first{left + dx, upper + dy,         0.0f,       c[0],     c[1],
+                                c[2],      run.shadowTopAlpha, glyph.left, glyph.top};
+        if (joinFrom != nullptr) {
+            *out++ = *joinFrom;
+            *out++ = first;
+        }
+        out[0] = first;
+        out[1] = {left + dx,  lower + dy,  0.0f, c[0], c[1], c[2], run.shadowBottomAlpha,
+                  glyph.left, glyph.bottom};
+        out[2] = {right + dx, upper + dy, 0.0f, c[0], c[1], c[2], run.shadowTopAlpha, glyph.right, glyph.top};
+        out[3] = {right + dx,  lower + dy,  0.0f, c[0], c[1], c[2], run.shadowBottomAlpha,
+                  glyph.right, glyph.bottom};
+        joinFrom = out + 3;
+        out += 4;
+    }
+    const float* t = run.top;
+    const float* b = run.bottom;
+    const GlyphVertex first{left, upper, 0.0f, t[0], t[1], t[2], t[3], glyph.left, glyph.top};
+    if (joinFrom != nullptr) {
+        *out++ = *joinFrom;
+        *out++ = first;
+    }
+    out[0] = first;
+    out[1] = {left, lower, 0.0f, b[0], b[1], b[2], b[3], glyph.left, glyph.bottom};
+    out[2] = {right, upper, 0.0f, t[0], t[1], t[2], t[3], glyph.right, glyph.top};
+    out[3] = {right, lower, 0.0f, b[0], b[1], b[2], b[3], glyph.right, glyph.bottom};
+    out += 4;
+    count = static_cast<std::uint64_t>(out - vertices.data());
 }
 
 void GlyphBatch::flush(std::uint32_t code) {
@@ -175,13 +238,13 @@ void GlyphBatch::flush(std::uint32_t code) {
     page = -1;
 }
 
-void emitGlyph(GlyphBatch& batch, const QuadBuilder& quads, const FontSet& set, const GlyphInfo& glyph,
+void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set, const GlyphInfo& glyph,
                const Rect& rect) {
     if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
         batch.flush(glyphShaderCode(set.isDistanceField()));
     }
     batch.page = glyph.page;
-    appendWithShadow(batch, quads, glyph, rect);
+    batch.append(run, rect, glyph);
 }
 
 void emitPicture(DrawState& state, const GlyphInfo& glyph, const Rect& rect, std::uint32_t textureIndex) {

@@ -32,6 +32,18 @@ public:
     // The screen point of a pen position, as a glyph corner there would land.
     RenderModule::Point toScreen(RenderModule::Point pen, const DrawParam& param) const;
 
+    // What the glyphs of a run share: the alignment offset and the corner and shadow colours. A line
+    // break or a tag may change them; glyphs in between take them from here.
+    struct Run {
+        RenderModule::Point offset;
+        float top[4];
+        float bottom[4];
+        float shadowTopAlpha;
+        float shadowBottomAlpha;
+        bool shadow;
+    };
+    Run run(const DrawParam& param) const;
+
 private:
     const RenderModule::RectTranslator::Translator* _translator;
     const TextPrinter* _printer;
@@ -48,6 +60,8 @@ public:
     explicit GlyphBatch(const DrawParam& param) : param(&param) {}
     // Appends a quad, joined to the previous one by two repeated vertices.
     void append(const GlyphVertex quad[4]);
+    // Appends a glyph's quad (after its shadow quad when the run has one) straight into the batch.
+    void append(const QuadBuilder::Run& run, const RenderModule::Rect& rect, const GlyphInfo& glyph);
     // Draws what is pending with the shader code and empties the batch; nothing when empty.
     void flush(std::uint32_t code);
 
@@ -58,7 +72,7 @@ public:
 };
 
 // Adds a glyph (and its shadow) to the batch, flushing first on a page change or when the batch is full.
-void emitGlyph(GlyphBatch& batch, const QuadBuilder& quads, const FontSet& set, const GlyphInfo& glyph,
+void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set, const GlyphInfo& glyph,
                const RenderModule::Rect& rect);
 
 // Everything the drawing tags reach during one draw.
