@@ -481,6 +481,8 @@ void ConstantEngine::commit() {
         return Source{};
     };
 
+    // Flags are cleared once every slot is packed: a constant two slots list stays changed for both.
+    std::uint32_t packed = 0;
     for (int slot = 0; slot < kBufferCount; ++slot) {
         const Shader::ConstantIndexList* list = shader->currentIndexList(slot);
         if (list == nullptr || list->empty()) {
@@ -490,12 +492,19 @@ void ConstantEngine::commit() {
         const std::size_t entries = list->size();
         std::uint64_t total = 0;
         // Only 32 entries are remembered: a longer list always counts as changed.
-        bool changed = entries > static_cast<std::size_t>(kListLength);
+        bool sameList = entries <= static_cast<std::size_t>(kListLength);
+        bool changed = !sameList;
+        bool builtinsOnly = true;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::int32_t index = (*list)[i];
             const Source s = sourceOf(index);
             total += s.size;
-            if (!changed && (m.lastCommitted[slot][i] != index || (s.flag != nullptr && *s.flag != 0))) {
+            builtinsOnly = builtinsOnly && index < kBuiltinCount;
+            if (sameList && m.lastCommitted[slot][i] != index) {
+                sameList = false;
+                changed = true;
+            }
+            if (!changed && s.flag != nullptr && *s.flag != 0) {
                 changed = true;
             }
         }
@@ -513,24 +522,38 @@ void ConstantEngine::commit() {
             }
             continue;
         }
+        // The shadow already holds the same list's unchanged built-ins at their places: only the changed
+        // ones are copied. A reflected constant may have been registered again with another size.
+        const bool changedOnly = sameList && builtinsOnly;
         std::uint8_t* out = target.shadow();
         for (std::size_t i = 0; i < entries; ++i) {
             const Source s = sourceOf((*list)[i]);
             if (s.size == 0) {
                 continue;
             }
-            if (s.bytes != nullptr) {
+            const bool unchanged = changedOnly && *s.flag == 0;
+            if (!unchanged && s.bytes != nullptr) {
                 copyConstant(out, s.bytes, s.size);
-            } else {
+            } else if (!unchanged) {
                 std::memset(out, 0, s.size); // a reflected constant whose storage did not fit its block
             }
             out += s.size;
-            *s.flag = 0;
         }
+        packed |= 1u << slot;
         const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
         std::copy_n(list->data(), kept, m.lastCommitted[slot]);
         std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
         target.upload(target.shadow(), slot, slot);
+    }
+    for (int slot = 0; packed != 0; ++slot, packed >>= 1) {
+        if ((packed & 1u) == 0) {
+            continue;
+        }
+        for (const std::int32_t index : *shader->currentIndexList(slot)) {
+            if (const Source s = sourceOf(index); s.size != 0) {
+                *s.flag = 0;
+            }
+        }
     }
 }
 
