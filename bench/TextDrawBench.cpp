@@ -1,7 +1,8 @@
 // Drawing a 200-character line (measure, lay out, build and batch its quads) against the floor of the
 // same work: hashing each character's bytes and finding its glyph. The stand-in device is left out:
-// its vertex-buffer copy stands for the driver, not for the text path. Prints ns per character, the
-// ratio and the heap allocations per draw.
+// its vertex-buffer copy stands for the driver, not for the text path. Both run on this thread alone and
+// are timed by its CPU, so a busy machine charges neither with another process's slices. Prints ns per
+// character, the ratio and the heap allocations per draw.
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
@@ -11,12 +12,12 @@
 #include "tests/support/FontSets.h"
 #include "tests/support/TempDir.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 #include "bench/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -53,13 +54,12 @@ double g_allocationsPerDraw = 0.0;
 
 template <typename Work> void timed(benchmark::State& state, double& perCharacter, Work work) {
     std::int64_t characters = 0;
-    const auto begin = std::chrono::steady_clock::now();
+    const double begin = threadCpuNanoseconds();
     for (auto _ : state) {
         work();
         characters += kLength;
     }
-    const double total =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    const double total = threadCpuNanoseconds() - begin;
     perCharacter = characters > 0 ? total / static_cast<double>(characters) : 0.0;
     state.SetItemsProcessed(characters);
 }
@@ -104,10 +104,11 @@ BENCHMARK(BM_DrawText);
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf("drawText: %.2f ns per character, hash and find: %.2f ns per character, ratio %.2f "
-                    "(goal <= 3); heap allocations per draw of %d characters: %.2f\n",
-                    g_drawNanoseconds, g_floorNanoseconds,
-                    g_floorNanoseconds > 0.0 ? g_drawNanoseconds / g_floorNanoseconds : 0.0, kLength,
-                    g_allocationsPerDraw);
+        std::printf(
+            "drawText: %.2f ns per character, hash and find: %.2f ns per character (thread CPU), ratio %.2f "
+            "(goal <= 3); heap allocations per draw of %d characters: %.2f\n",
+            g_drawNanoseconds, g_floorNanoseconds,
+            g_floorNanoseconds > 0.0 ? g_drawNanoseconds / g_floorNanoseconds : 0.0, kLength,
+            g_allocationsPerDraw);
     });
 }
