@@ -116,24 +116,16 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     GlyphBatch batch(param);
     const QuadBuilder quads(*choice.get().translator, printer, *this);
     DrawState state{param, *this, set, printer, pen, batch, quads};
-    Style::ColorRole color(*this);
-    Style::ScaleRole scale(*this);
-    Style::RubyRole ruby(state);
-    Style::PictReplaceRole picture(state);
-    Style::RoleTable roles;
-    roles.add("color", color);
-    roles.add("scale", scale);
-    roles.add("ruby", ruby);
-    roles.add("rep", picture);
+    Style::DrawingRoles roles(state);
 
     GlyphTrail trail;
     printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
     const char* at = choice.visit(
-        [&](const auto& calculator) { return drawGlyphs(calculator, text, state, roles, trail); });
+        [&](const auto& calculator) { return drawGlyphs(calculator, text, state, roles.table, trail); });
     printer.stopCharacter = *at;
     // A tag right after the last shown character still takes effect.
     if (*at == '<') {
-        Style::parseTag(roles, at + 1);
+        Style::parseTag(roles.table, at + 1);
     }
     batch.flush(glyphShaderCode(set.isDistanceField()));
     return printer.stopCharacter == 0;

@@ -100,30 +100,6 @@ void distanceFieldConstants(ConstantEngine& constants, const DrawParam& param) {
     constants.set(ConstantEngine::kFloat4, TextConstants::AmbientColor, ambient, 1);
 }
 
-void shadowOf(GlyphVertex shadow[4], const GlyphVertex quad[4], const DrawParam& param) {
-    for (int i = 0; i < 4; ++i) {
-        shadow[i] = quad[i];
-        shadow[i].x += 2.0f * param.scale[0];
-        shadow[i].y += 2.0f * param.scale[1];
-        shadow[i].r = param.shadowColor[0];
-        shadow[i].g = param.shadowColor[1];
-        shadow[i].b = param.shadowColor[2];
-        shadow[i].a = quad[i].a * param.shadowColor[3] * param.alpha;
-    }
-}
-
-void appendWithShadow(GlyphBatch& batch, const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
-    const DrawParam& param = *batch.param;
-    GlyphVertex quad[4];
-    quads.build(rect, glyph, param, quad);
-    if (param.shadowColor[3] > kShadowAlphaFloor) {
-        GlyphVertex shadow[4];
-        shadowOf(shadow, quad, param);
-        batch.append(shadow);
-    }
-    batch.append(quad);
-}
-
 } // namespace
 
 void QuadBuilder::build(const Rect& rect, const GlyphInfo& glyph, const DrawParam& param,
@@ -218,6 +194,26 @@ void GlyphBatch::append(const QuadBuilder::Run& run, const Rect& rect, const Gly
     count = static_cast<std::uint64_t>(out - vertices.data());
 }
 
+void GlyphBatch::appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
+    const DrawParam& p = *param;
+    GlyphVertex quad[4];
+    quads.build(rect, glyph, p, quad);
+    if (p.shadowColor[3] > kShadowAlphaFloor) {
+        GlyphVertex shadow[4];
+        for (int i = 0; i < 4; ++i) {
+            shadow[i] = quad[i];
+            shadow[i].x += 2.0f * p.scale[0];
+            shadow[i].y += 2.0f * p.scale[1];
+            shadow[i].r = p.shadowColor[0];
+            shadow[i].g = p.shadowColor[1];
+            shadow[i].b = p.shadowColor[2];
+            shadow[i].a = quad[i].a * p.shadowColor[3] * p.alpha;
+        }
+        append(shadow);
+    }
+    append(quad);
+}
+
 void GlyphBatch::flush(std::uint32_t code) {
     if (count == 0) {
         return;
@@ -258,7 +254,7 @@ void emitPicture(DrawState& state, const GlyphInfo& glyph, const Rect& rect, std
     tinted.topColor[3] = state.param.topColor[3] * tint[3];
     tinted.bottomColor[3] = state.param.bottomColor[3] * tint[3];
     GlyphBatch picture(tinted);
-    appendWithShadow(picture, state.quads, glyph, rect);
+    picture.appendBuilt(state.quads, glyph, rect);
     Render2D::getInstance()->setTexture(state.set.pictureTexture(), static_cast<std::int32_t>(textureIndex));
     picture.flush(pictureShaderCode());
 }

@@ -62,6 +62,8 @@ public:
     void append(const GlyphVertex quad[4]);
     // Appends a glyph's quad (after its shadow quad when the run has one) straight into the batch.
     void append(const QuadBuilder::Run& run, const RenderModule::Rect& rect, const GlyphInfo& glyph);
+    // The same with the quad built afresh by the quad builder (a picture's one quad).
+    void appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const RenderModule::Rect& rect);
     // Draws what is pending with the shader code and empties the batch; nothing when empty.
     void flush(std::uint32_t code);
 

@@ -360,15 +360,7 @@ bool plainDrawText(DrawContext& context, const char* text, std::int64_t maxChara
     GlyphBatch batch(param);
     const QuadBuilder quads(*choice.get().translator, printer, context);
     DrawState state{param, context, set, printer, pen, batch, quads};
-    Style::ColorRole color(context);
-    Style::ScaleRole scale(context);
-    Style::RubyRole ruby(state);
-    Style::PictReplaceRole picture(state);
-    Style::RoleTable roles;
-    roles.add("color", color);
-    roles.add("scale", scale);
-    roles.add("ruby", ruby);
-    roles.add("rep", picture);
+    Style::DrawingRoles roles(state);
     printer.textExtent = measureText(text, param, context);
     printer.lineExtent = measureLine(text, param, context);
     const std::uint32_t code = glyphShaderCode(set.isDistanceField());
@@ -384,7 +376,7 @@ bool plainDrawText(DrawContext& context, const char* text, std::int64_t maxChara
             continue;
         }
         if (*at == '<') {
-            Style::parseTag(roles, at + 1);
+            Style::parseTag(roles.table, at + 1);
             at = skipTag(at + 1);
             continue;
         }
@@ -397,22 +389,7 @@ bool plainDrawText(DrawContext& context, const char* text, std::int64_t maxChara
                 batch.flush(code);
             }
             batch.page = glyph->page;
-            GlyphVertex quad[4];
-            quads.build(rect, *glyph, param, quad);
-            if (param.shadowColor[3] > 1.1920929e-7f) {
-                GlyphVertex shadow[4];
-                for (int i = 0; i < 4; ++i) {
-                    shadow[i] = quad[i];
-                    shadow[i].x += 2.0f * param.scale[0];
-                    shadow[i].y += 2.0f * param.scale[1];
-                    shadow[i].r = param.shadowColor[0];
-                    shadow[i].g = param.shadowColor[1];
-                    shadow[i].b = param.shadowColor[2];
-                    shadow[i].a = quad[i].a * param.shadowColor[3] * param.alpha;
-                }
-                batch.append(shadow);
-            }
-            batch.append(quad);
+            batch.appendBuilt(quads, *glyph, rect);
             Xellib::Render2D::getInstance()->setTexture(texture, glyph->page);
         }
         if (printer.budget > 0) {
@@ -421,7 +398,7 @@ bool plainDrawText(DrawContext& context, const char* text, std::int64_t maxChara
     }
     printer.stopCharacter = *at;
     if (*at == '<') {
-        Style::parseTag(roles, at + 1);
+        Style::parseTag(roles.table, at + 1);
     }
     batch.flush(code);
     return printer.stopCharacter == 0;
