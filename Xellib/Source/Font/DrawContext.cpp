@@ -44,10 +44,11 @@ DrawContext::DrawContext() {
 
 namespace {
 
-// The draw pass after measuring, with the calculator's own type; returns where it stopped.
+// The draw pass, with the calculator's own type; returns where it stopped. Lines are measured only when
+// the alignment needs their extents.
 template <class Calculator>
 const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, const Style::RoleTable& roles,
-                       GlyphTrail& trail) {
+                       GlyphTrail& trail, bool measured) {
     const DrawParam& param = state.param;
     const FontSet& set = state.set;
     TextPrinter& printer = state.printer;
@@ -64,8 +65,10 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
             if (*at == 0) {
                 break;
             }
-            const RenderModule::Point* kept = trail.line(++line);
-            printer.lineExtent = kept != nullptr ? *kept : measureLine(at, param, state.context);
+            if (measured) {
+                const RenderModule::Point* kept = trail.line(++line);
+                printer.lineExtent = kept != nullptr ? *kept : measureLine(at, param, state.context);
+            }
             state.pen.template newLineAs<Calculator>(lineAdvance);
             run = state.quads.run(param);
             continue;
@@ -119,9 +122,13 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     Style::DrawingRoles roles(state);
 
     GlyphTrail trail;
-    printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
-    const char* at = choice.visit(
-        [&](const auto& calculator) { return drawGlyphs(calculator, text, state, roles.table, trail); });
+    const bool measured = alignsByExtent(param);
+    if (measured) {
+        printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
+    }
+    const char* at = choice.visit([&](const auto& calculator) {
+        return drawGlyphs(calculator, text, state, roles.table, trail, measured);
+    });
     printer.stopCharacter = *at;
     // A tag right after the last shown character still takes effect.
     if (*at == '<') {

@@ -128,9 +128,18 @@ QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
     }
     r.top[3] = param.alpha * param.topColor[3];
     r.bottom[3] = param.alpha * param.bottomColor[3];
+    for (int i = 0; i < 2; ++i) {
+        r.scale[i] = param.scale[i];
+        r.position[i] = param.position[i];
+        r.shadowStep[i] = 2.0f * param.scale[i];
+    }
     r.shadow = param.shadowColor[3] > kShadowAlphaFloor;
-    r.shadowTopAlpha = r.top[3] * param.shadowColor[3] * param.alpha;
-    r.shadowBottomAlpha = r.bottom[3] * param.shadowColor[3] * param.alpha;
+    for (int i = 0; i < 3; ++i) {
+        r.shadowTop[i] = param.shadowColor[i];
+        r.shadowBottom[i] = param.shadowColor[i];
+    }
+    r.shadowTop[3] = r.top[3] * param.shadowColor[3] * param.alpha;
+    r.shadowBottom[3] = r.bottom[3] * param.shadowColor[3] * param.alpha;
     return r;
 }
 
@@ -148,50 +157,6 @@ void GlyphBatch::append(const GlyphVertex quad[4]) {
     }
     std::copy(quad, quad + 4, vertices.begin() + static_cast<std::ptrdiff_t>(count));
     count += 4;
-}
-
-void GlyphBatch::append(const QuadBuilder::Run& run, const Rect& rect, const GlyphInfo& glyph) {
-    const DrawParam& p = *param;
-    const float left = (rect.left + run.offset.x) * p.scale[0] + p.position[0];
-    const float right = (rect.right + run.offset.x) * p.scale[0] + p.position[0];
-    const float upper = (rect.top + run.offset.y) * p.scale[1] + p.position[1];
-    const float lower = (rect.bottom + run.offset.y) * p.scale[1] + p.position[1];
-    GlyphVertex* out = vertices.data() + count;
-    // Each quad after the first is joined to what precedes it by repeating the last vertex and its own
-    // first one.
-    GlyphVertex* joinFrom = count > 0 ? out - 1 : nullptr;
-    if (run.shadow) {
-        const float dx = 2.0f * p.scale[0];
-        const float dy = 2.0f * p.scale[1];
-        const float* c = p.shadowColor;
-        const GlyphVertex first{left + dx, upper + dy,         0.0f,       c[0],     c[1],
-                                c[2],      run.shadowTopAlpha, glyph.left, glyph.top};
-        if (joinFrom != nullptr) {
-            *out++ = *joinFrom;
-            *out++ = first;
-        }
-        out[0] = first;
-        out[1] = {left + dx,  lower + dy,  0.0f, c[0], c[1], c[2], run.shadowBottomAlpha,
-                  glyph.left, glyph.bottom};
-        out[2] = {right + dx, upper + dy, 0.0f, c[0], c[1], c[2], run.shadowTopAlpha, glyph.right, glyph.top};
-        out[3] = {right + dx,  lower + dy,  0.0f, c[0], c[1], c[2], run.shadowBottomAlpha,
-                  glyph.right, glyph.bottom};
-        joinFrom = out + 3;
-        out += 4;
-    }
-    const float* t = run.top;
-    const float* b = run.bottom;
-    const GlyphVertex first{left, upper, 0.0f, t[0], t[1], t[2], t[3], glyph.left, glyph.top};
-    if (joinFrom != nullptr) {
-        *out++ = *joinFrom;
-        *out++ = first;
-    }
-    out[0] = first;
-    out[1] = {left, lower, 0.0f, b[0], b[1], b[2], b[3], glyph.left, glyph.bottom};
-    out[2] = {right, upper, 0.0f, t[0], t[1], t[2], t[3], glyph.right, glyph.top};
-    out[3] = {right, lower, 0.0f, b[0], b[1], b[2], b[3], glyph.right, glyph.bottom};
-    out += 4;
-    count = static_cast<std::uint64_t>(out - vertices.data());
 }
 
 void GlyphBatch::appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
@@ -232,15 +197,6 @@ void GlyphBatch::flush(std::uint32_t code) {
                                   kTriangleStrip, code);
     count = 0;
     page = -1;
-}
-
-void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set, const GlyphInfo& glyph,
-               const Rect& rect) {
-    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
-        batch.flush(glyphShaderCode(set.isDistanceField()));
-    }
-    batch.page = glyph.page;
-    batch.append(run, rect, glyph);
 }
 
 void emitPicture(DrawState& state, const GlyphInfo& glyph, const Rect& rect, std::uint32_t textureIndex) {

@@ -240,6 +240,11 @@ Point measureLine(const char* from, const DrawParam& param, DrawContext& context
     return measure(from, true, param, context, nullptr, nullptr);
 }
 
+bool alignsByExtent(const DrawParam& param) {
+    const bool across = param.layoutMode == kLayoutVertical ? param.alignH != 2 : steps(param.alignH) != 0.0f;
+    return across || steps(param.alignV) != 0.0f;
+}
+
 const char* skipTag(const char* at) {
     static const RenderModule::Utf8Calc kUtf8;
     int depth = 1;

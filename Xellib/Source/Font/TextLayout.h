@@ -292,6 +292,10 @@ private:
 RenderModule::Point measureText(const char* text, const DrawParam& param, DrawContext& context,
                                 RenderModule::Point* firstLine = nullptr, GlyphTrail* trail = nullptr);
 RenderModule::Point measureLine(const char* from, const DrawParam& param, DrawContext& context);
+// Whether the parameters' alignment moves glyphs by the measured extents. When it does not, every
+// translator's offset is zero whatever the extents (left and top for the horizontal layouts, right and
+// top for the vertical one), and a draw need not measure.
+bool alignsByExtent(const DrawParam& param);
 
 // After "<": steps over the tag's text, counting nested "<" and ">" until its own ">" (or the end).
 const char* skipTag(const char* afterOpen);

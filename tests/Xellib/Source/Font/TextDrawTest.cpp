@@ -473,6 +473,9 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
         {Xellib::Font::kLayoutFixedExceptions, 2, 1, 0.0f, 1.3f, 0.0f, false},
         {Xellib::Font::kLayoutVertical, 0, 1, 0.0f, 2.9f, 0.5f, false},
         {Xellib::Font::kLayoutVertical, 2, 2, 1.0f, 0.1f, 0.0f, false},
+        // Offsets of zero whatever the extents: these draw without measuring.
+        {Xellib::Font::kLayoutVertical, 2, 0, 0.5f, 1.7f, 0.5f, false},
+        {Xellib::Font::kLayoutFixedExceptions, 3, 0, 1.0f, 0.9f, 0.5f, true},
     };
     Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
     const auto outcome = [&](auto draw, const DrawParam& param, const std::string& text,
