@@ -277,6 +277,8 @@ struct ConstantEngine::Impl {
 
     std::int32_t lastCommitted[kBufferCount][kListLength];
     bool oversizeLogged[kBufferCount] = {};
+    // Whether a slot's last-committed entries are all -1 already (most slots have no list at a commit).
+    bool forgotten[kBufferCount] = {};
 
     // Reflected side, shared with the loader thread.
     mutable std::mutex reflectedMutex;
@@ -373,6 +375,7 @@ struct ConstantEngine::Impl {
         for (std::int32_t& entry : lastCommitted[slot]) {
             entry = -1;
         }
+        forgotten[slot] = true;
     }
 };
 
@@ -486,7 +489,9 @@ void ConstantEngine::commit() {
     for (int slot = 0; slot < kBufferCount; ++slot) {
         const Shader::ConstantIndexList* list = shader->currentIndexList(slot);
         if (list == nullptr || list->empty()) {
-            m.forgetCommitted(slot);
+            if (!m.forgotten[slot]) {
+                m.forgetCommitted(slot);
+            }
             continue;
         }
         const std::size_t entries = list->size();
@@ -542,6 +547,7 @@ void ConstantEngine::commit() {
         packed |= 1u << slot;
         const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
         std::copy_n(list->data(), kept, m.lastCommitted[slot]);
+        m.forgotten[slot] = false;
         std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
         target.upload(target.shadow(), slot, slot);
     }
