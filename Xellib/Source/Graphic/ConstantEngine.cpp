@@ -277,8 +277,9 @@ struct ConstantEngine::Impl {
 
     std::int32_t lastCommitted[kBufferCount][kListLength];
     bool oversizeLogged[kBufferCount] = {};
-    // Whether a slot's last-committed entries are all -1 already (most slots have no list at a commit).
-    bool forgotten[kBufferCount] = {};
+    // How many of a slot's last-committed entries its list filled; 0 when they are all -1 (most slots
+    // have no list at a commit).
+    std::size_t committedLength[kBufferCount] = {};
 
     // Reflected side, shared with the loader thread.
     mutable std::mutex reflectedMutex;
@@ -375,7 +376,7 @@ struct ConstantEngine::Impl {
         for (std::int32_t& entry : lastCommitted[slot]) {
             entry = -1;
         }
-        forgotten[slot] = true;
+        committedLength[slot] = 0;
     }
 };
 
@@ -489,7 +490,7 @@ void ConstantEngine::commit() {
     for (int slot = 0; slot < kBufferCount; ++slot) {
         const Shader::ConstantIndexList* list = shader->currentIndexList(slot);
         if (list == nullptr || list->empty()) {
-            if (!m.forgotten[slot]) {
+            if (m.committedLength[slot] != 0) {
                 m.forgetCommitted(slot);
             }
             continue;
@@ -497,16 +498,16 @@ void ConstantEngine::commit() {
         const std::size_t entries = list->size();
         std::uint64_t total = 0;
         // Only 32 entries are remembered: a longer list always counts as changed.
-        bool sameList = entries <= static_cast<std::size_t>(kListLength);
-        bool changed = !sameList;
+        bool samePrefix = entries <= static_cast<std::size_t>(kListLength);
+        bool changed = !samePrefix;
         bool builtinsOnly = true;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::int32_t index = (*list)[i];
             const Source s = sourceOf(index);
             total += s.size;
             builtinsOnly = builtinsOnly && index < kBuiltinCount;
-            if (sameList && m.lastCommitted[slot][i] != index) {
-                sameList = false;
+            if (samePrefix && m.lastCommitted[slot][i] != index) {
+                samePrefix = false;
                 changed = true;
             }
             if (!changed && s.flag != nullptr && *s.flag != 0) {
@@ -529,6 +530,7 @@ void ConstantEngine::commit() {
         }
         // The shadow already holds the same list's unchanged built-ins at their places: only the changed
         // ones are copied. A reflected constant may have been registered again with another size.
+        const bool sameList = samePrefix && entries == m.committedLength[slot];
         const bool changedOnly = sameList && builtinsOnly;
         std::uint8_t* out = target.shadow();
         for (std::size_t i = 0; i < entries; ++i) {
@@ -545,10 +547,12 @@ void ConstantEngine::commit() {
             out += s.size;
         }
         packed |= 1u << slot;
-        const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
-        std::copy_n(list->data(), kept, m.lastCommitted[slot]);
-        m.forgotten[slot] = false;
-        std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
+        if (!sameList) {
+            const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
+            std::copy_n(list->data(), kept, m.lastCommitted[slot]);
+            std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
+            m.committedLength[slot] = entries;
+        }
         target.upload(target.shadow(), slot, slot);
     }
     for (int slot = 0; packed != 0; ++slot, packed >>= 1) {
