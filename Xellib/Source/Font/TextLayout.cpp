@@ -16,9 +16,6 @@ namespace {
 
 using RenderModule::Point;
 using RenderModule::Rect;
-using RenderModule::Utf8Calc;
-
-const std::uint32_t kStarHash = hashName("*");
 
 float steps(std::int32_t align) {
     return align == 1 ? 1.0f : (align == 2 ? 2.0f : 0.0f);
@@ -32,14 +29,6 @@ bool isLineBreak(char c) {
 const char* skipLineBreak(const char* at) {
     ++at;
     return *at == '\n' ? at + 1 : at;
-}
-
-// The glyph of a character's bytes, or of "*" when the face lacks it.
-const GlyphInfo* findGlyph(const char* bytes, std::uint32_t count, const FontSet& set) {
-    if (const GlyphInfo* glyph = set.findGlyph(RenderModule::hashCharacter(bytes, count))) {
-        return glyph;
-    }
-    return set.findGlyph(kStarHash);
 }
 
 void grow(Point& extent, Point pen) {
@@ -111,7 +100,7 @@ Point measure(const Calculator& calculator, const char* at, bool oneLine, const 
                 break;
             }
         }
-        const std::uint32_t bytes = Utf8Calc().getByteCount(at);
+        const std::uint32_t bytes = RenderModule::utf8ByteCount(at);
         const GlyphInfo* glyph = findGlyph(at, bytes, set);
         at += bytes;
         if (trail != nullptr) {
@@ -148,21 +137,7 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
 namespace RenderModule {
 
 std::uint32_t Utf8Calc::getByteCount(const char* text) const {
-    const auto lead = static_cast<std::uint8_t>(text[0]);
-    const int ones = std::countl_one(lead);
-    if (ones < 2 || ones > 4) {
-        return 1;
-    }
-    for (int i = 1; i < ones; ++i) {
-        if (text[i] == 0) {
-            return 1;
-        }
-    }
-    return static_cast<std::uint32_t>(ones);
-}
-
-std::uint32_t hashCharacter(const char* bytes, std::uint32_t count) noexcept {
-    return hashName(std::string_view(bytes, count));
+    return utf8ByteCount(text);
 }
 
 Point HorizontalCalculatorCommonAlign::translate(Point text, Point line, const DrawParam& param) const {
@@ -207,13 +182,6 @@ CalculatorChoice::CalculatorChoice(const DrawParam& param, const DrawContext& co
 }
 
 } // namespace RenderModule
-
-const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set) {
-    const std::uint32_t count = RenderModule::Utf8Calc().getByteCount(cursor);
-    const GlyphInfo* glyph = findGlyph(cursor, count, set);
-    cursor += count;
-    return glyph;
-}
 
 GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture) {
     GlyphInfo glyph;

@@ -4,10 +4,13 @@
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/FontBinary.h"
 #include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/System/HashName.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -49,8 +52,25 @@ public:
     std::uint32_t getByteCount(const char* text) const override;
 };
 
+// What Utf8Calc counts, for the walks that read every character.
+inline std::uint32_t utf8ByteCount(const char* text) {
+    const auto lead = static_cast<std::uint8_t>(text[0]);
+    const int ones = std::countl_one(lead);
+    if (ones < 2 || ones > 4) {
+        return 1;
+    }
+    for (int i = 1; i < ones; ++i) {
+        if (text[i] == 0) {
+            return 1;
+        }
+    }
+    return static_cast<std::uint32_t>(ones);
+}
+
 // The glyph-map key of the bytes of one character.
-std::uint32_t hashCharacter(const char* bytes, std::uint32_t count) noexcept;
+inline std::uint32_t hashCharacter(const char* bytes, std::uint32_t count) noexcept {
+    return hashName(std::string_view(bytes, count));
+}
 
 namespace SequentialRectCalculator {
 // Where the pen draws a glyph's cell and how far it then moves (before the glyph scale).
@@ -238,9 +258,22 @@ template <class Calculator> RenderModule::Rect Pen::advanceAs(const FontSet& set
     return placed;
 }
 
-// Reads the character at the cursor, moves the cursor past it and finds its glyph, or the glyph of
-// "*" when the face lacks it; null only when the face lacks "*" too.
-const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set);
+// The glyph of a character's bytes, or of "*" when the face lacks it; null only when it lacks "*" too.
+inline const GlyphInfo* findGlyph(const char* bytes, std::uint32_t count, const FontSet& set) {
+    if (const GlyphInfo* glyph = set.findGlyph(RenderModule::hashCharacter(bytes, count))) {
+        return glyph;
+    }
+    constexpr std::uint32_t kStarHash = hashName("*");
+    return set.findGlyph(kStarHash);
+}
+
+// Reads the character at the cursor, moves the cursor past it and finds its glyph (as findGlyph).
+inline const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set) {
+    const std::uint32_t count = RenderModule::utf8ByteCount(cursor);
+    const GlyphInfo* glyph = findGlyph(cursor, count, set);
+    cursor += count;
+    return glyph;
+}
 
 // The glyph a "rep" picture is laid out as.
 GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture);
