@@ -280,6 +280,10 @@ struct ConstantEngine::Impl {
     // How many of a slot's last-committed entries its list filled; 0 when they are all -1 (most slots
     // have no list at a commit).
     std::size_t committedLength[kBufferCount] = {};
+    // For a slot whose last packed list held built-ins alone (and fit the 32 entries): where each of its
+    // constants sits in the shadow, so the same list again copies only what changed.
+    bool committedBuiltins[kBufferCount] = {};
+    std::uint32_t committedOffsets[kBufferCount][kListLength] = {};
 
     // Reflected side, shared with the loader thread.
     mutable std::mutex reflectedMutex;
@@ -377,6 +381,7 @@ struct ConstantEngine::Impl {
             entry = -1;
         }
         committedLength[slot] = 0;
+        committedBuiltins[slot] = false;
     }
 };
 
@@ -496,6 +501,25 @@ void ConstantEngine::commit() {
             continue;
         }
         const std::size_t entries = list->size();
+        ConstantBuffer& target = _buffers[static_cast<std::size_t>(slot)];
+        if (m.committedBuiltins[slot] && entries == m.committedLength[slot] &&
+            std::equal(list->begin(), list->end(), m.lastCommitted[slot])) {
+            // The built-ins of the last pack in the same places: only the changed ones are copied.
+            bool changed = false;
+            for (std::size_t i = 0; i < entries; ++i) {
+                const std::int32_t index = (*list)[i];
+                if (index >= 0 && m.changed[index] != 0) {
+                    copyConstant(target.shadow() + m.committedOffsets[slot][i], m.builtinValue(index),
+                                 kBuiltins[index].size);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                packed |= 1u << slot;
+                target.upload(target.shadow(), slot, slot);
+            }
+            continue;
+        }
         std::uint64_t total = 0;
         // Only 32 entries are remembered: a longer list always counts as changed.
         bool samePrefix = entries <= static_cast<std::size_t>(kListLength);
@@ -517,7 +541,6 @@ void ConstantEngine::commit() {
         if (total == 0 || !changed) {
             continue;
         }
-        ConstantBuffer& target = _buffers[static_cast<std::size_t>(slot)];
         if (total > target.size()) {
             // Packing on would write past the shadow; the slot keeps what it had.
             if (!m.oversizeLogged[slot]) {
@@ -528,31 +551,29 @@ void ConstantEngine::commit() {
             }
             continue;
         }
-        // The shadow already holds the same list's unchanged built-ins at their places: only the changed
-        // ones are copied. A reflected constant may have been registered again with another size.
-        const bool sameList = samePrefix && entries == m.committedLength[slot];
-        const bool changedOnly = sameList && builtinsOnly;
         std::uint8_t* out = target.shadow();
         for (std::size_t i = 0; i < entries; ++i) {
             const Source s = sourceOf((*list)[i]);
+            if (i < static_cast<std::size_t>(kListLength)) {
+                m.committedOffsets[slot][i] = static_cast<std::uint32_t>(out - target.shadow());
+            }
             if (s.size == 0) {
                 continue;
             }
-            const bool unchanged = changedOnly && *s.flag == 0;
-            if (!unchanged && s.bytes != nullptr) {
+            if (s.bytes != nullptr) {
                 copyConstant(out, s.bytes, s.size);
-            } else if (!unchanged) {
+            } else {
                 std::memset(out, 0, s.size); // a reflected constant whose storage did not fit its block
             }
             out += s.size;
         }
         packed |= 1u << slot;
-        if (!sameList) {
-            const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
-            std::copy_n(list->data(), kept, m.lastCommitted[slot]);
-            std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
-            m.committedLength[slot] = entries;
-        }
+        const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
+        std::copy_n(list->data(), kept, m.lastCommitted[slot]);
+        std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
+        m.committedLength[slot] = entries;
+        // A reflected constant may be registered again with another size: such a list always packs whole.
+        m.committedBuiltins[slot] = builtinsOnly && entries <= static_cast<std::size_t>(kListLength);
         target.upload(target.shadow(), slot, slot);
     }
     for (int slot = 0; packed != 0; ++slot, packed >>= 1) {
