@@ -1,7 +1,8 @@
-// Drawing a 200-character line (measure, lay out, build and batch its quads) against the floor of the
-// same work: hashing each character's bytes and finding its glyph. The stand-in device is left out:
-// its vertex-buffer copy stands for the driver, not for the text path. Prints ns per character, the
-// ratio and the heap allocations per draw.
+// Drawing a 200-character line (measure, lay out, build and batch its quads), left-aligned and centred,
+// against the floor of the same work: hashing each character's bytes and finding its glyph. The stand-in
+// device is left out: its vertex-buffer copy stands for the driver, not for the text path. Both run on this
+// thread alone and are timed by its CPU, so a busy machine charges neither with another process's slices.
+// Prints ns per character, the ratio and the heap allocations per draw.
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/DrawContext.h"
 #include "Xellib/Source/Font/FontResource.h"
@@ -11,12 +12,13 @@
 #include "tests/support/FontSets.h"
 #include "tests/support/TempDir.h"
 
+#include "bench/BenchClock.h"
 #include "bench/BenchMain.h"
 #include "bench/CountingNew.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,18 +50,19 @@ Fixture& fixture() {
 }
 
 double g_drawNanoseconds = 0.0;
+double g_centredNanoseconds = 0.0;
 double g_floorNanoseconds = 0.0;
 double g_allocationsPerDraw = 0.0;
+double g_centredAllocationsPerDraw = 0.0;
 
 template <typename Work> void timed(benchmark::State& state, double& perCharacter, Work work) {
     std::int64_t characters = 0;
-    const auto begin = std::chrono::steady_clock::now();
+    const double begin = threadCpuNanoseconds();
     for (auto _ : state) {
         work();
         characters += kLength;
     }
-    const double total =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    const double total = threadCpuNanoseconds() - begin;
     perCharacter = characters > 0 ? total / static_cast<double>(characters) : 0.0;
     state.SetItemsProcessed(characters);
 }
@@ -80,34 +83,48 @@ void BM_HashAndFindEachGlyph(benchmark::State& state) {
 }
 BENCHMARK(BM_HashAndFindEachGlyph);
 
-void BM_DrawText(benchmark::State& state) {
+// One line drawn with the given horizontal alignment: left needs no measuring walk, centred does.
+void drawLine(benchmark::State& state, std::int32_t alignH, double& perCharacter, double& allocations) {
     Fixture& f = fixture();
     Xellib::Font::DrawParam param;
     param.fontSet = f.set;
+    param.alignH = alignH;
     {
         Xellib::Font::DrawContext warm;
         warm.drawText(f.text.c_str(), -1, param); // resolves the set's texture once
     }
     const std::int64_t before = g_allocations.load();
     std::int64_t draws = 0;
-    timed(state, g_drawNanoseconds, [&] {
+    timed(state, perCharacter, [&] {
         Xellib::Font::DrawContext context;
         benchmark::DoNotOptimize(context.drawText(f.text.c_str(), -1, param));
         ++draws;
     });
-    g_allocationsPerDraw =
+    allocations =
         draws > 0 ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(draws) : 0.0;
 }
+
+void BM_DrawText(benchmark::State& state) {
+    drawLine(state, 0, g_drawNanoseconds, g_allocationsPerDraw);
+}
 BENCHMARK(BM_DrawText);
+
+void BM_DrawTextCentred(benchmark::State& state) {
+    drawLine(state, 1, g_centredNanoseconds, g_centredAllocationsPerDraw);
+}
+BENCHMARK(BM_DrawTextCentred);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        std::printf("drawText: %.2f ns per character, hash and find: %.2f ns per character, ratio %.2f "
-                    "(goal <= 3); heap allocations per draw of %d characters: %.2f\n",
-                    g_drawNanoseconds, g_floorNanoseconds,
-                    g_floorNanoseconds > 0.0 ? g_drawNanoseconds / g_floorNanoseconds : 0.0, kLength,
-                    g_allocationsPerDraw);
+        const auto ratio = [](double ns) { return g_floorNanoseconds > 0.0 ? ns / g_floorNanoseconds : 0.0; };
+        std::printf(
+            "drawText: %.2f ns per character, centred %.2f, hash and find: %.2f ns per character (thread "
+            "CPU), ratio %.2f, centred %.2f (goal <= 3); heap allocations per draw of %d characters: "
+            "%.2f\n",
+            g_drawNanoseconds, g_centredNanoseconds, g_floorNanoseconds, ratio(g_drawNanoseconds),
+            ratio(g_centredNanoseconds), kLength,
+            std::max(g_allocationsPerDraw, g_centredAllocationsPerDraw));
     });
 }

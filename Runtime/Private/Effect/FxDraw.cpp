@@ -222,21 +222,18 @@ void drawPlacedQuads(fxEmitterBase& emitter, const DrawRecord& record, bool faci
 
     const auto& shape = !facing && record.modelChoice != 0 ? kDiamond : kSquare;
     const Matrix44 facingRotation = fxShaderDx11::getInstance()->viewRotationInverse();
+    const QuadPlacement placement(emitter.outerMatrix, emitter.worldMatrix,
+                                  facing ? &facingRotation : nullptr);
     for (std::int32_t i = 0; i < list.count; ++i) {
         const fxCoreBase& particle = *list.items[static_cast<std::size_t>(i)];
         setAlphaReference(record, particle);
         const Vector4 colour = drawColour(emitter, record, particle);
-        const Vector4 p = fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix);
         const Matrix44 rotation =
             eulerRotation({particle.rotation.x, particle.rotation.y, particle.rotation.z});
-        const Matrix44 scale = diagonal(particle.scale.x * record.size.x, particle.scale.y * record.size.y,
-                                        particle.scale.z * record.size.z);
-        Matrix44 local = times(times(times(emitter.outerMatrix, translationMatrix(p)), emitter.worldMatrix),
-                               times(rotation, scale));
-        if (facing) {
-            local = times(local, facingRotation);
-        }
-        accessor.setLocal(local);
+        const Vector4 p = fxCoreBase::worldPosition(particle, particleRecord, emitter.worldMatrix, rotation);
+        Matrix44 local, inverse;
+        placement.place(p, rotation, particleSize(particle, record), local, inverse);
+        accessor.setLocal(local, inverse);
 
         float colours[4][4];
         fillColours(colours, colour);

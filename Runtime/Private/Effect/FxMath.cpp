@@ -110,6 +110,84 @@ Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4&
 
 namespace {
 
+bool isAffine(const Xellib::Matrix44& m) {
+    return m.m[3][0] == 0.0f && m.m[3][1] == 0.0f && m.m[3][2] == 0.0f && m.m[3][3] == 1.0f;
+}
+
+Xellib::Matrix44 product(const Xellib::Matrix44& a, const Xellib::Matrix44& b) {
+    Xellib::Matrix44 out;
+    Xellib::multiplyMatrix(out, a, b);
+    return out;
+}
+
+} // namespace
+
+QuadPlacement::QuadPlacement(const Xellib::Matrix44& outer, const Xellib::Matrix44& world,
+                             const Xellib::Matrix44* facing)
+    : _outer(outer), _world(world), _outerWorld(product(outer, world)), _facing(Xellib::Matrix44::identity()),
+      _facingInverse(Xellib::Matrix44::identity()), _affine(isAffine(outer) && isAffine(world)),
+      _turned(facing != nullptr) {
+    Xellib::invertMatrix(_outerWorldInverse, _outerWorld);
+    if (facing != nullptr) {
+        _facing = *facing;
+        Xellib::invertMatrix(_facingInverse, *facing);
+    }
+}
+
+void QuadPlacement::place(const Xellib::Vector4& p, const Xellib::Matrix44& rotation,
+                          const Xellib::Vector4& size, Xellib::Matrix44& local,
+                          Xellib::Matrix44& inverse) const {
+    const float s[3] = {size.x, size.y, size.z};
+    const auto& r = rotation.m;
+    if (!_affine) {
+        Xellib::Matrix44 translation = Xellib::Matrix44::identity();
+        translation.m[0][3] = p.x;
+        translation.m[1][3] = p.y;
+        translation.m[2][3] = p.z;
+        Xellib::Matrix44 scaled = rotation;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                scaled.m[i][j] *= s[j];
+            }
+        }
+        local = product(product(product(_outer, translation), _world), scaled);
+        if (_turned) {
+            local = product(local, _facing);
+        }
+        Xellib::invertMatrix(inverse, local);
+        return;
+    }
+    // outer x translation(p) x world = (outer x world) moved by outer's turn of p, both affine.
+    const auto& a = _outerWorld.m;
+    const auto& o = _outer.m;
+    local = Xellib::Matrix44::identity();
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            local.m[i][j] = (a[i][0] * r[0][j] + a[i][1] * r[1][j] + a[i][2] * r[2][j]) * s[j];
+        }
+        local.m[i][3] = a[i][3] + (o[i][0] * p.x + o[i][1] * p.y + o[i][2] * p.z);
+    }
+    // (S^-1 x R^T x A^-1), then the translation taken back through it.
+    const auto& b = _outerWorldInverse.m;
+    inverse = Xellib::Matrix44::identity();
+    for (int i = 0; i < 3; ++i) {
+        const float unscale = 1.0f / s[i];
+        for (int j = 0; j < 3; ++j) {
+            inverse.m[i][j] = (r[0][i] * b[0][j] + r[1][i] * b[1][j] + r[2][i] * b[2][j]) * unscale;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const auto& row = inverse.m[i];
+        inverse.m[i][3] = -(row[0] * local.m[0][3] + row[1] * local.m[1][3] + row[2] * local.m[2][3]);
+    }
+    if (_turned) {
+        local = product(local, _facing);
+        inverse = product(_facingInverse, inverse);
+    }
+}
+
+namespace {
+
 // Uniform Catmull-Rom, rows for t^3, t^2, t and 1.
 constexpr float kBasis[4][4] = {{-0.5f, 1.5f, -1.5f, 0.5f},
                                 {1.0f, -2.5f, 2.0f, -0.5f},

@@ -24,6 +24,26 @@ Xellib::Matrix44 composeTransform(const Vector3f& translation, const Vector3f& a
 Xellib::Matrix44 composeRotationScale(const Vector3f& angles, const Vector3f& scale);
 // Rows of m times (p.x, p.y, p.z, 1).
 Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4& p);
+
+// A particle quad's Local := outer x translation(p) x world x R x S (x facing), made per particle straight
+// from its parts, and the inverse from the same parts (transposed rotation, inverse scale): a quad costs
+// one 3x3 product each way instead of four matrix products and a general inverse. What stays the same
+// over a draw (outer x world, its inverse, the facing turn's inverse) is made once. Outer and world
+// matrices that are not affine take the general product and inverse.
+class QuadPlacement {
+public:
+    // facing: the camera turn applied last, or null.
+    QuadPlacement(const Xellib::Matrix44& outer, const Xellib::Matrix44& world,
+                  const Xellib::Matrix44* facing);
+    // rotation: a pure rotation (eulerRotation of the particle's angles); size: (sx, sy, sz).
+    void place(const Xellib::Vector4& p, const Xellib::Matrix44& rotation, const Xellib::Vector4& size,
+               Xellib::Matrix44& local, Xellib::Matrix44& inverse) const;
+
+private:
+    Xellib::Matrix44 _outer, _world, _outerWorld, _outerWorldInverse, _facing, _facingInverse;
+    bool _affine;
+    bool _turned;
+};
 // The Catmull-Rom point of the segment p1 -> p2 at t.
 void splinePoint(Vector3f& out, const Vector3f& p0, const Vector3f& p1, const Vector3f& p2,
                  const Vector3f& p3, float t);

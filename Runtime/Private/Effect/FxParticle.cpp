@@ -321,13 +321,18 @@ void fxCoreBase::update(fxCoreBase& p, const ParticleRecord& record, const DrawR
 }
 
 Vector4 fxCoreBase::worldPosition(const fxCoreBase& p, const ParticleRecord& record, const Matrix44& m) {
+    Matrix44 rotation;
+    Xellib::eulerToMatrix(rotation, p.rotation);
+    return worldPosition(p, record, m, rotation);
+}
+
+Vector4 fxCoreBase::worldPosition(const fxCoreBase& p, const ParticleRecord& record, const Matrix44& m,
+                                  const Matrix44& rotation) {
     const float t = p.ageFraction;
     const Vector4 o{fxCurve::evaluate(record.orbit[0], t) * p.orbitRange.x + p.orbitBase.x,
                     fxCurve::evaluate(record.orbit[1], t) * p.orbitRange.y + p.orbitBase.y,
                     fxCurve::evaluate(record.orbit[2], t) * p.orbitRange.z + p.orbitBase.z,
                     p.orbitRange.w + p.orbitBase.w};
-    Matrix44 rotation;
-    Xellib::eulerToMatrix(rotation, p.rotation);
     Matrix44 full;
     Xellib::multiplyMatrix(full, m, rotation);
     Vector4 q;

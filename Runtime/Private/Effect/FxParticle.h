@@ -45,6 +45,9 @@ public:
     // position.
     static Xellib::Vector4 worldPosition(const fxCoreBase& particle, const ParticleRecord& record,
                                          const Xellib::Matrix44& m);
+    // The same with the particle's rotation matrix already made.
+    static Xellib::Vector4 worldPosition(const fxCoreBase& particle, const ParticleRecord& record,
+                                         const Xellib::Matrix44& m, const Xellib::Matrix44& rotation);
     static Xellib::Vector4 colour(const fxCoreBase& particle, const DrawRecord& draw);
     static Xellib::Vector4 plainColour(const fxCoreBase& particle, const DrawRecord& draw);
 

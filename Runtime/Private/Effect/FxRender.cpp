@@ -23,6 +23,21 @@ constexpr std::uint32_t kStreamBit[BatchRecord::kStreamCount] = {1u << 0,  1u <<
                                                                  1u << 10, 1u << 11, 1u << 12, 1u << 13,
                                                                  1u << 14, 1u << 15, 1u << 16, 1u << 17};
 
+// One element of a stream; the sizes are the three the streams have.
+void copyElement(std::uint8_t* out, const std::uint8_t* from, std::uint32_t size) {
+    switch (size) {
+    case 8:
+        std::memcpy(out, from, 8);
+        break;
+    case 12:
+        std::memcpy(out, from, 12);
+        break;
+    default:
+        std::memcpy(out, from, 16);
+        break;
+    }
+}
+
 ID3D11DeviceContext* context() {
     Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
     return chain != nullptr ? chain->getContext() : nullptr;
@@ -214,16 +229,25 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && buffer != nullptr &&
         c->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped) >= 0) {
+        // The streams present, found once: a vertex then copies only those, each of a fixed size.
+        struct Source {
+            const std::uint8_t* at;
+            std::uint32_t size;
+        };
+        Source sources[BatchRecord::kStreamCount];
+        int present = 0;
+        for (int s = 0; s < BatchRecord::kStreamCount; ++s) {
+            if (const void* stream = batch.streams[static_cast<std::size_t>(s)]) {
+                sources[present++] = {static_cast<const std::uint8_t*>(stream), kStreamSize[s]};
+            }
+        }
         auto* out = static_cast<std::uint8_t*>(mapped.pData) + _cursor;
         for (std::uint32_t v = 0; v < count; ++v) {
-            for (int s = 0; s < BatchRecord::kStreamCount; ++s) {
-                const void* stream = batch.streams[static_cast<std::size_t>(s)];
-                if (stream != nullptr) {
-                    std::memcpy(out,
-                                static_cast<const std::uint8_t*>(stream) + std::size_t{v} * kStreamSize[s],
-                                kStreamSize[s]);
-                    out += kStreamSize[s];
-                }
+            for (int i = 0; i < present; ++i) {
+                Source& source = sources[i];
+                copyElement(out, source.at, source.size);
+                source.at += source.size;
+                out += source.size;
             }
         }
         c->Unmap(buffer, 0);

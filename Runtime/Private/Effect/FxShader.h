@@ -62,6 +62,14 @@ public:
     void setProject(const Xellib::Matrix44& m) { setMatrix(_project, m, kProjectMatrix); }
     void setEye(const Xellib::Vector4& v) { setValue(_eye, v, kMatrices); }
     void setLocal(const Xellib::Matrix44& m) { setMatrix(_local, m, kLocalMatrix); }
+    // A Local whose inverse the caller made from its parts: no general inverse is worked out for it.
+    void setLocal(const Xellib::Matrix44& m, const Xellib::Matrix44& inverse) {
+        if (setValue(_local, m, kMatrices)) {
+            _localInverse = inverse;
+            _matricesToUpload |= kLocalMatrix;
+            _staleDerived &= ~static_cast<std::uint32_t>(kLocalMatrix);
+        }
+    }
     void setLightDirection(const Xellib::Vector4& v) { setValue(_lightDirection, v, kLights); }
     void setLightColor(const Xellib::Vector4& v) { setValue(_lightColor, v, kLights); }
     void setNearFar(float nearValue, float farValue);
@@ -173,6 +181,9 @@ public:
     // Binds every stage with a texture and a number >= 0.
     void bindTextureStages() const;
     void setLocal(const Xellib::Matrix44& m) { fxShaderDx11::getInstance()->setLocal(m); }
+    void setLocal(const Xellib::Matrix44& m, const Xellib::Matrix44& inverse) {
+        fxShaderDx11::getInstance()->setLocal(m, inverse);
+    }
     void setTextureMatrix(const Xellib::Matrix44& m, std::int32_t index) {
         fxShaderDx11::getInstance()->setTextureMatrix(m, index);
     }

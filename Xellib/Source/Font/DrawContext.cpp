@@ -42,13 +42,73 @@ DrawContext::DrawContext() {
     ConstantEngine::getInstance()->set(ConstantEngine::kMatrix, TextConstants::ViewProject, kIdentity, 1);
 }
 
+namespace {
+
+// The draw pass, with the calculator's own type; returns where it stopped. Lines are measured only when
+// the alignment needs their extents.
+template <class Calculator>
+const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, const Style::RoleTable& roles,
+                       GlyphTrail& trail, bool measured) {
+    const DrawParam& param = state.param;
+    const FontSet& set = state.set;
+    TextPrinter& printer = state.printer;
+    const Texture* texture = set.texture();
+    const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
+    Render2D* batcher = Render2D::getInstance();
+    QuadBuilder::Run run = state.quads.run(param);
+    std::size_t line = 0;
+    // The page the batcher's texture slot was last given; a tag may have given it something else.
+    std::int32_t slotPage = -1;
+    while (*at != 0 && printer.budget != 0) {
+        if (isLineBreak(*at)) {
+            at = *(at + 1) == '\n' ? at + 2 : at + 1;
+            if (*at == 0) {
+                break;
+            }
+            if (measured) {
+                const RenderModule::Point* kept = trail.line(++line);
+                printer.lineExtent = kept != nullptr ? *kept : measureLine(at, param, state.context);
+            }
+            state.pen.template newLineAs<Calculator>(lineAdvance);
+            run = state.quads.run(param);
+            continue;
+        }
+        if (*at == '<') {
+            Style::parseTag(roles, at + 1);
+            at = skipTag(at + 1);
+            run = state.quads.run(param);
+            slotPage = -1;
+            continue;
+        }
+        if (*at == '\\') {
+            ++at;
+            if (*at == 0) {
+                break;
+            }
+        }
+        if (const GlyphInfo* glyph = trail.next(at, set)) {
+            const RenderModule::Rect rect = state.pen.template advanceAs<Calculator>(set, *glyph);
+            emitGlyph(state.batch, run, set, *glyph, rect);
+            if (glyph->page != slotPage) {
+                batcher->setTexture(texture, glyph->page);
+                slotPage = glyph->page;
+            }
+        }
+        if (printer.budget > 0) {
+            --printer.budget;
+        }
+    }
+    return at;
+}
+
+} // namespace
+
 bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const DrawParam& param) {
     if (text == nullptr || param.fontSet == nullptr) {
         return false;
     }
     const FontSet& set = *param.fontSet;
-    const Texture* texture = set.resolveTexture();
-    if (texture == nullptr) {
+    if (set.resolveTexture() == nullptr) {
         return false;
     }
     TextPrinter printer;
@@ -59,55 +119,20 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     GlyphBatch batch(param);
     const QuadBuilder quads(*choice.get().translator, printer, *this);
     DrawState state{param, *this, set, printer, pen, batch, quads};
-    Style::ColorRole color(*this);
-    Style::ScaleRole scale(*this);
-    Style::RubyRole ruby(state);
-    Style::PictReplaceRole picture(state);
-    Style::RoleTable roles;
-    roles.add("color", color);
-    roles.add("scale", scale);
-    roles.add("ruby", ruby);
-    roles.add("rep", picture);
+    Style::DrawingRoles roles(state);
 
     GlyphTrail trail;
-    printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
-    const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
-    Render2D* batcher = Render2D::getInstance();
-    const char* at = text;
-    while (*at != 0 && printer.budget != 0) {
-        if (isLineBreak(*at)) {
-            at = *(at + 1) == '\n' ? at + 2 : at + 1;
-            if (*at == 0) {
-                break;
-            }
-            printer.lineExtent = measureLine(at, param, *this);
-            pen.newLine(lineAdvance);
-            continue;
-        }
-        if (*at == '<') {
-            Style::parseTag(roles, at + 1);
-            at = skipTag(at + 1);
-            continue;
-        }
-        if (*at == '\\') {
-            ++at;
-            if (*at == 0) {
-                break;
-            }
-        }
-        if (const GlyphInfo* glyph = trail.next(at, set)) {
-            const RenderModule::Rect rect = pen.advance(set, *glyph);
-            emitGlyph(batch, quads, set, *glyph, rect);
-            batcher->setTexture(texture, glyph->page);
-        }
-        if (printer.budget > 0) {
-            --printer.budget;
-        }
+    const bool measured = alignsByExtent(param);
+    if (measured) {
+        printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
     }
+    const char* at = choice.visit([&](const auto& calculator) {
+        return drawGlyphs(calculator, text, state, roles.table, trail, measured);
+    });
     printer.stopCharacter = *at;
     // A tag right after the last shown character still takes effect.
     if (*at == '<') {
-        Style::parseTag(roles, at + 1);
+        Style::parseTag(roles.table, at + 1);
     }
     batch.flush(glyphShaderCode(set.isDistanceField()));
     return printer.stopCharacter == 0;

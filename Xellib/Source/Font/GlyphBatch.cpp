@@ -100,43 +100,47 @@ void distanceFieldConstants(ConstantEngine& constants, const DrawParam& param) {
     constants.set(ConstantEngine::kFloat4, TextConstants::AmbientColor, ambient, 1);
 }
 
-void appendWithShadow(GlyphBatch& batch, const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
-    const DrawParam& param = *batch.param;
-    GlyphVertex quad[4];
-    quads.build(rect, glyph, param, quad);
-    if (param.shadowColor[3] > kShadowAlphaFloor) {
-        GlyphVertex shadow[4];
-        for (int i = 0; i < 4; ++i) {
-            shadow[i] = quad[i];
-            shadow[i].x += 2.0f * param.scale[0];
-            shadow[i].y += 2.0f * param.scale[1];
-            shadow[i].r = param.shadowColor[0];
-            shadow[i].g = param.shadowColor[1];
-            shadow[i].b = param.shadowColor[2];
-            shadow[i].a = quad[i].a * param.shadowColor[3] * param.alpha;
-        }
-        batch.append(shadow);
-    }
-    batch.append(quad);
-}
-
 } // namespace
 
 void QuadBuilder::build(const Rect& rect, const GlyphInfo& glyph, const DrawParam& param,
                         GlyphVertex out[4]) const {
-    const Point offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+    const Run r = run(param);
+    const float left = (rect.left + r.offset.x) * param.scale[0] + param.position[0];
+    const float right = (rect.right + r.offset.x) * param.scale[0] + param.position[0];
+    const float upper = (rect.top + r.offset.y) * param.scale[1] + param.position[1];
+    const float lower = (rect.bottom + r.offset.y) * param.scale[1] + param.position[1];
+    out[0] = {left, upper, 0.0f, r.top[0], r.top[1], r.top[2], r.top[3], glyph.left, glyph.top};
+    out[1] = {left,        lower,       0.0f,       r.bottom[0], r.bottom[1],
+              r.bottom[2], r.bottom[3], glyph.left, glyph.bottom};
+    out[2] = {right, upper, 0.0f, r.top[0], r.top[1], r.top[2], r.top[3], glyph.right, glyph.top};
+    out[3] = {right,       lower,       0.0f,        r.bottom[0], r.bottom[1],
+              r.bottom[2], r.bottom[3], glyph.right, glyph.bottom};
+}
+
+QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
+    Run r;
+    r.offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
     const float* top = _context->overrideTop[3] >= 0.0f ? _context->overrideTop : param.topColor;
     const float* bottom = _context->overrideBottom[3] >= 0.0f ? _context->overrideBottom : param.bottomColor;
-    const float topAlpha = param.alpha * param.topColor[3];
-    const float bottomAlpha = param.alpha * param.bottomColor[3];
-    const float left = (rect.left + offset.x) * param.scale[0] + param.position[0];
-    const float right = (rect.right + offset.x) * param.scale[0] + param.position[0];
-    const float upper = (rect.top + offset.y) * param.scale[1] + param.position[1];
-    const float lower = (rect.bottom + offset.y) * param.scale[1] + param.position[1];
-    out[0] = {left, upper, 0.0f, top[0], top[1], top[2], topAlpha, glyph.left, glyph.top};
-    out[1] = {left, lower, 0.0f, bottom[0], bottom[1], bottom[2], bottomAlpha, glyph.left, glyph.bottom};
-    out[2] = {right, upper, 0.0f, top[0], top[1], top[2], topAlpha, glyph.right, glyph.top};
-    out[3] = {right, lower, 0.0f, bottom[0], bottom[1], bottom[2], bottomAlpha, glyph.right, glyph.bottom};
+    for (int i = 0; i < 3; ++i) {
+        r.top[i] = top[i];
+        r.bottom[i] = bottom[i];
+    }
+    r.top[3] = param.alpha * param.topColor[3];
+    r.bottom[3] = param.alpha * param.bottomColor[3];
+    for (int i = 0; i < 2; ++i) {
+        r.scale[i] = param.scale[i];
+        r.position[i] = param.position[i];
+        r.shadowStep[i] = 2.0f * param.scale[i];
+    }
+    r.shadow = param.shadowColor[3] > kShadowAlphaFloor;
+    for (int i = 0; i < 3; ++i) {
+        r.shadowTop[i] = param.shadowColor[i];
+        r.shadowBottom[i] = param.shadowColor[i];
+    }
+    r.shadowTop[3] = r.top[3] * param.shadowColor[3] * param.alpha;
+    r.shadowBottom[3] = r.bottom[3] * param.shadowColor[3] * param.alpha;
+    return r;
 }
 
 Point QuadBuilder::toScreen(Point pen, const DrawParam& param) const {
@@ -153,6 +157,26 @@ void GlyphBatch::append(const GlyphVertex quad[4]) {
     }
     std::copy(quad, quad + 4, vertices.begin() + static_cast<std::ptrdiff_t>(count));
     count += 4;
+}
+
+void GlyphBatch::appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {
+    const DrawParam& p = *param;
+    GlyphVertex quad[4];
+    quads.build(rect, glyph, p, quad);
+    if (p.shadowColor[3] > kShadowAlphaFloor) {
+        GlyphVertex shadow[4];
+        for (int i = 0; i < 4; ++i) {
+            shadow[i] = quad[i];
+            shadow[i].x += 2.0f * p.scale[0];
+            shadow[i].y += 2.0f * p.scale[1];
+            shadow[i].r = p.shadowColor[0];
+            shadow[i].g = p.shadowColor[1];
+            shadow[i].b = p.shadowColor[2];
+            shadow[i].a = quad[i].a * p.shadowColor[3] * p.alpha;
+        }
+        append(shadow);
+    }
+    append(quad);
 }
 
 void GlyphBatch::flush(std::uint32_t code) {
@@ -175,15 +199,6 @@ void GlyphBatch::flush(std::uint32_t code) {
     page = -1;
 }
 
-void emitGlyph(GlyphBatch& batch, const QuadBuilder& quads, const FontSet& set, const GlyphInfo& glyph,
-               const Rect& rect) {
-    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
-        batch.flush(glyphShaderCode(set.isDistanceField()));
-    }
-    batch.page = glyph.page;
-    appendWithShadow(batch, quads, glyph, rect);
-}
-
 void emitPicture(DrawState& state, const GlyphInfo& glyph, const Rect& rect, std::uint32_t textureIndex) {
     state.batch.flush(glyphShaderCode(state.set.isDistanceField()));
     DrawParam tinted = state.param;
@@ -195,7 +210,7 @@ void emitPicture(DrawState& state, const GlyphInfo& glyph, const Rect& rect, std
     tinted.topColor[3] = state.param.topColor[3] * tint[3];
     tinted.bottomColor[3] = state.param.bottomColor[3] * tint[3];
     GlyphBatch picture(tinted);
-    appendWithShadow(picture, state.quads, glyph, rect);
+    picture.appendBuilt(state.quads, glyph, rect);
     Render2D::getInstance()->setTexture(state.set.pictureTexture(), static_cast<std::int32_t>(textureIndex));
     picture.flush(pictureShaderCode());
 }

@@ -32,6 +32,22 @@ public:
     // The screen point of a pen position, as a glyph corner there would land.
     RenderModule::Point toScreen(RenderModule::Point pen, const DrawParam& param) const;
 
+    // What the glyphs of a run share: the alignment offset, the parameters' scale and position, the
+    // corner colours and the shadow's. A line break or a tag may change them; glyphs in between take
+    // them from here.
+    struct Run {
+        RenderModule::Point offset;
+        float scale[2];
+        float position[2];
+        float top[4];
+        float bottom[4];
+        bool shadow;
+        float shadowStep[2]; // two scaled pixels right and down
+        float shadowTop[4];
+        float shadowBottom[4];
+    };
+    Run run(const DrawParam& param) const;
+
 private:
     const RenderModule::RectTranslator::Translator* _translator;
     const TextPrinter* _printer;
@@ -48,6 +64,25 @@ public:
     explicit GlyphBatch(const DrawParam& param) : param(&param) {}
     // Appends a quad, joined to the previous one by two repeated vertices.
     void append(const GlyphVertex quad[4]);
+    // Appends a glyph's quad (after its shadow quad when the run has one) straight into the batch.
+    void append(const QuadBuilder::Run& run, const RenderModule::Rect& rect, const GlyphInfo& glyph) {
+        const float left = (rect.left + run.offset.x) * run.scale[0] + run.position[0];
+        const float right = (rect.right + run.offset.x) * run.scale[0] + run.position[0];
+        const float upper = (rect.top + run.offset.y) * run.scale[1] + run.position[1];
+        const float lower = (rect.bottom + run.offset.y) * run.scale[1] + run.position[1];
+        const GlyphCorners uv{glyph.left, glyph.top, glyph.right, glyph.bottom};
+        GlyphVertex* out = vertices.data() + count;
+        if (run.shadow) {
+            const float dx = run.shadowStep[0];
+            const float dy = run.shadowStep[1];
+            out = appendQuad(out, {left + dx, upper + dy, right + dx, lower + dy}, uv, run.shadowTop,
+                             run.shadowBottom);
+        }
+        out = appendQuad(out, {left, upper, right, lower}, uv, run.top, run.bottom);
+        count = static_cast<std::uint64_t>(out - vertices.data());
+    }
+    // The same with the quad built afresh by the quad builder (a picture's one quad).
+    void appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const RenderModule::Rect& rect);
     // Draws what is pending with the shader code and empties the batch; nothing when empty.
     void flush(std::uint32_t code);
 
@@ -55,11 +90,38 @@ public:
     std::uint64_t count = 0;
     std::int32_t page = -1;
     std::array<GlyphVertex, kCapacity> vertices;
+
+private:
+    struct GlyphCorners {
+        float left, top, right, bottom;
+    };
+    // Writes one quad at out, joined to a vertex before it by repeating that vertex and its own first
+    // one; the end of what it wrote.
+    GlyphVertex* appendQuad(GlyphVertex* out, GlyphCorners at, GlyphCorners uv, const float top[4],
+                            const float bottom[4]) {
+        const GlyphVertex first{at.left, at.top, 0.0f, top[0], top[1], top[2], top[3], uv.left, uv.top};
+        if (out != vertices.data()) {
+            out[0] = out[-1];
+            out[1] = first;
+            out += 2;
+        }
+        out[0] = first;
+        out[1] = {at.left, at.bottom, 0.0f, bottom[0], bottom[1], bottom[2], bottom[3], uv.left, uv.bottom};
+        out[2] = {at.right, at.top, 0.0f, top[0], top[1], top[2], top[3], uv.right, uv.top};
+        out[3] = {at.right, at.bottom, 0.0f, bottom[0], bottom[1], bottom[2], bottom[3], uv.right, uv.bottom};
+        return out + 4;
+    }
 };
 
 // Adds a glyph (and its shadow) to the batch, flushing first on a page change or when the batch is full.
-void emitGlyph(GlyphBatch& batch, const QuadBuilder& quads, const FontSet& set, const GlyphInfo& glyph,
-               const RenderModule::Rect& rect);
+inline void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set,
+                      const GlyphInfo& glyph, const RenderModule::Rect& rect) {
+    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
+        batch.flush(glyphShaderCode(set.isDistanceField()));
+    }
+    batch.page = glyph.page;
+    batch.append(run, rect, glyph);
+}
 
 // Everything the drawing tags reach during one draw.
 struct DrawState {

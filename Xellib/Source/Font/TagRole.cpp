@@ -240,6 +240,14 @@ void CalcPictReplaceRole::open(TagStream&) {
     _pen->advance(*_set, pictureGlyph(*_set, nullptr));
 }
 
+DrawingRoles::DrawingRoles(DrawState& state)
+    : color(state.context), scale(state.context), ruby(state), picture(state) {
+    table.add("color", color);
+    table.add("scale", scale);
+    table.add("ruby", ruby);
+    table.add("rep", picture);
+}
+
 void RoleTable::add(const char* name, TagRole& role) {
     if (_count < kCapacity) {
         _entries[_count++] = {name, &role};

@@ -116,6 +116,16 @@ private:
     std::size_t _count = 0;
 };
 
+// The roles a draw's tags reach, in their table: "color", "scale", "ruby" and "rep".
+struct DrawingRoles {
+    explicit DrawingRoles(DrawState& state);
+    ColorRole color;
+    ScaleRole scale;
+    RubyRole ruby;
+    PictReplaceRole picture;
+    RoleTable table;
+};
+
 // Reads the tag after its "<" and lets its role open or close; unknown names do nothing.
 void parseTag(const RoleTable& table, const char* afterOpen);
 

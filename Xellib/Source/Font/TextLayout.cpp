@@ -17,8 +17,6 @@ namespace {
 using RenderModule::Point;
 using RenderModule::Rect;
 
-const std::uint32_t kStarHash = hashName("*");
-
 float steps(std::int32_t align) {
     return align == 1 ? 1.0f : (align == 2 ? 2.0f : 0.0f);
 }
@@ -38,14 +36,14 @@ void grow(Point& extent, Point pen) {
     extent.y = std::max(extent.y, std::fabs(pen.y));
 }
 
-// The measuring walk shared by the whole text and one line.
-// With `firstLine`, the same walk also yields the extent of the text's first line, as a walk of
-// that line alone would: the draw needs both before its first glyph.
-Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext& context, Point* firstLine,
-              GlyphTrail* trail) {
+// The measuring walk shared by the whole text and one line, with the calculator's own type.
+// The whole text's walk also keeps each line's extent as a walk of that line alone would give it: the
+// pen relative to where the line began moves exactly as a pen started there at (0, 0) would.
+template <class Calculator>
+Point measure(const Calculator& calculator, const char* at, bool oneLine, const DrawParam& param,
+              DrawContext& context, Point* firstLine, GlyphTrail* trail) {
     const FontSet& set = *param.fontSet;
-    const RenderModule::CalculatorChoice choice(param, context);
-    Pen pen(*choice.get().calculator, context);
+    Pen pen(calculator, context);
     Style::ScaleRole scale(context);
     Style::CalcPictReplaceRole picture(pen, set);
     Style::RoleTable table;
@@ -55,30 +53,45 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
     const float savedScale[2] = {context.glyphScale[0], context.glyphScale[1]};
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
     const float base = static_cast<float>(set.getBaseSize());
-    const auto endLine = [&](Point& line) {
-        Pen closed = pen;
-        closed.newLine(base);
-        grow(line, closed.position());
-    };
+    const bool lines = firstLine != nullptr || trail != nullptr;
     Point extent;
+    Point line;
+    Point lineStart;
+    const auto growLine = [&] {
+        grow(line, {pen.position().x - lineStart.x, pen.position().y - lineStart.y});
+    };
+    const auto endLine = [&] {
+        const Point relative{pen.position().x - lineStart.x, pen.position().y - lineStart.y};
+        grow(line, calculator.Calculator::newLine(relative, base));
+        if (firstLine != nullptr) {
+            *firstLine = line;
+            firstLine = nullptr;
+        }
+        if (trail != nullptr) {
+            trail->recordLine(line);
+        }
+    };
     while (*at != 0) {
         if (isLineBreak(*at)) {
             if (oneLine) {
                 break;
             }
-            if (firstLine != nullptr) {
-                *firstLine = extent;
-                endLine(*firstLine);
-                firstLine = nullptr;
+            if (lines) {
+                endLine();
             }
             at = skipLineBreak(at);
-            pen.newLine(lineAdvance);
+            pen.template newLineAs<Calculator>(lineAdvance);
+            line = {};
+            lineStart = pen.position();
             continue;
         }
         if (*at == '<') {
             Style::parseTag(table, at + 1);
             at = skipTag(at + 1);
             grow(extent, pen.position());
+            if (lines) {
+                growLine();
+            }
             continue;
         }
         if (*at == '\\') {
@@ -87,24 +100,36 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
                 break;
             }
         }
-        const GlyphInfo* glyph = readGlyph(at, set);
+        const std::uint32_t bytes = RenderModule::utf8ByteCount(at);
+        const GlyphInfo* glyph = findGlyph(at, bytes, set);
+        at += bytes;
         if (trail != nullptr) {
-            trail->record(glyph);
+            trail->record(glyph, bytes);
         }
         if (glyph != nullptr) {
-            pen.advance(set, *glyph);
+            pen.template advanceAs<Calculator>(set, *glyph);
         }
         grow(extent, pen.position());
+        if (lines) {
+            growLine();
+        }
     }
-    if (firstLine != nullptr) {
-        *firstLine = extent;
-        endLine(*firstLine);
+    if (lines) {
+        endLine();
     }
-    pen.newLine(base);
+    pen.template newLineAs<Calculator>(base);
     grow(extent, pen.position());
     context.glyphScale[0] = savedScale[0];
     context.glyphScale[1] = savedScale[1];
     return extent;
+}
+
+Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext& context, Point* firstLine,
+              GlyphTrail* trail) {
+    const RenderModule::CalculatorChoice choice(param, context);
+    return choice.visit([&](const auto& calculator) {
+        return measure(calculator, at, oneLine, param, context, firstLine, trail);
+    });
 }
 
 } // namespace
@@ -112,21 +137,7 @@ Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext&
 namespace RenderModule {
 
 std::uint32_t Utf8Calc::getByteCount(const char* text) const {
-    const auto lead = static_cast<std::uint8_t>(text[0]);
-    const int ones = std::countl_one(lead);
-    if (ones < 2 || ones > 4) {
-        return 1;
-    }
-    for (int i = 1; i < ones; ++i) {
-        if (text[i] == 0) {
-            return 1;
-        }
-    }
-    return static_cast<std::uint32_t>(ones);
-}
-
-std::uint32_t hashCharacter(const char* bytes, std::uint32_t count) noexcept {
-    return hashName(std::string_view(bytes, count));
+    return utf8ByteCount(text);
 }
 
 Point HorizontalCalculatorCommonAlign::translate(Point text, Point line, const DrawParam& param) const {
@@ -141,65 +152,10 @@ HorizontalCalculatorLR::HorizontalCalculatorLR(const DrawParam& param, const Dra
     translator = this;
 }
 
-Rect HorizontalCalculatorLR::calcRect(const FontSet& set, const GlyphInfo& glyph) const {
-    const float cell = static_cast<float>(set.getCellSize());
-    const float l = _param->letterSpacing / 2.0f + glyph.offsetX;
-    const float t = -halfCell(set);
-    return {l, t, l + cell, t + cell};
-}
-
-Point HorizontalCalculatorLR::calcAdvance(const Rect&, const FontSet&, const GlyphInfo& glyph) const {
-    return {_param->letterSpacing / 2.0f + glyph.advanceX, 0.0f};
-}
-
-Point HorizontalCalculatorLR::newLine(Point pen, float advance) const {
-    return {0.0f, pen.y + advance};
-}
-
-Rect FixedHorizontalCalculatorLR::calcRect(const FontSet& set, const GlyphInfo&) const {
-    const float cell = static_cast<float>(set.getCellSize());
-    const float o = -halfCell(set);
-    return {o, o, o + cell, o + cell};
-}
-
-Point FixedHorizontalCalculatorLR::calcAdvance(const Rect&, const FontSet& set, const GlyphInfo&) const {
-    return {_param->letterSpacing / 2.0f + static_cast<float>(set.getBaseSize()), 0.0f};
-}
-
-Rect FixedExceptionHorizontalCalculatorLR::calcRect(const FontSet& set, const GlyphInfo& glyph) const {
-    const float cell = static_cast<float>(set.getCellSize());
-    const float m = glyph.halfWidth != 0 ? 0.5f : 1.0f;
-    const float l = (cell - static_cast<float>(set.getBaseSize()) * m) * -0.5f;
-    const float t = -halfCell(set);
-    return {l, t, l + cell, t + cell};
-}
-
-Point FixedExceptionHorizontalCalculatorLR::calcAdvance(const Rect&, const FontSet& set,
-                                                        const GlyphInfo& glyph) const {
-    const float m = glyph.halfWidth != 0 ? 0.5f : 1.0f;
-    return {static_cast<float>(set.getBaseSize()) * m + _param->letterSpacing / 2.0f, 0.0f};
-}
-
 VerticalCalculator::VerticalCalculator(const DrawParam& param, const DrawContext& context)
     : _param(&param), _context(&context) {
     calculator = this;
     translator = this;
-}
-
-Rect VerticalCalculator::calcRect(const FontSet& set, const GlyphInfo&) const {
-    const float cell = static_cast<float>(set.getCellSize());
-    const auto sum = static_cast<std::uint32_t>(set.getCellSize() + set.getBaseSize());
-    const float l = halfCell(set) - cell;
-    const float t = -static_cast<float>(sum >> 1);
-    return {l, t, l + cell, t + cell};
-}
-
-Point VerticalCalculator::calcAdvance(const Rect&, const FontSet& set, const GlyphInfo&) const {
-    return {0.0f, static_cast<float>(set.getBaseSize())};
-}
-
-Point VerticalCalculator::newLine(Point pen, float advance) const {
-    return {pen.x - advance, 0.0f};
 }
 
 Point VerticalCalculator::translate(Point text, Point line, const DrawParam& param) const {
@@ -227,51 +183,6 @@ CalculatorChoice::CalculatorChoice(const DrawParam& param, const DrawContext& co
 
 } // namespace RenderModule
 
-float halfCell(const FontSet& set) {
-    const std::int32_t cell = set.getCellSize();
-    const std::int32_t base = set.getBaseSize();
-    return cell > base ? static_cast<float>(static_cast<std::uint32_t>(cell - base) >> 1) : 0.0f;
-}
-
-Rect Pen::advance(const FontSet& set, const GlyphInfo& glyph) {
-    const Rect cell = _calculator->calcRect(set, glyph);
-    const Point step = _calculator->calcAdvance(cell, set, glyph);
-    if (step.x > 0.0f && step.x <= 8.0f) {
-        _position.x += 2.0f;
-    }
-    const float sx = _context->glyphScale[0];
-    const float sy = _context->glyphScale[1];
-    const Rect placed{_position.x + cell.left, _position.y + cell.top, _position.x + sx * cell.right,
-                      _position.y + sy * cell.bottom};
-    _position.x += sx * step.x;
-    _position.y += sy * step.y;
-    return placed;
-}
-
-void Pen::newLine(float advance) {
-    _position = _calculator->newLine(_position, advance);
-}
-
-const GlyphInfo* readGlyph(const char*& cursor, const FontSet& set) {
-    static const RenderModule::Utf8Calc kUtf8;
-    const std::uint32_t count = kUtf8.getByteCount(cursor);
-    const std::uint32_t hash = RenderModule::hashCharacter(cursor, count);
-    cursor += count;
-    if (const GlyphInfo* glyph = set.findGlyph(hash)) {
-        return glyph;
-    }
-    return set.findGlyph(kStarHash);
-}
-
-const GlyphInfo* GlyphTrail::next(const char*& cursor, const FontSet& set) {
-    if (_replayed == _recorded) {
-        return readGlyph(cursor, set);
-    }
-    static const RenderModule::Utf8Calc kUtf8;
-    cursor += kUtf8.getByteCount(cursor);
-    return _glyphs[_replayed++];
-}
-
 GlyphInfo pictureGlyph(const FontSet& set, const PictureInfo* picture) {
     GlyphInfo glyph;
     if (picture != nullptr) {
@@ -295,6 +206,11 @@ Point measureText(const char* text, const DrawParam& param, DrawContext& context
 
 Point measureLine(const char* from, const DrawParam& param, DrawContext& context) {
     return measure(from, true, param, context, nullptr, nullptr);
+}
+
+bool alignsByExtent(const DrawParam& param) {
+    const bool across = param.layoutMode == kLayoutVertical ? param.alignH != 2 : steps(param.alignH) != 0.0f;
+    return across || steps(param.alignV) != 0.0f;
 }
 
 const char* skipTag(const char* at) {

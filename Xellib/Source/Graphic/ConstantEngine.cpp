@@ -277,6 +277,13 @@ struct ConstantEngine::Impl {
 
     std::int32_t lastCommitted[kBufferCount][kListLength];
     bool oversizeLogged[kBufferCount] = {};
+    // How many of a slot's last-committed entries its list filled; 0 when they are all -1 (most slots
+    // have no list at a commit).
+    std::size_t committedLength[kBufferCount] = {};
+    // For a slot whose last packed list held built-ins alone (and fit the 32 entries): where each of its
+    // constants sits in the shadow, so the same list again copies only what changed.
+    bool committedBuiltins[kBufferCount] = {};
+    std::uint32_t committedOffsets[kBufferCount][kListLength] = {};
 
     // Reflected side, shared with the loader thread.
     mutable std::mutex reflectedMutex;
@@ -373,6 +380,8 @@ struct ConstantEngine::Impl {
         for (std::int32_t& entry : lastCommitted[slot]) {
             entry = -1;
         }
+        committedLength[slot] = 0;
+        committedBuiltins[slot] = false;
     }
 };
 
@@ -481,28 +490,57 @@ void ConstantEngine::commit() {
         return Source{};
     };
 
+    // Flags are cleared once every slot is packed: a constant two slots list stays changed for both.
+    std::uint32_t packed = 0;
     for (int slot = 0; slot < kBufferCount; ++slot) {
         const Shader::ConstantIndexList* list = shader->currentIndexList(slot);
         if (list == nullptr || list->empty()) {
-            m.forgetCommitted(slot);
+            if (m.committedLength[slot] != 0) {
+                m.forgetCommitted(slot);
+            }
             continue;
         }
         const std::size_t entries = list->size();
+        ConstantBuffer& target = _buffers[static_cast<std::size_t>(slot)];
+        if (m.committedBuiltins[slot] && entries == m.committedLength[slot] &&
+            std::equal(list->begin(), list->end(), m.lastCommitted[slot])) {
+            // The built-ins of the last pack in the same places: only the changed ones are copied.
+            bool changed = false;
+            for (std::size_t i = 0; i < entries; ++i) {
+                const std::int32_t index = (*list)[i];
+                if (index >= 0 && m.changed[index] != 0) {
+                    copyConstant(target.shadow() + m.committedOffsets[slot][i], m.builtinValue(index),
+                                 kBuiltins[index].size);
+                    changed = true;
+                }
+            }
+            if (changed) {
+                packed |= 1u << slot;
+                target.upload(target.shadow(), slot, slot);
+            }
+            continue;
+        }
         std::uint64_t total = 0;
         // Only 32 entries are remembered: a longer list always counts as changed.
-        bool changed = entries > static_cast<std::size_t>(kListLength);
+        bool samePrefix = entries <= static_cast<std::size_t>(kListLength);
+        bool changed = !samePrefix;
+        bool builtinsOnly = true;
         for (std::size_t i = 0; i < entries; ++i) {
             const std::int32_t index = (*list)[i];
             const Source s = sourceOf(index);
             total += s.size;
-            if (!changed && (m.lastCommitted[slot][i] != index || (s.flag != nullptr && *s.flag != 0))) {
+            builtinsOnly = builtinsOnly && index < kBuiltinCount;
+            if (samePrefix && m.lastCommitted[slot][i] != index) {
+                samePrefix = false;
+                changed = true;
+            }
+            if (!changed && s.flag != nullptr && *s.flag != 0) {
                 changed = true;
             }
         }
         if (total == 0 || !changed) {
             continue;
         }
-        ConstantBuffer& target = _buffers[static_cast<std::size_t>(slot)];
         if (total > target.size()) {
             // Packing on would write past the shadow; the slot keeps what it had.
             if (!m.oversizeLogged[slot]) {
@@ -516,6 +554,9 @@ void ConstantEngine::commit() {
         std::uint8_t* out = target.shadow();
         for (std::size_t i = 0; i < entries; ++i) {
             const Source s = sourceOf((*list)[i]);
+            if (i < static_cast<std::size_t>(kListLength)) {
+                m.committedOffsets[slot][i] = static_cast<std::uint32_t>(out - target.shadow());
+            }
             if (s.size == 0) {
                 continue;
             }
@@ -525,12 +566,25 @@ void ConstantEngine::commit() {
                 std::memset(out, 0, s.size); // a reflected constant whose storage did not fit its block
             }
             out += s.size;
-            *s.flag = 0;
         }
+        packed |= 1u << slot;
         const std::size_t kept = std::min(entries, static_cast<std::size_t>(kListLength));
         std::copy_n(list->data(), kept, m.lastCommitted[slot]);
         std::fill(m.lastCommitted[slot] + kept, m.lastCommitted[slot] + kListLength, -1);
+        m.committedLength[slot] = entries;
+        // A reflected constant may be registered again with another size: such a list always packs whole.
+        m.committedBuiltins[slot] = builtinsOnly && entries <= static_cast<std::size_t>(kListLength);
         target.upload(target.shadow(), slot, slot);
+    }
+    for (int slot = 0; packed != 0; ++slot, packed >>= 1) {
+        if ((packed & 1u) == 0) {
+            continue;
+        }
+        for (const std::int32_t index : *shader->currentIndexList(slot)) {
+            if (const Source s = sourceOf(index); s.size != 0) {
+                *s.flag = 0;
+            }
+        }
     }
 }
 

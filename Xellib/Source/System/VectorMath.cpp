@@ -89,24 +89,19 @@ void eulerToMatrix(Matrix44& out, const Vector4& angles) {
     const float cx = std::cos(angles.x), sx = std::sin(angles.x);
     const float cy = std::cos(angles.y), sy = std::sin(angles.y);
     const float cz = std::cos(angles.z), sz = std::sin(angles.z);
-    Matrix44 rx = Matrix44::identity();
-    rx.m[1][1] = cx;
-    rx.m[1][2] = -sx;
-    rx.m[2][1] = sx;
-    rx.m[2][2] = cx;
-    Matrix44 ry = Matrix44::identity();
-    ry.m[0][0] = cy;
-    ry.m[0][2] = sy;
-    ry.m[2][0] = -sy;
-    ry.m[2][2] = cy;
-    Matrix44 rz = Matrix44::identity();
-    rz.m[0][0] = cz;
-    rz.m[0][1] = -sz;
-    rz.m[1][0] = sz;
-    rz.m[1][1] = cz;
-    Matrix44 zy;
-    multiplyMatrix(zy, rz, ry);
-    multiplyMatrix(out, zy, rx);
+    // Rz * Ry * Rx written out, each sum in the order the two products would make it.
+    const float zy02 = cz * sy;
+    const float zy12 = sz * sy;
+    out = Matrix44::identity();
+    out.m[0][0] = cz * cy;
+    out.m[0][1] = -sz * cx + zy02 * sx;
+    out.m[0][2] = -sz * -sx + zy02 * cx;
+    out.m[1][0] = sz * cy;
+    out.m[1][1] = cz * cx + zy12 * sx;
+    out.m[1][2] = cz * -sx + zy12 * cx;
+    out.m[2][0] = -sy;
+    out.m[2][1] = cy * sx;
+    out.m[2][2] = cy * cx;
 }
 
 void scaleMatrix(Matrix44& out, const Matrix44& m, const Vector4& scale) {

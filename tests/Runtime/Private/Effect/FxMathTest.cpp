@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -101,6 +103,77 @@ TEST(FxMath, WrapsAnglesAndTransformsPoints) {
     const Xellib::Vector4 p = Fx::transformPoint(m, {1.0f, 2.0f, 3.0f, 0.0f});
     EXPECT_EQ(p.x, 6.0f);
     EXPECT_EQ(p.w, 1.0f) << "p.w is taken as 1";
+}
+
+// A turned, scaled and moved matrix; the caller may bend its bottom row.
+Xellib::Matrix44 affine(std::mt19937& random) {
+    std::uniform_real_distribution<float> angle(-3.0f, 3.0f), scale(0.3f, 3.0f), move(-50.0f, 50.0f);
+    Xellib::Matrix44 m = Fx::composeTransform({move(random), move(random), move(random)},
+                                              {angle(random), angle(random), angle(random)},
+                                              {scale(random), scale(random), scale(random)});
+    return m;
+}
+
+Xellib::Matrix44 times(const Xellib::Matrix44& a, const Xellib::Matrix44& b) {
+    Xellib::Matrix44 out;
+    Xellib::multiplyMatrix(out, a, b);
+    return out;
+}
+
+// Entry by entry within a tolerance relative to the larger matrix's largest entry.
+void expectClose(const Xellib::Matrix44& got, const Xellib::Matrix44& want, float relative, int n,
+                 const char* what) {
+    float largest = 0.0f;
+    for (int i = 0; i < 16; ++i) {
+        largest = std::max(largest, std::fabs(want.m[i / 4][i % 4]));
+    }
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_NEAR(got.m[i / 4][i % 4], want.m[i / 4][i % 4], relative * largest)
+            << what << " entry " << i << " of case " << n;
+    }
+}
+
+TEST(FxQuadPlacement, MatchesThePlainProductAndItsGeneralInverse) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> angle(-3.2f, 3.2f), size(0.05f, 8.0f), position(-200.0f, 200.0f);
+    for (int n = 0; n < 3000; ++n) {
+        const Xellib::Matrix44 outer = n % 5 == 0 ? Xellib::Matrix44::identity() : affine(random);
+        Xellib::Matrix44 world = affine(random);
+        const bool bent = n % 7 == 3; // a projective row takes the general path
+        if (bent) {
+            world.m[3][0] = 0.01f;
+            world.m[3][3] = 1.5f;
+        }
+        const Xellib::Matrix44 facing = n % 3 == 1 ? affine(random) : Xellib::Matrix44::identity();
+        Xellib::Matrix44 turn = facing;
+        turn.m[0][3] = turn.m[1][3] = turn.m[2][3] = 0.0f;
+        const bool faces = n % 3 != 0;
+        const Xellib::Vector4 p{position(random), position(random), position(random), 1.0f};
+        const Vector3f angles{angle(random), angle(random), angle(random)};
+        const Xellib::Vector4 s{size(random), size(random), size(random), 1.0f};
+
+        Xellib::Matrix44 translation = Xellib::Matrix44::identity();
+        translation.m[0][3] = p.x;
+        translation.m[1][3] = p.y;
+        translation.m[2][3] = p.z;
+        Xellib::Matrix44 scale = Xellib::Matrix44::identity();
+        scale.m[0][0] = s.x;
+        scale.m[1][1] = s.y;
+        scale.m[2][2] = s.z;
+        const Xellib::Matrix44 rotation = Fx::eulerRotation(angles);
+        Xellib::Matrix44 plain = times(times(times(outer, translation), world), times(rotation, scale));
+        if (faces) {
+            plain = times(plain, turn);
+        }
+        Xellib::Matrix44 plainInverse;
+        Xellib::invertMatrix(plainInverse, plain);
+
+        const Fx::QuadPlacement placement(outer, world, faces ? &turn : nullptr);
+        Xellib::Matrix44 local, inverse;
+        placement.place(p, rotation, s, local, inverse);
+        expectClose(local, plain, bent ? 0.0f : 2e-6f, n, "Local");
+        expectClose(inverse, plainInverse, bent ? 0.0f : 2e-5f, n, "inverse");
+    }
 }
 
 } // namespace

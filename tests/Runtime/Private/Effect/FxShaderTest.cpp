@@ -88,6 +88,32 @@ TEST_F(FxShaderTest, AMatrixChangeUploadsTheConstantsMadeFromItAlone) {
     EXPECT_EQ(stored(C::Local, ConstantEngine::kMatrix)[3], 2.0f);
 }
 
+TEST_F(FxShaderTest, ALocalGivenWithItsInverseUploadsThatInverse) {
+    namespace C = Fx::ShaderConstants;
+    fxShaderDx11* params = fxShaderDx11::getInstance();
+    params->initialize();
+    Xellib::Matrix44 local = Xellib::Matrix44::identity();
+    local.m[0][3] = 2.0f;
+    params->setLocal(local); // its general inverse would be due at the commit
+    Xellib::Matrix44 given = Xellib::Matrix44::identity();
+    given.m[0][3] = -3.0f;
+    local.m[0][3] = 3.0f;
+    params->setLocal(local, given);
+    params->commit();
+    EXPECT_EQ(stored(C::Local, ConstantEngine::kMatrix)[3], 3.0f);
+    EXPECT_EQ(stored(C::LocalInv, ConstantEngine::kMatrix)[3], -3.0f);
+
+    given.m[1][1] = 7.0f; // the same Local again changes nothing, whatever inverse comes with it
+    params->setLocal(local, given);
+    EXPECT_FALSE(params->isDirty());
+
+    local.m[0][3] = 4.0f;
+    params->setLocal(local);
+    params->commit();
+    EXPECT_EQ(stored(C::LocalInv, ConstantEngine::kMatrix)[3], -4.0f) << "a plain Local is inverted again";
+    EXPECT_EQ(stored(C::LocalInv, ConstantEngine::kMatrix)[5], 1.0f);
+}
+
 TEST_F(FxShaderTest, ParamBlockPlacesItsValues) {
     fxShaderDx11* params = fxShaderDx11::getInstance();
     params->initialize();

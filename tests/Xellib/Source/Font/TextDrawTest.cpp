@@ -6,8 +6,11 @@
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/Font/GlyphBatch.h"
+#include "Xellib/Source/Font/TagRole.h"
 #include "Xellib/Source/Font/TextLayout.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/Render2D.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/support/FontSets.h"
@@ -332,6 +335,221 @@ TEST_F(TextDraw, DistanceFieldGlyphsGetTheirFocusAndEveryDrawItsClipRow) {
     EXPECT_EQ(local[15], -1.0f);
     EXPECT_EQ(local[0], 1.0f / 960.0f);
     EXPECT_EQ(local[3], -1.0f);
+}
+
+// The draw pass as the plain walk makes it: every line measured on its own walk, every glyph looked up
+// again, placed through the calculator's virtual calls, built by the quad builder with the translator's
+// offset and the colours of that moment, and appended with its shadow; the batcher's texture set after
+// every glyph.
+bool plainDrawText(DrawContext& context, const char* text, std::int64_t maxCharacters,
+                   const DrawParam& param) {
+    using namespace Xellib::Font;
+    if (text == nullptr || param.fontSet == nullptr) {
+        return false;
+    }
+    const FontSet& set = *param.fontSet;
+    const Xellib::Texture* texture = set.resolveTexture();
+    if (texture == nullptr) {
+        return false;
+    }
+    TextPrinter printer;
+    printer.context = &context;
+    printer.budget = maxCharacters < 0 ? -1 : maxCharacters;
+    const RenderModule::CalculatorChoice choice(param, context);
+    Pen pen(*choice.get().calculator, context);
+    GlyphBatch batch(param);
+    const QuadBuilder quads(*choice.get().translator, printer, context);
+    DrawState state{param, context, set, printer, pen, batch, quads};
+    Style::DrawingRoles roles(state);
+    printer.textExtent = measureText(text, param, context);
+    printer.lineExtent = measureLine(text, param, context);
+    const std::uint32_t code = glyphShaderCode(set.isDistanceField());
+    const char* at = text;
+    while (*at != 0 && printer.budget != 0) {
+        if (*at == '\r' || *at == '\n') {
+            at = at[1] == '\n' ? at + 2 : at + 1;
+            if (*at == 0) {
+                break;
+            }
+            printer.lineExtent = measureLine(at, param, context);
+            pen.newLine(static_cast<float>(set.getLineHeight()) + param.lineSpacing);
+            continue;
+        }
+        if (*at == '<') {
+            Style::parseTag(roles.table, at + 1);
+            at = skipTag(at + 1);
+            continue;
+        }
+        if (*at == '\\' && *++at == 0) {
+            break;
+        }
+        if (const GlyphInfo* glyph = readGlyph(at, set)) {
+            const RenderModule::Rect rect = pen.advance(set, *glyph);
+            if ((batch.page >= 0 && batch.page != glyph->page) || batch.count > GlyphBatch::kFlushAbove) {
+                batch.flush(code);
+            }
+            batch.page = glyph->page;
+            batch.appendBuilt(quads, *glyph, rect);
+            Xellib::Render2D::getInstance()->setTexture(texture, glyph->page);
+        }
+        if (printer.budget > 0) {
+            --printer.budget;
+        }
+    }
+    printer.stopCharacter = *at;
+    if (*at == '<') {
+        Style::parseTag(roles.table, at + 1);
+    }
+    batch.flush(code);
+    return printer.stopCharacter == 0;
+}
+
+// Everything a text draw leaves behind that a player or the next draw could see.
+struct DrawOutcome {
+    bool result = false;
+    std::vector<std::vector<std::uint8_t>> vertices;
+    std::vector<std::vector<const void*>> bindings; // count, topology, shaders, texture views
+    std::vector<float> context;
+    const void* slotTexture = nullptr;
+    std::int32_t slotIndex = 0;
+    std::vector<float> local;
+};
+
+TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
+    // Cells larger than the base, narrow and wide advances, offsets, two pages, a wide character and a
+    // picture, and a face with distance-field glyphs.
+    FontBinaryWriter writer;
+    writer.sizes(30, 36, 41).picture("pad", {{0, 0.25f, 0.5f, 0.75f, 1.0f}});
+    for (char c = 32; c < 127; ++c) {
+        TestSupport::GlyphSpec g;
+        g.code = static_cast<std::uint8_t>(c);
+        g.advanceX = static_cast<std::int16_t>(5 + c % 17);
+        g.offsetX = static_cast<std::int16_t>(c % 3 - 1);
+        g.left = c;
+        g.right = c + 1.0f;
+        g.bottom = 1.0f;
+        g.page = c >= 'p' && c <= 'z' ? 1 : 0;
+        writer.glyph(g);
+    }
+    writer.glyphs("\xE3\x81\x82", 30);
+    const Xellib::Font::FontSet* faces[] = {
+        add("Rich", writer.build()),
+        add("Sdf", FontBinaryWriter().distanceField(true).glyphs("abc ABC", 14).build())};
+
+    std::string longText;
+    for (int i = 0; i < 400; ++i) {
+        longText += static_cast<char>('a' + i * 7 % 26);
+        if (i % 37 == 36) {
+            longText += i % 2 != 0 ? "\r\n" : "\n";
+        }
+    }
+    std::string manyLines;
+    for (int i = 0; i < 40; ++i) {
+        manyLines += "ab<scale 1.1>c</scale>\n";
+    }
+    const std::string texts[] = {
+        "Plain text, with a comma.",
+        "two\nlines\r\nthree\r\rfive\n\rseven",
+        "<color ff8000 0000ff>warm</color> and <scale 150% 0.7>big</scale> ok",
+        "a<rep pad>b<rep nothing>c\\<d\\\\e",
+        "<ruby reading>run</ruby> then <ruby >x</ruby>y",
+        "pq<scale 1.3>rs\nxy</scale>zz\nend",
+        "\xE3\x81\x82wide\xE3\x81\x82 and missing \xC3\xA9!",
+        "ends with a break\n",
+        "<scale 2>open at the end",
+        longText,
+        manyLines,
+    };
+    struct Variant {
+        std::int32_t layout, alignH, alignV;
+        float spacing, lineSpacing, shadow;
+        bool rotated;
+    };
+    const Variant variants[] = {
+        {Xellib::Font::kLayoutProportional, 0, 0, 0.0f, 0.0f, 0.0f, false},
+        {Xellib::Font::kLayoutProportional, 1, 1, 3.0f, 0.3f, 0.5f, false},
+        {Xellib::Font::kLayoutProportional, 2, 2, -1.5f, 7.1f, 0.0f, true},
+        {Xellib::Font::kLayoutFixed, 1, 2, 2.0f, 0.7f, 0.25f, false},
+        {Xellib::Font::kLayoutFixedExceptions, 2, 1, 0.0f, 1.3f, 0.0f, false},
+        {Xellib::Font::kLayoutVertical, 0, 1, 0.0f, 2.9f, 0.5f, false},
+        {Xellib::Font::kLayoutVertical, 2, 2, 1.0f, 0.1f, 0.0f, false},
+        // Offsets of zero whatever the extents: these draw without measuring.
+        {Xellib::Font::kLayoutVertical, 2, 0, 0.5f, 1.7f, 0.5f, false},
+        {Xellib::Font::kLayoutFixedExceptions, 3, 0, 1.0f, 0.9f, 0.5f, true},
+    };
+    Xellib::Render2D* batcher = Xellib::Render2D::getInstance();
+    const auto outcome = [&](auto draw, const DrawParam& param, const std::string& text,
+                             std::int64_t budget) {
+        gpu.context()->clearRecords();
+        batcher->setTexture(nullptr, -1);
+        DrawOutcome o;
+        DrawContext context;
+        o.result = draw(context, text.c_str(), budget, param);
+        for (const D3D11DrawRecord& d : gpu.context()->draws()) {
+            o.vertices.emplace_back(d.vertices0 != nullptr ? *d.vertices0 : std::vector<std::uint8_t>{});
+            std::vector<const void*> b{reinterpret_cast<const void*>(std::uintptr_t{d.count}),
+                                       reinterpret_cast<const void*>(std::uintptr_t{d.topology}),
+                                       d.state.vertexShader, d.state.pixelShader};
+            b.insert(b.end(), d.state.ps.resources.begin(), d.state.ps.resources.end());
+            o.bindings.push_back(std::move(b));
+        }
+        o.context.assign(context.overrideTop, context.overrideTop + 4);
+        o.context.insert(o.context.end(), context.overrideBottom, context.overrideBottom + 4);
+        o.context.insert(o.context.end(), context.glyphScale, context.glyphScale + 2);
+        o.slotTexture = batcher->slot(0).texture;
+        o.slotIndex = batcher->slot(0).index;
+        const float* local = constant("Local", Xellib::ConstantEngine::kMatrix);
+        o.local.assign(local, local + 16);
+        return o;
+    };
+    const auto fast = [](DrawContext& c, const char* t, std::int64_t n, const DrawParam& p) {
+        return c.drawText(t, n, p);
+    };
+    int compared = 0;
+    for (const Xellib::Font::FontSet* face : faces) {
+        for (const Variant& v : variants) {
+            DrawParam param = params(face);
+            param.layoutMode = v.layout;
+            param.alignH = v.alignH;
+            param.alignV = v.alignV;
+            param.letterSpacing = v.spacing;
+            param.lineSpacing = v.lineSpacing;
+            param.shadowColor[0] = 0.3f;
+            param.shadowColor[3] = v.shadow;
+            param.position[0] = 960.5f;
+            param.position[1] = 300.25f;
+            param.scale[0] = 1.25f;
+            param.scale[1] = 0.75f;
+            param.alpha = 0.8f;
+            param.bottomColor[3] = 0.6f;
+            if (v.rotated) {
+                param.rotation[2] = 0.3f;
+                param.pivot[0] = 10.0f;
+            }
+            for (const std::string& text : texts) {
+                for (std::int64_t budget : {std::int64_t{-1}, std::int64_t{3}, std::int64_t{60}}) {
+                    const DrawOutcome want = outcome(plainDrawText, param, text, budget);
+                    const DrawOutcome got = outcome(fast, param, text, budget);
+                    const std::string what = "layout " + std::to_string(v.layout) + " align " +
+                                             std::to_string(v.alignH) + std::to_string(v.alignV) +
+                                             " budget " + std::to_string(budget) + " text " +
+                                             text.substr(0, 40);
+                    ASSERT_EQ(got.result, want.result) << what;
+                    ASSERT_EQ(got.vertices.size(), want.vertices.size()) << what;
+                    for (std::size_t i = 0; i < want.vertices.size(); ++i) {
+                        ASSERT_EQ(got.vertices[i], want.vertices[i]) << what << " draw " << i;
+                        ASSERT_EQ(got.bindings[i], want.bindings[i]) << what << " draw " << i;
+                    }
+                    ASSERT_EQ(got.context, want.context) << what;
+                    ASSERT_EQ(got.slotTexture, want.slotTexture) << what;
+                    ASSERT_EQ(got.slotIndex, want.slotIndex) << what;
+                    ASSERT_EQ(got.local, want.local) << what;
+                    compared += want.vertices.empty() ? 0 : 1;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 200) << "the table draws something in most of its cases";
 }
 
 } // namespace

@@ -187,6 +187,54 @@ TEST_F(ConstantEngineTest, CommitUploadsOnlyChangedSlotsAndTheDrawSeesWhatWasSet
     EXPECT_EQ(uploads(context), 7);
 }
 
+TEST_F(ConstantEngineTest, AChangeReachesEverySlotThatListsItWhateverElseTheSlotsHold) {
+    ID3D11DeviceContext* context = gpu.context();
+    const auto matrix = [](float at3) {
+        std::vector<float> m = {1, 0, 0, at3, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        return m;
+    };
+    const auto set = [&](const char* name, std::int32_t type, const std::vector<float>& values) {
+        engine->set(type, hashName(name), values.data(), 1);
+    };
+    const auto holds = [&](int slot, std::size_t offset, const std::vector<float>& values) {
+        return std::memcmp(uploaded(slot).data() + offset, values.data(), values.size() * 4) == 0;
+    };
+    set("Local", ConstantEngine::kMatrix, matrix(1));
+    set("View", ConstantEngine::kMatrix, matrix(2));
+    set("Color", ConstantEngine::kFloat4, {0.5f, 0.5f, 0.5f, 1});
+    publish(0, {1, 3, 7});
+    publish(2, {3, 4});
+    engine->commit();
+    ASSERT_EQ(uploads(context), 2);
+
+    // Colour sits in both slots: both take the new value, though slot 2 holds nothing else that changed.
+    set("Color", ConstantEngine::kFloat4, {0, 1, 0, 1});
+    engine->commit();
+    EXPECT_EQ(uploads(context), 4);
+    EXPECT_TRUE(holds(0, 64, {0, 1, 0, 1}));
+    EXPECT_TRUE(holds(2, 0, {0, 1, 0, 1}));
+    EXPECT_FALSE(engine->isChanged(3));
+
+    // A change to one constant leaves the rest of its slot as it was.
+    set("Local", ConstantEngine::kMatrix, matrix(5));
+    engine->commit();
+    EXPECT_EQ(uploads(context), 5);
+    EXPECT_TRUE(holds(0, 0, matrix(5)));
+    EXPECT_TRUE(holds(0, 64, {0, 1, 0, 1}));
+    EXPECT_TRUE(holds(0, 80, matrix(2)));
+
+    // Another order in the slot packs every constant at its new place; changes after it land too.
+    publish(0, {7, 1, 3});
+    engine->commit();
+    EXPECT_TRUE(holds(0, 0, matrix(2)));
+    EXPECT_TRUE(holds(0, 64, matrix(5)));
+    set("View", ConstantEngine::kMatrix, matrix(6));
+    engine->commit();
+    EXPECT_TRUE(holds(0, 0, matrix(6)));
+    EXPECT_TRUE(holds(0, 128, {0, 1, 0, 1}));
+    EXPECT_EQ(uploads(context), 7);
+}
+
 TEST_F(ConstantEngineTest, AnOversizePackIsRefusedWithoutWritingPastTheShadow) {
     // One matrix more than slot 0 holds.
     std::vector<std::int32_t> matrices;

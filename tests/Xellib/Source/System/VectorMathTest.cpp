@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -39,6 +40,32 @@ TEST(VectorMath, EulerAnglesApplyXThenYThenZ) {
     EXPECT_NEAR(turned.x, 0.0f, 1e-6f);
     EXPECT_NEAR(turned.y, 1.0f, 1e-6f);
     EXPECT_NEAR(turned.w, 1.0f, 1e-6f);
+}
+
+TEST(VectorMath, TheWrittenOutEulerMatrixIsTheProductOfItsThreeTurns) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> angle(-7.0f, 7.0f);
+    for (int n = 0; n < 2000; ++n) {
+        Vector4 a{angle(random), angle(random), angle(random), 0.0f};
+        if (n % 4 == 0) {
+            a.y = 0.0f; // zero angles make the products add exact zeros
+        }
+        const float cx = std::cos(a.x), sx = std::sin(a.x);
+        const float cy = std::cos(a.y), sy = std::sin(a.y);
+        const float cz = std::cos(a.z), sz = std::sin(a.z);
+        Matrix44 rx = Matrix44::identity(), ry = Matrix44::identity(), rz = Matrix44::identity();
+        rx.m[1][1] = cx, rx.m[1][2] = -sx, rx.m[2][1] = sx, rx.m[2][2] = cx;
+        ry.m[0][0] = cy, ry.m[0][2] = sy, ry.m[2][0] = -sy, ry.m[2][2] = cy;
+        rz.m[0][0] = cz, rz.m[0][1] = -sz, rz.m[1][0] = sz, rz.m[1][1] = cz;
+        Matrix44 plain;
+        Xellib::multiplyMatrix(plain, rz, ry);
+        Xellib::multiplyMatrix(plain, plain, rx);
+        Matrix44 m;
+        Xellib::eulerToMatrix(m, a);
+        for (int i = 0; i < 16; ++i) {
+            ASSERT_EQ(m.m[i / 4][i % 4], plain.m[i / 4][i % 4]) << "entry " << i << " of case " << n;
+        }
+    }
 }
 
 TEST(VectorMath, ProductAppliesTheRightOperandFirst) {
