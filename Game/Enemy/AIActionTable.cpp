@@ -42,103 +42,134 @@ const CPointEvent* stageEventPoint(std::int32_t id) {
 
 } // namespace
 
-void CAIComponent::buildActionTable() {
-    const auto once = [this](auto body) {
-        return [this, body](const AIActionParameters& p) {
-            if (actionPhase == 0) {
-                actionPhase = 1;
-                body(p);
-            }
-        };
-    };
-    const auto every = [](auto body) { return body; };
-    const auto send = [this](const char* name) {
-        return [this, name](const AIActionParameters&) { _pawn->Send(name, nullptr); };
-    };
-    const auto nothing = [](const AIActionParameters&) {};
+bool CAIComponent::FirstRun() {
+    if (actionPhase != 0) {
+        return false;
+    }
+    actionPhase = 1;
+    return true;
+}
 
-    _actions.emplace(0, nothing);
-    _actions.emplace(1, once([this](const AIActionParameters&) { _pawn->Send("StartNeutral", nullptr); }));
-    _actions.emplace(2, every([this](const AIActionParameters&) { DropTarget(); }));
-    _actions.emplace(3, every([this](const AIActionParameters&) { TargetPlayer(); }));
-    _actions.emplace(4, every([this](const AIActionParameters&) { SelectTarget(); }));
-    _actions.emplace(5, once([this](const AIActionParameters& p) {
-                         historyInUse = 0;
-                         MoveTo({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 1.0f},
-                                p[3] * kPercent, false);
-                     }));
-    _actions.emplace(6, once([this](const AIActionParameters& p) {
-                         historyInUse = 0;
-                         const float yaw = OwnYaw();
-                         const float x = p[0] * kCentimetres;
-                         const float z = p[1] * kCentimetres;
-                         Xellib::Vector4 point = OwnPosition();
-                         point.x += x * std::cos(yaw) + z * std::sin(yaw);
-                         point.z += z * std::cos(yaw) - x * std::sin(yaw);
-                         point.w = 1.0f;
-                         MoveTo(point, p[2] * kPercent, false);
-                     }));
-    _actions.emplace(7, [this](const AIActionParameters& p) { JumpToEventPoint(p); });
-    _actions.emplace(8, once([this](const AIActionParameters& p) {
-                         if (const CPointEvent* point = stageEventPoint(p[0])) {
-                             _history.clear();
-                             historyInUse = 1;
-                             MoveTo(point->GetPosition(), p[1] * kPercent, false);
-                         }
-                     }));
-    _actions.emplace(9, once([this](const AIActionParameters& p) {
-                         targetYaw = p[0] * kDegrees;
-                         turnSpeed = p[1] * kDegrees;
-                         turning = 1;
-                     }));
-    _actions.emplace(10, [this](const AIActionParameters& p) {
-        if (actionPhase == 0) {
-            actionPhase = 1;
-            _history.clear();
-            historyInUse = 1;
+const AIActionTable& CAIComponent::Actions() {
+    static const AIActionTable table = MakeActions();
+    return table;
+}
+
+AIActionTable CAIComponent::MakeActions() {
+    using P = AIActionParameters;
+    using I = std::int32_t;
+    AIActionTable t{};
+    const auto nothing = [](CAIComponent&, I, const P&) {};
+    t[0] = nothing;
+    t[1] = [](CAIComponent& ai, I, const P&) {
+        if (ai.FirstRun()) {
+            ai._pawn->Send("StartNeutral", nullptr);
         }
-        MoveNearTarget({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 0.0f},
-                       p[3] * kPercent);
-    });
-    _actions.emplace(11, every([this](const AIActionParameters& p) { TurnToTarget(float(p[0])); }));
-    _actions.emplace(72, once([this](const AIActionParameters&) { Jump(); }));
-    _actions.emplace(73, nothing);
-    _actions.emplace(74, once([](const AIActionParameters& p) {
-                         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
-                             enemies->AppearChara(p[0]);
-                         }
-                     }));
-    _actions.emplace(75, send("ShiftWeapon"));
-    _actions.emplace(76, nothing);
-    _actions.emplace(77, send("StartBerserkAction"));
-    _actions.emplace(78, send("StartOverBerserkAction"));
-    _actions.emplace(79, every([this](const AIActionParameters&) {
-                         damageTotal = 0;
-                         groupTimer = 0.0f;
-                     }));
-    _actions.emplace(80, every([this](const AIActionParameters&) {
-                         phaseMarker = 1;
-                         damageTotal = 0;
-                         groupTimer = 0.0f;
-                     }));
-    _actions.emplace(81, every([this](const AIActionParameters&) { JoinGroup(0); }));
-    _actions.emplace(82, every([this](const AIActionParameters&) { JoinGroup(1); }));
-    _actions.emplace(83, once([this](const AIActionParameters& p) {
-                         targetYaw = float(drawInSpan(p[0], p[1])) * kDegrees;
-                         turnSpeed = p[2] * kDegrees;
-                         turning = 1;
-                     }));
-    _actions.emplace(84, [this](const AIActionParameters& p) { CircleTarget(1, p); });
-    _actions.emplace(85, [this](const AIActionParameters& p) { CircleTarget(2, p); });
-    _actions.emplace(86, [this](const AIActionParameters& p) { CircleTarget(3, p); });
-    _actions.emplace(87, [this](const AIActionParameters& p) { Wander(p); });
-    _actions.emplace(88, once([this](const AIActionParameters& p) { Summon(p); }));
+    };
+    t[2] = [](CAIComponent& ai, I, const P&) { ai.DropTarget(); };
+    t[3] = [](CAIComponent& ai, I, const P&) { ai.TargetPlayer(); };
+    t[4] = [](CAIComponent& ai, I, const P&) { ai.SelectTarget(); };
+    t[5] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai.historyInUse = 0;
+            ai.MoveTo({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 1.0f}, p[3] * kPercent,
+                      false);
+        }
+    };
+    t[6] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai.historyInUse = 0;
+            const float yaw = ai.OwnYaw();
+            const float x = p[0] * kCentimetres;
+            const float z = p[1] * kCentimetres;
+            Xellib::Vector4 point = ai.OwnPosition();
+            point.x += x * std::cos(yaw) + z * std::sin(yaw);
+            point.z += z * std::cos(yaw) - x * std::sin(yaw);
+            point.w = 1.0f;
+            ai.MoveTo(point, p[2] * kPercent, false);
+        }
+    };
+    t[7] = [](CAIComponent& ai, I, const P& p) { ai.JumpToEventPoint(p); };
+    t[8] = [](CAIComponent& ai, I, const P& p) {
+        if (!ai.FirstRun()) {
+            return;
+        }
+        if (const CPointEvent* point = stageEventPoint(p[0])) {
+            ai._history.clear();
+            ai.historyInUse = 1;
+            ai.MoveTo(point->GetPosition(), p[1] * kPercent, false);
+        }
+    };
+    t[9] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai.targetYaw = p[0] * kDegrees;
+            ai.turnSpeed = p[1] * kDegrees;
+            ai.turning = 1;
+        }
+    };
+    t[10] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai._history.clear();
+            ai.historyInUse = 1;
+        }
+        ai.MoveNearTarget({p[0] * kCentimetres, p[1] * kCentimetres, p[2] * kCentimetres, 0.0f},
+                          p[3] * kPercent);
+    };
+    t[11] = [](CAIComponent& ai, I, const P& p) { ai.TurnToTarget(float(p[0])); };
+    for (std::size_t id = kFirstListedAction; id <= kLastListedAction; ++id) {
+        t[id] = [](CAIComponent& ai, I listed, const P& p) { ai.StartListedAction(listed, p); };
+    }
+    t[72] = [](CAIComponent& ai, I, const P&) {
+        if (ai.FirstRun()) {
+            ai.Jump();
+        }
+    };
+    t[73] = nothing;
+    t[74] = [](CAIComponent& ai, I, const P& p) {
+        if (!ai.FirstRun()) {
+            return;
+        }
+        if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
+            enemies->AppearChara(p[0]);
+        }
+    };
+    t[75] = [](CAIComponent& ai, I, const P&) { ai._pawn->Send("ShiftWeapon", nullptr); };
+    t[76] = nothing;
+    t[77] = [](CAIComponent& ai, I, const P&) { ai._pawn->Send("StartBerserkAction", nullptr); };
+    t[78] = [](CAIComponent& ai, I, const P&) { ai._pawn->Send("StartOverBerserkAction", nullptr); };
+    t[79] = [](CAIComponent& ai, I, const P&) {
+        ai.damageTotal = 0;
+        ai.groupTimer = 0.0f;
+    };
+    t[80] = [](CAIComponent& ai, I, const P&) {
+        ai.phaseMarker = 1;
+        ai.damageTotal = 0;
+        ai.groupTimer = 0.0f;
+    };
+    t[81] = [](CAIComponent& ai, I, const P&) { ai.JoinGroup(0); };
+    t[82] = [](CAIComponent& ai, I, const P&) { ai.JoinGroup(1); };
+    t[83] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai.targetYaw = float(drawInSpan(p[0], p[1])) * kDegrees;
+            ai.turnSpeed = p[2] * kDegrees;
+            ai.turning = 1;
+        }
+    };
+    t[84] = [](CAIComponent& ai, I, const P& p) { ai.CircleTarget(1, p); };
+    t[85] = [](CAIComponent& ai, I, const P& p) { ai.CircleTarget(2, p); };
+    t[86] = [](CAIComponent& ai, I, const P& p) { ai.CircleTarget(3, p); };
+    t[87] = [](CAIComponent& ai, I, const P& p) { ai.Wander(p); };
+    t[88] = [](CAIComponent& ai, I, const P& p) {
+        if (ai.FirstRun()) {
+            ai.Summon(p);
+        }
+    };
+    return t;
 }
 
 void CAIComponent::StartListedAction(std::int32_t id, const AIActionParameters& p) {
-    if (actionPhase == 0) {
-        actionPhase = 1;
-        const char* name = _data.ListedActionName(id - 12);
+    if (FirstRun()) {
+        const char* name = _data.ListedActionName(id - kFirstListedAction);
         _pawn->Send("StartAIAction", const_cast<char*>(name != nullptr ? name : ""));
         priorityHeld = 1;
         historyInUse = 0;

@@ -12,6 +12,7 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/Obj/Component/Model/ModelAnim.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Xellib/Source/System/Assert.h"
 #include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/RandomFloat.h"
@@ -44,8 +45,6 @@ CAIComponent::CAIComponent(CCharacterComponent* character, TPawn* pawn)
     _selecter.ownPawn = pawn;
     _targetResult = &_selecter.best;
     bindEvents();
-    buildActionTable();
-    buildConditionTable();
 }
 
 // The handlers go with the event object; the group counters stay as they are.
@@ -147,8 +146,9 @@ void CAIComponent::bindEvents() {
     });
     on("IsAttackAI", [this](void* data) {
         if (_current != nullptr) {
-            const std::int32_t action = AIBehaviourRecord(_current).actionId();
-            *static_cast<std::uint8_t*>(data) = action >= 12 && action <= 71 ? 1 : 0;
+            const std::int32_t action = _current->actionId;
+            *static_cast<std::uint8_t*>(data) =
+                action >= kFirstListedAction && action <= kLastListedAction ? 1 : 0;
         }
     });
     on("ChangeButtleAI", [this](void* data) {
@@ -203,11 +203,11 @@ void CAIComponent::update(float step) {
     suspended = 0;
     RefreshTarget(true);
     if (_current == nullptr && _interrupts.empty()) {
-        _heldPack.release();
+        _held.clear();
     }
     if (_current == nullptr) {
         if (SelectBehaviour()) {
-            CountBehaviourStart(_current);
+            CountBehaviourStart(*_current);
         }
         timeInBehaviour = 0.0f;
         behaviourTimer = 0.0f;
@@ -217,14 +217,11 @@ void CAIComponent::update(float step) {
         QueueInterrupts();
     }
     if (_current != nullptr) {
-        const AIBehaviourRecord record(_current);
-        AIActionParameters parameters{};
-        for (int k = 0; k < 5; ++k) {
-            parameters[std::size_t(k)] = record.parameter(k);
-        }
-        RunAction(record.actionId(), parameters);
+        // Its plan outlives a reload during the action: replaced plans are held while one runs.
+        const AIBehaviourPlan& plan = *_current;
+        plan.action(*this, plan.actionId, plan.parameters);
         if (_current != nullptr) {
-            const AIBehaviourRecord now(_current);
+            const AIBehaviourPlan& now = *_current;
             for (int t = 0; t < AIBehaviourRecord::kTransitions; ++t) {
                 if (TransitionFires(now, t)) {
                     FireTransition(now, t);
@@ -238,31 +235,30 @@ void CAIComponent::update(float step) {
     StepMove();
 }
 
-bool CAIComponent::Skipped(const AIBehaviourRecord& record) const {
-    return skipGroupSwitch != 0 && (record.actionId() == 81 || record.actionId() == 82);
+bool CAIComponent::Skipped(const AIBehaviourPlan& plan) const {
+    return skipGroupSwitch != 0 && (plan.actionId == 81 || plan.actionId == 82);
 }
 
-bool CAIComponent::StartConditionsHold(const AIBehaviourRecord& record) {
+bool CAIComponent::StartConditionsHold(const AIBehaviourPlan& plan) {
     // Every reference is evaluated, so random conditions draw even after one failed.
     bool all = true;
-    for (int k = 0; k < AIBehaviourRecord::kStartConditions; ++k) {
-        const AIConditionRef c = record.startCondition(k);
-        all = TestCondition(c.id, record.key(), c.a, c.b) && all;
+    for (const AIBehaviourPlan::Condition& c : plan.start) {
+        all = c.test(*this, plan.key, c.a, c.b) && all;
     }
     return all;
 }
 
-bool CAIComponent::TransitionFires(const AIBehaviourRecord& record, int transition) {
-    for (int k = 0; k < AIBehaviourRecord::kTransitionConditions; ++k) {
-        const AIConditionRef c = record.transitionCondition(transition, k);
-        if (!TestCondition(c.id, record.key(), c.a, c.b)) {
+bool CAIComponent::TransitionFires(const AIBehaviourPlan& plan, int transition) {
+    for (const AIBehaviourPlan::Condition& c : plan.transitions[std::size_t(transition)].conditions) {
+        if (!c.test(*this, plan.key, c.a, c.b)) {
             return false;
         }
     }
     return true;
 }
 
-void CAIComponent::FireTransition(const AIBehaviourRecord& record, int transition) {
+void CAIComponent::FireTransition(const AIBehaviourPlan& plan, int transition) {
+    const std::int32_t next = plan.transitions[std::size_t(transition)].next;
     timeInBehaviour = 0.0f;
     behaviourTimer = 0.0f;
     actionPhase = 0;
@@ -274,33 +270,30 @@ void CAIComponent::FireTransition(const AIBehaviourRecord& record, int transitio
     }
     turning = 0;
     _pawn->Send("OnAirSpeed", nullptr);
-    const std::int32_t next = record.nextId(transition);
     if (!_interrupts.empty()) {
         _current = _interrupts.front();
         _interrupts.pop_front();
-        CountBehaviourStart(_current);
+        CountBehaviourStart(*_current);
         return;
     }
     _current = nullptr;
     if (next < 0) {
         return;
     }
-    for (const std::uint8_t* address : _data.behaviours()) {
-        const AIBehaviourRecord candidate(address);
-        if (candidate.id() == next && !Skipped(candidate)) {
-            _current = address;
+    for (const AIBehaviourPlan& candidate : _plans) {
+        if (candidate.id == next && !Skipped(candidate)) {
+            _current = &candidate;
             enteredByTransition = 1;
-            CountBehaviourStart(_current);
+            CountBehaviourStart(candidate);
             return;
         }
     }
 }
 
 bool CAIComponent::SelectBehaviour() {
-    for (const std::uint8_t* address : _data.behaviours()) {
-        const AIBehaviourRecord record(address);
-        if (StartConditionsHold(record) && !Skipped(record)) {
-            _current = address;
+    for (const AIBehaviourPlan& plan : _plans) {
+        if (StartConditionsHold(plan) && !Skipped(plan)) {
+            _current = &plan;
             return true;
         }
     }
@@ -308,21 +301,19 @@ bool CAIComponent::SelectBehaviour() {
 }
 
 void CAIComponent::QueueInterrupts() {
-    for (const std::uint8_t* address : _data.behaviours()) {
-        const AIBehaviourRecord record(address);
-        if (!record.interrupts() ||
-            std::find(_interrupts.begin(), _interrupts.end(), address) != _interrupts.end()) {
+    for (const AIBehaviourPlan& plan : _plans) {
+        if (!plan.interrupts ||
+            std::find(_interrupts.begin(), _interrupts.end(), &plan) != _interrupts.end()) {
             continue;
         }
-        if (StartConditionsHold(record)) {
-            _interrupts.push_back(address);
+        if (StartConditionsHold(plan)) {
+            _interrupts.push_back(&plan);
         }
     }
 }
 
-void CAIComponent::CountBehaviourStart(const std::uint8_t* record) {
-    const std::int32_t key = AIBehaviourRecord(record).key();
-    auto [entry, added] = _startCounts.try_emplace(key, 1);
+void CAIComponent::CountBehaviourStart(const AIBehaviourPlan& plan) {
+    auto [entry, added] = _startCounts.try_emplace(plan.key, 1);
     if (!added) {
         entry->second = std::min(entry->second + 1, kCountCap);
     }
@@ -334,15 +325,57 @@ std::int32_t CAIComponent::GetBehaviourStartCount(std::int32_t key) const {
 }
 
 bool CAIComponent::TestCondition(std::int32_t id, std::int32_t key, std::int32_t a, std::int32_t b) {
-    return hashTableAt(_conditions, id)(key, a, b);
+    const std::int64_t index = std::int64_t{id} - kFirstCondition;
+    if (index < 0 || index >= std::int64_t(Conditions().size())) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    return Conditions()[std::size_t(index)](*this, key, a, b);
 }
 
 void CAIComponent::RunAction(std::int32_t id, const AIActionParameters& parameters) {
-    if (id >= 12 && id <= 71) {
-        StartListedAction(id, parameters);
-        return;
+    if (id < 0 || std::size_t(id) >= Actions().size()) {
+        throw std::out_of_range("invalid unordered_map<K, T> key");
     }
-    hashTableAt(_actions, id)(parameters);
+    Actions()[std::size_t(id)](*this, id, parameters);
+}
+
+std::vector<AIBehaviourPlan> CAIComponent::PlanBehaviours(const AIBehaviourData& data) {
+    const AIConditionTable& conditions = Conditions();
+    const auto condition = [&conditions](const AIConditionRef& ref) {
+        const std::int64_t index = std::int64_t{ref.id} - kFirstCondition;
+        XEL_ASSERT(index >= 0 && index < std::int64_t(conditions.size()),
+                   "behaviour data names an unknown condition");
+        return AIBehaviourPlan::Condition{conditions[std::size_t(index)], ref.a, ref.b};
+    };
+    std::vector<AIBehaviourPlan> plans;
+    plans.reserve(data.behaviours().size());
+    for (const std::uint8_t* address : data.behaviours()) {
+        const AIBehaviourRecord record(address);
+        AIBehaviourPlan plan;
+        plan.address = address;
+        plan.key = record.key();
+        plan.id = record.id();
+        plan.actionId = record.actionId();
+        plan.interrupts = record.interrupts();
+        XEL_ASSERT(plan.actionId >= 0 && std::size_t(plan.actionId) < Actions().size(),
+                   "behaviour data names an unknown action");
+        plan.action = Actions()[std::size_t(plan.actionId)];
+        for (int k = 0; k < 5; ++k) {
+            plan.parameters[std::size_t(k)] = record.parameter(k);
+        }
+        for (int k = 0; k < AIBehaviourRecord::kStartConditions; ++k) {
+            plan.start[std::size_t(k)] = condition(record.startCondition(k));
+        }
+        for (int t = 0; t < AIBehaviourRecord::kTransitions; ++t) {
+            AIBehaviourPlan::Transition& transition = plan.transitions[std::size_t(t)];
+            for (int k = 0; k < AIBehaviourRecord::kTransitionConditions; ++k) {
+                transition.conditions[std::size_t(k)] = condition(record.transitionCondition(t, k));
+            }
+            transition.next = record.nextId(t);
+        }
+        plans.push_back(plan);
+    }
+    return plans;
 }
 
 void CAIComponent::TickTimers(float step) {
@@ -358,11 +391,12 @@ void CAIComponent::TickTimers(float step) {
 }
 
 void CAIComponent::LoadBehaviourData(const char* name) {
-    // The running record and the queued ones may come from the pack being replaced: keep it readable.
+    // The running record and the queued ones may come from the data being replaced: keep it.
     if (_current != nullptr || !_interrupts.empty()) {
-        _heldPack = _data.pack();
+        _held.push_back(HeldBehaviours{_data.pack(), std::move(_plans)});
     }
     _data.Load(name);
+    _plans = PlanBehaviours(_data);
 }
 
 void CAIComponent::OnHitDamage(float meleeValue) {

@@ -18,19 +18,46 @@
 #include <array>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class CAIComponent;
 class CCharacterComponent;
 class TPawn;
 
 using AIActionParameters = std::array<std::int32_t, 5>;
-// Condition functions take the record's key and the reference's two arguments.
-using AIConditionTable =
-    std::unordered_map<std::int32_t, std::function<bool(std::int32_t, std::int32_t, std::int32_t)>>;
-using AIActionTable = std::unordered_map<std::int32_t, std::function<void(const AIActionParameters&)>>;
+// A condition: the AI asking, the key of the record under test and the reference's two arguments.
+using AIConditionFunction = bool (*)(CAIComponent& ai, std::int32_t key, std::int32_t a, std::int32_t b);
+// An action: the AI running it, the action's id and its five parameters.
+using AIActionFunction = void (*)(CAIComponent& ai, std::int32_t id, const AIActionParameters& parameters);
+// Fixed tables shared by every AI, indexed by condition id + 1 (ids -1 to 50) and by action id (0 to 88).
+using AIConditionTable = std::array<AIConditionFunction, 52>;
+using AIActionTable = std::array<AIActionFunction, 89>;
+
+// A behaviour record with its action and conditions taken from the tables once, when the data loads,
+// so a frame runs them without decoding the record or looking an id up.
+struct AIBehaviourPlan {
+    struct Condition {
+        AIConditionFunction test = nullptr;
+        std::int32_t a = 0;
+        std::int32_t b = 0;
+    };
+    struct Transition {
+        std::array<Condition, AIBehaviourRecord::kTransitionConditions> conditions{};
+        std::int32_t next = -1;
+    };
+
+    const std::uint8_t* address = nullptr; // the record in its pack
+    std::int32_t key = 0;
+    std::int32_t id = 0;
+    std::int32_t actionId = 0;
+    bool interrupts = false;
+    AIActionFunction action = nullptr;
+    AIActionParameters parameters{};
+    std::array<Condition, AIBehaviourRecord::kStartConditions> start{};
+    std::array<Transition, AIBehaviourRecord::kTransitions> transitions{};
+};
 
 // The appear requests of a summon record: around base (raised by 0.1 m) at random within the spread
 // for several, at the offset for one; facing the point when given, else along ownYaw. Any thread.
@@ -43,6 +70,9 @@ public:
     static constexpr float kCounterCap = 108000.0f;
     static constexpr std::int32_t kCountCap = 2147483637;
     static constexpr float kStickScale = 0.90999997f;
+    static constexpr std::int32_t kFirstCondition = AIBehaviourData::kFirstConditionId;
+    static constexpr std::int32_t kFirstListedAction = 12;
+    static constexpr std::int32_t kLastListedAction = 71;
 
     enum MoveMode : std::int32_t { kMovePoint = 0, kMoveDirection = 1, kMovePath = 2 };
 
@@ -63,6 +93,10 @@ public:
     // Table look-ups; an id the table lacks throws "invalid unordered_map<K, T> key".
     bool TestCondition(std::int32_t id, std::int32_t key, std::int32_t a, std::int32_t b);
     void RunAction(std::int32_t id, const AIActionParameters& parameters);
+    static const AIConditionTable& Conditions();
+    static const AIActionTable& Actions();
+    // The records of behaviour data with their functions from the tables; the data must be checked.
+    static std::vector<AIBehaviourPlan> PlanBehaviours(const AIBehaviourData& data);
     std::int32_t GetBehaviourStartCount(std::int32_t key) const;
 
     // Handlers with behaviour of their own.
@@ -91,9 +125,11 @@ public:
     TPawn* GetPawn() const { return _pawn; }
     TPawn* GetTarget() const { return _target; }
     // The current record, null when none.
-    const std::uint8_t* GetCurrentBehaviour() const { return _current; }
+    const std::uint8_t* GetCurrentBehaviour() const {
+        return _current != nullptr ? _current->address : nullptr;
+    }
     const AIBehaviourData& GetBehaviourData() const { return _data; }
-    const std::deque<const std::uint8_t*>& GetInterruptQueue() const { return _interrupts; }
+    const std::deque<const AIBehaviourPlan*>& GetInterruptQueue() const { return _interrupts; }
     const std::vector<std::int32_t>& GetNavPath() const { return _navPath; }
 
     // Behaviour state.
@@ -159,18 +195,26 @@ public:
     float lastStep = 1.0f;
 
 private:
+    // Data replaced while one of its records still ran or waited, kept until none does.
+    struct HeldBehaviours {
+        Xellib::Resource::Handle pack;
+        std::vector<AIBehaviourPlan> plans;
+    };
+
     void bindEvents();
-    void buildActionTable();
-    void buildConditionTable();
+    static AIConditionTable MakeConditions();
+    static AIActionTable MakeActions();
 
     bool SelectBehaviour();
     void QueueInterrupts();
-    void CountBehaviourStart(const std::uint8_t* record);
+    void CountBehaviourStart(const AIBehaviourPlan& plan);
     void TickTimers(float step);
-    bool StartConditionsHold(const AIBehaviourRecord& record);
-    bool TransitionFires(const AIBehaviourRecord& record, int transition);
-    void FireTransition(const AIBehaviourRecord& record, int transition);
-    bool Skipped(const AIBehaviourRecord& record) const;
+    bool StartConditionsHold(const AIBehaviourPlan& plan);
+    bool TransitionFires(const AIBehaviourPlan& plan, int transition);
+    void FireTransition(const AIBehaviourPlan& plan, int transition);
+    bool Skipped(const AIBehaviourPlan& plan) const;
+    // True the first time an action runs in its behaviour (action phase 0, which it then leaves).
+    bool FirstRun();
 
     void StartListedAction(std::int32_t id, const AIActionParameters& parameters);
     void JumpToEventPoint(const AIActionParameters& parameters);
@@ -186,6 +230,9 @@ private:
     void ReleasePriority();
 
     bool IsMotionEnding();
+    bool HeightEqual();
+    bool NeutralOrEnding();
+    std::int32_t EnemiesInRange(std::int32_t centimetres, bool ownPawn);
     bool IsOnScreen();
     bool IsPlayerNear(std::int32_t centimetres);
     const char* CurrentActionName();
@@ -198,17 +245,15 @@ private:
     TPawn* _target = nullptr;
     CEnemyPawnSelecter _selecter;
     FocusPointResult* _targetResult;
-    AIActionTable _actions;
-    AIConditionTable _conditions;
     std::unordered_map<std::int32_t, std::int32_t> _startCounts;
-    std::deque<const std::uint8_t*> _interrupts;
+    std::deque<const AIBehaviourPlan*> _interrupts;
     std::deque<Xellib::Vector4> _history;
     std::vector<std::int32_t> _navPath;
     std::size_t _navIndex = 0;
     AIBehaviourData _data;
-    // Keeps the running and queued records readable after a second "SetAIScript" replaced the data.
-    Xellib::Resource::Handle _heldPack;
-    const std::uint8_t* _current = nullptr;
+    std::vector<AIBehaviourPlan> _plans; // of _data, in data order
+    std::vector<HeldBehaviours> _held;
+    const AIBehaviourPlan* _current = nullptr;
     std::string _actionName;
 };
 

@@ -30,152 +30,145 @@ bool sameText(const char* text, const char* wanted) {
 
 } // namespace
 
-void CAIComponent::buildConditionTable() {
-    using Condition = std::function<bool(std::int32_t, std::int32_t, std::int32_t)>;
-    const auto add = [this](std::int32_t id, Condition condition) {
-        _conditions.emplace(id, std::move(condition));
-    };
-    const auto plain = [](auto test) {
-        return [test](std::int32_t, std::int32_t, std::int32_t) { return test(); };
-    };
-    const auto withA = [](auto test) {
-        return [test](std::int32_t, std::int32_t a, std::int32_t) { return test(a); };
-    };
-    const auto withAB = [](auto test) {
-        return [test](std::int32_t, std::int32_t a, std::int32_t b) { return test(a, b); };
-    };
+const AIConditionTable& CAIComponent::Conditions() {
+    static const AIConditionTable table = MakeConditions();
+    return table;
+}
 
-    const auto heightEqual = [this]() {
-        const CGameCom* game = CGameCom::GetGlobal();
-        const float range = game != nullptr ? game->GetVarFloat("AI_HeightEqualRange") : 0.0f;
-        return std::fabs(targetPosition.y - OwnPosition().y) < range;
-    };
-    const auto auraIs = [this](std::int32_t wanted) {
-        return [this, wanted]() { return AskPawnInt("GetAura") == wanted; };
-    };
-    const auto neutralOrEnding = [this]() {
-        return sameText(CurrentActionName(), "Neutral") || IsMotionEnding();
-    };
-    const auto countInRange = [this](bool ownPawn, bool atLeast) {
-        return [this, ownPawn, atLeast](std::int32_t a, std::int32_t b) {
-            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
-            const std::int32_t n =
-                enemies != nullptr ? enemies->CountEnemiesInRange(float(a) * 0.01f, ownPawn ? _pawn : nullptr)
-                                   : 0;
-            return atLeast ? n >= b : n <= b;
-        };
-    };
+bool CAIComponent::HeightEqual() {
+    const CGameCom* game = CGameCom::GetGlobal();
+    const float range = game != nullptr ? game->GetVarFloat("AI_HeightEqualRange") : 0.0f;
+    return std::fabs(targetPosition.y - OwnPosition().y) < range;
+}
 
-    add(-1, plain([]() { return false; }));
-    add(0, plain([]() { return true; }));
-    add(1, plain(heightEqual));
-    add(2, plain([heightEqual]() { return !heightEqual(); }));
-    add(3, withAB([this](std::int32_t a, std::int32_t b) {
-            return between(std::int64_t(std::trunc(_pawn->GetHpRate() * 100.0f)), a, b);
-        }));
-    add(4, withA([this](std::int32_t a) { return hitCount >= a; }));
-    add(5, plain([this]() { return _target != nullptr && targetAttacking != 0; }));
-    add(6, plain([this]() { return _target != nullptr && targetAttacking == 0; }));
-    add(7, withA([this](std::int32_t a) {
-            return _target != nullptr && targetAttacking != 0 && std::trunc(targetMotionFrame) <= float(a);
-        }));
-    add(8, plain([this]() { return targetBlown != 0; }));
-    add(9, plain([this]() { return targetDown != 0; }));
-    add(10, withA([this](std::int32_t a) { return a != 0 ? _target != nullptr : _target == nullptr; }));
-    add(11, withAB([this](std::int32_t a, std::int32_t b) {
-            if (_target == nullptr) {
-                return false;
-            }
-            return AngleInRange(YawTowards(OwnPosition(), targetPosition), OwnYaw(),
-                                float(a) * kConditionDegrees, float(b) * kConditionDegrees);
-        }));
-    add(12, withAB([this](std::int32_t a, std::int32_t b) {
-            if (_target == nullptr) {
-                return false;
-            }
-            const Xellib::Vector4 own = OwnPosition();
-            const float dx = own.x - targetPosition.x;
-            const float dy = own.y - targetPosition.y;
-            const float dz = own.z - targetPosition.z;
-            const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
-            const float flat = std::sqrt(dx * dx + dz * dz);
-            float elevation = length > 0.0f ? std::acos(std::min(flat / length, 1.0f)) : 0.0f;
-            elevation = std::isnan(elevation) ? 0.0f : elevation;
-            return float(a) * kConditionDegrees <= elevation && elevation <= float(b) * kConditionDegrees;
-        }));
-    add(13, withAB([this](std::int32_t a, std::int32_t b) {
-            if (_target == nullptr) {
-                return false;
-            }
-            const float q = SquaredDistance3(OwnPosition(), targetPosition);
-            const float low = float(a) * 0.01f;
-            const float high = float(b) * 0.01f;
-            return low * low <= q && q <= high * high;
-        }));
-    add(14, withAB([this](std::int32_t a, std::int32_t b) {
-            return float(a) <= timeInBehaviour && timeInBehaviour <= float(b);
-        }));
-    add(15, withA([this](std::int32_t a) { return std::trunc(age / 60.0f) * 60.0f >= float(a); }));
-    add(16, withA([this](std::int32_t a) { return std::trunc(groupTimer / 60.0f) >= float(a); }));
-    add(17, withA([this](std::int32_t a) { return damageTotal >= a; }));
-    add(18, withAB([this](std::int32_t a, std::int32_t b) { return between(AskPawnInt("GetLevel"), a, b); }));
-    add(19, plain([this]() { return sameText(CurrentActionName(), "AirBreakFall"); }));
-    add(20, plain([this]() { return airState == 0; }));
-    add(21, plain(neutralOrEnding));
-    add(22, plain([this]() { return IsMotionEnding(); }));
-    add(23, plain([this, neutralOrEnding]() {
-            return _pawn->IsAttacking() ? comboTiming != 0 : neutralOrEnding();
-        }));
-    add(24, plain([this]() { return IsOnScreen(); }));
-    add(25, plain([this]() { return !IsOnScreen(); }));
-    add(26, withAB([this](std::int32_t a, std::int32_t b) {
-            const CGameCamera* camera = GetCurrentGameCamera();
-            if (camera == nullptr) {
-                return false;
-            }
-            return AngleInRange(YawTowards(OwnPosition(), camera->getEyePosition()), OwnYaw(),
-                                float(a) * kConditionDegrees, float(b) * kConditionDegrees);
-        }));
-    add(27,
-        withA([this](std::int32_t a) { return a >= 1 && a <= 5 && (breakFlags & (1u << (a - 1))) == 0; }));
-    add(28, plain([this]() { return moving == 0; }));
-    add(29, plain([this]() { return turning == 0; }));
-    add(30, withA([](std::int32_t a) {
-            const int draw = Crt::rand();
-            if (a < 1) {
-                return false;
-            }
-            return a > 99 || draw % 100 < a;
-        }));
-    add(31, plain([this]() { return enteredByTransition != 0; }));
-    add(32,
-        [this](std::int32_t key, std::int32_t a, std::int32_t) { return GetBehaviourStartCount(key) < a; });
-    add(33, plain([]() { return true; }));
-    add(34, withA([this](std::int32_t a) {
-            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
-            const std::size_t registered = enemies != nullptr ? enemies->LivePawns(-1).size() : 0;
-            return std::int64_t(registered) <= std::int64_t{a};
-        }));
-    add(35, withA([this](std::int32_t a) { return IsPlayerNear(a); }));
-    add(36, plain([this]() { return phaseMarker == 0; }));
-    add(37, plain([this]() { return phaseMarker == 1; }));
-    add(38, plain([this]() { return tensionState == 1; }));
-    add(39, plain([this]() { return tensionState == 2; }));
-    add(40, plain([this]() { return group == 0; }));
-    add(41, plain([this]() { return group == 1; }));
-    add(42, plain(auraIs(1)));
-    add(43, plain(auraIs(2)));
-    add(44, plain(auraIs(3)));
-    add(45, plain(auraIs(0)));
-    add(46, withAB([this](std::int32_t a, std::int32_t b) {
-            const CEnemyManager* enemies = CEnemyManager::GetCurrent();
-            const std::int32_t n = enemies != nullptr ? enemies->CountAttackingEnemiesInRange(9999.0f) : 0;
-            return a > 0 ? n >= b : n <= b;
-        }));
-    add(47, withAB(countInRange(true, true)));
-    add(48, withAB(countInRange(false, true)));
-    add(49, withAB(countInRange(true, false)));
-    add(50, withAB(countInRange(false, false)));
+bool CAIComponent::NeutralOrEnding() {
+    return sameText(CurrentActionName(), "Neutral") || IsMotionEnding();
+}
+
+std::int32_t CAIComponent::EnemiesInRange(std::int32_t centimetres, bool ownPawn) {
+    const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+    return enemies != nullptr
+               ? enemies->CountEnemiesInRange(float(centimetres) * 0.01f, ownPawn ? _pawn : nullptr)
+               : 0;
+}
+
+AIConditionTable CAIComponent::MakeConditions() {
+    using I = std::int32_t;
+    AIConditionTable t{};
+    const auto set = [&t](I id, AIConditionFunction test) { t[std::size_t(id - kFirstCondition)] = test; };
+    set(-1, [](CAIComponent&, I, I, I) { return false; });
+    set(0, [](CAIComponent&, I, I, I) { return true; });
+    set(1, [](CAIComponent& ai, I, I, I) { return ai.HeightEqual(); });
+    set(2, [](CAIComponent& ai, I, I, I) { return !ai.HeightEqual(); });
+    set(3, [](CAIComponent& ai, I, I a, I b) {
+        return between(std::int64_t(std::trunc(ai._pawn->GetHpRate() * 100.0f)), a, b);
+    });
+    set(4, [](CAIComponent& ai, I, I a, I) { return ai.hitCount >= a; });
+    set(5, [](CAIComponent& ai, I, I, I) { return ai._target != nullptr && ai.targetAttacking != 0; });
+    set(6, [](CAIComponent& ai, I, I, I) { return ai._target != nullptr && ai.targetAttacking == 0; });
+    set(7, [](CAIComponent& ai, I, I a, I) {
+        return ai._target != nullptr && ai.targetAttacking != 0 &&
+               std::trunc(ai.targetMotionFrame) <= float(a);
+    });
+    set(8, [](CAIComponent& ai, I, I, I) { return ai.targetBlown != 0; });
+    set(9, [](CAIComponent& ai, I, I, I) { return ai.targetDown != 0; });
+    set(10,
+        [](CAIComponent& ai, I, I a, I) { return a != 0 ? ai._target != nullptr : ai._target == nullptr; });
+    set(11, [](CAIComponent& ai, I, I a, I b) {
+        if (ai._target == nullptr) {
+            return false;
+        }
+        return AngleInRange(YawTowards(ai.OwnPosition(), ai.targetPosition), ai.OwnYaw(),
+                            float(a) * kConditionDegrees, float(b) * kConditionDegrees);
+    });
+    set(12, [](CAIComponent& ai, I, I a, I b) {
+        if (ai._target == nullptr) {
+            return false;
+        }
+        const Xellib::Vector4 own = ai.OwnPosition();
+        const float dx = own.x - ai.targetPosition.x;
+        const float dy = own.y - ai.targetPosition.y;
+        const float dz = own.z - ai.targetPosition.z;
+        const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+        const float flat = std::sqrt(dx * dx + dz * dz);
+        float elevation = length > 0.0f ? std::acos(std::min(flat / length, 1.0f)) : 0.0f;
+        elevation = std::isnan(elevation) ? 0.0f : elevation;
+        return float(a) * kConditionDegrees <= elevation && elevation <= float(b) * kConditionDegrees;
+    });
+    set(13, [](CAIComponent& ai, I, I a, I b) {
+        if (ai._target == nullptr) {
+            return false;
+        }
+        const float q = SquaredDistance3(ai.OwnPosition(), ai.targetPosition);
+        const float low = float(a) * 0.01f;
+        const float high = float(b) * 0.01f;
+        return low * low <= q && q <= high * high;
+    });
+    set(14, [](CAIComponent& ai, I, I a, I b) {
+        return float(a) <= ai.timeInBehaviour && ai.timeInBehaviour <= float(b);
+    });
+    set(15, [](CAIComponent& ai, I, I a, I) { return std::trunc(ai.age / 60.0f) * 60.0f >= float(a); });
+    set(16, [](CAIComponent& ai, I, I a, I) { return std::trunc(ai.groupTimer / 60.0f) >= float(a); });
+    set(17, [](CAIComponent& ai, I, I a, I) { return ai.damageTotal >= a; });
+    set(18, [](CAIComponent& ai, I, I a, I b) { return between(ai.AskPawnInt("GetLevel"), a, b); });
+    set(19, [](CAIComponent& ai, I, I, I) { return sameText(ai.CurrentActionName(), "AirBreakFall"); });
+    set(20, [](CAIComponent& ai, I, I, I) { return ai.airState == 0; });
+    set(21, [](CAIComponent& ai, I, I, I) { return ai.NeutralOrEnding(); });
+    set(22, [](CAIComponent& ai, I, I, I) { return ai.IsMotionEnding(); });
+    set(23, [](CAIComponent& ai, I, I, I) {
+        return ai._pawn->IsAttacking() ? ai.comboTiming != 0 : ai.NeutralOrEnding();
+    });
+    set(24, [](CAIComponent& ai, I, I, I) { return ai.IsOnScreen(); });
+    set(25, [](CAIComponent& ai, I, I, I) { return !ai.IsOnScreen(); });
+    set(26, [](CAIComponent& ai, I, I a, I b) {
+        const CGameCamera* camera = GetCurrentGameCamera();
+        if (camera == nullptr) {
+            return false;
+        }
+        return AngleInRange(YawTowards(ai.OwnPosition(), camera->getEyePosition()), ai.OwnYaw(),
+                            float(a) * kConditionDegrees, float(b) * kConditionDegrees);
+    });
+    set(27, [](CAIComponent& ai, I, I a, I) {
+        return a >= 1 && a <= 5 && (ai.breakFlags & (1u << (a - 1))) == 0;
+    });
+    set(28, [](CAIComponent& ai, I, I, I) { return ai.moving == 0; });
+    set(29, [](CAIComponent& ai, I, I, I) { return ai.turning == 0; });
+    set(30, [](CAIComponent&, I, I a, I) {
+        const int draw = Crt::rand();
+        if (a < 1) {
+            return false;
+        }
+        return a > 99 || draw % 100 < a;
+    });
+    set(31, [](CAIComponent& ai, I, I, I) { return ai.enteredByTransition != 0; });
+    set(32, [](CAIComponent& ai, I key, I a, I) { return ai.GetBehaviourStartCount(key) < a; });
+    set(33, [](CAIComponent&, I, I, I) { return true; });
+    set(34, [](CAIComponent&, I, I a, I) {
+        const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+        const std::size_t registered = enemies != nullptr ? enemies->LivePawns(-1).size() : 0;
+        return std::int64_t(registered) <= std::int64_t{a};
+    });
+    set(35, [](CAIComponent& ai, I, I a, I) { return ai.IsPlayerNear(a); });
+    set(36, [](CAIComponent& ai, I, I, I) { return ai.phaseMarker == 0; });
+    set(37, [](CAIComponent& ai, I, I, I) { return ai.phaseMarker == 1; });
+    set(38, [](CAIComponent& ai, I, I, I) { return ai.tensionState == 1; });
+    set(39, [](CAIComponent& ai, I, I, I) { return ai.tensionState == 2; });
+    set(40, [](CAIComponent& ai, I, I, I) { return ai.group == 0; });
+    set(41, [](CAIComponent& ai, I, I, I) { return ai.group == 1; });
+    set(42, [](CAIComponent& ai, I, I, I) { return ai.AskPawnInt("GetAura") == 1; });
+    set(43, [](CAIComponent& ai, I, I, I) { return ai.AskPawnInt("GetAura") == 2; });
+    set(44, [](CAIComponent& ai, I, I, I) { return ai.AskPawnInt("GetAura") == 3; });
+    set(45, [](CAIComponent& ai, I, I, I) { return ai.AskPawnInt("GetAura") == 0; });
+    set(46, [](CAIComponent&, I, I a, I b) {
+        const CEnemyManager* enemies = CEnemyManager::GetCurrent();
+        const std::int32_t n = enemies != nullptr ? enemies->CountAttackingEnemiesInRange(9999.0f) : 0;
+        return a > 0 ? n >= b : n <= b;
+    });
+    set(47, [](CAIComponent& ai, I, I a, I b) { return ai.EnemiesInRange(a, true) >= b; });
+    set(48, [](CAIComponent& ai, I, I a, I b) { return ai.EnemiesInRange(a, false) >= b; });
+    set(49, [](CAIComponent& ai, I, I a, I b) { return ai.EnemiesInRange(a, true) <= b; });
+    set(50, [](CAIComponent& ai, I, I a, I b) { return ai.EnemiesInRange(a, false) <= b; });
+    return t;
 }
 
 bool CAIComponent::IsMotionEnding() {

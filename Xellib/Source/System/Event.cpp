@@ -27,9 +27,5 @@ void CEvent::RemoveAllHandlers() {
         return;
     }
     ApplyRequests();
-    for (auto& [name, list] : _handlers) {
-        for (CEventHandle* handle : list) {
-            handle->SetRemoved(true);
-        }
-    }
+    _handlers.forEachHandle([](CEventHandle* handle) { handle->SetRemoved(true); });
 }

@@ -2,10 +2,9 @@
 
 #include "Xellib/Source/System/EventHandle.h"
 
-#include <algorithm>
-
 IEvent::IEvent() : _parent(this) {}
 
+// The table deletes the handles still listed after the body.
 IEvent::~IEvent() {
     ApplyRequests();
     if (_parent != this) {
@@ -15,11 +14,6 @@ IEvent::~IEvent() {
         child->_parent = child;
     }
     _children.clear();
-    for (auto& [name, list] : _handlers) {
-        for (CEventHandle* handle : list) {
-            delete handle;
-        }
-    }
 }
 
 void IEvent::QueueRequest(const CHashWrap& name, CEventHandle* handle, bool add) {
@@ -48,24 +42,6 @@ void IEvent::RemoveChild(IEvent* child) {
     ApplyRequests();
 }
 
-void IEvent::purgeRemoved(HandleList& list) {
-    auto kept =
-        std::stable_partition(list.begin(), list.end(), [](CEventHandle* h) { return !h->IsRemoved(); });
-    std::vector<CEventHandle*> doomed(kept, list.end());
-    list.erase(kept, list.end());
-    for (CEventHandle* handle : doomed) {
-        delete handle;
-    }
-}
-
-void IEvent::purgeAll() {
-    _purgePending = false;
-    for (auto it = _handlers.begin(); it != _handlers.end();) {
-        purgeRemoved(it->second);
-        it = it->second.empty() ? _handlers.erase(it) : std::next(it);
-    }
-}
-
 void IEvent::ApplyRequests() {
     if (_requests.empty()) {
         return;
@@ -73,47 +49,47 @@ void IEvent::ApplyRequests() {
     const std::size_t count = _requests.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Request request = _requests[i];
+        const std::uint32_t hash = request.name.GetHash();
         if (request.add) {
-            _handlers[request.name].push_back(request.handle);
+            _handlers.append(hash, request.handle);
             continue;
         }
-        auto entry = _handlers.find(request.name);
-        if (entry == _handlers.end()) {
+        if (!_handlers.markRemoved(hash, request.handle)) {
             continue;
-        }
-        HandleList& list = entry->second;
-        auto listed = std::find(list.begin(), list.end(), request.handle);
-        if (listed != list.end()) {
-            (*listed)->SetRemoved(true);
         }
         if (_walkDepth > 0) {
             _purgePending = true;
             continue;
         }
-        purgeRemoved(list);
-        if (list.empty()) {
-            _handlers.erase(entry);
-        }
+        _handlers.purge(hash);
     }
     _requests.erase(_requests.begin(), _requests.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 void IEvent::Send(const CHashWrap& name, void* data) {
-    if (name.IsNone()) {
+    const std::uint32_t hash = name.GetHash();
+    if (hash == 0) {
         return;
     }
-    ApplyRequests();
-    auto entry = _handlers.find(name);
-    if (entry == _handlers.end()) {
+    if (!_requests.empty()) {
+        ApplyRequests();
+    }
+    std::uint32_t count = 0;
+    CEventHandle* const* handles = _handlers.find(hash, count);
+    if (handles == nullptr) {
         return;
     }
-    // Nothing is unlinked while walking, so the list and its handles stay put; handlers added by a
-    // nested send wait for the next one.
-    HandleList& list = entry->second;
-    const std::size_t count = list.size();
+    // Nothing is unlinked while walking and additions go to the end, so the first `count` handles stay
+    // this name's, in order; only their storage may move when a nested send grows the table.
+    std::uint32_t shape = _handlers.shape();
     ++_walkDepth;
-    for (std::size_t i = 0; i < count; ++i) {
-        CEventHandle* handle = list[i];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (_handlers.shape() != shape) {
+            std::uint32_t now = 0;
+            handles = _handlers.find(hash, now);
+            shape = _handlers.shape();
+        }
+        CEventHandle* handle = handles[i];
         if (handle->IsRemoved()) {
             _purgePending = true;
             continue;
@@ -125,6 +101,7 @@ void IEvent::Send(const CHashWrap& name, void* data) {
     }
     --_walkDepth;
     if (_walkDepth == 0 && _purgePending) {
-        purgeAll();
+        _purgePending = false;
+        _handlers.purgeAll();
     }
 }

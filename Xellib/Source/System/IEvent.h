@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Xellib/Source/System/EventHandlerTable.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 #include <cstddef>
@@ -36,19 +37,16 @@ private:
         CEventHandle* handle;
         bool add;
     };
-    using HandleList = std::vector<CEventHandle*>;
 
-    void purgeRemoved(HandleList& list);
-    void purgeAll();
-
-    HashTable<HandleList> _handlers;
+    // A send reads the table, the walk state and the queue's bounds: they share the object's first line.
+    EventHandlerTable _handlers;
+    // While a send walks a list, removed handles are only marked so nested sends cannot free a handle
+    // the outer walk has still to read.
+    int _walkDepth = 0;
+    bool _purgePending = false;
     std::vector<Request> _requests;
     std::set<IEvent*> _children;
     IEvent* _parent;
-    // While a send walks a list, removed handles are only marked so nested sends cannot free the
-    // handle or the list the outer walk stands on.
-    int _walkDepth = 0;
-    bool _purgePending = false;
 
     friend class CEvent;
 };

@@ -126,7 +126,11 @@ TEST_F(AIComponentTest, ASecondScriptReplacesTheListsWhileTheRunningBehaviourGoe
     setScript("em_second");
     EXPECT_EQ(ai->GetBehaviourData().behaviours().size(), 2u);
     frames(2);
-    EXPECT_EQ(shift, 3);
+    // A third script while the first one's record still runs keeps that record too.
+    loadPack("em_third", second);
+    setScript("em_third");
+    frames(1);
+    EXPECT_EQ(shift, 4);
     EXPECT_EQ(AIBehaviourRecord(ai->GetCurrentBehaviour()).id(), 1);
     send("ResetAI");
     frames(1); // only the new records are chosen from now on

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,76 @@ TEST(Event, ARemoveForAnUnlistedHandleLeavesItAlone) {
     EXPECT_EQ(r.liveHandles(), 1);
     elsewhere.Send(kPing, nullptr);
     EXPECT_EQ(r.calls, (std::vector<std::string>{"x"}));
+}
+
+TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
+    // The table against a plain model: per name, the live handlers in registration order. Names come
+    // and go (lists emptied and refilled), at several table sizes, and then while the table grows.
+    for (const int nameCount : {13, 300}) {
+        std::mt19937 random(static_cast<unsigned>(nameCount));
+        CEvent hub;
+        std::vector<std::string> calls;
+        std::map<std::uint32_t, std::vector<std::pair<CEventHandle*, std::string>>> model;
+        std::vector<CHashWrap> names;
+        for (int n = 0; n < nameCount; ++n) {
+            names.emplace_back(("Name" + std::to_string(n)).c_str());
+        }
+        for (int step = 0; step < 20000; ++step) {
+            const CHashWrap& name = names[random() % names.size()];
+            auto& listed = model[name.GetHash()];
+            const unsigned action = random() % 10;
+            if (action < 4) {
+                std::string label = std::to_string(step);
+                CEventHandle* handle = hub.Bind(name, [&calls, label](void*) {
+                    calls.push_back(label);
+                    return false;
+                });
+                listed.emplace_back(handle, label);
+            } else if (action < 7 && !listed.empty()) {
+                const std::size_t k = random() % listed.size();
+                hub.RemoveHandler(listed[k].first, name);
+                listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                calls.clear();
+                hub.Send(name, nullptr);
+                std::vector<std::string> expected;
+                for (const auto& entry : listed) {
+                    expected.push_back(entry.second);
+                }
+                ASSERT_EQ(calls, expected) << nameCount << " names, step " << step;
+            }
+        }
+    }
+}
+
+TEST(Event, AWalkKeepsItsHandlersWhileANestedSendGrowsTheTable) {
+    CEvent hub;
+    Recorder r;
+    std::vector<CHashWrap> names;
+    for (int n = 0; n < 200; ++n) {
+        names.emplace_back(("Grow" + std::to_string(n)).c_str());
+    }
+    bool grown = false;
+    hub.Bind(kPing, [&](void*) {
+        r.calls.push_back("first");
+        if (!grown) {
+            grown = true;
+            for (const CHashWrap& name : names) {
+                hub.Bind(name, r.handler("grown"));
+            }
+            hub.Bind(kPing, r.handler("late"));
+            // Applies every registration: the table and the ping list move under the outer walk.
+            hub.Send(names.front(), nullptr);
+        }
+        return false;
+    });
+    hub.Bind(kPing, r.handler("second"));
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "grown", "second"}));
+    r.calls.clear();
+    hub.Send(kPing, nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "second", "late"}));
+    EXPECT_EQ(r.liveHandles(), 202);
 }
 
 } // namespace
