@@ -309,18 +309,23 @@ void CScriptUi::FollowParentJoint() {
 }
 
 void CScriptUi::DrawModel(Xellib::Camera* camera, int layer) {
-    if (_cameraEnabled != 0 && camera != nullptr && _uiScript.CameraCount() > 0) {
-        // A script without camera records leaves the layer's camera as it is.
-        const std::int32_t index =
-            _cameraIndex >= 0 && _cameraIndex < _uiScript.CameraCount() ? _cameraIndex : 0;
-        const CUiScript::Camera record = _uiScript.GetCamera(index);
-        camera->setPosition(Vector4{record.eye[0], record.eye[1], -record.eye[2], 1.0f});
-        camera->setTarget(Vector4{record.target[0], record.target[1], record.target[2], 1.0f});
-        camera->setFov(record.fov);
-        camera->setProjectionMode(record.projection != 0 ? 1 : 0);
-        camera->update(0.0f);
+    if (camera != nullptr) {
+        ApplyElementCamera(*camera);
     }
     CUiBase::DrawModel(camera, layer);
+}
+
+void CScriptUi::ApplyElementCamera(Xellib::Camera& camera) {
+    if (_cameraEnabled == 0 || _uiScript.CameraCount() <= 0) {
+        return; // a script without camera records leaves the layer's camera as it is
+    }
+    const std::int32_t index = _cameraIndex >= 0 && _cameraIndex < _uiScript.CameraCount() ? _cameraIndex : 0;
+    const CUiScript::Camera record = _uiScript.GetCamera(index);
+    camera.setPosition(Vector4{record.eye[0], record.eye[1], -record.eye[2], 1.0f});
+    camera.setTarget(Vector4{record.target[0], record.target[1], record.target[2], 1.0f});
+    camera.setFov(record.fov);
+    camera.setProjectionMode(record.projection != 0 ? 1 : 0);
+    camera.update(0.0f);
 }
 
 void CScriptUi::CollectBehaviors(const char* screen) {

@@ -56,6 +56,8 @@ public:
     void SetInWorld(bool inWorld) override;
     void ApplySetup(const UI_SETUP& setup) override;
     void DrawModel(Xellib::Camera* camera, int layer) override;
+    // Its camera record, when it has one and its camera is enabled.
+    void ApplyElementCamera(Xellib::Camera& camera) override;
     // The rule's test of its operands A and B (Part of the behaviour rules).
     virtual bool TestCondition(const UiBehaviorRule& rule);
     // A + (B - A) x t for the interpolating parameter kinds, 0 for the others.

@@ -41,7 +41,12 @@ MotionParam unsetParam() {
 
 } // namespace
 
-CUiBase::CUiBase() = default;
+CUiBase::CUiBase() {
+    // Screens show, hide and play their elements from their update, after the engine's own walks: the
+    // trees holding elements wait for the sync phase to be synchronised.
+    _featureBits |= kSyncPhaseOnly;
+    updateSubtreeFlags(this);
+}
 
 CUiBase::~CUiBase() = default;
 
@@ -510,6 +515,27 @@ void CUiBase::sync() {
         _work.hooks[4](*this);
         _work.hooks[5](*this);
     }
+    SyncTexts();
+}
+
+void CUiBase::SyncTexts() {
+    if (_textDocument.empty()) {
+        return;
+    }
+    // Only texts placed in the world are projected: with the layer's camera as the element's draw sets
+    // it (the layer's live camera, as nothing updates it in the sync phase).
+    Xellib::Camera camera;
+    Xellib::Camera* placing = nullptr;
+    if (_fontInfo.HasWorldSlots()) {
+        XelEngine::ComponentManager* manager = XelEngine::findComponentManager();
+        if (Xellib::Camera* layerCamera =
+                manager != nullptr ? manager->getLayerCamera(_work.layer) : nullptr) {
+            camera = *layerCamera;
+        }
+        ApplyElementCamera(camera);
+        placing = &camera;
+    }
+    _fontInfo.SyncAll(placing, _work.sync.currentAnim);
 }
 
 void CUiBase::draw(Xellib::Camera* camera, int layer, bool) {

@@ -235,6 +235,9 @@ protected:
     // Applies the frame state's frame and rate to the model instance (239.0 is never applied).
     void ApplyFrameState();
     UI_WRK& work() { return _work; }
+    // The element's own view set on the camera of its layer, before its model and texts are drawn with
+    // it; the base element keeps the layer's view.
+    virtual void ApplyElementCamera(Xellib::Camera&) {}
 
     UI_OWNER _owner;
     UI_SETUP _setup;
@@ -247,6 +250,8 @@ protected:
 
 private:
     void BindMotion();
+    // The text slots placed for the next draw, with the camera the element is drawn with. Sync phase.
+    void SyncTexts();
     // The current animation's frame, start and end, from the motion when one plays.
     void playedFrames(float& frame, float& start, float& end) const;
     void PlayValues(const UiAnimation& animation, float frame, float rate);

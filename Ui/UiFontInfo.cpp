@@ -346,12 +346,28 @@ const hockey::value* CUiFontInfo::FindDocument(std::uint32_t key) const {
     return nullptr;
 }
 
-void CUiFontInfo::DrawAll(Xellib::Camera* camera, std::uint32_t key) {
+void CUiFontInfo::SyncAll(Xellib::Camera* camera, std::uint32_t key) {
     const hockey::value* document = FindDocument(key);
     for (std::int32_t i = 0; i < _slotCount; ++i) {
         UpdateSlot(document, i, camera);
+    }
+}
+
+void CUiFontInfo::DrawAll(Xellib::Camera* camera, std::uint32_t key) {
+    // The live slots belong to the update side while the frame's draw runs.
+    const bool placed = XelEngine::useSyncedValues();
+    const hockey::value* document = placed ? nullptr : FindDocument(key);
+    for (std::int32_t i = 0; i < _slotCount; ++i) {
+        if (!placed) {
+            UpdateSlot(document, i, camera);
+        }
         DrawSlot(_slots[static_cast<std::size_t>(i)], i);
     }
+}
+
+bool CUiFontInfo::HasWorldSlots() const {
+    return std::any_of(_slots.begin(), _slots.begin() + _slotCount,
+                       [](const FONT_INFO& slot) { return slot.world != 0; });
 }
 
 Xellib::Font::DrawParam* CUiFontInfo::GetFontInfo(std::int32_t index, std::uint32_t key) {

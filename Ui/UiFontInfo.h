@@ -15,8 +15,9 @@ class Camera;
 
 // The text slots of a UI element: up to 32 texts placed on the element's joints (or in the world),
 // laid out from the element's main JSON document and coloured frame by frame from the document of its
-// current animation. Setup, updates and placement on the Update thread (the Sync thread in the sync
-// phase); DrawSlot on the drawing thread, which reads each slot's synchronised copy.
+// current animation. Setup and updates on the Update thread (the Sync thread in the sync phase); the
+// placement the draw side shows is made in the sync phase (SyncAll); DrawSlot on the drawing thread,
+// which reads each slot's synchronised copy.
 class CUiFontInfo {
 public:
     static constexpr std::int32_t kSlotCount = 32;
@@ -77,8 +78,14 @@ public:
     // std::out_of_range("invalid array<T, N> subscript").
     void AddDocument(std::uint32_t key, const char* text);
     const hockey::value* FindDocument(std::uint32_t key) const;
-    // Each frame: every slot updated with the key's document, then drawn.
+    // In the sync phase: every slot updated with the key's document and placed (with the camera, for
+    // the slots placed in the world), so that the copy made after the sync carries it to the draw side.
+    void SyncAll(Xellib::Camera* camera, std::uint32_t key);
+    // Each frame: every slot drawn. The frame's draw side draws the copies the sync phase placed; a draw
+    // outside the frame (no copies) updates each slot with the key's document first.
     void DrawAll(Xellib::Camera* camera, std::uint32_t key);
+    // Whether any slot is placed in the world, where placing it needs a camera.
+    bool HasWorldSlots() const;
     // A slot's draw parameters after an update with the key's document; null without such a document or
     // for an index of 32 or more.
     Xellib::Font::DrawParam* GetFontInfo(std::int32_t index, std::uint32_t key);

@@ -2,6 +2,7 @@
 
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Rand.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 namespace {
 
@@ -42,9 +43,15 @@ void CCharacterModelComponent::registerClassNames() {
 
 void CCharacterModelComponent::getWorldMatrix(Matrix44& out) {
     ComponentBase::getWorldMatrix(out);
-    out.m[0][3] += shakeOffset.x;
-    out.m[1][3] += shakeOffset.y;
-    out.m[2][3] += shakeOffset.z;
+    const Xellib::Vector4& shake = XelEngine::useSyncedValues() ? _drawnShakeOffset : shakeOffset;
+    out.m[0][3] += shake.x;
+    out.m[1][3] += shake.y;
+    out.m[2][3] += shake.z;
+}
+
+void CCharacterModelComponent::sync() {
+    CModelComponent::sync();
+    _drawnShakeOffset = shakeOffset;
 }
 
 void CCharacterModelComponent::SyncAppearance(TPawn* other) {

@@ -16,7 +16,9 @@ public:
 
     CCharacterModelComponent(IEvent* owner, const CStringHash& name);
 
+    // With the body shake: the live one on the update side, the one the last sync copied on the draw side.
     void getWorldMatrix(Matrix44& out) override;
+    void sync() override;
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
     const char* GetStickerPartName() const override { return "body"; }
@@ -25,7 +27,12 @@ public:
     void SyncAppearance(TPawn* other);
 
     eTension tension = High;
+    // Written by the character's update.
     Xellib::Vector4 shakeOffset{0.0f, 0.0f, 0.0f, 0.0f};
+
+private:
+    // shakeOffset as the sync phase left it, for the draw side.
+    Xellib::Vector4 _drawnShakeOffset{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // When the dead effects of a dying pawn start and end, in seconds from the death. Roll fills the delay

@@ -5,6 +5,8 @@
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Ui/UiFixture.h"
+#include "tests/support/FontBinaryWriter.h"
+#include "tests/support/FontSets.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ protected:
         addModel("btn", 3);
         UiSceneScriptWriter scene;
         scene.elements = {{.name = "btn", .camera = cameraName}};
+        scene.packs[2] = textPack;
         scene.followUps = {{"btn", "in", "loop"}, {"btn", "out", ""}};
         UiScriptWriter script;
         script.cameras = cameras;
@@ -56,6 +59,7 @@ protected:
     float modelFrame(CScriptUi* element) { return element->getInstance().getObjAnimeFrame(); }
 
     std::string cameraName;
+    std::string textPack; // with the element's text description, when named
     std::vector<UiScriptWriter::Camera> cameras;
     CUiCtrlBase screen;
 };
@@ -230,6 +234,16 @@ TEST_F(ScriptUiTest, DrawingReadsTheSynchronisedJointsAndResetsTheConstants) {
     manager->clearLayerCamera(4);
 }
 
+// Screens change their elements from their own update: a tree holding an element is synchronised only
+// in the sync phase, never by the engine's sync worker while the update phase goes on.
+TEST_F(ScriptUiTest, TheTreeHoldingAnElementWaitsForTheSyncPhase) {
+    CScriptUi* btn = build();
+    const std::uint32_t feature = XelEngine::Component::ComponentBase::kSyncPhaseOnly;
+    EXPECT_NE(btn->getFeatureBits() & feature, 0u);
+    ASSERT_NE(btn->getRoot(), btn);
+    EXPECT_NE(btn->getRoot()->getSubtreeFeatureBits() & feature, 0u);
+}
+
 // A script's camera goes to the layer's camera when drawn; without camera records the camera stays.
 class ScriptUiCameraTest : public ScriptUiTest {
 protected:
@@ -270,6 +284,54 @@ TEST_F(ScriptUiNoCameraTest, AScriptWithoutCamerasLeavesTheCamera) {
     btn->DrawModel(&layer, 3);
     EXPECT_FLOAT_EQ(layer.getPosition().x, 7.0f);
     EXPECT_FLOAT_EQ(layer.getPosition().z, 9.0f);
+}
+
+// "btn" with one text slot at the element's centre.
+class ScriptUiTextTest : public ScriptUiTest {
+protected:
+    void SetUp() override {
+        textPack = "ui_test_text";
+        ScriptUiTest::SetUp();
+        const std::string description =
+            R"({"FontSet": [{"FontName": "BasicFont", "Scale": [1.0, 1.0], "PreviewText": "ab",
+                             "GradeColor0": [1.0, 1.0, 1.0], "Alpha": 1.0}]})";
+        packs[textPack].add("btn", "json", std::vector<std::uint8_t>(description.begin(), description.end()));
+        TestSupport::registerFontShaders();
+        ASSERT_TRUE(fonts.add("BasicFont", TestSupport::asciiFont()));
+    }
+    // The left edge of the text the frame's draw side draws now (after the style's border pass).
+    float drawnTextX() {
+        gpu.context()->clearRecords();
+        std::thread drawing([this] {
+            EngineTest::KindFramework::t_kind = 2;
+            manager->draw(3);
+        });
+        drawing.join();
+        const std::vector<TestSupport::DrawnText> drawn = TestSupport::fontDraws(gpu.context());
+        return drawn.empty() || drawn.back().quads() == 0 ? -1.0f : drawn.back().x[0];
+    }
+
+    EngineTest::KindFramework framework;
+    TestSupport::FontSets fonts;
+};
+
+// The sync phase places the slots and the draw side draws its copies: a slot the update side moves
+// after a sync is drawn where the next sync placed it, and drawing leaves the live slots to the update.
+TEST_F(ScriptUiTextTest, ASlotMovedAfterTheSyncIsDrawnWhereTheNextSyncPlacedIt) {
+    CScriptUi* btn = build();
+    manager->setLayerCamera(&camera, 3, true);
+    btn->setRender(true, true);
+    frame();
+    const float placed = drawnTextX();
+    ASSERT_GE(placed, 0.0f);
+    CUiFontInfo::FONT_INFO& slot = btn->GetFontInfo().GetSlot(0);
+    slot.location[0] = 100.0f;
+    slot.param.position[0] = -5000.0f; // what the update side last wrote there
+    EXPECT_FLOAT_EQ(drawnTextX(), placed) << "drawn before the sync that places it";
+    EXPECT_EQ(slot.param.position[0], -5000.0f) << "the draw side placed the live slot";
+    frame();
+    EXPECT_FLOAT_EQ(drawnTextX(), placed + 100.0f);
+    manager->clearLayerCamera(3);
 }
 
 } // namespace

@@ -7,17 +7,11 @@
 
 namespace XelEngine {
 
-namespace {
-
-constexpr std::uint32_t kEffectFeature = 0x400;
-
-} // namespace
-
 EffectObject::EffectObject() : _handle(generateEffectPlay()) {
     setActive(false);
     setDrawLayer(1, false);
     setRotateOrder(0);
-    _featureBits |= kEffectFeature;
+    _featureBits |= kSyncPhaseOnly;
     updateSubtreeFlags(this);
 }
 

@@ -258,9 +258,15 @@ std::vector<std::pair<std::size_t, std::size_t>> SyncVariableManager::splitRange
     return ranges;
 }
 
+std::unique_lock<std::recursive_mutex> SyncVariableManager::holdLists() {
+    return std::unique_lock<std::recursive_mutex>(_impl->lock);
+}
+
 void SyncVariableManager::sync() {
-    // No variable is constructed or destroyed elsewhere during the sync phase, so the lists are
-    // walked without the lock.
+    // The frame threads construct and destroy no variable during the sync phase, but a loader may
+    // build components at any time: it does so holding the lists (holdLists), so the walk below never
+    // meets a variable half built, nor a list growing under it.
+    const std::lock_guard lock(_impl->lock);
     std::vector<_syncVariableRegist*>& fresh = _impl->newList;
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         fresh[i]->createShadow();

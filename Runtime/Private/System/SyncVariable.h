@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace Private {
 // A record that exists twice: the live record that update-side code writes and a shadow copy that
 // the draw side reads. Construction puts the variable in the manager's new list (its shadow is made at
 // the next sync) and in its copy list. Threads: constructed and destroyed on the Update thread in the
-// update phase or on the Sync thread in the sync phase; setSync likewise.
+// update phase or on the Sync thread in the sync phase, or elsewhere holding the manager's lists
+// (SyncVariableManager::holdLists); setSync likewise.
 class _syncVariableRegist {
 public:
     _syncVariableRegist();
@@ -58,8 +60,8 @@ private:
 
 // The process's synchronised variables: gives new ones their shadow and copies every live record into
 // its shadow once a frame, split over a small pool when the list is long.
-// Threads: the list operations from the Update or Sync thread under the lock; sync on the Sync thread
-// while no variable is constructed or destroyed elsewhere.
+// Threads: the list operations from the Update or Sync thread under the lock; sync on the Sync thread,
+// under the lock. A thread off the frame (a loader) builds or retires its records holding the lists.
 class SyncVariableManager {
 public:
     static SyncVariableManager* getInstance();
@@ -79,6 +81,11 @@ public:
     // without being touched (its copy would do nothing), and a pool range with none to copy is not
     // handed to the pool.
     void sync();
+    // The lists held for a scope: a thread off the frame builds or retires components inside one, so
+    // that the sync never meets a record whose construction has begun and not ended (its shadow would
+    // be made through a half-built object). Take it before the component manager's or a root's lock.
+    // Any thread.
+    std::unique_lock<std::recursive_mutex> holdLists();
 
     // The inclusive index ranges the copy is split into; the last one is copied on the calling thread.
     // A single range means no split.

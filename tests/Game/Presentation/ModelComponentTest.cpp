@@ -8,9 +8,12 @@
 #include "Game/Presentation/Physics/ModelAffector.h"
 #include "Game/Presentation/TransAlphaComponent.h"
 #include "Platform/Rand.h"
+#include "Runtime/Private/Obj/GameObject.h"
+#include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/HashName.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Runtime/Private/Obj/Component/Model/ModelFixture.h"
 
 #include <gtest/gtest.h>
@@ -395,6 +398,53 @@ TEST_F(ModelComponentTest, CharacterModelDeadEffectsAndAppearance) {
     model->getWorldMatrix(shaken);
     EXPECT_FLOAT_EQ(shaken.m[0][3], base.m[0][3] + 0.5f);
     EXPECT_FLOAT_EQ(shaken.m[2][3], base.m[2][3] - 0.25f);
+}
+
+// What the draw side shakes a character's model by: its world matrix's x beyond the unshaken one.
+std::vector<float> g_drawnShakeX;
+
+void recordDrawnShake(CModelComponent* model, Xellib::Camera*, int, bool) {
+    Xellib::Matrix44 shaken;
+    Xellib::Matrix44 base;
+    model->getWorldMatrix(shaken);
+    model->ComponentBase::getWorldMatrix(base);
+    g_drawnShakeX.push_back(shaken.m[0][3] - base.m[0][3]);
+}
+
+// The character writes its body shake in its update while the draw side draws the frame before: the
+// draw shakes the model by the offset the last sync copied.
+TEST_F(ModelComponentTest, TheDrawSideShakesByTheOffsetTheLastSyncCopied) {
+    EngineTest::KindFramework framework;
+    CModelComponent::SetEngineDrawForTesting(&recordDrawnShake);
+    g_drawnShakeX.clear();
+    auto* model = XelEngine::createComponent<CCharacterModelComponent>(true, &hub, CStringHash("body"));
+    model->setDrawLayer(2, true);
+    XelEngine::GameObject* root = XelEngine::createComponent<XelEngine::GameObject>(false);
+    root->attachChild(model);
+    root->requestStart(true);
+    const auto phase = [this](int kind, bool update) {
+        EngineTest::KindFramework::t_kind = kind;
+        if (update) {
+            manager->update(1.0f);
+        } else {
+            manager->sync();
+            XelEngine::SyncVariableManager::getInstance()->sync();
+        }
+        EngineTest::KindFramework::t_kind = 0;
+    };
+    phase(1, true);
+    phase(3, false);
+    model->shakeOffset = {0.5f, 0.0f, 0.0f, 0.0f};
+    phase(1, true);
+    phase(3, false);
+    model->shakeOffset = {9.0f, 0.0f, 0.0f, 0.0f}; // the next update's
+    EngineTest::KindFramework::t_kind = 2;
+    manager->draw(2);
+    EngineTest::KindFramework::t_kind = 0;
+    ASSERT_EQ(g_drawnShakeX.size(), 1u);
+    EXPECT_FLOAT_EQ(g_drawnShakeX[0], 0.5f);
+    manager->deleteComponent(root);
+    phase(3, false);
 }
 
 TEST(DeathTiming, QuickRollShortensAgainOnEveryRoll) {

@@ -243,6 +243,9 @@ struct ComponentManager::Impl {
     struct SnapshotEntry {
         WeakComponentRef root;
         std::vector<int> layers; // its own and its descendants'
+        // Whether it was its own root then: the draw side draws the trees the sync phase saw, while the
+        // Update thread may attach or detach the root meanwhile.
+        bool ownRoot = false;
     };
     // Appended under phaseLock; the workers copy new entries under it too, so a list that grows
     // never moves under a reader.
@@ -491,8 +494,8 @@ int ComponentManager::markPhaseLocked(ComponentBase* root, std::uint32_t bits) {
         pushRoot(_impl->moveQueue, _impl->moveQueued, root);
         return 1;
     }
-    if (becameSet(kPhaseMoved | kPhaseDrawn) && (root->getSubtreeFeatureBits() & 0x400u) == 0) {
-        // UI elements and effect objects are synchronised only in the sync phase.
+    if (becameSet(kPhaseMoved | kPhaseDrawn) &&
+        (root->getSubtreeFeatureBits() & ComponentBase::kSyncPhaseOnly) == 0) {
         pushRoot(_impl->syncQueue, _impl->syncQueued, root);
         return 2;
     }
@@ -583,6 +586,9 @@ void ComponentManager::startWaitingRoots() {
 void ComponentManager::updateObjects(float timeStep) {
     beginProfilerMarker(kPhaseUpdate);
     const bool clearPhases = !_impl->syncWorkerStarted.load(std::memory_order_acquire);
+    // A second update in one update phase (a task running an engine frame of its own) meets the sync
+    // worker walking the roots the first one handed it: each tree is then updated under its lock.
+    const bool workerWalking = areWorkersWalking();
     const std::vector<GameObject*> roots = copyActiveRoots();
     for (std::size_t i = 0; i < roots.size(); ++i) {
         // The update walk reads and writes what the move walk does: the same look-ahead serves it.
@@ -592,7 +598,13 @@ void ComponentManager::updateObjects(float timeStep) {
             if (clearPhases) {
                 root->setPhaseBits(0);
             }
-            root->walkUpdate(timeStep);
+            if (workerWalking) {
+                lockObject(root);
+                root->walkUpdate(timeStep);
+                unlockObject(root);
+            } else {
+                root->walkUpdate(timeStep);
+            }
         }
     }
     endProfilerMarker(kPhaseUpdate);
@@ -1042,6 +1054,7 @@ void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
         entry.root = makeWeakComponent(root);
     }
     root->fillDrawLayers(entry.layers, useSyncedValues());
+    entry.ownRoot = isOwnRoot(root);
 }
 
 ComponentBase* ComponentManager::liveSnapshotRoot(std::size_t index) const {
@@ -1076,7 +1089,7 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
                 }
             }
             ComponentBase* root = liveSnapshotRoot(i);
-            if (root == nullptr || !isOwnRoot(root)) {
+            if (root == nullptr || !entry.ownRoot) {
                 continue;
             }
             root->walkDraw(camera, layer, true);
@@ -1136,7 +1149,7 @@ void ComponentManager::endDraw() {
         PhaseMarks drawn(*this, kPhaseDrawn);
         for (std::size_t i = 0; i < _impl->snapshot.size(); ++i) {
             ComponentBase* root = liveSnapshotRoot(i);
-            if (root != nullptr && isOwnRoot(root)) {
+            if (root != nullptr && _impl->snapshot[i].ownRoot) {
                 drawn.add(root);
             }
         }
@@ -1270,11 +1283,19 @@ bool ComponentManager::isRegistered(ComponentBase* component) const {
 }
 
 bool ComponentManager::deleteComponent(ComponentBase* component) {
+    {
+        std::lock_guard lock(_impl->managerLock);
+        if (isDeleted(component)) {
+            return true;
+        }
+    }
+    // Outside the manager's lock: deactivating takes the tree's lock and the synchronised variables'
+    // lock, which every other thread takes before the manager's.
+    component->setActive(false);
     std::lock_guard lock(_impl->managerLock);
     if (isDeleted(component)) {
-        return true;
+        return true; // queued meanwhile by another thread
     }
-    component->setActive(false);
     component->impl().dying = true;
     _impl->deletionQueue.push_back(component);
     _impl->queued.insert(component);
@@ -1282,22 +1303,35 @@ bool ComponentManager::deleteComponent(ComponentBase* component) {
 }
 
 void ComponentManager::deleteQueued() {
-    std::lock_guard lock(_impl->managerLock);
-    if (_impl->deletionQueue.empty()) {
-        return;
-    }
-    // Components queued while these are destroyed wait for the next deletion point.
-    _impl->deletingList.swap(_impl->deletionQueue);
-    _impl->queued.clear();
-    for (std::size_t i = 0; i < _impl->deletingList.size(); ++i) {
-        _impl->deletingIndex[_impl->deletingList[i]] = i;
-    }
-    for (std::size_t i = 0; i < _impl->deletingList.size(); ++i) {
-        // A child its parent's destruction already deleted was set to none by unregisterComponent.
-        if (ComponentBase* component = _impl->deletingList[i]) {
-            delete component;
+    {
+        std::lock_guard lock(_impl->managerLock);
+        // A deletion point reached from one of the destructors below leaves its queue to the next one.
+        if (_impl->deletionQueue.empty() || !_impl->deletingList.empty()) {
+            return;
+        }
+        // Components queued while these are destroyed wait for the next deletion point.
+        _impl->deletingList.swap(_impl->deletionQueue);
+        _impl->queued.clear();
+        for (std::size_t i = 0; i < _impl->deletingList.size(); ++i) {
+            _impl->deletingIndex[_impl->deletingList[i]] = i;
         }
     }
+    // The destructors run outside the manager's lock: they release resources under the locks of the
+    // resource database, the arenas and the data bases, which a loader or a cutscene holds while it
+    // registers components here. Each entry is read under the lock, as a destructor sets the entries
+    // of the children it deletes itself to none (unregisterComponent).
+    for (std::size_t i = 0;; ++i) {
+        ComponentBase* component = nullptr;
+        {
+            std::lock_guard lock(_impl->managerLock);
+            if (i >= _impl->deletingList.size()) {
+                break;
+            }
+            component = _impl->deletingList[i];
+        }
+        delete component;
+    }
+    std::lock_guard lock(_impl->managerLock);
     _impl->deletingList.clear();
     _impl->deletingIndex.clear();
 }

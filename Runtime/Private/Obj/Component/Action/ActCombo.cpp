@@ -8,6 +8,7 @@
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAlert.h"
+#include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Singleton.h"
@@ -681,20 +682,41 @@ void retire(ComponentBase* component) {
     getComponentManager()->deleteComponent(component);
 }
 
+// A data pack builds its components on its arena's loader thread: the hooks that build or retire one
+// hold the synchronised variables' lists, so the sync phase never meets a component half built or half
+// retired.
+std::unique_lock<std::recursive_mutex> holdLists() {
+    return SyncVariableManager::getInstance()->holdLists();
+}
+
 } // namespace
 
 void installDataPackHooks() {
     DataPack::EngineHooks hooks;
-    hooks.createActManager = [] { return createComponent<ActManager>(true); };
+    hooks.createActManager = [] {
+        const auto lists = holdLists();
+        return createComponent<ActManager>(true);
+    };
+    // Registering data builds no component, and takes the data bases' lock, which a cutscene holds
+    // while it builds components: without the lists, so the two are never taken in both orders.
     hooks.registActData = [](ActManager* manager, const std::uint8_t* block, std::uint32_t size) {
         manager->registActData(block, size, 0);
     };
-    hooks.createActCombo = [] { return createComponent<ActCombo>(true); };
+    hooks.createActCombo = [] {
+        const auto lists = holdLists();
+        return createComponent<ActCombo>(true);
+    };
     hooks.registCombo = [](ActCombo* combo, const std::uint8_t* block, std::uint32_t size) {
         combo->loadComboData(block, size);
     };
-    hooks.retireActManager = [](ActManager* manager) { retire(manager); };
-    hooks.retireActCombo = [](ActCombo* combo) { retire(combo); };
+    hooks.retireActManager = [](ActManager* manager) {
+        const auto lists = holdLists();
+        retire(manager);
+    };
+    hooks.retireActCombo = [](ActCombo* combo) {
+        const auto lists = holdLists();
+        retire(combo);
+    };
     DataPack::setEngineHooks(hooks);
 }
 

@@ -305,9 +305,9 @@ void ComponentBase::updateSubtreeFlags(ComponentBase* component) {
     for (ComponentBase* node = component; node != nullptr; node = node->_parent) {
         std::uint32_t bits = node->_featureBits;
         for (const ComponentBase* child : node->_children) {
-            bits |= child->_subtreeFeatureBits;
+            bits |= child->getSubtreeFeatureBits();
         }
-        node->_subtreeFeatureBits = bits;
+        node->_subtreeFeatureBits.store(bits, std::memory_order_relaxed);
     }
 }
 
@@ -471,6 +471,8 @@ void ComponentBase::refreshSyncEnabled() {
 }
 
 void ComponentBase::setActive(bool active) {
+    // Scene tasks switch trees late in the update phase, when the sync worker may be walking them.
+    RootLock lock(_root);
     _active = active;
     refreshSyncEnabled();
     for (std::size_t i = 0; i < _children.size(); ++i) {
@@ -488,6 +490,7 @@ void ComponentBase::setPause(bool pause, bool recursive) {
 }
 
 void ComponentBase::setRender(bool render, bool recursive) {
+    RootLock lock(_root);
     _render = render;
     refreshSyncEnabled();
     if (recursive) {

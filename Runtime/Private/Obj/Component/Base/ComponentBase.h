@@ -489,8 +489,15 @@ public:
     bool isRendered() const { return _render; }
     std::uint32_t getPauseGroupBits() const { return _pauseGroupBits; }
     void setPauseGroupBits(std::uint32_t bits) { _pauseGroupBits = bits; }
+    // A tree holding a component with this feature is synchronised only in the sync phase, never by
+    // the sync worker while the update phase may still change it: UI elements and effect objects.
+    static constexpr std::uint32_t kSyncPhaseOnly = 0x400;
     std::uint32_t getFeatureBits() const { return _featureBits; }
-    std::uint32_t getSubtreeFeatureBits() const { return _subtreeFeatureBits; }
+    // Read by the thread that marks a root's phases (the draw side, the move worker) while the Update
+    // thread may attach or detach below it.
+    std::uint32_t getSubtreeFeatureBits() const {
+        return _subtreeFeatureBits.load(std::memory_order_relaxed);
+    }
     // The frame's phase word: written under the manager's phase lock, read by its workers.
     std::uint32_t getPhaseBits() const { return _phaseBits.load(std::memory_order_acquire); }
     void setPhaseBits(std::uint32_t bits) { _phaseBits.store(bits, std::memory_order_release); }
@@ -683,7 +690,7 @@ private:
     Vector4 _move{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t _pauseGroupBits = 0;
     std::atomic<std::uint32_t> _phaseBits{0};
-    std::uint32_t _subtreeFeatureBits = 0;
+    std::atomic<std::uint32_t> _subtreeFeatureBits{0};
     // The record's move pending, on the line of the move itself: the move walk reads both for every
     // component, and most of them have nothing pending.
     bool _movePending = false;

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <map>
 #include <mutex>
 #include <random>
@@ -279,6 +280,94 @@ TEST_F(ComponentManagerFrame, ARootReachesTheSyncWorkerOnlyAfterItsLastLayerIsDr
     });
     manager->deleteComponent(roots[0]);
     onThread(3, [&] { manager->sync(); });
+}
+
+// A recorder of the kind UI elements and effect objects are: its tree is left to the sync phase.
+class SyncPhaseRecorder : public Recorder {
+public:
+    SyncPhaseRecorder() {
+        _featureBits |= kSyncPhaseOnly;
+        updateSubtreeFlags(this);
+    }
+};
+
+// Screens change their elements from their own update, after the engine's: a tree holding such a
+// component is moved and drawn like any other, but only the sync phase synchronises it.
+TEST_F(ComponentManagerFrame, ATreeLeftToTheSyncPhaseIsNotWalkedEarly) {
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(1, roots, recorders);
+    GameObject* screen = nullptr;
+    auto* element = createComponent<SyncPhaseRecorder>(true);
+    onThread(1, [&] {
+        screen = createComponent<GameObject>(false);
+        screen->attachChild(element);
+        screen->requestStart(true);
+    });
+    EXPECT_NE(screen->getSubtreeFeatureBits() & ComponentBase::kSyncPhaseOnly, 0u);
+    frame();
+    frame();
+    recorders[0]->take();
+    element->take();
+    onThread(1, [&] { manager->update(1.0f); });
+    KindFramework::t_kind = 2;
+    manager->draw(-1);
+    KindFramework::t_kind = 0;
+    // The plain tree, moved and drawn, reaches the worker in this update phase.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<std::string> plain;
+    while (std::find(plain.begin(), plain.end(), "sync@ComponentManager_ObjectSync/0") == plain.end() &&
+           std::chrono::steady_clock::now() < deadline) {
+        for (std::string& entry : recorders[0]->take()) {
+            plain.push_back(std::move(entry));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_NE(std::find(plain.begin(), plain.end(), "sync@ComponentManager_ObjectSync/0"), plain.end());
+    std::vector<std::string> early = element->take();
+    EXPECT_EQ(std::count(early.begin(), early.end(), "move@ComponentManager_ObjectMove"), 1);
+    EXPECT_EQ(std::count(early.begin(), early.end(), "draw1@2"), 1);
+    EXPECT_EQ(std::count_if(early.begin(), early.end(),
+                            [](const std::string& e) { return e.rfind("sync@", 0) == 0; }),
+              0)
+        << "synchronised in the update phase";
+    onThread(3, [&] {
+        manager->sync();
+        XelEngine::SyncVariableManager::getInstance()->sync();
+    });
+    const std::vector<std::string> late = element->take();
+    EXPECT_EQ(std::count_if(late.begin(), late.end(),
+                            [](const std::string& e) { return e.rfind("sync@", 0) == 0; }),
+              1);
+    manager->deleteComponent(roots[0]);
+    manager->deleteComponent(screen);
+    onThread(3, [&] { manager->sync(); });
+}
+
+// Destructors run at the deletion point release what their components held, under the locks of the
+// resource database, the arenas and the data bases; a loader holds those while it builds components
+// here. So the manager's own lock is not held while they run: another thread registers meanwhile.
+class RegistersFromAnotherThread : public ComponentBase {
+public:
+    ~RegistersFromAnotherThread() override {
+        other = std::async(std::launch::async, [] { return createComponent<ComponentBase>(false); });
+        // Bounded, so that a manager holding its lock here fails the case instead of hanging it.
+        registeredMeanwhile = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    static inline bool registeredMeanwhile = false;
+    static inline std::future<ComponentBase*> other;
+};
+
+TEST_F(ComponentManagerFrame, DestructorsAtTheDeletionPointRunWithoutTheManagersLock) {
+    onThread(3, [&] { manager->sync(); }); // from now on deletion waits for the sync phase
+    auto* doomed = createComponent<RegistersFromAnotherThread>(false);
+    manager->deleteComponent(doomed);
+    RegistersFromAnotherThread::registeredMeanwhile = false;
+    onThread(3, [&] { manager->sync(); });
+    EXPECT_TRUE(RegistersFromAnotherThread::registeredMeanwhile);
+    ComponentBase* created = RegistersFromAnotherThread::other.get();
+    EXPECT_TRUE(manager->isRegistered(created));
+    delete created;
 }
 
 TEST_F(ComponentManagerFrame, ARootDeletedAfterItsSnapshotIsSkippedByTheNextDraw) {
