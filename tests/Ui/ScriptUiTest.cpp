@@ -1,11 +1,11 @@
 #include "Ui/ScriptUi.h"
+#include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiShaderConstants.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2Instance.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Ui/UiFixture.h"
-#include "tests/support/FontBinaryWriter.h"
 #include "tests/support/FontSets.h"
 
 #include <gtest/gtest.h>
