@@ -6,6 +6,7 @@
 #include "tests/support/FlowCodeWriter.h"
 #include "tests/support/MenuScreenWriters.h"
 #include "tests/support/QmoWriter.h"
+#include "tests/support/SampleContent.h"
 #include "tests/support/StageFighters.h"
 #include "tests/support/UnlockTableWriter.h"
 
@@ -88,6 +89,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     addSampleCutscene(tree);
+    AddSampleContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
