@@ -1,8 +1,8 @@
 #include "tests/support/SampleContent.h"
 
-#include "tests/support/AIDataWriter.h"
 #include "tests/support/BinaryXmlWriter.h"
 #include "tests/support/StageDataTree.h"
+#include "tests/support/StageFighters.h"
 
 #include <cstdio>
 
@@ -58,24 +58,7 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
 }
 
 std::vector<std::uint8_t> HeroineAIData() {
-    AIDataWriter ai;
-    ai.personalRadius = 0.8f;
-    AIDataWriter::Behaviour target;
-    target.key = 101;
-    target.id = 1;
-    target.action = 4;
-    target.transitions[0].conditions = {AIDataWriter::Condition{0}, AIDataWriter::Condition{0},
-                                        AIDataWriter::Condition{0}};
-    target.transitions[0].next = 2;
-    AIDataWriter::Behaviour walk;
-    walk.key = 102;
-    walk.id = 2;
-    walk.action = 10;
-    walk.parameters = {0, 0, 200, 100, 0};
-    // Entered only from the target's transition.
-    walk.start[0] = AIDataWriter::Condition{-1};
-    ai.behaviours = {target, walk};
-    return ai.pack();
+    return TargetAndApproachAIData(4, 200);
 }
 
 std::vector<std::uint8_t> SamplePostEffect(float red, float green, float blue) {
