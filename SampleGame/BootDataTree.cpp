@@ -15,6 +15,7 @@
 #include "SampleGame/Writers/UiScriptWriters.h"
 #include "SampleGame/Writers/UiTouchWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/Resource/SoundData.h"
 
 #include <algorithm>
 #include <array>
@@ -248,6 +249,9 @@ void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
 
 void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
+    if (shaderCatalogues) {
+        writeBuiltinShaderCatalogues(folder, true);
+    }
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;
     DataPackWriter documentPack;
@@ -332,11 +336,24 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
-    std::map<std::string, std::vector<std::string>> imagePacks = pause.imagePacks;
+    // Two files of one pack name would leave only the last in the file list.
+    std::map<std::string, std::vector<std::string>> allImagePacks;
+    const auto addImages = [&allImagePacks](const std::map<std::string, std::vector<std::string>>& packs) {
+        for (const auto& [name, items] : packs) {
+            std::vector<std::string>& all = allImagePacks[name];
+            for (const std::string& item : items) {
+                if (std::find(all.begin(), all.end(), item) == all.end()) {
+                    all.push_back(item);
+                }
+            }
+        }
+    };
+    addImages(pause.imagePacks);
     for (const auto& [screenName, screen] : screens) {
-        imagePacks.insert(screen.imagePacks.begin(), screen.imagePacks.end());
+        addImages(screen.imagePacks);
     }
-    for (const auto& [name, items] : imagePacks) {
+    addImages(imagePacks);
+    for (const auto& [name, items] : allImagePacks) {
         DataPackWriter images;
         for (const std::string& item : items) {
             images.add(item, "qmt2", dataTextureImage(1));
@@ -403,6 +420,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     for (const char* name : kSoundData) {
         list.add(name, std::string("Sound/") + name + ".acb", "acb", false);
+    }
+    for (const auto& [name, cues] : cueSheets) {
+        for (const char* folder : CSoundData::kFolders) {
+            writeCueSheet(gameData / folder / (name + ".acb"), cues);
+        }
     }
 
     const auto replaced = [this](const std::string& category, const std::string& name) {

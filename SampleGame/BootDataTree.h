@@ -1,10 +1,12 @@
 #pragma once
 
 #include "SampleGame/Writers/ScreenWriter.h"
+#include "SampleGame/Writers/SoundFileWriter.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,8 @@ class BootDataTree {
 public:
     // Font files whose glyph table is left out (by font set name), so its loading fails.
     std::vector<std::string> missingFontTables;
+    // Writes the built-in shader catalogues (the fonts', models' and effects' shaders) under xel_sys.
+    bool shaderCatalogues = false;
     // Leaves "XmlScript.cat" out of the tree.
     bool withoutDocuments = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
@@ -70,6 +74,12 @@ public:
     // Further screens by name: the scene script and animation tables filed under the screen's name, its
     // image packs and its texts in every language.
     std::vector<std::pair<std::string, ScreenWriter>> screens;
+    // Further pictures by pack name (the HUD's), written with the screens' image packs: one pack of a
+    // name holds every picture any of them names.
+    std::map<std::string, std::vector<std::string>> imagePacks;
+    // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
+    // without a sheet here stays missing.
+    std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.

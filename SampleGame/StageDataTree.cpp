@@ -209,12 +209,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
     // The action HUD: its scene script names the texture packs its widgets take pictures from.
     UiSceneScriptWriter hud = ActionSceneScript();
+    boot.imagePacks.clear();
     for (const auto& [pack, textures] : HudTexturePacks()) {
-        DataPackWriter writer;
-        for (const std::string& texture : textures) {
-            writer.add(texture, "qmt2", dataTextureImage(1));
-        }
-        boot.extraFiles.push_back({pack, "UI/" + pack + ".cat", writer.build()});
+        boot.imagePacks[pack] = textures;
         hud.files.push_back(pack);
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});

@@ -308,13 +308,17 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
 }
 
 std::vector<std::uint8_t> ZombieAIData() {
+    // 1: take the player as the target, then at once 2: walk to a metre in front of her at full speed.
+    return TargetAndApproachAIData(3, 100);
+}
+
+std::vector<std::uint8_t> TargetAndApproachAIData(std::int32_t targetAction, std::int32_t distance) {
     AIDataWriter ai;
     ai.personalRadius = 0.8f;
-    // 1: take the player as the target, then at once 2: walk to a metre in front of her at full speed.
     AIDataWriter::Behaviour target;
     target.key = 101;
     target.id = 1;
-    target.action = 3;
+    target.action = targetAction;
     target.transitions[0].conditions = {AIDataWriter::Condition{0}, AIDataWriter::Condition{0},
                                         AIDataWriter::Condition{0}};
     target.transitions[0].next = 2;
@@ -322,7 +326,7 @@ std::vector<std::uint8_t> ZombieAIData() {
     walk.key = 102;
     walk.id = 2;
     walk.action = 10;
-    walk.parameters = {0, 0, 100, 100, 0};
+    walk.parameters = {0, 0, distance, 100, 0};
     // Never chosen by its start conditions: only the transition enters it.
     walk.start[0] = AIDataWriter::Condition{-1};
     ai.behaviours = {target, walk};

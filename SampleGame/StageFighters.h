@@ -41,6 +41,9 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
 
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
 std::vector<std::uint8_t> ZombieAIData();
+// AI data of two behaviours: the target action (3 the player, 4 a chosen foe), then at once a walk at full
+// speed to the distance (centimetres) in front of the target.
+std::vector<std::uint8_t> TargetAndApproachAIData(std::int32_t targetAction, std::int32_t distance);
 
 // An action selecter document branching on "Location": each row names a location value and the combo
 // table it selects.

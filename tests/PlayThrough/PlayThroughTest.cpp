@@ -377,6 +377,9 @@ constexpr int kRoadLimit = 3000;
 // frame limit.
 constexpr int kReloadTapsTo = 940;
 constexpr int kReloadLimit = 1400;
+// There the chapter's cutscene plays to its end; once she has control, Start opens the pause, which stays
+// open to the frame limit.
+constexpr int kPauseAt = 1300;
 
 std::string storyScript() {
     return "0 -\n" + taps("Pad_R_Down", 10, kSkipCutsceneAt, 30) +
@@ -390,7 +393,7 @@ std::string roadScript() {
 }
 
 std::string reloadScript() {
-    return "0 -\n" + taps("Pad_R_Down", 10, kReloadTapsTo, 30);
+    return "0 -\n" + taps("Pad_R_Down", 10, kReloadTapsTo, 30) + push("Pad_Start", kPauseAt);
 }
 
 // The program's output lines without the error log's clock ("hhh:mm:ss : ").
@@ -413,6 +416,25 @@ bool endedInOrder(const RunReport& run) {
                std::string::npos &&
            run.log.find("ERROR: AddressSanitizer") == std::string::npos &&
            run.log.find("runtime error:") == std::string::npos;
+}
+
+// The log's lines that say the sample set lacks something the game asked for: a cue, a cue sheet, a
+// shader catalogue, a post-effect look, the heroines' AI data or the pause screen.
+std::vector<std::string> missingContent(const std::string& log) {
+    static const char* const kSigns[] = {
+        "Cannot find the cue", "cue sheet not loaded", "Shader::initialize: cannot open",
+        "post effect \"",      "PostEffect \"",        "\" not requested",
+        "pause screen refused"};
+    std::vector<std::string> found;
+    for (const std::string& line : logLines(log)) {
+        for (const char* sign : kSigns) {
+            if (line.find(sign) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 std::string tail(const std::string& log) {
@@ -440,6 +462,7 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(run.raw, second.raw);
     EXPECT_EQ(logLines(run.log), logLines(second.log));
     EXPECT_TRUE(run.save == second.save);
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
 
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu"}));
     EXPECT_EQ(run.enemiesSeen, TestSupport::kSampleEnemyCount);
@@ -467,8 +490,10 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
     EXPECT_EQ(reload.frames, kReloadLimit);
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
-    EXPECT_EQ(reload.notes, (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt"}))
-        << "the save holds the cleared chapter, the purse and the experience";
+    EXPECT_EQ(reload.notes,
+              (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt", "paused"}))
+        << "the save holds the cleared chapter, the purse and the experience; Start opens the pause screen";
+    EXPECT_EQ(missingContent(reload.log), std::vector<std::string>{});
     EXPECT_EQ(reload.enemiesSeen, TestSupport::kSampleEnemyCount);
     save = reload.save;
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
