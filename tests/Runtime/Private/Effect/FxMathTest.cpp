@@ -106,7 +106,7 @@ TEST(FxMath, WrapsAnglesAndTransformsPoints) {
 }
 
 // A turned, scaled and moved matrix; the caller may bend its bottom row.
-Xellib::Matrix44 affine(std::mt19937& random) {
+Xellib::Matrix44 randomAffine(std::mt19937& random) {
     std::uniform_real_distribution<float> angle(-3.0f, 3.0f), scale(0.3f, 3.0f), move(-50.0f, 50.0f);
     Xellib::Matrix44 m = Fx::composeTransform({move(random), move(random), move(random)},
                                               {angle(random), angle(random), angle(random)},
@@ -114,7 +114,7 @@ Xellib::Matrix44 affine(std::mt19937& random) {
     return m;
 }
 
-Xellib::Matrix44 times(const Xellib::Matrix44& a, const Xellib::Matrix44& b) {
+Xellib::Matrix44 multiplied(const Xellib::Matrix44& a, const Xellib::Matrix44& b) {
     Xellib::Matrix44 out;
     Xellib::multiplyMatrix(out, a, b);
     return out;
@@ -137,14 +137,14 @@ TEST(FxQuadPlacement, MatchesThePlainProductAndItsGeneralInverse) {
     std::mt19937 random(11);
     std::uniform_real_distribution<float> angle(-3.2f, 3.2f), size(0.05f, 8.0f), position(-200.0f, 200.0f);
     for (int n = 0; n < 3000; ++n) {
-        const Xellib::Matrix44 outer = n % 5 == 0 ? Xellib::Matrix44::identity() : affine(random);
-        Xellib::Matrix44 world = affine(random);
+        const Xellib::Matrix44 outer = n % 5 == 0 ? Xellib::Matrix44::identity() : randomAffine(random);
+        Xellib::Matrix44 world = randomAffine(random);
         const bool bent = n % 7 == 3; // a projective row takes the general path
         if (bent) {
             world.m[3][0] = 0.01f;
             world.m[3][3] = 1.5f;
         }
-        const Xellib::Matrix44 facing = n % 3 == 1 ? affine(random) : Xellib::Matrix44::identity();
+        const Xellib::Matrix44 facing = n % 3 == 1 ? randomAffine(random) : Xellib::Matrix44::identity();
         Xellib::Matrix44 turn = facing;
         turn.m[0][3] = turn.m[1][3] = turn.m[2][3] = 0.0f;
         const bool faces = n % 3 != 0;
@@ -161,9 +161,10 @@ TEST(FxQuadPlacement, MatchesThePlainProductAndItsGeneralInverse) {
         scale.m[1][1] = s.y;
         scale.m[2][2] = s.z;
         const Xellib::Matrix44 rotation = Fx::eulerRotation(angles);
-        Xellib::Matrix44 plain = times(times(times(outer, translation), world), times(rotation, scale));
+        Xellib::Matrix44 plain =
+            multiplied(multiplied(multiplied(outer, translation), world), multiplied(rotation, scale));
         if (faces) {
-            plain = times(plain, turn);
+            plain = multiplied(plain, turn);
         }
         Xellib::Matrix44 plainInverse;
         Xellib::invertMatrix(plainInverse, plain);
