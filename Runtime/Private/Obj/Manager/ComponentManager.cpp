@@ -1289,14 +1289,17 @@ bool ComponentManager::deleteComponent(ComponentBase* component) {
             return true;
         }
     }
-    // Outside the manager's lock: deactivating takes the tree's lock and the synchronised variables'
-    // lock, which every other thread takes before the manager's.
+    // Outside the manager's lock, whose holders take no other lock, and under the tree's: the sync
+    // worker may be walking the tree, and deactivating takes the synchronised variables' lock too.
+    ComponentBase* root = component->getRoot();
+    lockObject(root);
     component->setActive(false);
+    component->impl().dying = true;
+    unlockObject(root);
     std::lock_guard lock(_impl->managerLock);
     if (isDeleted(component)) {
         return true; // queued meanwhile by another thread
     }
-    component->impl().dying = true;
     _impl->deletionQueue.push_back(component);
     _impl->queued.insert(component);
     return true;
