@@ -6,13 +6,13 @@
 #include "Game/Boot/InstallGameServices.h"
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Context/GameCom.h"
+#include "Game/Main/InputScript.h"
 #include "Game/Scene/ControlScene.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
-#include "tests/support/InputScript.h"
 #include "tests/support/RecordingTask.h"
 
 #include "bench/EngineFrame.h"
@@ -87,7 +87,7 @@ public:
     }
 
     // From the next frame on, the pad plays the script; nothing held before.
-    void holdPad(TestSupport::InputScript script) { _pad.emplace(std::move(script)); }
+    void holdPad(InputScript script) { _pad.emplace(std::move(script)); }
 
     // One frame: the script's pad, the game's task tree, then the engine's update, draw and sync.
     void frame(double* phaseNs = nullptr) {
@@ -125,5 +125,5 @@ private:
     TestSupport::RecordingTask _root;
     TFirstLoad* _loader = nullptr;
     std::vector<char> _adjust;
-    std::optional<TestSupport::ScriptedPad> _pad;
+    std::optional<ScriptedPad> _pad;
 };

@@ -8,9 +8,9 @@
 // The stage's frames are the first 600 of the fight, from the frame the zombies are placed, the script
 // starting there: they walk up, are hit, die and fade. Goal: at most 25% of the budget.
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Main/InputScript.h"
 #include "Game/Scene/ControlScene.h"
 #include "SampleGame/SampleStageTree.h"
-#include "tests/support/InputScript.h"
 #include "tests/support/TempDir.h"
 
 #include "bench/BenchMain.h"
@@ -49,7 +49,7 @@ public:
             const CEnemyManager* enemies = CEnemyManager::GetCurrent();
             return enemies != nullptr && enemies->GetRemainGroup(-1) > 0;
         });
-        _game.holdPad(TestSupport::InputScript::parse(
+        _game.holdPad(InputScript::parse(
             TestSupport::SampleFightScript(kFightFrames / TestSupport::kSampleFightRound + 1)));
         return placed;
     }

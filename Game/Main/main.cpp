@@ -1,11 +1,29 @@
+#include "Game/Main/InputPlayback.h"
 #include "Game/Main/WinMain.h"
 #include "Platform/Windows/Kernel.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 
 int main() {
     char commandLine[] = "";
+    std::unique_ptr<InputPlayback> playback;
+    try {
+        playback = InputPlaybackFromEnvironment();
+    } catch (const InputScriptError& error) {
+        // A scripted run without its script would only idle at the title.
+        std::fprintf(stderr, "sabrelune: input script %s: %s\n", std::getenv("SABRELUNE_INPUT"),
+                     error.what());
+        return 1;
+    }
+    if (playback) {
+        std::printf("Playing the input script %s (its last row at frame %d).\n",
+                    std::getenv("SABRELUNE_INPUT"), playback->Script().lastFrame());
+        std::fflush(stdout);
+        playback->Install();
+    }
     try {
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -140,6 +141,15 @@ IEvent* TSaveDataManager::resultHub() const {
 }
 
 std::int32_t TSaveDataManager::event(std::int32_t result) {
+    if (_running == Save) {
+        // The one line a headless run shows of each save.
+        if (result == SaveDataFile::Done) {
+            std::printf("Saved to savedata/%s.\n", kSaveName);
+        } else {
+            std::printf("Save not written (result %d).\n", result);
+        }
+        std::fflush(stdout);
+    }
     if (_running == Load) {
         _saveFileUnread = result == SaveDataFile::Failed;
     } else if (_running == Delete && result == SaveDataFile::Done) {

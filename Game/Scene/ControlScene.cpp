@@ -10,6 +10,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/NetworkSub.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +18,12 @@ namespace {
 
 constexpr std::int32_t kFinalChapter = 24;
 constexpr std::int32_t kStartedFromList = 2;
+
+// The one line a headless run shows of each scene.
+void printScene(const char* scene, const char* detail = "") {
+    std::printf("Scene: %s%s%s.\n", scene, *detail != '\0' ? " " : "", detail);
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -109,24 +116,30 @@ void TControlScene::createScene(Scene scene) {
     CTask* task = nullptr;
     switch (scene) {
     case kLicense:
+        printScene("notices");
         task = new TLicenseScene(_game, kLicenseEnded);
         break;
     case kTitle:
+        printScene("title");
         task = new TTitleScene(_game, kTitleEnded);
         break;
     case kMenu:
+        printScene("menu");
         task = new TMenuScene(_game, kMenuEnded);
         break;
     case kStage:
+        printScene("stage", _game->GetFlowScriptName().GetString());
         task = new TGameScene(_game, kStageEnded);
         break;
     case kResult:
+        printScene("result");
         task = new TResultScene(_game, kResultEnded);
         break;
     case kStaffRoll:
         try {
             task = new TStaffRoll(StaffRollMovie(_game->voiceLanguageIndex, CGameCom::GetTextLanguageIndex()),
                                   _game, kStaffRollEnded);
+            printScene("staff roll");
         } catch (const std::out_of_range& error) {
             // Without its movie record the staff roll is left out; the result follows as after it.
             Xellib::DebugLog::getInstance().printError(

@@ -76,6 +76,10 @@ void TResultScene::computeResult() {
     CGameInventory* inventory = CGameInventory::GetGlobal();
     _record.Compute(_chapter, inventory != nullptr ? inventory->GetMoney() : 0);
     const std::int32_t time = static_cast<std::int32_t>(_record.playTime);
+    // The one line a headless run shows of the result; the ranks' letters are those of its images.
+    std::printf("Result: time %d s, score %d, rank %c, money %d.\n", time, _record.totalScore,
+                "CBASV"[std::clamp(_record.rank, 0, 4)], _record.moneyEarned);
+    std::fflush(stdout);
     StoreResults(game.gameMode == 1, _chapter, game.difficulty, _record.totalScore, time, _record.rank);
     if (game.gameMode == 4) {
         return;

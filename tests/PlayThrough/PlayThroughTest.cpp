@@ -8,6 +8,7 @@
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Main/InputPlayback.h"
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Save/SaveDataManager.h"
@@ -22,6 +23,7 @@
 #include "Menu/MainMenuUiCtrl.h"
 #include "Platform/Store/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
 #include "Ui/CommonUiCtrl.h"
@@ -29,7 +31,6 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
-#include "tests/support/InputScript.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,6 @@
 namespace {
 
 namespace Win = Platform::Windows::Testing;
-using TestSupport::InputScript;
-using TestSupport::ScriptedPad;
-
-constexpr std::int64_t kFrameNanoseconds = 16'666'667;
 
 // The unfinished task of the type under the task, depth first; null when none.
 template <typename T> T* findTask(Xellib::Task* task) {
@@ -114,24 +111,19 @@ struct RunReport {
     std::string raw;
 };
 
-// Watches the game from the main loop's sleep between two frames, and plays the script.
+// Plays a road's script as the program plays one, and watches the game between two frames.
 class RunWatch {
 public:
-    explicit RunWatch(const std::string& script) : _pad(InputScript::parse(script)) {}
+    explicit RunWatch(const std::filesystem::path& script) : _playback(InputScript::load(script)) {}
 
-    void pass() {
-        settle();
-        look();
-        _pad.applyToXInput();
-        ++_frames;
-        _clock += kFrameNanoseconds;
+    void install() {
+        _playback.Install([this] { look(); });
     }
-    std::int64_t now() const { return _clock; }
 
     void write(const std::filesystem::path& path, int status) const {
         std::ofstream out(path);
         out << "status " << status << "\n";
-        out << "frames " << _frames << "\n";
+        out << "frames " << _playback.Frames() << "\n";
         for (const std::string& scene : _scenes) {
             out << "scene " << scene << "\n";
         }
@@ -149,20 +141,6 @@ public:
     }
 
 private:
-    // Loads and save-file work asked for land before the next frame, so they land on the same frame in
-    // every run.
-    static void settle() {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < limit) {
-            if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        std::printf("[play] loads still at work after 20 s\n");
-        std::fflush(stdout);
-    }
-
     void look() {
         TFirstLoad* loader = findTask<TFirstLoad>(Xellib::rootTask());
         TControlScene* controller = loader != nullptr ? loader->GetControlScene() : nullptr;
@@ -176,7 +154,7 @@ private:
             const std::string name = sceneName(scene);
             if (_scenes.empty() || _scenes.back() != name) {
                 _scenes.push_back(name);
-                std::printf("[play] frame %d: %s\n", _frames, name.c_str());
+                std::printf("[play] frame %d: %s\n", _playback.Frames(), name.c_str());
                 std::fflush(stdout);
                 enter(name, loader->GetGameCom());
             }
@@ -194,7 +172,7 @@ private:
                 if (paused != _paused) {
                     _paused = paused;
                     _notes.push_back(paused ? "paused" : "resumed");
-                    std::printf("[play] frame %d: %s\n", _frames, paused ? "paused" : "resumed");
+                    std::printf("[play] frame %d: %s\n", _playback.Frames(), paused ? "paused" : "resumed");
                     std::fflush(stdout);
                 }
             }
@@ -233,10 +211,8 @@ private:
         }
     }
 
-    ScriptedPad _pad;
+    InputPlayback _playback;
     std::vector<std::string> _notes;
-    int _frames = 0;
-    std::int64_t _clock = 1'000'000'000;
     std::vector<std::string> _scenes;
     std::map<TPawn*, bool> _enemies;
     int _maxLive = 0;
@@ -244,8 +220,8 @@ private:
     std::map<std::string, int> _figures;
 };
 
-// Starts the game in its own process in the folder, with the script.
-pid_t startRun(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
+// Starts the game in its own process in the folder, with the script (a road file under the folder).
+pid_t startRun(const std::filesystem::path& folder, const char* script, int maxFrames) {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
@@ -257,14 +233,7 @@ pid_t startRun(const std::filesystem::path& folder, const std::string& script, i
                 _exit(98);
             }
             RunWatch watch(script);
-            Win::setPerformanceCounterSource([&watch] { return watch.now(); });
-            Win::setSleepHook([&watch](DWORD ms) {
-                // The main loop's sleep between two frames; the frame's own pacing sleeps under a timer
-                // period and is skipped, as the time source is.
-                if (ms == 1 && Win::activeTimerPeriods() == 0) {
-                    watch.pass();
-                }
-            });
+            watch.install();
             Win::setMaxFrames(maxFrames);
             // The refusals the game's code logs are the run's to show.
             Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
@@ -320,7 +289,7 @@ RunReport finishRun(pid_t child, const std::filesystem::path& folder) {
     return report;
 }
 
-RunReport playInProcess(const std::filesystem::path& folder, const std::string& script, int maxFrames) {
+RunReport playInProcess(const std::filesystem::path& folder, const char* script, int maxFrames) {
     return finishRun(startRun(folder, script, maxFrames), folder);
 }
 
@@ -332,7 +301,7 @@ struct GameFolder {
             std::abort();
         }
         root = pattern;
-        TestSupport::SampleStageTree().write(root);
+        TestSupport::WriteSampleGame(root);
     }
     ~GameFolder() {
         std::error_code ec;
@@ -341,60 +310,14 @@ struct GameFolder {
     std::filesystem::path root;
 };
 
-// Presses of a button: down for two frames every `every` frames from `from` until `to`.
-std::string taps(const char* button, int from, int to, int every) {
-    std::string text;
-    for (int frame = from; frame < to; frame += every) {
-        text += std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
-    }
-    return text;
-}
-
-// One push of a button for two frames at the frame.
-std::string push(const char* button, int frame) {
-    return std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
-}
-
-// Frames of the story road as the sample data plays it, every load landing on its frame: the player
-// taps the decide button through the notices, the title (frame 763), the main menu's story entry (frame
-// 841) and the new game until the stage has begun (frame 1021; the taps go on a little, for a run that
-// answers a refused save first). The chapter's opening cutscene plays from frame 1181 and the L1 + R1
-// chord skips it; the zombies walk up to the heroine from where they stand while play fades back in.
-// From frame 1300 she fights where she stands, turning round the crowd between her combos, until every
-// zombie is down. The result comes up at frame 2045: the cancel button skips its roll-ups and takes the
-// way back to the menu, which saves (the menu is back at frame 2162; the taps go on past a later result
-// and do nothing there). There the cursor goes up from the story entry onto quit, and the decide button
-// ends the program.
-constexpr int kSkipCutsceneAt = 1195;
-constexpr int kFightFrom = 1300;
-constexpr int kFightRounds = 12;
-constexpr int kResultFrom = 2040;
-constexpr int kResultTo = 2240;
-constexpr int kQuitAt = 2400;
+using TestSupport::kFirstChapterRoad;
+using TestSupport::kNextChapterRoad;
+using TestSupport::kRoadFightFrom;
+using TestSupport::kRoadResultTo;
+using TestSupport::kRoadSkipCutsceneAt;
+// The first road quits well before its limit; the second plays until its own.
 constexpr int kRoadLimit = 3000;
-// A second run in the folder: the decide button through the notices, the title, the main menu's story
-// entry and the story menu's continue; the next chapter's stage begins at frame 931 and plays until the
-// frame limit.
-constexpr int kReloadTapsTo = 940;
 constexpr int kReloadLimit = 1400;
-// There the chapter's cutscene plays to its end; once she has control, Start opens the pause, which stays
-// open to the frame limit.
-constexpr int kPauseAt = 1300;
-
-std::string storyScript() {
-    return "0 -\n" + taps("Pad_R_Down", 10, kSkipCutsceneAt, 30) +
-           TestSupport::SampleCutsceneSkipScript(kSkipCutsceneAt) +
-           TestSupport::SampleFightScript(kFightRounds, kFightFrom);
-}
-
-std::string roadScript() {
-    return storyScript() + taps("Pad_R_Right", kResultFrom, kResultTo, 20) + push("Pad_L_Up", kQuitAt) +
-           push("Pad_R_Down", kQuitAt + 40);
-}
-
-std::string reloadScript() {
-    return "0 -\n" + taps("Pad_R_Down", 10, kReloadTapsTo, 30) + push("Pad_Start", kPauseAt);
-}
 
 // The program's output lines without the error log's clock ("hhh:mm:ss : ").
 std::vector<std::string> logLines(const std::string& log) {
@@ -451,8 +374,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     GameFolder folder;
     GameFolder again;
     // The same script played twice at once, each in a folder of its own.
-    const pid_t first = startRun(folder.root, roadScript(), kRoadLimit);
-    const pid_t other = startRun(again.root, roadScript(), kRoadLimit);
+    const pid_t first = startRun(folder.root, kFirstChapterRoad, kRoadLimit);
+    const pid_t other = startRun(again.root, kFirstChapterRoad, kRoadLimit);
     const RunReport run = finishRun(first, folder.root);
     const RunReport second = finishRun(other, again.root);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
@@ -472,7 +395,7 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     ASSERT_EQ(run.figures.size(), 5u) << run.raw;
     // The clock runs while she has control: from the skip to the last zombie's fall, in seconds.
     EXPECT_GT(run.figures.at("time"), 0);
-    EXPECT_LT(run.figures.at("time"), (kResultTo - kSkipCutsceneAt) / 60);
+    EXPECT_LT(run.figures.at("time"), (kRoadResultTo - kRoadSkipCutsceneAt) / 60);
     EXPECT_GT(run.figures.at("score"), 0) << "the sample set weighs the clear time and the ten-hit combos";
     EXPECT_GE(run.figures.at("rank"), 0);
     EXPECT_LE(run.figures.at("rank"), 4);
@@ -486,7 +409,7 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     ASSERT_EQ(save.size(), 0x80000u);
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
 
-    const RunReport reload = playInProcess(folder.root, reloadScript(), kReloadLimit);
+    const RunReport reload = playInProcess(folder.root, kNextChapterRoad, kReloadLimit);
     EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
     EXPECT_EQ(reload.frames, kReloadLimit);
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
@@ -535,7 +458,7 @@ TEST(PlayThrough, DamagedSampleFilesAreRefusedAndTheRunEndsInOrder) {
         GameFolder folder;
         c.damage(folder.root);
         // Into the stage and a little of it: the damage shows by then.
-        const RunReport run = playInProcess(folder.root, storyScript(), kFightFrom + 200);
+        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, kRoadFightFrom + 200);
         EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
         EXPECT_NE(run.log.find(c.refusal), std::string::npos);
         EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}))

@@ -15,7 +15,7 @@ namespace {
 std::atomic<std::uint8_t> g_nextPoolId{0};
 
 void kitError(const char* text, void*) {
-    error(text != nullptr ? text : "");
+    errorOnce(text != nullptr ? text : "");
 }
 
 // The kit asks for memory without a context pointer of its own: the one running context answers.

@@ -19,7 +19,7 @@ std::string awb_path_of(const std::string& acbPath) {
 
 source::details::details(std::string path) : _path(std::move(path)) {
     if (!Xellib::File::canOpen(_path)) {
-        warning("you specify file [" + _path + "] is not exist.");
+        warningOnce("you specify file [" + _path + "] is not exist.");
         return;
     }
     _exists = true;

@@ -1,7 +1,10 @@
 #include "Xellib/Source/Audio/Log.h"
 
+#include "Xellib/Source/System/Singleton.h"
+
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace perid {
@@ -15,6 +18,17 @@ void writeLine(std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
+}
+
+struct SaidTexts {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> texts;
+};
+
+bool firstSaying(std::string_view text) {
+    SaidTexts& said = Xellib::Singleton<SaidTexts>::instance();
+    std::lock_guard lock(said.mutex);
+    return said.texts.emplace(text).second;
 }
 
 std::string prefixed(const char* prefix, std::string_view text) {
@@ -50,6 +64,18 @@ void warning(std::string_view text) {
 void error(std::string_view text) {
     if (g_console.enabled(text)) {
         g_console.error(prefixed("[perid error] : ", text));
+    }
+}
+
+void warningOnce(std::string_view text) {
+    if (firstSaying(text)) {
+        warning(text);
+    }
+}
+
+void errorOnce(std::string_view text) {
+    if (firstSaying(text)) {
+        error(text);
     }
 }
 

@@ -27,5 +27,9 @@ public:
 void message(std::string_view text);
 void warning(std::string_view text);
 void error(std::string_view text);
+// The same, each distinct text once a run: a missing file or cue that the game asks for again (every cue
+// sheet reloads on a language change, a cue plays each time its moment comes) is said once.
+void warningOnce(std::string_view text);
+void errorOnce(std::string_view text);
 
 } // namespace perid

@@ -2,12 +2,12 @@
 
 #include "Game/Boot/InstallGameServices.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Main/InputScript.h"
 #include "Game/Pawn/Pawn.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Game/Stage/StageFixture.h"
-#include "tests/support/InputScript.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,7 @@ protected:
         manager.sync();
     }
     // One frame with the script's next frame on the logical pad, through the pad's own edge logic.
-    void scriptFrame(TestSupport::ScriptedPad& pad) {
+    void scriptFrame(ScriptedPad& pad) {
         pad.applyToUnifiedPad();
         _held = Xellib::UnifiedPad::getInstance()->state().rows[0].held;
         frame();

@@ -5,6 +5,7 @@
 #include "Game/Demo/DemoCore.h"
 #include "Game/Demo/DemoScreen.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Main/InputScript.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Stage/DemoRequest.h"
 #include "Runtime/Private/Demo/DemoDataBase.h"
@@ -18,7 +19,6 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
-#include "tests/support/InputScript.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,6 @@
 #include <string>
 
 namespace {
-
-using TestSupport::InputScript;
-using TestSupport::ScriptedPad;
 
 std::map<std::string, std::vector<char>> filesUnder(const std::filesystem::path& root) {
     std::map<std::string, std::vector<char>> files;

@@ -250,8 +250,14 @@ TEST_F(AudioDevice, PlayTakesAFreeWaverUntilItsOwnerStopsIt) {
     EXPECT_EQ(Kit::playback(thirdId).status, SoundKit::Stop);
     EXPECT_FALSE(is_playing(nullptr));
 
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(t.play("no_such_cue"), nullptr);
     EXPECT_EQ(t.wavers()[0].param->playbackId, -1) << "a refused start leaves the slot free";
+    EXPECT_EQ(t.play("no_such_cue"), nullptr);
+    EXPECT_EQ(lines(::testing::internal::GetCapturedStdout()),
+              std::vector<std::string>{
+                  "[perid error] : W2010031: Cannot find the cue 'no_such_cue' in any loaded cue sheet."})
+        << "a missing cue asked for again is said once";
 }
 
 TEST_F(AudioDevice, UnattachedTrackOperationsOnlyLogErrors) {
@@ -319,6 +325,8 @@ TEST_F(AudioDevice, MissingSourcesWarnAndStayEmpty) {
 
     ::testing::internal::CaptureStdout();
     source missing(new source::details("GameData/none.acb"));
+    // Tried again (a language change reloads every cue sheet): the file is said missing once.
+    source again(new source::details("GameData/none.acb"));
     dev.associate_source(missing);
     dev.associate_source(source{});
     const auto out = lines(::testing::internal::GetCapturedStdout());
@@ -330,6 +338,7 @@ TEST_F(AudioDevice, MissingSourcesWarnAndStayEmpty) {
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(missing.get()->exists());
     EXPECT_FALSE(missing.get()->loaded());
+    EXPECT_FALSE(again.get()->exists());
     EXPECT_EQ(missing.get()->references(), 1) << "associate keeps nothing";
 }
 

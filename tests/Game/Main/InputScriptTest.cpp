@@ -1,4 +1,4 @@
-#include "tests/support/InputScript.h"
+#include "Game/Main/InputScript.h"
 
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Input/Testing.h"
@@ -11,11 +11,6 @@
 #include <fstream>
 
 namespace {
-
-using TestSupport::InputScript;
-using TestSupport::InputScriptError;
-using TestSupport::PadFrame;
-using TestSupport::ScriptedPad;
 
 TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
     const InputScript script = InputScript::parse("# a comment\n"

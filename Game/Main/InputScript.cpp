@@ -1,4 +1,4 @@
-#include "tests/support/InputScript.h"
+#include "Game/Main/InputScript.h"
 
 #include "Platform/Input/Testing.h"
 #include "Platform/Input/XInput.h"
@@ -10,8 +10,6 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
-
-namespace TestSupport {
 
 namespace {
 
@@ -114,7 +112,7 @@ std::int16_t thumb(float value) {
 } // namespace
 
 InputScriptError::InputScriptError(int line, const std::string& why)
-    : std::runtime_error("line " + std::to_string(line) + ": " + why), _line(line) {}
+    : std::runtime_error(line > 0 ? "line " + std::to_string(line) + ": " + why : why), _line(line) {}
 
 InputScript InputScript::parse(std::string_view text) {
     InputScript script;
@@ -159,7 +157,7 @@ InputScript InputScript::parse(std::string_view text) {
 InputScript InputScript::load(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
-        throw InputScriptError(0, "cannot read " + path.string());
+        throw InputScriptError(0, "cannot be read");
     }
     std::ostringstream text;
     text << file.rdbuf();
@@ -223,5 +221,3 @@ void ScriptedPad::applyToXInput() {
     Platform::Input::Testing::setXInputConnected(0, true);
     Platform::Input::Testing::setXInputGamepad(0, gamepad);
 }
-
-} // namespace TestSupport

@@ -7,8 +7,6 @@
 #include <string_view>
 #include <vector>
 
-namespace TestSupport {
-
 // What pad 0 holds in one frame: logical buttons (the bits the game's pad rows carry) and the sticks,
 // x to the right and y downwards as the pad rows report them, each in [-1, 1].
 struct PadFrame {
@@ -21,7 +19,7 @@ struct PadFrame {
     bool operator==(const PadFrame&) const = default;
 };
 
-// A row the reader refuses; what() reads "line N: why".
+// A row the reader refuses; what() reads "line N: why", or only why for a file that cannot be read (line 0).
 class InputScriptError : public std::runtime_error {
 public:
     InputScriptError(int line, const std::string& why);
@@ -52,7 +50,8 @@ public:
 
     // Throws InputScriptError with the line number of the first malformed row.
     static InputScript parse(std::string_view text);
-    // Throws InputScriptError (line 0) when the file cannot be read.
+    // A plain file read (the path is the caller's, not the game's); throws InputScriptError (line 0) when
+    // the file cannot be read.
     static InputScript load(const std::filesystem::path& path);
 
     // The state in effect at the frame; nothing held before the first row.
@@ -88,5 +87,3 @@ private:
     InputScript _script;
     int _frame = 0;
 };
-
-} // namespace TestSupport

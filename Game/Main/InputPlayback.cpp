@@ -1,0 +1,89 @@
+#include "Game/Main/InputPlayback.h"
+
+#include "Game/Save/SaveDataRequests.h"
+#include "Platform/Windows/Testing.h"
+#include "Xellib/Source/Resource/Arena.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+namespace {
+
+namespace Win = Platform::Windows::Testing;
+
+constexpr std::int64_t kFrameNanoseconds = 16'666'667;
+// A load still at work after this long is reported and the frame goes on.
+constexpr auto kSettleLimit = std::chrono::seconds(20);
+
+// Loads and save-file work asked for land before the next frame.
+void settle() {
+    const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
+    while (std::chrono::steady_clock::now() < limit) {
+        if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    std::printf("Input script: loads still at work after 20 s; the frame goes on.\n");
+    std::fflush(stdout);
+}
+
+} // namespace
+
+InputPlayback::InputPlayback(InputScript script) : _pad(std::move(script)) {}
+
+InputPlayback::~InputPlayback() {
+    if (_installed) {
+        Win::setSleepHook(nullptr);
+        Win::setPerformanceCounterSource(nullptr);
+    }
+}
+
+void InputPlayback::Install(std::function<void()> watch) {
+    _watch = std::move(watch);
+    _installed = true;
+    Win::setPerformanceCounterSource([this] { return _clock; });
+    Win::setSleepHook([this](DWORD milliseconds) {
+        // The main loop sleeps one millisecond between two frames, outside any timer period; the
+        // frame's own pacing sleeps under one and is skipped, as the clock is stepped.
+        if (milliseconds == 1 && Win::activeTimerPeriods() == 0) {
+            betweenFrames();
+        }
+    });
+}
+
+void InputPlayback::betweenFrames() {
+    settle();
+    if (_watch) {
+        _watch();
+    }
+    applyPad();
+    ++_frames;
+    _clock += kFrameNanoseconds;
+}
+
+void InputPlayback::applyPad() {
+    try {
+        _pad.applyToXInput();
+    } catch (const std::logic_error& error) {
+        // A button the key configuration binds to no pad button cannot be pressed; the pad keeps its
+        // last state for that frame.
+        if (!_buttonRefused) {
+            _buttonRefused = true;
+            std::printf("Input script: %s; such rows are left out.\n", error.what());
+            std::fflush(stdout);
+        }
+    }
+}
+
+std::unique_ptr<InputPlayback> InputPlaybackFromEnvironment() {
+    const char* path = std::getenv("SABRELUNE_INPUT");
+    if (path == nullptr || *path == '\0') {
+        return nullptr;
+    }
+    return std::make_unique<InputPlayback>(InputScript::load(path));
+}

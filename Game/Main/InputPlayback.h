@@ -1,0 +1,50 @@
+#pragma once
+// Scripted play: an input script played into the pad as the program runs, locked to the frames so that
+// one script plays the same game on every run.
+
+#include "Game/Main/InputScript.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+// Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. Between two
+// frames (the main loop's one-millisecond sleep) it waits for the file loads and the save work asked
+// for, then steps the clock by one 60 Hz frame: every load lands on the same frame on every run, so a
+// script's frame numbers mean the same moment each time. The frame's own pacing is skipped, as the
+// clock is stepped.
+// Threads: main thread (the main loop); the hooks it installs run there.
+class InputPlayback {
+public:
+    explicit InputPlayback(InputScript script);
+    // Gives the clock and the sleep back to the stand-ins.
+    ~InputPlayback();
+    InputPlayback(const InputPlayback&) = delete;
+    InputPlayback& operator=(const InputPlayback&) = delete;
+
+    // Takes over the stand-ins' clock and the main loop's sleep. watch, when given, looks at the game
+    // between two frames, after the loads have landed and before the next frame's pad is set.
+    void Install(std::function<void()> watch = {});
+
+    const InputScript& Script() const { return _pad.script(); }
+    // Frames played so far.
+    int Frames() const { return _frames; }
+    // The stepped clock, in nanoseconds.
+    std::int64_t Now() const { return _clock; }
+
+private:
+    void betweenFrames();
+    void applyPad();
+
+    ScriptedPad _pad;
+    std::function<void()> _watch;
+    int _frames = 0;
+    std::int64_t _clock = 1'000'000'000;
+    bool _installed = false;
+    bool _buttonRefused = false;
+};
+
+// The playback of the script the variable SABRELUNE_INPUT names (a plain file path, relative to the
+// current folder); null when the variable is unset or empty. A file that cannot be read or a row that
+// does not parse throws InputScriptError.
+std::unique_ptr<InputPlayback> InputPlaybackFromEnvironment();
