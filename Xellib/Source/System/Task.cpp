@@ -1,8 +1,18 @@
 #include "Xellib/Source/System/Task.h"
 
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/SlotHeap.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 namespace Xellib {
@@ -33,10 +43,43 @@ std::vector<Task*> collectChain(Task* head, bool onlyFinished) {
     return chain;
 }
 
+// Messages of throws the sync and draw walks caught, kept until the update walk answers them.
+struct OffUpdateThrows {
+    std::mutex mutex;
+    std::unordered_map<const Task*, std::string> messages;
+};
+
+OffUpdateThrows& offUpdateThrows() {
+    return Singleton<OffUpdateThrows>::instance();
+}
+
+std::string takeOffUpdateMessage(const Task* task) {
+    OffUpdateThrows& throws = offUpdateThrows();
+    std::lock_guard lock(throws.mutex);
+    const auto found = throws.messages.find(task);
+    if (found == throws.messages.end()) {
+        return {};
+    }
+    std::string message = std::move(found->second);
+    throws.messages.erase(found);
+    return message;
+}
+
+std::string className(const Task& task) {
+    const char* mangled = typeid(task).name();
+    int status = -1;
+    const std::unique_ptr<char, void (*)(void*)> readable(
+        abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && readable != nullptr ? readable.get() : mangled;
+}
+
 } // namespace
 
 Task::~Task() {
     noteLinkChange();
+    if (_thrownOffUpdate.load(std::memory_order_acquire)) {
+        takeOffUpdateMessage(this);
+    }
 }
 
 void* Task::operator new(std::size_t size) {
@@ -68,6 +111,60 @@ std::int32_t Task::event(std::int32_t) {
     return state();
 }
 
+std::int32_t Task::takeOut() {
+    return Finished;
+}
+
+std::string Task::shownScreen() const {
+    return {};
+}
+
+template <typename Operation> std::int32_t Task::guarded(Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::exception& error) {
+        return caught(error.what());
+    } catch (...) {
+        return caught("a throw of no standard type");
+    }
+}
+
+std::int32_t Task::caught(const std::string& message) {
+    std::string line = "task " + className(*this);
+    try {
+        if (const std::string screen = shownScreen(); !screen.empty()) {
+            line += " (screen \"" + screen + "\")";
+        }
+    } catch (...) {
+        // The line goes out without the screen's name.
+    }
+    line += " taken out: " + message;
+    DebugLog::getInstance().printError(tsd::string(line.c_str()));
+    try {
+        return takeOut();
+    } catch (const std::exception& error) {
+        DebugLog::getInstance().printError(tsd::string(
+            ("task " + className(*this) + " finished, its take-out threw: " + error.what()).c_str()));
+    } catch (...) {
+        DebugLog::getInstance().printError(
+            tsd::string(("task " + className(*this) + " finished, its take-out threw").c_str()));
+    }
+    return Finished;
+}
+
+void Task::caughtOffUpdate(const char* operation, const char* message) {
+    if (_thrownOffUpdate.load(std::memory_order_relaxed)) {
+        return;
+    }
+    {
+        OffUpdateThrows& throws = offUpdateThrows();
+        std::lock_guard lock(throws.mutex);
+        throws.messages[this] = std::string(message) + " (out of its " + operation + ")";
+    }
+    // Released after the message, which the update walk takes once it sees the flag.
+    _thrownOffUpdate.store(true, std::memory_order_release);
+}
+
 void Task::postEvent(std::int32_t argument) {
     _eventArgument.store(argument, std::memory_order_relaxed);
     // Released after the argument, so a poster on another thread never exposes a stale argument.
@@ -97,11 +194,15 @@ void Task::updateOne() {
         s = FirstPending;
         setState(s);
     }
-    if (s == FirstPending) {
-        s = first();
+    if (s != Finished && _thrownOffUpdate.load(std::memory_order_acquire)) {
+        s = caught(takeOffUpdateMessage(this));
+        _thrownOffUpdate.store(false, std::memory_order_relaxed);
+        setState(s);
+    } else if (s == FirstPending) {
+        s = guarded([this] { return first(); });
         setState(s);
     } else if (s == Running) {
-        s = update();
+        s = guarded([this] { return update(); });
         setState(s);
     }
     if (s == Running || s == Idle) {
@@ -110,7 +211,8 @@ void Task::updateOne() {
         }
         if (eventPending()) {
             // Cleared after the call: an event the task posts to itself from event() is dropped.
-            setState(event(eventArgument()));
+            const std::int32_t argument = eventArgument();
+            setState(guarded([this, argument] { return event(argument); }));
             _eventPending.store(false, std::memory_order_relaxed);
         }
     }
@@ -131,9 +233,21 @@ void Task::updateTree() {
 
 void Task::drawTree() {
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
+        // A task whose sync or draw threw is not drawn until the update walk has answered it.
+        if (t->_thrownOffUpdate.load(std::memory_order_relaxed)) {
+            continue;
+        }
         const std::int32_t synced = t->_syncedState.load(std::memory_order_relaxed);
         if (synced == Running) {
-            t->draw();
+            try {
+                t->draw();
+            } catch (const std::exception& error) {
+                t->caughtOffUpdate("draw", error.what());
+                continue;
+            } catch (...) {
+                t->caughtOffUpdate("draw", "a throw of no standard type");
+                continue;
+            }
         }
         if (synced == Running || synced == Idle) {
             if (Task* child = t->firstChild()) {
@@ -145,7 +259,13 @@ void Task::drawTree() {
 
 void Task::syncTree() {
     for (Task* t = this; t != nullptr; t = t->nextSibling()) {
-        t->sync();
+        try {
+            t->sync();
+        } catch (const std::exception& error) {
+            t->caughtOffUpdate("sync", error.what());
+        } catch (...) {
+            t->caughtOffUpdate("sync", "a throw of no standard type");
+        }
         t->_syncedState.store(t->state(), std::memory_order_relaxed);
         if (Task* child = t->firstChild()) {
             child->syncTree();

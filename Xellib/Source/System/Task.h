@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Xellib {
 
@@ -13,6 +14,12 @@ namespace Xellib {
 // whichever single thread drives the tree); drawTree on the main thread beside the update walk;
 // syncTree on the Sync thread alone; reapTree, destroyChildren and deleteSubtree on the main thread
 // while no walk runs. postEvent from any thread.
+//
+// The walks are the frame's net: a throw out of one task's operation ends that task (takeOut), never
+// the program, and the other tasks go on. The update walk catches first, update and event, logs one
+// line (the task, the screen it shows, the message) and takes the task out at once; a throw out of
+// sync or draw is caught there, keeps the task from drawing, and is logged and answered the same way
+// at the task's next update visit, so a task's state stays the Update thread's.
 class Task {
 public:
     enum State : std::int32_t {
@@ -43,6 +50,11 @@ public:
     virtual std::int32_t event(std::int32_t argument);
     // Only the last event posted before the next update visit is delivered.
     virtual void postEvent(std::int32_t argument);
+    // What a caught throw leaves of the task: the state it takes. The default finishes it, and its
+    // subtree goes with it. A take-out that throws in turn finishes the task. Update thread.
+    virtual std::int32_t takeOut();
+    // The screen the task shows, named on the net's line; empty for none. Update thread.
+    virtual std::string shownScreen() const;
 
     // Takes ownership of child and appends it to the end of the child list.
     void appendChild(Task* child);
@@ -75,11 +87,19 @@ public:
 private:
     void updateOne();
     void setStateBits(std::int32_t set, std::int32_t clear);
+    // Runs one of the task's own update-side operations under the net: its result, or the state the
+    // take-out leaves.
+    template <typename Operation> std::int32_t guarded(Operation&& operation);
+    std::int32_t caught(const std::string& message);
+    // A throw out of sync (Sync thread) or draw (main thread): kept for the next update visit.
+    void caughtOffUpdate(const char* operation, const char* message);
 
     std::atomic<std::int32_t> _state{New};
     // Written by the update walk, read by the draw walk on another thread.
     std::atomic<std::int32_t> _syncedState{New};
     std::atomic<bool> _eventPending{false};
+    // Set by the sync or draw walk that caught a throw out of this task; the update walk answers it.
+    std::atomic<bool> _thrownOffUpdate{false};
     std::atomic<std::int32_t> _eventArgument{0};
     std::int32_t _priority = 0;
     // Links change only by appending (published with release) and in the reap walk, so the draw

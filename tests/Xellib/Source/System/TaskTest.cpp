@@ -1,4 +1,5 @@
 #include "Xellib/Source/System/Task.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Framework.h"
 
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,16 +47,35 @@ public:
         _log.push_back(_name + ".update");
         return onUpdate ? onUpdate(*this) : state();
     }
-    void sync() override { _log.push_back(_name + ".sync"); }
-    void draw() override { _log.push_back(_name + ".draw"); }
+    void sync() override {
+        _log.push_back(_name + ".sync");
+        if (onSync) {
+            onSync();
+        }
+    }
+    void draw() override {
+        _log.push_back(_name + ".draw");
+        if (onDraw) {
+            onDraw();
+        }
+    }
     std::int32_t event(std::int32_t argument) override {
         _log.push_back(_name + ".event(" + std::to_string(argument) + ")");
         return onEvent ? onEvent(*this, argument) : state();
     }
+    std::int32_t takeOut() override {
+        _log.push_back(_name + ".takeOut");
+        return onTakeOut ? onTakeOut() : CTask::takeOut();
+    }
+    std::string shownScreen() const override { return screen; }
 
     std::function<std::int32_t(Probe&)> onFirst;
     std::function<std::int32_t(Probe&)> onUpdate;
     std::function<std::int32_t(Probe&, std::int32_t)> onEvent;
+    std::function<void()> onSync;
+    std::function<void()> onDraw;
+    std::function<std::int32_t()> onTakeOut;
+    std::string screen;
 
 private:
     std::string _name;
@@ -468,6 +489,114 @@ TEST(TaskSlots, TasksOfEverySizeKeepTheirBytesAcrossThreads) {
     other.join();
     EXPECT_TRUE(ok);
     EXPECT_TRUE(otherOk);
+}
+
+} // namespace
+
+namespace {
+
+// The net's lines on the error channel while the body runs.
+template <typename Body> std::string errorLines(Body&& body) {
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+[[noreturn]] void throwMissingKey() {
+    throw std::out_of_range("invalid unordered_map<K, T> key");
+}
+
+// A throw out of first, update or event ends that task and its subtree in order with one line naming
+// the task, its screen and the message; its siblings run on in the same walk and afterwards.
+TEST_F(TaskTree, AThrowOutOfATaskUpdateSideTakesOutThatTaskAlone) {
+    enum class Where { First, Update, Event };
+    for (const Where where : {Where::First, Where::Update, Where::Event}) {
+        SCOPED_TRACE(static_cast<int>(where));
+        Probe* a = add(root, "a");
+        Probe* b = add(root, "b");
+        add(b, "b1");
+        Probe* c = add(root, "c");
+        b->screen = "GameMode";
+        const auto thrower = [](Probe&) -> std::int32_t { throwMissingKey(); };
+        if (where == Where::First) {
+            b->onFirst = thrower;
+        } else {
+            frame();
+            if (where == Where::Update) {
+                b->onUpdate = thrower;
+            } else {
+                b->onEvent = [](Probe&, std::int32_t) -> std::int32_t { throwMissingKey(); };
+                b->postEvent(3);
+            }
+        }
+        take();
+        const std::string lines = errorLines([&] { frame(); });
+        EXPECT_NE(lines.find("task (anonymous namespace)::Probe (screen \"GameMode\") taken out: invalid "
+                             "unordered_map<K, T> key"),
+                  std::string::npos)
+            << lines;
+        const Log seen = take();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "b.takeOut"), seen.end());
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "~b1"), seen.end()) << "the subtree goes with it";
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "~b"), seen.end());
+        EXPECT_NE(std::find(seen.begin(), seen.end(), where == Where::First ? "c.first" : "c.update"),
+                  seen.end())
+            << "the later sibling runs in the same walk";
+        EXPECT_EQ(a->nextSibling(), c);
+        frame();
+        EXPECT_EQ(take(), (Log{"root.update", "a.update", "c.update", "root.draw", "a.draw", "c.draw",
+                               "root.sync", "a.sync", "c.sync"}));
+        a->killTree();
+        frame();
+        take();
+    }
+}
+
+// A throw out of sync or draw keeps the task from drawing; the next update visit logs it and takes the
+// task out. A take-out may keep the task running; one that throws finishes it.
+TEST_F(TaskTree, AThrowOutOfSyncOrDrawIsAnsweredAtTheNextUpdateVisit) {
+    Probe* drawer = add(root, "drawer");
+    Probe* syncer = add(root, "syncer");
+    Probe* kept = add(root, "kept");
+    frame();
+    drawer->onDraw = [] { throwMissingKey(); };
+    syncer->onSync = [] { throw std::runtime_error("sync broke"); };
+    kept->onDraw = [] { throw std::runtime_error("drawn badly"); };
+    kept->onTakeOut = [kept] {
+        kept->onDraw = nullptr;
+        return Task::Running;
+    };
+    take();
+    root->drawTree();
+    root->syncTree();
+    EXPECT_EQ(take(), (Log{"root.draw", "drawer.draw", "syncer.draw", "kept.draw", "root.sync", "drawer.sync",
+                           "syncer.sync", "kept.sync"}));
+    root->drawTree();
+    EXPECT_EQ(take(), (Log{"root.draw"})) << "not drawn until answered";
+
+    const std::string lines = errorLines([&] { root->updateTree(); });
+    EXPECT_NE(lines.find("Probe taken out: invalid unordered_map<K, T> key (out of its draw)"),
+              std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("Probe taken out: sync broke (out of its sync)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Probe taken out: drawn badly (out of its draw)"), std::string::npos) << lines;
+    EXPECT_EQ(take(), (Log{"root.update", "drawer.takeOut", "syncer.takeOut", "kept.takeOut"}));
+    EXPECT_EQ(drawer->state(), Task::Finished);
+    EXPECT_EQ(syncer->state(), Task::Finished);
+    EXPECT_EQ(kept->state(), Task::Running);
+    root->syncTree();
+    root->reapTree();
+    take();
+    frame();
+    EXPECT_EQ(take(),
+              (Log{"root.update", "kept.update", "root.draw", "kept.draw", "root.sync", "kept.sync"}));
+
+    kept->onUpdate = [](Probe&) -> std::int32_t { throwMissingKey(); };
+    kept->onTakeOut = []() -> std::int32_t { throw std::runtime_error("cannot close"); };
+    const std::string second = errorLines([&] { frame(); });
+    EXPECT_NE(second.find("finished, its take-out threw: cannot close"), std::string::npos) << second;
+    EXPECT_EQ(root->firstChild(), nullptr);
 }
 
 } // namespace
