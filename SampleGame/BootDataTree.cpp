@@ -11,6 +11,7 @@
 #include "SampleGame/Writers/GameTextWriter.h"
 #include "SampleGame/Writers/ResultScoreWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
 #include "SampleGame/Writers/UiScriptWriters.h"
 #include "SampleGame/Writers/UiTouchWriter.h"

@@ -9,14 +9,14 @@
 namespace TestSupport {
 
 namespace {
-constexpr std::uint8_t kBytecode[4] = {'B', 'T', 'C', 'H'};
+constexpr std::uint8_t kBatchBytecode[4] = {'B', 'T', 'C', 'H'};
 constexpr std::uint32_t kVariants[3] = {0x1, 0x101, 0x10101};
 } // namespace
 
 void registerShaderPair(std::uint32_t code, std::uint32_t variant) {
     Xellib::Shader* shaders = Xellib::Shader::getInstance();
-    shaders->createVertexShader(code, variant, kBytecode, sizeof kBytecode, nullptr);
-    shaders->createPixelShader(code, variant, kBytecode, sizeof kBytecode);
+    shaders->createVertexShader(code, variant, kBatchBytecode, sizeof kBatchBytecode, nullptr);
+    shaders->createPixelShader(code, variant, kBatchBytecode, sizeof kBatchBytecode);
 }
 
 void registerBatcherShaders() {
