@@ -6,9 +6,12 @@
 #include "Game/Context/VariableName.h"
 #include "Game/Script/FlowIndex.h"
 #include "Menu/MenuCommon.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -38,6 +41,20 @@ bool isSurvivalMode(std::int32_t mode) {
 } // namespace
 
 void CChapterInfo::Setup(const CGameCom& game, std::int32_t id, std::int32_t value) {
+    try {
+        describe(game, id, value);
+    } catch (const std::exception& error) {
+        *this = CChapterInfo{};
+        stageId = id;
+        difficulty = value;
+        Xellib::DebugLog::getInstance().printError(
+            tsd::string(("stage " + std::to_string(id) + " of game mode " + std::to_string(game.gameMode) +
+                         " shown as an empty entry: " + error.what())
+                            .c_str()));
+    }
+}
+
+void CChapterInfo::describe(const CGameCom& game, std::int32_t id, std::int32_t value) {
     stageId = id;
     difficulty = value;
     const std::int32_t mode = game.gameMode;

@@ -15,8 +15,9 @@ public:
     static constexpr std::int32_t kCaptionSize = 256;
 
     // Fills the entry for the context's game mode: 1 and 5 chapters, 2 and 3 missions (id 0 the
-    // survival run), others no records or texts. A stage missing from the loaded flow index raises
-    // "invalid unordered_map<K, T> key" (without a flow index the script hash stays 0).
+    // survival run), others no records or texts (without a flow index the script hash stays 0). A stage
+    // the data cannot describe (missing from the loaded flow index, a record not declared) is logged
+    // and left an empty entry of that id and difficulty.
     void Setup(const CGameCom& game, std::int32_t id, std::int32_t difficulty);
     // The HUD's form: over the global game context; nothing without one.
     void Setup(std::int32_t id, std::int32_t difficulty);
@@ -32,6 +33,10 @@ public:
     const char* titleText = nullptr;
     const char* infoText = nullptr;
     char difficultyText[32] = {};
+
+private:
+    // Setup's filling; raises "invalid unordered_map<K, T> key" for what the data lacks.
+    void describe(const CGameCom& game, std::int32_t id, std::int32_t difficulty);
 };
 
 // "OpenChapterDifficulty0n" / "OpenMissionDifficulty0n".

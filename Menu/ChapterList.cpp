@@ -13,6 +13,7 @@
 #include "Ui/UiCtrlBase.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/Pad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -370,10 +372,23 @@ void CChapterList::RefreshSlots() {
         element->SetSlotString(slot.entry.idText, 0);
     }
     if (slots[1].shown) {
-        Xellib::DataTexture* image =
-            FindPackImage(_controller->GetCatalog(), "thumbnail_icon", slots[1].entry.thumbnailName);
-        _root->SetJointImage("thumbnail_img00", image);
-        _window->SetJointImage("thumbnail_img00", image);
+        // An entry the data could not describe has no picture, and one the pack lacks is said: either
+        // shows an empty frame.
+        Xellib::DataTexture* image = nullptr;
+        if (slots[1].entry.thumbnailName[0] != '\0') {
+            try {
+                image =
+                    FindPackImage(_controller->GetCatalog(), "thumbnail_icon", slots[1].entry.thumbnailName);
+            } catch (const std::out_of_range& error) {
+                Xellib::DebugLog::getInstance().printError(tsd::string(
+                    (std::string("thumbnail ") + slots[1].entry.thumbnailName + " refused: " + error.what())
+                        .c_str()));
+            }
+        }
+        for (CScriptUi* element : {_root, _window}) {
+            element->SetJointImage("thumbnail_img00", image);
+            element->SetJointVisible("thumbnail_img00", image != nullptr ? 1 : 0);
+        }
     }
     for (std::int32_t k = 0; k < kSlotCount; ++k) {
         CScriptUi* element = _slotElements[static_cast<std::size_t>(k)];

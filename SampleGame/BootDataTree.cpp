@@ -91,7 +91,8 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
 }
 
 // The variables the boot, the save and the scenes read.
-std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
+std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more,
+                                          const std::vector<std::string>& undeclared) {
     ScriptVariablePackWriter pack;
     // The pause screen's status and shop pages (the declarations below take precedence).
     DeclareStatusVariables(pack);
@@ -140,6 +141,9 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
         more(pack);
     }
     pack.options();
+    for (const std::string& name : undeclared) {
+        pack.undeclare(name);
+    }
     return pack.build();
 }
 
@@ -296,7 +300,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         voices.add("info", "bin", std::vector<std::uint8_t>(4, 0));
         writePack(gameData, list, "sysvoice_list", voices);
     }
-    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables));
+    writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables, undeclared));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
     const CommonScreenWriter common;
     const auto replacedUi = [this](const char* type) {

@@ -86,6 +86,8 @@ public:
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.
     std::function<void(ScriptVariablePackWriter&)> variables;
+    // Variables whose declarations are taken out after every other one (damaged data lacking them).
+    std::vector<std::string> undeclared;
     // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
     std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
 

@@ -7,10 +7,8 @@
 
 namespace TestSupport {
 
-namespace {
-
 // Presses of a button: down for two frames every `every` frames from `from` until `to`.
-std::string taps(const char* button, int from, int to, int every) {
+std::string RoadTaps(const char* button, int from, int to, int every) {
     std::string text;
     for (int frame = from; frame < to; frame += every) {
         text += std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
@@ -19,20 +17,19 @@ std::string taps(const char* button, int from, int to, int every) {
 }
 
 // One push of a button for two frames at the frame.
-std::string push(const char* button, int frame) {
+std::string RoadPush(const char* button, int frame) {
     return std::to_string(frame) + " " + button + "\n" + std::to_string(frame + 2) + " -\n";
 }
-
-} // namespace
 
 std::string FirstChapterRoad() {
     return "# The first chapter by pad alone: through the title and the menu into a new game, the opening\n"
            "# cutscene skipped, the thirty zombies felled, the result saved, then quit from the menu.\n"
            "0 -\n" +
-           taps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) + SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
+           RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
+           SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
            SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
-           taps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) + push("Pad_L_Up", kRoadQuitAt) +
-           push("Pad_R_Down", kRoadQuitAt + 40);
+           RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) + RoadPush("Pad_L_Up", kRoadQuitAt) +
+           RoadPush("Pad_R_Down", kRoadQuitAt + 40);
 }
 
 std::string NextChapterRoad() {
@@ -41,7 +38,7 @@ std::string NextChapterRoad() {
     return "# After the first chapter's save: the story's continue starts the next chapter, where Start\n"
            "# opens the pause.\n"
            "0 -\n" +
-           taps("Pad_R_Down", 10, kRoadReloadTapsTo, 30) + push("Pad_Start", kPauseAt);
+           RoadTaps("Pad_R_Down", 10, kRoadReloadTapsTo, 30) + RoadPush("Pad_Start", kPauseAt);
 }
 
 std::vector<std::pair<std::string, std::string>> SampleRoads() {

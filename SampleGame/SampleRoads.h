@@ -31,6 +31,11 @@ inline constexpr int kRoadQuitAt = 2400;
 inline constexpr const char* kNextChapterRoad = "roads/next-chapter.txt";
 inline constexpr int kRoadReloadTapsTo = 940;
 
+// Rows of a road: presses of a button down for two frames every `every` frames from `from` until `to`,
+// and one push of a button for two frames at a frame.
+std::string RoadTaps(const char* button, int from, int to, int every);
+std::string RoadPush(const char* button, int frame);
+
 std::string FirstChapterRoad();
 std::string NextChapterRoad();
 

@@ -7,6 +7,8 @@
 #include "SampleGame/Writers/TextureImageWriter.h"
 
 #include "Game/Context/PlayerSlot.h"
+#include "SampleGame/PauseScreenWriter.h"
+#include "SampleGame/ShopData.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -19,6 +21,7 @@
 #include "SampleGame/Writers/PolyDataWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace TestSupport {
@@ -134,6 +137,12 @@ PlacementEntryWriter StageDataTree::ZombieEntry(float x, float y, float z) {
 
 void StageDataTree::write(const std::filesystem::path& folder) {
     FlowIndexWriter index;
+    const auto listed = [&](const std::string& name, const std::vector<std::int32_t>& words) {
+        if (std::find(leftOutOfFlowIndex.begin(), leftOutOfFlowIndex.end(), name) ==
+            leftOutOfFlowIndex.end()) {
+            index.script(name, kStageFile, words);
+        }
+    };
     std::vector<std::int32_t> storyWords;
     for (std::int32_t field : storyAreaFields) {
         storyWords.push_back(field);
@@ -143,16 +152,16 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     while (storyWords.size() < 14) {
         storyWords.push_back(0);
     }
-    index.script("cp01_lv00spt", kStageFile, storyWords);
+    listed("cp01_lv00spt", storyWords);
     for (const std::string& name : moreStoryScripts) {
-        index.script(name, kStageFile, storyWords);
+        listed(name, storyWords);
     }
     for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
-        index.script(name, kStageFile, {1, 0});
+        listed(name, {1, 0});
     }
     const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
     for (std::size_t i = 0; i < std::size(survival); ++i) {
-        index.script(survival[i], kStageFile, {survivalFields[i], 0});
+        listed(survival[i], {survivalFields[i], 0});
     }
     index.script("global_behavior", "global_file");
 
@@ -216,11 +225,14 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
+    // The pause screen's shop page reads the price lists.
+    boot.documents.push_back({"Menu", "Shop", ShopPriceDocument({}, {})});
     const std::int32_t clear = clearSceneFlow;
     const std::int32_t maxWave = maxSurvivalWave;
     const std::uint8_t useTalks = useTalkSystem;
     const std::map<std::string, std::int32_t> weights = scoreWeights;
-    boot.variables = [clear, maxWave, useTalks, weights](ScriptVariablePackWriter& pack) {
+    const std::function<void(ScriptVariablePackWriter&)> more = moreVariables;
+    boot.variables = [clear, maxWave, useTalks, weights, more](ScriptVariablePackWriter& pack) {
         // A stage is played by the player controller and ends at the result scene.
         DeclareMenuVariables(pack);
         DeclarePlayerVariables(pack);
@@ -262,6 +274,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             .flag("UseTalkSystem", useTalks)
             .flag("UseInitialCharacter", 0)
             .flag("OpenTutorial03", 0);
+        if (more) {
+            more(pack);
+        }
     };
     boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
     boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -64,6 +65,11 @@ public:
     std::vector<std::uint8_t> storyCode;
     // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
     std::vector<std::string> moreStoryScripts;
+
+    // Declares more variables after the stage's own (menu entries and missions open, say).
+    std::function<void(ScriptVariablePackWriter&)> moreVariables;
+    // Flow scripts left out of the flow index (damaged data), whichever this tree or the game names.
+    std::vector<std::string> leftOutOfFlowIndex;
 
     // Documents and files added to the boot tree after the stage's own (write rebuilds those).
     std::vector<BootDataTree::Document> moreDocuments;

@@ -13,6 +13,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 
 #include <cstdio>
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -28,6 +29,10 @@ constexpr const char* kMenuTitleModels[] = {"Menutitle_ja", "Menutitle_en", "Men
 constexpr const char* kWipeCover[] = {"in", "in1"};
 constexpr const char* kWipeLoop[] = {"loop", "loop1"};
 constexpr const char* kWipeUncover[] = {"out", "out1"};
+// The widgets in the order the screen's frame runs them.
+constexpr const char* kWidgetNames[] = {
+    "dialog window", "cutscene overlay",   "loading screen", "tutorial viewer", "message panel",
+    "menu title",    "quest-clear notice", "wipe",           "notice window",   "filters"};
 
 [[noreturn]] void missingKey() {
     throw std::out_of_range("invalid unordered_map<K, T> key");
@@ -124,21 +129,39 @@ void CCommonUiCtrl::Build(UI_LAYER base) {
     }
 }
 
-void CCommonUiCtrl::UpdateScreen(float dt) {
-    commonWindow.Update();
-    demoOverlay.Update(dt);
-    loadingScreen.Update(dt);
-    tutorialViewer.Update();
-    hicPanel.Update(dt);
-    menuTitle.Update();
-    questClear.Update(loadingScreen.state);
-    wipe.Update();
-    noticeWindow.Update();
-    for (CScriptUi* filter : filters.elements) {
-        if (filter != nullptr && filter->IsEndAnim() && filter->IsCurrentAnim("out")) {
-            filter->setRender(false, true);
+template <typename Frame> void CCommonUiCtrl::runWidget(std::size_t widget, Frame&& frame) {
+    static_assert(std::size(kWidgetNames) == kWidgetCount);
+    try {
+        frame();
+    } catch (const std::exception& error) {
+        std::string& last = _widgetFailures.at(widget);
+        if (last != error.what()) {
+            last = error.what();
+            Xellib::DebugLog::getInstance().printError(
+                tsd::string(("screen \"" + GetScreenName() + "\", widget " + kWidgetNames[widget] + ": " +
+                             error.what() + "; the other widgets go on")
+                                .c_str()));
         }
     }
+}
+
+void CCommonUiCtrl::UpdateScreen(float dt) {
+    runWidget(0, [&] { commonWindow.Update(); });
+    runWidget(1, [&] { demoOverlay.Update(dt); });
+    runWidget(2, [&] { loadingScreen.Update(dt); });
+    runWidget(3, [&] { tutorialViewer.Update(); });
+    runWidget(4, [&] { hicPanel.Update(dt); });
+    runWidget(5, [&] { menuTitle.Update(); });
+    runWidget(6, [&] { questClear.Update(loadingScreen.state); });
+    runWidget(7, [&] { wipe.Update(); });
+    runWidget(8, [&] { noticeWindow.Update(); });
+    runWidget(9, [&] {
+        for (CScriptUi* filter : filters.elements) {
+            if (filter != nullptr && filter->IsEndAnim() && filter->IsCurrentAnim("out")) {
+                filter->setRender(false, true);
+            }
+        }
+    });
 }
 
 void CCommonUiCtrl::SetMenuTitle(std::int32_t number, std::int32_t priority) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class CFileCatalog;
 class CGameCom;
@@ -94,6 +95,8 @@ public:
     // Builds the elements and sets every widget up; an element the scene script does not provide raises
     // "invalid unordered_map<K, T> key" (the widgets set up before it stay set up).
     void Build(UI_LAYER base) override;
+    // Each widget's frame on its own: a widget whose data is missing (an undeclared switch, a picture)
+    // is logged, with each new message, and the widgets after it still run.
     void UpdateScreen(float dt) override;
 
     void SetMenuTitle(std::int32_t number, std::int32_t priority);
@@ -131,4 +134,11 @@ public:
     CGameCom* gameCom = nullptr;
     // Set by the UI task between the start and the end of action play.
     std::array<std::uint8_t, 2> inGame{};
+
+private:
+    static constexpr std::size_t kWidgetCount = 10;
+    template <typename Frame> void runWidget(std::size_t widget, Frame&& frame);
+
+    // The last message each widget's frame threw, so a widget that fails every frame is logged once.
+    std::array<std::string, kWidgetCount> _widgetFailures;
 };

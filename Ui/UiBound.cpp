@@ -93,11 +93,12 @@ std::int32_t TUiBound::update() {
     try {
         _common.Update(GetTimerDeltaTime());
     } catch (const std::exception& error) {
-        // Data the common screen needs is missing (a variable, a picture): said once, the game goes on.
+        // The widgets run on their own; what reaches here is the screen's menu script naming what the
+        // data lacks. Said once: the screen stays for the whole run, the game goes on.
         if (!_updateRefused) {
             _updateRefused = true;
             Xellib::DebugLog::getInstance().printError(tsd::string(
-                (std::string("common screen: ") + error.what() + "; its widgets skip what is missing")
+                (std::string("common screen: ") + error.what() + "; its menu script skips what is missing")
                     .c_str()));
         }
     }

@@ -47,6 +47,7 @@ public:
 
 protected:
     std::int32_t Step(std::int32_t number) override;
+    std::int32_t BackEvent() const override { return _request.cancelEvent; }
 
 private:
     bool isOpen(std::int32_t heroine) const;

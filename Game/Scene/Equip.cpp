@@ -74,6 +74,7 @@ std::int32_t TEquip::Step(std::int32_t number) {
             PostStep(3);
             return Running;
         }
+        Shows(pause);
         pause->equipMode = true;
         if (number == 7) {
             pause->state = CPauseUiCtrl::kStatus;
@@ -98,6 +99,19 @@ std::int32_t TEquip::Step(std::int32_t number) {
     }
 }
 
+void TEquip::CloseBorrowedScreens() {
+    CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
+    if (pause == nullptr || _state < 7 || _state > 9) {
+        return;
+    }
+    pause->status.Close();
+    pause->skillListPage.state = CSkillListPage::kClosed;
+    pause->HideAll();
+    pause->state = CPauseUiCtrl::kClosed;
+    pause->open = false;
+    pause->equipMode = false;
+}
+
 std::int32_t TEquip::update() {
     if (_state == 5) {
         CMainMenuUiCtrl* menu = CMainMenuUiCtrl::GetInstance();
@@ -105,6 +119,7 @@ std::int32_t TEquip::update() {
             PostStep(10);
             return Running;
         }
+        Shows(menu);
         menu->Update(DisplayFrameStep());
         if (menu->preparationPanel.state == CPreparationPanel::kClosed) {
             _choice = menu->preparationPanel.result;
@@ -121,6 +136,7 @@ std::int32_t TEquip::update() {
             PostStep(3);
             return Running;
         }
+        Shows(pause);
         pause->Update(DisplayFrameStep());
         const std::int32_t closed = _state == 9 ? pause->skillListPage.state : pause->status.state;
         if (closed == -1) {

@@ -18,6 +18,8 @@ public:
 
 protected:
     std::int32_t Step(std::int32_t number) override;
+    // The pause screen's pages it opened.
+    void CloseBorrowedScreens() override;
 
 private:
     CFileCatalog _catalog;

@@ -42,6 +42,7 @@ std::int32_t TGallery::update() {
     if (menu == nullptr) {
         return Running;
     }
+    Shows(menu);
     menu->Update(DisplayFrameStep());
     if (_state == 5 && menu->galleryState == -1) {
         PostStep(6);

@@ -43,8 +43,18 @@ float DisplayFrameStep() {
     return GetTimerDeltaTime();
 }
 
+std::int32_t CMenuModeTask::takeOut() {
+    CloseBorrowedScreens();
+    return ReportEvent(BackEvent());
+}
+
+std::string CMenuModeTask::shownScreen() const {
+    return _shown != nullptr ? _shown->GetScreenName() : std::string();
+}
+
 void CMenuModeTask::LoadScreen(CMenuCtrlBase& screen, CFileCatalog& catalog, const char* name,
                                std::int32_t event) {
+    Shows(&screen);
     screen.Load(&catalog, name);
     CreateLoadTask(this, event)->AddCacheResource(&catalog);
 }
@@ -83,6 +93,7 @@ void CMenuModeTask::WatchScreen(CMenuCtrlBase* screen, const std::int32_t* closi
     if (_state != 5) {
         return;
     }
+    Shows(screen);
     if (screen != nullptr) {
         screen->Update(DisplayFrameStep());
     }

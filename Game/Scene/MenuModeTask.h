@@ -4,11 +4,13 @@
 #include "Xellib/Source/System/TTimerEvent.h"
 
 #include <cstdint>
+#include <string>
 
 class CCommonUiCtrl;
 class CFileCatalog;
 class CGameCom;
 class CMenuCtrlBase;
+class CUiCtrlBase;
 
 // A menu mode or screen task: created with the event it posts to its creator when it ends (its return
 // event); its state is the number of the last event it received. Update thread.
@@ -25,6 +27,10 @@ public:
     }
     void sync() override {}
     void draw() override {}
+    // A throw out of the mode goes back to where it was opened from (BackEvent), after the mode's
+    // CloseBorrowedScreens. The mode's own screens go with the mode.
+    std::int32_t takeOut() override;
+    std::string shownScreen() const override;
 
     std::int32_t GetModeState() const { return _state; }
     std::int32_t GetReturnEvent() const { return _returnEvent; }
@@ -62,11 +68,19 @@ protected:
         return Finished;
     }
     CGameCom* Game() const { return _game; }
+    // The screen the mode drives now, for the take-out's line; LoadScreen and WatchScreen set it.
+    void Shows(const CUiCtrlBase* screen) { _shown = screen; }
+    // Screens the mode borrowed from others (the pause screen's pages) are closed on a take-out.
+    virtual void CloseBorrowedScreens() {}
+    // The event that goes back to where the mode was opened from: the return event, unless that one
+    // starts something.
+    virtual std::int32_t BackEvent() const { return _returnEvent; }
 
     std::int32_t _state = 0;
 
 private:
     CGameCom* _game;
+    const CUiCtrlBase* _shown = nullptr;
     std::int32_t _returnEvent;
     bool _stepPending = false;
 };

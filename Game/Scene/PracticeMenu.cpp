@@ -59,6 +59,7 @@ std::int32_t TPracticeMenu::update() {
         PostStep(9);
         return Running;
     }
+    Shows(menu);
     menu->Update(DisplayFrameStep());
     if (_state != 5 || menu->practiceState != -1) {
         return Running;

@@ -14,4 +14,5 @@ public:
 
 protected:
     std::int32_t Step(std::int32_t number) override;
+    std::int32_t BackEvent() const override { return 13; }
 };

@@ -203,6 +203,19 @@ std::int32_t TGamePause::event(std::int32_t argument) {
     }
 }
 
+std::int32_t TGamePause::takeOut() {
+    releaseScreens();
+    if (CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance()) {
+        pause->SetAllActive(false);
+    }
+    return event(0);
+}
+
+std::string TGamePause::shownScreen() const {
+    const CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
+    return pause != nullptr ? pause->GetScreenName() : std::string();
+}
+
 std::int32_t TGamePause::update() {
     switch (_pauseState) {
     case kMenu: {

@@ -7,6 +7,7 @@
 #include "Xellib/Source/System/CTask.h"
 
 #include <cstdint>
+#include <string>
 
 class CGameCom;
 class TPlayerController;
@@ -41,6 +42,10 @@ public:
     std::int32_t update() override;
     // The step machine; its result is the task's next state.
     std::int32_t event(std::int32_t argument) override;
+    // A throw out of the pause ends it as a resume: its screens closed, the play task told, the stage
+    // goes on.
+    std::int32_t takeOut() override;
+    std::string shownScreen() const override;
 
     // The player left the pause menu: releases the sub-screens, deactivates the pause screen and posts
     // 1 (restart asked for), 2 (retire asked for) or 0 (resume) to the task itself.

@@ -181,6 +181,10 @@ std::int32_t TXelEngine::update() {
     return Running;
 }
 
+std::int32_t TXelEngine::takeOut() {
+    return state() == FirstPending ? Finished : Running;
+}
+
 void TXelEngine::sync() {
     if (XelEngine::ComponentManager* manager = XelEngine::findComponentManager()) {
         manager->sync();

@@ -57,6 +57,9 @@ public:
     std::int32_t first() override;
     std::int32_t update() override;
     void sync() override;
+    // Every world and screen runs on the engine root: after a throw out of a running engine (a
+    // component's step) it goes on with the next frame; one whose start threw is finished.
+    std::int32_t takeOut() override;
 
     // The engine's layers around the post-effect steps. Main thread, from the application's draw.
     void drawFrame();

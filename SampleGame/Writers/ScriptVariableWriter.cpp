@@ -46,6 +46,11 @@ ScriptVariableBlobWriter& ScriptVariableBlobWriter::entry(std::uint8_t type, std
     return *this;
 }
 
+ScriptVariableBlobWriter& ScriptVariableBlobWriter::remove(std::string_view name) {
+    std::erase_if(_entries, [name](const Entry& entry) { return entry.name == name; });
+    return *this;
+}
+
 std::vector<std::uint8_t> ScriptVariableBlobWriter::build() const {
     ByteWriter blob;
     blob.u32(static_cast<std::uint32_t>(_entries.size()));
@@ -79,6 +84,13 @@ ScriptVariablePackWriter& ScriptVariablePackWriter::raw(std::string_view name,
 
 ScriptVariablePackWriter& ScriptVariablePackWriter::omit(std::string_view name) {
     _omitted[regionIndex(name)] = true;
+    return *this;
+}
+
+ScriptVariablePackWriter& ScriptVariablePackWriter::undeclare(std::string_view name) {
+    for (ScriptVariableBlobWriter& blob : _blobs) {
+        blob.remove(name);
+    }
     return *this;
 }
 

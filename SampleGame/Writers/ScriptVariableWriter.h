@@ -32,6 +32,8 @@ public:
     // Any type code with the given value bytes (little-endian, width bytes).
     // A name already in the region is replaced by the later declaration.
     ScriptVariableBlobWriter& entry(std::uint8_t type, std::string_view name, std::uint32_t value, int width);
+    // Takes the name's declaration back out (nothing when it has none).
+    ScriptVariableBlobWriter& remove(std::string_view name);
 
     std::vector<std::uint8_t> build() const;
     // Offset of each default in the last build.
@@ -59,6 +61,8 @@ public:
     ScriptVariablePackWriter& raw(std::string_view name, std::vector<std::uint8_t> bytes);
     // Leaves a region's blob out of the pack.
     ScriptVariablePackWriter& omit(std::string_view name);
+    // Takes a variable's declaration out of every region: data that lacks it.
+    ScriptVariablePackWriter& undeclare(std::string_view name);
     // Declares the option variables (sound volumes, blood colour, camera, vibration, brightness,
     // lock-on) with the defaults of a new game.
     ScriptVariablePackWriter& options();

@@ -469,4 +469,31 @@ TEST(PlayThrough, DamagedSampleFilesAreRefusedAndTheRunEndsInOrder) {
     }
 }
 
+// The sample set whose data lacks the variable the pause grid's decide writes: the player pauses in the
+// stage and decides on the grid's first entry; the pause is taken out with one line as a resume, and the
+// fight goes on.
+TEST(PlayThrough, APauseTakenOutByDamagedDataResumesAndTheFightGoesOn) {
+    GameFolder folder;
+    TestSupport::StageDataTree damaged = TestSupport::SampleStageTree();
+    damaged.boot.undeclared = {"ActivePauseMenuIdx"};
+    damaged.write(folder.root);
+    // Once the play clock has run a second (an earlier pause shows nothing), before the fight.
+    constexpr int kPauseAt = 1320;
+    const std::string script = "0 -\n" + TestSupport::RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
+                               TestSupport::SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
+                               TestSupport::RoadPush("Pad_Start", kPauseAt) +
+                               TestSupport::RoadPush("Pad_R_Down", kPauseAt + 30) +
+                               TestSupport::SampleFightScript(TestSupport::kRoadFightRounds, kPauseAt + 80);
+    std::ofstream(folder.root / "roads/damaged-pause.txt") << script;
+    const RunReport run = playInProcess(folder.root, "roads/damaged-pause.txt", TestSupport::kRoadResultFrom);
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_NE(run.log.find("task TGamePause (screen \"Pause\") taken out: invalid unordered_map<K, T> key"),
+              std::string::npos)
+        << tail(run.log);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "progress 0 0", "stage cp01_lv00spt",
+                                                   "paused", "resumed"}))
+        << run.raw;
+    EXPECT_GT(run.enemiesDead, 0) << "the fight goes on";
+}
+
 } // namespace
