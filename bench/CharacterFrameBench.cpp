@@ -121,7 +121,9 @@ struct AiData {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         catalog.Initialize(0x100000);
         CFileCatalogEntry* entry = catalog.Request(CHashWrap("em_ai"), CHashWrap("cat"), "em_ai.cat", true);
-        for (int i = 0; i < 20000 && !entry->HasArrived() && !entry->HasFailed(); ++i) {
+        // A loaded machine (the sanitized smoke run beside the tests) can take far longer than a quiet one.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline && !entry->HasArrived() && !entry->HasFailed()) {
             std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
         loaded = entry->dataPackHandle.isLoaded();
