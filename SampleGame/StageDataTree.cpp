@@ -1,12 +1,8 @@
 #include "SampleGame/StageDataTree.h"
 
 #include "SampleGame/ActionSceneScript.h"
-#include "SampleGame/MenuVariables.h"
-#include "SampleGame/PlayerVariables.h"
-#include "SampleGame/ResultVariables.h"
-#include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Declarations.h"
 
-#include "Game/Context/PlayerSlot.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -209,63 +205,18 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
     // The action HUD: its scene script names the texture packs its widgets take pictures from.
     UiSceneScriptWriter hud = ActionSceneScript();
-    for (const auto& [pack, textures] : HudTexturePacks()) {
-        DataPackWriter writer;
-        for (const std::string& texture : textures) {
-            writer.add(texture, "qmt2", dataTextureImage(1));
-        }
-        boot.extraFiles.push_back({pack, "UI/" + pack + ".cat", writer.build()});
+    const std::map<std::string, std::vector<std::string>> hudPacks = HudTexturePacks();
+    MergeImagePacks(boot.imagePacks, hudPacks);
+    for (const auto& [pack, textures] : hudPacks) {
         hud.files.push_back(pack);
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
-    const std::int32_t clear = clearSceneFlow;
-    const std::int32_t maxWave = maxSurvivalWave;
-    const std::uint8_t useTalks = useTalkSystem;
-    const std::map<std::string, std::int32_t> weights = scoreWeights;
-    boot.variables = [clear, maxWave, useTalks, weights](ScriptVariablePackWriter& pack) {
-        // A stage is played by the player controller and ends at the result scene.
-        DeclareMenuVariables(pack);
-        DeclarePlayerVariables(pack);
-        DeclareHudVariables(pack);
-        DeclareResultVariables(pack, weights);
-        pack.region("tmp_var")
-            // The caps of the kill records a fight keeps.
-            .i32("RecordKillEnemyMax", 9999999)
-            .i32("RecordKillStreakMax", 9999999)
-            .i32("MissionFailed", 0)
-            .i32("ClearSceneFlow", clear)
-            .i32("TutorialEvent", 0)
-            .i32("NowActionPlayTime", 0)
-            .i32("ResultActionPlayTime", 0)
-            .i32("ResultSuvivalWave", 0)
-            .i32("StageFrames", 0)
-            .i32("ReturnValue", 0)
-            .flag("NextAreaSignal", 0)
-            .flag("NextWaveSignal", 0)
-            .flag("AreaChangeTopDemo", 0)
-            .flag("DemoLoopFade", 0)
-            .flag("StopDemoFlow", 0)
-            .flag("PlayingDemo", 0)
-            .flag("EnableCountFlowCommandFrame", 0)
-            .f32("FlowCommandFrame", 0.0f)
-            .f32("TalkIntervalSec", 0.0f);
-        pack.region("play_var")
-            .i32("FlowStep", 1)
-            .i32("StoryChapter", 0)
-            .i32("SelectingMissionId", 0)
-            .i32("Trigger", 0)
-            .i32("NowSurvivalWave", 0)
-            .i32("MaxSurvivalWave", maxWave);
-        // A new game plays on the default keys.
-        pack.defaultKeyConfig();
-        pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
-        DeclarePlayerSlotVariables(pack);
-        pack.region("play_flag")
-            .flag("UseTalkSystem", useTalks)
-            .flag("UseInitialCharacter", 0)
-            .flag("OpenTutorial03", 0);
-    };
+    const StageVariableSettings settings{.clearSceneFlow = clearSceneFlow,
+                                         .maxSurvivalWave = maxSurvivalWave,
+                                         .useTalkSystem = useTalkSystem,
+                                         .scoreWeights = scoreWeights};
+    boot.variables = [settings](ScriptVariablePackWriter& pack) { DeclareStageVariables(pack, settings); };
     boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
     boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
     boot.write(folder);
