@@ -269,8 +269,7 @@ void CCharaSelectMenu::BuildLists() {
             continue;
         }
         // An undeclared flag raises "invalid unordered_map<K, T> key".
-        const auto* flag =
-            static_cast<const std::uint8_t*>(gameCom->GetVariables().At(CHashWrap(row.flagName.data())));
+        const auto* flag = static_cast<const std::uint8_t*>(gameCom->GetVariables().At(row.flagName.data()));
         std::int32_t& count =
             counts[static_cast<std::size_t>(row.character)][static_cast<std::size_t>(row.kind)];
         if (*flag == 0 || count >= kListSize) {

@@ -2,8 +2,8 @@
 
 #include "Game/Boot/TGameApplication.h"
 #include "SampleGame/CommonScreenWriter.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/PauseScreenWriter.h"
-#include "SampleGame/ShopData.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
@@ -24,6 +24,8 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <set>
+#include <stdexcept>
 #include <tuple>
 #include <utility>
 
@@ -45,17 +47,14 @@ constexpr const char* kSoundData[] = {"system_voice", "system", "bgm", "rich_dem
 // Plain data packs the boot only waits for.
 constexpr const char* kPlainPacks[] = {"ui_script",   "ui_scene_script", "ui_behavior_script", "menu_script",
                                        "system_icon", "demo_info",       "model_physics"};
-// The records the quests follow.
-constexpr const char* kQuestRecords[] = {
-    "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
-    "RecordBougaKill", "RecordGetGrandRank",    "RecordExstasy",     "RecordChangeChara", "RecordCoolCombo",
-    "RecordNoDamage",  "RecordSurvivalMission", "RecordBreakAttack", "RecordParry",       "RecordJustAvoid",
-};
-
 // Records of the file list: name hash, path, kind hash and the data-pack mark.
 class FileList {
 public:
     void add(const std::string& name, const std::string& path, const char* kind, bool pack) {
+        // The catalogue finds a file by its name alone: a second file of one name would hide the first.
+        if (!_names.insert(name).second) {
+            throw std::logic_error("the file list names \"" + name + "\" twice");
+        }
         const auto node = _document.element(_document.root(), 0);
         _document.hashOf(node, 0, name).string(node, 1, path).hashOf(node, 2, kind);
         if (pack) {
@@ -66,6 +65,7 @@ public:
 
 private:
     BinaryXmlWriter _document;
+    std::set<std::string> _names;
 };
 
 void writePack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
@@ -90,53 +90,16 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
     writePack(gameData, list, name, pack);
 }
 
+<<<<<<< HEAD
 // The variables the boot, the save and the scenes read.
 std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more,
                                           const std::vector<std::string>& undeclared) {
+=======
+// The variables the boot, the save and the scenes read, then the tree's own.
+std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
+>>>>>>> sample100
     ScriptVariablePackWriter pack;
-    // The pause screen's status and shop pages (the declarations below take precedence).
-    DeclareStatusVariables(pack);
-    pack.region("sys_var")
-        .i32("TotalPlayTime", 0)
-        .i32("RecordPlayTimeMax", 359999 * 60)
-        .i32("TotalKillEnemy", 0)
-        .i32("TotalKillStreak", 0)
-        .i32("TextLanguage", 1)
-        .i32("VoiceLanguage", 1)
-        // Commands 1 and 3 of Eko's main weapon and command 0 of Venn's sub weapon are new.
-        .i32("NewFlagEkoMain", 0xA)
-        .i32("NewFlagEkoSub", 0)
-        .i32("NewFlagVennMain", 0)
-        .i32("NewFlagVennSub", 1)
-        .i32("NewFlagOruMain", 0)
-        .i32("NewFlagOruSub", 0);
-    for (std::size_t quest = 0; quest < std::size(kQuestRecords); ++quest) {
-        pack.region("sys_var").i32(kQuestRecords[quest], static_cast<std::int32_t>(quest) * 10);
-    }
-    pack.region("sys_flag").flag("OpenCharacter02", 0);
-    pack.region("play_flag").flag("ContinueGame", 1);
-    pack.region("play_var").i32("SelectingChapterId", 0);
-    pack.region("tmp_var").i32("MissionSuccess", 0);
-    // The switches and ranks the common screen follows.
-    pack.region("tmp_var")
-        .flag("DispActUiAll", 1)
-        .flag("DispQuestClearUi", 1)
-        .flag("DispDemoJimakuUi", 1)
-        .flag("IsRealTimeDemo", 0)
-        .flag("IsDemoSkip", 0)
-        .flag("IsDemoFastForward", 0);
-    pack.region("tmp_var").f32("DispDemoHelpTime", 3.0f);
-    // The pause screen's item page reads the counts of items 0 to 7.
-    for (int item = 0; item < 8; ++item) {
-        pack.region("play_var")
-            .i32("ItemNum0" + std::to_string(item), 0)
-            .i32("ItemNumMax0" + std::to_string(item), 0);
-    }
-    for (int quest = 0; quest < 15; ++quest) {
-        char name[24];
-        std::snprintf(name, sizeof name, "QuestRank%02d", quest);
-        pack.region("sys_var").i32(name, 0);
-    }
+    DeclareBootVariables(pack);
     if (more) {
         more(pack);
     }
@@ -341,6 +304,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
+<<<<<<< HEAD
     // Two files of one pack name would leave only the last in the file list.
     std::map<std::string, std::vector<std::string>> allImagePacks;
     const auto addImages = [&allImagePacks](const std::map<std::string, std::vector<std::string>>& packs) {
@@ -359,6 +323,14 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     addImages(imagePacks);
     for (const auto& [name, items] : allImagePacks) {
+=======
+    std::map<std::string, std::vector<std::string>> images = pause.imagePacks;
+    for (const auto& [screenName, screen] : screens) {
+        MergeImagePacks(images, screen.imagePacks);
+    }
+    MergeImagePacks(images, imagePacks);
+    for (const auto& [name, items] : images) {
+>>>>>>> sample100
         DataPackWriter images;
         for (const std::string& item : items) {
             images.add(item, "qmt2", dataTextureImage(1));
@@ -480,6 +452,18 @@ void addEffectTextures(DataPackWriter& pack, const std::vector<std::string>& lea
     for (const std::string& name : names) {
         if (std::find(leaveOut.begin(), leaveOut.end(), name) == leaveOut.end()) {
             pack.add(name, "qmt2", dataTextureImage(1));
+        }
+    }
+}
+
+void MergeImagePacks(std::map<std::string, std::vector<std::string>>& into,
+                     const std::map<std::string, std::vector<std::string>>& packs) {
+    for (const auto& [name, items] : packs) {
+        std::vector<std::string>& merged = into[name];
+        for (const std::string& item : items) {
+            if (std::find(merged.begin(), merged.end(), item) == merged.end()) {
+                merged.push_back(item);
+            }
         }
     }
 }

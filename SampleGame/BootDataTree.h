@@ -26,6 +26,10 @@ void addEffectTextures(DataPackWriter& pack, const std::vector<std::string>& lea
 // here); false when it did not load.
 bool loadEffectTexturePack(CFileCatalog& catalog, const std::vector<std::string>& leaveOut = {});
 
+// Adds the image packs' pictures to those of the packs of the same names, each picture once.
+void MergeImagePacks(std::map<std::string, std::vector<std::string>>& into,
+                     const std::map<std::string, std::vector<std::string>>& packs);
+
 // The game's boot data as a small generated tree under "<folder>/GameData/": the fifteen font files,
 // "XmlScript.cat" with the file list and the documents the boot reads, the script-variable regions,
 // the text packs and the packs and sound data the boot requests, the common screen and the title
@@ -74,12 +78,19 @@ public:
     // Further screens by name: the scene script and animation tables filed under the screen's name, its
     // image packs and its texts in every language.
     std::vector<std::pair<std::string, ScreenWriter>> screens;
+<<<<<<< HEAD
     // Further pictures by pack name (the HUD's), written with the screens' image packs: one pack of a
     // name holds every picture any of them names.
     std::map<std::string, std::vector<std::string>> imagePacks;
     // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
     // without a sheet here stays missing.
     std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
+=======
+    // Further image packs by name (one-texel pictures). Every image pack is named once in the file list:
+    // packs of one name (here, the pause screen's, the further screens') are one pack holding every
+    // picture any of them names.
+    std::map<std::string, std::vector<std::string>> imagePacks;
+>>>>>>> sample100
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.
@@ -91,7 +102,8 @@ public:
     // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
     std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
 
-    // Writes the tree; existing files are overwritten.
+    // Writes the tree; existing files are overwritten. Throws std::logic_error when two files of the tree
+    // take one name in the file list.
     void write(const std::filesystem::path& folder) const;
     // Writes only the font files.
     void writeFonts(const std::filesystem::path& folder) const;

@@ -1,14 +1,14 @@
 #include "SampleGame/StageDataTree.h"
 
 #include "SampleGame/ActionSceneScript.h"
-#include "SampleGame/MenuVariables.h"
-#include "SampleGame/PlayerVariables.h"
-#include "SampleGame/ResultVariables.h"
-#include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Declarations.h"
 
+<<<<<<< HEAD
 #include "Game/Context/PlayerSlot.h"
 #include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/ShopData.h"
+=======
+>>>>>>> sample100
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -218,13 +218,20 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
     // The action HUD: its scene script names the texture packs its widgets take pictures from.
     UiSceneScriptWriter hud = ActionSceneScript();
+<<<<<<< HEAD
     boot.imagePacks.clear();
     for (const auto& [pack, textures] : HudTexturePacks()) {
         boot.imagePacks[pack] = textures;
+=======
+    const std::map<std::string, std::vector<std::string>> hudPacks = HudTexturePacks();
+    MergeImagePacks(boot.imagePacks, hudPacks);
+    for (const auto& [pack, textures] : hudPacks) {
+>>>>>>> sample100
         hud.files.push_back(pack);
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
+<<<<<<< HEAD
     // The pause screen's shop page reads the price lists.
     boot.documents.push_back({"Menu", "Shop", ShopPriceDocument({}, {})});
     const std::int32_t clear = clearSceneFlow;
@@ -278,6 +285,13 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             more(pack);
         }
     };
+=======
+    const StageVariableSettings settings{.clearSceneFlow = clearSceneFlow,
+                                         .maxSurvivalWave = maxSurvivalWave,
+                                         .useTalkSystem = useTalkSystem,
+                                         .scoreWeights = scoreWeights};
+    boot.variables = [settings](ScriptVariablePackWriter& pack) { DeclareStageVariables(pack, settings); };
+>>>>>>> sample100
     boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
     boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
     boot.write(folder);

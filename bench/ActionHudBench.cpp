@@ -9,7 +9,7 @@
 #include "Game/Context/GameCom.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "SampleGame/ActionSceneScript.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"

@@ -114,7 +114,7 @@ void CGameCom::BindTmpVariables() {
 }
 
 void* CGameCom::slotOf(const char* name, std::uint32_t width) const {
-    void* slot = _variables.At(CHashWrap(name), width);
+    void* slot = _variables.At(name, width);
     if (slot == nullptr) {
         throw std::out_of_range("script variable read past the end of its region");
     }

@@ -64,7 +64,7 @@ public:
     // Whether the data declared the name (false before the regions are bound).
     bool HasVariable(const char* name) const { return _variables.Contains(CHashWrap(name)); }
     // The declared type code of a variable (ScriptVariable::TypeOf).
-    std::uint8_t GetVariableType(const char* name) const { return _variables.TypeOf(CHashWrap(name)); }
+    std::uint8_t GetVariableType(const char* name) const { return _variables.TypeOf(name); }
     ScriptVariable& GetVariables() { return _variables; }
 
     // The record of a character (clamped to 0..2) of a save slot; only slot 0 exists, any other throws

@@ -92,9 +92,23 @@ std::uint32_t ScriptVariable::RegisterRegion(const std::uint8_t* blob, std::uint
     return count;
 }
 
-const ScriptVariable::Slot& ScriptVariable::find(const CHashWrap& name) const {
+const ScriptVariable::Slot& ScriptVariable::find(const CHashWrap& name, const char* text) const {
     const auto found = _slots.find(name.GetHash());
     if (found == _slots.end()) {
+        bool first = false;
+        {
+            std::lock_guard lock(_undeclaredMutex);
+            first = _undeclared.insert(name.GetHash()).second;
+        }
+        if (first) {
+            char line[160];
+            if (text != nullptr) {
+                std::snprintf(line, sizeof line, "script variable \"%s\" is not declared", text);
+            } else {
+                std::snprintf(line, sizeof line, "script variable #%08x is not declared", name.GetHash());
+            }
+            Xellib::DebugLog::getInstance().printError(tsd::string(line));
+        }
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     return found->second;
@@ -104,7 +118,14 @@ void* ScriptVariable::At(const CHashWrap& name) const {
     return find(name).at;
 }
 
+void* ScriptVariable::At(const char* name) const {
+    return find(CHashWrap(name), name).at;
+}
+
 void* ScriptVariable::At(const CHashWrap& name, std::uint32_t width) const {
-    const Slot& slot = find(name);
-    return width <= slot.room ? slot.at : nullptr;
+    return fit(find(name), width);
+}
+
+void* ScriptVariable::At(const char* name, std::uint32_t width) const {
+    return fit(find(CHashWrap(name), name), width);
 }

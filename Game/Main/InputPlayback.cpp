@@ -62,6 +62,11 @@ void InputPlayback::betweenFrames() {
         _watch();
     }
     applyPad();
+    if (_pad.finished() && !_finishedSaid) {
+        _finishedSaid = true;
+        std::printf("Input script: its last row played at frame %d; the game goes on.\n", _frames);
+        std::fflush(stdout);
+    }
     ++_frames;
     _clock += kFrameNanoseconds;
 }

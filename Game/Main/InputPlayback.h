@@ -42,6 +42,7 @@ private:
     std::int64_t _clock = 1'000'000'000;
     bool _installed = false;
     bool _buttonRefused = false;
+    bool _finishedSaid = false;
 };
 
 // The playback of the script the variable SABRELUNE_INPUT names (a plain file path, relative to the

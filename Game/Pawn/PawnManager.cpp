@@ -67,7 +67,7 @@ void bindOrbPickup(CGameCom* game, TPawn* orb, const CHashWrap& event, bool soun
                    const char* cue) {
     orb->Bind(event, [game, orb, sound, amount, cue](void*) {
         if (amount > 0 && game != nullptr) {
-            auto* exp = static_cast<std::int32_t*>(game->GetVariables().At(CHashWrap("ResultExp")));
+            auto* exp = static_cast<std::int32_t*>(game->GetVariables().At("ResultExp"));
             // Summed wide: an amount near the top of the range must still end at the cap.
             *exp = static_cast<std::int32_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(*exp) + amount, kResultExpCap));

@@ -276,7 +276,7 @@ void CCoolFinishPawnSelecter::UpdateMarker(CGameCom& game) {
     if (held != 0) {
         const Vector4 at = bestPawn->GetTrans();
         game.SetCoolFinishUiPos(at.x, at.y, at.z);
-        *static_cast<std::uint32_t*>(game.GetVariables().At(CHashWrap("CoolFinishTargetId"))) = best.serial;
+        *static_cast<std::uint32_t*>(game.GetVariables().At("CoolFinishTargetId")) = best.serial;
     }
     if (held != shown) {
         shown = held;

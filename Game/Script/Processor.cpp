@@ -134,7 +134,7 @@ std::uint8_t* processor::variable_at(std::int32_t offset) const {
     const char* name = text_at(offset);
     void* slot = nullptr;
     try {
-        slot = _variables->At(CHashWrap(name), width);
+        slot = _variables->At(name, width);
     } catch (const std::out_of_range&) {
         refuse("a variable the store does not declare");
     }

@@ -3,7 +3,7 @@
 #include "Common/SystemSound.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Scene/CharacterSelect.h"
-#include "SampleGame/MenuVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/GameTextWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
 #include "SampleGame/Writers/UiTouchWriter.h"

@@ -5,7 +5,7 @@
 #include "Menu/OptionUiCtrl.h"
 #include "Menu/Quest/QuestUiCtrl.h"
 #include "Menu/ScreenUiCtrls.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/UiRoot.h"
 #include "tests/support/ScreenKit.h"
@@ -36,11 +36,7 @@ protected:
         element("Quest", {.name = "quest_wnd"});
         element("Music", {.name = "wnd_music"});
         TestSupport::DeclarePlayerVariables(variables);
-        variables.region("sys_flag").flag("OpenAction03", 0).flag("OpenAction04", 0);
-        variables.region("tmp_var")
-            .i32("ActivePauseMenuIdx", 0)
-            .i32("TutorialEvent", 0)
-            .i32("CharacterCursor", 0);
+        TestSupport::DeclarePauseVariables(variables);
         files.addGameTexts("en", TestSupport::PauseGameTexts());
         files.addGameTexts("ja", TestSupport::PauseGameTexts());
         loadScreens();

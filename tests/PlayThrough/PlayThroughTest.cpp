@@ -12,7 +12,6 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Save/SaveDataManager.h"
-#include "Game/Save/SaveDataRequests.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
 #include "Game/Scene/LicenseScene.h"
@@ -29,7 +28,6 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
-#include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +36,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,7 +46,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -360,6 +357,49 @@ std::vector<std::string> missingContent(const std::string& log) {
     return found;
 }
 
+// The names a run's game read or wrote that the sample game does not declare.
+std::vector<std::string> undeclaredNames(const std::string& log) {
+    std::vector<std::string> names;
+    for (const std::string& line : logLines(log)) {
+        if (line.rfind("script variable ", 0) == 0 && line.find(" is not declared") != std::string::npos) {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+// What a run's game refused (a screen, a resource, a script: its "... refused: why" lines), each once and
+// in order, without the reasons.
+std::vector<std::string> refusals(const std::string& log) {
+    std::vector<std::string> refused;
+    for (const std::string& line : logLines(log)) {
+        const std::size_t at = line.find(" refused");
+        if (at != std::string::npos) {
+            const std::string what = line.substr(0, at);
+            if (std::find(refused.begin(), refused.end(), what) == refused.end()) {
+                refused.push_back(what);
+            }
+        }
+    }
+    return refused;
+}
+
+// What the sample game does not carry yet, refused on every run of its first chapter: the effect packs'
+// placeholder pictures and models, the shop's price list, the camera speeds, the menu's character preview
+// and the town's post effects, the quest and option screens and the heroine's AI data. Each leaves this
+// list when its data comes; anything else refused fails the roads.
+const std::vector<std::string> kNotCarriedYet = {"effect textures of \"game_common\"",
+                                                 "effect models of \"game_common\"",
+                                                 "effect textures of \"ui_common\"",
+                                                 "effect models of \"ui_common\"",
+                                                 "shop price list",
+                                                 "camera speeds",
+                                                 "post effect \"CharacterSelect\"",
+                                                 "Quest",
+                                                 "options screen",
+                                                 "post effect \"bg00_town\"",
+                                                 "AI data \"ai_eko\""};
+
 std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }
@@ -379,6 +419,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     const RunReport run = finishRun(first, folder.root);
     const RunReport second = finishRun(other, again.root);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    EXPECT_EQ(refusals(run.log), kNotCarriedYet);
     EXPECT_LT(run.frames, kRoadLimit) << "the menu's quit ends the program";
     // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
     // and their save files are the same.
@@ -411,6 +453,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
 
     const RunReport reload = playInProcess(folder.root, kNextChapterRoad, kReloadLimit);
     EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
+    EXPECT_EQ(undeclaredNames(reload.log), std::vector<std::string>{});
+    EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
     EXPECT_EQ(reload.frames, kReloadLimit);
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
     EXPECT_EQ(reload.notes,
@@ -442,6 +486,16 @@ TEST(PlayThrough, DamagedSampleFilesAreRefusedAndTheRunEndsInOrder) {
              std::filesystem::remove(root / "GameData/Stage/stage01.cat");
          },
          "the flow script cannot be set up"},
+        {"a variable the chapter's flow counts in, left out of the declarations",
+         [](const std::filesystem::path& root) {
+             const std::filesystem::path file = root / "GameData/Boot/script_variable.cat";
+             std::string pack = readFile(file);
+             const std::size_t at = pack.find(std::string("StageFrames") + '\0');
+             ASSERT_NE(at, std::string::npos);
+             pack[at + 10] = 'z';
+             std::ofstream(file, std::ios::binary) << pack;
+         },
+         "script variable \"StageFrames\" is not declared"},
         {"a save whose checksum is wrong",
          [](const std::filesystem::path& root) {
              std::filesystem::create_directories(root / "savedata");

@@ -8,7 +8,7 @@
 #include "Common/SystemSound.h"
 #include "Game/Context/GameCom.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
-#include "SampleGame/MenuVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/ShopData.h"
 #include "SampleGame/Writers/SaveImageWriter.h"

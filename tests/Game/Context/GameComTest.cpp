@@ -2,12 +2,15 @@
 
 #include "SampleGame/Writers/SaveImageWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -120,6 +123,30 @@ TEST(ScriptVariable, RegisterRegionLaysSlotsOutByWidth) {
     EXPECT_EQ(store.At(CHashWrap("C")), region + 4);
     EXPECT_EQ(store.Size(), 3u);
     EXPECT_EQ(thrownText([&] { store.At(CHashWrap("D")); }), "invalid unordered_map<K, T> key");
+}
+
+// A game that reads a name its data never declared says so, once a name: by the name's text where the
+// caller holds it, by its hash where only the data's hash is known.
+TEST(ScriptVariable, AnUndeclaredNameIsLoggedOnce) {
+    const std::vector<std::uint8_t> blob = ScriptVariableBlobWriter().i32("Declared", 5).build();
+    alignas(16) std::uint8_t region[16] = {};
+    ScriptVariable store;
+    store.RegisterRegion(blob.data(), static_cast<std::uint32_t>(blob.size()), region, sizeof region);
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(thrownText([&] { store.At("Missing", 4); }), "invalid unordered_map<K, T> key");
+    EXPECT_THROW(store.At("Missing"), std::out_of_range);
+    EXPECT_THROW(store.TypeOf("Missing"), std::out_of_range);
+    EXPECT_THROW(store.At(CHashWrap("FromData")), std::out_of_range);
+    EXPECT_THROW(store.At(CHashWrap("FromData"), 4), std::out_of_range);
+    EXPECT_EQ(store.At("Declared", 4), region);
+    const std::string log = testing::internal::GetCapturedStdout();
+    char hashed[64];
+    std::snprintf(hashed, sizeof hashed, "script variable #%08x is not declared\n",
+                  CHashWrap("FromData").GetHash());
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find("script variable \"Missing\" is not declared\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(hashed), std::string::npos) << log;
 }
 
 TEST(ScriptVariable, RegisterRegionStopsAtTheFirstEntryThatDoesNotFit) {

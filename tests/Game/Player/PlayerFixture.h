@@ -5,7 +5,7 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
 #include "Runtime/Private/Obj/Component/Input/InputPadBase.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/NameListWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Xellib/Source/Input/UnifiedPad.h"

@@ -1,7 +1,7 @@
 #include "Game/Player/PlayerController.h"
 
 #include "Game/Inventory/GameInventory.h"
-#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Declarations.h"
 #include "tests/Game/Player/PlayerFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "Game/Context/VariableName.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Shop/ShopScreens.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/ShopData.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/XmlReader.h"
@@ -31,8 +31,7 @@ protected:
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
         pauseScreen();
         TestSupport::DeclarePlayerVariables(variables);
-        variables.region("sys_flag").flag("OpenAction03", 0).flag("OpenAction04", 0);
-        variables.region("tmp_var").i32("ActivePauseMenuIdx", 0).i32("TutorialEvent", 0);
+        TestSupport::DeclarePauseVariables(variables);
         for (const char* entry : {"Status", "Shop", "Skills"}) {
             systemTexts.add("PREPARATION_TOP_PANEL", entry);
         }

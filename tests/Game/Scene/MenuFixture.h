@@ -5,7 +5,7 @@
 
 #include "Game/Context/GameCom.h"
 #include "Game/Unlock/UnlockTable.h"
-#include "SampleGame/MenuVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Resource/FileCatalog.h"

@@ -11,7 +11,7 @@
 #include "Menu/Result/ResultData.h"
 #include "Menu/Result/ResultScoreList.h"
 #include "Menu/Result/ResultUiCtrl.h"
-#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"

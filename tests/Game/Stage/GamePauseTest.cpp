@@ -10,7 +10,7 @@
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Quest/TQuest.h"
 #include "Runtime/Private/System/WorldManager.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "Ui/TutorialViewer.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Game/Stage/StageFixture.h"
@@ -42,11 +42,8 @@ protected:
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
         pauseScreen();
         TestSupport::DeclarePlayerVariables(variables);
-        variables.region("tmp_var")
-            .i32("NowActionPlayTime", 1)
-            .i32("TutorialEvent", 0)
-            .i32("ActivePauseMenuIdx", 0)
-            .i32("CharacterCursor", 0);
+        TestSupport::DeclarePauseVariables(variables);
+        variables.region("tmp_var").i32("NowActionPlayTime", 1);
         files.addGameTexts("en", TestSupport::PauseGameTexts());
         files.addGameTexts("ja", TestSupport::PauseGameTexts());
         loadScreens();

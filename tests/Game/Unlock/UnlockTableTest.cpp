@@ -194,7 +194,9 @@ TEST_F(Unlocks, AnEntryNamingAnUndeclaredVariableIsSkipped) {
     testing::internal::CaptureStdout();
     const std::vector<CUnlockEntry> applied = manager.CollectUnlocks(0);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    // The name the data lacks, then the skipped entry.
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+    EXPECT_NE(log.find("script variable \"OpenChapter40\" is not declared"), std::string::npos) << log;
     ASSERT_EQ(applied.size(), 1u);
     EXPECT_EQ(game.GetFlag("OpenTutorial03"), 1);
 }

@@ -2,7 +2,7 @@
 
 #include "Game/Context/GameCom.h"
 #include "Menu/Result/ResultScoreList.h"
-#include "SampleGame/ResultVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/LevelExpTableWriter.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "tests/support/TempDir.h"

@@ -7,8 +7,8 @@
 
 #include "Menu/Result/ResultScoreList.h"
 #include "Menu/Result/ResultUiCtrl.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/MenuScreenWriters.h"
-#include "SampleGame/ResultVariables.h"
 #include "SampleGame/Writers/LevelExpTableWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "tests/support/ScreenKit.h"

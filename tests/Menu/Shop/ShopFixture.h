@@ -6,6 +6,7 @@
 #include "Game/Inventory/GameInventory.h"
 #include "Menu/MenuCommon.h"
 #include "Menu/Shop/ShopPage.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/ShopData.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"

@@ -3,7 +3,7 @@
 #include "Menu/EquipUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Menu/Result/ResultScoreList.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/LevelExpTableWriter.h"
 #include "SampleGame/Writers/RingBuffWriter.h"
 #include "tests/Menu/Shop/ShopFixture.h"
@@ -31,8 +31,7 @@ protected:
     void SetUp() override {
         ShopFixture::SetUp();
         TestSupport::DeclarePlayerVariables(variables);
-        variables.region("sys_flag").flag("OpenAction03", 0).flag("OpenAction04", 0);
-        variables.region("tmp_var").i32("ActivePauseMenuIdx", 0).i32("TutorialEvent", 0);
+        TestSupport::DeclarePauseVariables(variables);
         for (int i = 0; i < 5; ++i) {
             systemTexts.add("PLAYERSTATUS", "status " + std::to_string(i));
         }

@@ -3,7 +3,7 @@
 #include "Game/Camera/GameCamera.h"
 #include "Game/Context/GameCom.h"
 #include "SampleGame/ActionSceneScript.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"

@@ -6,7 +6,7 @@
 #include "Game/Main/WinMain.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Player/PlayerController.h"
-#include "SampleGame/PlayerVariables.h"
+#include "SampleGame/Declarations.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/ScreenKit.h"
 

@@ -1,6 +1,7 @@
 #include "Ui/Pause/SkillListPage.h"
 
 #include "Game/Context/GameCom.h"
+#include "SampleGame/Declarations.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "tests/support/ScreenKit.h"
@@ -60,8 +61,7 @@ protected:
             variables.region("sys_var").i32(flag, 0);
         }
         variables.region("sys_var").i32("NewFlagEkoMain", 1 << 2);
-        variables.region("sys_flag").flag("OpenAction03", 0).flag("OpenAction04", 0);
-        variables.region("tmp_var").i32("CharacterCursor", 0);
+        TestSupport::DeclarePauseVariables(variables);
         TestSupport::GameTextBlockWriter system;
         system.add("L1_BTN", "[L1]").add("R1_BTN", "[R1]");
         TestSupport::GameTextBlockWriter names;
