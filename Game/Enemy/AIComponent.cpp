@@ -196,6 +196,14 @@ void CAIComponent::update(float step) {
         // Marks a component bound to a joint stale, as every engine component's step does.
         ComponentBase::update(step);
     }
+    struct HeldPlacement {
+        explicit HeldPlacement(CAIComponent& ai) : ai(ai) { ai._placement.held = true; }
+        ~HeldPlacement() {
+            ai._placement.held = false;
+            ai.ForgetPlacement();
+        }
+        CAIComponent& ai;
+    } const held(*this);
     const std::uint8_t enables[2] = {1, 0};
     _pawn->Send(NameHashConstants::SetMoveRotateEnable, const_cast<std::uint8_t*>(enables));
     std::uint8_t moveAnim = 1;
@@ -203,7 +211,7 @@ void CAIComponent::update(float step) {
     suspended = 0;
     RefreshTarget(true);
     if (_current == nullptr && _interrupts.empty()) {
-        _held.clear();
+        _heldBehaviours.clear();
     }
     if (_current == nullptr) {
         if (SelectBehaviour()) {
@@ -219,7 +227,11 @@ void CAIComponent::update(float step) {
     if (_current != nullptr) {
         // Its plan outlives a reload during the action: replaced plans are held while one runs.
         const AIBehaviourPlan& plan = *_current;
+        // The action sends what may move the pawn: it reads the placement afresh each time.
+        ForgetPlacement();
+        _placement.held = false;
         plan.action(*this, plan.actionId, plan.parameters);
+        _placement.held = true;
         if (_current != nullptr) {
             const AIBehaviourPlan& now = *_current;
             for (int t = 0; t < AIBehaviourRecord::kTransitions; ++t) {
@@ -259,6 +271,7 @@ bool CAIComponent::TransitionFires(const AIBehaviourPlan& plan, int transition) 
 
 void CAIComponent::FireTransition(const AIBehaviourPlan& plan, int transition) {
     const std::int32_t next = plan.transitions[std::size_t(transition)].next;
+    ForgetPlacement();
     timeInBehaviour = 0.0f;
     behaviourTimer = 0.0f;
     actionPhase = 0;
@@ -393,7 +406,7 @@ void CAIComponent::TickTimers(float step) {
 void CAIComponent::LoadBehaviourData(const char* name) {
     // The running record and the queued ones may come from the data being replaced: keep it.
     if (_current != nullptr || !_interrupts.empty()) {
-        _held.push_back(HeldBehaviours{_data.pack(), std::move(_plans)});
+        _heldBehaviours.push_back(HeldBehaviours{_data.pack(), std::move(_plans)});
     }
     _data.Load(name);
     _plans = PlanBehaviours(_data);

@@ -237,8 +237,13 @@ private:
     bool IsPlayerNear(std::int32_t centimetres);
     const char* CurrentActionName();
     std::int32_t AskPawnInt(const char* event);
+    // The own pawn's position and yaw; while an update holds them, each is read from the pawn once.
     Xellib::Vector4 OwnPosition();
     float OwnYaw();
+    // Moves or turns the own pawn; the held position and yaw are read again afterwards.
+    void PlaceOwn(const Xellib::Vector4& position);
+    void TurnOwn(float yaw);
+    void ForgetPlacement();
 
     CCharacterComponent* _character;
     TPawn* _pawn;
@@ -252,8 +257,17 @@ private:
     std::size_t _navIndex = 0;
     AIBehaviourData _data;
     std::vector<AIBehaviourPlan> _plans; // of _data, in data order
-    std::vector<HeldBehaviours> _held;
+    std::vector<HeldBehaviours> _heldBehaviours;
     const AIBehaviourPlan* _current = nullptr;
+    // The own placement as an update last read it. An update holds it where it only asks (target,
+    // conditions, the walk's steps); an action, a fired transition or a move or turn of its own drops it.
+    struct Placement {
+        Xellib::Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
+        float yaw = 0.0f;
+        bool positionKnown = false;
+        bool yawKnown = false;
+        bool held = false;
+    } _placement;
     std::string _actionName;
 };
 

@@ -4,10 +4,21 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace {
 
 constexpr std::uint32_t kFirstSlots = 16;
+// A block starts on a line, so a send of a few handlers reads the fewest lines.
+constexpr std::align_val_t kBlockAlignment{64};
+
+EventHandlerTable::Entry* newBlock(std::uint32_t capacity) {
+    auto* block = static_cast<EventHandlerTable::Entry*>(
+        ::operator new[](capacity * sizeof(EventHandlerTable::Entry), kBlockAlignment));
+    std::uninitialized_value_construct_n(block, capacity);
+    return block;
+}
 
 } // namespace
 
@@ -17,9 +28,9 @@ EventHandlerTable::~EventHandlerTable() {
     }
     for (std::uint32_t i = 0; i <= _mask; ++i) {
         Slot& slot = _slots[i];
-        CEventHandle** handles = slot.handles();
+        Entry* entries = slot.entries();
         for (std::uint32_t k = 0; k < slot.count; ++k) {
-            delete handles[k];
+            delete entries[k].handle;
         }
         freeList(slot);
     }
@@ -30,7 +41,6 @@ EventHandlerTable::Slot* EventHandlerTable::slotOf(std::uint32_t hash) const {
     if (_slots == nullptr) {
         return nullptr;
     }
-    // Never more than half full, so a free slot ends every probe.
     for (std::uint32_t i = home(hash);; i = (i + 1) & _mask) {
         Slot& slot = _slots[i];
         if (slot.count == 0) {
@@ -40,16 +50,6 @@ EventHandlerTable::Slot* EventHandlerTable::slotOf(std::uint32_t hash) const {
             return &slot;
         }
     }
-}
-
-CEventHandle* const* EventHandlerTable::find(std::uint32_t hash, std::uint32_t& count) const {
-    const Slot* slot = slotOf(hash);
-    if (slot == nullptr) {
-        count = 0;
-        return nullptr;
-    }
-    count = slot->count;
-    return slot->handles();
 }
 
 void EventHandlerTable::rebuild(std::uint32_t slots) {
@@ -88,22 +88,25 @@ EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
 
 void EventHandlerTable::append(std::uint32_t hash, CEventHandle* handle) {
     ++_shape;
+    Entry entry;
+    entry.handle = handle;
+    handle->CopyCall(entry.call);
     Slot* slot = slotOf(hash);
     if (slot == nullptr) {
         slot = &claim(hash);
-        slot->one = handle;
+        slot->one = entry;
         slot->count = 1;
         return;
     }
     if (slot->count == slot->capacity) {
         const std::uint32_t capacity = slot->capacity * 2;
-        auto** block = new CEventHandle*[capacity];
-        std::copy_n(slot->handles(), slot->count, block);
+        Entry* block = newBlock(capacity);
+        std::copy_n(slot->entries(), slot->count, block);
         freeList(*slot);
         slot->block = block;
         slot->capacity = capacity;
     }
-    slot->handles()[slot->count++] = handle;
+    slot->entries()[slot->count++] = entry;
 }
 
 bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
@@ -111,33 +114,45 @@ bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
     if (slot == nullptr) {
         return false;
     }
-    CEventHandle** handles = slot->handles();
+    Entry* entries = slot->entries();
     for (std::uint32_t k = 0; k < slot->count; ++k) {
-        if (handles[k] == handle) {
-            handle->SetRemoved(true);
+        if (entries[k].handle == handle) {
+            entries[k].removed = true;
             break;
         }
     }
     return true;
 }
 
+void EventHandlerTable::markAllRemoved() {
+    if (_slots == nullptr) {
+        return;
+    }
+    for (std::uint32_t i = 0; i <= _mask; ++i) {
+        Slot& slot = _slots[i];
+        Entry* entries = slot.entries();
+        for (std::uint32_t k = 0; k < slot.count; ++k) {
+            entries[k].removed = true;
+        }
+    }
+}
+
 void EventHandlerTable::freeList(Slot& slot) {
     if (slot.capacity > 1) {
-        delete[] slot.block;
+        ::operator delete[](slot.block, kBlockAlignment);
     }
     slot.capacity = 1;
-    slot.one = nullptr;
+    slot.one = Entry{};
 }
 
 bool EventHandlerTable::purgeList(Slot& slot) {
-    CEventHandle** handles = slot.handles();
+    Entry* entries = slot.entries();
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < slot.count; ++k) {
-        CEventHandle* handle = handles[k];
-        if (handle->IsRemoved()) {
-            delete handle;
+        if (entries[k].removed) {
+            delete entries[k].handle;
         } else {
-            handles[kept++] = handle;
+            entries[kept++] = entries[k];
         }
     }
     slot.count = kept;
@@ -146,7 +161,7 @@ bool EventHandlerTable::purgeList(Slot& slot) {
         return true;
     }
     if (kept == 1 && slot.capacity > 1) {
-        CEventHandle* lone = slot.block[0];
+        const Entry lone = slot.block[0];
         freeList(slot);
         slot.one = lone;
     }
