@@ -74,7 +74,7 @@ void EventHandlerTable::rebuild(std::uint32_t slots) {
 
 EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
     const std::uint32_t slots = _slots != nullptr ? _mask + 1 : 0;
-    if ((_size + 1) * 2 > slots) {
+    if ((_size + 1) * 4 > slots * 3) {
         rebuild(std::max(kFirstSlots, slots * 2));
     }
     std::uint32_t i = home(hash);

@@ -9,10 +9,10 @@ class CEventHandle;
 
 // The handler table of an event object: per name hash, its handlers in registration order. Names sit
 // in one open-addressed array of line-sized slots (power-of-two count, probed from the hash, at most
-// half full), and each slot holds its name's handlers side by side: a lone handler in the slot itself,
-// more in a block of their own. A handler's entry carries its handle, its removed flag and, when the
-// callable allows it, a copy of the call, so a send reads the slot and its entries in order and calls
-// without reading the handles. The table owns the handles it lists.
+// three quarters full), and each slot holds its name's handlers side by side: a lone handler in the
+// slot itself, more in a block of their own. A handler's entry carries its handle, its removed flag
+// and, when the callable allows it, a copy of the call, so a send reads the slot and its entries in
+// order and calls without reading the handles. The table owns the handles it lists.
 // Not thread safe: its event object's thread only.
 class EventHandlerTable {
 public:
@@ -36,7 +36,7 @@ public:
     // stays valid until the table's shape changes (below).
     Entry* find(std::uint32_t hash, std::uint32_t& count) const {
         if (_slots != nullptr) {
-            // Never more than half full, so a free slot ends every probe.
+            // Never full, so a free slot ends every probe.
             for (std::uint32_t i = home(hash);; i = (i + 1) & _mask) {
                 Slot& slot = _slots[i];
                 if (slot.count == 0) {
