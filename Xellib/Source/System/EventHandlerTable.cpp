@@ -22,18 +22,20 @@ EventHandlerTable::Entry* newBlock(std::uint32_t capacity) {
 
 } // namespace
 
-EventHandlerTable::~EventHandlerTable() {
+template <typename F> void EventHandlerTable::forEachList(F f) {
     if (_slots == nullptr) {
         return;
     }
     for (std::uint32_t i = 0; i <= _mask; ++i) {
-        Slot& slot = _slots[i];
-        Entry* entries = slot.entries();
-        for (std::uint32_t k = 0; k < slot.count; ++k) {
-            delete entries[k].handle;
+        if (_slots[i].count != 0) {
+            f(_slots[i]);
         }
-        freeList(slot);
     }
+}
+
+EventHandlerTable::~EventHandlerTable() {
+    markAllRemoved();
+    forEachList([](Slot& slot) { purgeList(slot); });
     delete[] _slots;
 }
 
@@ -125,16 +127,12 @@ bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
 }
 
 void EventHandlerTable::markAllRemoved() {
-    if (_slots == nullptr) {
-        return;
-    }
-    for (std::uint32_t i = 0; i <= _mask; ++i) {
-        Slot& slot = _slots[i];
+    forEachList([](Slot& slot) {
         Entry* entries = slot.entries();
         for (std::uint32_t k = 0; k < slot.count; ++k) {
             entries[k].removed = true;
         }
-    }
+    });
 }
 
 void EventHandlerTable::freeList(Slot& slot) {
@@ -197,17 +195,14 @@ void EventHandlerTable::purge(std::uint32_t hash) {
 }
 
 void EventHandlerTable::purgeAll() {
-    if (_slots == nullptr) {
-        return;
-    }
     ++_shape;
     bool emptied = false;
-    for (std::uint32_t i = 0; i <= _mask; ++i) {
-        if (_slots[i].count != 0 && purgeList(_slots[i])) {
+    forEachList([&](Slot& slot) {
+        if (purgeList(slot)) {
             --_size;
             emptied = true;
         }
-    }
+    });
     // Emptied slots would cut probe runs short: lay the names out again.
     if (emptied) {
         rebuild(_mask + 1);

@@ -84,6 +84,8 @@ private:
     void rebuild(std::uint32_t slots);
     // Empties the slot and moves later slots of its probe run back, so every name stays reachable.
     void erase(Slot& slot);
+    // Calls f(slot) for every slot that lists a name.
+    template <typename F> void forEachList(F f);
     // Drops the removed entries of one list; true when the list became empty.
     static bool purgeList(Slot& slot);
     static void freeList(Slot& slot);
