@@ -202,7 +202,7 @@ void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
         actionPhase = 1;
         Jump();
         jumpForwardSpeed = p[2] * kPercent;
-        _pawn->SetRotateY(YawTowards(own, point));
+        TurnOwn(YawTowards(own, point));
         _pawn->Send("OffAirSpeed", nullptr);
         // Without a flight time the whole way is one frame's travel.
         actionValue = p[1] > 0 ? d / float(p[1]) : d;
@@ -212,7 +212,7 @@ void CAIComponent::JumpToEventPoint(const AIActionParameters& p) {
     if (actionPhase == 2) {
         Xellib::Vector4 placed = point;
         placed.y = own.y;
-        _pawn->SetTrans(placed);
+        PlaceOwn(placed);
         suspended = 1;
         return;
     }

@@ -16,10 +16,12 @@
 #include "Xellib/Source/System/BasicString.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/RandomFloat.h"
+#include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -34,6 +36,14 @@ std::int32_t cappedSum(std::int32_t value, std::int64_t add) {
         std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(), CAIComponent::kCountCap));
 }
 
+struct SharedPlanCache {
+    std::map<const std::uint8_t*, std::weak_ptr<const AIBehaviourPlans>> plans;
+};
+
+std::map<const std::uint8_t*, std::weak_ptr<const AIBehaviourPlans>>& sharedPlanCache() {
+    return Xellib::Singleton<SharedPlanCache>::instance().plans;
+}
+
 bool contains(const char* text, const char* part) {
     return text != nullptr && std::strstr(text, part) != nullptr;
 }
@@ -41,7 +51,7 @@ bool contains(const char* text, const char* part) {
 } // namespace
 
 CAIComponent::CAIComponent(CCharacterComponent* character, TPawn* pawn)
-    : CEventComponent(pawn, CStringHash("CAIComponent")), _character(character), _pawn(pawn) {
+    : CEventComponent(pawn, CStringHash("CAIComponent")), _pawn(pawn), _character(character) {
     _selecter.ownPawn = pawn;
     _targetResult = &_selecter.best;
     bindEvents();
@@ -196,6 +206,14 @@ void CAIComponent::update(float step) {
         // Marks a component bound to a joint stale, as every engine component's step does.
         ComponentBase::update(step);
     }
+    struct HeldPlacement {
+        explicit HeldPlacement(CAIComponent& ai) : ai(ai) { ai._placement.held = true; }
+        ~HeldPlacement() {
+            ai._placement.held = false;
+            ai.ForgetPlacement();
+        }
+        CAIComponent& ai;
+    } const held(*this);
     const std::uint8_t enables[2] = {1, 0};
     _pawn->Send(NameHashConstants::SetMoveRotateEnable, const_cast<std::uint8_t*>(enables));
     std::uint8_t moveAnim = 1;
@@ -203,7 +221,7 @@ void CAIComponent::update(float step) {
     suspended = 0;
     RefreshTarget(true);
     if (_current == nullptr && _interrupts.empty()) {
-        _held.clear();
+        _heldBehaviours.clear();
     }
     if (_current == nullptr) {
         if (SelectBehaviour()) {
@@ -219,7 +237,11 @@ void CAIComponent::update(float step) {
     if (_current != nullptr) {
         // Its plan outlives a reload during the action: replaced plans are held while one runs.
         const AIBehaviourPlan& plan = *_current;
+        // The action sends what may move the pawn: it reads the placement afresh each time.
+        ForgetPlacement();
+        _placement.held = false;
         plan.action(*this, plan.actionId, plan.parameters);
+        _placement.held = true;
         if (_current != nullptr) {
             const AIBehaviourPlan& now = *_current;
             for (int t = 0; t < AIBehaviourRecord::kTransitions; ++t) {
@@ -259,6 +281,7 @@ bool CAIComponent::TransitionFires(const AIBehaviourPlan& plan, int transition) 
 
 void CAIComponent::FireTransition(const AIBehaviourPlan& plan, int transition) {
     const std::int32_t next = plan.transitions[std::size_t(transition)].next;
+    ForgetPlacement();
     timeInBehaviour = 0.0f;
     behaviourTimer = 0.0f;
     actionPhase = 0;
@@ -280,7 +303,7 @@ void CAIComponent::FireTransition(const AIBehaviourPlan& plan, int transition) {
     if (next < 0) {
         return;
     }
-    for (const AIBehaviourPlan& candidate : _plans) {
+    for (const AIBehaviourPlan& candidate : Plans()) {
         if (candidate.id == next && !Skipped(candidate)) {
             _current = &candidate;
             enteredByTransition = 1;
@@ -291,7 +314,7 @@ void CAIComponent::FireTransition(const AIBehaviourPlan& plan, int transition) {
 }
 
 bool CAIComponent::SelectBehaviour() {
-    for (const AIBehaviourPlan& plan : _plans) {
+    for (const AIBehaviourPlan& plan : Plans()) {
         if (StartConditionsHold(plan) && !Skipped(plan)) {
             _current = &plan;
             return true;
@@ -301,7 +324,7 @@ bool CAIComponent::SelectBehaviour() {
 }
 
 void CAIComponent::QueueInterrupts() {
-    for (const AIBehaviourPlan& plan : _plans) {
+    for (const AIBehaviourPlan& plan : Plans()) {
         if (!plan.interrupts ||
             std::find(_interrupts.begin(), _interrupts.end(), &plan) != _interrupts.end()) {
             continue;
@@ -337,6 +360,27 @@ void CAIComponent::RunAction(std::int32_t id, const AIActionParameters& paramete
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     Actions()[std::size_t(id)](*this, id, parameters);
+}
+
+const AIBehaviourPlans& CAIComponent::Plans() const {
+    static const AIBehaviourPlans kNone;
+    return _plans != nullptr ? *_plans : kNone;
+}
+
+std::shared_ptr<const AIBehaviourPlans> CAIComponent::SharedPlans(const AIBehaviourData& data) {
+    if (data.behaviours().empty()) {
+        return nullptr;
+    }
+    // Keyed by where the records lie: a pack stays loaded while an AI holds plans made of it.
+    auto& cache = sharedPlanCache();
+    std::erase_if(cache, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<const AIBehaviourPlans>& cached = cache[data.behaviours().front()];
+    if (std::shared_ptr<const AIBehaviourPlans> plans = cached.lock()) {
+        return plans;
+    }
+    auto plans = std::make_shared<const AIBehaviourPlans>(PlanBehaviours(data));
+    cached = plans;
+    return plans;
 }
 
 std::vector<AIBehaviourPlan> CAIComponent::PlanBehaviours(const AIBehaviourData& data) {
@@ -393,10 +437,12 @@ void CAIComponent::TickTimers(float step) {
 void CAIComponent::LoadBehaviourData(const char* name) {
     // The running record and the queued ones may come from the data being replaced: keep it.
     if (_current != nullptr || !_interrupts.empty()) {
-        _held.push_back(HeldBehaviours{_data.pack(), std::move(_plans)});
+        _heldBehaviours.push_back(HeldBehaviours{_data.pack(), std::move(_plans)});
     }
+    // Plans go with their pack: none outlives it in the shared cache's keeping.
+    _plans.reset();
     _data.Load(name);
-    _plans = PlanBehaviours(_data);
+    _plans = SharedPlans(_data);
 }
 
 void CAIComponent::OnHitDamage(float meleeValue) {

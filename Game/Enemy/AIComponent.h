@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,6 +35,9 @@ using AIActionFunction = void (*)(CAIComponent& ai, std::int32_t id, const AIAct
 // Fixed tables shared by every AI, indexed by condition id + 1 (ids -1 to 50) and by action id (0 to 88).
 using AIConditionTable = std::array<AIConditionFunction, 52>;
 using AIActionTable = std::array<AIActionFunction, 89>;
+
+struct AIBehaviourPlan;
+using AIBehaviourPlans = std::vector<AIBehaviourPlan>;
 
 // A behaviour record with its action and conditions taken from the tables once, when the data loads,
 // so a frame runs them without decoding the record or looking an id up.
@@ -97,6 +101,9 @@ public:
     static const AIActionTable& Actions();
     // The records of behaviour data with their functions from the tables; the data must be checked.
     static std::vector<AIBehaviourPlan> PlanBehaviours(const AIBehaviourData& data);
+    // The same, shared by every AI that loaded the same pack: the plans of a kind of enemy are read by
+    // all of them each frame. Null for data without records. Update thread.
+    static std::shared_ptr<const AIBehaviourPlans> SharedPlans(const AIBehaviourData& data);
     std::int32_t GetBehaviourStartCount(std::int32_t key) const;
 
     // Handlers with behaviour of their own.
@@ -157,15 +164,6 @@ public:
     float targetYaw = 0.0f;
     float turnSpeed = 1.0f;
 
-    // Target facts.
-    Xellib::Vector4 targetPosition{0.0f, 0.0f, 0.0f, 0.0f};
-    Xellib::Vector4 targetStandPosition{0.0f, 0.0f, 0.0f, 0.0f};
-    float targetYawFact = 0.0f;
-    std::uint8_t targetAttacking = 0;
-    std::uint8_t targetBlown = 0;
-    std::uint8_t targetDown = 0;
-    float targetMotionFrame = 0.0f;
-
     // Counters and switches.
     float age = 0.0f;
     float timeSinceHit = 0.0f;
@@ -198,7 +196,7 @@ private:
     // Data replaced while one of its records still ran or waited, kept until none does.
     struct HeldBehaviours {
         Xellib::Resource::Handle pack;
-        std::vector<AIBehaviourPlan> plans;
+        std::shared_ptr<const AIBehaviourPlans> plans;
     };
 
     void bindEvents();
@@ -215,6 +213,7 @@ private:
     bool Skipped(const AIBehaviourPlan& plan) const;
     // True the first time an action runs in its behaviour (action phase 0, which it then leaves).
     bool FirstRun();
+    const AIBehaviourPlans& Plans() const;
 
     void StartListedAction(std::int32_t id, const AIActionParameters& parameters);
     void JumpToEventPoint(const AIActionParameters& parameters);
@@ -237,24 +236,49 @@ private:
     bool IsPlayerNear(std::int32_t centimetres);
     const char* CurrentActionName();
     std::int32_t AskPawnInt(const char* event);
+    // The own pawn's position and yaw; while an update holds them, each is read from the pawn once.
     Xellib::Vector4 OwnPosition();
     float OwnYaw();
+    // Moves or turns the own pawn; the held position and yaw are read again afterwards.
+    void PlaceOwn(const Xellib::Vector4& position);
+    void TurnOwn(float yaw);
+    void ForgetPlacement();
 
-    CCharacterComponent* _character;
+    // What every frame reads first, together; the rest after.
     TPawn* _pawn;
     TPawn* _target = nullptr;
+    const AIBehaviourPlan* _current = nullptr;
+    std::shared_ptr<const AIBehaviourPlans> _plans; // of _data, in data order; null without records
+    // The own placement as an update last read it. An update holds it where it only asks (target,
+    // conditions, the walk's steps); an action, a fired transition or a move or turn of its own drops it.
+    struct Placement {
+        Xellib::Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
+        float yaw = 0.0f;
+        bool positionKnown = false;
+        bool yawKnown = false;
+        bool held = false;
+    } _placement;
+    std::deque<const AIBehaviourPlan*> _interrupts;
+    std::vector<HeldBehaviours> _heldBehaviours;
+    CCharacterComponent* _character;
     CEnemyPawnSelecter _selecter;
     FocusPointResult* _targetResult;
     std::unordered_map<std::int32_t, std::int32_t> _startCounts;
-    std::deque<const AIBehaviourPlan*> _interrupts;
     std::deque<Xellib::Vector4> _history;
     std::vector<std::int32_t> _navPath;
     std::size_t _navIndex = 0;
     AIBehaviourData _data;
-    std::vector<AIBehaviourPlan> _plans; // of _data, in data order
-    std::vector<HeldBehaviours> _held;
-    const AIBehaviourPlan* _current = nullptr;
     std::string _actionName;
+
+public:
+    // Target facts, last: the frames of an AI without a target leave them alone.
+    Xellib::Vector4 targetPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    Xellib::Vector4 targetStandPosition{0.0f, 0.0f, 0.0f, 0.0f};
+    float targetYawFact = 0.0f;
+    std::uint8_t targetAttacking = 0;
+    std::uint8_t targetBlown = 0;
+    std::uint8_t targetDown = 0;
+    float targetMotionFrame = 0.0f;
 };
 
 // The character's AI maker: a woken CAIComponent driving the pawn, null without a pawn. Update thread.

@@ -40,11 +40,42 @@ bool polygonCentre(const CNavMeshList& list, std::int32_t polygon, Xellib::Vecto
 } // namespace
 
 Xellib::Vector4 CAIComponent::OwnPosition() {
-    return _pawn->GetTrans();
+    if (_placement.positionKnown) {
+        return _placement.position;
+    }
+    const Xellib::Vector4 position = _pawn->GetTrans();
+    if (_placement.held) {
+        _placement.position = position;
+        _placement.positionKnown = true;
+    }
+    return position;
 }
 
 float CAIComponent::OwnYaw() {
-    return _pawn->GetRotateY();
+    if (_placement.yawKnown) {
+        return _placement.yaw;
+    }
+    const float yaw = _pawn->GetRotateY();
+    if (_placement.held) {
+        _placement.yaw = yaw;
+        _placement.yawKnown = true;
+    }
+    return yaw;
+}
+
+void CAIComponent::ForgetPlacement() {
+    _placement.positionKnown = false;
+    _placement.yawKnown = false;
+}
+
+void CAIComponent::PlaceOwn(const Xellib::Vector4& position) {
+    ForgetPlacement();
+    _pawn->SetTrans(position);
+}
+
+void CAIComponent::TurnOwn(float yaw) {
+    ForgetPlacement();
+    _pawn->SetRotateY(yaw);
 }
 
 void CAIComponent::StepTurn(float step) {
@@ -55,11 +86,11 @@ void CAIComponent::StepTurn(float step) {
     const float yaw = OwnYaw();
     const float gap = wrapAngle(yaw - targetYaw);
     if (-turn <= gap && gap <= turn) {
-        _pawn->SetRotateY(targetYaw);
+        TurnOwn(targetYaw);
         turning = 0;
     } else {
         const float e = wrapAngle(targetYaw - yaw);
-        _pawn->SetRotateY(e >= 0.0f ? yaw + turn : yaw - turn);
+        TurnOwn(e >= 0.0f ? yaw + turn : yaw - turn);
     }
     _pawn->Send(NameHashConstants::UpdateAiArm, nullptr);
 }
@@ -69,6 +100,7 @@ void CAIComponent::StepMove() {
         if (jumpForwardSpeed > 0.0001f) {
             Xellib::Vector4 fall{0.0f, jumpForwardSpeed, 0.0f, 1.0f};
             _pawn->Send("FallMove", &fall);
+            ForgetPlacement();
         }
         jumpRequest = 0;
         jumpForwardSpeed = -1.0f;
@@ -112,7 +144,7 @@ void CAIComponent::StepMove() {
         moving = 0;
         if (snapOnArrival != 0) {
             destination.y = OwnPosition().y;
-            _pawn->SetTrans(destination);
+            PlaceOwn(destination);
         }
     }
 }

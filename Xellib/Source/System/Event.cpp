@@ -27,5 +27,5 @@ void CEvent::RemoveAllHandlers() {
         return;
     }
     ApplyRequests();
-    _handlers.forEachHandle([](CEventHandle* handle) { handle->SetRemoved(true); });
+    _handlers.markAllRemoved();
 }

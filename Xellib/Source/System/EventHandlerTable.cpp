@@ -4,25 +4,38 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
+#include <new>
 
 namespace {
 
 constexpr std::uint32_t kFirstSlots = 16;
+// A block starts on a line, so a send of a few handlers reads the fewest lines.
+constexpr std::align_val_t kBlockAlignment{64};
+
+EventHandlerTable::Entry* newBlock(std::uint32_t capacity) {
+    auto* block = static_cast<EventHandlerTable::Entry*>(
+        ::operator new[](capacity * sizeof(EventHandlerTable::Entry), kBlockAlignment));
+    std::uninitialized_value_construct_n(block, capacity);
+    return block;
+}
 
 } // namespace
 
-EventHandlerTable::~EventHandlerTable() {
+template <typename F> void EventHandlerTable::forEachList(F f) {
     if (_slots == nullptr) {
         return;
     }
     for (std::uint32_t i = 0; i <= _mask; ++i) {
-        Slot& slot = _slots[i];
-        CEventHandle** handles = slot.handles();
-        for (std::uint32_t k = 0; k < slot.count; ++k) {
-            delete handles[k];
+        if (_slots[i].count != 0) {
+            f(_slots[i]);
         }
-        freeList(slot);
     }
+}
+
+EventHandlerTable::~EventHandlerTable() {
+    markAllRemoved();
+    forEachList([](Slot& slot) { purgeList(slot); });
     delete[] _slots;
 }
 
@@ -30,7 +43,6 @@ EventHandlerTable::Slot* EventHandlerTable::slotOf(std::uint32_t hash) const {
     if (_slots == nullptr) {
         return nullptr;
     }
-    // Never more than half full, so a free slot ends every probe.
     for (std::uint32_t i = home(hash);; i = (i + 1) & _mask) {
         Slot& slot = _slots[i];
         if (slot.count == 0) {
@@ -40,16 +52,6 @@ EventHandlerTable::Slot* EventHandlerTable::slotOf(std::uint32_t hash) const {
             return &slot;
         }
     }
-}
-
-CEventHandle* const* EventHandlerTable::find(std::uint32_t hash, std::uint32_t& count) const {
-    const Slot* slot = slotOf(hash);
-    if (slot == nullptr) {
-        count = 0;
-        return nullptr;
-    }
-    count = slot->count;
-    return slot->handles();
 }
 
 void EventHandlerTable::rebuild(std::uint32_t slots) {
@@ -74,7 +76,7 @@ void EventHandlerTable::rebuild(std::uint32_t slots) {
 
 EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
     const std::uint32_t slots = _slots != nullptr ? _mask + 1 : 0;
-    if ((_size + 1) * 2 > slots) {
+    if ((_size + 1) * 4 > slots * 3) {
         rebuild(std::max(kFirstSlots, slots * 2));
     }
     std::uint32_t i = home(hash);
@@ -88,22 +90,25 @@ EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
 
 void EventHandlerTable::append(std::uint32_t hash, CEventHandle* handle) {
     ++_shape;
+    Entry entry;
+    entry.handle = handle;
+    handle->CopyCall(entry.call);
     Slot* slot = slotOf(hash);
     if (slot == nullptr) {
         slot = &claim(hash);
-        slot->one = handle;
+        slot->one = entry;
         slot->count = 1;
         return;
     }
     if (slot->count == slot->capacity) {
         const std::uint32_t capacity = slot->capacity * 2;
-        auto** block = new CEventHandle*[capacity];
-        std::copy_n(slot->handles(), slot->count, block);
+        Entry* block = newBlock(capacity);
+        std::copy_n(slot->entries(), slot->count, block);
         freeList(*slot);
         slot->block = block;
         slot->capacity = capacity;
     }
-    slot->handles()[slot->count++] = handle;
+    slot->entries()[slot->count++] = entry;
 }
 
 bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
@@ -111,33 +116,41 @@ bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
     if (slot == nullptr) {
         return false;
     }
-    CEventHandle** handles = slot->handles();
+    Entry* entries = slot->entries();
     for (std::uint32_t k = 0; k < slot->count; ++k) {
-        if (handles[k] == handle) {
-            handle->SetRemoved(true);
+        if (entries[k].handle == handle) {
+            entries[k].removed = true;
             break;
         }
     }
     return true;
 }
 
+void EventHandlerTable::markAllRemoved() {
+    forEachList([](Slot& slot) {
+        Entry* entries = slot.entries();
+        for (std::uint32_t k = 0; k < slot.count; ++k) {
+            entries[k].removed = true;
+        }
+    });
+}
+
 void EventHandlerTable::freeList(Slot& slot) {
     if (slot.capacity > 1) {
-        delete[] slot.block;
+        ::operator delete[](slot.block, kBlockAlignment);
     }
     slot.capacity = 1;
-    slot.one = nullptr;
+    slot.one = Entry{};
 }
 
 bool EventHandlerTable::purgeList(Slot& slot) {
-    CEventHandle** handles = slot.handles();
+    Entry* entries = slot.entries();
     std::uint32_t kept = 0;
     for (std::uint32_t k = 0; k < slot.count; ++k) {
-        CEventHandle* handle = handles[k];
-        if (handle->IsRemoved()) {
-            delete handle;
+        if (entries[k].removed) {
+            delete entries[k].handle;
         } else {
-            handles[kept++] = handle;
+            entries[kept++] = entries[k];
         }
     }
     slot.count = kept;
@@ -146,7 +159,7 @@ bool EventHandlerTable::purgeList(Slot& slot) {
         return true;
     }
     if (kept == 1 && slot.capacity > 1) {
-        CEventHandle* lone = slot.block[0];
+        const Entry lone = slot.block[0];
         freeList(slot);
         slot.one = lone;
     }
@@ -182,17 +195,14 @@ void EventHandlerTable::purge(std::uint32_t hash) {
 }
 
 void EventHandlerTable::purgeAll() {
-    if (_slots == nullptr) {
-        return;
-    }
     ++_shape;
     bool emptied = false;
-    for (std::uint32_t i = 0; i <= _mask; ++i) {
-        if (_slots[i].count != 0 && purgeList(_slots[i])) {
+    forEachList([&](Slot& slot) {
+        if (purgeList(slot)) {
             --_size;
             emptied = true;
         }
-    }
+    });
     // Emptied slots would cut probe runs short: lay the names out again.
     if (emptied) {
         rebuild(_mask + 1);

@@ -75,27 +75,33 @@ void IEvent::Send(const CHashWrap& name, void* data) {
         ApplyRequests();
     }
     std::uint32_t count = 0;
-    CEventHandle* const* handles = _handlers.find(hash, count);
-    if (handles == nullptr) {
+    EventHandlerTable::Entry* entries = _handlers.find(hash, count);
+    if (entries == nullptr) {
         return;
     }
-    // Nothing is unlinked while walking and additions go to the end, so the first `count` handles stay
+    // Nothing is unlinked while walking and additions go to the end, so the first `count` entries stay
     // this name's, in order; only their storage may move when a nested send grows the table.
     std::uint32_t shape = _handlers.shape();
-    ++_walkDepth;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    const auto current = [&](std::uint32_t i) -> EventHandlerTable::Entry& {
         if (_handlers.shape() != shape) {
             std::uint32_t now = 0;
-            handles = _handlers.find(hash, now);
+            entries = _handlers.find(hash, now);
             shape = _handlers.shape();
         }
-        CEventHandle* handle = handles[i];
-        if (handle->IsRemoved()) {
+        return entries[i];
+    };
+    ++_walkDepth;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const EventHandlerTable::Entry& entry = current(i);
+        if (entry.removed) {
             _purgePending = true;
             continue;
         }
-        // A handler may have destroyed its own event object, which already marked the handle.
-        if (handle->Call(data) && !handle->IsRemoved()) {
+        CEventHandle* handle = entry.handle;
+        const bool remove =
+            entry.call.invoke != nullptr ? entry.call.invoke(entry.call.callable, data) : handle->Call(data);
+        // A handler may have destroyed its own event object, which already marked the entry.
+        if (remove && !current(i).removed) {
             handle->GetTarget()->RemoveHandler(handle, handle->GetName());
         }
     }

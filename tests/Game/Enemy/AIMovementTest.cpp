@@ -53,6 +53,33 @@ TEST_F(AIMovementTest, APointMoveEndsWithinAQuarterMetreAndSnapPlacesThePawn) {
     }
 }
 
+TEST_F(AIMovementTest, AnUpdateAsksWhereItsPawnIsOnceWhileItOnlyTestsAndAgainAfterItsAction) {
+    // The first record tests the own height four times and never starts; the second walks to a point
+    // two metres ahead of the pawn (its action reads the own yaw and position itself).
+    AIDataWriter writer;
+    AIDataWriter::Behaviour asks = behaviour(1, 0);
+    asks.start = {AIDataWriter::Condition{1}, AIDataWriter::Condition{1}, AIDataWriter::Condition{1},
+                  AIDataWriter::Condition{1}};
+    AIDataWriter::Behaviour walks = behaviour(2, 6);
+    walks.parameters = {0, 200, 100, 0, 0};
+    writer.behaviours = {asks, walks};
+    script(writer);
+    int& positions = record("GetTrans");
+    int& yaws = record("GetRotate");
+    body().position = {1.0f, 0.0f, 1.0f, 1.0f};
+    body().rotation.y = 1.5707964f; // facing +x
+    frames(1);
+    EXPECT_EQ(positions, 3); // the tests once, the action, the walk after the action
+    EXPECT_EQ(yaws, 1);
+    EXPECT_NEAR(ai->destination.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(ai->destination.z, 1.0f, 1e-5f);
+    // Nothing is kept from one update to the next.
+    body().position = {3.0f, 0.0f, 3.0f, 1.0f};
+    frames(1);
+    EXPECT_EQ(positions, 4);
+    EXPECT_NEAR(ai->moveYaw, std::atan2(0.0f, -1.0f), 1e-5f); // from where it stands now
+}
+
 TEST_F(AIMovementTest, TheStickPointsAlongTheMoveYawAtTheMoveSpeed) {
     ai->MoveTo({0.0f, 0.0f, -5.0f, 1.0f}, 0.5f, false);
     frames(1);

@@ -19,9 +19,12 @@ CEventHandle* makeHandle(const std::shared_ptr<int>& token) {
 
 std::vector<CEventHandle*> listed(const EventHandlerTable& table, std::uint32_t hash) {
     std::uint32_t count = 0;
-    CEventHandle* const* handles = table.find(hash, count);
-    return handles != nullptr ? std::vector<CEventHandle*>(handles, handles + count)
-                              : std::vector<CEventHandle*>{};
+    const EventHandlerTable::Entry* entries = table.find(hash, count);
+    std::vector<CEventHandle*> handles;
+    for (std::uint32_t k = 0; k < count; ++k) {
+        handles.push_back(entries[k].handle);
+    }
+    return handles;
 }
 
 TEST(EventHandlerTable, KeepsEveryNamesHandlersInOrderWhileNamesComeAndGo) {
@@ -72,7 +75,7 @@ TEST(EventHandlerTable, PurgingEveryNameDropsOnlyTheRemovedHandles) {
             table.append(name, handle);
             // Every name with one handle goes; the others lose their first.
             if (k == 0) {
-                handle->SetRemoved(true);
+                table.markRemoved(name, handle);
             } else {
                 kept[name - 1].push_back(handle);
             }

@@ -208,12 +208,14 @@ TEST(Event, ARemoveForAnUnlistedHandleLeavesItAlone) {
 
 TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
     // The table against a plain model: per name, the live handlers in registration order. Names come
-    // and go (lists emptied and refilled), at several table sizes, and then while the table grows.
+    // and go (lists emptied and refilled) while the table grows. Half the handlers are small plain
+    // callables the table copies, half hold a shared value and are called through their handles.
+    const auto token = std::make_shared<int>(0);
     for (const int nameCount : {13, 300}) {
         std::mt19937 random(static_cast<unsigned>(nameCount));
         CEvent hub;
-        std::vector<std::string> calls;
-        std::map<std::uint32_t, std::vector<std::pair<CEventHandle*, std::string>>> model;
+        std::vector<int> calls;
+        std::map<std::uint32_t, std::vector<std::pair<CEventHandle*, int>>> model;
         std::vector<CHashWrap> names;
         for (int n = 0; n < nameCount; ++n) {
             names.emplace_back(("Name" + std::to_string(n)).c_str());
@@ -223,12 +225,19 @@ TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
             auto& listed = model[name.GetHash()];
             const unsigned action = random() % 10;
             if (action < 4) {
-                std::string label = std::to_string(step);
-                CEventHandle* handle = hub.Bind(name, [&calls, label](void*) {
-                    calls.push_back(label);
-                    return false;
-                });
-                listed.emplace_back(handle, label);
+                CEventHandle* handle = nullptr;
+                if (step % 2 == 0) {
+                    handle = hub.Bind(name, [&calls, step](void*) {
+                        calls.push_back(step);
+                        return false;
+                    });
+                } else {
+                    handle = hub.Bind(name, [&calls, step, token](void*) {
+                        calls.push_back(step);
+                        return false;
+                    });
+                }
+                listed.emplace_back(handle, step);
             } else if (action < 7 && !listed.empty()) {
                 const std::size_t k = random() % listed.size();
                 hub.RemoveHandler(listed[k].first, name);
@@ -236,7 +245,7 @@ TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
             } else {
                 calls.clear();
                 hub.Send(name, nullptr);
-                std::vector<std::string> expected;
+                std::vector<int> expected;
                 for (const auto& entry : listed) {
                     expected.push_back(entry.second);
                 }
@@ -244,36 +253,41 @@ TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
             }
         }
     }
+    EXPECT_EQ(token.use_count(), 1);
 }
 
 TEST(Event, AWalkKeepsItsHandlersWhileANestedSendGrowsTheTable) {
-    CEvent hub;
-    Recorder r;
-    std::vector<CHashWrap> names;
+    struct Walk {
+        CEvent hub;
+        Recorder r;
+        std::vector<CHashWrap> names;
+        bool grown = false;
+    } walk;
     for (int n = 0; n < 200; ++n) {
-        names.emplace_back(("Grow" + std::to_string(n)).c_str());
+        walk.names.emplace_back(("Grow" + std::to_string(n)).c_str());
     }
-    bool grown = false;
-    hub.Bind(kPing, [&](void*) {
-        r.calls.push_back("first");
-        if (!grown) {
-            grown = true;
-            for (const CHashWrap& name : names) {
-                hub.Bind(name, r.handler("grown"));
+    // A small plain callable, so the table runs a copy of it; it reads its capture after the table moved.
+    Walk* w = &walk;
+    walk.hub.Bind(kPing, [w](void*) {
+        if (!w->grown) {
+            w->grown = true;
+            for (const CHashWrap& name : w->names) {
+                w->hub.Bind(name, w->r.handler("grown"));
             }
-            hub.Bind(kPing, r.handler("late"));
+            w->hub.Bind(kPing, w->r.handler("late"));
             // Applies every registration: the table and the ping list move under the outer walk.
-            hub.Send(names.front(), nullptr);
+            w->hub.Send(w->names.front(), nullptr);
         }
+        w->r.calls.push_back("first");
         return false;
     });
-    hub.Bind(kPing, r.handler("second"));
-    hub.Send(kPing, nullptr);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "grown", "second"}));
-    r.calls.clear();
-    hub.Send(kPing, nullptr);
-    EXPECT_EQ(r.calls, (std::vector<std::string>{"first", "second", "late"}));
-    EXPECT_EQ(r.liveHandles(), 202);
+    walk.hub.Bind(kPing, walk.r.handler("second"));
+    walk.hub.Send(kPing, nullptr);
+    EXPECT_EQ(walk.r.calls, (std::vector<std::string>{"grown", "first", "second"}));
+    walk.r.calls.clear();
+    walk.hub.Send(kPing, nullptr);
+    EXPECT_EQ(walk.r.calls, (std::vector<std::string>{"first", "second", "late"}));
+    EXPECT_EQ(walk.r.liveHandles(), 202);
 }
 
 } // namespace
