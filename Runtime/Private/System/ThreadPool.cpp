@@ -30,9 +30,9 @@ struct ThreadPool::Impl {
     mutable std::mutex lock;
     std::condition_variable wake;
     std::atomic<std::uint8_t> stop{0};
-    // Rung whenever a worker puts a job down, for waitIdle, whose caller yields for a short while
-    // before it sleeps: it usually waits for one short job.
-    WaitBell finished{WaitBell::kDefaultSpins, Xellib::YieldGate::kNearHandOff};
+    // Rung whenever a worker puts a job down, for waitIdle, whose caller sleeps at once: spinning or
+    // yielding meanwhile would take a core from the job it waits for.
+    WaitBell finished{0};
 };
 
 ThreadPool::ThreadPool(int count) : _impl(std::make_unique<Impl>()) {

@@ -9,6 +9,7 @@
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/PairPassBoxes.h"
+#include "Runtime/Private/Obj/Manager/WorkerPass.h"
 #include "Runtime/Private/System/EngineAssert.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
@@ -56,43 +57,14 @@ int bump(std::atomic<int>& counter, int by) {
     return value;
 }
 
-// A worker's bell that the appends ring only once the worker has said it may sleep: a burst of
-// appends while a woken worker is still on its way to a core costs one trip through the kernel
-// instead of one per append. Flags that end a wait (pass done, stop) ring the bell itself.
-struct WorkerBell {
-    WaitBell bell;
-    std::atomic<bool> armed{false};
-
-    WorkerBell() = default;
-    explicit WorkerBell(std::chrono::microseconds yieldFor) : bell(WaitBell::kDefaultSpins, yieldFor) {}
-
-    // After publishing what the worker looks for. Any thread.
-    void ringIfArmed() {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (armed.exchange(false, std::memory_order_relaxed)) {
-            bell.ring();
-        }
-    }
-    // The worker, having found nothing since it read seen: arms, looks once more, then waits. Either
-    // the look sees what an append published, or that append sees the bell armed and rings it.
-    template <typename Found> void waitPast(std::uint32_t seen, Found found) {
-        armed.store(true, std::memory_order_relaxed);
-        std::atomic_thread_fence(std::memory_order_seq_cst);
-        if (!found()) {
-            bell.waitPast(seen);
-        }
-    }
-};
-
 // A worker's signal: work requested (by the update, or by a sync without one), done, or neither.
 constexpr std::uint32_t kSignalIdle = 0;
 constexpr std::uint32_t kSignalWork = 1;
 constexpr std::uint32_t kSignalDone = 2;
 
-// Waits for the done bit of a worker's signal, yielding first.
+// Waits for the done bit of a worker's signal. It sleeps at once: it is called only while the worker has
+// walks left, and a waiter that yields or spins meanwhile takes a core from the threads doing the work.
 void waitDone(ThreadSignal& signal) {
-    Xellib::YieldGate::yieldUntil(Xellib::YieldGate::kNearHandOff,
-                                  [&signal] { return (signal.load() & kSignalDone) != 0; });
     signal.wait(kSignalDone);
 }
 
@@ -107,6 +79,19 @@ template <typename Mutex> std::unique_lock<Mutex> lockBriefly(Mutex& mutex) {
         Xellib::spinPause();
     }
     return std::unique_lock<Mutex>(mutex);
+}
+
+// Ends a worker's pass: its queue emptied, the pass closed, its signal done. By the worker, or by the
+// thread waiting for it when the worker had nothing to walk.
+void finishPass(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
+                std::atomic<std::size_t>& queued, WorkerPass& pass, ThreadSignal& signal) {
+    {
+        const auto guard = lockBriefly(lock);
+        queue.clear();
+        queued.store(0, std::memory_order_release);
+    }
+    pass.close();
+    signal.store(kSignalDone);
 }
 
 // A slot's mutex stands for whichever root holds the slot, so the race detector, which keys lock order
@@ -257,20 +242,19 @@ struct ComponentManager::Impl {
     // Lengths of the two queues, stored under phaseLock: a worker looks here before taking the lock.
     std::atomic<std::size_t> moveQueued{0};
     std::atomic<std::size_t> syncQueued{0};
-    // How many entries of syncQueue the sync worker has walked in this pass, stored after each walk and
-    // back to 0 before the worker reports its pass done. It walks the queue in order, each entry once.
-    // On a line of its own: the worker stores it after every root, and only the Sync thread reads it.
-    struct alignas(64) WalkedCount {
-        std::atomic<std::size_t> value{0};
-    };
-    WalkedCount syncWalked;
-    // Rung after whatever each worker waits for inside its pass: the move worker for a longer queue
-    // or fieldPassDone, the sync worker for a longer queue or syncPassDone, the field worker for a
-    // root's pair bit or pairPassDone; all three at shut-down.
-    // The move worker yields the processor while its queue is empty before it sleeps: the first roots
-    // reach it a few tens of microseconds after its release, and fieldPassDone soon after its last
-    // walk.
-    WorkerBell moveBell{Xellib::YieldGate::kNearHandOff};
+    // The move and sync workers' passes. The sync pass counts its walked entries after each walk (the
+    // worker walks the queue in order, each entry once), so the sync phase knows which trees are done.
+    WorkerPass movePass;
+    WorkerPass syncPass;
+    // The roots the drawing and the moves queue for the sync worker in the update phase wait for both to
+    // end, and the later of the two wakes the worker once for all of them: counted down from 2 by the
+    // end of the drawing and the end of the moves, set again by each sync phase (the drawing may end
+    // before the update has begun).
+    std::atomic<int> syncWakeAfter{2};
+    // Rung after whatever each worker waits for: the move worker for a longer queue or fieldPassDone,
+    // the sync worker for a longer queue or syncPassDone, the field worker for a root's pair bit or
+    // pairPassDone; all three at shut-down.
+    WorkerBell moveBell;
     WorkerBell syncBell;
     WorkerBell pairBell;
     std::vector<SnapshotEntry> snapshot; // written in sync, read by the draw side
@@ -284,6 +268,7 @@ struct ComponentManager::Impl {
     std::atomic<bool> fieldPassDone{false};
     std::atomic<bool> running{true};
     std::atomic<bool> syncWorkerStarted{false};
+    std::atomic<std::uint32_t> fieldPasses{0};
     ThreadSignal fieldSignal; // 1 work requested, 2 done
     ThreadSignal moveSignal;
     ThreadSignal syncSignal;
@@ -349,6 +334,26 @@ struct ComponentManager::Impl {
     }
     // The slot table is held for a few loads at a time.
     std::unique_lock<std::mutex> lockSlots() const { return lockBriefly(slotLock); }
+    // The waiting side of a worker's pass, once nothing more will be queued in it and its end flag is
+    // set: true when the worker had nothing to walk and the pass is closed here; else the worker is
+    // woken to finish it, and the caller waits for its done.
+    bool closeIdlePass(WorkerPass& pass, ThreadSignal& signal, std::vector<ComponentBase*>& queue,
+                       std::atomic<std::size_t>& queued, WorkerBell& bell) {
+        if (pass.closeIdle(queued.load(std::memory_order_acquire))) {
+            finishPass(phaseLock, queue, queued, pass, signal);
+            return true;
+        }
+        bell.bell.ring();
+        return false;
+    }
+    // The end of the drawing or of the moves; the later one wakes the sync worker when it has roots to
+    // walk. Main thread or Update thread.
+    void wakeSyncWorkerAfterBoth() {
+        if (syncWakeAfter.fetch_sub(1, std::memory_order_seq_cst) == 1 &&
+            syncQueued.load(std::memory_order_acquire) > syncPass.walked()) {
+            syncBell.ringIfArmed();
+        }
+    }
     bool hasLeft(std::uint32_t bit) {
         std::lock_guard lock(exitLock);
         return (workersLeft & bit) != 0;
@@ -401,6 +406,12 @@ void ComponentManager::shutdown() {
         worker->join();
     }
     impl.pool.reset();
+}
+
+ComponentManager::WorkerPasses ComponentManager::workerPasses() const {
+    return {.field = _impl->fieldPasses.load(std::memory_order_relaxed),
+            .move = _impl->movePass.passesTaken(),
+            .sync = _impl->syncPass.passesTaken()};
 }
 
 bool ComponentManager::isRunning() const {
@@ -511,7 +522,8 @@ void ComponentManager::markPhaseDone(ComponentBase* root, std::uint32_t bits) {
     markPhasesDone(&root, 1, bits);
 }
 
-void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t count, std::uint32_t bits) {
+void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t count, std::uint32_t bits,
+                                      bool ring) {
     bool queued[3] = {false, false, false};
     {
         const auto lock = lockBriefly(_impl->phaseLock);
@@ -519,10 +531,10 @@ void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t c
             queued[markPhaseLocked(roots[i], bits)] = true;
         }
     }
-    if (queued[1]) {
+    if (queued[1] && ring) {
         _impl->moveBell.ringIfArmed();
     }
-    if (queued[2]) {
+    if (queued[2] && ring) {
         _impl->syncBell.ringIfArmed();
     }
     if (count != 0 && (bits & kPhaseCollided) != 0) {
@@ -531,11 +543,13 @@ void ComponentManager::markPhasesDone(ComponentBase* const* roots, std::size_t c
 }
 
 // Collects the roots a pass marks with the same bits and marks them a few at a time, in one hold of
-// the lock every marking thread shares; the rest when flushed or at the end of the scope. The thread
-// of its pass.
+// the lock every marking thread shares; the rest when flushed or at the end of the scope. Marks made
+// without ringing queue roots for a worker without waking it: whoever ends the pass wakes it once.
+// The thread of its pass.
 class ComponentManager::PhaseMarks {
 public:
-    PhaseMarks(ComponentManager& manager, std::uint32_t bits) : _manager(manager), _bits(bits) {}
+    PhaseMarks(ComponentManager& manager, std::uint32_t bits, bool ring = true)
+        : _manager(manager), _bits(bits), _ring(ring) {}
     PhaseMarks(const PhaseMarks&) = delete;
     PhaseMarks& operator=(const PhaseMarks&) = delete;
     ~PhaseMarks() { flush(); }
@@ -552,7 +566,7 @@ public:
     }
     void flush() {
         if (_count != 0) {
-            _manager.markPhasesDone(_roots, _count, _bits);
+            _manager.markPhasesDone(_roots, _count, _bits, _ring);
             _count = 0;
         }
     }
@@ -561,6 +575,7 @@ private:
     static constexpr std::size_t kBatch = 32;
     ComponentManager& _manager;
     std::uint32_t _bits;
+    bool _ring;
     ComponentBase* _roots[kBatch];
     std::size_t _count = 0;
 };
@@ -625,22 +640,39 @@ void ComponentManager::update(float timeStep) {
     impl.fieldPassDone.store(false, std::memory_order_release);
     _workersWalking.store(true, std::memory_order_seq_cst);
     _moveWalkOpen.store(true, std::memory_order_seq_cst);
+    // Released without a wake-up: the move worker is woken by the first root queued for it, the sync
+    // worker once the drawing and the moves have both ended.
     impl.moveSignal.store(kSignalWork);
-    impl.moveSignal.notify();
+    impl.movePass.open();
     impl.syncSignal.store(kSignalWork);
-    impl.syncSignal.notify();
+    impl.syncPass.open();
     const std::vector<GameObject*> roots = copyActiveRoots();
     prepareCollisions(roots);
-    impl.fieldSignal.store(kSignalWork);
-    impl.fieldSignal.notify();
+    // Without a field the field pass only marks the roots, which is no work to wake a thread for.
+    const bool fieldWorks = getFieldObject() != nullptr;
+    if (fieldWorks) {
+        impl.fieldSignal.store(kSignalWork);
+        impl.fieldSignal.notify();
+    } else {
+        PhaseMarks resolved(*this, kPhaseField);
+        for (GameObject* root : roots) {
+            if (isOwnRoot(root)) {
+                resolved.add(root);
+            }
+        }
+    }
     runPairPass(roots);
     impl.pairPassDone.store(true, std::memory_order_release);
-    impl.pairBell.bell.ring();
-    waitDone(impl.fieldSignal);
-    impl.fieldPassDone.store(true, std::memory_order_release);
-    impl.moveBell.bell.ring();
-    waitDone(impl.moveSignal);
+    if (fieldWorks) {
+        impl.pairBell.bell.ring();
+        waitDone(impl.fieldSignal);
+    }
+    impl.fieldPassDone.store(true, std::memory_order_seq_cst);
+    if (!impl.closeIdlePass(impl.movePass, impl.moveSignal, impl.moveQueue, impl.moveQueued, impl.moveBell)) {
+        waitDone(impl.moveSignal);
+    }
     _moveWalkOpen.store(false, std::memory_order_release);
+    impl.wakeSyncWorkerAfterBoth();
     endProfilerMarker(kPhaseCollisionMove);
     runPostMoveHooks();
     if (!impl.syncWorkerStarted.load(std::memory_order_acquire)) {
@@ -744,6 +776,9 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
     const auto candidate = [field](GameObject* root) { return isOwnRoot(root) && root != field; };
     PairPassBoxes& boxes = _impl->pairPassBoxes;
     boxes.begin(roots, field);
+    // A run of roots with nothing to test reaches the workers in one hand-off; before a root's tests
+    // take time, the roots marked so far go to them.
+    PhaseMarks collided(*this, kPhaseCollided);
     for (std::size_t i = 0; i < roots.size(); ++i) {
         GameObject* root = roots[i];
         if (!candidate(root)) {
@@ -751,6 +786,7 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
         }
         const std::vector<CollisionBase*>& own = root->refreshCollisionSnapshot();
         if (!own.empty()) {
+            collided.flush();
             // A hit handler may change the list: its length is read again after every test.
             boxes.beforeTests();
             for (std::size_t j = 0; j < own.size(); ++j) {
@@ -781,7 +817,7 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
                 boxes.afterTests();
             }
         }
-        markPhaseDone(root, kPhaseCollided);
+        collided.add(root);
     }
 }
 
@@ -794,6 +830,7 @@ void ComponentManager::runCollisionField() {
         if (!impl.running.load(std::memory_order_acquire)) {
             break;
         }
+        impl.fieldPasses.fetch_add(1, std::memory_order_relaxed);
         GameObject* field = getFieldObject();
         const std::vector<GameObject*> roots = copyActiveRoots();
         if (field != nullptr) {
@@ -846,13 +883,34 @@ void ComponentManager::runCollisionField() {
 
 namespace {
 
-// Walks each root appended to the queue, in order, until a pass that began with `last` set (or the
-// manager stops); then empties the queue. The queue is read under its lock: appends may move it.
+// A worker between passes: sleeps until its pass is open with something for it (ready), then takes it.
+// False when the manager stops.
+template <typename Ready>
+bool awaitPass(WorkerBell& bell, WorkerPass& pass, const std::atomic<bool>& running, Ready ready) {
+    const auto found = [&] {
+        return !running.load(std::memory_order_acquire) || (pass.state() == WorkerPass::Open && ready());
+    };
+    for (;;) {
+        const std::uint32_t seen = bell.bell.read();
+        if (!running.load(std::memory_order_acquire)) {
+            return false;
+        }
+        if (found() && pass.take()) {
+            return true;
+        }
+        bell.waitPast(seen, found);
+    }
+}
+
+// A worker's pass: walks each root appended to the queue, in order, until a pass that began with `last`
+// set (or the manager stops), then ends the pass. While every queued root is walked the worker rests,
+// and the thread waiting for the pass may end it meanwhile: false when it did, and the queue is no
+// longer the worker's. The queue is read under its lock: appends may move it.
 template <typename Walk, typename Ahead>
-void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
-                std::atomic<std::size_t>& queued, WorkerBell& bell, const std::atomic<bool>& last,
-                const std::atomic<bool>& running, std::vector<ComponentBase*>& fresh, Walk walk,
-                Ahead ahead) {
+bool drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
+                std::atomic<std::size_t>& queued, WorkerBell& bell, WorkerPass& pass, ThreadSignal& signal,
+                const std::atomic<bool>& last, const std::atomic<bool>& running,
+                std::vector<ComponentBase*>& fresh, Walk walk, Ahead ahead) {
     std::size_t done = 0;
     for (;;) {
         const std::uint32_t seen = bell.bell.read();
@@ -866,9 +924,13 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             if (final || !running.load(std::memory_order_acquire)) {
                 break;
             }
-            bell.waitPast(seen, [&] {
-                return queued.load(std::memory_order_acquire) > done || last.load(std::memory_order_acquire);
+            const bool mine = pass.rest(bell, seen, [&] {
+                return queued.load(std::memory_order_acquire) > done ||
+                       last.load(std::memory_order_acquire) || !running.load(std::memory_order_acquire);
             });
+            if (!mine) {
+                return false;
+            }
             continue;
         }
         for (std::size_t i = 0; i < fresh.size(); ++i) {
@@ -876,13 +938,14 @@ void drainQueue(std::recursive_mutex& lock, std::vector<ComponentBase*>& queue,
             walk(fresh[i]);
         }
         done += fresh.size();
+        pass.setWalked(done);
         if (final) {
             break;
         }
     }
-    const auto guard = lockBriefly(lock);
-    queue.clear();
-    queued.store(0, std::memory_order_release);
+    finishPass(lock, queue, queued, pass, signal);
+    signal.notify();
+    return true;
 }
 
 } // namespace
@@ -893,15 +956,15 @@ void ComponentManager::runObjectMove() {
     const WorkerExit exit{*this, 1};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
     // Moved roots are marked a few at a time, and always before the worker looks for more.
-    PhaseMarks moved(*this, kPhaseMoved);
-    while (impl.running.load(std::memory_order_acquire)) {
-        impl.moveSignal.wait(kSignalWork);
-        if (!impl.running.load(std::memory_order_acquire)) {
-            break;
-        }
+    PhaseMarks moved(*this, kPhaseMoved, false);
+    const auto ready = [&impl] {
+        return impl.moveQueued.load(std::memory_order_acquire) > 0 ||
+               impl.fieldPassDone.load(std::memory_order_acquire);
+    };
+    while (awaitPass(impl.moveBell, impl.movePass, impl.running, ready)) {
         drainQueue(
-            impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.fieldPassDone, impl.running,
-            batch,
+            impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.movePass, impl.moveSignal,
+            impl.fieldPassDone, impl.running, batch,
             [&batch, &moved](ComponentBase* root) {
                 root->walkMove();
                 moved.add(root);
@@ -910,8 +973,6 @@ void ComponentManager::runObjectMove() {
                 }
             },
             prefetchAhead<&ComponentBase::prefetchMoveLines>);
-        impl.moveSignal.store(kSignalDone);
-        impl.moveSignal.notify();
     }
 }
 
@@ -920,27 +981,22 @@ void ComponentManager::runObjectSync() {
     Impl& impl = *_impl;
     const WorkerExit exit{*this, 2};
     std::vector<ComponentBase*> batch; // kept across passes, so a pass allocates nothing
-    while (impl.running.load(std::memory_order_acquire)) {
+    const auto ready = [&impl] {
+        return impl.syncQueued.load(std::memory_order_acquire) > 0 ||
+               impl.syncPassDone.load(std::memory_order_acquire);
+    };
+    while (awaitPass(impl.syncBell, impl.syncPass, impl.running, ready)) {
         std::size_t walked = 0;
         drainQueue(
-            impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPassDone, impl.running,
-            batch,
+            impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPass, impl.syncSignal,
+            impl.syncPassDone, impl.running, batch,
             [&impl, &walked](ComponentBase* root) {
                 root->walkSync();
                 // After the walk let go of the root: the sync phase may read its tree without it.
-                impl.syncWalked.value.store(++walked, std::memory_order_release);
+                impl.syncPass.setWalked(++walked);
             },
             // No look-ahead: measured, it earned less than it read.
             [](const std::vector<ComponentBase*>&, std::size_t) {});
-        // The queue was emptied: the next pass counts from its first entry again.
-        impl.syncWalked.value.store(0, std::memory_order_release);
-        impl.syncSignal.store(kSignalDone);
-        impl.syncSignal.notify();
-        // A stop stored while the queue drained was overwritten just above: look before waiting.
-        if (!impl.running.load(std::memory_order_acquire)) {
-            break;
-        }
-        impl.syncSignal.wait(kSignalWork);
     }
 }
 
@@ -958,25 +1014,26 @@ void ComponentManager::sync() {
     if (impl.syncSignal.load() != kSignalWork) {
         _workersWalking.store(true, std::memory_order_seq_cst);
         impl.syncSignal.store(kSignalWork);
-        impl.syncSignal.notify();
+        impl.syncPass.open();
     }
     // Before the roots are copied: a root whose destruction begins after this no longer counts as live.
     impl.releasesAtSnapshot.store(impl.rootsReleased.load(std::memory_order_acquire),
                                   std::memory_order_relaxed);
     const std::vector<GameObject*> roots = copyActiveRoots();
     impl.snapshot.resize(roots.size());
+    std::size_t appended = 0;
     {
         // Every root not yet queued is appended in one hold of the lock the workers and the draw side
         // append under. Active roots are distinct, so only the entries queued before this pass need looking
         // up: a sorted copy kept between frames allocates nothing once it has grown.
         std::lock_guard lock(impl.phaseLock);
+        appended = impl.syncQueue.size();
         std::vector<ComponentBase*>& queued = impl.syncQueueSorted;
         queued.assign(impl.syncQueue.begin(), impl.syncQueue.end());
         std::sort(queued.begin(), queued.end());
         // The worker walked these already; it walks no entry twice and none of the roots appended below
         // is among them, so it will not come back to their trees in this pass.
-        const std::size_t walked =
-            std::min(impl.syncWalked.value.load(std::memory_order_acquire), impl.syncQueue.size());
+        const std::size_t walked = std::min(impl.syncPass.walked(), impl.syncQueue.size());
         std::vector<ComponentBase*>& done = impl.syncWalkedSorted;
         done.assign(impl.syncQueue.begin(), impl.syncQueue.begin() + static_cast<std::ptrdiff_t>(walked));
         std::sort(done.begin(), done.end());
@@ -985,8 +1042,11 @@ void ComponentManager::sync() {
                 pushRoot(impl.syncQueue, impl.syncQueued, root);
             }
         }
+        appended = impl.syncQueue.size() - appended;
     }
-    impl.syncBell.ringIfArmed();
+    if (appended != 0) {
+        impl.syncBell.ringIfArmed();
+    }
     std::vector<std::size_t> busy;
     for (std::size_t k = 0; k < roots.size(); ++k) {
         GameObject* root = roots[k];
@@ -1009,8 +1069,9 @@ void ComponentManager::sync() {
         snapshotRoot(k, roots[k]);
         unlockObject(roots[k]);
     }
-    impl.syncPassDone.store(true, std::memory_order_release);
-    impl.syncBell.bell.ring();
+    impl.syncPassDone.store(true, std::memory_order_seq_cst);
+    const bool workerDone =
+        impl.closeIdlePass(impl.syncPass, impl.syncSignal, impl.syncQueue, impl.syncQueued, impl.syncBell);
     {
         std::lock_guard lock(impl.cameraLock);
         for (Impl::LayerCamera& entry : impl.layerCameras) {
@@ -1024,13 +1085,16 @@ void ComponentManager::sync() {
             }
         }
     }
-    waitDone(impl.syncSignal);
+    if (!workerDone) {
+        waitDone(impl.syncSignal);
+    }
     // Back to neither: the next sync's wait may not take this frame's done for its own.
     impl.syncSignal.store(kSignalIdle);
     _workersWalking.store(false, std::memory_order_release);
     deleteQueued();
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);
+    impl.syncWakeAfter.store(2, std::memory_order_seq_cst);
 }
 
 void ComponentManager::snapshotRoot(std::size_t index, GameObject* root) {
@@ -1071,7 +1135,8 @@ ComponentBase* ComponentManager::liveSnapshotRoot(std::size_t index) const {
 void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
     runCallbacks(layer, false, camera);
     if (onDrawSide()) {
-        PhaseMarks drawn(*this, kPhaseDrawn);
+        // The sync worker is woken for the drawn roots once the drawing and the moves have ended.
+        PhaseMarks drawn(*this, kPhaseDrawn, false);
         const std::vector<Impl::SnapshotEntry>& snapshot = _impl->snapshot;
         for (std::size_t i = 0; i < snapshot.size(); ++i) {
             const Impl::SnapshotEntry& entry = snapshot[i];
@@ -1144,17 +1209,19 @@ void ComponentManager::draw(int layer) {
 }
 
 void ComponentManager::endDraw() {
-    if (_impl->drawnThisFrame && onDrawSide()) {
+    Impl& impl = *_impl;
+    if (impl.drawnThisFrame && onDrawSide()) {
         // Also roots drawn in no layer, so that they can be synchronised early next frame.
-        PhaseMarks drawn(*this, kPhaseDrawn);
-        for (std::size_t i = 0; i < _impl->snapshot.size(); ++i) {
+        PhaseMarks drawn(*this, kPhaseDrawn, false);
+        for (std::size_t i = 0; i < impl.snapshot.size(); ++i) {
             ComponentBase* root = liveSnapshotRoot(i);
             if (root != nullptr && _impl->snapshot[i].ownRoot) {
                 drawn.add(root);
             }
         }
     }
-    _impl->drawnThisFrame = false;
+    impl.drawnThisFrame = false;
+    impl.wakeSyncWorkerAfterBoth();
 }
 
 // ---- Registration ------------------------------------------------------------------------------

@@ -78,6 +78,14 @@ public:
     // the sync worker's last walk: a tree may then be walked on a worker at any moment, so changes to
     // it hold its root's lock. Any thread.
     bool areWorkersWalking() const { return _workersWalking.load(std::memory_order_acquire); }
+    // Frame passes each worker ran itself since construction (field, move, sync): a frame with nothing
+    // for a worker leaves it asleep. Tests and tools; any thread.
+    struct WorkerPasses {
+        std::uint32_t field = 0;
+        std::uint32_t move = 0;
+        std::uint32_t sync = 0;
+    };
+    WorkerPasses workerPasses() const;
     // Tests two collision components with each other's group and mask. Update thread.
     static void testCollisionPair(CollisionBase* a, CollisionBase* b);
 
@@ -156,8 +164,10 @@ private:
     // Under phaseLock: markPhaseDone's change of one root. Which queue it joined: 0 none, 1 the move
     // queue, 2 the sync queue.
     int markPhaseLocked(Component::ComponentBase* root, std::uint32_t bits);
-    // markPhaseDone for several roots in one hold of phaseLock, each bell rung once. Any engine thread.
-    void markPhasesDone(Component::ComponentBase* const* roots, std::size_t count, std::uint32_t bits);
+    // markPhaseDone for several roots in one hold of phaseLock, each bell rung once (or, without ring,
+    // left for the caller to ring). Any engine thread.
+    void markPhasesDone(Component::ComponentBase* const* roots, std::size_t count, std::uint32_t bits,
+                        bool ring = true);
     // Roots a pass marks with the same bits, a few at a time.
     class PhaseMarks;
     void flushLocked(bool withActive);

@@ -135,6 +135,51 @@ TEST_F(ComponentManagerFrame, EachPhaseRunsOncePerFrameOnItsThread) {
     EXPECT_TRUE(manager->getActiveRoots().empty());
 }
 
+// A worker is woken only for work of its own: frames without roots leave all three asleep; roots
+// without a field are moved and synchronised on their workers while the field worker sleeps; a field
+// gives the field worker its pass in every frame.
+TEST_F(ComponentManagerFrame, AFrameWakesOnlyTheWorkersThatHaveWork) {
+    const auto passesOver = [&](int frames) {
+        const ComponentManager::WorkerPasses before = manager->workerPasses();
+        for (int f = 0; f < frames; ++f) {
+            frame();
+        }
+        const ComponentManager::WorkerPasses after = manager->workerPasses();
+        return std::vector<std::uint32_t>{after.field - before.field, after.move - before.move,
+                                          after.sync - before.sync};
+    };
+    EXPECT_EQ(passesOver(3), (std::vector<std::uint32_t>{0, 0, 0})) << "no roots";
+
+    std::vector<GameObject*> roots;
+    std::vector<Recorder*> recorders;
+    startRecordedRoots(2, roots, recorders);
+    EXPECT_EQ(passesOver(3), (std::vector<std::uint32_t>{0, 3, 3})) << "roots, no field";
+    for (Recorder* recorder : recorders) {
+        const std::vector<std::string> log = recorder->take();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "move@ComponentManager_ObjectMove"), 3);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "sync@ComponentManager_ObjectSync/0"), 3);
+    }
+
+    GameObject* field = nullptr;
+    onThread(1, [&] {
+        field = createComponent<GameObject>(false);
+        field->requestStart(true);
+    });
+    manager->setFieldObject(field);
+    EXPECT_EQ(passesOver(3), (std::vector<std::uint32_t>{3, 3, 3})) << "roots and a field";
+    for (GameObject* root : roots) {
+        EXPECT_EQ(root->getPhaseBits(), 0u) << "moved, drawn and synchronised";
+    }
+
+    manager->setFieldObject(nullptr);
+    for (GameObject* root : roots) {
+        manager->deleteComponent(root);
+    }
+    manager->deleteComponent(field);
+    onThread(3, [&] { manager->sync(); });
+    EXPECT_EQ(passesOver(3), (std::vector<std::uint32_t>{0, 0, 0})) << "no roots again";
+}
+
 // A plain component that pushes its tree each update: no move step of its own.
 class Pusher : public ComponentBase {
 public:
