@@ -90,14 +90,9 @@ void writeEffectPack(const std::filesystem::path& gameData, FileList& list, cons
     writePack(gameData, list, name, pack);
 }
 
-<<<<<<< HEAD
-// The variables the boot, the save and the scenes read.
+// The variables the boot, the save and the scenes read, then the tree's own.
 std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more,
                                           const std::vector<std::string>& undeclared) {
-=======
-// The variables the boot, the save and the scenes read, then the tree's own.
-std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariablePackWriter&)>& more) {
->>>>>>> sample100
     ScriptVariablePackWriter pack;
     DeclareBootVariables(pack);
     if (more) {
@@ -304,33 +299,12 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         addTitleScreen(name, pack);
         writePack(gameData, list, name, pack);
     }
-<<<<<<< HEAD
-    // Two files of one pack name would leave only the last in the file list.
-    std::map<std::string, std::vector<std::string>> allImagePacks;
-    const auto addImages = [&allImagePacks](const std::map<std::string, std::vector<std::string>>& packs) {
-        for (const auto& [name, items] : packs) {
-            std::vector<std::string>& all = allImagePacks[name];
-            for (const std::string& item : items) {
-                if (std::find(all.begin(), all.end(), item) == all.end()) {
-                    all.push_back(item);
-                }
-            }
-        }
-    };
-    addImages(pause.imagePacks);
-    for (const auto& [screenName, screen] : screens) {
-        addImages(screen.imagePacks);
-    }
-    addImages(imagePacks);
-    for (const auto& [name, items] : allImagePacks) {
-=======
     std::map<std::string, std::vector<std::string>> images = pause.imagePacks;
     for (const auto& [screenName, screen] : screens) {
         MergeImagePacks(images, screen.imagePacks);
     }
     MergeImagePacks(images, imagePacks);
     for (const auto& [name, items] : images) {
->>>>>>> sample100
         DataPackWriter images;
         for (const std::string& item : items) {
             images.add(item, "qmt2", dataTextureImage(1));

@@ -78,19 +78,13 @@ public:
     // Further screens by name: the scene script and animation tables filed under the screen's name, its
     // image packs and its texts in every language.
     std::vector<std::pair<std::string, ScreenWriter>> screens;
-<<<<<<< HEAD
-    // Further pictures by pack name (the HUD's), written with the screens' image packs: one pack of a
-    // name holds every picture any of them names.
-    std::map<std::string, std::vector<std::string>> imagePacks;
-    // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
-    // without a sheet here stays missing.
-    std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
-=======
     // Further image packs by name (one-texel pictures). Every image pack is named once in the file list:
     // packs of one name (here, the pause screen's, the further screens') are one pack holding every
     // picture any of them names.
     std::map<std::string, std::vector<std::string>> imagePacks;
->>>>>>> sample100
+    // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
+    // without a sheet here stays missing.
+    std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.

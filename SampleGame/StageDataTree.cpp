@@ -3,12 +3,9 @@
 #include "SampleGame/ActionSceneScript.h"
 #include "SampleGame/Declarations.h"
 
-<<<<<<< HEAD
 #include "Game/Context/PlayerSlot.h"
 #include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/ShopData.h"
-=======
->>>>>>> sample100
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -218,80 +215,26 @@ void StageDataTree::write(const std::filesystem::path& folder) {
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
     // The action HUD: its scene script names the texture packs its widgets take pictures from.
     UiSceneScriptWriter hud = ActionSceneScript();
-<<<<<<< HEAD
-    boot.imagePacks.clear();
-    for (const auto& [pack, textures] : HudTexturePacks()) {
-        boot.imagePacks[pack] = textures;
-=======
     const std::map<std::string, std::vector<std::string>> hudPacks = HudTexturePacks();
     MergeImagePacks(boot.imagePacks, hudPacks);
     for (const auto& [pack, textures] : hudPacks) {
->>>>>>> sample100
         hud.files.push_back(pack);
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
-<<<<<<< HEAD
     // The pause screen's shop page reads the price lists.
     boot.documents.push_back({"Menu", "Shop", ShopPriceDocument({}, {})});
-    const std::int32_t clear = clearSceneFlow;
-    const std::int32_t maxWave = maxSurvivalWave;
-    const std::uint8_t useTalks = useTalkSystem;
-    const std::map<std::string, std::int32_t> weights = scoreWeights;
-    const std::function<void(ScriptVariablePackWriter&)> more = moreVariables;
-    boot.variables = [clear, maxWave, useTalks, weights, more](ScriptVariablePackWriter& pack) {
-        // A stage is played by the player controller and ends at the result scene.
-        DeclareMenuVariables(pack);
-        DeclarePlayerVariables(pack);
-        DeclareHudVariables(pack);
-        DeclareResultVariables(pack, weights);
-        pack.region("tmp_var")
-            // The caps of the kill records a fight keeps.
-            .i32("RecordKillEnemyMax", 9999999)
-            .i32("RecordKillStreakMax", 9999999)
-            .i32("MissionFailed", 0)
-            .i32("ClearSceneFlow", clear)
-            .i32("TutorialEvent", 0)
-            .i32("NowActionPlayTime", 0)
-            .i32("ResultActionPlayTime", 0)
-            .i32("ResultSuvivalWave", 0)
-            .i32("StageFrames", 0)
-            .i32("ReturnValue", 0)
-            .flag("NextAreaSignal", 0)
-            .flag("NextWaveSignal", 0)
-            .flag("AreaChangeTopDemo", 0)
-            .flag("DemoLoopFade", 0)
-            .flag("StopDemoFlow", 0)
-            .flag("PlayingDemo", 0)
-            .flag("EnableCountFlowCommandFrame", 0)
-            .f32("FlowCommandFrame", 0.0f)
-            .f32("TalkIntervalSec", 0.0f);
-        pack.region("play_var")
-            .i32("FlowStep", 1)
-            .i32("StoryChapter", 0)
-            .i32("SelectingMissionId", 0)
-            .i32("Trigger", 0)
-            .i32("NowSurvivalWave", 0)
-            .i32("MaxSurvivalWave", maxWave);
-        // A new game plays on the default keys.
-        pack.defaultKeyConfig();
-        pack.region("sys_flag").flag("CompleteChangeCostumeB", 1);
-        DeclarePlayerSlotVariables(pack);
-        pack.region("play_flag")
-            .flag("UseTalkSystem", useTalks)
-            .flag("UseInitialCharacter", 0)
-            .flag("OpenTutorial03", 0);
-        if (more) {
-            more(pack);
-        }
-    };
-=======
     const StageVariableSettings settings{.clearSceneFlow = clearSceneFlow,
                                          .maxSurvivalWave = maxSurvivalWave,
                                          .useTalkSystem = useTalkSystem,
                                          .scoreWeights = scoreWeights};
-    boot.variables = [settings](ScriptVariablePackWriter& pack) { DeclareStageVariables(pack, settings); };
->>>>>>> sample100
+    const std::function<void(ScriptVariablePackWriter&)> more = moreVariables;
+    boot.variables = [settings, more](ScriptVariablePackWriter& pack) {
+        DeclareStageVariables(pack, settings);
+        if (more) {
+            more(pack);
+        }
+    };
     boot.documents.insert(boot.documents.end(), moreDocuments.begin(), moreDocuments.end());
     boot.extraFiles.insert(boot.extraFiles.end(), moreFiles.begin(), moreFiles.end());
     boot.write(folder);

@@ -1,0 +1,403 @@
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include "Game/Boot/TFirstLoad.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Main/InputPlayback.h"
+#include "Game/Main/WinMain.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Scene/ControlScene.h"
+#include "Game/Scene/GameScene.h"
+#include "Game/Scene/LicenseScene.h"
+#include "Game/Scene/MenuScene.h"
+#include "Game/Scene/ResultScene.h"
+#include "Game/Scene/TitleScene.h"
+#include "Game/Stage/GamePause.h"
+#include "Platform/D3D11/D3D11.h"
+#include "Platform/Windows/Testing.h"
+#include "SampleGame/SampleRoads.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/System/FrameworkAsync.h"
+#include "tests/support/FontSets.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <utility>
+
+namespace Road {
+
+namespace {
+
+namespace Win = Platform::Windows::Testing;
+
+std::string sceneName(Xellib::Task* scene) {
+    if (dynamic_cast<TLicenseScene*>(scene) != nullptr) {
+        return "notice";
+    }
+    if (dynamic_cast<TTitleScene*>(scene) != nullptr) {
+        return "title";
+    }
+    if (dynamic_cast<TMenuScene*>(scene) != nullptr) {
+        return "menu";
+    }
+    if (dynamic_cast<TGameScene*>(scene) != nullptr) {
+        return "stage";
+    }
+    if (dynamic_cast<TResultScene*>(scene) != nullptr) {
+        return "result";
+    }
+    return "other";
+}
+
+// Plays a road's script as the program plays one, and watches the game between two frames.
+class RunWatch {
+public:
+    RunWatch(const std::filesystem::path& script, std::vector<Looker> lookers)
+        : _playback(InputScript::load(script)), _lookers(std::move(lookers)) {}
+
+    void install() {
+        _playback.Install([this] { look(); });
+    }
+
+    void write(const std::filesystem::path& path, int status) const {
+        std::ofstream out(path);
+        out << "status " << status << "\n";
+        out << "frames " << _playback.Frames() << "\n";
+        for (const std::string& scene : _scenes) {
+            out << "scene " << scene << "\n";
+        }
+        int dead = 0;
+        for (const auto& [pawn, died] : _enemies) {
+            dead += died ? 1 : 0;
+        }
+        out << "enemies " << _enemies.size() << " " << dead << " " << _maxLive << "\n";
+        for (const std::string& note : _notes) {
+            out << "note " << note << "\n";
+        }
+        for (const auto& [name, value] : _figures) {
+            out << "figure " << name << " " << value << "\n";
+        }
+        for (const std::string& text : _texts) {
+            out << "text " << text << "\n";
+        }
+    }
+
+private:
+    void look() {
+        Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
+        ID3D11DeviceContext* device = chain != nullptr ? chain->getContext() : nullptr;
+        lookAtGame(device);
+        if (device != nullptr) {
+            for (std::string& text : TestSupport::drawnTexts(device)) {
+                if (!text.empty() && _textSeen.insert(text).second) {
+                    _texts.push_back(std::move(text));
+                }
+            }
+            device->clearRecords();
+        }
+    }
+
+    void lookAtGame(ID3D11DeviceContext* device) {
+        TFirstLoad* loader = findTask<TFirstLoad>(Xellib::rootTask());
+        TControlScene* controller = loader != nullptr ? loader->GetControlScene() : nullptr;
+        if (controller == nullptr) {
+            return;
+        }
+        Look seen;
+        seen.frame = _playback.Frames();
+        seen.game = &loader->GetGameCom();
+        seen.device = device;
+        seen.notes = &_notes;
+        seen.figures = &_figures;
+        for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
+            if (scene->state() == Xellib::Task::Finished) {
+                continue;
+            }
+            const std::string name = sceneName(scene);
+            if (_scenes.empty() || _scenes.back() != name) {
+                _scenes.push_back(name);
+                std::printf("[play] frame %d: %s\n", _playback.Frames(), name.c_str());
+                std::fflush(stdout);
+                enter(name, loader->GetGameCom());
+            }
+            // The figures as the result screen shows them.
+            if (auto* result = dynamic_cast<TResultScene*>(scene)) {
+                const CResultRecord& record = result->GetRecord();
+                _figures["time"] = static_cast<int>(record.playTime);
+                _figures["score"] = record.totalScore;
+                _figures["rank"] = record.rank;
+                _figures["money"] = record.moneyEarned;
+                _figures["exp"] = record.players[0].expAfter;
+            }
+            seen.sceneName = name;
+            seen.scene = scene;
+            if (name == "stage") {
+                const bool paused = findTask<TGamePause>(scene) != nullptr;
+                if (paused != _paused) {
+                    _paused = paused;
+                    _notes.push_back(paused ? "paused" : "resumed");
+                    std::printf("[play] frame %d: %s\n", _playback.Frames(), paused ? "paused" : "resumed");
+                    std::fflush(stdout);
+                }
+            }
+            break;
+        }
+        if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
+            const std::vector<TPawn*> live = enemies->LivePawns(-1);
+            _maxLive = std::max(_maxLive, static_cast<int>(live.size()));
+            for (TPawn* pawn : live) {
+                if (_enemies.count(pawn) == 0) {
+                    _enemies[pawn] = false;
+                    pawn->Bind("Dead", [this, pawn](void*) {
+                        _enemies[pawn] = true;
+                        return false;
+                    });
+                }
+            }
+        }
+        for (const Looker& looker : _lookers) {
+            looker(seen);
+        }
+    }
+
+    // What the game holds as a scene comes up: the story's progress at each menu, the chapter each
+    // stage plays.
+    void enter(const std::string& scene, CGameCom& game) {
+        if (scene == "menu") {
+            bool cleared = false;
+            for (std::int32_t difficulty = 1; difficulty <= 4; ++difficulty) {
+                cleared = cleared || game.HasChapterRank(0, difficulty);
+            }
+            _notes.push_back("menu " + std::to_string(game.GetVar("StoryChapter")) + " " +
+                             (cleared ? "cleared" : "open"));
+            // The heroine's experience and the purse, as the save holds them.
+            _notes.push_back("progress " + std::to_string(game.GetVar("PlayerMoney")) + " " +
+                             std::to_string(game.GetPlayerRecord(game.GetSaveSlot(), 0)[1]));
+        } else if (scene == "stage") {
+            _notes.push_back(std::string("stage ") + game.GetFlowScriptName().GetString());
+        }
+    }
+
+    InputPlayback _playback;
+    std::vector<std::string> _notes;
+    std::vector<std::string> _scenes;
+    std::map<TPawn*, bool> _enemies;
+    int _maxLive = 0;
+    bool _paused = false;
+    std::map<std::string, int> _figures;
+    std::vector<Looker> _lookers;
+    std::vector<std::string> _texts;
+    std::set<std::string> _textSeen;
+};
+
+} // namespace
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Starts the game in its own process in the folder, with the script (a road file under the folder).
+pid_t startRun(const std::filesystem::path& folder, const char* script, int maxFrames,
+               std::vector<Looker> lookers) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        int status = 99;
+        try {
+            std::filesystem::current_path(folder);
+            const int out = open("log.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+                _exit(98);
+            }
+            RunWatch watch(script, std::move(lookers));
+            watch.install();
+            Win::setMaxFrames(maxFrames);
+            // The refusals the game's code logs are the run's to show.
+            Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+            status = WinMain(nullptr, nullptr, nullptr, 0);
+            watch.write("report.txt", status);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "play-through run: %s\n", error.what());
+            status = 97;
+        }
+        std::fflush(nullptr);
+        std::exit(status);
+    }
+    return child;
+}
+
+// Waits for a run: its report, the program's output and the save file.
+RunReport finishRun(pid_t child, const std::filesystem::path& folder) {
+    RunReport report;
+    int waited = 0;
+    if (child < 0 || waitpid(child, &waited, 0) != child) {
+        return report;
+    }
+    report.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+    report.log = readFile(folder / "log.txt");
+    report.raw = readFile(folder / "report.txt");
+    const std::string save = readFile(folder / "savedata" / "SAVEDATA");
+    report.save.assign(save.begin(), save.end());
+    std::istringstream lines(report.raw);
+    std::string key;
+    while (lines >> key) {
+        if (key == "scene") {
+            std::string name;
+            lines >> name;
+            report.scenes.push_back(name);
+        } else if (key == "frames") {
+            lines >> report.frames;
+        } else if (key == "enemies") {
+            lines >> report.enemiesSeen >> report.enemiesDead >> report.maxLive;
+        } else if (key == "note") {
+            std::string rest;
+            std::getline(lines, rest);
+            report.notes.push_back(rest.substr(rest.find_first_not_of(' ')));
+        } else if (key == "text") {
+            std::string rest;
+            std::getline(lines, rest);
+            report.texts.push_back(rest.empty() ? rest : rest.substr(1));
+        } else if (key == "figure") {
+            std::string name;
+            int value = 0;
+            lines >> name >> value;
+            report.figures[name] = value;
+        } else {
+            std::string rest;
+            std::getline(lines, rest);
+        }
+    }
+    return report;
+}
+
+RunReport playInProcess(const std::filesystem::path& folder, const char* script, int maxFrames,
+                        std::vector<Looker> lookers) {
+    return finishRun(startRun(folder, script, maxFrames, std::move(lookers)), folder);
+}
+
+// The program's output lines without the error log's clock ("hhh:mm:ss : ").
+std::vector<std::string> logLines(const std::string& log) {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t clock = line.find(" : ");
+        if (clock == 9 && line[3] == ':' && line[6] == ':') {
+            line.erase(0, clock + 3);
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool endedInOrder(const RunReport& run) {
+    return run.status == 0 && run.log.find("[MemoryInfo]") != std::string::npos &&
+           run.log.find("Cnt:0]  [Cpu Size:0x00000000Cnt:0]  [Gpu Size:0x00000000Cnt:0]") !=
+               std::string::npos &&
+           run.log.find("ERROR: AddressSanitizer") == std::string::npos &&
+           run.log.find("runtime error:") == std::string::npos;
+}
+
+// The log's lines that say the sample set lacks something the game asked for: a cue, a cue sheet, a
+// shader catalogue, a post-effect look, the heroines' AI data or the pause screen.
+std::vector<std::string> missingContent(const std::string& log) {
+    static const char* const kSigns[] = {
+        "Cannot find the cue", "cue sheet not loaded", "Shader::initialize: cannot open",
+        "post effect \"",      "PostEffect \"",        "\" not requested",
+        "pause screen refused"};
+    std::vector<std::string> found;
+    for (const std::string& line : logLines(log)) {
+        for (const char* sign : kSigns) {
+            if (line.find(sign) != std::string::npos) {
+                found.push_back(line);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The names a run's game read or wrote that the sample game does not declare.
+std::vector<std::string> undeclaredNames(const std::string& log) {
+    std::vector<std::string> names;
+    for (const std::string& line : logLines(log)) {
+        if (line.rfind("script variable ", 0) == 0 && line.find(" is not declared") != std::string::npos) {
+            names.push_back(line);
+        }
+    }
+    return names;
+}
+
+// What a run's game refused (a screen, a resource, a script: its "... refused: why" lines), each once and
+// in order, without the reasons.
+std::vector<std::string> refusals(const std::string& log) {
+    std::vector<std::string> refused;
+    for (const std::string& line : logLines(log)) {
+        const std::size_t at = line.find(" refused");
+        if (at != std::string::npos) {
+            const std::string what = line.substr(0, at);
+            if (std::find(refused.begin(), refused.end(), what) == refused.end()) {
+                refused.push_back(what);
+            }
+        }
+    }
+    return refused;
+}
+
+// What the sample game does not carry yet, refused on every run of its first chapter: the effect packs'
+// placeholder pictures and models, the shop's price list, the camera speeds, the menu's character preview
+// and the town's post effects, the quest and option screens and the heroine's AI data. Each leaves this
+// list when its data comes; anything else refused fails the roads.
+const std::vector<std::string> kNotCarriedYet = {"effect textures of \"game_common\"",
+                                                 "effect models of \"game_common\"",
+                                                 "effect textures of \"ui_common\"",
+                                                 "effect models of \"ui_common\"",
+                                                 "shop price list",
+                                                 "camera speeds",
+                                                 "post effect \"CharacterSelect\"",
+                                                 "Quest",
+                                                 "options screen",
+                                                 "post effect \"bg00_town\"",
+                                                 "AI data \"ai_eko\""};
+
+GameFolder::GameFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "sabrelune-play-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::abort();
+    }
+    root = pattern;
+    TestSupport::WriteSampleGame(root);
+}
+
+GameFolder::~GameFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+}
+
+void Look::note(const std::string& text) const {
+    if (notes != nullptr) {
+        notes->push_back(text);
+    }
+}
+
+void Look::figure(const std::string& name, int value) const {
+    if (figures != nullptr) {
+        (*figures)[name] = value;
+    }
+}
+
+std::string tail(const std::string& log) {
+    return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
+} // namespace Road

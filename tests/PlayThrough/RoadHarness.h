@@ -1,0 +1,114 @@
+#pragma once
+// The whole game played by input alone, as a player with a pad plays it: each run is the program's own
+// WinMain in a process of its own, in a game folder holding the sample data set, with an input script
+// played into the XInput stand-in one frame at a time. Between two frames (while the frame driver's
+// workers wait) the run waits for the file loads and save work it asked for, so everything lands on the
+// same frame in every run, and it looks at the game without touching it: the scene in front, the pause,
+// the enemies and their deaths, the result's figures, the progress each menu finds, the texts the font
+// shaders drew. A road's own lookers add what its screens show. The time source steps one frame per frame.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Xellib/Source/System/Task.h"
+
+class CGameCom;
+class ID3D11DeviceContext;
+
+namespace Road {
+
+// What one run saw, written by the run's process as "key value..." lines and read back by the test.
+struct RunReport {
+    int status = -1;
+    std::vector<std::string> scenes;
+    int frames = 0;
+    int enemiesSeen = 0;
+    int enemiesDead = 0;
+    int maxLive = 0;
+    std::map<std::string, int> figures;
+    std::vector<std::string> notes;
+    // Each text the font shaders drew, once, in the order first drawn.
+    std::vector<std::string> texts;
+    std::string log;
+    std::vector<std::uint8_t> save;
+    std::string raw;
+};
+
+// What a road's looker sees between two frames, on the main thread while the workers wait: it reads the
+// game and the device and reports, never writes.
+struct Look {
+    int frame = 0;
+    // The scene in front ("notice", "title", "menu", "stage", "result", "other") and its task; null
+    // before the first scene.
+    std::string sceneName;
+    Xellib::Task* scene = nullptr;
+    CGameCom* game = nullptr;
+    // The device's records of the frame just drawn (cleared after the lookers).
+    ID3D11DeviceContext* device = nullptr;
+    std::vector<std::string>* notes = nullptr;
+    std::map<std::string, int>* figures = nullptr;
+
+    void note(const std::string& text) const;
+    void figure(const std::string& name, int value) const;
+};
+using Looker = std::function<void(const Look&)>;
+
+// Starts the game in its own process in the folder, with the script (a road file under the folder).
+pid_t startRun(const std::filesystem::path& folder, const char* script, int maxFrames,
+               std::vector<Looker> lookers = {});
+// Waits for a run: its report, the program's output and the save file.
+RunReport finishRun(pid_t child, const std::filesystem::path& folder);
+RunReport playInProcess(const std::filesystem::path& folder, const char* script, int maxFrames,
+                        std::vector<Looker> lookers = {});
+
+// A run's fresh game folder with the sample game (data and roads).
+struct GameFolder {
+    GameFolder();
+    ~GameFolder();
+    GameFolder(const GameFolder&) = delete;
+    GameFolder& operator=(const GameFolder&) = delete;
+    std::filesystem::path root;
+};
+
+// The unfinished task of the type under the task, depth first; null when none.
+template <typename T> T* findTask(Xellib::Task* task) {
+    if (task == nullptr) {
+        return nullptr;
+    }
+    if (auto* found = dynamic_cast<T*>(task); found != nullptr && task->state() != Xellib::Task::Finished) {
+        return found;
+    }
+    for (Xellib::Task* child = task->firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (T* found = findTask<T>(child)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+std::string readFile(const std::filesystem::path& path);
+// The program's output lines without the error log's clock ("hhh:mm:ss : ").
+std::vector<std::string> logLines(const std::string& log);
+// Status 0, every memory block returned, no sanitizer report.
+bool endedInOrder(const RunReport& run);
+// The log's lines that say the sample set lacks something the game asked for: a cue, a cue sheet, a
+// shader catalogue, a post-effect look, the heroines' AI data or the pause screen.
+std::vector<std::string> missingContent(const std::string& log);
+// The names a run's game read or wrote that the sample game does not declare.
+std::vector<std::string> undeclaredNames(const std::string& log);
+// What a run's game refused (a screen, a resource, a script: its "... refused: why" lines), each once and
+// in order, without the reasons.
+std::vector<std::string> refusals(const std::string& log);
+// What the sample game does not carry yet, refused on every run of its first chapter. Each leaves this
+// list when its data comes; anything else refused fails the roads.
+extern const std::vector<std::string> kNotCarriedYet;
+// The log's last few thousand characters, for a failure's message.
+std::string tail(const std::string& log);
+
+} // namespace Road
