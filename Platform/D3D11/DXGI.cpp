@@ -125,16 +125,14 @@ namespace {
 
 constexpr std::int64_t kRefreshRate = 60;
 
-// Blanks fall on whole multiples of 1/60 s of the counter, so every frame of the program shares one
-// grid. The index of the last blank at or before the counter value:
-std::int64_t blankIndex(std::int64_t counter, std::int64_t frequency) {
-    return counter / frequency * kRefreshRate + counter % frequency * kRefreshRate / frequency;
-}
-
-// The counter value of a blank, rounded up so that the counter has truly passed it.
-std::int64_t blankTime(std::int64_t index, std::int64_t frequency) {
-    return index / kRefreshRate * frequency +
-           (index % kRefreshRate * frequency + kRefreshRate - 1) / kRefreshRate;
+// Counter value of the interval-th vertical blank after now; blanks fall on whole multiples of
+// 1/60 s of the counter, so every frame of the program shares one grid.
+std::int64_t blankAfter(std::int64_t now, std::int64_t frequency, UINT interval) {
+    const std::int64_t current = now / frequency * kRefreshRate + now % frequency * kRefreshRate / frequency;
+    const std::int64_t blank = current + interval;
+    // Rounded up so that the counter has truly passed the blank.
+    return blank / kRefreshRate * frequency +
+           (blank % kRefreshRate * frequency + kRefreshRate - 1) / kRefreshRate;
 }
 
 } // namespace
@@ -143,31 +141,14 @@ HRESULT IDXGISwapChain::Present(UINT syncInterval, UINT flags) {
     if (syncInterval > 4) {
         return DXGI_ERROR_INVALID_CALL;
     }
-    if (syncInterval == 0) {
-        // Shown at once: the display's pace starts again with the next synchronised present.
-        _shownBlank = -1;
-    } else {
+    if (syncInterval > 0) {
         LARGE_INTEGER now{};
         LARGE_INTEGER frequency{};
         QueryPerformanceCounter(&now);
         QueryPerformanceFrequency(&frequency);
         if (now.QuadPart >= 0) {
-            // Shown syncInterval blanks after the previous present's blank, or after now when that comes
-            // sooner: the pace counts from the first present, not from each wake. A present whose blank
-            // has passed is shown at once and the next ones catch up, as far as the display's queue of
-            // kMaximumFrameLatency frames lets them; further behind, the pace starts again from now.
-            std::int64_t due = blankIndex(now.QuadPart, frequency.QuadPart) + syncInterval;
-            if (_shownBlank >= 0) {
-                const std::int64_t paced = _shownBlank + syncInterval;
-                if (paced < due && due - paced <= std::int64_t{kMaximumFrameLatency} * syncInterval) {
-                    due = paced;
-                }
-            }
-            _shownBlank = due;
-            const std::int64_t at = blankTime(due, frequency.QuadPart);
-            if (at > now.QuadPart) {
-                Platform::Windows::waitForPerformanceCounter(at);
-            }
+            Platform::Windows::waitForPerformanceCounter(
+                blankAfter(now.QuadPart, frequency.QuadPart, syncInterval));
         }
     }
     ++_presentCount;

@@ -159,8 +159,6 @@ public:
     std::uint64_t presentCount() const { return _presentCount; }
     // The intervals of the last kPresentRecords presents, oldest first: a long run keeps no more.
     static constexpr std::size_t kPresentRecords = 4096;
-    // Frames a late program may catch up on, as the device's default maximum frame latency.
-    static constexpr UINT kMaximumFrameLatency = 3;
     const std::deque<UINT>& presentedIntervals() const { return _presentedIntervals; }
     ID3D11Device* device() const { return _device; }
 
@@ -177,7 +175,4 @@ private:
     ID3D11Texture2D* _backBuffer = nullptr; // holds a reference
     std::uint64_t _presentCount = 0;
     std::deque<UINT> _presentedIntervals;
-    // The blank (its index on the display's grid) the last synchronised present was shown at; -1 when
-    // the pace starts again.
-    std::int64_t _shownBlank = -1;
 };

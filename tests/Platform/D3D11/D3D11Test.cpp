@@ -224,43 +224,6 @@ TEST_F(D3D11Test, PresentWaitsForTheNthNextBlankOfASixtyHertzDisplay) {
     Platform::Windows::Testing::resetKernel();
 }
 
-// The display keeps its pace from the first present: a present that comes after its blank is shown at
-// once and the next one waits for the blank after that, not for one counted from its own late wake; so
-// a late frame loses no blank unless it fell more than the display's queue behind.
-TEST_F(D3D11Test, PresentKeepsTheDisplaysPaceFromItsFirstPresent) {
-    ASSERT_EQ(create(), S_OK);
-    // Blank n of the 60 Hz grid on the nanosecond counter, rounded up to a whole tick.
-    const auto blank = [](std::int64_t n) {
-        return n / 60 * 1'000'000'000 + (n % 60 * 1'000'000'000 + 59) / 60;
-    };
-    struct Case {
-        const char* name;
-        std::int64_t now;
-        UINT interval;
-        std::int64_t until; // -1: no wait
-    } cases[] = {
-        {"first present", blank(60) + 3'000'000, 1, blank(61)},
-        {"late by 10 ms: its blank 62 has passed", blank(62) + 10'000'000, 1, -1},
-        {"caught up: blank 63, not 64", blank(62) + 12'000'000, 1, blank(63)},
-        {"two late in a row", blank(65) + 1'000'000, 1, -1},
-        {"still behind", blank(65) + 2'000'000, 1, -1},
-        {"back on the pace", blank(65) + 3'000'000, 1, blank(66)},
-        {"more frames behind than the queue: from now", blank(71) + 1'000'000, 1, blank(72)},
-        {"every other blank from the last one", blank(73) + 5'000'000, 2, blank(74)},
-        {"unsynchronised", blank(74) + 1'000'000, 0, -1},
-        {"after an unsynchronised present: from now", blank(80) + 1'000'000, 1, blank(81)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::int64_t waitedFor = -1;
-        Platform::Windows::Testing::setPerformanceCounterSource([&] { return c.now; });
-        Platform::Windows::Testing::setWaitHook([&](std::int64_t count) { waitedFor = count; });
-        EXPECT_EQ(chain->Present(c.interval, 0), S_OK);
-        EXPECT_EQ(waitedFor, c.until);
-    }
-    Platform::Windows::Testing::resetKernel();
-}
-
 TEST_F(D3D11Test, PresentCountsAndRefusesIntervalsAboveFour) {
     ASSERT_EQ(create(), S_OK);
     EXPECT_EQ(chain->Present(0, 0), S_OK);
