@@ -17,6 +17,7 @@
 #include "SampleGame/Writers/PlacementWriter.h"
 #include "SampleGame/Writers/PolyDataWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 
 #include <algorithm>
 #include <string_view>
@@ -41,9 +42,14 @@ std::vector<std::uint8_t> emptyPawn() {
     return document.build();
 }
 
-std::vector<std::uint8_t> onePack(const char* entry) {
+std::vector<std::uint8_t> onePack(const char* entry, const std::vector<std::string>& illustrations) {
     DataPackWriter pack;
     pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    if (std::string_view(entry) == "demo_illust") {
+        for (const std::string& picture : illustrations) {
+            pack.add(picture, "qmt2", dataTextureImage(1));
+        }
+    }
     if (std::string_view(entry) == "barrier_touch") {
         // The shape of every barrier: a wall of 10 by 5 in the plane z = 0.
         PolyDataSpec wall;
@@ -190,7 +196,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const char* name : kStagePacks) {
         const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
         boot.extraFiles.push_back(
-            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name)});
+            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name, illustrations)});
     }
     {
         // No ambience sets.
