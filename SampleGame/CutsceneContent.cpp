@@ -2,6 +2,7 @@
 
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/DemoPackageWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 
 #include "Runtime/Private/Effect/FxShader.h"
 
@@ -134,7 +135,10 @@ std::vector<EffectShaderFileRecord> EffectShaderRecords() {
 void AddCutsceneContent(StageDataTree& tree) {
     tree.boot.effectShaders = EffectShaderRecords();
     tree.boot.demoTexts.emplace_back(kCutsceneVoice, kCutsceneLine);
-    tree.illustrations.push_back(kCutsceneIllust);
+    DdsSpec picture;
+    picture.width = kCutsceneIllustWidth;
+    picture.height = kCutsceneIllustHeight;
+    tree.illustrations.emplace_back(kCutsceneIllust, dataTexturePack({ddsImage(picture)}));
 }
 
 } // namespace TestSupport

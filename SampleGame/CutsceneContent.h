@@ -30,8 +30,11 @@ inline constexpr const char* kCutsceneVoice = "vo_eko_cp01_open";
 inline constexpr const char* kCutsceneLine = "They are coming. Stay behind me.";
 inline constexpr const char* kCutsceneMusic = "bgm_03";
 // The picture of "demo_illust", shown from kCutsceneIllustFrom (a 10-frame cross-fade) until
-// kCutsceneIllustTo (a 10-frame fade out).
+// kCutsceneIllustTo (a 10-frame fade out); a picture of kCutsceneIllustWidth by kCutsceneIllustHeight
+// texels.
 inline constexpr const char* kCutsceneIllust = "illust_cp01_town";
+inline constexpr unsigned kCutsceneIllustWidth = 32;
+inline constexpr unsigned kCutsceneIllustHeight = 16;
 inline constexpr int kCutsceneIllustFrom = 100;
 inline constexpr int kCutsceneIllustTo = 130;
 // The screen comes in from black at kCutsceneFadeInAt (over 15 frames), goes to black at

@@ -17,7 +17,6 @@
 #include "SampleGame/Writers/PlacementWriter.h"
 #include "SampleGame/Writers/PolyDataWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
-#include "SampleGame/Writers/TextureImageWriter.h"
 
 #include <algorithm>
 #include <string_view>
@@ -42,12 +41,14 @@ std::vector<std::uint8_t> emptyPawn() {
     return document.build();
 }
 
-std::vector<std::uint8_t> onePack(const char* entry, const std::vector<std::string>& illustrations) {
+std::vector<std::uint8_t>
+onePack(const char* entry,
+        const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& illustrations) {
     DataPackWriter pack;
     pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
     if (std::string_view(entry) == "demo_illust") {
-        for (const std::string& picture : illustrations) {
-            pack.add(picture, "qmt2", dataTextureImage(1));
+        for (const auto& [picture, image] : illustrations) {
+            pack.add(picture, "qmt2", image);
         }
     }
     if (std::string_view(entry) == "barrier_touch") {

@@ -22,11 +22,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,8 +35,10 @@ namespace {
 using namespace Road;
 namespace T = TestSupport;
 
-// The boot's decide taps end before the cutscene, which plays from frame 1181 for kSampleCutsceneFrames.
-constexpr int kTapsTo = 1060;
+// The boot's decide taps go on until just before the cutscene, which plays from frame 1181 for
+// kSampleCutsceneFrames (the stage begins at frame 1021; the further taps serve a run that has to answer
+// one more question on its way, as the first chapter's road does).
+constexpr int kTapsTo = 1170;
 constexpr int kCutsceneFrom = 1181;
 constexpr int kWatchLimit = kCutsceneFrom + T::kSampleCutsceneFrames + 40;
 constexpr int kSkipAt = kCutsceneFrom + 10;
@@ -103,6 +105,18 @@ bool isScreenQuad(const D3D11DrawRecord& draw, std::uint32_t variant, UINT strid
            vertexFloat(draw, 3, 1) == -y0;
 }
 
+// Whether the draw samples the cutscene's picture (slot 0): a texture of the picture's size.
+bool drawsThePicture(const D3D11DrawRecord& draw) {
+    ID3D11ShaderResourceView* view = draw.state.ps.resources[0];
+    auto* texture = dynamic_cast<ID3D11Texture2D*>(view != nullptr ? view->resource() : nullptr);
+    if (texture == nullptr) {
+        return false;
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    return desc.Width == T::kCutsceneIllustWidth && desc.Height == T::kCutsceneIllustHeight;
+}
+
 // What the cutscene shows and plays, frame by frame: its frame while it plays, where the camera looks
 // from, the effects, illustrations and fades drawn, the cues the sound kit started, the subtitle on the
 // common screen and the skip dialog. It reads, never writes.
@@ -115,9 +129,10 @@ public:
         TDemoCore* core = findTask<TDemoCore>(look.scene);
         XelEngine::Component::DemoPlayer* player =
             core != nullptr && core->demoObject != nullptr ? core->demoObject->getPlayer() : nullptr;
-        const bool playing = player != nullptr && player->isPlaying();
-        if (playing) {
-            const int frame = static_cast<int>(player->state().curFrame);
+        // The cutscene's frame while it plays, else -1.
+        const int frame =
+            player != nullptr && player->isPlaying() ? static_cast<int>(player->state().curFrame) : -1;
+        if (frame >= 0) {
             if (_firstFrame < 0) {
                 _firstFrame = look.frame;
                 look.figure("cutscene.from", look.frame);
@@ -132,8 +147,8 @@ public:
             _skipSeen = true;
             look.note("skip dialog");
         }
-        lookAtDraws(look, playing);
-        listenToCues(look, playing ? static_cast<int>(player->state().curFrame) : -1);
+        lookAtDraws(look, frame);
+        listenToCues(look, frame);
         readSubtitle(look);
     }
 
@@ -161,29 +176,37 @@ private:
         }
     }
 
-    void lookAtDraws(const Look& look, bool playing) {
-        if (look.device == nullptr) {
+    // What the device drew in the cutscene's frame windows (the draw comes a frame after the update):
+    // effects, the illustration's quad and the fade's black quad, each at its strongest in hundredths.
+    void lookAtDraws(const Look& look, int frame) {
+        if (look.device == nullptr || frame < 0) {
             return;
         }
+        const auto seen = [&](const char* name, int from, int to, int value) {
+            if (frame >= from && frame <= to && value > _windows[name]) {
+                _windows[name] = value;
+                look.figure(name, value);
+            }
+        };
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            if (playing && isEffectDraw(draw)) {
-                look.figure("effect.drawn", 1);
+            if (isEffectDraw(draw)) {
+                seen("effect.before", 0, 48, 1);
+                seen("effect.during", 52, 118, 1);
             }
-        }
-        for (const D3D11DrawRecord& draw : look.device->draws()) {
-            if (playing && isEffectDraw(draw)) {
-                look.figure("effect.drawn", 1);
+            // The illustration: the picture, white, at some opacity.
+            if (isScreenQuad(draw, 0x10101, 36) && drawsThePicture(draw) && vertexFloat(draw, 0, 3) == 1.0f) {
+                const int alpha = static_cast<int>(std::lround(vertexFloat(draw, 0, 6) * 100.0f));
+                seen("illust.before", 0, 98, alpha);
+                seen("illust.during", 104, 128, alpha);
+                seen("illust.after", 145, 1000, alpha);
             }
-            // The illustration: textured, white, at some opacity.
-            if (isScreenQuad(draw, 0x10101, 36) && vertexFloat(draw, 0, 3) == 1.0f &&
-                vertexFloat(draw, 0, 6) > 0.0f) {
-                look.figure("illust.drawn", 1);
-            }
-            // The fade's black quad; its opacity at the strongest, in hundredths.
             if (isScreenQuad(draw, 0x101, 28) && vertexFloat(draw, 0, 3) == 0.0f) {
-                _fadeMost =
-                    std::max(_fadeMost, static_cast<int>(std::lround(vertexFloat(draw, 0, 6) * 100.0f)));
-                look.figure("fade.most", _fadeMost);
+                const int opacity = static_cast<int>(std::lround(vertexFloat(draw, 0, 6) * 100.0f));
+                seen("fade.any", 0, 1000, opacity);
+                seen("fade.in", 38, 48, opacity);
+                seen("fade.mid", 60, 140, opacity);
+                seen("fade.out", 158, 168, opacity);
+                seen("fade.after", 174, 1000, opacity);
             }
         }
     }
@@ -208,6 +231,8 @@ private:
         }
     }
 
+    // The line bound to the shown subtitle element. Its element has no text description yet, so no font
+    // draw carries the line to the device: once one does, RunReport::texts holds it.
     void readSubtitle(const Look& look) {
         CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
         if (common == nullptr) {
@@ -228,7 +253,7 @@ private:
     bool _skipSeen = false;
     bool _cameraHigh = false;
     int _shakeFrames = 0;
-    int _fadeMost = 0;
+    std::map<std::string, int> _windows;
     SoundKit::PlaybackId _nextCue = 0;
     SoundKit::PlaybackId _fireLoop = -1;
     bool _fireStopped = false;
@@ -260,9 +285,14 @@ std::vector<std::string> missedWhileWatching(const RunReport& run) {
                std::abs(figure(run, "camera.end.z") + 100) < 20,
            "the camera came down and in");
     expect(figure(run, "camera.shaking") >= 30, "the camera shook");
-    expect(figure(run, "effect.drawn") == 1, "the effects were drawn");
-    expect(figure(run, "illust.drawn") == 1, "the illustration was drawn");
-    expect(figure(run, "fade.most") >= 90, "the screen faded to black");
+    expect(figure(run, "effect.before") == 0 && figure(run, "effect.during") == 1, "the effects were drawn");
+    expect(figure(run, "illust.before") == 0 && figure(run, "illust.during") == 100 &&
+               figure(run, "illust.after") == 0,
+           "the illustration was drawn");
+    // In from black, clear, out to black, and clear again for play.
+    expect(figure(run, "fade.in") >= 90 && figure(run, "fade.mid") == 0 && figure(run, "fade.out") == 100 &&
+               figure(run, "fade.after") == 0,
+           "the screen faded in and out");
     for (const char* cue : {T::kCutsceneGust, T::kCutsceneFire, T::kCutsceneVoice, T::kCutsceneMusic}) {
         expect(noted(run, std::string("cue ") + cue), "a cue of the cutscene started");
     }
@@ -320,16 +350,20 @@ TEST(CutsceneRoad, WatchedItShowsAndPlaysEveryEventSkippedItEndsAtOnceAndWithout
         expectCleanRun(skipRun);
         EXPECT_TRUE(noted(skipRun, "skip dialog")) << skipRun.raw;
         // The chord fades to black and the cutscene stops before any of its events came.
-        EXPECT_GE(figure(skipRun, "fade.most"), 90) << skipRun.raw;
+        EXPECT_EQ(figure(skipRun, "fade.any"), 100) << skipRun.raw;
         EXPECT_LT(figure(skipRun, "cutscene.frame"), 40);
         EXPECT_LE(figure(skipRun, "cutscene.to"), kSkipAt + 30);
         EXPECT_FALSE(noted(skipRun, std::string("cue ") + T::kCutsceneGust));
-        EXPECT_EQ(figure(skipRun, "effect.drawn"), 0);
+        EXPECT_EQ(figure(skipRun, "effect.before"), 0);
     }
     {
         SCOPED_TRACE("without the cutscene's package");
         EXPECT_TRUE(endedInOrder(bareRun)) << tail(bareRun.log);
-        EXPECT_FALSE(missedWhileWatching(bareRun).empty()) << bareRun.raw;
+        EXPECT_NE(bareRun.log.find("cutscene package \"pkg_demo_cp01_open\": did not load"),
+                  std::string::npos)
+            << tail(bareRun.log);
+        // The road misses everything a watched cutscene shows and plays.
+        EXPECT_EQ(missedWhileWatching(bareRun), missedWhileWatching(RunReport{})) << bareRun.raw;
     }
 }
 
