@@ -213,7 +213,7 @@ void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
 void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
     if (shaderCatalogues) {
-        writeBuiltinShaderCatalogues(folder, true);
+        writeBuiltinShaderCatalogues(folder, true, effectShaders);
     }
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;
@@ -246,6 +246,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         writePack(gameData, list, std::string("game_text_") + language, texts);
         DemoTextWriter demo;
         demo.add("demo_sample", std::string("sample cutscene text ") + language);
+        for (const auto& [identifier, text] : demoTexts) {
+            demo.add(identifier, text);
+        }
         DataPackWriter demoPack;
         demoPack.add("text", "bin", demo.textFile());
         demoPack.add("offset", "bin", demo.offsetFile());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleGame/Writers/ScreenWriter.h"
+#include "SampleGame/Writers/ShaderCatalogWriter.h"
 #include "SampleGame/Writers/SoundFileWriter.h"
 
 #include <cstdint>
@@ -41,6 +42,8 @@ public:
     std::vector<std::string> missingFontTables;
     // Writes the built-in shader catalogues (the fonts', models' and effects' shaders) under xel_sys.
     bool shaderCatalogues = false;
+    // With the catalogues: the records of the effect shader file (none: an empty file).
+    std::vector<EffectShaderFileRecord> effectShaders;
     // Leaves "XmlScript.cat" out of the tree.
     bool withoutDocuments = false;
     // Entries of the effect pack "game_common" (block, texture pack, model pack: 3 when whole).
@@ -85,6 +88,8 @@ public:
     // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
     // without a sheet here stays missing.
     std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
+    // Cutscene texts (subtitles by voice name) in every language, beside the sample's own.
+    std::vector<std::pair<std::string, std::string>> demoTexts;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
     // Replaces the sample "flow_index" pack when not empty.

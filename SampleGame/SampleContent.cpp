@@ -1,5 +1,6 @@
 #include "SampleGame/SampleContent.h"
 
+#include "SampleGame/CutsceneContent.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
@@ -53,7 +54,7 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
     return {{"system", cues(system, 0.5)},
             {"bgm", cues(music, 90.0)},
             {"system_voice", {}},
-            {"rich_demo", {}},
+            {"rich_demo", CutsceneCues()},
             {"prologue", {}}};
 }
 

@@ -1,5 +1,6 @@
 #include "SampleGame/SampleStageTree.h"
 
+#include "SampleGame/CutsceneContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/StageFighters.h"
@@ -40,6 +41,7 @@ void addSampleCutscene(StageDataTree& tree) {
     tree.moreFiles.push_back(
         {cutscenePackageName(), "Demo/" + cutscenePackageName() + ".cat", SampleCutsceneFile()});
     tree.moreDocuments.push_back({kCutsceneCast, "Pawn", FighterPawnScript({"pl00_eko", "Player", "Enemy"})});
+    AddCutsceneContent(tree);
 }
 
 } // namespace
@@ -80,7 +82,7 @@ StageDataTree SampleStageTree() {
         {"Unlock", "Table", UnlockTableWriter().entry(kMenuUnlocks, kOpenMenu, {0, 0, 0}).build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
-    tree.boot.commonEffects = HitEffectBlock();
+    tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames());
     // The result counts a clear within the par time and every ten-hit combo.
     tree.scoreWeights = {{"TimeScore0", 1000},  {"TimeScore1", 800}, {"TimeScore2", 600},
                          {"TimeScore3", 400},   {"TimeScore4", 200}, {"TimeScore5", 100},
@@ -147,6 +149,7 @@ std::vector<std::uint8_t> SampleCutsceneFile() {
                 {{"cast_target", on},
                  {"comp_motion$comp_target", "body"},
                  {"comp_motion$qmo", std::string("motion\\") + kCutsceneMotion + ".qmo2"}}});
+    AddCutsceneEvents(package, on);
     DataPackWriter file;
     file.add(kSampleCutscene, "qdemopkg", package.build());
     return file.build();

@@ -41,9 +41,16 @@ std::vector<std::uint8_t> emptyPawn() {
     return document.build();
 }
 
-std::vector<std::uint8_t> onePack(const char* entry) {
+std::vector<std::uint8_t>
+onePack(const char* entry,
+        const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& illustrations) {
     DataPackWriter pack;
     pack.add(entry, "bin", std::vector<std::uint8_t>(4, 0));
+    if (std::string_view(entry) == "demo_illust") {
+        for (const auto& [picture, image] : illustrations) {
+            pack.add(picture, "qmt2", image);
+        }
+    }
     if (std::string_view(entry) == "barrier_touch") {
         // The shape of every barrier: a wall of 10 by 5 in the plane z = 0.
         PolyDataSpec wall;
@@ -190,7 +197,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const char* name : kStagePacks) {
         const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
         boot.extraFiles.push_back(
-            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name)});
+            {name, std::string("Stage/") + name + ".cat", talks ? talkPack : onePack(name, illustrations)});
     }
     {
         // No ambience sets.

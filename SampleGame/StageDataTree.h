@@ -58,6 +58,8 @@ public:
     // The stage's "talk_pack" (a placeholder pack when empty) and its "UseTalkSystem" default.
     std::vector<std::uint8_t> talkPack;
     std::uint8_t useTalkSystem = 0;
+    // Pictures of the stage's "demo_illust" pack that cutscenes show: texture images ("qmt2") by name.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> illustrations;
 
     // The global behaviour's code block; empty: one entry that ends at once.
     std::vector<std::uint8_t> globalBehavior;

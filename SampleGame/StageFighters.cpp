@@ -430,7 +430,7 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     return PackageWriter("AdjDataBase").add("list", lists).add("event", events).build();
 }
 
-std::vector<std::uint8_t> HitEffectBlock() {
+std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed) {
     // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
     Fx::ParticleRecord spark = Fx00Writer::particle();
     spark.lifeLo = 0.2f;
@@ -441,6 +441,9 @@ std::vector<std::uint8_t> HitEffectBlock() {
     Fx00Writer writer;
     writer.add(spark).add(Fx00Writer::draw()).add(burst);
     writer.effect(kHitEffect, {Fx00Writer::unit(0)});
+    for (const std::string& name : alsoNamed) {
+        writer.effect(name, {Fx00Writer::unit(0)});
+    }
     return writer.build();
 }
 

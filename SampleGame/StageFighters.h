@@ -59,7 +59,8 @@ std::vector<std::uint8_t> FieldDataPack();
 // "GameData/adjdatabase.qadjdbpkg": the event types the fighters' timelines use.
 std::vector<std::uint8_t> AdjustDataBaseImage();
 
-// The effect block of "game_common": the hit effect, a short burst of sparks.
-std::vector<std::uint8_t> HitEffectBlock();
+// The effect block of "game_common": the hit effect, a short burst of sparks, and the same burst under
+// each of the further names.
+std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed = {});
 
 } // namespace TestSupport

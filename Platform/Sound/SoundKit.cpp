@@ -731,6 +731,16 @@ std::vector<PlaybackId> playbacksOf(const Player* player) {
     return ids;
 }
 
+std::vector<PlaybackInfo> playbacksFrom(PlaybackId first) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    std::vector<PlaybackInfo> infos;
+    for (auto it = s.playbacks.lower_bound(first); it != s.playbacks.end(); ++it) {
+        infos.push_back(it->second.info);
+    }
+    return infos;
+}
+
 Placement listenerPlacement(const Listener* listener) {
     std::lock_guard lock(state().mutex);
     return listener != nullptr ? listener->placement : Placement{};

@@ -61,6 +61,8 @@ KitInfo kit();
 PlaybackInfo playback(PlaybackId id);
 PlayerInfo player(const Player* player);
 std::vector<PlaybackId> playbacksOf(const Player* player);
+// Every playback started from the id on (ids count up from 0 and stay known), in start order.
+std::vector<PlaybackInfo> playbacksFrom(PlaybackId first);
 Vector sourcePosition(const Source3d* source);
 // A 3D listener's or source's position and orientation as set, and each state an update applied.
 struct Placement {

@@ -266,7 +266,7 @@ TEST_F(SampleCutscene, WithoutInputTheOpeningCutscenePlaysToItsEndAndTheFightSta
     const int length = seen.ended - seen.started;
     EXPECT_GE(length, TestSupport::kSampleCutsceneFrames);
     EXPECT_LT(length, TestSupport::kSampleCutsceneFrames + 10);
-    EXPECT_EQ(seen.black, 0.0f);
+    EXPECT_EQ(seen.black, 1.0f) << "its own fades: in from black, and out to black before play";
 }
 
 // A new game's first chapter opens on black and fades in under its opening cutscene. Without the
