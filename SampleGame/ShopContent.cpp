@@ -1,5 +1,6 @@
 #include "SampleGame/ShopContent.h"
 
+#include "SampleGame/SampleRoads.h"
 #include "SampleGame/ShopData.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/RingBuffWriter.h"
@@ -7,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace TestSupport {
 
@@ -57,31 +59,30 @@ void AddShopUnlocks(UnlockTableWriter& table) {
 
 std::vector<ScreenWriter::Text> SampleShopTexts() {
     std::vector<ScreenWriter::Text> texts;
-    for (const char* entry : {"Status", "Shop", "Skills"}) {
-        add(texts, 0, "PREPARATION_TOP_PANEL", entry);
+    // The system texts by name; a name's texts are its sub-indices in order.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> system = {
+        {"PREPARATION_TOP_PANEL", {"Status", "Shop", "Skills"}},
+        {"PREPARATION_TOP_HELP", {"Prepare for the next fight"}},
+        {"PREPARATION_TOP_KEYHELP", {"keys"}},
+        {"PLAYERSTATUS", {"Level", "Health", "Power", "Defence", "Profile"}},
+        {"PLAYERSTATUSSYS", {"Choose a ring slot"}},
+        {"PLAYER_EQUIPRING_NULL", {"No ring"}},
+        {"PLAYER_EQUIPRING_NULL_HELP", {"No ring in this slot"}},
+        {"PLAYER_EQUIPRING_TITLE", {"Rings"}},
+        {"PLAYERRINGREMOVE", {"Take it off"}},
+        {"SHOP_SYS", {"Shop", "Money", "Goods"}},
+        {"SHOP_BUY_SYS", {"Buy", "", "Total", "Money", "Owned %d/%d"}},
+        {"SHOP_HELP", {"Items or rings?"}},
+        {"SHOP_KEYHELP", {"keys", "list keys"}},
+        {"SHOP_BUY_HELP", {"How many?"}},
+        {"SHOP_BUY_KEYHELP", {"buy keys"}},
+        {"UNKNOWN_LISTNAME", {"???"}},
+    };
+    for (const auto& [name, lines] : system) {
+        for (const char* line : lines) {
+            add(texts, 0, name, line);
+        }
     }
-    add(texts, 0, "PREPARATION_TOP_HELP", "Prepare for the next fight");
-    add(texts, 0, "PREPARATION_TOP_KEYHELP", "keys");
-    for (const char* caption : {"Level", "Health", "Power", "Defence", "Profile"}) {
-        add(texts, 0, "PLAYERSTATUS", caption);
-    }
-    add(texts, 0, "PLAYERSTATUSSYS", "Choose a ring slot");
-    add(texts, 0, "PLAYER_EQUIPRING_NULL", "No ring");
-    add(texts, 0, "PLAYER_EQUIPRING_NULL_HELP", "No ring in this slot");
-    add(texts, 0, "PLAYER_EQUIPRING_TITLE", "Rings");
-    add(texts, 0, "PLAYERRINGREMOVE", "Take it off");
-    for (const char* line : {"Shop", "Money", "Goods"}) {
-        add(texts, 0, "SHOP_SYS", line);
-    }
-    for (const char* line : {"Buy", "", "Total", "Money", "Owned %d/%d"}) {
-        add(texts, 0, "SHOP_BUY_SYS", line);
-    }
-    add(texts, 0, "SHOP_HELP", "Items or rings?");
-    add(texts, 0, "SHOP_KEYHELP", "keys");
-    add(texts, 0, "SHOP_KEYHELP", "list keys");
-    add(texts, 0, "SHOP_BUY_HELP", "How many?");
-    add(texts, 0, "SHOP_BUY_KEYHELP", "buy keys");
-    add(texts, 0, "UNKNOWN_LISTNAME", "???");
     for (std::int32_t ring = 0; ring < kRings; ++ring) {
         add(texts, 1, "RING_NAME", kRingNames[ring]);
         add(texts, 0, "RING_DISC", std::string("About the ") + kRingNames[ring]);
@@ -116,6 +117,40 @@ std::vector<std::uint8_t> SampleRingBuffs() {
         rings[static_cast<std::size_t>(ring)] = {{"Attack", 1.1f, 1.2f}, {"Defence", 0.1f, 0.2f}};
     }
     return RingBuffDocument(rings);
+}
+
+// Rows of the roads after a save: the decide button through the notices and the title (its intro
+// skipped at frame 790, its decision at 830; the main menu is up by frame 855), then down on the main menu
+// onto the equipment entry (the survival entry, still locked, is passed over) and the decide button, which
+// opens the preparation panel (its entries take the pad from frame 967).
+namespace {
+
+std::string intoPreparation() {
+    return "0 -\n" + RoadTaps("Pad_R_Down", 10, 800, 30) + RoadPush("Pad_R_Down", 830) +
+           RoadPush("Pad_L_Down", 900) + RoadPush("Pad_R_Down", 950);
+}
+
+} // namespace
+
+// The panel's second entry, the shop: the ring category, the first ring row, the purchase dialog and its
+// buy; out of the list and the shop, back to the panel. Its first entry, the status page: the first ring
+// slot, the ring list's second entry (the ring bought) worn; out of the page and the panel, up onto the
+// story entry and through the story's continue into the next chapter's stage.
+std::string ShopRoad() {
+    return "# The shop by pad alone: a ring bought and worn, then the next chapter.\n" + intoPreparation() +
+           RoadPush("Pad_L_Down", 1010) + RoadPush("Pad_R_Down", 1060) + RoadPush("Pad_L_Down", 1120) +
+           RoadPush("Pad_R_Down", 1170) + RoadPush("Pad_R_Down", 1220) + RoadPush("Pad_R_Down", 1270) +
+           RoadPush("Pad_R_Right", 1330) + RoadPush("Pad_R_Right", 1390) + RoadPush("Pad_R_Down", 1460) +
+           RoadPush("Pad_R_Down", 1530) + RoadPush("Pad_L_Down", 1580) + RoadPush("Pad_R_Down", 1630) +
+           RoadPush("Pad_R_Right", 1690) + RoadPush("Pad_R_Right", 1760) + RoadPush("Pad_L_Up", 1830) +
+           RoadTaps("Pad_R_Down", 1880, 2100, 40);
+}
+
+// After a restart: the panel's status page, then its shop's ring list.
+std::string ShopAfterRestartRoad() {
+    return "# The status page and the shop's rings after a restart.\n" + intoPreparation() +
+           RoadPush("Pad_R_Down", 1010) + RoadPush("Pad_R_Right", 1080) + RoadPush("Pad_L_Down", 1150) +
+           RoadPush("Pad_R_Down", 1200) + RoadPush("Pad_L_Down", 1270) + RoadPush("Pad_R_Down", 1320);
 }
 
 void AddShopContent(StageDataTree& tree) {

@@ -6,6 +6,7 @@
 #include "SampleGame/Writers/ScreenWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -41,6 +42,17 @@ std::vector<ScreenWriter::Text> SampleShopTexts();
 // The price lists ("Menu", "Shop") and the rings' buffs ("Ring", "Buff").
 std::vector<std::uint8_t> SampleShopPrices();
 std::vector<std::uint8_t> SampleRingBuffs();
+
+// The equipment mode's roads, played after the first chapter's in the same folder: kShopRoad buys the
+// ring, wears it and goes on into the next chapter's stage (from frame 2000 or so; she has control
+// before kShopRoadFrames); kShopAfterRestartRoad, a later run, opens the status page and then the
+// shop's ring list.
+inline constexpr const char* kShopRoad = "roads/shop.txt";
+inline constexpr int kShopRoadFrames = 2600;
+inline constexpr const char* kShopAfterRestartRoad = "roads/shop-after-restart.txt";
+inline constexpr int kShopAfterRestartFrames = 1400;
+std::string ShopRoad();
+std::string ShopAfterRestartRoad();
 
 // Adds the price lists, the rings' buffs and the texts to the tree.
 void AddShopContent(StageDataTree& tree);

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +23,6 @@
 namespace {
 
 using namespace Road;
-using TestSupport::RoadPush;
-using TestSupport::RoadTaps;
 
 constexpr const char* kHeroine = "pl00_eko";
 constexpr int kRingWord = 9;
@@ -91,42 +88,6 @@ Looker shopLooker() {
     };
 }
 
-void writeRoad(const std::filesystem::path& folder, const char* name, const std::string& text) {
-    std::ofstream(folder / name) << text;
-}
-
-// Rows of the roads after a save: the decide button through the notices and the title (its intro
-// skipped at frame 790, its decision at 830; the main menu is up by frame 855), then down on the main menu
-// onto the equipment entry (the survival entry, still locked, is passed over) and the decide button, which
-// opens the preparation panel (its entries take the pad from frame 967).
-std::string intoPreparation() {
-    return "0 -\n" + RoadTaps("Pad_R_Down", 10, 800, 30) + RoadPush("Pad_R_Down", 830) +
-           RoadPush("Pad_L_Down", 900) + RoadPush("Pad_R_Down", 950);
-}
-
-// The panel's second entry, the shop: the ring category, the first ring row, the purchase dialog and its
-// buy; out of the list and the shop, back to the panel. Its first entry, the status page: the first ring
-// slot, the ring list's second entry (the ring bought) worn; out of the page and the panel, up onto the
-// story entry and through the story's continue into the next chapter's stage.
-std::string shopRoad() {
-    return "# The shop by pad alone: a ring bought and worn, then the next chapter.\n" + intoPreparation() +
-           RoadPush("Pad_L_Down", 1010) + RoadPush("Pad_R_Down", 1060) + RoadPush("Pad_L_Down", 1120) +
-           RoadPush("Pad_R_Down", 1170) + RoadPush("Pad_R_Down", 1220) + RoadPush("Pad_R_Down", 1270) +
-           RoadPush("Pad_R_Right", 1330) + RoadPush("Pad_R_Right", 1390) + RoadPush("Pad_R_Down", 1460) +
-           RoadPush("Pad_R_Down", 1530) + RoadPush("Pad_L_Down", 1580) + RoadPush("Pad_R_Down", 1630) +
-           RoadPush("Pad_R_Right", 1690) + RoadPush("Pad_R_Right", 1760) + RoadPush("Pad_L_Up", 1830) +
-           RoadTaps("Pad_R_Down", 1880, 2100, 40);
-}
-constexpr int kShopRoadLimit = 2600;
-
-// After a restart: the panel's status page, then its shop's ring list.
-std::string lookAgainRoad() {
-    return "# The status page and the shop's rings after a restart.\n" + intoPreparation() +
-           RoadPush("Pad_R_Down", 1010) + RoadPush("Pad_R_Right", 1080) + RoadPush("Pad_L_Down", 1150) +
-           RoadPush("Pad_R_Down", 1200) + RoadPush("Pad_L_Down", 1270) + RoadPush("Pad_R_Down", 1320);
-}
-constexpr int kLookAgainLimit = 1400;
-
 std::string moneyShown(int money) {
     char text[32];
     std::snprintf(text, sizeof text, "%d G", money);
@@ -147,8 +108,8 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     const int healthBefore = first.figures.count("healthMax") != 0 ? first.figures.at("healthMax") : -1;
     ASSERT_GT(healthBefore, 0) << first.raw;
 
-    writeRoad(folder.root, "roads/shop.txt", shopRoad());
-    const RunReport run = playInProcess(folder.root, "roads/shop.txt", kShopRoadLimit, {shopLooker()});
+    const RunReport run =
+        playInProcess(folder.root, TestSupport::kShopRoad, TestSupport::kShopRoadFrames, {shopLooker()});
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
@@ -176,9 +137,8 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     EXPECT_EQ(TestSupport::SaveImageWriter::recordWordOf(save, 0, kRingWord), TestSupport::kSampleRing)
         << "the stage's checkpoint saved her ring";
 
-    writeRoad(folder.root, "roads/look-again.txt", lookAgainRoad());
-    const RunReport again =
-        playInProcess(folder.root, "roads/look-again.txt", kLookAgainLimit, {shopLooker()});
+    const RunReport again = playInProcess(folder.root, TestSupport::kShopAfterRestartRoad,
+                                          TestSupport::kShopAfterRestartFrames, {shopLooker()});
     EXPECT_TRUE(endedInOrder(again)) << tail(again.log);
     EXPECT_EQ(undeclaredNames(again.log), std::vector<std::string>{});
     // It stays in the menus: only what the menus refuse of the list.
