@@ -119,14 +119,15 @@ std::vector<std::uint8_t> SampleRingBuffs() {
     return RingBuffDocument(rings);
 }
 
-// Rows of the roads after a save: the decide button through the notices and the title (its intro
-// skipped at frame 790, its decision at 830; the main menu is up by frame 855), then down on the main menu
-// onto the equipment entry (the survival entry, still locked, is passed over) and the decide button, which
-// opens the preparation panel (its entries take the pad from frame 967).
 namespace {
 
+// Rows of the roads after a save: the decide button through the notices, the cancel button through the
+// title (its intro skipped, then its decision; the main menu is up by frame 855 and has no use for the
+// button), then down on the main menu onto the equipment entry (the survival entry, still locked, is
+// passed over) and the decide button, which opens the preparation panel (its entries take the pad from
+// frame 967).
 std::string intoPreparation() {
-    return "0 -\n" + RoadTaps("Pad_R_Down", 10, 800, 30) + RoadPush("Pad_R_Down", 830) +
+    return "0 -\n" + RoadTaps("Pad_R_Down", 10, 770, 30) + RoadTaps("Pad_R_Right", 790, 890, 30) +
            RoadPush("Pad_L_Down", 900) + RoadPush("Pad_R_Down", 950);
 }
 
