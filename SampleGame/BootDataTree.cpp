@@ -225,6 +225,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const auto& [name, screen] : screens) {
         screenTexts.insert(screenTexts.end(), screen.texts.begin(), screen.texts.end());
     }
+    screenTexts.insert(screenTexts.end(), texts.begin(), texts.end());
     for (const char* language : kLanguages) {
         DataPackWriter texts;
         for (std::size_t index = 0; index < std::size(kTextCategories); ++index) {

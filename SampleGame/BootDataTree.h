@@ -81,6 +81,8 @@ public:
     // Further screens by name: the scene script and animation tables filed under the screen's name, its
     // image packs and its texts in every language.
     std::vector<std::pair<std::string, ScreenWriter>> screens;
+    // Game texts no screen of the tree carries (the pages a screen lends to another, say).
+    std::vector<ScreenWriter::Text> texts;
     // Further image packs by name (one-texel pictures). Every image pack is named once in the file list:
     // packs of one name (here, the pause screen's, the further screens') are one pack holding every
     // picture any of them names.

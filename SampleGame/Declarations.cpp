@@ -73,11 +73,11 @@ void DeclareBootVariables(ScriptVariablePackWriter& pack) {
         .flag("IsDemoSkip", 0)
         .flag("IsDemoFastForward", 0);
     pack.region("tmp_var").f32("DispDemoHelpTime", 3.0f);
-    // The pause screen's item page reads the counts of items 0 to 7.
+    // The pause screen's item page reads the counts of items 0 to 7; items 0 to 6 are the game's.
     for (int item = 0; item < 8; ++item) {
         pack.region("play_var")
             .i32("ItemNum0" + std::to_string(item), 0)
-            .i32("ItemNumMax0" + std::to_string(item), 0);
+            .i32("ItemNumMax0" + std::to_string(item), item < 7 ? kSampleItemMax : 0);
     }
     for (int quest = 0; quest < 15; ++quest) {
         char name[24];
@@ -216,7 +216,7 @@ void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
     }
     for (int item = 0; item < 8; ++item) {
         vars.i32("ItemNum0" + std::to_string(item), 0);
-        vars.i32("ItemNumMax0" + std::to_string(item), 0);
+        vars.i32("ItemNumMax0" + std::to_string(item), item < 7 ? kSampleItemMax : 0);
     }
     for (const char* name :
          {"LockCursorPosX", "LockCursorPosY", "LockCursorPosZ", "LockCursorStunRate",

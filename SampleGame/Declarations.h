@@ -14,6 +14,9 @@
 
 namespace TestSupport {
 
+// How many of each of the items 0 to 6 one may hold.
+inline constexpr std::int32_t kSampleItemMax = 9;
+
 // The boot's, the save's and the scenes' own: play totals and caps, the languages, the weapons' new
 // commands (commands 1 and 3 of Eko's main weapon and command 0 of Venn's sub weapon new), the quest
 // records and ranks, the common screen's switches, the item counts of items 0 to 7 and the groups of
@@ -73,7 +76,7 @@ void DeclareResultVariables(ScriptVariablePackWriter& pack,
 // The shop's variables: the unlock flags "OpenShopItem00".."05" and "OpenShopRing00".."17" (clear), the
 // item counts "ItemNum00".."06" (0) with their maximum "ItemNumMax00".."06", the ring counts
 // "RingNum00".."17" (0), "PlayerMoney" and "MoneyMax", "BigPurchase" and "UsePlayer1" (set).
-void DeclareShopVariables(ScriptVariablePackWriter& pack, std::int32_t itemMax = 9,
+void DeclareShopVariables(ScriptVariablePackWriter& pack, std::int32_t itemMax = kSampleItemMax,
                           std::int32_t bigPurchase = 5);
 
 // The status page's variables with the shop's: the eight status ranges ("StatusHpMax" 98,

@@ -1,6 +1,7 @@
 #include "SampleGame/SampleRoads.h"
 
 #include "SampleGame/SampleStageTree.h"
+#include "SampleGame/ShopContent.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -42,7 +43,10 @@ std::string NextChapterRoad() {
 }
 
 std::vector<std::pair<std::string, std::string>> SampleRoads() {
-    return {{kFirstChapterRoad, FirstChapterRoad()}, {kNextChapterRoad, NextChapterRoad()}};
+    return {{kFirstChapterRoad, FirstChapterRoad()},
+            {kNextChapterRoad, NextChapterRoad()},
+            {kShopRoad, ShopRoad()},
+            {kShopAfterRestartRoad, ShopAfterRestartRoad()}};
 }
 
 void WriteSampleGame(const std::filesystem::path& folder) {

@@ -3,6 +3,7 @@
 #include "SampleGame/CutsceneContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleContent.h"
+#include "SampleGame/ShopContent.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/DemoInfoWriter.h"
@@ -78,8 +79,12 @@ StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
     // A first run's menu opens the story entry.
-    tree.moreDocuments.push_back(
-        {"Unlock", "Table", UnlockTableWriter().entry(kMenuUnlocks, kOpenMenu, {0, 0, 0}).build()});
+    UnlockTableWriter unlocks;
+    unlocks.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
+    // The equipment mode and the shop: a cleared first chapter opens them.
+    AddShopUnlocks(unlocks);
+    AddShopContent(tree);
+    tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
     tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames());

@@ -229,8 +229,13 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});
-    // The pause screen's shop page reads the price lists.
-    boot.documents.push_back({"Menu", "Shop", ShopPriceDocument({}, {})});
+    // The pause screen's shop page reads the price lists (empty unless the tree brings its own).
+    const bool ownPrices = std::any_of(moreDocuments.begin(), moreDocuments.end(), [](const auto& document) {
+        return document.category == "Menu" && document.name == "Shop";
+    });
+    if (!ownPrices) {
+        boot.documents.push_back({"Menu", "Shop", ShopPriceDocument({}, {})});
+    }
     const StageVariableSettings settings{.clearSceneFlow = clearSceneFlow,
                                          .maxSurvivalWave = maxSurvivalWave,
                                          .useTalkSystem = useTalkSystem,

@@ -186,6 +186,7 @@ TGameAction::TGameAction(const CGameActionSetting& setting)
 TGameAction::~TGameAction() {
     // The tree deleted the children (and the pawns under them) before this.
     const bool hadPlayers = _playerController != nullptr;
+    const TPlayerController* const ownController = _playerController;
     _playerController = nullptr;
     _camera = nullptr;
     _pawnManager = nullptr;
@@ -210,6 +211,11 @@ TGameAction::~TGameAction() {
     // Nobody may ask the context for a player that went with this task.
     if (hadPlayers) {
         _setting.game->playerPawn = nullptr;
+    }
+    // Nor the inventory, which reaches the heroines' ring buffs through the controller.
+    if (CGameInventory* inventory = CGameInventory::GetGlobal();
+        inventory != nullptr && hadPlayers && inventory->GetPlayerController() == ownController) {
+        inventory->SetPlayerController(nullptr);
     }
     sendApp("ToDefaultResolution");
     _bootEvents.RemoveAllHandlers();

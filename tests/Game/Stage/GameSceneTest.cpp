@@ -4,6 +4,7 @@
 #include "Common/TimeScaleComponent.h"
 #include "Game/Camera/PlayerCamera.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Inventory/GameInventory.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScript.h"
@@ -103,6 +104,9 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     ASSERT_NE(action->GetPlayerController(), nullptr);
     EXPECT_EQ(action->GetPlayerController()->GetPlayers().size(), 1u);
     EXPECT_EQ(game().playerPawn, action->GetPlayerController()->GetPlayerPawn());
+    ASSERT_NE(CGameInventory::GetGlobal(), nullptr);
+    EXPECT_EQ(CGameInventory::GetGlobal()->GetPlayerController(), action->GetPlayerController())
+        << "the ring buffs reach the heroines through it";
     frames(3);
     EXPECT_GT(game().GetVar("StageFrames"), 0) << "the flow runs every frame";
 
@@ -115,6 +119,8 @@ TEST_F(GameSceneTest, AStoryStageLoadsPlaysAndEndsAtTheResultThroughTheSceneCont
     EXPECT_EQ(bootEvents("EndActionGame"), 1);
     EXPECT_EQ(bootEvents("EndGame"), 1);
     EXPECT_EQ(game().playerPawn, nullptr) << "the player went with the play task";
+    EXPECT_EQ(CGameInventory::GetGlobal()->GetPlayerController(), nullptr)
+        << "no ring buff reaches a controller that went with the play task";
     EXPECT_EQ(CEnemyManager::GetCurrent(), nullptr);
     EXPECT_EQ(GetCurrentGadgetManager(), nullptr);
     EXPECT_EQ(CEventPack::GetGlobal(), nullptr);

@@ -1,0 +1,164 @@
+#include "SampleGame/ShopContent.h"
+
+#include "SampleGame/SampleRoads.h"
+#include "SampleGame/ShopData.h"
+#include "SampleGame/StageDataTree.h"
+#include "SampleGame/Writers/RingBuffWriter.h"
+#include "SampleGame/Writers/UnlockTableWriter.h"
+
+#include <array>
+#include <string>
+#include <utility>
+
+namespace TestSupport {
+
+namespace {
+
+constexpr std::int32_t kItems = 6;
+constexpr std::int32_t kRings = 18;
+// The unlock table's key of a stage's result, its kinds and the condition of a ranked chapter.
+constexpr std::int32_t kResultUnlocks = 0;
+constexpr std::int32_t kOpenMenu = 3;
+constexpr std::int32_t kOpenShopItem = 14;
+constexpr std::int32_t kOpenShopRing = 15;
+constexpr std::int32_t kChapterRanked = 0;
+constexpr std::int32_t kEquipmentEntry = 2;
+
+constexpr const char* kRingNames[kRings] = {
+    "Ruby Ring",   "Garnet Ring", "Amber Ring",  "Topaz Ring",  "Jade Ring",      "Opal Ring",
+    "Pearl Ring",  "Onyx Ring",   "Coral Ring",  "Agate Ring",  "Beryl Ring",     "Quartz Ring",
+    "Spinel Ring", "Zircon Ring", "Iolite Ring", "Jasper Ring", "Moonstone Ring", "Star Ring"};
+constexpr const char* kItemNames[] = {"Cure Gem", "Power Gem", "Rapid Gem", "Magic Gem",
+                                      "Recovery", "Statue",    "Clot"};
+
+void add(std::vector<ScreenWriter::Text>& texts, int category, const std::string& name,
+         const std::string& text) {
+    texts.push_back({category, name, text});
+}
+
+} // namespace
+
+std::int32_t SampleItemPrice(std::int32_t item) {
+    return item == kSampleItem ? kSampleItemPrice : 100 * (item + 1);
+}
+
+std::int32_t SampleRingPrice(std::int32_t ring) {
+    return ring == kSampleRing ? kSampleRingPrice : 500 + 100 * ring;
+}
+
+const char* SampleRingName(std::int32_t ring) {
+    return ring >= 0 && ring < kRings ? kRingNames[ring] : "";
+}
+
+void AddShopUnlocks(UnlockTableWriter& table) {
+    const std::array<std::int32_t, 3> firstChapter = {0, 0, 0};
+    table.entry(kResultUnlocks, kOpenMenu, {kEquipmentEntry, 0, 0}).condition(kChapterRanked, firstChapter);
+    table.entry(kResultUnlocks, kOpenShopRing, {kSampleRing, 0, 0}).condition(kChapterRanked, firstChapter);
+    table.entry(kResultUnlocks, kOpenShopItem, {kSampleItem, 0, 0}).condition(kChapterRanked, firstChapter);
+}
+
+std::vector<ScreenWriter::Text> SampleShopTexts() {
+    std::vector<ScreenWriter::Text> texts;
+    // The system texts by name; a name's texts are its sub-indices in order.
+    const std::vector<std::pair<const char*, std::vector<const char*>>> system = {
+        {"PREPARATION_TOP_PANEL", {"Status", "Shop", "Skills"}},
+        {"PREPARATION_TOP_HELP", {"Prepare for the next fight"}},
+        {"PREPARATION_TOP_KEYHELP", {"keys"}},
+        {"PLAYERSTATUS", {"Level", "Health", "Power", "Defence", "Profile"}},
+        {"PLAYERSTATUSSYS", {"Choose a ring slot"}},
+        {"PLAYER_EQUIPRING_NULL", {"No ring"}},
+        {"PLAYER_EQUIPRING_NULL_HELP", {"No ring in this slot"}},
+        {"PLAYER_EQUIPRING_TITLE", {"Rings"}},
+        {"PLAYERRINGREMOVE", {"Take it off"}},
+        {"SHOP_SYS", {"Shop", "Money", "Goods"}},
+        {"SHOP_BUY_SYS", {"Buy", "", "Total", "Money", "Owned %d/%d"}},
+        {"SHOP_HELP", {"Items or rings?"}},
+        {"SHOP_KEYHELP", {"keys", "list keys"}},
+        {"SHOP_BUY_HELP", {"How many?"}},
+        {"SHOP_BUY_KEYHELP", {"buy keys"}},
+        {"UNKNOWN_LISTNAME", {"???"}},
+    };
+    for (const auto& [name, lines] : system) {
+        for (const char* line : lines) {
+            add(texts, 0, name, line);
+        }
+    }
+    for (std::int32_t ring = 0; ring < kRings; ++ring) {
+        add(texts, 1, "RING_NAME", kRingNames[ring]);
+        add(texts, 0, "RING_DISC", std::string("About the ") + kRingNames[ring]);
+    }
+    for (const char* item : kItemNames) {
+        add(texts, 1, "ITEM_NAME", item);
+        add(texts, 0, "ITEM_MENU_HELP", std::string("About the ") + item);
+    }
+    for (const char* heroine : {"Eko", "Venn", "Oru"}) {
+        add(texts, 3, "STATUS_PROFILE", std::string("The profile of ") + heroine);
+    }
+    return texts;
+}
+
+std::vector<std::uint8_t> SampleShopPrices() {
+    std::vector<ShopPrice> items;
+    std::vector<ShopPrice> rings;
+    for (std::int32_t item = 0; item < kItems; ++item) {
+        items.emplace_back(item, SampleItemPrice(item));
+    }
+    for (std::int32_t ring = 0; ring < kRings; ++ring) {
+        rings.emplace_back(ring, SampleRingPrice(ring));
+    }
+    return ShopPriceDocument(items, rings);
+}
+
+std::vector<std::uint8_t> SampleRingBuffs() {
+    std::vector<std::vector<RingBuffSpec>> rings(kRings);
+    rings[kSampleRing] = {{"Health", kSampleRingHealth, kSampleRingShared}};
+    // The others: a little more power, a little less defence.
+    for (std::int32_t ring = 1; ring < kRings; ++ring) {
+        rings[static_cast<std::size_t>(ring)] = {{"Attack", 1.1f, 1.2f}, {"Defence", 0.1f, 0.2f}};
+    }
+    return RingBuffDocument(rings);
+}
+
+namespace {
+
+// Rows of the roads after a save: the decide button through the notices, the cancel button through the
+// title (its intro skipped, then its decision; the main menu is up by frame 855 and has no use for the
+// button), then down on the main menu onto the equipment entry (the survival entry, still locked, is
+// passed over) and the decide button, which opens the preparation panel (its entries take the pad from
+// frame 967).
+std::string intoPreparation() {
+    return "0 -\n" + RoadTaps("Pad_R_Down", 10, 770, 30) + RoadTaps("Pad_R_Right", 790, 890, 30) +
+           RoadPush("Pad_L_Down", 900) + RoadPush("Pad_R_Down", 950);
+}
+
+} // namespace
+
+// The panel's second entry, the shop: the ring category, the first ring row, the purchase dialog and its
+// buy; out of the list and the shop, back to the panel. Its first entry, the status page: the first ring
+// slot, the ring list's second entry (the ring bought) worn; out of the page and the panel, up onto the
+// story entry and through the story's continue into the next chapter's stage.
+std::string ShopRoad() {
+    return "# The shop by pad alone: a ring bought and worn, then the next chapter.\n" + intoPreparation() +
+           RoadPush("Pad_L_Down", 1010) + RoadPush("Pad_R_Down", 1060) + RoadPush("Pad_L_Down", 1120) +
+           RoadPush("Pad_R_Down", 1170) + RoadPush("Pad_R_Down", 1220) + RoadPush("Pad_R_Down", 1270) +
+           RoadPush("Pad_R_Right", 1330) + RoadPush("Pad_R_Right", 1390) + RoadPush("Pad_R_Down", 1460) +
+           RoadPush("Pad_R_Down", 1530) + RoadPush("Pad_L_Down", 1580) + RoadPush("Pad_R_Down", 1630) +
+           RoadPush("Pad_R_Right", 1690) + RoadPush("Pad_R_Right", 1760) + RoadPush("Pad_L_Up", 1830) +
+           RoadTaps("Pad_R_Down", 1880, 2100, 40);
+}
+
+// After a restart: the panel's status page, then its shop's ring list.
+std::string ShopAfterRestartRoad() {
+    return "# The status page and the shop's rings after a restart.\n" + intoPreparation() +
+           RoadPush("Pad_R_Down", 1010) + RoadPush("Pad_R_Right", 1080) + RoadPush("Pad_L_Down", 1150) +
+           RoadPush("Pad_R_Down", 1200) + RoadPush("Pad_L_Down", 1270) + RoadPush("Pad_R_Down", 1320);
+}
+
+void AddShopContent(StageDataTree& tree) {
+    tree.moreDocuments.push_back({"Menu", "Shop", SampleShopPrices()});
+    tree.moreDocuments.push_back({"Ring", "Buff", SampleRingBuffs()});
+    const std::vector<ScreenWriter::Text> texts = SampleShopTexts();
+    tree.boot.texts.insert(tree.boot.texts.end(), texts.begin(), texts.end());
+}
+
+} // namespace TestSupport

@@ -1,0 +1,60 @@
+#pragma once
+// The equipment mode's content: the shop's price lists, the rings' buffs, the item maxima, what a cleared
+// first chapter opens there (the main menu's equipment entry, the first ring and the first item in the
+// shop) and the texts of the preparation panel, the status page and the shop.
+
+#include "SampleGame/Writers/ScreenWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class StageDataTree;
+class UnlockTableWriter;
+
+// The ring a cleared first chapter puts on sale: ring kind 0, the first row of the shop's ring list. Worn,
+// it raises the heroine's maximum health to the level's health times kSampleRingHealth (kSampleRingShared
+// while another heroine wears one too).
+inline constexpr std::int32_t kSampleRing = 0;
+inline constexpr std::int32_t kSampleRingPrice = 300;
+inline constexpr float kSampleRingHealth = 1.5f;
+inline constexpr float kSampleRingShared = 2.0f;
+// The item on sale with it.
+inline constexpr std::int32_t kSampleItem = 0;
+inline constexpr std::int32_t kSampleItemPrice = 50;
+
+// Prices by id: items 0 to 5 and rings 0 to 17.
+std::int32_t SampleItemPrice(std::int32_t item);
+std::int32_t SampleRingPrice(std::int32_t ring);
+// The ring names the shop and the status page show ("RING_NAME", category 1).
+const char* SampleRingName(std::int32_t ring);
+
+// The unlocks of a stage's result (trigger key 0) once the first chapter has a rank: the equipment entry
+// (main menu entry 2), kSampleRing and kSampleItem in the shop.
+void AddShopUnlocks(UnlockTableWriter& table);
+
+// The texts of the equipment mode's pages: the preparation panel's, the status page's and the shop's
+// (category 0), the items' and rings' names (category 1) and the heroines' profiles (category 3).
+std::vector<ScreenWriter::Text> SampleShopTexts();
+
+// The price lists ("Menu", "Shop") and the rings' buffs ("Ring", "Buff").
+std::vector<std::uint8_t> SampleShopPrices();
+std::vector<std::uint8_t> SampleRingBuffs();
+
+// The equipment mode's roads, played after the first chapter's in the same folder: kShopRoad buys the
+// ring, wears it and goes on into the next chapter's stage (from frame 2000 or so; she has control
+// before kShopRoadFrames); kShopAfterRestartRoad, a later run, opens the status page and then the
+// shop's ring list.
+inline constexpr const char* kShopRoad = "roads/shop.txt";
+inline constexpr int kShopRoadFrames = 2600;
+inline constexpr const char* kShopAfterRestartRoad = "roads/shop-after-restart.txt";
+inline constexpr int kShopAfterRestartFrames = 1400;
+std::string ShopRoad();
+std::string ShopAfterRestartRoad();
+
+// Adds the price lists, the rings' buffs and the texts to the tree.
+void AddShopContent(StageDataTree& tree);
+
+} // namespace TestSupport

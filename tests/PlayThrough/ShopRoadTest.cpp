@@ -1,0 +1,159 @@
+// The equipment mode played by pad alone: money earned in the first chapter buys a ring in the shop, the
+// heroine wears it, and the next chapter's stage shows what it does; a restart finds all of it again.
+#include "Game/Context/GameCom.h"
+#include "Game/Pawn/Health.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Player/PlayerController.h"
+#include "Game/Stage/GameAction.h"
+#include "Menu/PauseUiCtrl.h"
+#include "SampleGame/SampleRoads.h"
+#include "SampleGame/ShopContent.h"
+#include "SampleGame/Writers/SaveImageWriter.h"
+#include "Ui/CommonUiCtrl.h"
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+
+constexpr const char* kHeroine = "pl00_eko";
+constexpr int kRingWord = 9;
+
+// The heroine's maximum health as her pawn holds it; -1 before her pawn is in play.
+int heroineHealthMax(Xellib::Task* stage) {
+    const TGameAction* action = findTask<TGameAction>(stage);
+    const TPlayerController* players = action != nullptr ? action->GetPlayerController() : nullptr;
+    TPawn* pawn = players != nullptr ? players->FindPlayerByName(kHeroine) : nullptr;
+    const THealth* health = pawn != nullptr ? findTask<THealth>(pawn) : nullptr;
+    return health != nullptr ? static_cast<int>(health->GetGauge().max + 0.5f) : -1;
+}
+
+// What the equipment mode's pages show, each time it changes: the shop's money line and purchase dialog,
+// the ring rows, the ring slots of the status page and the ring list; in a stage, the heroine's maximum
+// health.
+Looker shopLooker() {
+    auto seen = std::make_shared<std::vector<std::string>>();
+    return [seen](const Look& look) {
+        if (look.sceneName == "stage") {
+            if (const int health = heroineHealthMax(look.scene); health > 0) {
+                look.figure("healthMax", health);
+            }
+            return;
+        }
+        const CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
+        if (look.sceneName != "menu" || pause == nullptr) {
+            return;
+        }
+        const CStatusScreen& status = pause->status;
+        std::vector<std::string> shown;
+        if (status.state == CStatusScreen::kShop) {
+            const ShopListUI& list = status.shop.category.list;
+            shown.push_back(std::string("shop money ") + list.texts[1].data());
+            if (list.state == 2 && list.kind == 1) {
+                const ShopItemUI& row = list.rows[0];
+                shown.push_back(std::string("ring row ") + row.nameText.data() + " " + row.priceText.data() +
+                                " " + row.countText.data());
+            }
+            const ShopBuyUI& buy = list.buy;
+            if (buy.state == 2) {
+                shown.push_back(std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() +
+                                " total " + buy.texts[5].data() + " money " + buy.texts[7].data());
+            }
+        } else if (status.state == CStatusScreen::kRingSlots) {
+            shown.push_back(std::string("status ") + status.heroineName.data() + " slots " +
+                            status.ringName[0].data() + " | " + status.ringName[1].data() + " | " +
+                            status.ringName[2].data());
+        } else if (status.state == CStatusScreen::kListOpen) {
+            const CCommonWindow& window = CCommonUiCtrl::GetInstance()->commonWindow;
+            std::string rows = "ring list";
+            for (int row = 0; row < window.rows; ++row) {
+                rows += std::string(" | ") + window.rowTexts[static_cast<std::size_t>(row)].data();
+            }
+            shown.push_back(rows);
+        }
+        for (const std::string& line : shown) {
+            if (std::find(seen->begin(), seen->end(), line) == seen->end()) {
+                seen->push_back(line);
+                look.note(line);
+            }
+        }
+    };
+}
+
+std::string moneyShown(int money) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d G", money);
+    return text;
+}
+
+// The first chapter pays; the equipment entry it opens leads to the shop, where the money shown drops by
+// the ring's price as she buys it; the status page puts it on her, and in the next chapter's stage her
+// pawn's maximum health is the ring's. A second program in the same folder finds the money, the ring and
+// the choice in the save, and shows them on the same pages.
+TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) {
+    GameFolder folder;
+    const RunReport first = playInProcess(folder.root, TestSupport::kFirstChapterRoad, 3000, {shopLooker()});
+    ASSERT_TRUE(endedInOrder(first)) << tail(first.log);
+    ASSERT_EQ(first.figures.count("money"), 1u) << first.raw;
+    const int money = first.figures.at("money");
+    ASSERT_GE(money, TestSupport::kSampleRingPrice) << "the first chapter pays for the ring";
+    const int healthBefore = first.figures.count("healthMax") != 0 ? first.figures.at("healthMax") : -1;
+    ASSERT_GT(healthBefore, 0) << first.raw;
+
+    const RunReport run =
+        playInProcess(folder.root, TestSupport::kShopRoad, TestSupport::kShopRoadFrames, {shopLooker()});
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    EXPECT_EQ(refusals(run.log), kNotCarriedYet);
+    const std::string ring = TestSupport::SampleRingName(TestSupport::kSampleRing);
+    const int left = money - TestSupport::kSampleRingPrice;
+    const std::string price = moneyShown(TestSupport::kSampleRingPrice);
+    EXPECT_EQ(run.notes, (std::vector<std::string>{
+                             "menu 1 cleared",
+                             "progress " + std::to_string(money) + " 0",
+                             "shop money " + moneyShown(money),
+                             "ring row " + ring + " " + price + " 0/2",
+                             "buy " + ring + " Owned 0/2 total " + price + " money " + moneyShown(money),
+                             "shop money " + moneyShown(left),
+                             "ring row " + ring + " " + price + " 1/2",
+                             "status Eko slots No ring | No ring | No ring",
+                             "ring list | Take it off | " + ring + " x1",
+                             "status Eko slots " + ring + " | No ring | No ring",
+                             "stage cp02_lv00spt",
+                         }))
+        << run.raw;
+    ASSERT_EQ(run.figures.count("healthMax"), 1u) << run.raw;
+    EXPECT_EQ(run.figures.at("healthMax"), static_cast<int>(1000 * TestSupport::kSampleRingHealth))
+        << "worn, the ring makes her maximum health the level's (1000) times its own " << healthBefore;
+    std::vector<std::uint8_t> save = run.save;
+    EXPECT_EQ(TestSupport::SaveImageWriter::recordWordOf(save, 0, kRingWord), TestSupport::kSampleRing)
+        << "the stage's checkpoint saved her ring";
+
+    const RunReport again = playInProcess(folder.root, TestSupport::kShopAfterRestartRoad,
+                                          TestSupport::kShopAfterRestartFrames, {shopLooker()});
+    EXPECT_TRUE(endedInOrder(again)) << tail(again.log);
+    EXPECT_EQ(undeclaredNames(again.log), std::vector<std::string>{});
+    // It stays in the menus: only what the menus refuse of the list.
+    for (const std::string& refused : refusals(again.log)) {
+        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+            << refused;
+    }
+    EXPECT_EQ(again.notes, (std::vector<std::string>{
+                               "menu 1 cleared",
+                               "progress " + std::to_string(left) + " 0",
+                               "status Eko slots " + ring + " | No ring | No ring",
+                               "shop money " + moneyShown(left),
+                               "ring row " + ring + " " + price + " 1/2",
+                           }))
+        << again.raw;
+}
+
+} // namespace
