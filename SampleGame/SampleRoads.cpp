@@ -1,5 +1,6 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/SampleStageTree.h"
 
 #include <fstream>
@@ -42,7 +43,9 @@ std::string NextChapterRoad() {
 }
 
 std::vector<std::pair<std::string, std::string>> SampleRoads() {
-    return {{kFirstChapterRoad, FirstChapterRoad()}, {kNextChapterRoad, NextChapterRoad()}};
+    return {{kFirstChapterRoad, FirstChapterRoad()},
+            {kNextChapterRoad, NextChapterRoad()},
+            {kExtrasRoad, ExtrasRoad()}};
 }
 
 void WriteSampleGame(const std::filesystem::path& folder) {

@@ -1,5 +1,6 @@
 #include "SampleGame/SampleStageTree.h"
 
+#include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/StageFighters.h"
@@ -76,8 +77,10 @@ StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
     // A first run's menu opens the story entry.
-    tree.moreDocuments.push_back(
-        {"Unlock", "Table", UnlockTableWriter().entry(kMenuUnlocks, kOpenMenu, {0, 0, 0}).build()});
+    UnlockTableWriter unlocks;
+    unlocks.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
+    AddExtrasUnlocks(unlocks);
+    tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
     tree.boot.commonEffects = HitEffectBlock();
@@ -90,6 +93,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     addSampleCutscene(tree);
     AddSampleContent(tree);
+    AddExtrasContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
