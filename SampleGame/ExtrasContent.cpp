@@ -135,7 +135,7 @@ void addScreenPacks(StageDataTree& tree, ScreenWriter& screen, const char* model
     tree.moreFiles.push_back({texts, std::string("Ui/") + texts + ".cat", textPack(slots)});
 }
 
-// A rule showing an element's joint while a variable is at least 1.
+// A rule showing an element's joint while a variable is at least the given value.
 UiBehaviorScriptWriter jointWhile(const char* element, const char* joint, std::int32_t kind,
                                   const std::string& variable, float atLeast) {
     UiBehaviorScriptWriter rules;
