@@ -33,7 +33,10 @@ std::string ExtrasRoad() {
            RoadPush("Pad_R_Right", G + 240) + RoadPush("Pad_L_Down", G + 280) +
            RoadPush("Pad_R_Down", G + 300) + RoadPush("Pad_R_Down", G + 340) + RoadPush("Pad_R1", G + 400) +
            RoadPush("Pad_R_Right", G + 460) + RoadPush("Pad_R_Right", G + 500) +
-           RoadPush("Pad_R_Right", G + 540);
+           // The music page: its first track played from the list, the list left and then the gallery.
+           RoadPush("Pad_L_Down", G + 540) + RoadPush("Pad_R_Down", G + 560) +
+           RoadPush("Pad_R_Down", G + 600) + RoadPush("Pad_R_Right", G + 640) +
+           RoadPush("Pad_R_Right", G + 680);
 }
 
 } // namespace TestSupport

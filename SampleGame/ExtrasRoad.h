@@ -1,6 +1,7 @@
 #pragma once
 // The extras road: the first chapter's road with, on the way, the pause's music screen (a track heard
-// before it is chosen), and after the clear the main menu's quest screen and gallery with its viewers.
+// before it is chosen), and after the clear the main menu's quest screen and the gallery: a profile, two
+// illustrations and a track of its music page.
 
 #include <string>
 
@@ -14,7 +15,7 @@ inline constexpr int kExtrasPreviewAt = kExtrasPauseAt + 150;
 inline constexpr int kExtrasShift = 360;
 inline constexpr int kExtrasQuestAt = 2600 + kExtrasShift;
 inline constexpr int kExtrasGalleryAt = kExtrasQuestAt + 300;
-inline constexpr int kExtrasEnd = kExtrasGalleryAt + 600;
+inline constexpr int kExtrasEnd = kExtrasGalleryAt + 760;
 
 std::string ExtrasRoad();
 

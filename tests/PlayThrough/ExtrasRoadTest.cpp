@@ -1,6 +1,6 @@
 // The extras played by pad alone through the program's own WinMain: the pause's music screen with a
 // track heard before it is chosen, and after the first chapter's clear the main menu's quest screen and
-// the gallery with its profile and illustration viewers.
+// the gallery with its profile and illustration viewers and its music page.
 #include "SampleGame/ExtrasRoad.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Scene/MenuScene.h"
@@ -57,7 +57,7 @@ public:
             CGalleryMenu& gallery = menu->GetMainMenu().galleryPage;
             change("gallery", gallery.state, look, draws);
             if (gallery.state >= 0) {
-                note("page", std::to_string(gallery.pageCursor), look);
+                note("heard", playingOnTrack(kMusicTrack), look);
                 note("profile", std::to_string(gallery.textViewer.state), look);
                 note("picture",
                      gallery.illustViewer.state >= 0 ? gallery.illustViewer.currentName.data() : "", look);
@@ -126,7 +126,8 @@ bool drawn(const RunReport& run, const std::string& text) {
 // field's list is opened and its first track previewed, heard on the music track until the list is
 // left. The chapter is cleared, which opens the quest and gallery entries of the main menu: the quest
 // screen fills the kill quest to its completion, shows its description and moves on; the gallery's first
-// profile is read, the first illustration shown and R1 turns to the second, earned by the same clear.
+// profile is read, the first illustration shown and R1 turns to the second, earned by the same clear;
+// the music page plays its first track until the gallery is left.
 TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
     GameFolder folder;
     const RunReport run =
@@ -174,14 +175,18 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
         << "the window, the panels, their gauges and logos";
 
     // The gallery: the profile page's list (3), the profile read (2) and closed; the illustrations' list
-    // (5), the first shown (4), R1 turns to the second; back out of the list and the gallery.
+    // (5), the first shown (4), R1 turns to the second; back out of the list; the music page's list (6);
+    // the gallery left.
     EXPECT_EQ(notesOf(run, {"gallery", "picture", "profile"}),
               (std::vector<std::string>{"gallery 0", "profile -1", "picture ",          "gallery 1",
                                         "gallery 3", "gallery 2",  "profile 0",         "profile 1",
                                         "profile 3", "gallery 3",  "profile -1",        "gallery 1",
                                         "gallery 5", "gallery 4",  "picture illust_00", "picture illust_01",
-                                        "gallery 5", "picture ",   "gallery 1",         "gallery 11",
-                                        "gallery -1"}));
+                                        "gallery 5", "picture ",   "gallery 1",         "gallery 6",
+                                        "gallery 1", "gallery 11", "gallery -1"}));
+    // Its music page's first track plays from the list; leaving the gallery brings the menu's music back.
+    EXPECT_EQ(notesOf(run, {"heard"}),
+              (std::vector<std::string>{"heard bgm_10", "heard bgm_00", "heard bgm_10"}));
     for (const char* text : {"Profiles", "Illustrations", "Eko", "L1/R1: turn  Cancel: back"}) {
         EXPECT_TRUE(drawn(run, text)) << text << " " << ::testing::PrintToString(run.texts);
     }
