@@ -11,7 +11,7 @@ std::string ExtrasRoad() {
     constexpr int Q = kExtrasQuestAt;
     constexpr int G = kExtrasGalleryAt;
     return "# The first chapter by pad alone with the extras on the way: the pause's music screen hears a\n"
-           "# track, then after the clear the quest screen and the gallery's viewers.\n"
+           "# track, then after the clear the quest screen, the gallery's viewers and its music page.\n"
            "0 -\n" +
            RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
            SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
