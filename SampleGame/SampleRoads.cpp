@@ -1,5 +1,6 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
 
@@ -46,7 +47,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     return {{kFirstChapterRoad, FirstChapterRoad()},
             {kNextChapterRoad, NextChapterRoad()},
             {kShopRoad, ShopRoad()},
-            {kShopAfterRestartRoad, ShopAfterRestartRoad()}};
+            {kShopAfterRestartRoad, ShopAfterRestartRoad()},
+            {kExtrasRoad, ExtrasRoad()}};
 }
 
 void WriteSampleGame(const std::filesystem::path& folder) {

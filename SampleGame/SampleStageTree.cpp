@@ -1,6 +1,7 @@
 #include "SampleGame/SampleStageTree.h"
 
 #include "SampleGame/CutsceneContent.h"
+#include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ShopContent.h"
@@ -84,6 +85,7 @@ StageDataTree SampleStageTree() {
     // The equipment mode and the shop: a cleared first chapter opens them.
     AddShopUnlocks(unlocks);
     AddShopContent(tree);
+    AddExtrasUnlocks(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -97,6 +99,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     addSampleCutscene(tree);
     AddSampleContent(tree);
+    AddExtrasContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

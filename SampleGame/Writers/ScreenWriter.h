@@ -3,6 +3,7 @@
 #include "SampleGame/Writers/UiScriptWriters.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <utility>
@@ -41,10 +42,13 @@ struct ScreenWriter {
     // Pack name -> its image items.
     std::map<std::string, std::vector<std::string>> imagePacks;
     std::vector<Text> texts;
+    // The packs the scene script names: the elements' models, their motions and their text descriptions.
+    std::array<std::string, 3> packs;
 
-    // The scene script (no model packs named: the caller names them when it has models).
+    // The scene script, naming the packs above.
     UiSceneScriptWriter scene() const {
         UiSceneScriptWriter out;
+        out.packs = packs;
         out.files = files;
         out.followUps = followUps;
         for (const Element& e : elements) {

@@ -14,8 +14,11 @@
 #include "Game/Scene/TitleScene.h"
 #include "Game/Stage/GamePause.h"
 #include "Platform/D3D11/D3D11.h"
+#include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
 #include "SampleGame/SampleRoads.h"
+#include "Xellib/Source/Audio/AudioDevice.h"
+#include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -355,14 +358,13 @@ std::vector<std::string> refusals(const std::string& log) {
 }
 
 // What the sample game does not carry yet, refused on every run of its first chapter: the effect packs'
-// placeholder pictures and models, the camera speeds, the quest and option screens and the heroine's AI
-// data. Each leaves this list when its data comes; anything else refused fails the roads.
+// placeholder pictures and models, the camera speeds, the option screen and the heroine's AI data. Each
+// leaves this list when its data comes; anything else refused fails the roads.
 const std::vector<std::string> kNotCarriedYet = {"effect textures of \"game_common\"",
                                                  "effect models of \"game_common\"",
                                                  "effect textures of \"ui_common\"",
                                                  "effect models of \"ui_common\"",
                                                  "camera speeds",
-                                                 "Quest",
                                                  "options screen",
                                                  "AI data \"ai_eko\""};
 
@@ -390,6 +392,22 @@ void Look::figure(const std::string& name, int value) const {
     if (figures != nullptr) {
         (*figures)[name] = value;
     }
+}
+
+std::string playingOnTrack(int track) {
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
+    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+    if (device == nullptr || static_cast<std::size_t>(track) >= device->tracks().size()) {
+        return "";
+    }
+    for (SoundKit::PlaybackId id : SoundKit::Testing::playbacksOf(
+             device->tracks().at(static_cast<std::size_t>(track))->native_handle())) {
+        const SoundKit::Testing::PlaybackInfo info = SoundKit::Testing::playback(id);
+        if (info.status == SoundKit::Prep || info.status == SoundKit::Playing) {
+            return info.cue;
+        }
+    }
+    return "";
 }
 
 std::string tail(const std::string& log) {

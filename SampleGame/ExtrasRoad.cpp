@@ -1,0 +1,42 @@
+#include "SampleGame/ExtrasRoad.h"
+
+#include "SampleGame/SampleRoads.h"
+#include "SampleGame/SampleStageTree.h"
+
+namespace TestSupport {
+
+std::string ExtrasRoad() {
+    constexpr int P = kExtrasPauseAt;
+    constexpr int V = kExtrasPreviewAt;
+    constexpr int Q = kExtrasQuestAt;
+    constexpr int G = kExtrasGalleryAt;
+    return "# The first chapter by pad alone with the extras on the way: the pause's music screen hears a\n"
+           "# track, then after the clear the quest screen, the gallery's viewers and its music page.\n"
+           "0 -\n" +
+           RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
+           SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
+           // The pause's grid: down and right to the music entry.
+           RoadPush("Pad_Start", P) + RoadPush("Pad_L_Down", P + 40) + RoadPush("Pad_L_Right", P + 50) +
+           RoadPush("Pad_R_Down", P + 60) +
+           // The field's situation, its list, a preview, back out of the list and the screen.
+           RoadPush("Pad_R_Down", V - 30) + RoadPush("Pad_R_Left", V) + RoadPush("Pad_R_Right", V + 60) +
+           RoadPush("Pad_R_Right", V + 100) + RoadPush("Pad_R_Right", V + 160) +
+           SampleFightScript(kRoadFightRounds, kRoadFightFrom + kExtrasShift) +
+           RoadTaps("Pad_R_Right", kRoadResultFrom + kExtrasShift, Q - 40, 20) +
+           // The quest entry; the first quest's description, answered; the next quest; out.
+           RoadPush("Pad_L_Down", Q) + RoadPush("Pad_R_Down", Q + 20) + RoadPush("Pad_R_Down", Q + 100) +
+           RoadPush("Pad_R_Down", Q + 140) + RoadPush("Pad_L_Right", Q + 180) +
+           RoadPush("Pad_R_Right", Q + 220) +
+           // The gallery: the first profile read, then the illustrations, the first and on to the next.
+           RoadPush("Pad_L_Down", G) + RoadPush("Pad_R_Down", G + 20) + RoadPush("Pad_R_Down", G + 80) +
+           RoadPush("Pad_R_Down", G + 120) + RoadPush("Pad_R_Right", G + 200) +
+           RoadPush("Pad_R_Right", G + 240) + RoadPush("Pad_L_Down", G + 280) +
+           RoadPush("Pad_R_Down", G + 300) + RoadPush("Pad_R_Down", G + 340) + RoadPush("Pad_R1", G + 400) +
+           RoadPush("Pad_R_Right", G + 460) + RoadPush("Pad_R_Right", G + 500) +
+           // The music page: its first track played from the list, the list left and then the gallery.
+           RoadPush("Pad_L_Down", G + 540) + RoadPush("Pad_R_Down", G + 560) +
+           RoadPush("Pad_R_Down", G + 600) + RoadPush("Pad_R_Right", G + 640) +
+           RoadPush("Pad_R_Right", G + 680);
+}
+
+} // namespace TestSupport

@@ -1,0 +1,22 @@
+#pragma once
+// The extras road: the first chapter's road with, on the way, the pause's music screen (a track heard
+// before it is chosen), and after the clear the main menu's quest screen and the gallery: a profile, two
+// illustrations and a track of its music page.
+
+#include <string>
+
+namespace TestSupport {
+
+inline constexpr const char* kExtrasRoad = "roads/extras.txt";
+// Start opens the pause before the fight; the grid's music entry, the field's list, a track previewed.
+inline constexpr int kExtrasPauseAt = 1320;
+inline constexpr int kExtrasPreviewAt = kExtrasPauseAt + 150;
+// The fight, and the result, come later by the time in the pause.
+inline constexpr int kExtrasShift = 360;
+inline constexpr int kExtrasQuestAt = 2600 + kExtrasShift;
+inline constexpr int kExtrasGalleryAt = kExtrasQuestAt + 300;
+inline constexpr int kExtrasEnd = kExtrasGalleryAt + 760;
+
+std::string ExtrasRoad();
+
+} // namespace TestSupport
