@@ -1,9 +1,11 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleStageTree.h"
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace TestSupport {
 
@@ -42,7 +44,13 @@ std::string NextChapterRoad() {
 }
 
 std::vector<std::pair<std::string, std::string>> SampleRoads() {
-    return {{kFirstChapterRoad, FirstChapterRoad()}, {kNextChapterRoad, NextChapterRoad()}};
+    std::vector<std::pair<std::string, std::string>> roads = {{kFirstChapterRoad, FirstChapterRoad()},
+                                                              {kNextChapterRoad, NextChapterRoad()}};
+    // The game modes the first chapter's clear opens.
+    for (auto& road : ModeRoads()) {
+        roads.push_back(std::move(road));
+    }
+    return roads;
 }
 
 void WriteSampleGame(const std::filesystem::path& folder) {
