@@ -117,7 +117,8 @@ std::vector<std::uint8_t> touchAreas() {
 
 // Root group: the model physics pack's name and the health gauge's name; the logo movie's volume; the
 // stage pawns' cast names.
-std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string, std::uint32_t>>& numbers) {
+std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string, std::uint32_t>>& numbers,
+                                        const decltype(BootDataTree::startGroups)& groups) {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
@@ -140,6 +141,14 @@ std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string,
                                      std::pair{"pl02_oru", "Oru"}, std::pair{"zk00_zmbman", "Enemy"}}) {
         const auto entry = document.element(casts, 0);
         document.hashOf(entry, 4, pawn).string(entry, 3, cast);
+    }
+    for (const auto& [name, entries] : groups) {
+        const auto group = document.element(document.root(), 1);
+        document.hashOf(group, 4, name);
+        for (const BootDataTree::StartEntry& e : entries) {
+            const auto entry = document.element(group, 0);
+            document.hashOf(entry, 4, e.name).value(entry, 0, e.number).real(entry, 1, e.real);
+        }
     }
     return document.build();
 }
@@ -393,7 +402,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     for (const char* name : kPickUpScripts) {
         documentPack.addDocument(name, "Pawn", emptyDocument());
     }
-    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers));
+    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups));
     if (!replaced("UiTouch", "Area")) {
         documentPack.addDocument("UiTouch", "Area", touchAreas());
     }

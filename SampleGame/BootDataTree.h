@@ -102,6 +102,14 @@ public:
     std::vector<std::string> undeclared;
     // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
     std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
+    // Further groups of the start settings by name, each entry with its number (key 0) and its real
+    // (key 1): the practice foes' counts and levels, the preview camera's screen offsets.
+    struct StartEntry {
+        std::string name;
+        std::uint32_t number = 0;
+        float real = 0.0f;
+    };
+    std::vector<std::pair<std::string, std::vector<StartEntry>>> startGroups;
 
     // Writes the tree; existing files are overwritten. Throws std::logic_error when two files of the tree
     // take one name in the file list.

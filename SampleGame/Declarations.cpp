@@ -200,6 +200,11 @@ void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<s
     }
 }
 
+void DeclareModeVariables(ScriptVariablePackWriter& pack) {
+    // Costumes 0, 6 and 12 and main weapons 0, 4 and 8 are the heroines' first.
+    DeclareCharaSelectFlags(pack, {0, 6, 12}, {0, 4, 8});
+}
+
 void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
     auto& flags = pack.region("play_flag");
     for (const char* name :

@@ -48,6 +48,9 @@ void DeclareMenuVariables(ScriptVariablePackWriter& pack);
 // for kinds 1 and 2).
 void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<std::int32_t>& openCostumes,
                              const std::vector<std::int32_t>& openWeapons);
+// The sample game's character select: every costume and weapon flag, each heroine's first costume and
+// main weapon open.
+void DeclareModeVariables(ScriptVariablePackWriter& pack);
 
 // Declares the variables the player controller and its monitor read and write: the lock-on and
 // cool-finish HUD values, the combo and hit counters, the item counts and the player flags, each 0.

@@ -1,11 +1,13 @@
 #include "SampleGame/SampleRoads.h"
 
 #include "SampleGame/ExtrasRoad.h"
+#include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
 
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace TestSupport {
 
@@ -44,11 +46,16 @@ std::string NextChapterRoad() {
 }
 
 std::vector<std::pair<std::string, std::string>> SampleRoads() {
-    return {{kFirstChapterRoad, FirstChapterRoad()},
-            {kNextChapterRoad, NextChapterRoad()},
-            {kShopRoad, ShopRoad()},
-            {kShopAfterRestartRoad, ShopAfterRestartRoad()},
-            {kExtrasRoad, ExtrasRoad()}};
+    std::vector<std::pair<std::string, std::string>> roads = {{kFirstChapterRoad, FirstChapterRoad()},
+                                                              {kNextChapterRoad, NextChapterRoad()},
+                                                              {kShopRoad, ShopRoad()},
+                                                              {kShopAfterRestartRoad, ShopAfterRestartRoad()},
+                                                              {kExtrasRoad, ExtrasRoad()}};
+    // The game modes the first chapter's clear opens.
+    for (auto& road : ModeRoads()) {
+        roads.push_back(std::move(road));
+    }
+    return roads;
 }
 
 void WriteSampleGame(const std::filesystem::path& folder) {

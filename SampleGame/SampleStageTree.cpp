@@ -3,6 +3,7 @@
 #include "SampleGame/CutsceneContent.h"
 #include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
+#include "SampleGame/ModeContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/StageFighters.h"
@@ -11,23 +12,12 @@
 #include "SampleGame/Writers/DemoPackageWriter.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "SampleGame/Writers/QmoWriter.h"
-#include "SampleGame/Writers/UnlockTableWriter.h"
 
 #include <cstdio>
 
 namespace TestSupport {
 
 namespace {
-
-// Flow command set indices.
-constexpr int kIsPlayingRealTimeDemo = 27;
-constexpr int kPlayRealTimeDemo = 39;
-constexpr int kSave = 49;
-constexpr int kAppearGroup = 52;
-constexpr int kGetEnemyAllDisappear = 64;
-// The unlock table's key of the menu's unlocks and its kind that opens a main menu entry.
-constexpr int kMenuUnlocks = 1;
-constexpr int kOpenMenu = 3;
 
 // The cutscene's cast, the pawn script that plays her, and her motion.
 constexpr const char* kCutsceneCast = "Eko";
@@ -54,26 +44,35 @@ std::vector<std::uint8_t> SampleFightCode() {
     code.entry(0).add(W::kI32, "StageFrames", 1).end();
     // The opening cutscene, without a loop fade; the flow stops while it plays (its last word is not 1).
     code.entry(1)
-        .command(kPlayRealTimeDemo, {W::Arg::text(kSampleCutscene), 0, 0})
+        .command(W::kPlayRealTimeDemo, {W::Arg::text(kSampleCutscene), 0, 0})
         .mov(W::kI32, "FlowStep", 4)
         .end();
     code.entry(4)
-        .command(kIsPlayingRealTimeDemo)
+        .command(W::kIsPlayingRealTimeDemo)
         .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "cutscene")
         .mov(W::kI32, "FlowStep", 5)
         .label("cutscene")
         .end();
     // Group 0, over no time (mode 0): every zombie at once.
-    code.entry(5).command(kSave, {0}).command(kAppearGroup, {0, 0, 0}).mov(W::kI32, "FlowStep", 2).end();
+    code.entry(5)
+        .command(W::kSave, {0})
+        .command(W::kAppearGroup, {0, 0, 0})
+        .mov(W::kI32, "FlowStep", 2)
+        .end();
+    WinWhenAllAreGone(code);
+    return code.build();
+}
+
+void WinWhenAllAreGone(FlowCodeWriter& code) {
+    using W = FlowCodeWriter;
     code.entry(2)
-        .command(kGetEnemyAllDisappear)
+        .command(W::kGetEnemyAllDisappear)
         .ifJump(W::kI32, W::kEq, "ReturnValue", 1, "fighting")
         .mov(W::kI32, "MissionSuccess", 1)
         .mov(W::kI32, "FlowStep", 3)
         .label("fighting")
         .end();
     code.entry(3).end();
-    return code.build();
 }
 
 StageDataTree SampleStageTree() {
@@ -86,6 +85,8 @@ StageDataTree SampleStageTree() {
     AddShopUnlocks(unlocks);
     AddShopContent(tree);
     AddExtrasUnlocks(unlocks);
+    // The game modes.
+    AddModeUnlocks(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -100,6 +101,7 @@ StageDataTree SampleStageTree() {
     addSampleCutscene(tree);
     AddSampleContent(tree);
     AddExtrasContent(tree);
+    AddModeContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

@@ -8,6 +8,8 @@
 
 namespace TestSupport {
 
+class FlowCodeWriter;
+
 // The zombies of the sample fight.
 inline constexpr int kSampleEnemyCount = 30;
 
@@ -23,6 +25,9 @@ StageDataTree SampleStageTree();
 // plays and then goes to step 5; step 5 saves the checkpoint, places group 0 at once and goes to step 2;
 // step 2 sets "MissionSuccess" and goes to step 3 (nothing) when no enemy is left.
 std::vector<std::uint8_t> SampleFightCode();
+// Steps 2 and 3 of a fight: step 2 sets "MissionSuccess" and goes to step 3 (nothing) once no enemy is
+// left.
+void WinWhenAllAreGone(FlowCodeWriter& code);
 
 // The cutscene the chapter opens with: its "demo_info" record names the package "pkg_" + its name
 // (the file "Demo/pkg_demo_cp01_open.cat") and its one cast "Eko", played by the pawn script "Eko" (the

@@ -84,9 +84,8 @@ std::vector<std::uint8_t> stageCode() {
             .label(skip);
     }
     // 6: the story's checkpoint ("Save"), which also sets play going.
-    constexpr int kSave = 49;
     code.ifJump(W::kI32, W::kEq, "Trigger", 6, "skip6")
-        .command(kSave, {0})
+        .command(W::kSave, {0})
         .mov(W::kI32, "Trigger", 0)
         .label("skip6");
     return code.end().build();
@@ -160,6 +159,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const std::string& name : moreStoryScripts) {
         listed(name, storyWords);
     }
+    for (const auto& [name, block] : moreScripts) {
+        listed(name, storyWords);
+    }
     for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
         listed(name, {1, 0});
     }
@@ -179,6 +181,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     for (const std::string& name : moreStoryScripts) {
         code.block(name, storyCode.empty() ? stageCode() : storyCode);
+    }
+    for (const auto& [name, block] : moreScripts) {
+        code.block(name, block);
     }
 
     boot.flowIndex = index.build();

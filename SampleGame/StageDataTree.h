@@ -67,6 +67,8 @@ public:
     std::vector<std::uint8_t> storyCode;
     // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
     std::vector<std::string> moreStoryScripts;
+    // Further flow scripts by name with code of their own, on the fields of "cp01_lv00spt".
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreScripts;
 
     // Declares more variables after the stage's own (menu entries and missions open, say).
     std::function<void(ScriptVariablePackWriter&)> moreVariables;

@@ -47,6 +47,13 @@ public:
     // Jumps to the label when the test fails.
     FlowCodeWriter& ifJump(Type type, Compare compare, const std::string& name, std::uint32_t value,
                            const std::string& label);
+    // Set indices of the flow commands the sample scripts use.
+    static constexpr int kIsPlayingRealTimeDemo = 27;
+    static constexpr int kPlayRealTimeDemo = 39;
+    static constexpr int kSave = 49;
+    static constexpr int kAppearGroup = 52;
+    static constexpr int kGetEnemyAllDisappear = 64;
+
     // A flow command by its set index (opcode index + 8).
     FlowCodeWriter& command(int index, const std::vector<Arg>& args = {});
     // A raw word, for damaged code.

@@ -30,6 +30,8 @@ protected:
             .i32("StoryArea", 2)
             .i32("StoryRestartEvent", 7)
             .i32("StoryDifficulty", 1);
+        // A save that has opened practice and the gallery.
+        variables.region("play_flag").flag("OpenMenu03", 1).flag("OpenMenu05", 1);
         loadMenu();
     }
     void TearDown() override {
@@ -74,10 +76,29 @@ protected:
         EXPECT_EQ(scene->GetState(), 3);
         return scene;
     }
-    void choose(std::int32_t selection) {
+    // The player picks a main-menu entry by pad: down until the cursor is on it, then decide; the scene
+    // starts the mode once the list has closed.
+    void choose(std::int32_t entry) {
+        const CMainMenuUiCtrl::MenuList& list = scene->GetMainMenu().menuList;
+        for (int i = 0; i < CMainMenuUiCtrl::kEntryCount && list.cursor != entry; ++i) {
+            repeat(kPadDown);
+            tick();
+        }
+        ASSERT_EQ(list.cursor, entry);
+        press(kPadDecide);
+        for (int i = 0; i < 30 && scene->GetState() == 3; ++i) {
+            tick();
+        }
+        ASSERT_NE(scene->GetState(), 3) << "the decided entry starts its mode once the list has closed";
+    }
+    // Selections no pad input makes (the quit entry closes the window instead): the scene reads them as the
+    // menu leaves them.
+    void decideBeyondTheList(std::int32_t selection) {
         scene->GetMainMenu().selection = selection;
         scene->GetMainMenu().listState = -1;
     }
+    static constexpr std::uint32_t kPadDown = 1u << 2;
+    static constexpr std::uint32_t kPadDecide = 1u << 7;
     template <typename Mode> Mode* lastMode() {
         Mode* found = nullptr;
         for (Xellib::Task* child = scene->firstChild(); child != nullptr; child = child->nextSibling()) {
@@ -111,11 +132,10 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
 
 TEST_F(MenuSceneTest, NothingChosenStaysAndAChoiceBeyondTheListLeaves) {
     openMenu();
-    choose(0);
     frames(5);
-    EXPECT_EQ(scene->GetState(), 3);
+    EXPECT_EQ(scene->GetState(), 3) << "nothing chosen: the menu waits";
     EXPECT_TRUE(parent.events.empty());
-    choose(8);
+    decideBeyondTheList(8);
     EXPECT_EQ(untilReport(), 1);
     EXPECT_EQ(scene->GetState(), 0);
     EXPECT_FALSE(scene->GetMainMenu().IsBuilt());
@@ -133,7 +153,7 @@ TEST_F(MenuSceneTest, PracticeChosenTwiceWritesTheDifficultyOnlyWhenTheModeChang
     openMenu();
     game.difficulty = 3;
     for (int round = 0; round < 2; ++round) {
-        choose(4);
+        choose(3);
         frames(3);
         TPracticeMenu* practice = lastMode<TPracticeMenu>();
         ASSERT_NE(practice, nullptr);
@@ -152,7 +172,7 @@ TEST_F(MenuSceneTest, PracticeChosenTwiceWritesTheDifficultyOnlyWhenTheModeChang
 
 TEST_F(MenuSceneTest, AReturnWaitsWholeFramesForTheInfoWindow) {
     openMenu();
-    choose(6);
+    choose(5);
     frames(3);
     const int opens = saves;
     commonAnimates = false;

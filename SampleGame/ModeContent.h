@@ -1,0 +1,43 @@
+#pragma once
+// What the game modes behind the main menu need in the sample game: the unlocks a cleared first chapter
+// earns, the stages the modes start and the character select with its preview pawns.
+
+#include "SampleGame/Writers/ScreenWriter.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace TestSupport {
+
+class StageDataTree;
+class UnlockTableWriter;
+
+// The game modes' unlocks: the first chapter's result (when chapter 0 has a rank) opens the main menu's
+// other six entries, the chapter select with its first chapter at the normal difficulty, the survival
+// select with its survival run and first mission, and the zombie as a practice foe.
+void AddModeUnlocks(UnlockTableWriter& table);
+
+// The practice stage's field and flow script.
+inline constexpr const char* kPracticeField = "bg06_arena";
+inline constexpr const char* kPracticeScript = "test_00spt";
+// The mission flow scripts: the crowd of zombies placed at once, the mission won once all are down and
+// gone. The select's first mission starts "sm01" (normal and hard); its entries describe the next
+// number's script, so "sm02" is there too.
+inline constexpr const char* kMissionScripts[] = {"sm01_lv00spt", "sm01_lv01spt", "sm02_lv00spt"};
+std::vector<std::uint8_t> MissionCode();
+// The practice stage's flow: the checkpoint that sets play going; the stage places the foe itself.
+std::vector<std::uint8_t> PracticeCode();
+
+// "CharacterSelect": the select window, the heroine and weapon panels, the start button, the backdrop and
+// title plate, their icon and title pictures and the texts it shows (the heroines' names come with the
+// result screen's).
+struct CharacterSelectScreenWriter : ScreenWriter {
+    CharacterSelectScreenWriter();
+};
+
+// Adds the above to the tree: the screen, the preview pawn scripts "menu_pl00_eko", "menu_pl01_venn" and
+// "menu_pl02_oru" (the heroines' fighters), the practice field with its look and script, the mission
+// scripts, the character select's flags and the start settings of the practice foe and the preview camera.
+void AddModeContent(StageDataTree& tree);
+
+} // namespace TestSupport

@@ -1,0 +1,83 @@
+#include "SampleGame/ModeRoads.h"
+
+#include "SampleGame/SampleRoads.h"
+
+namespace TestSupport {
+
+namespace {
+
+constexpr const char* kDecide = "Pad_R_Down";
+
+// Through the notices and the title to the main menu, whichever frame it comes up on.
+std::string toTheMenu() {
+    return "0 -\n" + RoadTaps("Pad_R_Up", 10, kModeRoadMenuFrom - 20, 30);
+}
+
+// Rows of pushes, each a button at a frame.
+std::string pushes(const std::vector<std::pair<const char*, int>>& rows) {
+    std::string text;
+    for (const auto& [button, frame] : rows) {
+        text += RoadPush(button, frame);
+    }
+    return text;
+}
+
+// In the character select, from the frame given: up onto the start button, decide, and yes.
+std::string startFromTheSelect(int frame) {
+    return pushes({{"Pad_L_Up", frame}, {kDecide, frame + 40}, {kDecide, frame + 100}});
+}
+
+} // namespace
+
+std::string ChapterSelectRoad() {
+    return "# After the first chapter's clear: the story's chapter select, the first chapter, the character\n"
+           "# select's start.\n" +
+           toTheMenu() +
+           pushes(
+               {{kDecide, 1020}, {"Pad_L_Down", 1080}, {kDecide, 1120}, {kDecide, 1180}, {kDecide, 1240}}) +
+           startFromTheSelect(1320);
+}
+
+std::string SurvivalRoad() {
+    return "# After the first chapter's clear: survival, its tutorial closed, the survival run, the "
+           "character\n"
+           "# select's start.\n" +
+           toTheMenu() +
+           pushes(
+               {{"Pad_L_Down", 1020}, {kDecide, 1060}, {kDecide, 1120}, {kDecide, 1180}, {kDecide, 1240}}) +
+           startFromTheSelect(1320);
+}
+
+std::string PracticeRoad() {
+    return "# After the first chapter's clear: practice, its start button, the character select's start.\n" +
+           toTheMenu() +
+           pushes({{"Pad_L_Down", 1020},
+                   {"Pad_L_Down", 1040},
+                   {"Pad_L_Down", 1060},
+                   {kDecide, 1100},
+                   {"Pad_L_Up", 1180},
+                   {kDecide, 1220}}) +
+           startFromTheSelect(1300);
+}
+
+std::string MissionRoad() {
+    return "# After the first chapter's clear: the survival select's first mission, the character select's\n"
+           "# start.\n" +
+           toTheMenu() +
+           pushes({{"Pad_L_Down", 1020},
+                   {kDecide, 1060},
+                   {kDecide, 1120},
+                   {"Pad_L_Right", 1180},
+                   {kDecide, 1220},
+                   {kDecide, 1280}}) +
+           startFromTheSelect(1360);
+}
+
+std::vector<std::pair<std::string, std::string>> ModeRoads() {
+    return {{kChapterSelectRoad, ChapterSelectRoad()},
+            {kSurvivalRoad, SurvivalRoad()},
+            {kPracticeRoad, PracticeRoad()},
+            {kMissionRoad, MissionRoad()}};
+}
+
+} // namespace TestSupport

@@ -1,0 +1,37 @@
+#pragma once
+// Roads through the game modes that the first chapter's clear opens, each played in the folder of a run
+// that has cleared it (roads/first-chapter.txt first). Every road begins the same way: the triangle
+// button tapped through the notices and the title until frame 1000 (the main menu takes no triangle, so a
+// slow boot that reaches the menu late still finds it waiting), then the pad walks the menu from frame
+// 1020, with every screen's loads landing on their frame.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestSupport {
+
+// The main menu's story entry, the story menu's chapter select, the first chapter and its question's
+// yes; in the character select the cursor goes up onto the start button, and its question's yes starts
+// the chapter (the stage begins near frame 1450).
+inline constexpr const char* kChapterSelectRoad = "roads/chapter-select.txt";
+// The main menu's survival entry: the tutorial the first visit shows is closed, the survival run (the
+// list's first entry) and its question's yes, then the character select's start (the stage near 1450).
+inline constexpr const char* kSurvivalRoad = "roads/survival.txt";
+// The main menu's practice entry: the practice page's start button, then the character select's start
+// (the arena near 1430).
+inline constexpr const char* kPracticeRoad = "roads/practice.txt";
+// The survival entry's first mission and its question's yes, then the character select's start (the
+// stage near 1490).
+inline constexpr const char* kMissionRoad = "roads/mission.txt";
+inline constexpr int kModeRoadMenuFrom = 1020;
+
+std::string ChapterSelectRoad();
+std::string SurvivalRoad();
+std::string PracticeRoad();
+std::string MissionRoad();
+
+// The road files by path under the game folder, and their texts.
+std::vector<std::pair<std::string, std::string>> ModeRoads();
+
+} // namespace TestSupport

@@ -1,0 +1,174 @@
+// The game modes behind the main menu played by pad alone, after the first chapter's clear has opened
+// them: the chapter select, survival, a mission and practice, each through the character select into
+// its stage.
+#include "Game/Context/GameCom.h"
+#include "Game/Scene/CharacterSelect.h"
+#include "Game/Scene/CharacterSelectScene.h"
+#include "Game/Scene/PracticeMenu.h"
+#include "Game/Scene/StoryMode.h"
+#include "Game/Scene/Survival.h"
+#include "Menu/ChapterList.h"
+#include "Menu/CharaSelectUiCtrl.h"
+#include "Menu/MainMenuUiCtrl.h"
+#include "Menu/PracticePage.h"
+#include "SampleGame/ModeRoads.h"
+#include "SampleGame/SampleRoads.h"
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+
+// What the modes' screens show, noted once each as the player meets them: the main menu's open entries,
+// the entry the chapter or mission list shows first, the practice foe, the character select's carousel
+// and the heroine of its first row, and the practice stage's field.
+Looker screensLooker() {
+    auto seen = std::make_shared<std::set<std::string>>();
+    return [seen](const Look& look) {
+        const auto once = [&](const std::string& key, const std::string& text) {
+            if (seen->insert(key).second) {
+                look.note(text);
+            }
+        };
+        CMainMenuUiCtrl* menu = CMainMenuUiCtrl::GetInstance();
+        if (look.sceneName == "menu" && menu != nullptr && menu->listState == 0) {
+            std::string entries;
+            for (std::uint8_t open : menu->menuList.enabled) {
+                entries += open != 0 ? '1' : '0';
+            }
+            once("menu", "main menu " + entries);
+        }
+        const auto listed = [&](const char* what, CChapterList& list) {
+            if (list.state == 0) {
+                const char* title = list.slots[1].entry.titleText;
+                once(what, std::string(what) + " " + (title != nullptr ? title : "(none)") + " of " +
+                               std::to_string(list.entryCount));
+            }
+        };
+        if (auto* story = findTask<TStoryMode>(look.scene);
+            story != nullptr && story->GetScreen().page == 1) {
+            listed("chapters", story->GetScreen().chapterList);
+        }
+        if (auto* survival = findTask<TSurvival>(look.scene)) {
+            listed("missions", survival->GetScreen().chapterList);
+        }
+        if (menu != nullptr && menu->subScreen == CMainMenuUiCtrl::kPractice && menu->practiceState == 1) {
+            const CPracticePage::ENEMY* foe = menu->practicePage.settings.GetEnemy();
+            once("practice", std::string("practice foe ") + (foe != nullptr ? foe->name : "(none)"));
+        }
+        if (auto* select = findTask<TCharacterSelect>(look.scene);
+            select != nullptr && select->GetSelectUi().GetMenu().state == 1) {
+            const CCharaSelectMenu& shown = select->GetSelectUi().GetMenu();
+            int built = 0;
+            for (std::int32_t slot = 0; slot < 3; ++slot) {
+                const TPreviewCharacter* preview = select->GetScene()->GetSlot(slot).preview;
+                built += preview != nullptr && preview->GetPawn() != nullptr ? 1 : 0;
+            }
+            once("select", "select " + std::to_string(select->GetScene()->GetShownCount()) + " heroines, " +
+                               std::to_string(built) + " previews, heroine " +
+                               std::to_string(shown.RowCharacter(0)) + " leads");
+        }
+        if (look.sceneName == "stage" && look.game->gameMode == 4) {
+            once("arena", std::string("practice in ") + look.game->practice.stageName.GetString());
+        }
+    };
+}
+
+// The first chapter's clear, shared by the suite: every mode road starts from its save.
+class ModeRoad : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GameFolder folder;
+        const RunReport run = playInProcess(folder.root, TestSupport::kFirstChapterRoad, 3000);
+        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
+        s_cleared = run.save;
+    }
+    static void TearDownTestSuite() { s_cleared.clear(); }
+    // A fresh game folder holding the cleared save.
+    static void putClearedSave(const GameFolder& folder) {
+        ASSERT_FALSE(s_cleared.empty());
+        std::filesystem::create_directories(folder.root / "savedata");
+        std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
+            .write(reinterpret_cast<const char*>(s_cleared.data()),
+                   static_cast<std::streamsize>(s_cleared.size()));
+    }
+    // What the run's log says is missing, but for the lines given.
+    static void expectACleanRun(const RunReport& run, const std::vector<std::string>& missing = {}) {
+        EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+        EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+        for (const std::string& refused : refusals(run.log)) {
+            EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+                << refused << " refused";
+        }
+        EXPECT_EQ(missingContent(run.log), missing);
+    }
+    static bool noted(const RunReport& run, const std::string& note) {
+        return std::find(run.notes.begin(), run.notes.end(), note) != run.notes.end();
+    }
+
+    static std::vector<std::uint8_t> s_cleared;
+};
+std::vector<std::uint8_t> ModeRoad::s_cleared;
+
+// From the cleared save, four players at once: the chapter select, survival, a mission and practice,
+// each by pad alone through the character select (its carousel shows the two open heroines as preview
+// pawns, the first leading) into its stage: the first chapter again, the survival run, the first
+// mission's script and the zombie in the arena.
+TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage) {
+    constexpr int kLimit = 1600;
+    // No music is chosen for practice: the arena plays the empty name, which the sound kit cannot find.
+    const std::string silentArena =
+        "[perid error] : W2010031: Cannot find the cue '' in any loaded cue sheet.";
+    struct Case {
+        const char* road;
+        const char* list;
+        const char* stage;
+        std::vector<std::string> missing;
+        // The foes the stage has placed by the run's end: practice places its own at once.
+        int foes = 0;
+        // A further note the stage shows, when any.
+        const char* more = nullptr;
+    };
+    const Case cases[] = {
+        {TestSupport::kChapterSelectRoad, "chapters Chapter title 0 of 1", "stage cp01_lv00spt", {}},
+        {TestSupport::kSurvivalRoad, "missions Mission title 0 of 2", "stage sv01_lv00spt", {}},
+        {TestSupport::kMissionRoad, "missions Mission title 0 of 2", "stage sm01_lv00spt", {}},
+        {TestSupport::kPracticeRoad,
+         "practice foe zk00_zmbman",
+         "stage test_00spt",
+         {silentArena},
+         1,
+         "practice in bg06_arena"}};
+    std::vector<std::unique_ptr<GameFolder>> folders;
+    std::vector<pid_t> runs;
+    for (const Case& c : cases) {
+        folders.push_back(std::make_unique<GameFolder>());
+        putClearedSave(*folders.back());
+        runs.push_back(startRun(folders.back()->root, c.road, kLimit, {screensLooker()}));
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.road);
+        const RunReport run = finishRun(runs[i], folders[i]->root);
+        expectACleanRun(run, c.missing);
+        EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
+        EXPECT_TRUE(noted(run, "main menu 11111111")) << run.raw;
+        EXPECT_TRUE(noted(run, c.list)) << run.raw;
+        EXPECT_TRUE(noted(run, "select 2 heroines, 2 previews, heroine 0 leads")) << run.raw;
+        EXPECT_TRUE(noted(run, c.stage)) << run.raw;
+        EXPECT_TRUE(c.more == nullptr || noted(run, c.more)) << run.raw;
+        EXPECT_EQ(run.enemiesSeen, c.foes);
+    }
+}
+
+} // namespace
