@@ -22,8 +22,10 @@ std::string ExtrasRoad() {
            RoadPush("Pad_R_Down", V - 30) + RoadPush("Pad_R_Left", V) + RoadPush("Pad_R_Right", V + 60) +
            RoadPush("Pad_R_Right", V + 100) + RoadPush("Pad_R_Right", V + 160) +
            SampleFightScript(kRoadFightRounds, kRoadFightFrom + kExtrasShift) +
-           RoadTaps("Pad_R_Right", kRoadResultFrom + kExtrasShift, Q - 40, 20) +
-           // The quest entry; the first quest's description, answered; the next quest; out.
+           RoadTaps("Pad_R_Right", kRoadResultFrom + kExtrasShift, Q - 120, 20) +
+           // Down past the survival, the equipment and the practice entries onto the quest entry; the
+           // first quest's description, answered; the next quest; out.
+           RoadPush("Pad_L_Down", Q - 90) + RoadPush("Pad_L_Down", Q - 60) + RoadPush("Pad_L_Down", Q - 30) +
            RoadPush("Pad_L_Down", Q) + RoadPush("Pad_R_Down", Q + 20) + RoadPush("Pad_R_Down", Q + 100) +
            RoadPush("Pad_R_Down", Q + 140) + RoadPush("Pad_L_Right", Q + 180) +
            RoadPush("Pad_R_Right", Q + 220) +

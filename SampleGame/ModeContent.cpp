@@ -48,6 +48,7 @@ void countFrames(FlowCodeWriter& code) {
 } // namespace
 
 void AddModeUnlocks(UnlockTableWriter& table) {
+    table.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
     // Any difficulty of the first chapter.
     const auto firstChapterCleared = [&table] { table.condition(kChapterHasRank, {0, 0, 0}); };
     for (int entry = 1; entry <= 6; ++entry) {

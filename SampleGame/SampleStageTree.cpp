@@ -12,6 +12,7 @@
 #include "SampleGame/Writers/DemoPackageWriter.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "SampleGame/Writers/QmoWriter.h"
+#include "SampleGame/Writers/UnlockTableWriter.h"
 
 #include <cstdio>
 
@@ -78,15 +79,13 @@ void WinWhenAllAreGone(FlowCodeWriter& code) {
 StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
-    // A first run's menu opens the story entry.
+    // A first run's menu opens the story entry; the first chapter's clear opens the game modes, the
+    // equipment mode and the shop, the quest and the gallery.
     UnlockTableWriter unlocks;
-    unlocks.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
-    // The equipment mode and the shop: a cleared first chapter opens them.
+    AddModeUnlocks(unlocks);
     AddShopUnlocks(unlocks);
     AddShopContent(tree);
     AddExtrasUnlocks(unlocks);
-    // The game modes.
-    AddModeUnlocks(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};

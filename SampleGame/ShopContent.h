@@ -48,9 +48,9 @@ std::vector<std::uint8_t> SampleRingBuffs();
 // before kShopRoadFrames); kShopAfterRestartRoad, a later run, opens the status page and then the
 // shop's ring list.
 inline constexpr const char* kShopRoad = "roads/shop.txt";
-inline constexpr int kShopRoadFrames = 2600;
+inline constexpr int kShopRoadFrames = 2720;
 inline constexpr const char* kShopAfterRestartRoad = "roads/shop-after-restart.txt";
-inline constexpr int kShopAfterRestartFrames = 1400;
+inline constexpr int kShopAfterRestartFrames = 1520;
 std::string ShopRoad();
 std::string ShopAfterRestartRoad();
 
