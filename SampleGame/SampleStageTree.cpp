@@ -1,6 +1,7 @@
 #include "SampleGame/SampleStageTree.h"
 
 #include "SampleGame/MenuScreenWriters.h"
+#include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -25,6 +26,7 @@ constexpr int kGetEnemyAllDisappear = 64;
 // The unlock table's key of the menu's unlocks and its kind that opens a main menu entry.
 constexpr int kMenuUnlocks = 1;
 constexpr int kOpenMenu = 3;
+constexpr int kOptionsEntry = 6;
 
 // The cutscene's cast, the pawn script that plays her, and her motion.
 constexpr const char* kCutsceneCast = "Eko";
@@ -76,8 +78,12 @@ StageDataTree SampleStageTree() {
     StageDataTree tree;
     tree.storyCode = SampleFightCode();
     // A first run's menu opens the story entry.
-    tree.moreDocuments.push_back(
-        {"Unlock", "Table", UnlockTableWriter().entry(kMenuUnlocks, kOpenMenu, {0, 0, 0}).build()});
+    tree.moreDocuments.push_back({"Unlock", "Table",
+                                  UnlockTableWriter()
+                                      .entry(kMenuUnlocks, kOpenMenu, {0, 0, 0})
+                                      // The options are there from the first run.
+                                      .entry(kMenuUnlocks, kOpenMenu, {kOptionsEntry, 0, 0})
+                                      .build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
     tree.boot.commonEffects = HitEffectBlock();
@@ -88,6 +94,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("MainMenu", MainMenuScreenWriter());
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
+    AddOptionContent(tree);
     addSampleCutscene(tree);
     AddSampleContent(tree);
     tree.enemies.clear();
