@@ -279,6 +279,10 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             DataPackWriter models = ScreenModelPack(*screen);
             writePack(gameData, list, screen->modelPack, models);
         }
+        if (!screen->motionPack.empty()) {
+            DataPackWriter motions = ScreenMotionPack(*screen);
+            writePack(gameData, list, screen->motionPack, motions);
+        }
         if (!screen->textPack.empty()) {
             DataPackWriter textPack = ScreenTextPack(*screen);
             writePack(gameData, list, screen->textPack, textPack);

@@ -22,13 +22,21 @@ inline std::string numberedName(const char* pattern, int a) {
 struct MainMenuScreenWriter : ScreenWriter {
     // The money text's format as the text table holds it.
     explicit MainMenuScreenWriter(const std::string& moneyFormat = "%d G") {
-        elements.push_back({.name = "ui_mainmenu_wnd", .animations = {anim("in", 10)}});
+        // The list's window holds its eight entries, each on a joint of its own, so they show with it.
+        std::vector<std::string> entryJoints;
+        for (int i = 0; i < 8; ++i) {
+            entryJoints.push_back(numberedName("j_menu_%02d", i));
+        }
+        elements.push_back(
+            {.name = "ui_mainmenu_wnd", .joints = entryJoints, .animations = {anim("in", 10)}});
         for (int i = 0; i < 8; ++i) {
             elements.push_back({.name = "ui_mainmenu_menu00",
                                 .index = i,
                                 .joints = {"j_text_00"},
                                 .animations = {anim("on", 5), anim("onLoop", 20, true), anim("off", 5),
                                                anim("offLoop", 20, true), anim("lock", 5)},
+                                .parent = "ui_mainmenu_wnd",
+                                .parentJoint = entryJoints[static_cast<std::size_t>(i)],
                                 .slots = {{"j_text_00", "MainMenu"}}});
         }
         followUps.push_back({"ui_mainmenu_menu00", "on", "onLoop"});

@@ -74,6 +74,7 @@ struct OptionScreenWriter : ScreenWriter {
         files = {"option_icon"};
         imagePacks["option_icon"] = {"option_icon_00", "option_icon_01", "option_icon_02", "option_icon_03"};
         modelPack = "option_model";
+        motionPack = "option_motion";
         textPack = "option_text";
         addTexts();
     }

@@ -1,16 +1,26 @@
 #include "SampleGame/ScreenPacks.h"
 
 #include "SampleGame/Writers/Qmd2Writer.h"
+#include "SampleGame/Writers/QmoWriter.h"
 
 #include <set>
 
 namespace TestSupport {
 
-std::vector<std::uint8_t> UiElementModel(const std::vector<std::string>& joints) {
+namespace {
+
+std::vector<std::string> jointChain(const std::vector<std::string>& joints) {
     std::vector<std::string> chain = joints;
     if (chain.empty() || chain.front() != "root") {
         chain.insert(chain.begin(), "root");
     }
+    return chain;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> UiElementModel(const std::vector<std::string>& joints) {
+    const std::vector<std::string> chain = jointChain(joints);
     Qmd2Writer w;
     w.flags(0x0497);
     for (int i = 0; i < 3; ++i) {
@@ -35,6 +45,26 @@ DataPackWriter ScreenModelPack(const ScreenWriter& screen) {
         if (done.insert(element.name).second) {
             pack.add(element.name, "qmd2", UiElementModel(element.joints));
         }
+    }
+    return pack;
+}
+
+DataPackWriter ScreenMotionPack(const ScreenWriter& screen) {
+    DataPackWriter pack;
+    std::set<std::string> done;
+    for (const ScreenWriter::Element& element : screen.elements) {
+        if (!done.insert(element.name).second) {
+            continue;
+        }
+        QmoWriter motion;
+        motion.frames(60);
+        const std::vector<std::string> chain = jointChain(element.joints);
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            motion.node(chain[i])
+                .key(QmoWriter::kTx, 0, i == 0 ? 0.0f : 1.0f)
+                .key(QmoWriter::kTx, 59, i == 0 ? 0.0f : 1.0f);
+        }
+        pack.add(element.name, "qmo2", motion.build());
     }
     return pack;
 }

@@ -17,6 +17,9 @@ std::vector<std::uint8_t> UiElementModel(const std::vector<std::string>& joints)
 
 // One model per element name (the first element of a name gives its joints).
 DataPackWriter ScreenModelPack(const ScreenWriter& screen);
+// One motion per element name: every joint of its model held where the model puts it, so each frame's
+// pose starts from there.
+DataPackWriter ScreenMotionPack(const ScreenWriter& screen);
 // One text description per element name that has text slots.
 DataPackWriter ScreenTextPack(const ScreenWriter& screen);
 

@@ -44,15 +44,17 @@ struct ScreenWriter {
     // Pack name -> its image items.
     std::map<std::string, std::vector<std::string>> imagePacks;
     std::vector<Text> texts;
-    // The packs of the elements' models and of their text descriptions the scene script names ("" for
-    // none); ScreenModelPack and ScreenTextPack build them.
+    // The packs of the elements' models, motions and text descriptions the scene script names ("" for
+    // none); ScreenModelPack, ScreenMotionPack and ScreenTextPack build them.
     std::string modelPack;
+    std::string motionPack;
     std::string textPack;
 
     // The scene script, naming the model and text packs when the screen has them.
     UiSceneScriptWriter scene() const {
         UiSceneScriptWriter out;
         out.packs[0] = modelPack;
+        out.packs[1] = motionPack;
         out.packs[2] = textPack;
         out.files = files;
         out.followUps = followUps;
