@@ -3,7 +3,9 @@
 #include "Game/Boot/TGameApplication.h"
 #include "SampleGame/CommonScreenWriter.h"
 #include "SampleGame/Declarations.h"
+#include "SampleGame/OptionContent.h"
 #include "SampleGame/PauseScreenWriter.h"
+#include "SampleGame/ScreenPacks.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
@@ -105,13 +107,16 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     return pack.build();
 }
 
-// The menus' touch table: a grid of small buttons and the character preview's drag area, 198.
+// The menus' touch table: a grid of small buttons, the character preview's drag area (198), the options'
+// and the common window's areas.
 std::vector<std::uint8_t> touchAreas() {
     std::vector<std::array<std::int32_t, 4>> areas;
     for (std::int32_t k = 0; k < 198; ++k) {
         areas.push_back({(k % 16) * 120, (k / 16) * 60, (k % 16) * 120 + 110, (k / 16) * 60 + 50});
     }
     areas.push_back({480, 120, 1440, 960});
+    PlaceOptionTouchAreas(areas);
+    PlaceCommonWindowTouchAreas(areas);
     return UiTouchAreas(areas);
 }
 
@@ -273,7 +278,29 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     }
     writeBytes(gameData / "Boot/script_variable.cat", scriptVariables(variables, undeclared));
     list.add("script_variable", "Boot/script_variable.cat", "cat", true);
-    const CommonScreenWriter common;
+    CommonScreenWriter common;
+    // The screens' element models and text descriptions, the common screen's among them.
+    const ScreenWriter commonLayout = CommonScreenLayout();
+    common.scene.packs[0] = commonLayout.modelPack;
+    common.scene.packs[2] = commonLayout.textPack;
+    std::vector<const ScreenWriter*> laidOut = {&commonLayout};
+    for (const auto& [screenName, screen] : screens) {
+        laidOut.push_back(&screen);
+    }
+    for (const ScreenWriter* screen : laidOut) {
+        if (!screen->modelPack.empty()) {
+            DataPackWriter models = ScreenModelPack(*screen);
+            writePack(gameData, list, screen->modelPack, models);
+        }
+        if (!screen->motionPack.empty()) {
+            DataPackWriter motions = ScreenMotionPack(*screen);
+            writePack(gameData, list, screen->motionPack, motions);
+        }
+        if (!screen->textPack.empty()) {
+            DataPackWriter textPack = ScreenTextPack(*screen);
+            writePack(gameData, list, screen->textPack, textPack);
+        }
+    }
     const auto replacedUi = [this](const char* type) {
         return std::any_of(uiResources.begin(), uiResources.end(),
                            [type](const UiResource& r) { return r.type == type && r.name == "Pause"; });

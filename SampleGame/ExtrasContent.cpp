@@ -130,7 +130,8 @@ std::vector<std::uint8_t> textPack(const std::vector<std::pair<std::string, int>
 void addScreenPacks(StageDataTree& tree, ScreenWriter& screen, const char* models, const char* texts,
                     const std::vector<std::pair<std::string, int>>& slots,
                     const std::set<std::string>& modelled = {}) {
-    screen.packs = {models, "", texts};
+    screen.modelPack = models;
+    screen.textPack = texts;
     tree.moreFiles.push_back({models, std::string("Ui/") + models + ".cat", modelPack(screen, modelled)});
     tree.moreFiles.push_back({texts, std::string("Ui/") + texts + ".cat", textPack(slots)});
 }

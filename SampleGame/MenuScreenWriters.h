@@ -22,13 +22,22 @@ inline std::string numberedName(const char* pattern, int a) {
 struct MainMenuScreenWriter : ScreenWriter {
     // The money text's format as the text table holds it.
     explicit MainMenuScreenWriter(const std::string& moneyFormat = "%d G") {
-        elements.push_back({.name = "ui_mainmenu_wnd", .animations = {anim("in", 10)}});
+        // The list's window holds its eight entries, each on a joint of its own, so they show with it.
+        std::vector<std::string> entryJoints;
+        for (int i = 0; i < 8; ++i) {
+            entryJoints.push_back(numberedName("j_menu_%02d", i));
+        }
+        elements.push_back(
+            {.name = "ui_mainmenu_wnd", .joints = entryJoints, .animations = {anim("in", 10)}});
         for (int i = 0; i < 8; ++i) {
             elements.push_back({.name = "ui_mainmenu_menu00",
                                 .index = i,
                                 .joints = {"j_text_00"},
                                 .animations = {anim("on", 5), anim("onLoop", 20, true), anim("off", 5),
-                                               anim("offLoop", 20, true), anim("lock", 5)}});
+                                               anim("offLoop", 20, true), anim("lock", 5)},
+                                .parent = "ui_mainmenu_wnd",
+                                .parentJoint = entryJoints[static_cast<std::size_t>(i)],
+                                .slots = {{"j_text_00", "MainMenu"}}});
         }
         followUps.push_back({"ui_mainmenu_menu00", "on", "onLoop"});
         followUps.push_back({"ui_mainmenu_menu00", "off", "offLoop"});
@@ -37,9 +46,11 @@ struct MainMenuScreenWriter : ScreenWriter {
              {"ui_mainmenu_sakura1680", "ui_mainmenu_sakura1250", "ui_mainmenu_sakura1000"}) {
             elements.push_back({.name = sakura, .animations = {anim("loop", 40, true)}});
         }
+        // The save panel: play time, money, their titles and the three heroines' levels.
         elements.push_back({.name = "dataPanel_wnd",
                             .joints = {"chara_00", "chara_01", "chara_02"},
-                            .animations = {anim("in", 10), anim("out", 10)}});
+                            .animations = {anim("in", 10), anim("out", 10)},
+                            .slots = {{}, {}, {}, {}, {"chara_00"}, {"chara_01"}, {"chara_02"}}});
         elements.push_back({.name = "ui_mainmenu_bg", .animations = {anim("loop", 60, true)}});
         elements.push_back({.name = "mainMenu_frame", .animations = {anim("in", 10)}});
         elements.push_back({.name = "chara_line",
@@ -86,6 +97,8 @@ struct MainMenuScreenWriter : ScreenWriter {
                                 .index = i,
                                 .animations = {anim("onLoop", 20, true), anim("offLoop", 20, true)}});
         }
+        modelPack = "MainMenu_model";
+        textPack = "MainMenu_text";
         files = {"gallery_illust", "plofile_chara_icon", "menu_chara_illust"};
         imagePacks["gallery_illust"] = {"illust_00"};
         imagePacks["plofile_chara_icon"] = {"gallery_charaIllust_00"};

@@ -4,6 +4,7 @@
 #include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
+#include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/StageFighters.h"
@@ -86,6 +87,8 @@ StageDataTree SampleStageTree() {
     AddShopUnlocks(unlocks);
     AddShopContent(tree);
     AddExtrasUnlocks(unlocks);
+    // The options are there from the first run.
+    AddOptionUnlocks(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -97,6 +100,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("MainMenu", MainMenuScreenWriter());
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
+    AddOptionContent(tree);
     addSampleCutscene(tree);
     AddSampleContent(tree);
     AddExtrasContent(tree);

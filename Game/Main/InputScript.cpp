@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -33,6 +34,27 @@ constexpr PhysicalButton kPhysicalButtons[] = {
     {0x2000, XINPUT_GAMEPAD_LEFT_THUMB},
     {0x4000, XINPUT_GAMEPAD_START},
     {0x8000, XINPUT_GAMEPAD_BACK},
+};
+// The XInput pad's own buttons by their script names.
+struct NamedXInputButton {
+    std::string_view name;
+    WORD button;
+};
+constexpr NamedXInputButton kXInputNames[] = {
+    {"XInput_Up", XINPUT_GAMEPAD_DPAD_UP},
+    {"XInput_Down", XINPUT_GAMEPAD_DPAD_DOWN},
+    {"XInput_Left", XINPUT_GAMEPAD_DPAD_LEFT},
+    {"XInput_Right", XINPUT_GAMEPAD_DPAD_RIGHT},
+    {"XInput_Start", XINPUT_GAMEPAD_START},
+    {"XInput_Back", XINPUT_GAMEPAD_BACK},
+    {"XInput_LS", XINPUT_GAMEPAD_LEFT_THUMB},
+    {"XInput_RS", XINPUT_GAMEPAD_RIGHT_THUMB},
+    {"XInput_LB", XINPUT_GAMEPAD_LEFT_SHOULDER},
+    {"XInput_RB", XINPUT_GAMEPAD_RIGHT_SHOULDER},
+    {"XInput_A", XINPUT_GAMEPAD_A},
+    {"XInput_B", XINPUT_GAMEPAD_B},
+    {"XInput_X", XINPUT_GAMEPAD_X},
+    {"XInput_Y", XINPUT_GAMEPAD_Y},
 };
 constexpr std::uint32_t kRightTriggerBit = 0x400;
 constexpr std::uint32_t kLeftTriggerBit = 0x800;
@@ -70,12 +92,19 @@ std::vector<std::string_view> fields(std::string_view line) {
     return out;
 }
 
-std::uint32_t buttonsOf(std::string_view text, int line) {
+// Fills the frame's logical and XInput buttons.
+void buttonsOf(std::string_view text, int line, PadFrame& pad) {
     if (text == "-") {
-        return 0;
+        return;
     }
-    std::uint32_t bits = 0;
+    std::uint32_t& bits = pad.buttons;
     for (std::string_view name : split(text, '+')) {
+        const auto own = std::find_if(std::begin(kXInputNames), std::end(kXInputNames),
+                                      [&](const NamedXInputButton& b) { return b.name == name; });
+        if (own != std::end(kXInputNames)) {
+            pad.physical = static_cast<std::uint16_t>(pad.physical | own->button);
+            continue;
+        }
         if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
             std::uint32_t mask = 0;
             const auto [end, error] = std::from_chars(name.data() + 2, name.data() + name.size(), mask, 16);
@@ -92,7 +121,6 @@ std::uint32_t buttonsOf(std::string_view text, int line) {
         }
         bits |= 1u << static_cast<unsigned>(found - names.begin());
     }
-    return bits;
 }
 
 float stickOf(std::string_view text, int line) {
@@ -140,7 +168,7 @@ InputScript InputScript::parse(std::string_view text) {
             throw InputScriptError(number, "frame " + std::to_string(row.frame) + " does not follow frame " +
                                                std::to_string(script._rows.back().frame));
         }
-        row.pad.buttons = buttonsOf(parts[1], number);
+        buttonsOf(parts[1], number, row.pad);
         if (parts.size() >= 4) {
             row.pad.leftX = stickOf(parts[2], number);
             row.pad.leftY = stickOf(parts[3], number);
@@ -185,6 +213,7 @@ void ScriptedPad::applyToXInput() {
     const PadFrame pad = _script.at(_frame++);
     const Xellib::UnifiedPadState& state = Xellib::UnifiedPad::getInstance()->state();
     XINPUT_GAMEPAD gamepad{};
+    gamepad.wButtons = pad.physical;
     for (int k = 0; k < Xellib::kPadButtonCount; ++k) {
         if ((pad.buttons & (1u << k)) == 0) {
             continue;

@@ -15,6 +15,9 @@ struct PadFrame {
     float leftY = 0.0f;
     float rightX = 0.0f;
     float rightY = 0.0f;
+    // XInput buttons pressed as they are, past the key config (what a player's thumb does on the pad);
+    // only the XInput stand-in gets them.
+    std::uint16_t physical = 0;
 
     bool operator==(const PadFrame&) const = default;
 };
@@ -31,8 +34,9 @@ private:
 
 // A scripted pad: a small text of rows "frame buttons [left-x left-y [right-x right-y]]", one a line,
 // '#' starting a comment. A row's state holds from its frame until the next row's; frames rise strictly.
-// Buttons are "-" (none) or the game's pad button names ("Pad_R_Left") and hex masks ("0x40") joined by
-// '+'; the sticks default to rest.
+// Buttons are "-" (none) or the game's pad button names ("Pad_R_Left") and hex masks ("0x40") of its
+// logical buttons, and the XInput pad's own buttons ("XInput_Y"), joined by '+'; the sticks default to
+// rest.
 //
 //     # walk forwards, then swing twice
 //     0    -                 0  -1

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SampleGame/Writers/TextDescriptionWriter.h"
 #include "SampleGame/Writers/UiScriptWriters.h"
 
 #include <algorithm>
@@ -26,6 +27,8 @@ struct ScreenWriter {
         std::string parentJoint;
         // Each joint draws its own texture (the rows and ring panels whose icon joint shows a picture).
         bool textured = false;
+        // The text slots its text description lays out (none: the element shows no text).
+        std::vector<TextSlotSpec> slots;
     };
     // A game text: its category (0 system, 1 names, 5 chapter and mission titles), name and text; a name
     // repeated within a category takes the next sub-index.
@@ -42,13 +45,18 @@ struct ScreenWriter {
     // Pack name -> its image items.
     std::map<std::string, std::vector<std::string>> imagePacks;
     std::vector<Text> texts;
-    // The packs the scene script names: the elements' models, their motions and their text descriptions.
-    std::array<std::string, 3> packs;
+    // The packs of the elements' models, motions and text descriptions the scene script names ("" for
+    // none); ScreenModelPack, ScreenMotionPack and ScreenTextPack build them.
+    std::string modelPack;
+    std::string motionPack;
+    std::string textPack;
 
-    // The scene script, naming the packs above.
+    // The scene script, naming the model and text packs when the screen has them.
     UiSceneScriptWriter scene() const {
         UiSceneScriptWriter out;
-        out.packs = packs;
+        out.packs[0] = modelPack;
+        out.packs[1] = motionPack;
+        out.packs[2] = textPack;
         out.files = files;
         out.followUps = followUps;
         for (const Element& e : elements) {

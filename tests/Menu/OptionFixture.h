@@ -7,6 +7,8 @@
 #include "Menu/OptionUiCtrl.h"
 #include "Platform/Windows/Profile.h"
 #include "SampleGame/CommonScreenWriter.h"
+#include "SampleGame/OptionContent.h"
+#include "SampleGame/OptionScreenWriter.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/KeyboardPad.h"
@@ -24,46 +26,6 @@
 #include <vector>
 
 namespace TestSupport {
-
-// The option screen's elements, through the fixture's own element, follow-up, file and pack calls.
-inline void
-writeOptionScreen(const std::function<void(const ScreenElement&)>& element,
-                  const std::function<void(const std::string&, const std::string&)>& screenFile,
-                  const std::function<void(const std::string&, const std::vector<std::string>&)>& pack) {
-    const std::vector<UiScriptWriter::Animation> rowAnims = {
-        Anim("onLoop", 20, true), Anim("offLoop", 20, true), Anim("left", 5), Anim("right", 5)};
-    element({.name = "option_base",
-             .joints = {"frame", "scroll_0", "scroll_1", "j_scrollBar_move", "j_scrollBar_size"},
-             .animations = {Anim("in", 10), Anim("out", 10)}});
-    for (int i = 0; i < 4; ++i) {
-        element({.name = "option_icon",
-                 .index = i,
-                 .joints = {"option_icon_00"},
-                 .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true)}});
-    }
-    for (int i = 0; i < 6; ++i) {
-        element({.name = "option_panel_00", .index = i, .animations = rowAnims});
-        element({.name = "option_panel_01",
-                 .index = i,
-                 .joints = {"option_bar_frame", "option_bar_red", "option_bar_eff", "option_arrow_L",
-                            "option_arrow_R", "gauge_end"},
-                 .animations = rowAnims});
-        element({.name = "option_panel_02", .index = i, .animations = rowAnims});
-    }
-    for (const char* arrow : {"option_arrow_r", "option_arrow_l"}) {
-        element({.name = arrow, .animations = {Anim("loop", 20, true), Anim("on", 5)}});
-    }
-    element({.name = "keyconfig_base",
-             .joints = {"j_scbar_top", "j_scbar_bottom"},
-             .animations = {Anim("in", 10), Anim("loop", 20, true), Anim("out", 10)}});
-    for (int k = 0; k < 36; ++k) {
-        element({.name = "keyconfig_panel",
-                 .index = k,
-                 .animations = {Anim("onLoop", 20, true), Anim("offLoop", 20, true)}});
-    }
-    screenFile("option", "option_icon");
-    pack("option_icon", {"option_icon_00", "option_icon_01", "option_icon_02", "option_icon_03"});
-}
 
 // The variables the options read and write, with a new game's values.
 inline void declareOptionVariables(ScriptVariablePackWriter& variables) {
@@ -92,36 +54,9 @@ protected:
     void SetUp() override {
         ScreenFixture::SetUp();
         declareOptionVariables(variables);
-        writeOptionScreen(
-            [this](const ScreenElement& e) { element("option", e); },
-            [this](const std::string& s, const std::string& f) { screenFile(s, f); },
-            [this](const std::string& p, const std::vector<std::string>& items) { imagePack(p, items); });
+        screen("option", OptionScreenWriter());
         std::vector<std::array<std::int32_t, 4>> areas(282, {0, 0, 0, 0});
-        for (int row = 0; row < 6; ++row) {
-            const int top = kRowTop + kRowHeight * row;
-            const int bottom = top + kRowHeight - 10;
-            areas[static_cast<std::size_t>(144 + row)] = {900, top, 960, bottom};
-            areas[static_cast<std::size_t>(150 + row)] = {1420, top, 1480, bottom};
-            areas[static_cast<std::size_t>(156 + row)] = {1000, top, 1150, bottom};
-            areas[static_cast<std::size_t>(162 + row)] = {1200, top, 1350, bottom};
-            areas[static_cast<std::size_t>(168 + row)] = {300, top, 1500, bottom};
-            areas[static_cast<std::size_t>(174 + row)] = {kGaugeLeft, top, kGaugeLeft + kGaugeWidth, bottom};
-        }
-        areas[180] = {100, 100, 160, 160};
-        areas[181] = {1760, 100, 1820, 160};
-        for (int tab = 0; tab < 4; ++tab) {
-            areas[static_cast<std::size_t>(182 + tab)] = {400 + 200 * tab, 100, 560 + 200 * tab, 160};
-        }
-        areas[186] = {1600, kScrollTop, 1640, kScrollBottom};
-        areas[187] = {300, kRowTop, 1500, kScrollBottom};
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 12; ++row) {
-                areas[static_cast<std::size_t>(244 + column * 12 + row)] = {
-                    300 + 355 * column, 150 + 59 * row, 640 + 355 * column, 200 + 59 * row};
-            }
-        }
-        areas[280] = {1500, 150, 1540, 858};
-        areas[281] = {300, 150, 1400, 858};
+        PlaceOptionTouchAreas(areas);
         touchAreas(areas);
     }
     void releaseScreens() override {

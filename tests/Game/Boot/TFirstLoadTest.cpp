@@ -18,6 +18,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "SampleGame/BootDataTree.h"
+#include "SampleGame/OptionContent.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
 #include "Ui/CommonUiCtrl.h"
@@ -175,7 +176,9 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, false, 1), nullptr);
     EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, true, 3), nullptr);
     ASSERT_NE(CGameInventory::GetGlobal(), nullptr);
-    ASSERT_EQ(CUiTouchReader::GetInstance()->GetAreaCount(), 199);
+    // The menus' areas up to the key configuration's wheel, 281; the common window's NO among them.
+    ASSERT_EQ(CUiTouchReader::GetInstance()->GetAreaCount(), 282);
+    EXPECT_EQ(CUiTouchReader::GetInstance()->GetTouchArea(234).x0, TestSupport::kCommonNoAt[0] - 90);
     EXPECT_EQ(CUiTouchReader::GetInstance()->GetTouchArea(198).x0, 480);
     EXPECT_EQ(CUiTouchReader::GetInstance()->GetTouchArea(198).y1, 960);
     // The fixed menu keys: Enter on button 7.

@@ -2,6 +2,7 @@
 
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Input/Testing.h"
+#include "Platform/Input/XInput.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
 
@@ -18,10 +19,11 @@ TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
                                                   "0 -\n"
                                                   "5\tPad_R_Left+Pad_L_Up  0.5 -1   # swing\r\n"
                                                   "9 0x4000+Pad_R_Down -0.25 0 1 -1\n"
-                                                  "12 -\n");
-    ASSERT_EQ(script.rows().size(), 4u);
+                                                  "12 -\n"
+                                                  "14 XInput_Y+Pad_Start+XInput_LB\n");
+    ASSERT_EQ(script.rows().size(), 5u);
     EXPECT_EQ(script.rows()[1].line, 4);
-    EXPECT_EQ(script.lastFrame(), 12);
+    EXPECT_EQ(script.lastFrame(), 14);
     const struct {
         int frame;
         PadFrame pad;
@@ -32,7 +34,7 @@ TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
         {8, {0x41, 0.5f, -1.0f}},
         {9, {0x4080, -0.25f, 0.0f, 1.0f, -1.0f}},
         {12, {}},
-        {500, {}},
+        {14, {0x4000, 0.0f, 0.0f, 0.0f, 0.0f, XINPUT_GAMEPAD_Y | XINPUT_GAMEPAD_LEFT_SHOULDER}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(script.at(c.frame), c.pad) << "frame " << c.frame;
@@ -132,6 +134,12 @@ TEST_F(InputScriptStage, ThroughXInputTheKeyConfigsBindingsGiveTheScriptsButtons
     unified->update();
     EXPECT_EQ(row.held, 0u);
     EXPECT_EQ(row.released & 0xFFFF, 0xC0u);
+
+    // The pad's own buttons pass the bindings by: Y and A give what the bindings make of them.
+    ScriptedPad own(InputScript::parse("0 XInput_Y+XInput_A\n1 -\n"));
+    own.applyToXInput();
+    unified->update();
+    EXPECT_EQ(row.held & 0xFFFF, 0xA0u);
 }
 
 } // namespace

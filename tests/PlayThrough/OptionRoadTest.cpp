@@ -1,0 +1,231 @@
+// The options by pad and mouse through the program's own WinMain: a volume, the window mode and a swapped
+// key saved, found again by a second program in the same folder, and the swapped key in its stage.
+#include "Game/Pawn/Pawn.h"
+#include "Game/Script/FlowSet.h"
+#include "Menu/OptionUiCtrl.h"
+#include "Platform/Windows/User.h"
+#include "SampleGame/OptionContent.h"
+#include "SampleGame/SampleRoads.h"
+#include "Ui/CommonUiCtrl.h"
+#include "Xellib/Source/System/Dx11Window.h"
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+using TestSupport::RoadPush;
+using TestSupport::RoadTaps;
+
+// A left click of the mouse at a point of the 1920 x 1080 layout, pressed at the frame and let go two
+// frames later, as the window gets it from the system.
+Looker clickAt(int frame, std::array<std::int32_t, 2> at) {
+    return [frame, at](const Look& look) {
+        if (look.frame != frame && look.frame != frame + 2) {
+            return;
+        }
+        Xellib::Dx11Window* window = Xellib::Dx11Window::getInstance();
+        const int x = at[0] * window->getClientWidth() / 1920;
+        const int y = at[1] * window->getClientHeight() / 1080;
+        const LPARAM where = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+        if (look.frame == frame) {
+            PostMessageA(window->getWindowHandle(), WM_MOUSEMOVE, 0, where);
+            PostMessageA(window->getWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+        } else {
+            PostMessageA(window->getWindowHandle(), WM_LBUTTONUP, 0, where);
+        }
+    };
+}
+
+// Notes each change of what the options, the key configuration, the common window and the heroine show.
+Looker watch() {
+    auto last = std::make_shared<std::string>();
+    return [last](const Look& look) {
+        std::string now;
+        if (COptionUiCtrl* option = COptionUiCtrl::GetInstance(); option != nullptr && option->open) {
+            const COptionMenu& menu = option->menu;
+            now += "option " + std::to_string(menu.state) + " page " + std::to_string(menu.page) + " item " +
+                   std::to_string(menu.CurrentItem()) + " key " + std::to_string(menu.keyConfig.state) + ";";
+        }
+        if (CCommonUiCtrl* common = CCommonUiCtrl::GetInstance()) {
+            now += " notice " + std::to_string(common->noticeWindow.state) + " window " +
+                   std::to_string(common->commonWindow.mode) + " result " +
+                   std::to_string(common->commonWindow.result);
+        }
+        if (COptionUiCtrl* option = COptionUiCtrl::GetInstance(); option != nullptr && option->open) {
+            COptionMenu& menu = option->menu;
+            // The master volume's gauge as drawn: its end joint stands 39.8 units left per step below 10.
+            if (menu.state == 0 && menu.firstItem == 0) {
+                CScriptUi* row = menu.panels[1][0];
+                const float end = row->GetJointPose(row->GetJointIndex("gauge_end")).m[0][3];
+                now += " gauge " + std::to_string(static_cast<int>(std::lround(end * 10.0f)));
+            }
+            // The first two actions' pad buttons as their cells show them.
+            if (menu.keyConfig.state == 2) {
+                now += std::string(" cells ") + menu.keyConfig.panels[0]->GetFontInfo().GetSlot(0).text +
+                       "," + menu.keyConfig.panels[1]->GetFontInfo().GetSlot(0).text;
+            }
+        }
+        if (TPawn* heroine = FlowCommand::GetPlayerPawn()) {
+            const char* action = nullptr;
+            heroine->Send("GetActionName", &action);
+            now += std::string(" heroine ") + (action != nullptr ? action : "");
+        }
+        if (now != *last) {
+            look.note(std::to_string(look.frame) + ":" + now);
+            *last = now;
+        }
+    };
+}
+
+// A script: nothing held at first, the decide button through the notices and the title, then one push
+// of each button at its frame.
+std::string roadScript(const std::vector<std::pair<int, const char*>>& pushes) {
+    std::string script = "0 -\n" + RoadTaps("Pad_R_Down", 10, 830, 30);
+    for (const auto& [frame, button] : pushes) {
+        script += RoadPush(button, frame);
+    }
+    return script;
+}
+
+std::string roadFile(const GameFolder& folder, const char* name, const std::string& script) {
+    const std::string path = std::string("roads/") + name;
+    std::ofstream(folder.root / path) << script;
+    return path;
+}
+
+// Whether the notes hold each of the parts in this order (each in a later note than the one before).
+::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        while (at < run.notes.size() && run.notes[at].find(part) == std::string::npos) {
+            ++at;
+        }
+        if (at == run.notes.size()) {
+            std::string seen;
+            for (const std::string& note : run.notes) {
+                seen += note + "\n";
+            }
+            return ::testing::AssertionFailure() << "no \"" << part << "\" in order in\n" << seen;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult drewAll(const RunReport& run, const std::vector<std::string>& texts) {
+    for (const std::string& text : texts) {
+        if (std::find(run.texts.begin(), run.texts.end(), text) == run.texts.end()) {
+            return ::testing::AssertionFailure() << "\"" << text << "\" was not drawn";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every refusal is one the sample game's first runs have yet.
+::testing::AssertionResult onlyKnownRefusals(const RunReport& run) {
+    for (const std::string& refused : refusals(run.log)) {
+        if (std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused) == kNotCarriedYet.end()) {
+            return ::testing::AssertionFailure() << refused << " refused";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+constexpr int kFirstLimit = 2100;
+constexpr int kSecondLimit = 1900;
+// The master volume's gauge end (tenths of a unit): full, and three steps down.
+constexpr const char* kFullGauge = "gauge 10";
+constexpr const char* kSevenGauge = "gauge -1184";
+
+// From a fresh folder, by pad: the main menu's two notices are answered and the cursor goes up past quit
+// onto the options. There the master volume goes down three steps; R1 twice turns to the system page,
+// whose window mode opens its list: the third entry is chosen and the save question answered YES by
+// the pad, its message OK. L1 turns back to the controls and the cursor goes down to the key
+// configuration: the first action's pad button is captured as the second's (Y) and the exchange
+// answered YES; backing out asks to save: YES, OK. The reset question is answered NO by the mouse, the
+// options close and the menu's quit ends the program. A second program in the same folder opens the
+// options and finds the volume and the exchanged buttons shown, then starts the story: in the stage the
+// pad's Y button makes the heroine slash, the first action's move, which was X's.
+TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwappedButtonWorksInTheStage) {
+    GameFolder folder;
+    const std::vector<std::pair<int, const char*>> first = {
+        {870, "Pad_R_Down"},  {950, "Pad_R_Down"},  {1000, "Pad_L_Up"},   {1030, "Pad_L_Up"},
+        {1060, "Pad_R_Down"}, {1100, "Pad_L_Left"}, {1115, "Pad_L_Left"}, {1130, "Pad_L_Left"},
+        {1150, "Pad_R1"},     {1170, "Pad_R1"},     {1190, "Pad_R_Down"}, {1220, "Pad_L_Down"},
+        {1235, "Pad_L_Down"}, {1260, "Pad_R_Down"}, {1300, "Pad_R_Down"}, {1340, "Pad_R_Down"},
+        {1360, "Pad_L1"},     {1380, "Pad_L_Down"}, {1392, "Pad_L_Down"}, {1404, "Pad_L_Down"},
+        {1416, "Pad_L_Down"}, {1428, "Pad_L_Down"}, {1440, "Pad_L_Down"}, {1460, "Pad_R_Down"},
+        {1500, "Pad_R_Down"}, {1540, "Pad_R_Up"},   {1580, "Pad_R_Down"}, {1620, "Pad_R_Right"},
+        {1670, "Pad_R_Down"}, {1710, "Pad_R_Down"}, {1740, "Pad_R_Up"},   {1820, "Pad_R_Right"},
+        {1900, "Pad_L_Down"}, {1930, "Pad_R_Down"}};
+    const RunReport run =
+        playInProcess(folder.root, roadFile(folder, "options.txt", roadScript(first)).c_str(), kFirstLimit,
+                      {watch(), clickAt(1780, TestSupport::kCommonNoAt)});
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_LT(run.frames, kFirstLimit) << "the menu's quit ends the program";
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(onlyKnownRefusals(run));
+    // The volume's gauge drops three steps; the list, the questions and their answers; the cells of
+    // the first two actions exchange; the reset question's NO by the mouse leads back to the page.
+    EXPECT_TRUE(
+        notesInOrder(run, {kFullGauge, kSevenGauge, "option 2 page 2 item 12",
+                           "option 10 page 2 item 12 key -1; notice 0 window 4",
+                           "option 4 page 2 item 12 key -1; notice 0 window 1 result 0",
+                           "option 4 page 2 item 12 key -1; notice 0 window 1 result 1", "option 5 page 2",
+                           "option 8 page 1 item 11", "cells Pad X,Pad Y",
+                           "window 1 result 1 cells Pad Y,Pad X", "option 4 page 1 item 11",
+                           "option 5 page 1", "option 6 page 1 item 11 key -1; notice 0 window 1 result 0",
+                           "option 6 page 1 item 11 key -1; notice 0 window 1 result 2",
+                           "option 1 page 1 item 11", "option -1"}));
+    EXPECT_TRUE(drewAll(run, {"entry 6",
+                              "Sound",
+                              "Master Volume",
+                              "System",
+                              "Window Mode",
+                              "Window",
+                              "Full Screen",
+                              "Borderless",
+                              "Save the settings?",
+                              "Yes",
+                              "No",
+                              "The settings were saved.",
+                              "OK",
+                              "Key Config",
+                              "Action 0",
+                              "Pad X",
+                              "Pad Y",
+                              "Press a control.",
+                              "Exchange the controls?",
+                              "Reset every setting?"}));
+    EXPECT_NE(readFile(folder.root / "GameData/Config.ini").find("WindowMode=1"), std::string::npos)
+        << "the list's third entry is the stored mode 1";
+
+    const std::vector<std::pair<int, const char*>> second = {
+        {880, "Pad_L_Up"},       {910, "Pad_L_Up"},    {940, "Pad_R_Down"},  {1000, "Pad_R1"},
+        {1020, "Pad_L_Down"},    {1032, "Pad_L_Down"}, {1044, "Pad_L_Down"}, {1056, "Pad_L_Down"},
+        {1068, "Pad_L_Down"},    {1080, "Pad_L_Down"}, {1100, "Pad_R_Down"}, {1150, "Pad_R_Right"},
+        {1190, "Pad_R_Right"},   {1240, "Pad_L_Down"}, {1270, "Pad_L_Down"}, {1300, "Pad_R_Down"},
+        {1330, "Pad_R_Down"},    {1360, "Pad_R_Down"}, {1390, "Pad_R_Down"}, {1420, "Pad_R_Down"},
+        {1625, "Pad_L1+Pad_R1"}, {1740, "XInput_Y"}};
+    const RunReport again = playInProcess(
+        folder.root, roadFile(folder, "again.txt", roadScript(second)).c_str(), kSecondLimit, {watch()});
+    EXPECT_TRUE(endedInOrder(again)) << tail(again.log);
+    EXPECT_EQ(undeclaredNames(again.log), std::vector<std::string>{});
+    EXPECT_TRUE(onlyKnownRefusals(again));
+    EXPECT_TRUE(notesInOrder(again, {kSevenGauge, "cells Pad Y,Pad X", "option -1", "stage cp01_lv00spt",
+                                     "heroine Neutral", "heroine Slash"}));
+    EXPECT_TRUE(drewAll(again, {"Master Volume", "Pad Y", "Pad X"}));
+}
+
+} // namespace
