@@ -355,20 +355,15 @@ std::vector<std::string> refusals(const std::string& log) {
 }
 
 // What the sample game does not carry yet, refused on every run of its first chapter: the effect packs'
-// placeholder pictures and models, the shop's price list, the camera speeds, the menu's character preview
-// and the town's post effects, the quest and option screens and the heroine's AI data. Each leaves this
+// placeholder pictures and models, the camera speeds and the quest and option screens. Each leaves this
 // list when its data comes; anything else refused fails the roads.
 const std::vector<std::string> kNotCarriedYet = {"effect textures of \"game_common\"",
                                                  "effect models of \"game_common\"",
                                                  "effect textures of \"ui_common\"",
                                                  "effect models of \"ui_common\"",
-                                                 "shop price list",
                                                  "camera speeds",
-                                                 "post effect \"CharacterSelect\"",
                                                  "Quest",
-                                                 "options screen",
-                                                 "post effect \"bg00_town\"",
-                                                 "AI data \"ai_eko\""};
+                                                 "options screen"};
 
 GameFolder::GameFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sabrelune-play-XXXXXX").string();
