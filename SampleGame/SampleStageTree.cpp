@@ -89,6 +89,8 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("GameMode", GameModeScreenWriter());
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     addSampleCutscene(tree);
+    tree.hudModels = true;
+    tree.boot.screenModels = true;
     AddSampleContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
