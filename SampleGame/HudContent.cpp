@@ -15,16 +15,6 @@ namespace {
 
 constexpr int kWidgets = 98;
 
-std::vector<std::string> numbered(const char* pattern, int from, int to) {
-    std::vector<std::string> names;
-    for (int i = from; i <= to; ++i) {
-        char name[48];
-        std::snprintf(name, sizeof name, pattern, i);
-        names.push_back(name);
-    }
-    return names;
-}
-
 std::vector<std::string> withRoot(std::vector<std::string> joints) {
     joints.insert(joints.begin(), "root");
     return joints;
@@ -39,7 +29,7 @@ bool within(int widget, int from, int to) {
 std::vector<std::string> HudElementJoints(int widget) {
     if (widget == 5 || widget == 6) {
         std::vector<std::string> joints = {"gauge_frame", "hp_gauge_lr", "hp_gauge_d"};
-        for (const std::string& digit : numbered("num_%02d", 0, 4)) {
+        for (const std::string& digit : NumberedNames("num_%02d", 0, 4)) {
             joints.push_back(digit);
         }
         return withRoot(joints);
@@ -154,32 +144,41 @@ UiScriptWriter HudAnimationTable() {
 
 std::map<std::string, std::vector<std::string>> HudExtraTexturePacks() {
     std::map<std::string, std::vector<std::string>> packs = {
-        {"renzetu_count", numbered("ui_action_renzetsu_num_%d", 0, 9)},
-        {"boss_icon", numbered("boss_icon_%02d", 0, 9)},
+        {"renzetu_count", NumberedNames("ui_action_renzetsu_num_%d", 0, 9)},
+        {"boss_icon", NumberedNames("boss_icon_%02d", 0, 9)},
     };
     for (const char* language : {"ja", "en", "zh-TW", "zh-CN", "ko"}) {
         packs[std::string("renzetu_text_") + language] = {"ui_action_renzetsu_txt"};
     }
     std::vector<std::string>& items = packs["item_icon"];
-    items = numbered("item_icon_%03d", 0, 9);
+    items = NumberedNames("item_icon_%03d", 0, 9);
     items.push_back("ui_action_item");
     std::vector<std::string>& logo = packs["clear_logo"];
     for (const char* pattern : {"clear_logo_%02d", "clear_logo_flash_%02d", "clear_logo_shadow_%02d"}) {
-        for (const std::string& name : numbered(pattern, 0, 2)) {
+        for (const std::string& name : NumberedNames(pattern, 0, 2)) {
             logo.push_back(name);
         }
     }
     return packs;
 }
 
-std::vector<std::string> ScreenModelNames(const ScreenWriter& screen) {
+namespace {
+
+// The elements' names, each once, in their order.
+template <typename Elements> std::vector<std::string> distinctNames(const Elements& elements) {
     std::vector<std::string> names;
-    for (const ScreenWriter::Element& element : screen.elements) {
+    for (const auto& element : elements) {
         if (std::find(names.begin(), names.end(), element.name) == names.end()) {
             names.push_back(element.name);
         }
     }
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> ScreenModelNames(const ScreenWriter& screen) {
+    return distinctNames(screen.elements);
 }
 
 namespace {
@@ -210,13 +209,7 @@ std::vector<std::uint8_t> ScreenModelPack(const ScreenWriter& screen, float firs
 }
 
 std::vector<std::string> CommonModelNames(const UiSceneScriptWriter& scene) {
-    std::vector<std::string> names;
-    for (const UiSceneScriptWriter::Element& element : scene.elements) {
-        if (std::find(names.begin(), names.end(), element.name) == names.end()) {
-            names.push_back(element.name);
-        }
-    }
-    return names;
+    return distinctNames(scene.elements);
 }
 
 std::vector<std::uint8_t> CommonModelPack(const UiSceneScriptWriter& scene) {
@@ -224,7 +217,7 @@ std::vector<std::uint8_t> CommonModelPack(const UiSceneScriptWriter& scene) {
     for (const std::string& name : CommonModelNames(scene)) {
         std::vector<std::string> joints;
         if (name == "loading_logo") {
-            joints = numbered("blood_%02d", 0, 9);
+            joints = NumberedNames("blood_%02d", 0, 9);
         } else if (name == "tutorial") {
             joints = {
                 "j_tutorial_textContent",        "tutorial_pic_left",       "tutorial_pic_right",

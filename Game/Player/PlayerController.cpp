@@ -270,7 +270,7 @@ void TPlayerController::Pause() {
 }
 
 bool TPlayerController::PauseRequestHeld() const {
-    return (padHeld & kPauseButtons) != 0 || inBackground != 0;
+    return inBackground != 0;
 }
 
 std::vector<TPawn*> TPlayerController::GetPlayers() const {

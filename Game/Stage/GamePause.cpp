@@ -258,7 +258,7 @@ std::int32_t TGamePause::update() {
         return Idle;
     case kRefused:
         // The controller's pause request is only latched off once this pause has ended, so waiting for
-        // it would never end: wait only until what asked for the pause has gone.
+        // it would never end: wait only while the window stays in the background (which would ask again).
         if (_controller == nullptr || !_controller->PauseRequestHeld()) {
             postEvent(0);
         }

@@ -244,15 +244,18 @@ int figure(const RunReport& run, const std::string& name) {
     return found != run.figures.end() ? found->second : -1;
 }
 
-// Into the first chapter, the cutscene skipped, the fight fought: the HUD draws its widgets, the combo
-// counter shows the game's combo (ten hits and more), the kill counter the game's kills with its text,
-// and the heroine's health gauge the health she has.
+// Into the first chapter, the cutscene skipped, a pause pressed too early, the fight fought: the HUD draws
+// its widgets, the combo counter shows the game's combo (ten hits and more), the kill counter the game's
+// kills with its text, and the heroine's health gauge the health she has.
 TEST(HudRoad, TheFightsHudShowsTheGamesComboKillsAndHealth) {
     GameFolder folder;
     constexpr int kFightEnd = TestSupport::kRoadResultFrom - 100;
+    // A pause before the play clock's first second shows nothing and ends by itself.
+    constexpr int kEarlyPauseAt = 1240;
     const std::string script =
         "0 -\n" + TestSupport::RoadTaps("Pad_R_Down", 10, TestSupport::kRoadSkipCutsceneAt, 30) +
         TestSupport::SampleCutsceneSkipScript(TestSupport::kRoadSkipCutsceneAt) +
+        TestSupport::RoadPush("Pad_Start", kEarlyPauseAt) +
         TestSupport::SampleFightScript(TestSupport::kRoadFightRounds, TestSupport::kRoadFightFrom);
     std::ofstream(folder.root / "roads/hud.txt") << script;
     HudLooker hud;
@@ -264,6 +267,9 @@ TEST(HudRoad, TheFightsHudShowsTheGamesComboKillsAndHealth) {
     for (const std::string& note : run.notes) {
         notes += note + "\n";
     }
+    EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "progress 0 0", "stage cp01_lv00spt",
+                                                   "paused", "resumed"}))
+        << "the early pause ends by itself, and every number drawn is the game's";
     EXPECT_GT(figure(run, "widgets_drawn"), 10) << run.raw;
     // The common screen's loading screen covers the stage's load: its board and its row of drops.
     EXPECT_GT(figure(run, "first_drawn_loading_base"), 0) << run.raw;
