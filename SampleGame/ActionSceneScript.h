@@ -62,17 +62,19 @@ inline UiSceneScriptWriter ActionSceneScript() {
     return scene;
 }
 
+// The names a pattern with one number gives for the numbers from `from` to `to`.
+inline std::vector<std::string> NumberedNames(const char* pattern, int from, int to) {
+    std::vector<std::string> names;
+    for (int i = from; i <= to; ++i) {
+        char name[48];
+        std::snprintf(name, sizeof name, pattern, i);
+        names.push_back(name);
+    }
+    return names;
+}
+
 // The texture packs the HUD's widgets take pictures from, with every picture they name.
 inline std::map<std::string, std::vector<std::string>> HudTexturePacks() {
-    const auto numbered = [](const char* pattern, int from, int to) {
-        std::vector<std::string> names;
-        for (int i = from; i <= to; ++i) {
-            char name[48];
-            std::snprintf(name, sizeof name, pattern, i);
-            names.push_back(name);
-        }
-        return names;
-    };
     const auto join = [](std::vector<std::vector<std::string>> parts) {
         std::vector<std::string> all;
         for (auto& part : parts) {
@@ -81,18 +83,18 @@ inline std::map<std::string, std::vector<std::string>> HudTexturePacks() {
         return all;
     };
     return {
-        {"player_icon", numbered("ui_action_player_%03d", 0, 12)},
-        {"pausemenu_icon", numbered("itemIcon_%02d", 1, 3)},
-        {"hpgauge_base", numbered("ui_action_gauge_frame_%02d", 1, 3)},
-        {"hpgauge_num", join({numbered("num_hp_%d", 0, 9), numbered("num_hp_red_%d", 0, 9),
-                              numbered("num_hp_max_%d", 0, 9)})},
-        {"bouga_crack", join({numbered("crack_%02d", 0, 4), numbered("crack_eff_%02d", 0, 4)})},
+        {"player_icon", NumberedNames("ui_action_player_%03d", 0, 12)},
+        {"pausemenu_icon", NumberedNames("itemIcon_%02d", 1, 3)},
+        {"hpgauge_base", NumberedNames("ui_action_gauge_frame_%02d", 1, 3)},
+        {"hpgauge_num", join({NumberedNames("num_hp_%d", 0, 9), NumberedNames("num_hp_red_%d", 0, 9),
+                              NumberedNames("num_hp_max_%d", 0, 9)})},
+        {"bouga_crack", join({NumberedNames("crack_%02d", 0, 4), NumberedNames("crack_eff_%02d", 0, 4)})},
         {"weapon_icon",
          {"wep_eko_00", "wep_eko_01", "wep_venn_00", "wep_venn_01", "wep_oru_00", "wep_oru_01",
           "wep_eko_mask_00", "wep_eko_mask_01", "wep_venn_mask_00", "wep_venn_mask_01", "wep_oru_mask_00",
           "wep_oru_mask_01"}},
-        {"time_count",
-         join({numbered("ui_action_time_num_%d", 0, 9), numbered("ui_action_time_num_b_%d", 0, 9)})},
+        {"time_count", join({NumberedNames("ui_action_time_num_%d", 0, 9),
+                             NumberedNames("ui_action_time_num_b_%d", 0, 9)})},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "Game/Boot/TGameApplication.h"
 #include "SampleGame/CommonScreenWriter.h"
 #include "SampleGame/Declarations.h"
+#include "SampleGame/HudContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/ScreenPacks.h"
@@ -134,7 +135,7 @@ std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string,
     const auto physics = document.element(root, 0);
     document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
     const auto health = document.element(root, 0);
-    document.hashOf(health, 4, "HPName").string(health, 2, "health");
+    document.hashOf(health, 4, "HPName").string(health, 2, "UpdateHealth");
     const auto volume = document.element(document.root(), 1);
     document.hashOf(volume, 4, "MovieSoundVolume");
     const auto logo = document.element(volume, 0);
@@ -234,8 +235,20 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
     DataPackWriter documentPack;
 
     const PauseScreenWriter pause(pauseLeftOut);
+    UiSceneScriptWriter pauseScene = pause.scene();
+    if (screenModels) {
+        pauseScene.packs[0] = kPauseModelPack;
+        writeBytes(gameData / "Ui" / (std::string(kPauseModelPack) + ".cat"),
+                   ScreenModelPack(pause, kPauseFirstMarker));
+        list.add(kPauseModelPack, std::string("Ui/") + kPauseModelPack + ".cat", "cat", true);
+    }
     // The pause menu's texts and every further screen's.
     std::vector<ScreenWriter::Text> screenTexts = pause.texts;
+    if (screenModels) {
+        for (const auto& [name, text] : TutorialTexts()) {
+            screenTexts.push_back({7, name, text});
+        }
+    }
     for (const auto& [name, screen] : screens) {
         screenTexts.insert(screenTexts.end(), screen.texts.begin(), screen.texts.end());
     }
@@ -301,6 +314,22 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             writePack(gameData, list, screen->textPack, textPack);
         }
     }
+    UiSceneScriptWriter commonScene = common.scene;
+    if (screenModels) {
+        // The marked models, each with the joints the layout names too.
+        commonScene.packs[0] = kCommonModelPack;
+        commonScene.files = {"loading_blood_icon", "tutorial_pic"};
+        writeBytes(gameData / "Ui" / (std::string(kCommonModelPack) + ".cat"),
+                   CommonModelPack(common.scene, commonLayout));
+        list.add(kCommonModelPack, std::string("Ui/") + kCommonModelPack + ".cat", "cat", true);
+        writeBytes(gameData / "Ui/loading_blood_icon.cat", LoadingDropPack());
+        list.add("loading_blood_icon", "Ui/loading_blood_icon.cat", "cat", true);
+        DataPackWriter pictures;
+        for (const std::string& picture : TutorialPictures()) {
+            pictures.add(picture, "qmt2", dataTextureImage(1));
+        }
+        writePack(gameData, list, "tutorial_pic", pictures);
+    }
     const auto replacedUi = [this](const char* type) {
         return std::any_of(uiResources.begin(), uiResources.end(),
                            [type](const UiResource& r) { return r.type == type && r.name == "Pause"; });
@@ -309,9 +338,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         DataPackWriter pack;
         pack.add("sample", "bin", std::vector<std::uint8_t>(4, 0));
         if (std::string(name) == "ui_scene_script") {
-            pack.add("Common", "bin", common.scene.build());
+            pack.add("Common", "bin", commonScene.build());
             if (!replacedUi(name)) {
-                pack.add("Pause", "bin", pause.scene().build());
+                pack.add("Pause", "bin", pauseScene.build());
             }
         } else if (std::string(name) == "ui_script") {
             pack.add("Common", "bin", common.script.build());

@@ -78,6 +78,9 @@ public:
     // Elements ("name:index") left out of the pause screen "Pause" (a damaged screen). A UI resource of
     // the name "Pause" replaces the pause screen's own of its type.
     std::vector<std::string> pauseLeftOut;
+    // Gives the pause and common screens' elements their models, with the loading screen's drops and the
+    // tutorials' texts and pictures (HudContent.h).
+    bool screenModels = false;
     // Further screens by name: the scene script and animation tables filed under the screen's name, its
     // image packs and its texts in every language.
     std::vector<std::pair<std::string, ScreenWriter>> screens;

@@ -102,6 +102,8 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     AddOptionContent(tree);
     addSampleCutscene(tree);
+    tree.hudModels = true;
+    tree.boot.screenModels = true;
     AddSampleContent(tree);
     AddExtrasContent(tree);
     AddModeContent(tree);

@@ -1,5 +1,7 @@
 #include "SampleGame/StageDataTree.h"
 
+#include "SampleGame/HudContent.h"
+
 #include "SampleGame/ActionSceneScript.h"
 #include "SampleGame/Declarations.h"
 
@@ -231,6 +233,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     MergeImagePacks(boot.imagePacks, hudPacks);
     for (const auto& [pack, textures] : hudPacks) {
         hud.files.push_back(pack);
+    }
+    if (hudModels) {
+        AddHudContent(hud, boot);
     }
     boot.uiResources.push_back({"ui_scene_script", "Action", hud.build()});
     boot.documents.push_back({"Result", "Exp", LevelExpTable(99, 100)});

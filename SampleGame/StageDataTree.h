@@ -79,6 +79,9 @@ public:
     std::vector<BootDataTree::Document> moreDocuments;
     std::vector<BootDataTree::ExtraFile> moreFiles;
 
+    // The HUD's element models, animation table and further texture packs (HudContent.h) when set.
+    bool hudModels = false;
+
     // The boot tree this stage tree extends; write fills its extra parts.
     BootDataTree boot;
 

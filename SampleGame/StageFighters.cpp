@@ -268,7 +268,8 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     // It stands in "Neutral" at once, an order any later one replaces.
     doc.text(doc.element(doc.root(), kOrderImmediateAction), 133, "Neutral");
     const auto health = doc.element(doc.root(), kHealth);
-    doc.text(health, 0, "health")
+    // The part sends its changes under its name: the HUD's bindings listen for "UpdateHealth".
+    doc.text(health, 0, "UpdateHealth")
         .real(health, 9, spec.health)
         .real(health, 11, spec.health)
         .text(health, 12, "melee")

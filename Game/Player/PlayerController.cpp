@@ -269,6 +269,10 @@ void TPlayerController::Pause() {
     latchedHeld = padHeld;
 }
 
+bool TPlayerController::PauseRequestHeld() const {
+    return inBackground != 0;
+}
+
 std::vector<TPawn*> TPlayerController::GetPlayers() const {
     std::vector<TPawn*> pawns;
     for (const auto& entry : players) {

@@ -100,6 +100,9 @@ public:
     // The paused state the pause button gives: the request latched, the camera held, the pad's held
     // buttons kept for the later edge latch. The play task freezes the stage with it.
     void Pause();
+    // What asks for a pause without a press is still there: the window in the background. (Its pad state
+    // is not read while the pause holds the stage, so a held button cannot count.)
+    bool PauseRequestHeld() const;
     bool TryExchange(bool switchControl, bool retry);
     void ExchangeCharacter();
     void CheckPartnerDistance();

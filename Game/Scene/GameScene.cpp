@@ -534,6 +534,10 @@ std::int32_t TGameScene::OnEvent(std::int32_t argument) {
             try {
                 game->LoadPlayerAIData(slot, player == 0 ? *_player1 : *_player2, &_aiCatalog);
                 _playerLoaded[static_cast<std::size_t>(player)] = true;
+                // Her AI (a partner's, an automatic heroine's) finds its data in the stage's map too.
+                if (const char* aiData = game->GetAIDataName(slot.characterName.GetString())) {
+                    _aiDataNames.emplace_back(aiData);
+                }
             } catch (const std::exception& error) {
                 logRefused(std::string("player ") + std::to_string(player + 1) + "'s pawn script refused",
                            error);

@@ -257,7 +257,9 @@ std::int32_t TGamePause::update() {
     case kTutorial:
         return Idle;
     case kRefused:
-        if (_controller != nullptr && _controller->pausePending == 0) {
+        // The controller's pause request is only latched off once this pause has ended, so waiting for
+        // it would never end: wait only while the window stays in the background (which would ask again).
+        if (_controller == nullptr || !_controller->PauseRequestHeld()) {
             postEvent(0);
         }
         return Running;

@@ -79,9 +79,10 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
     EXPECT_EQ(reload.frames, kReloadLimit);
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
-    EXPECT_EQ(reload.notes,
-              (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt", "paused"}))
-        << "the save holds the cleared chapter, the purse and the experience; Start opens the pause screen";
+    EXPECT_EQ(reload.notes, (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt",
+                                                      "paused", "resumed"}))
+        << "the save holds the cleared chapter, the purse and the experience; Start, pressed before the play "
+           "clock's first second, pauses and the pause ends by itself";
     EXPECT_EQ(missingContent(reload.log), std::vector<std::string>{});
     EXPECT_EQ(reload.enemiesSeen, TestSupport::kSampleEnemyCount);
     save = reload.save;

@@ -283,18 +283,18 @@ TEST_F(GamePauseTest, ATutorialOpensOnlyForTutorials1To15AndPutsTheListCursorBac
     EXPECT_EQ(screen.state, CPauseUiCtrl::kMenu);
 }
 
-TEST_F(GamePauseTest, APauseBeforeTheActionStartsShowsNothingAndEndsOnceThePauseRequestClears) {
+// The controller's pause request stays latched until the play task hears the pause has ended: the
+// refused pause ends by itself, with nothing latched off from outside.
+TEST_F(GamePauseTest, APauseBeforeTheActionStartsShowsNothingAndEndsByItself) {
     game.SetVar("NowActionPlayTime", 0);
     const std::int32_t events[3] = {7, 8, 9};
     pause = new TGamePause(&game, events, &controller);
     parent.appendChild(pause);
-    frames(5);
+    tick();
     EXPECT_EQ(pause->GetPauseState(), TGamePause::kRefused);
     EXPECT_EQ(pause->firstChild(), nullptr) << "nothing loads";
-    EXPECT_FALSE(screen.IsOpen());
-    EXPECT_TRUE(parent.events.empty()) << "while the pause request is latched";
-    controller.LatchPadEdges();
-    frames(3);
+    frames(4);
+    EXPECT_EQ(controller.pausePending, 1) << "latched off by the play task once it hears";
     EXPECT_EQ(parent.events, std::vector<std::int32_t>{7});
     EXPECT_FALSE(screen.IsOpen());
     EXPECT_EQ(screen.menuList.GetState(), CPauseMenuList::kClosed);

@@ -3,7 +3,9 @@
 #include "Common/Fade.h"
 #include "Common/TimeScaleComponent.h"
 #include "Game/Camera/PlayerCamera.h"
+#include "Game/Enemy/AIBehaviourData.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Enemy/StageDataPackMap.h"
 #include "Game/Inventory/GameInventory.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Game/Pawn/Pawn.h"
@@ -22,6 +24,7 @@
 #include "Platform/Store/Testing.h"
 #include "Runtime/Private/Obj/AttackGameObject.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
+#include "SampleGame/SampleContent.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/NetworkSub.h"
@@ -160,6 +163,18 @@ TEST_F(GameSceneTest, AScriptReleasesALoadedFileOfTheCatalogueItNames) {
     EXPECT_EQ(catalog->Find(CHashWrap("demo_voice")), nullptr) << "any other name selects \"Game\"";
     record = {"Game", "not_loaded"};
     game().bootHub->Send(CHashWrap("DeleteFileResource"), &record);
+}
+
+// The heroine's AI data is loaded with the stage as the enemies' is, and her AI finds it by name.
+TEST_F(GameSceneTest, TheHeroinesAIDataIsKeptForTheStageBesideTheEnemies) {
+    tree.moreFiles.push_back({"ai_eko", "AI/ai_eko.cat", TestSupport::HeroineAIData()});
+    ASSERT_NE(play(), nullptr);
+    const StageDataPackMap* packs = GetStageDataPackMap();
+    ASSERT_NE(packs, nullptr);
+    EXPECT_EQ(packs->count(CHashWrap("ai_zmb")), 1u);
+    EXPECT_EQ(packs->count(CHashWrap("ai_eko")), 1u);
+    AIBehaviourData data;
+    EXPECT_TRUE(data.Load("ai_eko"));
 }
 
 // A data error in a flow script stops that run with one line; the stage plays on.

@@ -69,6 +69,10 @@ protected:
     void SetUp() override {
         FightingStage::SetUp();
         tree = TestSupport::SampleStageTree();
+        // The fixture's engine arena is a fraction of the game's: the screens' element models, which the
+        // roads show, would take it from the fighters.
+        tree.hudModels = false;
+        tree.boot.screenModels = false;
     }
 };
 
