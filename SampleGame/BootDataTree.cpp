@@ -246,6 +246,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         writePack(gameData, list, std::string("game_text_") + language, texts);
         DemoTextWriter demo;
         demo.add("demo_sample", std::string("sample cutscene text ") + language);
+        for (const auto& [name, text] : demoTexts) {
+            demo.add(name, text);
+        }
         DataPackWriter demoPack;
         demoPack.add("text", "bin", demo.textFile());
         demoPack.add("offset", "bin", demo.offsetFile());

@@ -87,6 +87,8 @@ public:
     std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
+    // Cutscene texts (talk lines, subtitles) by name, after the sample one, in every language.
+    std::vector<std::pair<std::string, std::string>> demoTexts;
     // Replaces the sample "flow_index" pack when not empty.
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.

@@ -2,6 +2,7 @@
 
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleContent.h"
+#include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/DemoInfoWriter.h"
@@ -90,6 +91,7 @@ StageDataTree SampleStageTree() {
     tree.boot.screens.emplace_back("Result", ResultScreenWriter());
     addSampleCutscene(tree);
     AddSampleContent(tree);
+    AddFeatureChapter(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
