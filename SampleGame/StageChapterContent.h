@@ -19,10 +19,11 @@ inline constexpr const char* kBossPawn = "zk02_bossman";
 inline constexpr int kJumperCount = 3;
 inline constexpr float kJumperHealth = 75.0f;
 inline constexpr float kBossHealth = 300.0f;
-// The event points: where the jumpers leap to, where the boss leaps to, and the destination.
-inline constexpr int kJumperPoint = 30;
-inline constexpr int kBossPoint = 31;
-inline constexpr int kDestinationPoint = 20;
+// The event points, known by their place in the stage's point list after the start point: where the
+// jumpers leap to, where the boss leaps to, and the destination.
+inline constexpr int kJumperPoint = 1;
+inline constexpr int kBossPoint = 2;
+inline constexpr int kDestinationPoint = 3;
 // The talk the chapter opens with, its lines (voice cue and text by name) and the tutorial it opens.
 inline constexpr const char* kChapterTalk = "talk_cp03";
 inline constexpr int kChapterTutorial = 1;

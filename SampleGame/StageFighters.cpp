@@ -62,10 +62,11 @@ const ActionSpec kActions[] = {
     {"Death_in_00", 40, false, "m_death", "Death_loop"},
     {"Death_loop", 40, true, "m_down", ""},
 };
-// The jump of the fighters that jump: up, a loop in the air until the landing, the landing.
+// The jump of the fighters that jump: up, the flight, the landing. The flight ends with its motion, so
+// a leap over flat ground that never leaves it still comes down.
 const ActionSpec kJumpActions[] = {
     {"Jamp_in", 10, false, "m_run", "Jamp_loop"},
-    {"Jamp_loop", 30, true, "m_stand", ""},
+    {"Jamp_loop", 20, false, "m_stand", "Jamp_out"},
     {"Jamp_out", 10, false, "m_stand", "Neutral"},
 };
 
