@@ -70,8 +70,17 @@ const ActionSpec kJumpActions[] = {
     {"Jamp_out", 10, false, "m_stand", "Neutral"},
 };
 
-std::vector<ActionSpec> actionsOf(bool jumps) {
+std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
     std::vector<ActionSpec> actions(std::begin(kActions), std::end(kActions));
+    if (heroine) {
+        // Her slashes end with their motion: a slash that went on to "Neutral" by itself would leave its
+        // combo order current with nothing to end it, and her next input unanswered.
+        for (ActionSpec& action : actions) {
+            if (std::string_view(action.name).rfind("Slash", 0) == 0) {
+                action.next = "";
+            }
+        }
+    }
     if (jumps) {
         actions.insert(actions.end(), std::begin(kJumpActions), std::end(kJumpActions));
     }
@@ -319,7 +328,7 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
     const std::uint32_t stamp = spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
-    const std::vector<ActionSpec> actions = actionsOf(spec.jumps);
+    const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
     pack.add("body", "qmd2", bodyModel(spec.modelHeight));
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));

@@ -30,7 +30,8 @@ using namespace TestSupport;
 // on and its seconds at the first and the last look, the destination marker and the point it marks,
 // the talk's lines spoken, the frames a tutorial stood open, the jumpers placed and left, how near one
 // came to the heroine (centimetres), the lowest health percentage among them, the frames they spent
-// landing a leap, the first boss gauge's kind and lowest health percentage. All read, never written.
+// landing a leap, the frames the heroine spent slashing, the first boss gauge's kind and lowest health
+// percentage. All read, never written.
 Looker chapterFigures() {
     auto talkState = std::make_shared<int>(-1);
     return [talkState](const Look& look) {
@@ -84,6 +85,14 @@ Looker chapterFigures() {
                         seen["landings"] += 1;
                     }
                 }
+            }
+        }
+        if (game.playerPawn != nullptr) {
+            const char* action = nullptr;
+            game.playerPawn->Send(NameHashConstants::GetActionName, &action);
+            most("slash-frames", 0);
+            if (action != nullptr && std::string(action).rfind("Slash", 0) == 0) {
+                seen["slash-frames"] += 1;
             }
         }
         if (game.GetVar("DispBossID0") >= 0) {
@@ -145,6 +154,8 @@ TEST(StageRoad, TheThirdChapterShowsItsNameTalkTutorialClockMarkerAndJumpers) {
     EXPECT_GT(figure("landings"), 0) << "the jumpers leap to their point and come down";
     EXPECT_LT(figure("nearest"), 250) << "the jumpers close on her";
     EXPECT_LT(figure("jumper-percent"), 100) << "her slashes reach them";
+    // One combo of two slashes lasts 60 frames; the fight's later rounds slash again.
+    EXPECT_GT(figure("slash-frames"), 120) << "she keeps fighting after her first combo";
 }
 
 } // namespace
