@@ -93,10 +93,11 @@ public:
     // Cue sheets by sound data name, written in every voice language's folder; the boot's sound data
     // without a sheet here stays missing.
     std::vector<std::pair<std::string, std::vector<CueSpec>>> cueSheets;
-    // Cutscene texts (subtitles by voice name) in every language, beside the sample's own.
-    std::vector<std::pair<std::string, std::string>> demoTexts;
     // Records of the "demo_info" pack ("bin" entries) by cutscene name, as DemoInfoWriter builds them.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> demoInfos;
+    // Cutscene texts (talk lines, subtitles by voice name) by name, after the sample one, in every
+    // language.
+    std::vector<std::pair<std::string, std::string>> demoTexts;
     // Replaces the sample "flow_index" pack when not empty.
     std::vector<std::uint8_t> flowIndex;
     // Declares more variables after the boot's own.

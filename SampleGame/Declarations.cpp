@@ -113,7 +113,9 @@ void DeclareStageVariables(ScriptVariablePackWriter& pack, const StageVariableSe
         .flag("PlayingDemo", 0)
         .flag("EnableCountFlowCommandFrame", 0)
         .f32("FlowCommandFrame", 0.0f)
-        .f32("TalkIntervalSec", 0.0f);
+        .f32("TalkIntervalSec", 0.0f)
+        // Enemies within half a metre of their target's height stand level with it.
+        .f32("AI_HeightEqualRange", 0.5f);
     pack.region("play_var")
         .i32("FlowStep", 1)
         .i32("StoryChapter", 0)

@@ -7,6 +7,7 @@
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ShopContent.h"
+#include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/DemoInfoWriter.h"
@@ -107,6 +108,7 @@ StageDataTree SampleStageTree() {
     AddSampleContent(tree);
     AddExtrasContent(tree);
     AddModeContent(tree);
+    AddFeatureChapter(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

@@ -123,6 +123,12 @@ void addFighters(BootDataTree& boot, const StageDataTree& tree) {
         {"ai_zmb", "AI/ai_zmb.cat", tree.zombieAI.empty() ? ZombieAIData() : tree.zombieAI});
     boot.documents.push_back({"Action", "Selecter", FighterSelecterDocument()});
     boot.rootNumbers = tree.groups;
+    for (const StageDataTree::Enemy& enemy : tree.moreEnemies) {
+        boot.documents.push_back({enemy.spec.pawnName, "Pawn", FighterPawnScript(enemy.spec)});
+        const std::string data = FighterDataName(enemy.spec.pawnName);
+        boot.extraFiles.push_back({data, "Chara/" + data + ".cat", FighterDataPack(enemy.spec)});
+        boot.extraFiles.push_back({enemy.aiName, "AI/" + enemy.aiName + ".cat", enemy.ai});
+    }
 }
 
 } // namespace
@@ -167,6 +173,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
         listed(name, {1, 0});
     }
+    for (const Chapter& chapter : chapters) {
+        index.script(chapter.script, chapter.stageFile, storyWords);
+    }
     const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
     for (std::size_t i = 0; i < std::size(survival); ++i) {
         listed(survival[i], {survivalFields[i], 0});
@@ -187,6 +196,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const auto& [name, block] : moreScripts) {
         code.block(name, block);
     }
+    for (const Chapter& chapter : chapters) {
+        code.block(chapter.script, chapter.code);
+    }
 
     boot.flowIndex = index.build();
     boot.extraFiles.clear();
@@ -201,6 +213,16 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     boot.extraFiles.push_back(
         {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack(blocks)});
+    for (const Chapter& chapter : chapters) {
+        std::vector<PlacementEntryWriter> own = {points.front()};
+        own.insert(own.end(), chapter.points.begin(), chapter.points.end());
+        std::vector<std::vector<std::uint8_t>> ownBlocks = {placementBlock(own)};
+        if (!chapter.characters.empty()) {
+            ownBlocks.push_back(placementBlock(chapter.characters));
+        }
+        boot.extraFiles.push_back(
+            {chapter.stageFile, "Stage/" + chapter.stageFile + ".cat", placementPack(ownBlocks)});
+    }
     for (const char* name : kStagePacks) {
         const bool talks = std::string(name) == "talk_pack" && !talkPack.empty();
         boot.extraFiles.push_back(
@@ -222,10 +244,16 @@ void StageDataTree::write(const std::filesystem::path& folder) {
             boot.documents.push_back({name, "Pawn", emptyPawn()});
         }
     }
+    std::vector<std::string> xmlNames = {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"};
+    std::vector<std::string> aiNames = {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"};
+    for (const Enemy& enemy : moreEnemies) {
+        xmlNames.push_back(enemy.spec.pawnName);
+        aiNames.push_back(enemy.aiName);
+    }
     boot.documents.push_back(
         {"Menu", "NameList",
-         nameListDocument({{"XmlName", {"pl00_eko", "pl01_venn", "pl02_oru", "zk00_zmbman"}},
-                           {"AIDataName", {"ai_eko", "ai_venn", "ai_oru", "ai_zmb"}},
+         nameListDocument({{"XmlName", xmlNames},
+                           {"AIDataName", aiNames},
                            {"FieldName", {"bg00_town", "bg01_forest", "bg02_castle"}}})});
     // The action HUD: its scene script names the texture packs its widgets take pictures from.
     UiSceneScriptWriter hud = ActionSceneScript();

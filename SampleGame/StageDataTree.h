@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleGame/BootDataTree.h"
+#include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/PlacementWriter.h"
 
 #include <cstdint>
@@ -69,6 +70,25 @@ public:
     std::vector<std::string> moreStoryScripts;
     // Further flow scripts by name with code of their own, on the fields of "cp01_lv00spt".
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreScripts;
+
+    // Story chapters with a stage file of their own: their flow code, their event points and areas
+    // (list 3 of area 0, after the start point) and their characters (list 0 of area 0).
+    struct Chapter {
+        std::string script;
+        std::string stageFile;
+        std::vector<std::uint8_t> code;
+        std::vector<PlacementEntryWriter> points;
+        std::vector<PlacementEntryWriter> characters;
+    };
+    std::vector<Chapter> chapters;
+    // Enemies beyond the zombie (with fighters): each is the next character kind after it (4, 5, ...),
+    // with its AI data filed under its name.
+    struct Enemy {
+        FighterSpec spec;
+        std::string aiName;
+        std::vector<std::uint8_t> ai;
+    };
+    std::vector<Enemy> moreEnemies;
 
     // Declares more variables after the stage's own (menu entries and missions open, say).
     std::function<void(ScriptVariablePackWriter&)> moreVariables;

@@ -10,6 +10,7 @@
 #include "SampleGame/Writers/Qmd2Writer.h"
 #include "SampleGame/Writers/QmoWriter.h"
 
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -34,6 +35,7 @@ enum Tag : std::int32_t {
     kModel = 45,
     kOrderImmediateAction = 62,
     kCollisionCategory = 49,
+    kBossTag = 51,
     kField = 0,
 };
 
@@ -60,6 +62,30 @@ const ActionSpec kActions[] = {
     {"Death_in_00", 40, false, "m_death", "Death_loop"},
     {"Death_loop", 40, true, "m_down", ""},
 };
+// The jump of the fighters that jump: up, the flight, the landing. The flight ends with its motion, so
+// a leap over flat ground that never leaves it still comes down.
+const ActionSpec kJumpActions[] = {
+    {"Jamp_in", 10, false, "m_run", "Jamp_loop"},
+    {"Jamp_loop", 20, false, "m_stand", "Jamp_out"},
+    {"Jamp_out", 10, false, "m_stand", "Neutral"},
+};
+
+std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
+    std::vector<ActionSpec> actions(std::begin(kActions), std::end(kActions));
+    if (heroine) {
+        // Her slashes end with their motion: a slash that went on to "Neutral" by itself would leave its
+        // combo order current with nothing to end it, and her next input unanswered.
+        for (ActionSpec& action : actions) {
+            if (std::string_view(action.name).rfind("Slash", 0) == 0) {
+                action.next = "";
+            }
+        }
+    }
+    if (jumps) {
+        actions.insert(actions.end(), std::begin(kJumpActions), std::end(kJumpActions));
+    }
+    return actions;
+}
 
 std::vector<std::string> actionRow(const ActionSpec& action) {
     // act_full_name, start, end (the motion's), play speed, fusion, is_loop, is_motexpand; the next flows
@@ -122,11 +148,11 @@ std::vector<std::pair<const char*, std::vector<std::uint8_t>>> motions() {
     };
 }
 
-std::vector<std::uint8_t> actionPackage(std::uint32_t stamp) {
+std::vector<std::uint8_t> actionPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions) {
     CsvTextWriter table;
     table.table(actTableColumns(1));
     int n = 0;
-    for (const ActionSpec& action : kActions) {
+    for (const ActionSpec& action : actions) {
         table.row(std::to_string(n++), actionRow(action));
     }
     PackageWriter package("actmng_pkg", stamp);
@@ -147,7 +173,7 @@ struct AttackSpec {
 constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12}, {"Slash2", 6, 14}};
 
 // Adjust records: each action's length and the attacks' hits.
-std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp) {
+std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions) {
     std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
     for (int i = 0; i < 8; ++i) {
         columns.push_back("v_name" + std::to_string(i));
@@ -156,7 +182,7 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp) {
     CsvTextWriter adjust;
     adjust.table(columns);
     int row = 0;
-    for (const ActionSpec& action : kActions) {
+    for (const ActionSpec& action : actions) {
         adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", action.name, "total_frame",
                                            std::to_string(action.frames)});
         for (const AttackSpec& attack : kAttacks) {
@@ -290,6 +316,9 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
             .real(entry, 28, 0.0f)
             .real(entry, 29, 100.0f);
     }
+    if (spec.boss) {
+        doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");
+    }
     const auto groupe = doc.element(doc.root(), kGroupe);
     doc.text(groupe, 0, "Groupe");
     doc.hash(doc.element(doc.root(), kNewGroupe), 69, spec.group);
@@ -299,12 +328,13 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
-    const std::uint32_t stamp = spec.group == "Player" ? 1 : 2;
+    const std::uint32_t stamp = spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
+    const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
     pack.add("body", "qmd2", bodyModel(spec.modelHeight));
-    pack.add("actions", "qactpkg", actionPackage(stamp));
+    pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage());
-    pack.add("adjust", "qadjpkg", adjustPackage(stamp));
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions));
     return pack.build();
 }
 

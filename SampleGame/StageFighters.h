@@ -30,6 +30,10 @@ struct FighterSpec {
     float health = 100.0f;
     // The height of its body model in metres.
     float modelHeight = 1.6f;
+    // Tagged "Boss": the enemy manager gives it a boss gauge.
+    bool boss = false;
+    // Knows the jump ("Jamp_in", "Jamp_loop", "Jamp_out"), which an AI's jump asks for.
+    bool jumps = false;
 };
 
 // Groups the start settings list: name -> bit.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -297,9 +298,63 @@ void CActionManagerComponent::OrderComboAction(const CStringHash& action) {
     PostOrder(kSelectEnd, order);
 }
 
+namespace {
+
+// The action a slot plays: its name or the selecter's alias for it (the first, or a random one).
+std::string slotActionName(const CSelecter& selecter, const CActionOrder& order,
+                           const CActionOrder::Slot& entry, bool random) {
+    const char* name = entry.action.GetString();
+    const StringListTable* selection = selecter.GetSelection();
+    if (order.resolveThroughSelecter && selection != nullptr) {
+        const auto aliases = selection->find(entry.action);
+        if (aliases != selection->end() && !aliases->second.empty()) {
+            name = random ? StringListMap::GetRandom(*selection, entry.action) : aliases->second.front();
+        }
+    }
+    return name;
+}
+
+// The best order whose action the character has; the others are passed over (plain ones dropped as
+// usual). The test names what it turned down.
+class PlayableOrderVisitor : public CSelectNextOrderVisitor {
+public:
+    using Test = std::function<bool(const CActionOrder&, std::vector<std::string>& lacking)>;
+    PlayableOrderVisitor(const CActionOrder& current, Test playable)
+        : CSelectNextOrderVisitor(current), _playable(std::move(playable)) {}
+    bool visit(const CActionOrder& order) override {
+        if (order.priority >= best->priority && !_playable(order, lacking)) {
+            return COrderVisitor::visit(order);
+        }
+        return CSelectNextOrderVisitor::visit(order);
+    }
+    std::vector<std::string> lacking;
+
+private:
+    Test _playable;
+};
+
+} // namespace
+
 bool CActionManagerComponent::SelectOrder(const CHashWrap& selectionEvent) {
-    CSelectNextOrderVisitor visitor(_currentOrder);
+    // An order for an action this character lacks would become current while her old action plays on,
+    // holding its running priority (and its start event's state) with no end to release them.
+    PlayableOrderVisitor visitor(_currentOrder,
+                                 [this](const CActionOrder& order, std::vector<std::string>& lacking) {
+                                     const CActionOrder::Slot& first = order.slots[0];
+                                     if (first.action.IsNone()) {
+                                         return true;
+                                     }
+                                     std::string name = slotActionName(_selecter, order, first, false);
+                                     if (hasAction(name)) {
+                                         return true;
+                                     }
+                                     lacking.push_back(std::move(name));
+                                     return false;
+                                 });
     Hub()->Send(selectionEvent, &visitor);
+    for (const std::string& name : visitor.lacking) {
+        playAction(name.c_str()); // reports the unknown name and changes nothing
+    }
     if (!visitor.found) {
         return false;
     }
@@ -332,17 +387,8 @@ void CActionManagerComponent::playSlot(std::size_t slot) {
     if (entry.action.IsNone()) {
         return;
     }
-    const char* name = entry.action.GetString();
-    const StringListTable* selection = _selecter.GetSelection();
-    if (_currentOrder.resolveThroughSelecter && selection != nullptr) {
-        const auto aliases = selection->find(entry.action);
-        if (aliases != selection->end() && !aliases->second.empty()) {
-            name = _selecter.IsRandomPick() ? StringListMap::GetRandom(*selection, entry.action)
-                                            : aliases->second.front();
-        }
-    }
     // Copied: the alias lives in the selecter document, but the slot goes if a handler replaces the order.
-    const std::string action = name;
+    const std::string action = slotActionName(_selecter, _currentOrder, entry, _selecter.IsRandomPick());
     auto* parameter = static_cast<const XelEngine::Component::MotionParam*>(entry.playParameter);
     playAction(action.c_str(), parameter);
     _currentOrder.priority = _currentOrder.runningPriority;

@@ -291,6 +291,28 @@ TEST_F(ActionManagerComponentTest, AnAutomaticTransitionEndsTheOrderOnce) {
     EXPECT_EQ(sent, (std::vector<std::string>{"AutoOff"}));
 }
 
+TEST_F(ActionManagerComponentTest, AnOrderForAnActionTheCharacterLacksIsPassedOver) {
+    create();
+    watch({"OnJump"});
+    post(order("Long", 3));
+    component->update(1.0f);
+    // The fixture's character has no jump: the press leaves her as she was, and a lower order posted with
+    // it still plays.
+    hub.Send("StartJump", nullptr);
+    post(order("A", 4));
+    component->update(1.0f);
+    EXPECT_EQ(current(), "A");
+    EXPECT_EQ(component->GetCurrentOrder().priority, 4);
+    EXPECT_TRUE(sent.empty());
+    // Nothing held back: a ground combo still takes over, and the next press is a ground jump again.
+    hub.Send("StartJump", nullptr);
+    component->update(1.0f);
+    component->OrderComboAction("B");
+    component->update(1.0f);
+    EXPECT_EQ(current(), "B");
+    EXPECT_TRUE(sent.empty());
+}
+
 TEST_F(ActionManagerComponentTest, HitStopCountsDisplayFramesAndRestarts) {
     create();
     std::vector<float> speeds;

@@ -1,0 +1,233 @@
+#include "SampleGame/StageChapterContent.h"
+
+#include "SampleGame/StageDataTree.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/AIDataWriter.h"
+#include "SampleGame/Writers/FlowCodeWriter.h"
+#include "SampleGame/Writers/TalkPackWriter.h"
+
+#include <cstring>
+
+namespace TestSupport {
+
+namespace {
+
+// Flow command set indices.
+constexpr int kControlRemainTimeUi = 30;
+constexpr int kCallIndicator = 25;
+constexpr int kOutIndicator = 26;
+constexpr int kCallTutorial = 40;
+constexpr int kSave = 49;
+constexpr int kTalk = 51;
+constexpr int kAppearGroup = 52;
+constexpr int kGetRemainGroup = 53;
+constexpr int kSetClearFlow = 62;
+constexpr int kCallClearEffect = 67;
+constexpr int kIsPlayingClearEffect = 68;
+constexpr int kRequestChapterName = 72;
+
+constexpr int kJumperGroup = 1;
+constexpr int kBossGroup = 2;
+constexpr std::int16_t kJumperKind = StageDataTree::kZombieKind + 1;
+constexpr std::int16_t kBossKind = StageDataTree::kZombieKind + 2;
+
+// AI condition and action ids.
+constexpr std::int32_t kLevelWithTarget = 1;
+constexpr std::int32_t kAboveOrBelowTarget = 2;
+constexpr std::int32_t kHealthPercentIn = 3;
+constexpr std::int32_t kTargetDistanceIn = 13;
+constexpr std::int32_t kTimeInBehaviourIn = 14;
+constexpr std::int32_t kOutOfAirBreakFall = 19;
+constexpr std::int32_t kTargetThePlayer = 3;
+constexpr std::int32_t kJumpToPoint = 7;
+constexpr std::int32_t kWalkNearTarget = 10;
+constexpr std::int32_t kFirstListedAction = 12;
+constexpr std::int32_t kBackAway = 86;
+
+std::uint32_t floatBits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The clock runs down a frame's worth; at 0 the mission fails.
+void countDown(FlowCodeWriter& code, const std::string& label) {
+    using W = FlowCodeWriter;
+    code.add(W::kF32, "LimitTime", floatBits(-1.0f / 60.0f))
+        .ifJump(W::kF32, W::kLe, "LimitTime", 0, label)
+        .mov(W::kI32, "MissionFailed", 1)
+        .label(label);
+}
+
+PlacementEntryWriter characterEntry(std::int16_t kind, std::int16_t group, float x, float z) {
+    return StageDataTree::ZombieEntry(x, 0.0f, z).kind(kind).i16(0x30, kind).i16(0x3A, group);
+}
+
+PlacementEntryWriter point(std::int16_t identifier, float x, float z) {
+    return PlacementEntryWriter().list(3).kind(0).eventType(1).eventValue(identifier).position(x, 0.0f, z);
+}
+
+using AI = AIDataWriter;
+
+AI::Behaviour behaviour(std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters) {
+    AI::Behaviour made;
+    made.key = 200 + id;
+    made.id = id;
+    made.action = action;
+    made.parameters = parameters;
+    // Only the first is chosen by its start conditions; the others are entered by transitions.
+    if (id != 1) {
+        made.start[0] = AI::Condition{-1};
+    }
+    return made;
+}
+
+AI::Transition when(std::int32_t next, std::vector<AI::Condition> conditions) {
+    AI::Transition made;
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+        made.conditions[i] = conditions[i];
+    }
+    for (std::size_t i = conditions.size(); i < made.conditions.size(); ++i) {
+        made.conditions[i] = AI::Condition{0};
+    }
+    made.next = next;
+    return made;
+}
+
+constexpr std::int32_t kForever = 1 << 30;
+
+} // namespace
+
+std::vector<std::uint8_t> FeatureChapterCode() {
+    using W = FlowCodeWriter;
+    W code(6);
+    code.entry(0).add(W::kI32, "StageFrames", 1).end();
+    code.entry(1)
+        .command(kRequestChapterName, {0})
+        .movFloat("LimitTime", kChapterSeconds)
+        .command(kControlRemainTimeUi, {1})
+        .command(kSave, {0})
+        .command(kCallIndicator, {kDestinationPoint})
+        .command(kTalk, {W::Arg::text(kChapterTalk)})
+        .command(kCallTutorial, {kChapterTutorial})
+        .command(kAppearGroup, {kJumperGroup, 0, 0})
+        .mov(W::kI32, "FlowStep", 2)
+        .end();
+    code.entry(2);
+    countDown(code, "jumpers in time");
+    code.command(kGetRemainGroup, {kJumperGroup})
+        .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "jumpers left")
+        .command(kOutIndicator)
+        .command(kAppearGroup, {kBossGroup, 0, 0})
+        .mov(W::kI32, "FlowStep", 3)
+        .label("jumpers left")
+        .end();
+    code.entry(3);
+    countDown(code, "boss in time");
+    code.command(kGetRemainGroup, {kBossGroup})
+        .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "boss left")
+        .command(kControlRemainTimeUi, {0})
+        .command(kCallClearEffect, {0})
+        .mov(W::kI32, "FlowStep", 4)
+        .label("boss left")
+        .end();
+    code.entry(4)
+        .command(kIsPlayingClearEffect)
+        .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "logo playing")
+        .command(kSetClearFlow, {0})
+        .mov(W::kI32, "FlowStep", 5)
+        .label("logo playing")
+        .end();
+    code.entry(5).end();
+    return code.build();
+}
+
+std::vector<std::uint8_t> JumperAIData() {
+    AI ai;
+    ai.personalRadius = 0.8f;
+    AI::Behaviour target = behaviour(1, kTargetThePlayer, {});
+    target.transitions[0] = when(2, {});
+    // A leap of half a second to the point at full forward speed.
+    AI::Behaviour leap = behaviour(2, kJumpToPoint, {kJumperPoint, 30, 100, 0, 0});
+    leap.transitions[0] = when(3, {{kTimeInBehaviourIn, 45, kForever}, {kLevelWithTarget}});
+    leap.transitions[1] = when(3, {{kOutOfAirBreakFall}});
+    AI::Behaviour approach = behaviour(3, kWalkNearTarget, {0, 0, 100, 100, 0});
+    approach.transitions[0] = when(4, {{kHealthPercentIn, 0, 50}});
+    approach.transitions[1] = when(2, {{kAboveOrBelowTarget}});
+    AI::Behaviour backAway = behaviour(4, kBackAway, {60, 0, 0, 0, 0});
+    backAway.transitions[0] = when(5, {{kTimeInBehaviourIn, 60, kForever}});
+    // Back for the end, whatever its health.
+    AI::Behaviour returns = behaviour(5, kWalkNearTarget, {0, 0, 100, 100, 0});
+    ai.behaviours = {target, leap, approach, backAway, returns};
+    return ai.pack();
+}
+
+std::vector<std::uint8_t> BossAIData() {
+    AI ai;
+    ai.personalRadius = 1.0f;
+    ai.listedActions = {"Slash"};
+    AI::Behaviour target = behaviour(1, kTargetThePlayer, {});
+    target.transitions[0] = when(2, {});
+    AI::Behaviour leap = behaviour(2, kJumpToPoint, {kBossPoint, 40, 100, 0, 0});
+    leap.transitions[0] = when(3, {{kTimeInBehaviourIn, 60, kForever}, {kLevelWithTarget}});
+    AI::Behaviour approach = behaviour(3, kWalkNearTarget, {0, 0, 120, 100, 0});
+    approach.transitions[0] = when(4, {{kTargetDistanceIn, 0, 200}});
+    // The slash, turning to her at ten degrees a frame; then a breath before the next.
+    AI::Behaviour slash = behaviour(4, kFirstListedAction, {0, 0, 1, 10, 0});
+    slash.transitions[0] = when(3, {{kTimeInBehaviourIn, 70, kForever}});
+    ai.behaviours = {target, leap, approach, slash};
+    return ai.pack();
+}
+
+std::vector<std::pair<std::string, std::string>> FeatureTalkLines() {
+    return {{"vo_cp03_eko_000", "The gate is open. They are waiting beyond it."},
+            {"vo_cp03_eko_001", "Keep moving. The big one will not wait long."}};
+}
+
+std::vector<std::uint8_t> FeatureTalkPack() {
+    TalkPackWriter talks;
+    talks.speaker("Eko");
+    std::vector<TalkPackWriter::Line> lines;
+    for (const auto& [name, text] : FeatureTalkLines()) {
+        lines.push_back({name, 1.5f, 0});
+    }
+    talks.talk(kChapterTalk, lines);
+    return talks.build();
+}
+
+void AddFeatureChapter(StageDataTree& tree) {
+    StageDataTree::Chapter chapter;
+    chapter.script = kFeatureChapter;
+    chapter.stageFile = kFeatureStageFile;
+    chapter.code = FeatureChapterCode();
+    chapter.points = {point(kJumperPoint, 2.0f, 8.0f), point(kBossPoint, 2.0f, 7.0f),
+                      point(kDestinationPoint, 2.0f, 25.0f)};
+    for (int n = 0; n < kJumperCount; ++n) {
+        chapter.characters.push_back(characterEntry(kJumperKind, kJumperGroup, -6.0f + 8.0f * n, 16.0f));
+    }
+    chapter.characters.push_back(characterEntry(kBossKind, kBossGroup, 2.0f, 18.0f));
+    tree.chapters.push_back(std::move(chapter));
+
+    FighterSpec jumper{kJumperPawn, "Enemy", "Player", kJumperHealth, 1.7f};
+    jumper.jumps = true;
+    FighterSpec boss{kBossPawn, "Enemy", "Player", kBossHealth, 2.4f};
+    boss.boss = true;
+    boss.jumps = true;
+    tree.moreEnemies.push_back({jumper, "ai_jmp", JumperAIData()});
+    tree.moreEnemies.push_back({boss, "ai_boss", BossAIData()});
+
+    tree.talkPack = FeatureTalkPack();
+    tree.useTalkSystem = 1;
+    std::vector<CueSpec> voices;
+    for (const auto& line : FeatureTalkLines()) {
+        tree.boot.demoTexts.push_back(line);
+        voices.push_back({line.first, 1.0});
+    }
+    for (auto& [sheet, cues] : tree.boot.cueSheets) {
+        if (sheet == "system_voice") {
+            cues.insert(cues.end(), voices.begin(), voices.end());
+        }
+    }
+}
+
+} // namespace TestSupport
