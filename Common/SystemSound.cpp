@@ -3,6 +3,7 @@
 #include "Common/GameServices.h"
 #include "Platform/Rand.h"
 #include "Pomlib/Audio/AppAudio.h"
+#include "Runtime/Private/Obj/Component/Audio/AudioPlay.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -134,8 +135,12 @@ bool CSystemSound::removeCurrent(const Kind& kind, bool stopTrack) {
     if (!m->deleteComponent(current)) {
         return false;
     }
-    // At once, so that the unique name is free for the next sound.
-    delete current;
+    // The draw side may still read the component this frame, so the manager frees it at its deletion
+    // point; its sound and its unique name go now, so the next sound starts and takes the name at once.
+    if (auto* play = dynamic_cast<XelEngine::Component::AudioPlay*>(current)) {
+        play->stopSound();
+    }
+    current->setUniqueName("", false);
     return true;
 }
 

@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace Kit = SoundKit::Testing;
 
 namespace {
@@ -192,4 +197,47 @@ TEST_F(SystemSound, NothingPlaysBeforeTheVoiceListArrives) {
     EXPECT_EQ(manager.findUniqueName("syssound_se_tags"), nullptr);
     EXPECT_FALSE(IsSystemBgmPlaying("bgm_01"));
     EXPECT_STREQ(fresh.GetVoiceRoot()->getUserName(), "sys_voice_root");
+}
+
+// The draw side may read a replaced sound's component until the deletion point, so it must live until
+// then, out of the name's way and silent.
+TEST_F(SystemSound, AReplacedSoundLivesUntilTheDeletionPoint) {
+    struct Case {
+        const char* what;
+        const char* uniqueName;
+        int track;
+        std::function<void(CSystemSound&)> first;
+        std::function<void(CSystemSound&)> then;
+        const char* next; // the cue playing afterwards, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"effect replaced", "syssound_se_tags", 5, [](CSystemSound& s) { s.PlaySe("cursor"); },
+         [](CSystemSound& s) { s.PlaySe("decide"); }, "decide"},
+        {"effect stopped", "syssound_se_tags", 5, [](CSystemSound& s) { s.PlaySe("cursor"); },
+         [](CSystemSound& s) { s.StopSe(); }, ""},
+        {"music replaced", "syssound_bgm_tags", 2, [](CSystemSound& s) { s.PlayBgm("bgm_01"); },
+         [](CSystemSound& s) { s.PlayBgm("bgm_02"); }, "bgm_02"},
+        {"music stopped", "syssound_bgm_tags", 2, [](CSystemSound& s) { s.PlayBgm("bgm_01"); },
+         [](CSystemSound& s) { s.StopBgm(); }, ""},
+        {"voice cut off", "syssound_voice_tags", 4, [](CSystemSound& s) { s.PlayVoice(0, 2, false, 0); },
+         [](CSystemSound& s) { s.PlayVoice(0, 5, true, 0); }, "vo_win_a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.first(*sound);
+        XelEngine::Component::ComponentBase* old = manager.findUniqueName(c.uniqueName);
+        ASSERT_NE(old, nullptr);
+        c.then(*sound);
+
+        XelEngine::Component::ComponentBase* now = manager.findUniqueName(c.uniqueName);
+        EXPECT_NE(now, old);
+        EXPECT_EQ(now != nullptr, c.next[0] != '\0');
+        EXPECT_EQ(playingOn(c.track), c.next) << "the old sound is silent at once";
+        const auto all = manager.getAllComponents();
+        EXPECT_NE(std::find(all.begin(), all.end(), old), all.end()) << "freed before the deletion point";
+        EXPECT_TRUE(manager.isDeleted(old));
+
+        manager.deleteQueued();
+        EXPECT_FALSE(manager.isRegistered(old));
+    }
 }
