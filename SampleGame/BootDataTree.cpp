@@ -301,7 +301,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         laidOut.push_back(&screen);
     }
     for (const ScreenWriter* screen : laidOut) {
-        if (!screen->modelPack.empty()) {
+        if (!screen->modelPack.empty() && !screen->packsElsewhere) {
             DataPackWriter models = ScreenModelPack(*screen);
             writePack(gameData, list, screen->modelPack, models);
         }
@@ -309,7 +309,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             DataPackWriter motions = ScreenMotionPack(*screen);
             writePack(gameData, list, screen->motionPack, motions);
         }
-        if (!screen->textPack.empty()) {
+        if (!screen->textPack.empty() && !screen->packsElsewhere) {
             DataPackWriter textPack = ScreenTextPack(*screen);
             writePack(gameData, list, screen->textPack, textPack);
         }

@@ -2,6 +2,7 @@
 
 #include "SampleGame/BootDataTree.h"
 #include "SampleGame/MenuScreenWriters.h"
+#include "SampleGame/ScreenPacks.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -101,25 +102,32 @@ std::vector<std::uint8_t> textDescription(int slots) {
     return {json.begin(), json.end()};
 }
 
-// One model per element name of the screen (of the named ones, when given), in a model pack the
-// screen's scene script names first; a textured element's textures beside it.
+// One model per element name of the screen, in a model pack the screen's scene script names first: the
+// named ones (all, when none are named) with their textures beside them, the others as the screens'
+// shared element model.
 std::vector<std::uint8_t> modelPack(const ScreenWriter& screen, const std::set<std::string>& only = {}) {
     DataPackWriter pack;
     std::set<std::string> done;
     for (const ScreenWriter::Element& e : screen.elements) {
-        if ((only.empty() || only.count(e.name) != 0) && done.insert(e.name).second) {
-            pack.add(e.name, "qmd2", uiModel(e.joints, e.textured));
-            if (e.textured) {
-                pack.add(e.name, "qmt2", dataTextureImage(static_cast<std::uint32_t>(e.joints.size() + 1)));
-            }
+        if (!done.insert(e.name).second) {
+            continue;
+        }
+        if (!only.empty() && only.count(e.name) == 0) {
+            pack.add(e.name, "qmd2", UiElementModel(e.joints));
+            continue;
+        }
+        pack.add(e.name, "qmd2", uiModel(e.joints, e.textured));
+        if (e.textured) {
+            pack.add(e.name, "qmt2", dataTextureImage(static_cast<std::uint32_t>(e.joints.size() + 1)));
         }
     }
     return pack.build();
 }
 
-// Text descriptions by element name.
-std::vector<std::uint8_t> textPack(const std::vector<std::pair<std::string, int>>& slots) {
-    DataPackWriter pack;
+// Text descriptions by element name: the slots named here beside those the screen's elements lay out.
+std::vector<std::uint8_t> textPack(const ScreenWriter& screen,
+                                   const std::vector<std::pair<std::string, int>>& slots) {
+    DataPackWriter pack = ScreenTextPack(screen);
     for (const auto& [element, count] : slots) {
         pack.add(element, "json", textDescription(count));
     }
@@ -132,8 +140,9 @@ void addScreenPacks(StageDataTree& tree, ScreenWriter& screen, const char* model
                     const std::set<std::string>& modelled = {}) {
     screen.modelPack = models;
     screen.textPack = texts;
+    screen.packsElsewhere = true;
     tree.moreFiles.push_back({models, std::string("Ui/") + models + ".cat", modelPack(screen, modelled)});
-    tree.moreFiles.push_back({texts, std::string("Ui/") + texts + ".cat", textPack(slots)});
+    tree.moreFiles.push_back({texts, std::string("Ui/") + texts + ".cat", textPack(screen, slots)});
 }
 
 // A rule showing an element's joint while a variable is at least the given value.

@@ -50,6 +50,8 @@ struct ScreenWriter {
     std::string modelPack;
     std::string motionPack;
     std::string textPack;
+    // The model and text packs come as files of their own, written by the content that named them.
+    bool packsElsewhere = false;
 
     // The scene script, naming the model and text packs when the screen has them.
     UiSceneScriptWriter scene() const {
