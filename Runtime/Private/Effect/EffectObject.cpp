@@ -96,13 +96,19 @@ void EffectObject::sync() {
         _accumulated = 0.0f;
         advance(dt);
     }
+    // The draw side reads these copies while the next update may start the effect again.
+    _drawStartPending = _startPending;
+    if (_handle != nullptr) {
+        _handle->syncDrawState();
+    }
 }
 
 void EffectObject::draw(Xellib::Camera*, int, bool) {
-    if (_startPending != 0) {
+    const bool synced = useSyncedValues();
+    if ((synced ? _drawStartPending : _startPending) != 0) {
         return;
     }
-    if (!useSyncedValues() && _accumulated > 0.0f) {
+    if (!synced && _accumulated > 0.0f) {
         const float dt = _accumulated;
         _accumulated = 0.0f;
         advance(dt);

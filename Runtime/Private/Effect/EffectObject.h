@@ -71,6 +71,8 @@ private:
     EffectPlayParam _param;
     EffectPlayParam _current; // loop and deleteWhenEnded as a stop left them
     std::uint8_t _startPending = 0;
+    // _startPending as the last sync left it, for the draw side.
+    std::uint8_t _drawStartPending = 1;
     StopRequest _stop;
     float _accumulated = 0.0f;
     std::unique_ptr<EffectPlay> _handle;

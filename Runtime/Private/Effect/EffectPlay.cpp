@@ -3,6 +3,7 @@
 #include "Runtime/Private/Effect/EffectInstance.h"
 #include "Runtime/Private/Effect/EffectManager.h"
 #include "Runtime/Private/Effect/FxParticle.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
 
 namespace XelEngine {
 
@@ -17,9 +18,13 @@ const char* EffectPlay::getClassName() const {
     return "EffectPlay";
 }
 
+bool EffectPlay::isValid(const State& state) {
+    return state.instance != nullptr && state.serialWord != nullptr &&
+           state.serialWord->load(std::memory_order_acquire) == state.serial;
+}
+
 bool EffectPlay::isValid() const {
-    return _state->instance != nullptr && _state->serialWord != nullptr &&
-           _state->serialWord->load(std::memory_order_acquire) == _state->serial;
+    return isValid(*_state);
 }
 
 void EffectPlay::clear() {
@@ -56,9 +61,9 @@ void EffectPlay::update(float dt) {
 }
 
 void EffectPlay::queueDraw() {
-    if (isValid()) {
-        EffectManager::getInstance()->addToDrawList(_state->instance, _state->pass, _state->order,
-                                                    _state->depthSort);
+    const State& state = useSyncedValues() ? _drawState : *_state;
+    if (isValid(state)) {
+        EffectManager::getInstance()->addToDrawList(state.instance, state.pass, state.order, state.depthSort);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "SampleGame/Writers/Fx00Writer.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/GraphicsDevice.h"
 
 namespace {
@@ -130,6 +131,42 @@ TEST_F(EffectObjectTest, DrawAdvancesOffTheSyncThreadAndQueuesTheEffect) {
     EXPECT_FLOAT_EQ(instance->elapsed, 2.0f);
     ASSERT_EQ(EffectManager::getInstance()->drawnInstances().size(), 1u);
     EXPECT_EQ(EffectManager::getInstance()->drawnInstances()[0], instance);
+}
+
+// The update thread starts the effect again while the draw side draws the frame before: the draw queues
+// the instance the last sync saw while it still plays, and nothing before the first sync.
+TEST_F(EffectObjectTest, TheDrawSideQueuesTheInstanceTheLastSyncSaw) {
+    EngineTest::KindFramework framework;
+    const auto on = [](int kind, const auto& step) {
+        EngineTest::KindFramework::t_kind = kind;
+        step();
+        EngineTest::KindFramework::t_kind = 0;
+    };
+    const auto update = [&] { on(1, [this] { manager->update(1.0f); }); };
+    const auto sync = [&] { on(3, [this] { manager->sync(); }); };
+    const auto drawn = [&] {
+        on(2, [this] { manager->draw(2); });
+        return EffectManager::getInstance()->drawnInstances();
+    };
+    using Drawn = std::vector<const XelEngine::EffectInstance*>;
+
+    EffectObject* effect = create("glow");
+    update();
+    const XelEngine::EffectInstance* first = effect->handle()->state().instance;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(drawn(), Drawn{}) << "started after the last sync";
+    sync();
+    EXPECT_EQ(drawn(), Drawn{first});
+
+    effect->play(effect->request());
+    EXPECT_EQ(drawn(), Drawn{first}) << "a start asked for after the sync";
+    update();
+    const XelEngine::EffectInstance* second = effect->handle()->state().instance;
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    EXPECT_EQ(drawn(), Drawn{}) << "the first one stopped, the second one not yet synced";
+    sync();
+    EXPECT_EQ(drawn(), Drawn{second});
 }
 
 TEST_F(EffectObjectTest, WithoutAHandleFromTheFactoryTheAssertionReports) {
