@@ -25,14 +25,7 @@ constexpr int kQuests = 15;
 constexpr int kQuestTexts = 8;
 constexpr int kMusicTexts = 4;
 constexpr int kGalleryTexts = 3;
-// Unlock table keys and kinds.
-constexpr std::int32_t kResultKey = 0;
-constexpr std::int32_t kOpenMenu = 3;
-constexpr std::int32_t kOpenBgm = 5;
-constexpr std::int32_t kOpenProfile = 7;
-constexpr std::int32_t kOpenIllust = 8;
-// The condition "chapter a has a rank", at any difficulty (b outside 1..4).
-constexpr std::int32_t kChapterRanked = 0;
+// The first chapter, ranked at any difficulty (b outside 1..4).
 constexpr std::int32_t kFirstChapter = 0;
 // Main menu entries: the quest screen and the gallery.
 constexpr std::int32_t kQuestEntry = 4;
@@ -295,17 +288,18 @@ std::vector<ScreenWriter::Text> GalleryTexts() {
 void AddExtrasUnlocks(UnlockTableWriter& unlocks) {
     // At the result, so the result's save keeps them.
     for (std::int32_t entry : {kQuestEntry, kGalleryEntry}) {
-        unlocks.entry(kResultKey, kOpenMenu, {entry, 0, 0}).condition(kChapterRanked, {kFirstChapter, 0, 0});
-    }
-    for (std::int32_t illust = 0; illust < kEarnedIllusts; ++illust) {
-        unlocks.entry(kResultKey, kOpenIllust, {illust, 0, 0})
+        unlocks.entry(kResultUnlocks, kOpenMenu, {entry, 0, 0})
             .condition(kChapterRanked, {kFirstChapter, 0, 0});
     }
-    unlocks.entry(kResultKey, kOpenProfile, {kEarnedProfile, 0, 0})
+    for (std::int32_t illust = 0; illust < kEarnedIllusts; ++illust) {
+        unlocks.entry(kResultUnlocks, kOpenIllust, {illust, 0, 0})
+            .condition(kChapterRanked, {kFirstChapter, 0, 0});
+    }
+    unlocks.entry(kResultUnlocks, kOpenProfile, {kEarnedProfile, 0, 0})
         .condition(kChapterRanked, {kFirstChapter, 0, 0});
     for (const SampleBgm& bgm : SampleBgms()) {
         if (bgm.id > kLastOwnTrack) {
-            unlocks.entry(kResultKey, kOpenBgm, {bgm.id, 0, 0})
+            unlocks.entry(kResultUnlocks, kOpenBgm, {bgm.id, 0, 0})
                 .condition(kChapterRanked, {kFirstChapter, 0, 0});
         }
     }

@@ -15,15 +15,6 @@ namespace TestSupport {
 
 namespace {
 
-// The unlock table's triggers, kinds and condition.
-constexpr int kResultUnlocks = 0;
-constexpr int kMenuUnlocks = 1;
-constexpr int kOpenChapter = 0;
-constexpr int kOpenMission = 1;
-constexpr int kOpenMenu = 3;
-constexpr int kOpenChapterDifficulty = 4;
-constexpr int kOpenPracticeEnemy = 13;
-constexpr int kChapterHasRank = 0;
 // The practice foe "zk00_zmbman" and the normal difficulty.
 constexpr int kZombieFoe = 3;
 constexpr int kNormal = 1;
@@ -50,7 +41,7 @@ void countFrames(FlowCodeWriter& code) {
 void AddModeUnlocks(UnlockTableWriter& table) {
     table.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
     // Any difficulty of the first chapter.
-    const auto firstChapterCleared = [&table] { table.condition(kChapterHasRank, {0, 0, 0}); };
+    const auto firstChapterCleared = [&table] { table.condition(kChapterRanked, {0, 0, 0}); };
     for (int entry = 1; entry <= 6; ++entry) {
         table.entry(kResultUnlocks, kOpenMenu, {entry, 0, 0});
         firstChapterCleared();

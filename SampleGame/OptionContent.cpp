@@ -8,9 +8,7 @@ namespace TestSupport {
 
 namespace {
 
-// The unlock table's key of the menu's unlocks, its kind that opens a main menu entry, and the entry.
-constexpr int kMenuUnlocks = 1;
-constexpr int kOpenMenu = 3;
+// The main menu's options entry.
 constexpr int kOptionsEntry = 6;
 
 void placeArea(std::vector<std::array<std::int32_t, 4>>& areas, std::size_t id,

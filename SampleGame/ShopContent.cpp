@@ -16,12 +16,7 @@ namespace {
 
 constexpr std::int32_t kItems = 6;
 constexpr std::int32_t kRings = 18;
-// The unlock table's key of a stage's result, its kinds and the condition of a ranked chapter.
-constexpr std::int32_t kResultUnlocks = 0;
-constexpr std::int32_t kOpenMenu = 3;
-constexpr std::int32_t kOpenShopItem = 14;
-constexpr std::int32_t kOpenShopRing = 15;
-constexpr std::int32_t kChapterRanked = 0;
+// The main menu's equipment entry.
 constexpr std::int32_t kEquipmentEntry = 2;
 
 constexpr const char* kRingNames[kRings] = {
