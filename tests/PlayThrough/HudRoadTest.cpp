@@ -399,7 +399,6 @@ TEST(HudRoad, ThePauseGridsEntriesAreVisitedAndLeftThenRestartAndRetire) {
     script += Presses({"Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Down", "Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Down", "Pad_L_Right", "Pad_L_Right", "Pad_R_Down", "Pad_R_Down"}, frame);
-    const int restartAt = frame;
     frame += 600;
     script += Presses(
         {"Pad_Start", "Pad_L_Down", "Pad_L_Down", "Pad_L_Down", "Pad_L_Right", "Pad_R_Down", "Pad_R_Down"},
