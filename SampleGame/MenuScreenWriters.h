@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -117,6 +118,19 @@ struct MainMenuScreenWriter : ScreenWriter {
         text(0, "LEVEL_FORMAT", "Lv %d");
         text(0, "PLAYTIME_TITLE", "Time");
         text(0, "MONEY_TITLE", "Money");
+        // The notices of what a clear opened, shown on the way back to this menu.
+        for (const auto& [name, shown] : std::vector<std::pair<const char*, const char*>>{
+                 {"OPEN_INFO_SURVIVAL", "New modes are open in the main menu."},
+                 {"OPEN_INFO_DIFF", "A new difficulty is open."},
+                 {"OPEN_INFO_BGM", "New music is open in the music room."},
+                 {"OPEN_INFO_PROFILE", "A new profile is open."},
+                 {"OPEN_INFO_GALLARY", "New illustrations are open in the gallery."},
+                 {"OPEN_INFO_COSTUME", "A new costume is open."},
+                 {"OPEN_INFO_PRACTICE", "A new foe is open in practice."},
+                 {"OPEN_INFO_SHOPRING", "New rings are sold in the shop."},
+                 {"OPEN_INFO_ORU", "Oru joins you."}}) {
+            text(0, name, shown);
+        }
     }
 };
 

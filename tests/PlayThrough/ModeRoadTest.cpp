@@ -92,8 +92,12 @@ protected:
         const RunReport run = playInProcess(folder.root, TestSupport::kFirstChapterRoad, 3000);
         ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
         s_cleared = run.save;
+        s_clearTexts = run.texts;
     }
-    static void TearDownTestSuite() { s_cleared.clear(); }
+    static void TearDownTestSuite() {
+        s_cleared.clear();
+        s_clearTexts.clear();
+    }
     // A fresh game folder holding the cleared save.
     static void putClearedSave(const GameFolder& folder) {
         ASSERT_FALSE(s_cleared.empty());
@@ -117,8 +121,17 @@ protected:
     }
 
     static std::vector<std::uint8_t> s_cleared;
+    static std::vector<std::string> s_clearTexts;
 };
 std::vector<std::uint8_t> ModeRoad::s_cleared;
+std::vector<std::string> ModeRoad::s_clearTexts;
+
+// Back on the main menu after the clear, the notice of what it opened is drawn.
+TEST_F(ModeRoad, TheClearsNoticeShowsOnTheWayBackToTheMenu) {
+    EXPECT_NE(std::find(s_clearTexts.begin(), s_clearTexts.end(), "New modes are open in the main menu."),
+              s_clearTexts.end())
+        << ::testing::PrintToString(s_clearTexts);
+}
 
 // From the cleared save, four players at once: the chapter select, survival, a mission and practice,
 // each by pad alone through the character select (its carousel shows the two open heroines as preview
