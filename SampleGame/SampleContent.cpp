@@ -50,7 +50,9 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
                                              "sys_title_logo",
                                              "sys_touch_statue",
                                              "sys_window_close_1",
-                                             "sys_window_open_1"};
+                                             "sys_window_open_1",
+                                             "weapon_gauge_max_reload",
+                                             "weapon_gauge_refresh"};
     return {{"system", cues(system, 0.5)},
             {"bgm", cues(music, 90.0)},
             {"system_voice", {}},

@@ -26,6 +26,9 @@ constexpr int kCallClearEffect = 67;
 constexpr int kIsPlayingClearEffect = 68;
 constexpr int kRequestChapterName = 72;
 
+// Oru (heroine 2) fights beside the player.
+constexpr std::int32_t kPartnerCode = 4;
+
 constexpr int kJumperGroup = 1;
 constexpr int kBossGroup = 2;
 constexpr std::int16_t kJumperKind = StageDataTree::kZombieKind + 1;
@@ -206,6 +209,7 @@ void AddFeatureChapter(StageDataTree& tree) {
         chapter.characters.push_back(characterEntry(kJumperKind, kJumperGroup, -6.0f + 8.0f * n, 16.0f));
     }
     chapter.characters.push_back(characterEntry(kBossKind, kBossGroup, 2.0f, 18.0f));
+    chapter.partnerCode = kPartnerCode;
     tree.chapters.push_back(std::move(chapter));
 
     FighterSpec jumper{kJumperPawn, "Enemy", "Player", kJumperHealth, 1.7f};

@@ -1,7 +1,8 @@
 #pragma once
 // The sample game's third chapter, where the stage's features come into play: its name and a talk
 // as it opens, a tutorial, a time limit, a destination marker, jumping enemies that lock on to the
-// heroine, then a boss with its gauge, and the clear logo at the end.
+// heroine, then a boss with its gauge, and the clear logo at the end. Oru fights beside the heroine as
+// her partner (player slot 2), and the player can switch to her.
 
 #include <cstdint>
 #include <string>

@@ -94,7 +94,10 @@ std::vector<std::uint8_t> stageCode() {
 }
 
 FighterSpec heroine(const char* name) {
-    return {name, "Player", "Enemy"};
+    FighterSpec spec{name, "Player", "Enemy"};
+    // Oru fights with her weapon pair, whose wear her own gauges show.
+    spec.weapons = std::string_view(name) == "pl02_oru";
+    return spec;
 }
 
 FighterSpec zombie() {
@@ -174,7 +177,10 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         listed(name, {1, 0});
     }
     for (const Chapter& chapter : chapters) {
-        index.script(chapter.script, chapter.stageFile, storyWords);
+        std::vector<std::int32_t> words = storyWords;
+        // Word 10 (byte 40): player slot 2's character code.
+        words[10] = chapter.partnerCode;
+        index.script(chapter.script, chapter.stageFile, words);
     }
     const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
     for (std::size_t i = 0; i < std::size(survival); ++i) {

@@ -79,6 +79,8 @@ public:
         std::vector<std::uint8_t> code;
         std::vector<PlacementEntryWriter> points;
         std::vector<PlacementEntryWriter> characters;
+        // The flow index's character code of player slot 2 (0 keeps the slot; 2, 3, 4 are heroines 0, 1, 2).
+        std::int32_t partnerCode = 0;
     };
     std::vector<Chapter> chapters;
     // Enemies beyond the zombie (with fighters): each is the next character kind after it (4, 5, ...),

@@ -36,6 +36,8 @@ enum Tag : std::int32_t {
     kOrderImmediateAction = 62,
     kCollisionCategory = 49,
     kBossTag = 51,
+    kWeaponGroupe = 26,
+    kAddWeapon = 27,
     kField = 0,
 };
 
@@ -64,6 +66,12 @@ const ActionSpec kActions[] = {
 };
 // The jump of the fighters that jump: up, the flight, the landing. The flight ends with its motion, so
 // a leap over flat ground that never leaves it still comes down.
+// The switch of heroines: the one leaving plays "Change_in" (its end hands over), the one arriving
+// "Change_out", which ends with its motion like her slashes, so that her first input is answered.
+const ActionSpec kChangeActions[] = {
+    {"Change_in", 20, false, "m_stand", "Neutral"},
+    {"Change_out", 20, false, "m_stand", ""},
+};
 const ActionSpec kJumpActions[] = {
     {"Jamp_in", 10, false, "m_run", "Jamp_loop"},
     {"Jamp_loop", 20, false, "m_stand", "Jamp_out"},
@@ -80,6 +88,7 @@ std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
                 action.next = "";
             }
         }
+        actions.insert(actions.end(), std::begin(kChangeActions), std::end(kChangeActions));
     }
     if (jumps) {
         actions.insert(actions.end(), std::begin(kJumpActions), std::end(kJumpActions));
@@ -173,9 +182,12 @@ struct AttackSpec {
 constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12}, {"Slash2", 6, 14}};
 
 // Adjust records: each action's length and the attacks' hits.
-std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions) {
+// A fighter with weapons also has each hit wear the weapon in hand.
+std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
+                                        bool weapons) {
     std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
-    for (int i = 0; i < 8; ++i) {
+    const int pairs = weapons ? 10 : 8;
+    for (int i = 0; i < pairs; ++i) {
         columns.push_back("v_name" + std::to_string(i));
         columns.push_back("v_value" + std::to_string(i));
     }
@@ -189,27 +201,31 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<A
             if (std::string_view(attack.action) != action.name) {
                 continue;
             }
-            adjust.row(std::to_string(row++), {"Attack_Melee",
-                                               "",
-                                               "",
-                                               "coll_shape",
-                                               "1",
-                                               "coll_radius",
-                                               "1.5",
-                                               "coll_pos",
-                                               "0;1;1",
-                                               "hit_count",
-                                               "1",
-                                               "enemy_fire",
-                                               "1",
-                                               "melee",
-                                               std::to_string(kSlashDamage),
-                                               "hit_effect",
-                                               kHitEffect,
-                                               "_evt_frame_st",
-                                               std::to_string(attack.from),
-                                               "_evt_frame_ed",
-                                               std::to_string(attack.to)});
+            std::vector<std::string> cells{"Attack_Melee",
+                                           "",
+                                           "",
+                                           "coll_shape",
+                                           "1",
+                                           "coll_radius",
+                                           "1.5",
+                                           "coll_pos",
+                                           "0;1;1",
+                                           "hit_count",
+                                           "1",
+                                           "enemy_fire",
+                                           "1",
+                                           "melee",
+                                           std::to_string(kSlashDamage),
+                                           "hit_effect",
+                                           kHitEffect,
+                                           "_evt_frame_st",
+                                           std::to_string(attack.from),
+                                           "_evt_frame_ed",
+                                           std::to_string(attack.to)};
+            if (weapons) {
+                cells.insert(cells.end(), {"sharpness_down", std::to_string(-kSharpnessDown)});
+            }
+            adjust.row(std::to_string(row++), cells);
         }
     }
     return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
@@ -319,6 +335,13 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     if (spec.boss) {
         doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");
     }
+    if (spec.weapons) {
+        doc.text(doc.element(doc.root(), kWeaponGroupe), 0, "WeaponGroupe");
+        for (const bool main : {true, false}) {
+            const auto weapon = doc.element(doc.root(), kAddWeapon);
+            doc.hash(weapon, 70, spec.pawnName + (main ? "_main" : "_sub")).boolean(weapon, 72, main);
+        }
+    }
     const auto groupe = doc.element(doc.root(), kGroupe);
     doc.text(groupe, 0, "Groupe");
     doc.hash(doc.element(doc.root(), kNewGroupe), 69, spec.group);
@@ -328,13 +351,13 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
-    const std::uint32_t stamp = spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
+    const std::uint32_t stamp = spec.weapons ? 4 : spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
     const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
     pack.add("body", "qmd2", bodyModel(spec.modelHeight));
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage());
-    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions));
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons));
     return pack.build();
 }
 
@@ -435,8 +458,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     for (const char* name : {"blow_move", "blow_rand_addmove"}) {
         variable(melee, name, "VECTOR3");
     }
-    for (const char* name :
-         {"melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time", "hitstop_speed"}) {
+    for (const char* name : {"melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time",
+                             "hitstop_speed", "sharpness_down"}) {
         variable(melee, name, "FLOAT");
     }
     for (const char* name : {"blow_type", "hit_count"}) {

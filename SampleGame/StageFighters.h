@@ -17,9 +17,12 @@ namespace TestSupport {
 // "AirTable" and the adjust records), health that sends "Dead" when it runs out, stun, a level table,
 // its group and the group it attacks. Its data pack is filed as "<pawn name>_data".
 // Ground combos: the attack button ("Pad_R_Left") once for Slash, again during it for Slash2; "Pad_R_Up"
-// for Slash2 alone.
+// for Slash2 alone. The heroines also know "Change_in" and "Change_out", which take one out and bring
+// the other in when the player switches heroines.
 // The health each attack's one hit takes (the "melee" value of its attack, the health's damage key).
 constexpr int kSlashDamage = 25;
+// The sharpness each attack's hit takes off the weapon in hand (of a fighter with weapons).
+constexpr float kSharpnessDown = 0.1f;
 // The effect of "game_common" each hit plays where it lands.
 constexpr const char* kHitEffect = "ComHit00";
 
@@ -34,6 +37,9 @@ struct FighterSpec {
     bool boss = false;
     // Knows the jump ("Jamp_in", "Jamp_loop", "Jamp_out"), which an AI's jump asks for.
     bool jumps = false;
+    // Carries a weapon group with a main and a sub weapon ("<pawn name>_main", "<pawn name>_sub"); each
+    // hit she lands wears the weapon in hand by kSharpnessDown.
+    bool weapons = false;
 };
 
 // Groups the start settings list: name -> bit.

@@ -52,7 +52,7 @@ void CTalkWinUi::Open(const TalkWinParam& param) {
     speaker = param.speaker;
     displayTime = param.displayTime;
     replay = param.replay;
-    textKey = param.textKey;
+    textKey = param.textKey != nullptr ? param.textKey : "";
     if (GetGame() != nullptr && displayTime < 0.0f) {
         displayTime = VarFloat("DispInfomationFrame");
     }
@@ -141,7 +141,7 @@ void CTalkWinUi::Update(float step) {
     const std::int32_t language = CGameCom::GetTextLanguageIndex();
     if (language != textLanguage) {
         textLanguage = language;
-        text = textKey != nullptr ? GetDemoText(CHashWrap(textKey)) : nullptr;
+        text = textKey.size() != 0 ? GetDemoText(CHashWrap(textKey.c_str())) : nullptr;
         AssignText(text, 0);
     }
 }

@@ -54,5 +54,7 @@ public:
     tsd::string speaker;
     float displayTime = -1.0f;
     bool replay = true;
-    const char* textKey = nullptr;
+    // A copy: the talk that gave the key may end while the window still shows or looks it up again.
+    // Empty for none.
+    tsd::string textKey;
 };

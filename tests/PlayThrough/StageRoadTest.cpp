@@ -6,18 +6,24 @@
 #include "Game/Pawn/Pawn.h"
 #include "Game/Stage/Talk.h"
 #include "Game/Stage/Tutorial.h"
+#include "Platform/D3D11/D3D11.h"
+#include "SampleGame/HudContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageChapterContent.h"
+#include "Ui/Action/ActUiBase.h"
+#include "Ui/Action/ActUiCtrl.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,15 +108,132 @@ Looker chapterFigures() {
     };
 }
 
+// HUD widgets: Oru's main weapon gauge and her sub box, the first boss gauge's bar, the clear logo.
+constexpr int kOruGauge = 47;
+constexpr int kOruBox = 53;
+constexpr int kBossBar = 60;
+constexpr int kClearLogo = 92;
+
+// The HUD widgets a frame's draws drew: each HUD element model's first vertex names its widget.
+std::set<int> hudWidgetsDrawn(const Look& look) {
+    std::set<int> drawn;
+    for (const D3D11DrawRecord& draw : look.device->draws()) {
+        if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
+            continue;
+        }
+        float marker = 0.0f;
+        std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
+        const float widget = marker - HudModelMarker(0);
+        if (widget >= 0.0f && widget < 98.0f && widget == std::floor(widget)) {
+            drawn.insert(static_cast<int>(widget));
+        }
+    }
+    return drawn;
+}
+
+// The fill Oru's drawn weapon gauge shows, read off the element as the draw takes it: the gauge moves
+// its texture by half its wear.
+float weaponFill(CActUiBase& gauge) {
+    const UI_JOINT_PARAM* param = gauge.GetJointParam(gauge.GetJointIndex("weapon_frame_gauge"));
+    return param != nullptr ? (0.5f - param->UvOffset.x) / 0.5f : -1.0f;
+}
+
+// The boss's end and Oru's turn as a player sees them: the frame the player first controls Oru, the
+// frames she spends slashing, her main weapon's wear at its highest (percent), the frames her weapon
+// gauge and box were drawn and those where the gauge's fill was not the game's wear; the frames the
+// boss bar was drawn with the boss's health at the first and the last of them (percent) and those where
+// the gauge's fill, once it had filled up, was not the game's health rate; the frame the boss went down, the
+// frames the clear logo was drawn and the frame the result came up. All read, never written.
+Looker bossFigures() {
+    struct Last {
+        float wear = 0.0f;
+        float boss = 1.0f;
+        bool barCaughtUp = false;
+        bool inChapter = false;
+    };
+    auto last = std::make_shared<Last>();
+    return [last](const Look& look) {
+        if (look.game == nullptr || look.device == nullptr) {
+            return;
+        }
+        std::map<std::string, int>& seen = *look.figures;
+        if (look.sceneName == "result" && last->inChapter && seen.count("result-at") == 0) {
+            look.figure("result-at", look.frame);
+        }
+        if (look.sceneName != "stage" ||
+            std::string(look.game->GetFlowScriptName().GetString()) != kFeatureChapter) {
+            return;
+        }
+        last->inChapter = true;
+        CGameCom& game = *look.game;
+        const auto count = [&](const std::string& name) { seen[name] += 1; };
+        const std::set<int> drawn = hudWidgetsDrawn(look);
+        CActUiCtrl* hud = CActUiCtrl::GetInstance();
+        const float wear = game.GetVarFloat("Player2CurKegareRate1");
+        const bool oru = game.GetFlag("UsePlayer1") == 0 && game.GetVar("Player2ID") == 2;
+        if (oru && seen.count("oru-from") == 0) {
+            look.figure("oru-from", look.frame);
+        }
+        if (oru && game.playerPawn != nullptr) {
+            const char* action = nullptr;
+            game.playerPawn->Send(NameHashConstants::GetActionName, &action);
+            if (action != nullptr && std::string(action).rfind("Slash", 0) == 0) {
+                count("oru-slash-frames");
+            }
+
+            seen["oru-wear"] = std::max(seen["oru-wear"], static_cast<int>(std::lround(wear * 100.0f)));
+            if (drawn.count(kOruGauge) != 0 && hud != nullptr) {
+                count("oru-gauge-frames");
+                const float fill = weaponFill(*hud->GetWidget(kOruGauge));
+                if (std::fabs(fill - wear) > 0.01f && std::fabs(fill - last->wear) > 0.01f) {
+                    count("oru-gauge-wrong");
+                }
+            }
+            if (drawn.count(kOruBox) != 0) {
+                count("oru-box-frames");
+            }
+        }
+        last->wear = wear;
+        const float boss = game.GetVarFloat("BossHpRate0");
+        if (drawn.count(kBossBar) != 0 && hud != nullptr) {
+            const int percent = static_cast<int>(std::lround(boss * 100.0f));
+            if (seen.count("boss-bar-frames") == 0) {
+                look.figure("boss-bar-first", percent);
+            }
+            count("boss-bar-frames");
+            look.figure("boss-bar-last", percent);
+            // The bar fills up once as it comes in; from then on it shows the boss's health.
+            const float fill = hud->GetBossGauge(0).displayedRate;
+            const bool shows = std::fabs(fill - boss) <= 0.01f || std::fabs(fill - last->boss) <= 0.01f;
+            last->barCaughtUp = last->barCaughtUp || shows;
+            if (last->barCaughtUp && !shows) {
+                count("boss-bar-wrong");
+            }
+        }
+        last->boss = boss;
+        if (game.GetVar("FlowStep") >= 4 && seen.count("boss-down") == 0) {
+            look.figure("boss-down", look.frame);
+        }
+        if (drawn.count(kClearLogo) != 0) {
+            count("logo-frames");
+        }
+    };
+}
+
 // From a fresh game by pad alone: the first two chapters cleared and saved on the way (the second's
 // cutscene skipped), the story's continue into the third. There the chapter's name is asked for and
 // shown, the clock starts and runs down, the destination is marked, the talk speaks its lines and the
 // tutorial stands open until the decide button takes her through it (the taps stop there: in play the
-// decide button jumps); the jumpers leap to their point, land, close on her and take her slashes.
-TEST(StageRoad, TheThirdChapterShowsItsNameTalkTutorialClockMarkerAndJumpers) {
+// decide button jumps); the jumpers leap to their point, land, close on her and take her slashes. Then
+// the left pad's down button hands the fight to Oru, her partner in this chapter: her weapon gauge and
+// box are drawn, the gauge fills with her blade's wear as her slashes land, and she fells the jumpers
+// and the boss, whose gauge is drawn and falls with its health to nothing. The clear logo is drawn and
+// the result comes up.
+TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoAndResult) {
     GameFolder folder;
     // Frames of this road: the second chapter's stage comes up at 2331 and its cutscene at 2491; the third
-    // chapter's stage comes up at 3641, its flow opens the tutorial at 3797 and play starts at 3842.
+    // chapter's stage comes up at 3641, its flow opens the tutorial at 3797 and play starts at 3842. Oru
+    // takes over at 4037, the boss goes down at 4515 and the result comes up at 4699.
     constexpr int kSecondChapterTapsTo = 2500;
     constexpr int kSecondChapterSkipAt = 2505;
     constexpr int kSecondChapterFightFrom = 2610;
@@ -118,25 +241,32 @@ TEST(StageRoad, TheThirdChapterShowsItsNameTalkTutorialClockMarkerAndJumpers) {
     constexpr int kSecondResultFrom = 3350;
     constexpr int kThirdChapterTapsTo = 3840;
     constexpr int kThirdChapterFightFrom = 3910;
-    constexpr int kLimit = 4300;
-    const std::string script = "0 -\n" + RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
-                               SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
-                               SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
-                               RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) +
-                               RoadTaps("Pad_R_Down", kRoadResultTo + 10, kSecondChapterTapsTo, 30) +
-                               SampleCutsceneSkipScript(kSecondChapterSkipAt) +
-                               SampleFightScript(kSecondChapterRounds, kSecondChapterFightFrom) +
-                               RoadTaps("Pad_R_Right", kSecondResultFrom, kSecondResultFrom + 200, 20) +
-                               RoadTaps("Pad_R_Down", kSecondResultFrom + 210, kThirdChapterTapsTo, 30) +
-                               SampleFightScript(8, kThirdChapterFightFrom);
+    constexpr int kSwitchAt = 4015;
+    constexpr int kOruFightFrom = 4040;
+    constexpr int kOruRounds = 10;
+    constexpr int kLimit = 4740;
+    const std::string script =
+        "0 -\n" + RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
+        SampleCutsceneSkipScript(kRoadSkipCutsceneAt) + SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
+        RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) +
+        RoadTaps("Pad_R_Down", kRoadResultTo + 10, kSecondChapterTapsTo, 30) +
+        SampleCutsceneSkipScript(kSecondChapterSkipAt) +
+        SampleFightScript(kSecondChapterRounds, kSecondChapterFightFrom) +
+        RoadTaps("Pad_R_Right", kSecondResultFrom, kSecondResultFrom + 200, 20) +
+        RoadTaps("Pad_R_Down", kSecondResultFrom + 210, kThirdChapterTapsTo, 30) +
+        SampleFightScript(2, kThirdChapterFightFrom) + RoadPush("Pad_L_Down", kSwitchAt) +
+        SampleFightScript(kOruRounds, kOruFightFrom);
     std::ofstream(folder.root / "roads/stage.txt") << script;
-    const RunReport run = playInProcess(folder.root, "roads/stage.txt", kLimit, {chapterFigures()});
+    const RunReport run =
+        playInProcess(folder.root, "roads/stage.txt", kLimit, {chapterFigures(), bossFigures()});
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
-                                                    "stage", "result", "menu", "stage"}));
-    EXPECT_EQ(run.notes.back(), std::string("stage ") + kFeatureChapter) << run.raw;
+                                                    "stage", "result", "menu", "stage", "result"}));
+    EXPECT_NE(std::find(run.notes.begin(), run.notes.end(), std::string("stage ") + kFeatureChapter),
+              run.notes.end())
+        << run.raw;
 
     const auto figure = [&](const char* name) {
         return run.figures.count(name) != 0 ? run.figures.at(name) : -1;
@@ -156,6 +286,23 @@ TEST(StageRoad, TheThirdChapterShowsItsNameTalkTutorialClockMarkerAndJumpers) {
     EXPECT_LT(figure("jumper-percent"), 100) << "her slashes reach them";
     // One combo of two slashes lasts 60 frames; the fight's later rounds slash again.
     EXPECT_GT(figure("slash-frames"), 120) << "she keeps fighting after her first combo";
+
+    // The switch: Oru arrives once the heroine's "Change_in" has played out, and fights.
+    EXPECT_GT(figure("oru-from"), kSwitchAt);
+    EXPECT_LT(figure("oru-from"), kSwitchAt + 60);
+    EXPECT_GT(figure("oru-slash-frames"), 120) << "her slashes, combo after combo";
+    EXPECT_EQ(figure("oru-wear"), 100) << "each hit she lands wears her blade";
+    EXPECT_GT(figure("oru-gauge-frames"), 300) << "her weapon gauge is drawn while she fights";
+    EXPECT_GT(figure("oru-box-frames"), 300);
+    EXPECT_EQ(figure("oru-gauge-wrong"), -1) << "the gauge shows her blade's wear";
+    // The boss: its gauge drawn from full health down to none, then its end, the logo and the result.
+    EXPECT_EQ(figure("boss-bar-first"), 100);
+    EXPECT_EQ(figure("boss-bar-last"), 0);
+    EXPECT_GT(figure("boss-bar-frames"), 100);
+    EXPECT_EQ(figure("boss-bar-wrong"), -1) << "the bar shows the boss's health";
+    EXPECT_GT(figure("boss-down"), figure("oru-from"));
+    EXPECT_GT(figure("logo-frames"), 0) << "the clear logo is drawn";
+    EXPECT_GT(figure("result-at"), figure("boss-down"));
 }
 
 } // namespace

@@ -104,11 +104,12 @@ protected:
         SoundKit::Testing::advance(g_step / 60.0);
         // Each line opens the window with its own key; a closed window forgets the last one.
         if (!window.shown) {
-            lastKey = nullptr;
+            lastKey.clear();
         }
-        if (window.shown && window.textKey != lastKey && window.textKey != nullptr) {
-            lastKey = window.textKey;
-            shown.push_back(window.textKey);
+        const std::string key = window.textKey.c_str();
+        if (window.shown && key != lastKey && !key.empty()) {
+            lastKey = key;
+            shown.push_back(key);
         }
     }
     void frames(int count) {
@@ -144,7 +145,7 @@ protected:
     TestSupport::RecordingTask root;
     TTalk* talk = nullptr;
     std::vector<std::string> shown;
-    const char* lastKey = nullptr;
+    std::string lastKey;
 };
 
 TEST_F(TalkTest, ALineSpeaksOnTheTalkTrackAndShowsInTheWindowUntilItsTimeHasPassed) {
@@ -158,7 +159,7 @@ TEST_F(TalkTest, ALineSpeaksOnTheTalkTrackAndShowsInTheWindowUntilItsTimeHasPass
     ASSERT_EQ(voice, talk->GetVoice());
     EXPECT_STREQ(voice->getUserName(), "vo_a_talk");
     EXPECT_TRUE(window.shown);
-    EXPECT_STREQ(window.textKey, "vo_a");
+    EXPECT_STREQ(window.textKey.c_str(), "vo_a");
     EXPECT_TRUE(window.speaker == "bs01");
     EXPECT_FALSE(window.replay);
     EXPECT_GT(window.displayTime, 1e38f) << "the window stays until the talk closes it";

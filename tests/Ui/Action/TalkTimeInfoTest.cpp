@@ -2,6 +2,8 @@
 #include "Ui/Action/TalkWinUi.h"
 #include "Ui/Action/TimeUi.h"
 
+#include "Game/Main/WinMain.h"
+
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/Action/ActUiFixture.h"
 #include "tests/Ui/Action/HudTextures.h"
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -103,6 +107,22 @@ TEST_F(TalkTimeInfoTest, ASecondTalkWithoutReplayFadesItsTextInAndADefaultTimeCo
     EXPECT_EQ(talk().displayTime, 10.0f);
     stageFrames(20);
     EXPECT_FALSE(talk().talking) << "closed by its countdown";
+}
+
+// The talk that opened the window ends and frees its lines while the window closes; a language other
+// than the first makes the closed window look its text up again.
+TEST_F(TalkTimeInfoTest, TheWindowKeepsItsOwnTextKeyAfterTheTalkIsGone) {
+    SetTextLanguageCode(1);
+    auto key = std::make_unique<std::string>("vo_talk_line_with_a_long_name");
+    TalkWinParam param = line("pl00");
+    param.textKey = key->c_str();
+    talk().Open(param);
+    stageFrames(5);
+    key.reset();
+    talk().Close();
+    stageFrames(10);
+    EXPECT_FALSE(talk().talking);
+    EXPECT_STREQ(talk().textKey.c_str(), "vo_talk_line_with_a_long_name");
 }
 
 TEST_F(TalkTimeInfoTest, PauseCameraAndMissionSuccessHideTheTalkWithoutEndingIt) {
