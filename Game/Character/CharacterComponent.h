@@ -131,22 +131,30 @@ public:
     // Lives while the component does; holders of a raw pointer check it.
     std::weak_ptr<CCharacterComponent*> AliveToken() const { return _alive; }
 
-    std::string actionKind;
+    // What every frame reads comes first, together: a frame of many characters reads few lines of each.
     CAIPad* aiComponent = nullptr;
+    CCharacterMovementComponent* movementComponent = nullptr;
+    CShakeBodyComponent* shakeBody = nullptr;
+    CCharacterModelComponent* modelComponent = nullptr;
+    CActionManagerComponent* actionManager = nullptr;
+    CActionComboComponent* comboComponent = nullptr;
+    MoveOrder moveOrder{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    std::string actionKind;
+
+private:
+    // The parts under the model the shake is handed to, looked up again only after the tree changed.
+    std::vector<CPartsComponent*> _shakeReceivers;
+    bool _shakeReceiversStale = true;
+
+public:
     XelEngine::Component::ComponentBase* aiArm = nullptr;
     GroupeRecord groupe;
     CCharacterSetting setting;
-    MoveOrder moveOrder{{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     CHashWrap weakType;
     float unweakBalanceScale = 1.0f;
-    CCharacterModelComponent* modelComponent = nullptr;
-    CCharacterMovementComponent* movementComponent = nullptr;
-    CActionManagerComponent* actionManager = nullptr;
     CCoolFinishBindComponent* coolFinishBind = nullptr;
-    CShakeBodyComponent* shakeBody = nullptr;
     std::vector<CCatchAttackComopnent*> catchSensors;
     IEvent* boundParent = nullptr;
-    CActionComboComponent* comboComponent = nullptr;
     float characterScale = 1.0f;
     bool onGround = true;
     bool dead = false;
@@ -180,9 +188,6 @@ private:
     void handShakeToModel();
 
     CActionEventer* _eventer = nullptr;
-    // The parts under the model the shake is handed to, looked up again only after the tree changed.
-    std::vector<CPartsComponent*> _shakeReceivers;
-    bool _shakeReceiversStale = true;
     std::string _actionName; // the last "GetActionName" answer
     std::shared_ptr<CCharacterComponent*> _alive;
     // Set when a holding character answered the bind; a plain hub holder is never checked.

@@ -69,13 +69,9 @@ public:
     // Sends what the last ground test recorded; the manager's post-move step calls it.
     void ReportGroundChange();
 
-    Rates rates;
+    // What a frame's order and move read come first, together, ahead of the rates' walk speeds.
     std::uint8_t settingsEnable = 0;
     OrderMoveRecord order;
-    Xellib::Vector4 lastAimPoint{};
-    Xellib::Vector4 aimPoint{};
-    Xellib::Vector4 lockonFocus{};
-    Xellib::Vector4 lastStandPosition{};
     float airTime = 0.0f;
     float moveSpeed = 1.0f;
     float brakeFrames = 0.0f;
@@ -98,6 +94,11 @@ public:
     std::uint8_t aiControl = 0;
     std::uint8_t pitchTurnEnabled = 0;
     std::uint8_t yawTurnEnabled = 1;
+    Rates rates;
+    Xellib::Vector4 lastAimPoint{};
+    Xellib::Vector4 aimPoint{};
+    Xellib::Vector4 lockonFocus{};
+    Xellib::Vector4 lastStandPosition{};
 
     CEvent* GetHub() const { return _hub; }
 
