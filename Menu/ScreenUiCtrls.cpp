@@ -42,16 +42,6 @@ void CGameModeUiCtrl::UpdateScreen(float) {
     }
 }
 
-void CGameModeUiCtrl::ChooseStory(CGameCom& game, std::int32_t decision, std::int32_t newGameDifficulty) {
-    if (decision == kNewGame || decision == kContinue) {
-        storyMenu.chosenDifficulty = newGameDifficulty;
-        StoryItemCursor().value = decision;
-        storyMenu.FinishChoice(game, decision);
-        return;
-    }
-    storyMenu.result = decision;
-}
-
 CSurvivalUiCtrl::~CSurvivalUiCtrl() {
     CSurvivalUiCtrl::Release();
 }

@@ -40,8 +40,6 @@ public:
         shown = true;
         chapterList.OpenChapterSelect();
     }
-    // The story menu's choice of New Game (with a difficulty) or Continue, as the menu itself makes it.
-    void ChooseStory(CGameCom& game, std::int32_t decision, std::int32_t newGameDifficulty);
 
     // -1 after Init, 0 story menu, 1 chapter select.
     std::int32_t page = -1;

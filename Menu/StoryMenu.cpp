@@ -290,7 +290,7 @@ void CStoryMenu::Update() {
         break;
     case 12:
         if (IsMenuInfoWindowSettled()) {
-            result = MenuPad::kLeft;
+            result = kLeft;
             Close();
             return;
         }

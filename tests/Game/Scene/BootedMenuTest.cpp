@@ -10,8 +10,9 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/TutorialViewer.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
-#include "tests/Game/Stage/StageFixture.h"
+#include "tests/Game/Scene/BootedMenuFixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -21,99 +22,19 @@ namespace {
 
 using StageTest::findChild;
 
-// The booted game with the scene controller taken from the title to the menu; nothing but the
-// program's own tasks runs the common screen.
-class BootedMenuTest : public StageTest::StageFixture {
-protected:
-    TMenuScene* openMenu() {
-        boot();
-        if (HasFatalFailure()) {
-            return nullptr;
-        }
-        game().eventObject->AddChild(&postEffects);
-        postEffects.Bind(CHashWrap("RegisterPostEffect"), [this](void* handle) {
-            registered.push_back(static_cast<CPostEffectHandle*>(handle));
-            return false;
-        });
-        TControlScene* controller = loader->GetControlScene();
-        for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
-            scene->setState(Xellib::Task::Finished);
-        }
-        controller->postEvent(TControlScene::kTitleEnded);
-        TMenuScene* menu = nullptr;
-        // The player closes each unlock notice of the first run.
-        EXPECT_TRUE(runUntil(
-            [&] {
-                closeNotice();
-                menu = findChild<TMenuScene>(controller);
-                return menu != nullptr && menu->GetState() == 3;
-            },
-            400));
-        return menu;
-    }
-
-    // The main menu's screen and the modes' screens in the data; the entries and missions the variables
-    // open.
-    void withMenuScreens(std::vector<std::string> open) {
-        tree.boot.screens.emplace_back("MainMenu", TestSupport::MainMenuScreenWriter());
-        tree.boot.screens.emplace_back("GameMode", TestSupport::GameModeScreenWriter());
-        tree.moreVariables = [open](TestSupport::ScriptVariablePackWriter& pack) {
-            for (const std::string& flag : open) {
-                pack.region("play_flag").flag(flag, 1);
-            }
-        };
-    }
-    // The main menu opened by the boot, its list taking input.
-    TMenuScene* openMenuList() {
-        TMenuScene* menu = openMenu();
-        if (menu != nullptr && !runUntil([&] { return menu->GetMainMenu().menuList.state == 0; }, 200)) {
-            ADD_FAILURE() << "the main menu's list never took input";
-            return nullptr;
-        }
-        return menu;
-    }
-    // The survival mode's select open and taking input.
-    bool survivalSelectTakesInput(TMenuScene* menu, TSurvival*& survival) {
-        return runUntil(
-            [&] {
-                survival = findChild<TSurvival>(menu);
-                if (survival == nullptr || survival->GetModeState() != 5) {
-                    return false;
-                }
-                const CChapterList& list = survival->GetScreen().chapterList;
-                return (list.state == CChapterList::kList || list.state == CChapterList::kSurvivalEntry) &&
-                       list.listStep == 1 && !CCommonUiCtrl::GetInstance()->IsInfoWindowShown();
-            },
-            300);
-    }
-    // Back on the main menu with its list taking input, the mode gone.
-    template <typename Mode> bool backOnTheMainMenu(TMenuScene* menu) {
-        return runUntil(
-            [&] {
-                return findChild<Mode>(menu) == nullptr && menu->GetState() == 3 &&
-                       menu->GetMainMenu().menuList.state == 0;
-            },
-            300);
-    }
-    static std::string errorLines(const std::function<void()>& body) {
-        Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
-        testing::internal::CaptureStdout();
-        body();
-        return testing::internal::GetCapturedStdout();
-    }
-
-    CEvent postEffects;
-    std::vector<CPostEffectHandle*> registered;
-};
+class BootedMenuTest : public StageTest::BootedMenuFixture {};
 
 constexpr const char* kMissingKey = "invalid unordered_map<K, T> key";
 
 TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheInfoWindow) {
+    // Survival open, its tutorial not yet seen.
+    withMenuScreens({"OpenMenu01", "OpenMission00"});
     TMenuScene* menu = openMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_FALSE(registered.empty());
-    EXPECT_EQ(registered.front(), &menu->SceneHub().ScenePostEffect());
-    EXPECT_STREQ(registered.front()->name.GetString(), "CharacterSelect");
+    // The menu's look, registered after whatever the title had.
+    ASSERT_NE(std::find(registered.begin(), registered.end(), &menu->SceneHub().ScenePostEffect()),
+              registered.end());
+    EXPECT_STREQ(menu->SceneHub().ScenePostEffect().name.GetString(), "CharacterSelect");
     EXPECT_STREQ(menu->SceneHub().DemoResetPostEffect().name.GetString(), "CharacterSelect");
     // A cutscene's neutral look goes over everything while it plays.
     game().eventObject->Send(CHashWrap("RegisterDemoResetPost"), nullptr);
@@ -124,8 +45,9 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
     CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
     ASSERT_NE(common, nullptr);
     CTutorialViewer* viewer = CTutorialViewer::GetCommon();
-    menu->GetMainMenu().selection = 2;
-    menu->GetMainMenu().listState = -1;
+    ASSERT_TRUE(runUntil([&] { return menu->GetMainMenu().menuList.state == 0; }, 200));
+    press(TestSupport::kPadDown);
+    press(TestSupport::kPadDecide);
     TSurvival* survival = nullptr;
     ASSERT_TRUE(runUntil(
         [&] {
@@ -150,10 +72,9 @@ TEST_F(BootedMenuTest, TheMenuLooksLikeTheCharacterSelectAndItsModesGetPastTheIn
     ASSERT_TRUE(runUntil([&] { return survival->GetModeState() == 5; }, 40));
 
     // Cancelled: back on the main menu.
-    survival->GetScreen().listState = -1;
-    survival->GetScreen().listDecision = -1;
-    ASSERT_TRUE(
-        runUntil([&] { return findChild<TSurvival>(menu) == nullptr && menu->GetState() == 3; }, 100));
+    ASSERT_TRUE(survivalSelectTakesInput(menu, survival));
+    press(TestSupport::kPadCancel);
+    EXPECT_TRUE(backOnTheMainMenu<TSurvival>(menu));
 }
 
 // The survival select over a flow index that lacks the survival run's entry: the player opens it by

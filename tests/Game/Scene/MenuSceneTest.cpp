@@ -91,12 +91,6 @@ protected:
         }
         ASSERT_NE(scene->GetState(), 3) << "the decided entry starts its mode once the list has closed";
     }
-    // Selections no pad input makes (the quit entry closes the window instead): the scene reads them as the
-    // menu leaves them.
-    void decideBeyondTheList(std::int32_t selection) {
-        scene->GetMainMenu().selection = selection;
-        scene->GetMainMenu().listState = -1;
-    }
     static constexpr std::uint32_t kPadDown = 1u << 2;
     static constexpr std::uint32_t kPadDecide = 1u << 7;
     template <typename Mode> Mode* lastMode() {
@@ -130,15 +124,11 @@ TEST_F(MenuSceneTest, OpeningBuildsTheScreensShowsTheMenuAndSavesOnce) {
     EXPECT_TRUE(pause.IsActive());
 }
 
-TEST_F(MenuSceneTest, NothingChosenStaysAndAChoiceBeyondTheListLeaves) {
+TEST_F(MenuSceneTest, NothingChosenStaysAndEachEntryHasItsMode) {
     openMenu();
     frames(5);
     EXPECT_EQ(scene->GetState(), 3) << "nothing chosen: the menu waits";
     EXPECT_TRUE(parent.events.empty());
-    decideBeyondTheList(8);
-    EXPECT_EQ(untilReport(), 1);
-    EXPECT_EQ(scene->GetState(), 0);
-    EXPECT_FALSE(scene->GetMainMenu().IsBuilt());
     struct Case {
         std::int32_t selection;
         std::int32_t state;

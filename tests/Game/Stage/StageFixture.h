@@ -202,6 +202,25 @@ protected:
         }
     }
 
+    // Frames with the buttons pressed every other frame, as a player taps through the notices (each open
+    // notice window answered with the decide button) and the title; false after the limit.
+    bool tapUntil(std::uint32_t buttons, const std::function<bool()>& done, int limit = 5000) {
+        int count = 0;
+        const bool reached = runUntil(
+            [&] {
+                std::uint32_t pad = ++count % 2 == 0 ? buttons : 0u;
+                const CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
+                if (common != nullptr && common->noticeWindow.state == 2) {
+                    pad |= TestSupport::kPadDecide;
+                }
+                TestSupport::setPad(pad);
+                return done();
+            },
+            limit);
+        TestSupport::setPad(0);
+        return reached;
+    }
+
     CGameCom& game() { return loader->GetGameCom(); }
     TGameAction* action() {
         TGameScene* scene = stageScene();
