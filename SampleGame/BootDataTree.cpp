@@ -242,6 +242,10 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                    ScreenModelPack(pause, kPauseFirstMarker));
         list.add(kPauseModelPack, std::string("Ui/") + kPauseModelPack + ".cat", "cat", true);
     }
+    {
+        DataPackWriter pauseText = ScreenTextPack(pause);
+        writePack(gameData, list, pause.textPack, pauseText);
+    }
     // The pause menu's texts and every further screen's.
     std::vector<ScreenWriter::Text> screenTexts = pause.texts;
     if (screenModels) {

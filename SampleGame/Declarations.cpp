@@ -2,6 +2,7 @@
 
 #include "Game/Context/PlayerSlot.h"
 #include "Menu/CharaSelect/CostumeWeaponTable.h"
+#include "SampleGame/HudContent.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -152,7 +153,7 @@ void DeclareMenuVariables(ScriptVariablePackWriter& pack) {
         flags.flag(numbered("OpenPracticeEnemy%02d", i), 0);
     }
     for (int i = 0; i < 16; ++i) {
-        flags.flag(numbered("OpenTutorial%02d", i), 0);
+        flags.flag(numbered("OpenTutorial%02d", i), i == kTutorialOpenAtStart ? 1 : 0);
         flags.flag(numbered("OpenMenu%02d", i), 0);
     }
     for (int i = 0; i < 52; ++i) {

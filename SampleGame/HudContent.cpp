@@ -223,11 +223,6 @@ std::vector<std::uint8_t> CommonModelPack(const UiSceneScriptWriter& scene, cons
         }
         if (name == "loading_logo") {
             joints = NumberedNames("blood_%02d", 0, 9);
-        } else if (name == "tutorial") {
-            joints = {
-                "j_tutorial_textContent",        "tutorial_pic_left",       "tutorial_pic_right",
-                "tutorial_scrollBar_base",       "tutorial_scrollBar_gray", "tutorial_scrollBar_frame_top",
-                "tutorial_scrollBar_frame_under"};
         }
         elements.emplace_back(name, withRoot(joints));
     }
@@ -245,7 +240,7 @@ std::vector<std::pair<std::string, std::string>> TutorialTexts() {
     for (int number = 1; number <= 15; ++number) {
         char name[32];
         std::snprintf(name, sizeof name, "TUTORIAL_DISC_%03d", number);
-        texts.emplace_back(name, "[move]How to move. [attack]How to attack.");
+        texts.emplace_back(name, "[move][attack]Move with the stick and strike.");
     }
     return texts;
 }

@@ -48,8 +48,8 @@ std::vector<std::uint8_t> ScreenModelPack(const ScreenWriter& screen, float firs
 std::vector<std::string> ScreenModelNames(const ScreenWriter& screen);
 
 // The common screen's element models, marked in the order of its scene script's element names, with the
-// joints the layout's element of the name carries and those the loading screen (its ten blood drops) and the
-// tutorial viewer (text, pictures, scroll bar) name; and the packs those widgets take pictures from:
+// joints the layout's element of the name carries (the tutorial viewer's text, pictures and scroll bar among
+// them) and the loading screen's ten blood drops; and the packs those widgets take pictures from:
 // "loading_blood_icon" (one picture of ten images) and "tutorial_pic" (the pictures the tutorials' texts
 // name).
 inline constexpr const char* kCommonModelPack = "ui_common_model";
@@ -57,6 +57,8 @@ inline constexpr float kCommonFirstMarker = 3000.0f;
 std::vector<std::string> CommonModelNames(const UiSceneScriptWriter& scene);
 std::vector<std::uint8_t> CommonModelPack(const UiSceneScriptWriter& scene, const ScreenWriter& layout);
 std::vector<std::uint8_t> LoadingDropPack();
+// The tutorial a new game can read from its first pause on (its flag "OpenTutorial%02d" starts set).
+inline constexpr int kTutorialOpenAtStart = 2;
 // The tutorials' texts ("TUTORIAL_DISC_%03d", each naming its picture) and their pictures.
 std::vector<std::pair<std::string, std::string>> TutorialTexts();
 std::vector<std::string> TutorialPictures();

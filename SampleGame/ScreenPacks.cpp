@@ -110,6 +110,11 @@ ScreenWriter CommonScreenLayout() {
         {{"j_hic_panel_00_tex"}, {"j_hic_panel_01_tex"}});
     add("ui_infoWindow", {"j_text"}, {{"j_text", "BasicFont", 2}});
     add("ui_common_demo", {"j_text"}, {{"j_text", "DemoFont", 2}});
+    // The tutorial viewer: its shoulder and decide glyphs, the title, the page count and the page's text.
+    add("tutorial",
+        {"j_tutorial_textContent", "tutorial_pic_left", "tutorial_pic_right", "tutorial_scrollBar_base",
+         "tutorial_scrollBar_gray", "tutorial_scrollBar_frame_top", "tutorial_scrollBar_frame_under"},
+        {{}, {}, {}, {}, {}, {"j_tutorial_textContent"}});
     return layout;
 }
 

@@ -24,7 +24,7 @@ DataPackWriter ScreenMotionPack(const ScreenWriter& screen);
 DataPackWriter ScreenTextPack(const ScreenWriter& screen);
 
 // The common screen's elements with the joints and text slots its window, buttons, lists, help panel,
-// menu title and notice fill, under the pack names "Common_model" and "Common_text".
+// menu title, notice and tutorial viewer fill, under the pack names "Common_model" and "Common_text".
 ScreenWriter CommonScreenLayout();
 
 } // namespace TestSupport

@@ -5,6 +5,7 @@
 #include "Game/Context/GameCom.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/CommonUiCtrl.h"
+#include "Ui/UiFontInfo.h"
 #include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"
 #include "Ui/UiWidget.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 using namespace UiWidget;
 
@@ -65,9 +67,16 @@ void CTutorialViewer::Setup(CGameCom* game, CCommonUiCtrl* screen) {
     for (std::int32_t slot = 2; slot <= 5; ++slot) {
         SetTextFollowsJointScale(_element, slot);
     }
-    _element->GetFontInfo().GetSlot(3).fontName = "TutoTitle";
-    _element->GetFontInfo().GetSlot(4).fontName = "TutoTitle";
-    _element->GetFontInfo().GetSlot(5).fontName = "TutoMain";
+    // "TutoTitle" and "TutoMain" are styles, not font sets: the slots take the style's font set, or the
+    // title, the page count and the page would draw nothing.
+    const std::pair<std::int32_t, const char*> styled[] = {
+        {3, "TutoTitle"}, {4, "TutoTitle"}, {5, "TutoMain"}};
+    for (const auto& [slot, name] : styled) {
+        const CUiFontInfoQk7::Style& style = CUiFontInfoQk7::FindStyle(name);
+        CUiFontInfo::FONT_INFO& info = _element->GetFontInfo().GetSlot(slot);
+        info.styleName = style.name;
+        info.fontName = style.fontSet;
+    }
 }
 
 void CTutorialViewer::LoadTutorial(Entry& entry, std::int32_t number) {

@@ -10,6 +10,7 @@
 #include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
+#include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
@@ -61,6 +62,33 @@ std::string screenElementOf(const D3D11DrawRecord& draw) {
     return found.empty() ? named(common, TestSupport::kCommonFirstMarker) : found;
 }
 
+// A picture of a texture pack, known by its view.
+struct Picture {
+    std::string pack;
+    std::string name;
+};
+
+// The views of the named pictures of the catalogue's loaded packs (pack -> picture names).
+std::map<ID3D11ShaderResourceView*, Picture>
+picturesOf(CFileCatalog* catalog, const std::map<std::string, std::vector<std::string>>& packs) {
+    std::map<ID3D11ShaderResourceView*, Picture> pictures;
+    for (const auto& [pack, names] : packs) {
+        const CFileCatalog::Entry* entry =
+            catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
+        if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
+            continue;
+        }
+        const auto& textures = entry->GetDataPack().GetTextures();
+        for (const std::string& name : names) {
+            const auto found = textures.find(CHashWrap(name.c_str()));
+            if (found != textures.end() && found->second->getRecord(0) != nullptr) {
+                pictures[found->second->getRecord(0)->view] = {pack, name};
+            }
+        }
+    }
+    return pictures;
+}
+
 // Reads the HUD's draws of each frame in the stage: which widget each draw is (its model's first vertex
 // names it) and which picture of the HUD's packs each of its joints showed, and sets the numbers read
 // off the digit pictures against the game's values of that frame or the one before (the draw thread
@@ -77,32 +105,12 @@ public:
     }
 
 private:
-    // A picture's name by its view, for the packs whose pictures a number is read from.
-    struct Picture {
-        std::string pack;
-        std::string name;
-    };
-
     void learnPictures(TGameScene& scene) {
-        CFileCatalog* catalog = scene.GetCatalogue("Game");
         std::map<std::string, std::vector<std::string>> packs = TestSupport::HudTexturePacks();
         for (const auto& [pack, names] : TestSupport::HudExtraTexturePacks()) {
             packs[pack] = names;
         }
-        for (const auto& [pack, names] : packs) {
-            const CFileCatalog::Entry* entry =
-                catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
-            if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
-                continue;
-            }
-            const auto& textures = entry->GetDataPack().GetTextures();
-            for (const std::string& name : names) {
-                const auto found = textures.find(CHashWrap(name.c_str()));
-                if (found != textures.end() && found->second->getRecord(0) != nullptr) {
-                    _pictures[found->second->getRecord(0)->view] = {pack, name};
-                }
-            }
-        }
+        _pictures = picturesOf(scene.GetCatalogue("Game"), packs);
     }
 
     // The digit a picture of the pack shows, -1 for none.
@@ -330,6 +338,24 @@ private:
         }
     }
 
+    // The numbers the game holds that a page shows, written as the page writes them: the first heroine's
+    // level and her health, power and defence (words 0 and 2 to 4 of her player record, shown one up),
+    // the money, the first item's count.
+    static std::vector<std::string> held(const std::string& page, const CGameCom& game) {
+        if (page == "status") {
+            const std::int32_t* record = game.GetPlayerRecord(0, 0);
+            return {"Lv " + std::to_string(record[0] + 1), std::to_string(record[2] + 1),
+                    std::to_string(record[3] + 1), std::to_string(record[4] + 1)};
+        }
+        if (page == "shop") {
+            return {std::to_string(game.GetVar("PlayerMoney")) + " G"};
+        }
+        if (page == "items") {
+            return {std::to_string(game.GetItemNum(0))};
+        }
+        return {};
+    }
+
     void see(const Look& look) {
         const CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
         if (look.sceneName != "stage" || pause == nullptr || look.game == nullptr) {
@@ -344,33 +370,65 @@ private:
                 }
                 look.note(line);
             }
+            if (!_texts.empty()) {
+                std::string line = "texts on " + _page + ":";
+                for (const std::string& text : _texts) {
+                    line += text + kTextSeparator;
+                }
+                look.note(line);
+            }
             look.note("page " + page);
             _page = page;
             _shown.clear();
+            _texts.clear();
             _since = 0;
         }
         // The draw thread shows the update before it: a page's first frames may still show the last one.
         if (++_since <= kSettling) {
             return;
         }
+        if (_since == kSettling + 1) {
+            std::string line = "held on " + page + ":";
+            for (const std::string& text : held(page, *look.game)) {
+                line += text + kTextSeparator;
+            }
+            look.note(line);
+        }
         if (page == "closed" || look.device == nullptr) {
             return;
         }
-        std::set<std::string>& shown = _shown;
+        if (_tutorialPictures.empty() && CCommonUiCtrl::GetInstance() != nullptr) {
+            _tutorialPictures = picturesOf(CCommonUiCtrl::GetInstance()->GetCatalog(),
+                                           {{"tutorial_pic", TestSupport::TutorialPictures()}});
+        }
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            if (const std::string element = screenElementOf(draw); !element.empty()) {
-                shown.insert(element);
+            const std::string element = screenElementOf(draw);
+            if (element.empty()) {
+                continue;
+            }
+            _shown.insert(element);
+            // The tutorial viewer's picture joints show the pictures its page names.
+            for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
+                const auto found = view != nullptr ? _tutorialPictures.find(view) : _tutorialPictures.end();
+                if (element == "tutorial" && found != _tutorialPictures.end()) {
+                    _shown.insert(found->second.name);
+                }
             }
         }
         for (const std::string& text : TestSupport::drawnTexts(look.device)) {
-            shown.insert("\"" + text + "\"");
+            _texts.insert(text);
         }
     }
 
     std::string _page = "closed";
     std::set<std::string> _shown;
+    std::set<std::string> _texts;
+    std::map<ID3D11ShaderResourceView*, Picture> _tutorialPictures;
     int _since = 0;
     static constexpr int kSettling = 2;
+
+public:
+    static constexpr const char* kTextSeparator = "|";
 };
 
 // Pause rows: a push of the button every `every` frames from the frame on, in order.
@@ -394,8 +452,11 @@ TEST(HudRoad, ThePauseGridsEntriesAreVisitedAndLeftThenRestartAndRetire) {
     script += Presses({"Pad_Start", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
-    // The tutorial list, its first tutorial opened and read to its end, the list left.
-    script += Presses({"Pad_L_Down", "Pad_R_Down", "Pad_R_Down", "Pad_R_Down", "Pad_R_Right"}, frame);
+    // The tutorial list, the tutorial a new game knows (the second row) opened and read to its end, the
+    // list left.
+    static_assert(TestSupport::kTutorialOpenAtStart == 2);
+    script +=
+        Presses({"Pad_L_Down", "Pad_R_Down", "Pad_L_Down", "Pad_R_Down", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Down", "Pad_L_Right", "Pad_R_Down", "Pad_R_Right"}, frame);
     script += Presses({"Pad_L_Down", "Pad_L_Right", "Pad_L_Right", "Pad_R_Down", "Pad_R_Down"}, frame);
@@ -413,14 +474,28 @@ TEST(HudRoad, ThePauseGridsEntriesAreVisitedAndLeftThenRestartAndRetire) {
     // The pages in the order shown, and the pause screen's elements each visit drew.
     std::vector<std::string> pages;
     std::vector<std::set<std::string>> drawnOn;
+    std::vector<std::set<std::string>> textsOn;
+    std::vector<std::vector<std::string>> heldOn;
     for (const std::string& note : run.notes) {
         if (note.rfind("page ", 0) == 0) {
             pages.push_back(note.substr(5));
             drawnOn.emplace_back();
+            textsOn.emplace_back();
+            heldOn.emplace_back();
         } else if (note.rfind("drawn on ", 0) == 0 && !drawnOn.empty()) {
             std::istringstream words(note.substr(note.find(':') + 1));
             for (std::string word; words >> word;) {
                 drawnOn.back().insert(word);
+            }
+        } else if (note.rfind("texts on ", 0) == 0 && !textsOn.empty()) {
+            std::istringstream texts(note.substr(note.find(':') + 1));
+            for (std::string text; std::getline(texts, text, *PauseLooker::kTextSeparator);) {
+                textsOn.back().insert(text);
+            }
+        } else if (note.rfind("held on ", 0) == 0 && !heldOn.empty()) {
+            std::istringstream texts(note.substr(note.find(':') + 1));
+            for (std::string text; std::getline(texts, text, *PauseLooker::kTextSeparator);) {
+                heldOn.back().push_back(text);
             }
         }
     }
@@ -454,6 +529,28 @@ TEST(HudRoad, ThePauseGridsEntriesAreVisitedAndLeftThenRestartAndRetire) {
     shows(15, grid);
     shows(16, grid);
     EXPECT_EQ(drawnOn[1].count("ui_pause_shop"), 0u) << "the status page is not the shop";
+
+    // Each page's texts through the font shaders: its captions and names, and the numbers the game holds.
+    const auto says = [&](std::size_t visit, std::vector<std::string> texts) {
+        texts.insert(texts.end(), heldOn[visit].begin(), heldOn[visit].end());
+        for (const std::string& text : texts) {
+            EXPECT_EQ(textsOn[visit].count(text), 1u) << pages[visit] << " says \"" << text << "\"";
+        }
+    };
+    for (std::size_t visit : {0u, 2u, 13u, 15u}) {
+        says(visit, {"entry 0", "entry 4", "entry 11"});
+    }
+    EXPECT_EQ(heldOn[1].size(), 4u) << "level, health, power, defence";
+    says(1, {"Eko", "The profile of Eko", "Level", "Health", "Power", "Defence", "No ring"});
+    says(3, {"Shop", "Money", "Goods", "Items or rings?"});
+    says(5, {"Eko blade", "Rising Cut", "Opens at Lv 2", "Unknown skill"});
+    says(9, {"Items", "Cure Gem", "What item 0 does"});
+    says(13, {"Restart?", "Yes", "No"});
+    says(16, {"Retire?", "Yes", "No"});
+    // The tutorial list, and the viewer open over it: its title, page count and page, and the two
+    // pictures the page names on its picture joints.
+    says(7, {"Tutorials", "tutorial 2", "1/1", "Move with the stick and strike."});
+    shows(7, {"tutorial", "tutorial_pic_move", "tutorial_pic_attack"});
 }
 
 } // namespace

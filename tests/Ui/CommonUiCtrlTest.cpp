@@ -596,6 +596,38 @@ TEST_F(CommonScreenTest, TheTutorialTakesItsPicturesFromTheMarkersAndClosesOnThe
     EXPECT_EQ(viewer.state, 2);
 }
 
+TEST_F(CommonScreenTest, TheTutorialsTitleCountAndPageReachTheDeviceInTheirStylesFontSets) {
+    const std::string slot = R"({"FontName": "BasicFont", "Scale": [1.0, 1.0], "PivotPointH": 0,
+        "PivotPointV": 0, "ClipSpace": [0.0, 0.0, 0.0, 0.0], "Alpha": 1.0, "GradeColor0": [1.0, 1.0, 1.0]})";
+    std::string slots;
+    for (int i = 0; i < 6; ++i) {
+        slots += (i == 0 ? "" : ", ") + slot;
+    }
+    textDocuments["tutorial"] = R"({"FontSet": [)" + slots + "]}";
+    loadTexts();
+    build();
+    TestSupport::FontSets fonts;
+    TestSupport::registerFontShaders();
+    ASSERT_TRUE(fonts.add("BasicFont_1", TestSupport::asciiFont()));
+    ASSERT_TRUE(fonts.add("PopFury36_1", TestSupport::asciiFont()));
+    CTutorialViewer& viewer = common.tutorialViewer;
+    viewer.Open(5, false);
+    frames(12);
+    ASSERT_EQ(viewer.state, 1);
+    CScriptUi* tutorial = element("tutorial");
+    gpu.context()->clearRecords();
+    tutorial->DrawTexts(nullptr);
+    std::set<std::string> shown;
+    for (const std::string& text : TestSupport::drawnTexts(gpu.context())) {
+        shown.insert(text);
+    }
+    EXPECT_EQ(shown.count("Guarding"), 1u);
+    EXPECT_EQ(shown.count("1/2"), 1u);
+    EXPECT_EQ(shown.count("Hold the button."), 1u);
+    EXPECT_STREQ(tutorial->GetFontInfo().GetSlot(3).fontName, "PopFury36");
+    EXPECT_STREQ(tutorial->GetFontInfo().GetSlot(5).fontName, "BasicFont");
+}
+
 TEST_F(CommonScreenTest, TheTutorialTakesEveryInputOfAFrameInOrderUntilOneClosesIt) {
     loadTexts();
     build();
