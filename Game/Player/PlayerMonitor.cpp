@@ -86,7 +86,9 @@ void TPlayerMonitor::BindHandlers() {
     });
     event.Bind("UpdateActionFrame", [this](void* data) {
         if (gameCom != nullptr) {
-            gameCom->SetVar("CoolComboCharaFrame", *static_cast<const std::int32_t*>(data));
+            // The action manager counts its frames as a float; the bar's cursor takes whole frames.
+            gameCom->SetVar("CoolComboCharaFrame",
+                            static_cast<std::int32_t>(*static_cast<const float*>(data)));
         }
         return false;
     });

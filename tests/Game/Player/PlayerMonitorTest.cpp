@@ -129,3 +129,17 @@ TEST_F(PlayerMonitor, TheCoolTimingBarFollowsTheStatusAndTheRequest) {
 }
 
 } // namespace
+
+namespace {
+
+// The action manager sends its elapsed frames as a float: the cursor of the cool-timing bar follows them.
+TEST_F(PlayerMonitor, TheActionsElapsedFramesMoveTheCoolTimingCursor) {
+    float frames = 17.0f;
+    heroine->pawn->Send("UpdateActionFrame", &frames);
+    EXPECT_EQ(game.GetVar("CoolComboCharaFrame"), 17);
+    frames = 17.75f;
+    heroine->pawn->Send("UpdateActionFrame", &frames);
+    EXPECT_EQ(game.GetVar("CoolComboCharaFrame"), 17) << "whole frames";
+}
+
+} // namespace
