@@ -101,7 +101,13 @@ void CUiFontInfo::FONT_INFO::copyFrom(const FONT_INFO& live) {
     world = live.world;
 }
 
-CUiFontInfo::CUiFontInfo() = default;
+// Only the slots Setup lays out are placed and drawn: the others stay out of the per-frame copy, which
+// every element would otherwise pay for all of its slots.
+CUiFontInfo::CUiFontInfo() {
+    for (FONT_INFO& slot : _slots) {
+        slot.setSync(false);
+    }
+}
 
 CUiFontInfo::~CUiFontInfo() {
     _owner = nullptr;
@@ -128,6 +134,7 @@ void CUiFontInfo::Setup(const char* mainDocument) {
             break; // a null ends the list
         }
         FONT_INFO& slot = _slots[static_cast<std::size_t>(_slotCount)];
+        slot.setSync(true);
         Xellib::Font::DrawParam& param = slot.param;
         slot.fontName = object.get("FontName").asString();
         FindFontSet(slot);

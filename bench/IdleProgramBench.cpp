@@ -1,10 +1,18 @@
 // The real program over the generated sample data (sabrelune_sample_data), idle, as a user runs it, at
-// 1920x1080 with VSync 1. Two runs:
-// - 600 frames from the start: a 60 Hz display makes that 10 s of wall time (the pace), and the CPU
-//   time (user + system, every thread) from the child's rusage;
-// - once the title shows, 10 s at the title, CPU time of every thread from /proc before and after, as
-//   a player who leaves the game at its title.
-// The program should spend a small share of one core on either.
+// 1920x1080 with VSync 1. A 60 Hz display makes 600 frames 10 s of wall time. Two runs:
+// - from the start: 600 frames of the program from its launch, its boot's loading frames included, and
+//   the CPU time (user + system, every thread) from the child's rusage;
+// - at the title: the program's own entry run in a child process; once the title shows, 600 frames
+//   counted from a frame's start to a frame's start by the frame driver's message pump, their wall time
+//   and the process's CPU time (every thread) between the two, as a player who leaves the game at its
+//   title.
+// The idle frames are the title's: the boot's loading frames take what loading takes and are the
+// loading benchmark's (BootToTitleBench). The program should spend a small share of one core.
+#include "Game/Main/WinMain.h"
+#include "Platform/D3D11/ContextRecords.h"
+#include "Platform/Windows/Kernel.h"
+#include "Platform/Windows/Testing.h"
+
 #include "bench/BenchMain.h"
 #include "bench/SampleProgram.h"
 
@@ -25,14 +33,15 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <time.h>
 
 namespace {
 
 // The smoke run only shows that both runs still work: a second of each.
 const int kFrames = isSmokeRun() ? 60 : 600;
 const double kExpectedSeconds = kFrames / 60.0;
-const auto kTitleWindow = std::chrono::seconds(isSmokeRun() ? 1 : 10);
 constexpr auto kBootLimit = std::chrono::seconds(120);
+constexpr auto kFrame = std::chrono::nanoseconds(16'666'667);
 
 struct Outcome {
     double wall = 0.0;
@@ -67,76 +76,100 @@ Outcome runProgram(const std::filesystem::path& program, const std::filesystem::
 Outcome g_last;
 Outcome g_title;
 
-// User plus system time of every thread of a running process, in seconds.
-double processCpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Fields after the command name, which is in parentheses and may hold spaces: utime and stime are
-    // the 14th and 15th fields of the line.
-    std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    unsigned long long utime = 0;
-    unsigned long long stime = 0;
-    for (int index = 3; rest >> field; ++index) {
-        if (index == 14) {
-            utime = std::stoull(field);
-        } else if (index == 15) {
-            stime = std::stoull(field);
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 bool fileHolds(const std::filesystem::path& path, const std::string& text) {
     std::ifstream in(path);
     const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return all.find(text) != std::string::npos;
 }
 
-// Boots the program over the sample data; from the title on, kTitleWindow of wall time and the CPU
-// time the process spent in it. Ctrl-C then closes it in order.
-Outcome runAtTitle(const std::filesystem::path& program, const std::filesystem::path& folder) {
-    Outcome outcome;
-    const std::filesystem::path log = folder / "out.txt";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
-            _exit(127);
-        }
-        unsetenv("SABRELUNE_MAX_FRAMES");
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+// CPU time of every thread of this process, in seconds.
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+namespace Win = Platform::Windows::Testing;
+
+// Polls the frame count every millisecond until it reaches count: a frame's start, to a millisecond.
+std::int64_t awaitFrame(std::int64_t count) {
+    std::int64_t frames = Win::framesCounted();
+    while (frames < count) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        frames = Win::framesCounted();
     }
-    if (child < 0) {
-        return outcome;
-    }
+    return frames;
+}
+
+// In the program's process, beside its frames: once the title shows, kFrames frames from a frame's start
+// to a frame's start, after which the program closes itself. Fills outcome; a title that never shows
+// closes the program and leaves the outcome empty.
+void watchTitle(const std::filesystem::path& log, Outcome& outcome) {
     const auto bootEnds = std::chrono::steady_clock::now() + kBootLimit;
-    int status = 0;
     while (!fileHolds(log, "Title screen shown.")) {
-        if (waitpid(child, &status, WNOHANG) == child || std::chrono::steady_clock::now() > bootEnds) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return outcome;
+        if (std::chrono::steady_clock::now() > bootEnds) {
+            Win::simulateCloseSignal();
+            return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    const std::int64_t first = awaitFrame(Win::framesCounted() + 1);
     const auto begin = std::chrono::steady_clock::now();
-    const double cpuBefore = processCpuSeconds(child);
-    std::this_thread::sleep_for(kTitleWindow);
-    const double cpuAfter = processCpuSeconds(child);
+    const double cpuBefore = processCpuSeconds();
+    Win::setMaxFrames(first + kFrames + 1);
+    // Sleeps through the frames, then looks closely for the last one's end.
+    std::this_thread::sleep_until(begin + kFrames * kFrame - std::chrono::milliseconds(50));
+    awaitFrame(first + kFrames);
     outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    outcome.cpu = cpuAfter - cpuBefore;
-    kill(child, SIGINT);
-    if (waitpid(child, &status, 0) != child) {
+    outcome.cpu = processCpuSeconds() - cpuBefore;
+}
+
+// The program's entry in a child process over the folder, as the program's main runs it; the child
+// reports its outcome through a pipe.
+Outcome runAtTitle(const std::filesystem::path&, const std::filesystem::path& folder) {
+    Outcome outcome;
+    int channel[2];
+    if (pipe(channel) != 0) {
         return outcome;
     }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    const std::filesystem::path log = folder / "out.txt";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (chdir(folder.c_str()) != 0 || out < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0) {
+            _exit(127);
+        }
+        unsetenv("SABRELUNE_MAX_FRAMES");
+        Platform::D3D11::setContextsRecord(false);
+        Outcome measured;
+        std::thread watcher([&] { watchTitle(log, measured); });
+        char commandLine[] = "";
+        int status = 1;
+        try {
+            status = WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "sabrelune: %s\n", error.what());
+        }
+        watcher.join();
+        measured.status = measured.wall > 0.0 ? status : 1;
+        const bool written = write(channel[1], &measured, sizeof measured) == sizeof measured;
+        std::fflush(nullptr);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    if (child < 0) {
+        close(channel[0]);
+        return outcome;
+    }
+    Outcome measured;
+    const bool read = ::read(channel[0], &measured, sizeof measured) == sizeof measured;
+    close(channel[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !read) {
+        return outcome;
+    }
+    return measured;
 }
 
 // One run of the program over a fresh sample-data folder; its wall time is the iteration's.
@@ -181,18 +214,16 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_last.wall > 0.0) {
-        std::printf("idle program over the sample data, %d frames at 1920x1080 with VSync 1: wall %.3f s "
-                    "(%+.2f%% of %.1f s, goal within "
-                    "1%%), CPU %.3f s = %.1f%% of one core (goal under 3%%)\n",
-                    kFrames, g_last.wall, (g_last.wall / kExpectedSeconds - 1.0) * 100.0, kExpectedSeconds,
-                    g_last.cpu, g_last.cpu / g_last.wall * 100.0);
-    }
-    if (g_title.wall > 0.0) {
-        std::printf(
-            "idle at the title over the sample data, %.1f s: CPU %.3f s = %.1f%% of one core (goal under "
-            "3%%)\n",
-            g_title.wall, g_title.cpu, g_title.cpu / g_title.wall * 100.0);
-    }
+    const auto report = [](const char* run, const Outcome& outcome) {
+        if (outcome.wall > 0.0) {
+            std::printf(
+                "idle program over the sample data, %d frames %s at 1920x1080 with VSync 1: wall %.3f s "
+                "(%+.2f%% of %.1f s, goal within 1%%), CPU %.3f s = %.1f%% of one core (goal under 3%%)\n",
+                kFrames, run, outcome.wall, (outcome.wall / kExpectedSeconds - 1.0) * 100.0, kExpectedSeconds,
+                outcome.cpu, outcome.cpu / outcome.wall * 100.0);
+        }
+    };
+    report("from the start (boot included)", g_last);
+    report("at the title", g_title);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Game/Main/InputPlayback.h"
 #include "Game/Main/WinMain.h"
+#include "Platform/D3D11/ContextRecords.h"
 #include "Platform/Windows/Kernel.h"
 
 #include <cstdio>
@@ -24,6 +25,8 @@ int main() {
         std::fflush(stdout);
         playback->Install();
     }
+    // Nothing in the program reads the stand-in device's records of its calls.
+    Platform::D3D11::setContextsRecord(false);
     try {
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     } catch (const std::exception& error) {

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "Platform/D3D11/ContextRecords.h"
 #include "Platform/D3D11/Format.h"
 #include "Platform/D3D11/StandIn.h"
 #include "Platform/D3D11/Testing.h"
@@ -562,6 +563,7 @@ void reset() {
     controls().maxLevel = D3D_FEATURE_LEVEL_11_1;
     resetGpuClock();
     resetCreationControls();
+    setContextsRecord(true);
 }
 
 } // namespace Platform::D3D11::Testing

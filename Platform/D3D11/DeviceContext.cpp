@@ -1,7 +1,9 @@
 #include "Platform/D3D11/D3D11.h"
 
+#include <atomic>
 #include <cstring>
 
+#include "Platform/D3D11/ContextRecords.h"
 #include "Platform/D3D11/Format.h"
 
 namespace {
@@ -19,7 +21,20 @@ ID3D11Texture2D::Subresource* targetOf(ID3D11View* view, UINT mipSlice, DXGI_FOR
 
 } // namespace
 
-ID3D11DeviceContext::ID3D11DeviceContext(ID3D11Device* device) : ID3D11DeviceChild(device) {}
+namespace {
+std::atomic<bool> g_contextsRecord{true};
+} // namespace
+
+void Platform::D3D11::setContextsRecord(bool on) {
+    g_contextsRecord.store(on, std::memory_order_relaxed);
+}
+
+bool Platform::D3D11::contextsRecord() {
+    return g_contextsRecord.load(std::memory_order_relaxed);
+}
+
+ID3D11DeviceContext::ID3D11DeviceContext(ID3D11Device* device)
+    : ID3D11DeviceChild(device), _recording(Platform::D3D11::contextsRecord()) {}
 
 ID3D11DeviceContext::~ID3D11DeviceContext() {
     unbindTargets();

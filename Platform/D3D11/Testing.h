@@ -47,7 +47,7 @@ void setCreationFails(Creation call, bool fails);
 // Successful and failed calls of that kind since the last reset (a shared state counts each time).
 int creationCount(Creation call);
 
-// Back to the defaults above; live objects are left alone.
+// Back to the defaults above, new contexts recording again; live objects are left alone.
 void reset();
 
 } // namespace Platform::D3D11::Testing

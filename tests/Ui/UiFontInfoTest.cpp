@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/D3D11/D3D11.h"
+#include "Runtime/Private/System/SyncVariable.h"
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/FontResource.h"
 #include "Xellib/Source/Font/FontSet.h"
@@ -93,6 +94,21 @@ TEST_F(TextSlots, TheMainDocumentSetsUpOneSlotPerObjectUntilANull) {
     EXPECT_EQ(second.alignH, 1); // pivot 2 is centre
     EXPECT_EQ(second.alpha, 0.5f);
     EXPECT_EQ(second.topColor[3], 0.25f);
+}
+
+// The per-frame copy takes only the slots the document lays out; those reach the draw side.
+TEST_F(TextSlots, OnlyLaidOutSlotsAreCopiedForTheDrawSide) {
+    XelEngine::SyncVariableManager& manager = *XelEngine::SyncVariableManager::getInstance();
+    const std::size_t before = manager.activeCount();
+    CUiFontInfo info;
+    EXPECT_EQ(manager.activeCount(), before);
+    info.Setup(R"({"FontSet": [{"FontName": "BasicFont"}, {"FontName": "PopFury36"}]})");
+    EXPECT_EQ(manager.activeCount(), before + 2);
+    info.GetSlot(1).text = "shown";
+    info.GetSlot(2).text = "never laid out";
+    manager.sync();
+    EXPECT_STREQ(info.GetSlot(1).drawSide().text, "shown");
+    EXPECT_EQ(info.GetSlot(2).drawSide().text, nullptr);
 }
 
 TEST_F(TextSlots, SlotsArePlacedOnTheirJointsAndAnchoredInTheirClipSpace) {

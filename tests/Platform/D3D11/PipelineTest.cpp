@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/D3D11/ContextRecords.h"
 #include "Platform/D3D11/Testing.h"
 
 namespace {
@@ -233,6 +234,30 @@ TEST_F(PipelineTest, DrawRecordsKeepTheConstantsTheDrawSaw) {
     EXPECT_EQ(context->pipeline().vs.constantBuffers[2], constant);
     context->ClearState();
     EXPECT_EQ(context->pipeline().vs.constantBuffers[2], nullptr);
+}
+
+// A program that reads no records makes its device with recording off; a context made before keeps
+// recording, and one made after records nothing.
+TEST_F(PipelineTest, ContextsMadeWithRecordsOffRecordNothing) {
+    Platform::D3D11::setContextsRecord(false);
+    ID3D11Device* quietDevice = nullptr;
+    ID3D11DeviceContext* quiet = nullptr;
+    ASSERT_EQ(D3D11CreateDeviceAndSwapChain(nullptr, D3D_DRIVER_TYPE_HARDWARE, nullptr, 0, nullptr, 0,
+                                            D3D11_SDK_VERSION, nullptr, nullptr, &quietDevice, nullptr,
+                                            &quiet),
+              S_OK);
+    for (ID3D11DeviceContext* c : {context, quiet}) {
+        c->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        c->Draw(3, 0);
+    }
+    EXPECT_EQ(context->draws().size(), 1u);
+    EXPECT_EQ(context->calls().size(), 2u);
+    EXPECT_TRUE(quiet->draws().empty());
+    EXPECT_TRUE(quiet->calls().empty());
+    EXPECT_EQ(quiet->topology(), D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST)
+        << "the bound state is kept all the same";
+    quiet->Release();
+    quietDevice->Release();
 }
 
 TEST_F(PipelineTest, EachCreationCallHasItsOwnFailureSwitch) {
