@@ -11,6 +11,7 @@
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/System/EngineMemory.h"
+#include "Runtime/Private/TXelEngine.h"
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
@@ -30,12 +31,11 @@ public:
     InProcessGame() {
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
         XelEngine::setComponentManager(&_manager);
-        _cpuArena.resize(kArenaVectors);
-        _gpuArena.resize(kArenaVectors);
-        _memory.setCpuArena(_cpuArena.data(),
-                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
-        _memory.setGpuArena(_gpuArena.data(),
-                            static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        // The engine's own arena sizes: the sample's models and screens outgrow anything smaller.
+        _cpuArena.resize(XelEngine::kCpuArenaBytes / sizeof(Xellib::Vector4));
+        _gpuArena.resize(XelEngine::kGpuArenaBytes / sizeof(Xellib::Vector4));
+        _memory.setCpuArena(_cpuArena.data(), XelEngine::kCpuArenaBytes);
+        _memory.setGpuArena(_gpuArena.data(), XelEngine::kGpuArenaBytes);
         XelEngine::setEngineMemory(&_memory);
         InstallGameServices();
         XelEngine::installDefaultGenerators();
@@ -115,7 +115,6 @@ public:
     CGameCom& game() { return _loader->GetGameCom(); }
 
 private:
-    static constexpr std::size_t kArenaVectors = std::size_t{1} << 19;
     PhaseFramework _framework;
     XelEngine::ComponentManager _manager;
     std::vector<Xellib::Vector4> _cpuArena;

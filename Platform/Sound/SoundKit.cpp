@@ -318,8 +318,9 @@ void updateListener(Listener* listener) {
         return;
     }
     std::lock_guard lock(state().mutex);
-    listener->placement.applied.push_back(listener->placement);
-    listener->placement.applied.back().applied.clear();
+    // The state alone: a copy of the whole placement would copy the history too, every update.
+    const Testing::Placement& set = listener->placement;
+    listener->placement.applied.push_back({set.position, set.front, set.top, {}});
 }
 
 Source3d* createSource3d() {
@@ -377,8 +378,9 @@ void updateSource(Source3d* source) {
     }
     State& s = state();
     std::lock_guard lock(s.mutex);
-    source->placement.applied.push_back(source->placement);
-    source->placement.applied.back().applied.clear();
+    // The state alone: a copy of the whole placement would copy the history too, every update.
+    const Testing::Placement& set = source->placement;
+    source->placement.applied.push_back({set.position, set.front, set.top, {}});
     for (auto& [id, p] : s.playbacks) {
         if (p.source == source) {
             p.info.position = source->position;
