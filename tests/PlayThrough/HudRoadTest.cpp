@@ -34,25 +34,13 @@ namespace {
 
 using namespace Road;
 
-// The marker of the model a draw drew (its first vertex's x), -1 for a draw of none of the sample's UI
-// element models.
-int markerOf(const D3D11DrawRecord& draw) {
-    if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
-        return -1;
-    }
-    float marker = 0.0f;
-    std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
-    return marker >= 1000.0f && marker < 4000.0f && marker == std::floor(marker) ? static_cast<int>(marker)
-                                                                                 : -1;
-}
-
 // The pause or common screen's element a draw drew; empty for another.
 std::string screenElementOf(const D3D11DrawRecord& draw) {
     static const std::vector<std::string> pause =
         TestSupport::ScreenModelNames(TestSupport::PauseScreenWriter());
     static const std::vector<std::string> common =
         TestSupport::CommonModelNames(TestSupport::CommonScreenWriter().scene);
-    const int marker = markerOf(draw);
+    const int marker = ModelMarkerOf(draw);
     const auto named = [marker](const std::vector<std::string>& names, float first) {
         const int at = marker - static_cast<int>(first);
         return at >= 0 && at < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(at)]
@@ -140,7 +128,7 @@ private:
         std::set<int> drawn;
         bool killText = false;
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            const int widget = markerOf(draw) - static_cast<int>(TestSupport::HudModelMarker(0));
+            const int widget = ModelMarkerOf(draw) - static_cast<int>(TestSupport::HudModelMarker(0));
             if (const std::string element = screenElementOf(draw); !element.empty()) {
                 if (_commonSeen.insert(element).second) {
                     look.figure("first_drawn_" + element, look.frame);

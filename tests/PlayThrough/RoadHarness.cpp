@@ -29,8 +29,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -408,6 +410,16 @@ std::string playingOnTrack(int track) {
 
 std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
+int ModelMarkerOf(const D3D11DrawRecord& draw) {
+    if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
+        return -1;
+    }
+    float marker = 0.0f;
+    std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
+    return marker >= 1000.0f && marker < 4000.0f && marker == std::floor(marker) ? static_cast<int>(marker)
+                                                                                 : -1;
 }
 
 } // namespace Road

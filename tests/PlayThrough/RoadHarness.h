@@ -20,6 +20,7 @@
 
 class CGameCom;
 class ID3D11DeviceContext;
+struct D3D11DrawRecord;
 
 namespace Road {
 
@@ -112,5 +113,8 @@ extern const std::vector<std::string> kNotCarriedYet;
 std::string playingOnTrack(int track);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
+// The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
+// 1000 on); -1 for a draw of any other model.
+int ModelMarkerOf(const D3D11DrawRecord& draw);
 
 } // namespace Road

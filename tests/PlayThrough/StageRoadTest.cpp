@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -118,14 +117,9 @@ constexpr int kClearLogo = 92;
 std::set<int> hudWidgetsDrawn(const Look& look) {
     std::set<int> drawn;
     for (const D3D11DrawRecord& draw : look.device->draws()) {
-        if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
-            continue;
-        }
-        float marker = 0.0f;
-        std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
-        const float widget = marker - HudModelMarker(0);
-        if (widget >= 0.0f && widget < 98.0f && widget == std::floor(widget)) {
-            drawn.insert(static_cast<int>(widget));
+        const int widget = ModelMarkerOf(draw) - static_cast<int>(HudModelMarker(0));
+        if (widget >= 0 && widget < 98) {
+            drawn.insert(widget);
         }
     }
     return drawn;
