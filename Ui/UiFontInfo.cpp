@@ -80,7 +80,12 @@ void CUiFontInfo::FONT_INFO::copyFrom(const FONT_INFO& live) {
     param = live.param;
     fontName = live.fontName;
     styleName = live.styleName;
-    text = live.text;
+    if (live.text != nullptr) {
+        drawnText.assign(live.text);
+        text = drawnText.c_str();
+    } else {
+        text = nullptr;
+    }
     marker = live.marker;
     std::copy(live.clipSpace, live.clipSpace + 4, clipSpace);
     std::copy(live.location, live.location + 2, location);

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Xellib {
 class Camera;
@@ -53,6 +54,9 @@ public:
         std::uint8_t unrotated = 0;
         float bodyWidth = 0.0f, outlineWidth = 0.0f, blendRange = 0.0f, edgeFactor = 0.0f;
         std::uint8_t world = 0;
+        // The shadow's own characters, which its text points at: the live text is a screen's buffer that
+        // the screen rewrites in its update while the draw side draws the frame before.
+        std::string drawnText;
 
         // The synchronised copy (Sync thread).
         void copyFrom(const FONT_INFO& live);

@@ -5,6 +5,7 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2Instance.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Runtime/Private/KindFramework.h"
+#include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/FontSets.h"
 
@@ -299,8 +300,8 @@ protected:
         TestSupport::registerFontShaders();
         ASSERT_TRUE(fonts.add("BasicFont", TestSupport::asciiFont()));
     }
-    // The left edge of the text the frame's draw side draws now (after the style's border pass).
-    float drawnTextX() {
+    // The text the frame's draw side draws now (after the style's border pass).
+    TestSupport::DrawnText drawnText() {
         gpu.context()->clearRecords();
         std::thread drawing([this] {
             EngineTest::KindFramework::t_kind = 2;
@@ -308,7 +309,12 @@ protected:
         });
         drawing.join();
         const std::vector<TestSupport::DrawnText> drawn = TestSupport::fontDraws(gpu.context());
-        return drawn.empty() || drawn.back().quads() == 0 ? -1.0f : drawn.back().x[0];
+        return drawn.empty() ? TestSupport::DrawnText{} : drawn.back();
+    }
+    // Its left edge.
+    float drawnTextX() {
+        const TestSupport::DrawnText drawn = drawnText();
+        return drawn.quads() == 0 ? -1.0f : drawn.x[0];
     }
 
     EngineTest::KindFramework framework;
@@ -331,6 +337,90 @@ TEST_F(ScriptUiTextTest, ASlotMovedAfterTheSyncIsDrawnWhereTheNextSyncPlacedIt) 
     EXPECT_EQ(slot.param.position[0], -5000.0f) << "the draw side placed the live slot";
     frame();
     EXPECT_FLOAT_EQ(drawnTextX(), placed + 100.0f);
+    manager->clearLayerCamera(3);
+}
+
+// Screens hand their slots buffers they rewrite in their update (a scrolling help line, a counter): the
+// draw side draws the text as the last sync saw it, not the buffer the update is rewriting.
+TEST_F(ScriptUiTextTest, ATextRewrittenAfterTheSyncIsDrawnAsTheSyncSawIt) {
+    CScriptUi* btn = build();
+    manager->setLayerCamera(&camera, 3, true);
+    btn->setRender(true, true);
+    char shown[8] = "ab";
+    btn->AssignText(shown, 0);
+    frame();
+    std::strcpy(shown, "ba");
+    EXPECT_EQ(drawnText().text, "ab");
+    frame();
+    EXPECT_EQ(drawnText().text, "ba");
+    btn->AssignText(nullptr, 0);
+    frame();
+    EXPECT_EQ(drawnText().quads(), 0u);
+    manager->clearLayerCamera(3);
+}
+
+// "pic": a two-joint element whose joint n draws texture n of its own set.
+class ScriptUiTextureTest : public UiTest::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        packs[kModels].add("pic", "qmd2", UiTest::texturedModelImage({"root", "j1"}));
+        packs[kModels].add("pic", "qmt2", TestSupport::dataTextureImage(2));
+        UiSceneScriptWriter scene;
+        scene.elements = {{.name = "pic"}};
+        UiScriptWriter script;
+        script.tables = {{"pic", {{"in", 0.0f, 5.0f, 0}}}};
+        addScreen("Tex", scene);
+        addResource("ui_script", "Tex", script.build());
+    }
+    void TearDown() override {
+        screen.Release();
+        UiFixture::TearDown();
+    }
+    // The texture views bound for each drawn joint, in draw order.
+    std::vector<ID3D11ShaderResourceView*> drawnViews() {
+        gpu.context()->clearRecords();
+        std::thread drawing([this] {
+            EngineTest::KindFramework::t_kind = 2;
+            manager->draw(3);
+        });
+        drawing.join();
+        std::vector<ID3D11ShaderResourceView*> views;
+        for (const D3D11DrawRecord& draw : gpu.draws()) {
+            views.push_back(draw.state.ps.resources[0]);
+        }
+        return views;
+    }
+
+    EngineTest::KindFramework framework;
+    CUiCtrlBase screen;
+};
+
+// The update side puts another texture on a joint while the draw side draws the frame before: that frame
+// shows the textures the last sync saw, the next one the new texture.
+TEST_F(ScriptUiTextureTest, ATextureChangedAfterTheSyncIsDrawnFromTheNextSync) {
+    load();
+    screen.Load(&catalog, "Tex");
+    screen.Build(600);
+    CScriptUi* pic = screen.GetElement("pic", 0);
+    ASSERT_NE(pic, nullptr);
+    manager->setLayerCamera(&camera, 3, true);
+    pic->setRender(true, true);
+    frame();
+    const Xellib::Texture& set = pic->GetTextureSet();
+    ASSERT_NE(set.getRecord(0), nullptr);
+    ASSERT_NE(set.getRecord(1), nullptr);
+    ID3D11ShaderResourceView* const first = set.getRecord(0)->view;
+    ID3D11ShaderResourceView* const second = set.getRecord(1)->view;
+    ASSERT_NE(first, second);
+    using Views = std::vector<ID3D11ShaderResourceView*>;
+    EXPECT_EQ(drawnViews(), (Views{first, second}));
+
+    pic->ReplaceTexture(0, &set, 1);
+    EXPECT_EQ(set.getRecord(0)->view, second) << "the update side's set";
+    EXPECT_EQ(drawnViews(), (Views{first, second})) << "drawn before the sync";
+    frame();
+    EXPECT_EQ(drawnViews(), (Views{second, second}));
     manager->clearLayerCamera(3);
 }
 

@@ -111,6 +111,9 @@ struct EffectManager::Impl {
     std::array<EffectInstance, kSlotCount> slots{};
     std::int32_t nextSlot = 0;
     std::int32_t serial = 0;
+    // Instances a play replaced: out of every handle at once, their slots kept until the deletion point,
+    // as the draw side may be drawing them from the last sync's copy.
+    std::vector<EffectInstance*> retired;
     int drawCount = 0;
     int captureCount = 0;
     // What the last layer drew, in order (an inspection view).
@@ -304,6 +307,7 @@ void EffectManager::registerEffectData(const EffectData& data, std::string name)
 
 void EffectManager::unregisterAll() {
     // Instances point into the sets: any still playing ends now, and its handle finds its slot gone.
+    _impl->retired.clear();
     for (EffectInstance& instance : _impl->slots) {
         if (instance.inUse.load(std::memory_order_acquire)) {
             instance.release();
@@ -342,8 +346,11 @@ const std::string& EffectManager::setName(std::size_t index) const {
 
 void EffectManager::play(const EffectPlayRequest& request, EffectPlay& handle) {
     const std::uint32_t hash = Xellib::hashName(request.name.c_str());
+    const std::lock_guard<std::recursive_mutex> lock(_impl->mutex);
     if (handle.isValid()) {
-        handle.stop(true);
+        EffectInstance* replaced = handle.state().instance;
+        replaced->serial.store(0, std::memory_order_release);
+        _impl->retired.push_back(replaced);
     }
     handle.clear();
     const EffectDataSet* set = nullptr;
@@ -351,7 +358,6 @@ void EffectManager::play(const EffectPlayRequest& request, EffectPlay& handle) {
     if (effect == nullptr) {
         return;
     }
-    const std::lock_guard<std::recursive_mutex> lock(_impl->mutex);
     EffectInstance* taken = nullptr;
     std::int32_t index = 0;
     for (int tested = 0; tested < kSlotCount && taken == nullptr; ++tested) {
@@ -374,6 +380,14 @@ void EffectManager::play(const EffectPlayRequest& request, EffectPlay& handle) {
     Fx::setFrameStep(1.0f);
     taken->world = request.matrix;
     taken->start(request.matrix, request.mirror != 0);
+}
+
+void EffectManager::releaseRetired() {
+    const std::lock_guard<std::recursive_mutex> lock(_impl->mutex);
+    for (EffectInstance* instance : _impl->retired) {
+        instance->stop(true);
+    }
+    _impl->retired.clear();
 }
 
 const EffectInstance& EffectManager::slot(std::int32_t index) const {

@@ -59,9 +59,12 @@ public:
     const EffectDataSet& dataSet(std::size_t index) const;
     const std::string& setName(std::size_t index) const;
 
-    // Starts the named effect into the handle (stopping what the handle played); the handle is valid
-    // afterwards exactly when an effect started.
+    // Starts the named effect into the handle; the handle is valid afterwards exactly when an effect
+    // started. What the handle played stops: it leaves every handle now and its slot is freed by
+    // releaseRetired.
     void play(const EffectPlayRequest& request, EffectPlay& handle);
+    // The deletion point (sync phase, the draw side idle): the instances plays replaced are freed.
+    void releaseRetired();
     const EffectInstance& slot(std::int32_t index) const;
     std::int32_t slotsInUse() const;
 

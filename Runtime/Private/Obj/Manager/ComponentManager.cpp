@@ -18,6 +18,7 @@
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/ThreadSignal.h"
 #include "Xellib/Source/System/WaitBell.h"
 
@@ -1092,6 +1093,9 @@ void ComponentManager::sync() {
     impl.syncSignal.store(kSignalIdle);
     _workersWalking.store(false, std::memory_order_release);
     deleteQueued();
+    if (EffectManager* effects = Xellib::Singleton<EffectManager>::peek()) {
+        effects->releaseRetired();
+    }
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);
     impl.syncWakeAfter.store(2, std::memory_order_seq_cst);

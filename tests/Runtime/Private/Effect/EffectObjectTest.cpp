@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -59,6 +60,18 @@ protected:
     static void frame(EffectObject* effect, float dt = 1.0f) {
         effect->update(dt);
         effect->sync();
+    }
+    // A step of the engine's frame on the thread kind it runs on (1 update, 2 draw side, 3 sync).
+    static void on(int kind, const std::function<void()>& step) {
+        EngineTest::KindFramework::t_kind = kind;
+        step();
+        EngineTest::KindFramework::t_kind = 0;
+    }
+    void update() {
+        on(1, [this] { manager->update(1.0f); });
+    }
+    void sync() {
+        on(3, [this] { manager->sync(); });
     }
     int framesUntilDeleted(EffectObject* effect, int limit) {
         for (int n = 1; n <= limit; ++n) {
@@ -137,13 +150,6 @@ TEST_F(EffectObjectTest, DrawAdvancesOffTheSyncThreadAndQueuesTheEffect) {
 // the instance the last sync saw while it still plays, and nothing before the first sync.
 TEST_F(EffectObjectTest, TheDrawSideQueuesTheInstanceTheLastSyncSaw) {
     EngineTest::KindFramework framework;
-    const auto on = [](int kind, const auto& step) {
-        EngineTest::KindFramework::t_kind = kind;
-        step();
-        EngineTest::KindFramework::t_kind = 0;
-    };
-    const auto update = [&] { on(1, [this] { manager->update(1.0f); }); };
-    const auto sync = [&] { on(3, [this] { manager->sync(); }); };
     const auto drawn = [&] {
         on(2, [this] { manager->draw(2); });
         return EffectManager::getInstance()->drawnInstances();
@@ -167,6 +173,28 @@ TEST_F(EffectObjectTest, TheDrawSideQueuesTheInstanceTheLastSyncSaw) {
     EXPECT_EQ(drawn(), Drawn{}) << "the first one stopped, the second one not yet synced";
     sync();
     EXPECT_EQ(drawn(), Drawn{second});
+}
+
+// A start that replaces a playing effect: the draw side may be drawing the replaced instance from the last
+// sync's copy, so it leaves the handles at once and its slot stays its own until the deletion point.
+TEST_F(EffectObjectTest, AReplacedInstanceKeepsItsSlotUntilTheDeletionPoint) {
+    EngineTest::KindFramework framework;
+    EffectObject* effect = create("glow");
+    update();
+    sync();
+    const XelEngine::EffectInstance* first = effect->handle()->state().instance;
+    ASSERT_NE(first, nullptr);
+    const float time = first->time;
+    effect->play(effect->request());
+    update();
+    ASSERT_NE(effect->handle()->state().instance, first);
+    EXPECT_TRUE(first->inUse.load()) << "freed while the draw side may draw it";
+    EXPECT_EQ(first->serial.load(), 0) << "still reached through a handle";
+    EXPECT_EQ(first->time, time);
+    EXPECT_GT(first->unitCount, 0);
+    sync();
+    EXPECT_FALSE(first->inUse.load());
+    EXPECT_EQ(EffectManager::getInstance()->slotsInUse(), 1);
 }
 
 TEST_F(EffectObjectTest, WithoutAHandleFromTheFactoryTheAssertionReports) {
