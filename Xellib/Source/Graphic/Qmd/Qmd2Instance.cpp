@@ -1,5 +1,6 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2Instance.h"
 
+#include <cstring>
 #include <new>
 
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -48,6 +49,7 @@ void CQmd2Instance::setModelHandle(const Resource::Handle& handle) {
 
 void CQmd2Instance::setModel(CQmd2* model) {
     _model = model;
+    _skinStale = true;
     _objPlayer.anime = model != nullptr ? &model->getObjAnime() : nullptr;
     _matPlayer.anime = model != nullptr ? &model->getMatAnime() : nullptr;
 }
@@ -129,6 +131,7 @@ void CQmd2Instance::unbindJoints(const std::uint32_t* hashes, std::int32_t count
         for (std::int32_t k = 0; k < count; ++k) {
             if (hashes[k] == jointHash(joints, i)) {
                 _map[i] = -1;
+                _skinStale = true;
             }
         }
     }
@@ -142,6 +145,7 @@ void CQmd2Instance::bindJointsTo(const CQmd2* other) {
     for (std::int32_t i = 0; i < joints.count && i < _jointCount; ++i) {
         _map[i] = other->findJointByHash(jointHash(joints, i));
     }
+    _skinStale = true;
 }
 
 void CQmd2Instance::update() {
@@ -149,14 +153,23 @@ void CQmd2Instance::update() {
         return;
     }
     // Arrays smaller than the model's skeleton would be written past: such an instance is not skinned.
-    if (_palette != nullptr && _jointCount >= _model->getJointCount()) {
-        _model->computeSkinMatricesMapped(_palette, _world,
-                                          _externalPoses != nullptr ? _externalPoses : _poses, _map);
+    const Matrix44* poses = _externalPoses != nullptr ? _externalPoses : _poses;
+    if (_palette != nullptr && _jointCount >= _model->getJointCount() && posesChangedSinceSkin(poses)) {
+        _model->computeSkinMatricesMapped(_palette, _world, poses, _map);
+        _skinnedPoses.assign(poses, poses + _model->getJointCount());
+        _skinStale = false;
     }
     advanceAnimeFrame(_objPlayer.frame, _objPlayer.speed,
                       _objPlayer.anime != nullptr ? _objPlayer.anime->getEndFrame() : kDefaultEndFrame);
     advanceAnimeFrame(_matPlayer.frame, _matPlayer.speed,
                       _matPlayer.anime != nullptr ? _matPlayer.anime->getEndFrame() : kDefaultEndFrame);
+}
+
+// The pose map holds indices below the model's joint count, so those poses are all the skin reads.
+bool CQmd2Instance::posesChangedSinceSkin(const Matrix44* poses) const {
+    const auto count = static_cast<std::size_t>(_model->getJointCount());
+    return _skinStale || poses == nullptr || _skinnedPoses.size() != count ||
+           std::memcmp(_skinnedPoses.data(), poses, count * sizeof(Matrix44)) != 0;
 }
 
 void CQmd2Instance::beginPass(std::int32_t pass, const void* argument) {
@@ -264,6 +277,7 @@ void CQmd2Instance::setJointMatrix(const Matrix44& matrix, std::int32_t joint) {
         return;
     }
     _world[joint] = matrix;
+    _skinStale = true;
     if (_model != nullptr && _palette != nullptr && _model->getInverseBindMatrices() != nullptr &&
         joint < _model->getJointCount()) {
         multiplyMatrix(_palette[joint], _world[joint], _model->getInverseBindMatrices()[joint]);
@@ -309,6 +323,7 @@ void CQmd2Instance::shareStateFrom(const CQmd2Instance& other) {
         return;
     }
     freeBlock();
+    _skinStale = true;
     _model = other._model;
     _modelHandle = other._modelHandle;
     _texture = other._texture;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Xellib/Source/Graphic/Qmd/Qmd2Anime.h"
 #include "Xellib/Source/Resource/Handle.h"
@@ -80,11 +81,17 @@ public:
     // Takes the other instance's model, textures and their handles, per-joint arrays (shared, not
     // copied: this instance frees none of them) and both players. The owner's thread.
     void shareStateFrom(const CQmd2Instance& other);
+    // The palette and joint world matrices are a function of the model, the pose map and the poses, so
+    // update skins again only when the poses differ from those it last skinned. Writes that bypass the
+    // poses (a palette row copied in from elsewhere) call this so the next update skins whatever the
+    // poses hold.
+    void markSkinStale() { _skinStale = true; }
     CQmd2ObjAnimePlayer& objAnimePlayer() { return _objPlayer; }
     CQmd2MatAnimePlayer& matAnimePlayer() { return _matPlayer; }
 
 private:
     void freeBlock();
+    bool posesChangedSinceSkin(const Matrix44* poses) const;
     void drawOne(std::int32_t node, const Matrix44& world);
 
     void* _ownedBlock = nullptr;
@@ -103,6 +110,9 @@ private:
     Matrix44 _world4 = Matrix44::identity();
     Matrix44 _viewProject = Matrix44::identity();
     const OverwriteShader* _overwrite = nullptr;
+    // The poses of the last skin, for the model's joints, and whether a write since then went around them.
+    std::vector<Matrix44> _skinnedPoses;
+    bool _skinStale = true;
 };
 
 } // namespace Xellib

@@ -374,6 +374,7 @@ void Model::addJointLink(Model* source) {
 
 void Model::removeJointLink(Model* source) {
     std::erase_if(_work->jointLinks, [source](const JointLink& link) { return link.source.raw == source; });
+    _instance.markSkinStale();
 }
 
 void Model::buildJointLink(JointLink& link, Model* source) {
@@ -502,6 +503,10 @@ void Model::update(float step) {
     ComponentBase::update(step);
     beginProfilerMarker(kPhaseModel);
     updateJointRotate(step);
+    if (!_work->jointLinks.empty()) {
+        // The links write palette rows after the skin; a link whose source has gone leaves its rows to it.
+        _instance.markSkinStale();
+    }
     _instance.update();
     if (_model != nullptr) {
         bool changed = false;

@@ -161,6 +161,47 @@ TEST_F(Qmd2InstanceDraw, JointMapsAndPalettes) {
     expectNear(&m.m[0][0], Matrix44::identity(), "outside the joints");
 }
 
+TEST_F(Qmd2InstanceDraw, AnUpdateSkinsAgainOnlyWhenItsPosesOrMapChangedOrAWriteWentAroundThem) {
+    Xellib::CQmd2Instance instance;
+    instance.construct(&model, nullptr, -1);
+    Matrix44 tipWorld;
+    const auto skinnedTip = [&]() -> const float* {
+        instance.getJointMatrix(tipWorld, 1);
+        return &tipWorld.m[0][0];
+    };
+    instance.getLocalPoses()[0] = rotationZ(1.5707964f);
+    instance.update();
+    skinnedTip();
+    const Matrix44 turned = tipWorld;
+    EXPECT_NEAR(turned.m[1][3], 1.0f, 1e-5f);
+
+    // A palette row written from elsewhere marks itself; unmarked, the same poses leave the skin as it was.
+    const Matrix44 linked = translation(7, 0, 0);
+    instance.getSkinPalette()[1] = linked;
+    instance.update();
+    expectNear(&instance.getSkinPalette()[1].m[0][0], linked, "same poses: not skinned again");
+    instance.markSkinStale();
+    instance.update();
+    expectNear(&instance.getSkinPalette()[1].m[0][0], rotationZ(1.5707964f), "marked: skinned again");
+
+    // A joint set from outside lasts until the next update, which skins the poses again.
+    instance.setJointMatrix(translation(2, 0, 0), 1);
+    instance.update();
+    expectNear(skinnedTip(), turned, "after a joint set from outside");
+
+    // A changed pose, and a changed pose map under the same poses: each is skinned.
+    instance.getLocalPoses()[1] = rotationZ(0.5f);
+    instance.update();
+    Matrix44 tip = rotationZ(0.5f);
+    tip.m[0][3] = 1.0f;
+    skinnedTip();
+    EXPECT_GT(std::fabs(tipWorld.m[0][3] - tip.m[0][3]), 0.5f) << "the turned root still carries the tip";
+    const std::uint32_t root = Xellib::hashName("root");
+    instance.unbindJoints(&root, 1);
+    instance.update();
+    expectNear(skinnedTip(), tip, "the root unbound");
+}
+
 TEST_F(Qmd2InstanceDraw, PassesSetAndClearTheModelsPassFlags) {
     Xellib::CQmd2Instance instance;
     instance.construct(&model, nullptr, -1);
