@@ -1,5 +1,6 @@
 #include "SampleGame/ShopContent.h"
 
+#include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/ShopData.h"
@@ -153,13 +154,9 @@ std::string ShopAfterRestartRoad() {
 
 namespace {
 
-// The shop's goods panels: their icon joint shown while a variable is at least the value.
+// The shop's goods panels, each with an icon joint.
 constexpr std::int32_t kGoodsPanels = 7;
-constexpr std::int32_t kJointShownRule = 2;
-constexpr std::int32_t kAtLeastRule = 2;
-constexpr float kReadTheVariable = -1.0f;
-constexpr std::int32_t kVar32Kind = 3;
-// Menu script: the tracked variable's kind and the render action.
+// The menu script's render action.
 constexpr std::int32_t kRenderAction = 7;
 
 } // namespace
@@ -167,15 +164,8 @@ constexpr std::int32_t kRenderAction = 7;
 std::vector<std::uint8_t> SampleShopBehaviour() {
     UiBehaviorScriptWriter rules;
     for (std::int32_t panel = 0; panel < kGoodsPanels; ++panel) {
-        rules.rules.push_back({.element = "new_shop_pnl",
-                               .index = panel,
-                               .action = kJointShownRule,
-                               .target = "item_icon",
-                               .operation = kAtLeastRule,
-                               .a = kReadTheVariable,
-                               .b = 1.0f,
-                               .kind = kVar32Kind,
-                               .variable = numberedName("RingNum%02d", kSampleRing)});
+        rules.rules.push_back(JointShownWhile("new_shop_pnl", panel, "item_icon", kRuleVar32,
+                                              numberedName("RingNum%02d", kSampleRing), 1.0f));
     }
     return rules.build();
 }
@@ -183,7 +173,7 @@ std::vector<std::uint8_t> SampleShopBehaviour() {
 std::vector<std::uint8_t> SampleShopMenuScript() {
     using M = MenuScriptWriter;
     return M()
-        .rule("ChangeValue", {M::Int(kVar32Kind), M::Text(numberedName("RingNum%02d", kSampleRing))},
+        .rule("ChangeValue", {M::Int(kRuleVar32), M::Text(numberedName("RingNum%02d", kSampleRing))},
               kRenderAction, {M::Text("ui_pause_select_arrow"), M::Int(0), M::Int(1)})
         .build();
 }

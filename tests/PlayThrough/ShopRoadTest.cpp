@@ -139,11 +139,11 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
                              "stage cp02_lv00spt",
                          }))
         << run.raw;
-    // Owning the ring lights the goods panels' icons and raises the status page's arrow: more draws of the
-    // same list.
+    // Once the ring is owned the list draws four more (its owned row) and one more still: the arrow the
+    // pause screen's menu script raises as the ring count changes.
     ASSERT_EQ(run.figures.count("ring_list_draws_0"), 1u) << run.raw;
     ASSERT_EQ(run.figures.count("ring_list_draws_1"), 1u) << run.raw;
-    EXPECT_GT(run.figures.at("ring_list_draws_1"), run.figures.at("ring_list_draws_0")) << run.raw;
+    EXPECT_GE(run.figures.at("ring_list_draws_1"), run.figures.at("ring_list_draws_0") + 5) << run.raw;
     ASSERT_EQ(run.figures.count("healthMax"), 1u) << run.raw;
     EXPECT_EQ(run.figures.at("healthMax"), static_cast<int>(1000 * TestSupport::kSampleRingHealth))
         << "worn, the ring makes her maximum health the level's (1000) times its own " << healthBefore;
