@@ -35,13 +35,10 @@ constexpr std::int32_t kEarnedIllusts = 2;
 constexpr std::int32_t kEarnedProfile = 0;
 // BGMs 0 to 2 are the situations' own tracks.
 constexpr std::int32_t kLastOwnTrack = 2;
-// Behaviour rules: the joint-shown action, the "at least" test, an operand read from the variable and the
-// kinds of a flag and a 32-bit variable.
+// Behaviour rules: the joint-shown action, the "at least" test and an operand read from the variable.
 constexpr std::int32_t kJointShown = 2;
 constexpr std::int32_t kAtLeast = 2;
 constexpr float kReadVariable = -1.0f;
-constexpr std::int32_t kFlagKind = 1;
-constexpr std::int32_t kVar32 = 3;
 // The packs of the screens' models and text descriptions.
 constexpr const char* kQuestModels = "ui_quest_model";
 constexpr const char* kQuestTextPack = "ui_quest_text";
@@ -138,29 +135,31 @@ void addScreenPacks(StageDataTree& tree, ScreenWriter& screen, const char* model
     tree.moreFiles.push_back({texts, std::string("Ui/") + texts + ".cat", textPack(screen, slots)});
 }
 
-// A rule showing an element's joint while a variable is at least the given value.
-UiBehaviorScriptWriter jointWhile(const char* element, const char* joint, std::int32_t kind,
-                                  const std::string& variable, float atLeast) {
+} // namespace
+
+UiBehaviorScriptWriter::Rule JointShownWhile(const char* element, std::int32_t index, const char* joint,
+                                             std::int32_t kind, const std::string& variable, float atLeast) {
+    return {.element = element,
+            .index = index,
+            .action = kJointShown,
+            .target = joint,
+            .operation = kAtLeast,
+            .a = kReadVariable,
+            .b = atLeast,
+            .kind = kind,
+            .variable = variable};
+}
+
+UiBehaviorScriptWriter QuestBehaviour() {
     UiBehaviorScriptWriter rules;
-    rules.rules.push_back({.element = element,
-                           .action = kJointShown,
-                           .target = joint,
-                           .operation = kAtLeast,
-                           .a = kReadVariable,
-                           .b = atLeast,
-                           .kind = kind,
-                           .variable = variable});
+    rules.rules.push_back(JointShownWhile("quest_wnd", 0, kQuestBadge, kRuleVar32, "QuestRank00", 4.0f));
     return rules;
 }
 
-} // namespace
-
-UiBehaviorScriptWriter QuestBehaviour() {
-    return jointWhile("quest_wnd", kQuestBadge, kVar32, "QuestRank00", 4.0f);
-}
-
 UiBehaviorScriptWriter MusicBehaviour() {
-    return jointWhile("wnd_music", kMusicNote, kFlagKind, "OpenBGM03", 1.0f);
+    UiBehaviorScriptWriter rules;
+    rules.rules.push_back(JointShownWhile("wnd_music", 0, kMusicNote, kRuleFlag, "OpenBGM03", 1.0f));
+    return rules;
 }
 
 const std::vector<SampleBgm>& SampleBgms() {

@@ -50,6 +50,12 @@ inline constexpr const char* kQuestBadge = "quest_wnd_badge";
 inline constexpr const char* kMusicNote = "wnd_music_note";
 UiBehaviorScriptWriter QuestBehaviour();
 UiBehaviorScriptWriter MusicBehaviour();
+// The kinds of variable a behaviour rule reads.
+inline constexpr std::int32_t kRuleFlag = 1;
+inline constexpr std::int32_t kRuleVar32 = 3;
+// A behaviour rule showing the joint of an element while a variable is at least the value.
+UiBehaviorScriptWriter::Rule JointShownWhile(const char* element, std::int32_t index, const char* joint,
+                                             std::int32_t kind, const std::string& variable, float atLeast);
 
 // The gallery's texts (panels, lists, key helps, the first profile, the tips, the illustrations' titles).
 std::vector<ScreenWriter::Text> GalleryTexts();

@@ -1,9 +1,13 @@
 #include "SampleGame/ShopContent.h"
 
+#include "SampleGame/ExtrasContent.h"
+#include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/ShopData.h"
 #include "SampleGame/StageDataTree.h"
+#include "SampleGame/Writers/MenuScriptWriter.h"
 #include "SampleGame/Writers/RingBuffWriter.h"
+#include "SampleGame/Writers/UiScriptWriters.h"
 #include "SampleGame/Writers/UnlockTableWriter.h"
 
 #include <array>
@@ -148,7 +152,37 @@ std::string ShopAfterRestartRoad() {
            RoadPush("Pad_R_Down", 1320) + RoadPush("Pad_L_Down", 1390) + RoadPush("Pad_R_Down", 1440);
 }
 
+namespace {
+
+// The shop's goods panels, each with an icon joint.
+constexpr std::int32_t kGoodsPanels = 7;
+// The menu script's render action.
+constexpr std::int32_t kRenderAction = 7;
+
+} // namespace
+
+std::vector<std::uint8_t> SampleShopBehaviour() {
+    UiBehaviorScriptWriter rules;
+    for (std::int32_t panel = 0; panel < kGoodsPanels; ++panel) {
+        rules.rules.push_back(JointShownWhile("new_shop_pnl", panel, "item_icon", kRuleVar32,
+                                              numberedName("RingNum%02d", kSampleRing), 1.0f));
+    }
+    return rules.build();
+}
+
+std::vector<std::uint8_t> SampleShopMenuScript() {
+    using M = MenuScriptWriter;
+    return M()
+        .rule("ChangeValue", {M::Int(kRuleVar32), M::Text(numberedName("RingNum%02d", kSampleRing))},
+              kRenderAction, {M::Text("ui_pause_select_arrow"), M::Int(0), M::Int(1)})
+        .build();
+}
+
 void AddShopContent(StageDataTree& tree) {
+    // The pause screen's status and shop pages: the goods' icons light up once the sample ring is owned,
+    // and its purchase raises the arrow that points the player on to wear it.
+    tree.boot.uiResources.push_back({"ui_behavior_script", "Pause", SampleShopBehaviour()});
+    tree.boot.uiResources.push_back({"menu_script", "Pause", SampleShopMenuScript()});
     tree.moreDocuments.push_back({"Menu", "Shop", SampleShopPrices()});
     tree.moreDocuments.push_back({"Ring", "Buff", SampleRingBuffs()});
     const std::vector<ScreenWriter::Text> texts = SampleShopTexts();

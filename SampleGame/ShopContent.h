@@ -42,6 +42,11 @@ std::vector<ScreenWriter::Text> SampleShopTexts();
 // The price lists ("Menu", "Shop") and the rings' buffs ("Ring", "Buff").
 std::vector<std::uint8_t> SampleShopPrices();
 std::vector<std::uint8_t> SampleRingBuffs();
+// The pause screen's rules for its shop and status pages: the goods panels' icons shown once the sample
+// ring is owned ("ui_behavior_script"), and the status page's arrow raised when that count changes
+// ("menu_script").
+std::vector<std::uint8_t> SampleShopBehaviour();
+std::vector<std::uint8_t> SampleShopMenuScript();
 
 // The equipment mode's roads, played after the first chapter's in the same folder: kShopRoad buys the
 // ring, wears it and goes on into the next chapter's stage (from frame 2000 or so; she has control

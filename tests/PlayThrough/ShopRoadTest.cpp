@@ -6,6 +6,7 @@
 #include "Game/Player/PlayerController.h"
 #include "Game/Stage/GameAction.h"
 #include "Menu/PauseUiCtrl.h"
+#include "Platform/D3D11/D3D11.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
@@ -57,12 +58,20 @@ Looker shopLooker() {
         if (status.state == CStatusScreen::kShop) {
             const ShopListUI& list = status.shop.category.list;
             shown.push_back(std::string("shop money ") + list.texts[1].data());
+            const ShopBuyUI& buy = list.buy;
             if (list.state == 2 && list.kind == 1) {
                 const ShopItemUI& row = list.rows[0];
                 shown.push_back(std::string("ring row ") + row.nameText.data() + " " + row.priceText.data() +
                                 " " + row.countText.data());
+                // The fewest draws of the ring list (no dialog over it), before and after the ring is
+                // owned: the pause screen's rules add what owning it shows.
+                if (look.device != nullptr) {
+                    const std::string name = std::string("ring_list_draws_") + row.countText.data()[0];
+                    const int draws = static_cast<int>(look.device->draws().size());
+                    const auto at = look.figures->find(name);
+                    look.figure(name, at == look.figures->end() ? draws : std::min(at->second, draws));
+                }
             }
-            const ShopBuyUI& buy = list.buy;
             if (buy.state == 2) {
                 shown.push_back(std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() +
                                 " total " + buy.texts[5].data() + " money " + buy.texts[7].data());
@@ -130,6 +139,11 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
                              "stage cp02_lv00spt",
                          }))
         << run.raw;
+    // Once the ring is owned the list draws four more (its owned row) and one more still: the arrow the
+    // pause screen's menu script raises as the ring count changes.
+    ASSERT_EQ(run.figures.count("ring_list_draws_0"), 1u) << run.raw;
+    ASSERT_EQ(run.figures.count("ring_list_draws_1"), 1u) << run.raw;
+    EXPECT_GE(run.figures.at("ring_list_draws_1"), run.figures.at("ring_list_draws_0") + 5) << run.raw;
     ASSERT_EQ(run.figures.count("healthMax"), 1u) << run.raw;
     EXPECT_EQ(run.figures.at("healthMax"), static_cast<int>(1000 * TestSupport::kSampleRingHealth))
         << "worn, the ring makes her maximum health the level's (1000) times its own " << healthBefore;
