@@ -77,33 +77,7 @@ public:
     }
 
 private:
-    // A picture's name by its view, for the packs whose pictures a number is read from.
-    struct Picture {
-        std::string pack;
-        std::string name;
-    };
-
-    void learnPictures(TGameScene& scene) {
-        CFileCatalog* catalog = scene.GetCatalogue("Game");
-        std::map<std::string, std::vector<std::string>> packs = TestSupport::HudTexturePacks();
-        for (const auto& [pack, names] : TestSupport::HudExtraTexturePacks()) {
-            packs[pack] = names;
-        }
-        for (const auto& [pack, names] : packs) {
-            const CFileCatalog::Entry* entry =
-                catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
-            if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
-                continue;
-            }
-            const auto& textures = entry->GetDataPack().GetTextures();
-            for (const std::string& name : names) {
-                const auto found = textures.find(CHashWrap(name.c_str()));
-                if (found != textures.end() && found->second->getRecord(0) != nullptr) {
-                    _pictures[found->second->getRecord(0)->view] = {pack, name};
-                }
-            }
-        }
-    }
+    using Picture = HudPictures::Picture;
 
     // The digit a picture of the pack shows, -1 for none.
     static int digitOf(const Picture& picture, const char* prefix) {
@@ -119,10 +93,7 @@ private:
         if (!inStage) {
             return;
         }
-        auto* scene = dynamic_cast<TGameScene*>(look.scene);
-        if (_pictures.empty() && scene != nullptr) {
-            learnPictures(*scene);
-        }
+        _pictures.learn(look.scene);
         // The game's values of this frame, kept for the next.
         const int combo = look.game->GetVar("ComboNum");
         const int kills = look.game->GetVar("RenzetuNum");
@@ -142,12 +113,8 @@ private:
                 continue;
             }
             drawn.insert(widget);
-            for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
-                const auto found = _pictures.find(view);
-                if (view == nullptr || found == _pictures.end()) {
-                    continue;
-                }
-                const Picture& picture = found->second;
+            if (const Picture* shown = _pictures.of(draw)) {
+                const Picture& picture = *shown;
                 int digit = -1;
                 if (picture.pack == "renzetu_count") {
                     digit = digitOf(picture, "ui_action_renzetsu_num_");
@@ -161,7 +128,6 @@ private:
                 if (digit >= 0) {
                     digits[widget].push_back(digit);
                 }
-                break;
             }
         }
         shared.widgetsDrawn.insert(drawn.begin(), drawn.end());
@@ -224,7 +190,7 @@ private:
     static constexpr int kKills = 34;
     static constexpr int kCombo = 35;
 
-    std::map<ID3D11ShaderResourceView*, Picture> _pictures;
+    HudPictures _pictures;
     struct Values {
         int combo = 0;
         int kills = 0;

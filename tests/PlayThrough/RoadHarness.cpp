@@ -16,11 +16,16 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "SampleGame/ActionSceneScript.h"
+#include "SampleGame/HudContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Graphic/TextureRecord.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
 
@@ -29,8 +34,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -408,6 +415,74 @@ std::string playingOnTrack(int track) {
 
 std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
+int hudWidgetOf(const D3D11DrawRecord& draw) {
+    if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
+        return -1;
+    }
+    float marker = 0.0f;
+    std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
+    const float first = TestSupport::HudModelMarker(0);
+    const float widget = marker - first;
+    return widget >= 0.0f && widget < 98.0f && widget == std::floor(widget) ? static_cast<int>(widget) : -1;
+}
+
+void HudPictures::learn(Xellib::Task* scene) {
+    auto* stage = dynamic_cast<TGameScene*>(scene);
+    if (!_pictures.empty() || stage == nullptr) {
+        return;
+    }
+    CFileCatalog* catalog = stage->GetCatalogue("Game");
+    std::map<std::string, std::vector<std::string>> packs = TestSupport::HudTexturePacks();
+    for (const auto& [pack, names] : TestSupport::HudExtraTexturePacks()) {
+        packs[pack] = names;
+    }
+    for (const auto& [pack, names] : packs) {
+        const CFileCatalog::Entry* entry =
+            catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
+        if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
+            continue;
+        }
+        const auto& textures = entry->GetDataPack().GetTextures();
+        for (const std::string& name : names) {
+            const auto found = textures.find(CHashWrap(name.c_str()));
+            if (found != textures.end() && found->second->getRecord(0) != nullptr) {
+                _pictures[found->second->getRecord(0)->view] = {pack, name};
+            }
+        }
+    }
+}
+
+const HudPictures::Picture* HudPictures::of(const D3D11DrawRecord& draw) const {
+    for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
+        const auto found = view != nullptr ? _pictures.find(view) : _pictures.end();
+        if (found != _pictures.end()) {
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
+int HudPictures::writtenNumber(ID3D11DeviceContext* device, int widget, const std::string& pack,
+                               const std::vector<std::string>& prefixes) const {
+    int value = -1;
+    for (const D3D11DrawRecord& draw : device->draws()) {
+        const Picture* picture = hudWidgetOf(draw) == widget ? of(draw) : nullptr;
+        if (picture == nullptr || picture->pack != pack) {
+            continue;
+        }
+        for (const std::string& prefix : prefixes) {
+            const std::string& name = picture->name;
+            const char digit = name.empty() ? '\0' : name.back();
+            if (name.size() == prefix.size() + 1 && name.rfind(prefix, 0) == 0 && digit >= '0' &&
+                digit <= '9') {
+                value = std::max(value, 0) * 10 + (digit - '0');
+                break;
+            }
+        }
+    }
+    return value;
 }
 
 } // namespace Road

@@ -20,6 +20,8 @@
 
 class CGameCom;
 class ID3D11DeviceContext;
+class ID3D11ShaderResourceView;
+struct D3D11DrawRecord;
 
 namespace Road {
 
@@ -112,5 +114,29 @@ extern const std::vector<std::string> kNotCarriedYet;
 std::string playingOnTrack(int track);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
+
+// The action HUD's widget a draw drew (its element model's marker names it, HudContent.h); -1 for a draw
+// of anything else.
+int hudWidgetOf(const D3D11DrawRecord& draw);
+// The pictures of the HUD's texture packs by their views, learnt from the stage's "Game" catalogue once
+// it holds them: which picture a draw of a widget put on its joint.
+class HudPictures {
+public:
+    struct Picture {
+        std::string pack;
+        std::string name;
+    };
+    // Learns the pictures from the stage scene when not known yet.
+    void learn(Xellib::Task* scene);
+    // The first of the draw's textures that is a HUD picture; null for none.
+    const Picture* of(const D3D11DrawRecord& draw) const;
+    // The number the widget's draws of the frame show, their digits in draw order read as written: digits
+    // are pictures of the pack named a prefix and one digit. -1 when the widget drew no digit.
+    int writtenNumber(ID3D11DeviceContext* device, int widget, const std::string& pack,
+                      const std::vector<std::string>& prefixes) const;
+
+private:
+    std::map<ID3D11ShaderResourceView*, Picture> _pictures;
+};
 
 } // namespace Road
