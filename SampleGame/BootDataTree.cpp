@@ -456,7 +456,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         documentPack.addDocument(document.category, document.name, document.bytes);
     }
     for (const char* name : kPickUpScripts) {
-        documentPack.addDocument(name, "Pawn", emptyDocument());
+        if (!replaced(name, "Pawn")) {
+            documentPack.addDocument(name, "Pawn", emptyDocument());
+        }
     }
     documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups));
     if (!replaced("UiTouch", "Area")) {

@@ -36,6 +36,7 @@ enum Tag : std::int32_t {
     kOrderImmediateAction = 62,
     kCollisionCategory = 49,
     kBossTag = 51,
+    kExp = 52,
     kField = 0,
 };
 
@@ -315,6 +316,14 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
             .real(entry, 27, 50.0f)
             .real(entry, 28, 0.0f)
             .real(entry, 29, 100.0f);
+    }
+    if (spec.experience > 0.0f) {
+        // The orb's worth by game mode and difficulty (keys 111 to 113).
+        const auto exp = doc.element(doc.root(), kExp);
+        doc.text(exp, 0, "Exp");
+        for (std::uint32_t key = 111; key <= 113; ++key) {
+            doc.real(exp, key, spec.experience);
+        }
     }
     if (spec.boss) {
         doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");

@@ -34,6 +34,8 @@ struct FighterSpec {
     bool boss = false;
     // Knows the jump ("Jamp_in", "Jamp_loop", "Jamp_out"), which an AI's jump asks for.
     bool jumps = false;
+    // The experience orb it drops when felled is worth this much at every difficulty; 0: it drops none.
+    float experience = 0.0f;
 };
 
 // Groups the start settings list: name -> bit.
