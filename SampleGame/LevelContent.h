@@ -11,9 +11,10 @@ namespace TestSupport {
 
 class StageDataTree;
 
-// What one zombie's orb is worth at any difficulty of a story chapter or a mission (the hit that fells it
-// scales it by 1). The thirty zombies of the first chapter make 300: from level 1 to level 3 on the
-// sample level table (100 a level), so six status points.
+// What one zombie's orb is worth in a story chapter at the easy and normal difficulties (the hit that
+// fells it scales it by 1); a mission's orbs are worth nothing, its result pays in money alone. The thirty
+// zombies of the first chapter make 300: from level 1 to level 3 on the sample level table (100 a level), so
+// six status points.
 inline constexpr float kZombieExperience = 10.0f;
 // The reach of an orb: a heroine whose body comes this close (metres) picks it up.
 inline constexpr float kOrbReach = 3.0f;

@@ -318,12 +318,11 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
             .real(entry, 29, 100.0f);
     }
     if (spec.experience > 0.0f) {
-        // The orb's worth by game mode and difficulty (keys 111 to 113).
+        // The first of the orb's three worths (keys 111 to 113), the one of story play at the easy and
+        // normal difficulties; the others stay 0.
         const auto exp = doc.element(doc.root(), kExp);
         doc.text(exp, 0, "Exp");
-        for (std::uint32_t key = 111; key <= 113; ++key) {
-            doc.real(exp, key, spec.experience);
-        }
+        doc.real(exp, 111, spec.experience);
     }
     if (spec.boss) {
         doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");

@@ -34,7 +34,8 @@ struct FighterSpec {
     bool boss = false;
     // Knows the jump ("Jamp_in", "Jamp_loop", "Jamp_out"), which an AI's jump asks for.
     bool jumps = false;
-    // The experience orb it drops when felled is worth this much at every difficulty; 0: it drops none.
+    // The experience orb it drops when felled is worth this much in story play at the easy and normal
+    // difficulties, and nothing elsewhere; 0: it drops no orb.
     float experience = 0.0f;
 };
 

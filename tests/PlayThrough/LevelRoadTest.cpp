@@ -6,6 +6,7 @@
 #include "Menu/Result/LevelUpPanel.h"
 #include "Menu/Result/ResultUiCtrl.h"
 #include "SampleGame/LevelContent.h"
+#include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,28 @@ Looker levelLooker() {
         if (!shown.empty() && shown != *last) {
             *last = shown;
             look.note(shown);
+        }
+    };
+}
+
+// The missions' stored results the menu finds after a result (difficulty 1), each once.
+Looker missionLooker() {
+    auto seen = std::make_shared<std::string>();
+    return [seen](const Look& look) {
+        if (look.sceneName != "menu") {
+            return;
+        }
+        std::string stored;
+        for (int mission = 0; mission < 3; ++mission) {
+            char name[40];
+            std::snprintf(name, sizeof name, "ResultMissionScore%02d_1", mission);
+            if (const int score = look.game->GetVar(name); score > 0) {
+                stored += "mission " + std::to_string(mission) + " score " + std::to_string(score);
+            }
+        }
+        if (!stored.empty() && stored != *seen) {
+            *seen = stored;
+            look.note(stored);
         }
     };
 }
@@ -114,6 +138,28 @@ TEST(LevelRoad, OrbsGatheredInTheFightRaiseTheLevelThePointsAreSpentAndTheStatus
             << refused;
     }
     EXPECT_EQ(notesFrom(again, "status"), std::vector<std::string>{"status Eko Lv 3 | 4 2 3"}) << again.raw;
+
+    // From the same save, the first mission fought to its end: its result shows its title and score, pays,
+    // keeps the heroine's experience and stores the mission's result, which the menu finds afterwards.
+    const RunReport mission = playInProcess(folder.root, TestSupport::kMissionRoad, 3000, {missionLooker()});
+    EXPECT_TRUE(endedInOrder(mission)) << tail(mission.log);
+    EXPECT_EQ(undeclaredNames(mission.log), std::vector<std::string>{});
+    EXPECT_EQ(refusals(mission.log), kNotCarriedYet);
+    EXPECT_EQ(missingContent(mission.log), std::vector<std::string>{});
+    EXPECT_EQ(mission.scenes,
+              (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu"}));
+    EXPECT_EQ(mission.enemiesDead, TestSupport::kSampleEnemyCount);
+    ASSERT_EQ(mission.figures.count("score"), 1u) << mission.raw;
+    const int score = mission.figures.at("score");
+    EXPECT_GT(score, 0) << mission.raw;
+    EXPECT_TRUE(drawn(mission, "Mission title 1 Normal")) << mission.raw;
+    const int paid = 2100 + mission.figures.at("money");
+    EXPECT_EQ(notesFrom(mission, "progress").back(),
+              "progress " + std::to_string(paid) + " " + std::to_string(earned))
+        << mission.raw;
+    EXPECT_EQ(notesFrom(mission, "mission"),
+              std::vector<std::string>{"mission 1 score " + std::to_string(score)})
+        << mission.raw;
 }
 
 } // namespace
