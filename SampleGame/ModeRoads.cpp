@@ -1,6 +1,7 @@
 #include "SampleGame/ModeRoads.h"
 
 #include "SampleGame/SampleRoads.h"
+#include "SampleGame/SampleStageTree.h"
 
 namespace TestSupport {
 
@@ -62,7 +63,7 @@ std::string PracticeRoad() {
 
 std::string MissionRoad() {
     return "# After the first chapter's clear: the survival select's first mission, the character select's\n"
-           "# start.\n" +
+           "# start, the crowd fought down and the result's way back to the menu.\n" +
            toTheMenu() +
            pushes({{"Pad_L_Down", 1020},
                    {kDecide, 1060},
@@ -70,7 +71,8 @@ std::string MissionRoad() {
                    {"Pad_L_Right", 1180},
                    {kDecide, 1220},
                    {kDecide, 1280}}) +
-           startFromTheSelect(1360);
+           startFromTheSelect(1360) + SampleFightScript(kMissionFightRounds, kMissionFightFrom) +
+           RoadTaps("Pad_R_Right", kMissionResultFrom, kMissionResultTo, 20);
 }
 
 std::vector<std::pair<std::string, std::string>> ModeRoads() {
