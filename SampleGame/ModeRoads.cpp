@@ -1,7 +1,6 @@
 #include "SampleGame/ModeRoads.h"
 
 #include "SampleGame/SampleRoads.h"
-#include "SampleGame/SampleStageTree.h"
 
 namespace TestSupport {
 
@@ -63,7 +62,7 @@ std::string PracticeRoad() {
 
 std::string MissionRoad() {
     return "# After the first chapter's clear: the survival select's first mission, the character select's\n"
-           "# start, the crowd fought down and the result's way back to the menu.\n" +
+           "# start.\n" +
            toTheMenu() +
            pushes({{"Pad_L_Down", 1020},
                    {kDecide, 1060},
@@ -71,8 +70,7 @@ std::string MissionRoad() {
                    {"Pad_L_Right", 1180},
                    {kDecide, 1220},
                    {kDecide, 1280}}) +
-           startFromTheSelect(1360) + SampleFightScript(kMissionFightRounds, kMissionFightFrom) +
-           RoadTaps("Pad_R_Right", kMissionResultFrom, kMissionResultTo, 20);
+           startFromTheSelect(1360);
 }
 
 std::vector<std::pair<std::string, std::string>> ModeRoads() {

@@ -22,13 +22,8 @@ inline constexpr const char* kSurvivalRoad = "roads/survival.txt";
 // (the arena near 1430).
 inline constexpr const char* kPracticeRoad = "roads/practice.txt";
 // The survival entry's first mission and its question's yes, then the character select's start (the
-// stage near 1490; the crowd comes near 1680); from kMissionFightFrom she fights it down (the mission is
-// won near frame 2330) and the cancel button takes the result's roll-ups and the way back to the menu.
+// stage near 1490).
 inline constexpr const char* kMissionRoad = "roads/mission.txt";
-inline constexpr int kMissionFightFrom = 1540;
-inline constexpr int kMissionFightRounds = 14;
-inline constexpr int kMissionResultFrom = 2400;
-inline constexpr int kMissionResultTo = 2800;
 inline constexpr int kModeRoadMenuFrom = 1020;
 
 std::string ChapterSelectRoad();

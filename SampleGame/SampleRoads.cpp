@@ -2,7 +2,6 @@
 
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
-#include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
@@ -34,9 +33,8 @@ std::string FirstChapterRoad() {
            RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
            SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
            SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
-           RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadLevelUpAt - 10, 20) + LevelUpScript(kRoadLevelUpAt) +
-           RoadTaps("Pad_R_Right", kRoadLevelUpAt + kLevelUpFrames, kRoadResultTo, 20) +
-           RoadPush("Pad_L_Up", kRoadQuitAt) + RoadPush("Pad_R_Down", kRoadQuitAt + 40);
+           RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) + RoadPush("Pad_L_Up", kRoadQuitAt) +
+           RoadPush("Pad_R_Down", kRoadQuitAt + 40);
 }
 
 std::string NextChapterRoad() {
@@ -54,8 +52,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
-                                                              {kCombatRoadFile, CombatRoad()},
-                                                              {kStatusRoad, StatusRoad()}};
+                                                              {kCombatRoadFile, CombatRoad()}};
     // The game modes the first chapter's clear opens.
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));

@@ -15,20 +15,17 @@ namespace TestSupport {
 // the main menu's story entry (frame 841) and the new game until the stage has begun (frame 1021; the
 // taps go on a little, for a run that answers a refused save first). The chapter's opening cutscene plays
 // from frame 1181 and the L1 + R1 chord skips it; from frame 1300 the heroine fights where she stands,
-// turning round the crowd between her combos and gathering the orbs they drop, until every zombie is
-// down. The result comes up at frame 2045: the cancel button skips its roll-ups (the level-up message
-// comes up at frame 2147), the level-up is answered from kRoadLevelUpAt (LevelUpScript), then the cancel
-// button takes the way back to the menu, which saves (the next choice is asked from frame 2398; the taps
-// go on past a later result and do nothing there). There the cursor goes up from the story entry onto quit,
-// and the decide button ends the program.
+// turning round the crowd between her combos, until every zombie is down. The result comes up at frame
+// 2045: the cancel button skips its roll-ups and takes the way back to the menu, which saves (the menu is
+// back at frame 2162; the taps go on past a later result and do nothing there). There the cursor goes up
+// from the story entry onto quit, and the decide button ends the program.
 inline constexpr const char* kFirstChapterRoad = "roads/first-chapter.txt";
 inline constexpr int kRoadSkipCutsceneAt = 1195;
 inline constexpr int kRoadFightFrom = 1300;
 inline constexpr int kRoadFightRounds = 12;
 inline constexpr int kRoadResultFrom = 2040;
-inline constexpr int kRoadLevelUpAt = 2160;
-inline constexpr int kRoadResultTo = 2500;
-inline constexpr int kRoadQuitAt = 2600;
+inline constexpr int kRoadResultTo = 2240;
+inline constexpr int kRoadQuitAt = 2400;
 // A second run in the same folder: the decide button through the notices, the title, the main menu's
 // story entry and the story menu's continue; the next chapter's stage begins at frame 931.
 inline constexpr const char* kNextChapterRoad = "roads/next-chapter.txt";

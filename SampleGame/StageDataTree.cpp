@@ -111,7 +111,6 @@ void addFighters(BootDataTree& boot, const StageDataTree& tree) {
         fighters.push_back(heroine(name));
     }
     fighters.push_back(zombie());
-    fighters.back().experience = tree.zombieExperience;
     for (const FighterSpec& spec : fighters) {
         const bool replaced = spec.pawnName == kEnemy && !tree.zombieScript.empty();
         boot.documents.push_back(

@@ -53,8 +53,6 @@ public:
     std::vector<std::pair<std::string, std::uint32_t>> groups;
     std::vector<std::uint8_t> zombieScript;
     std::vector<std::uint8_t> zombieAI;
-    // With fighters: what the orb a felled zombie drops is worth (FighterSpec::experience).
-    float zombieExperience = 0.0f;
 
     StageDataTree();
 

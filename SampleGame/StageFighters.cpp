@@ -40,7 +40,6 @@ enum Tag : std::int32_t {
     kBossTag = 51,
     kWeaponGroupe = 26,
     kAddWeapon = 27,
-    kExp = 52,
     kField = 0,
 };
 
@@ -365,13 +364,6 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
             .real(entry, 27, 50.0f)
             .real(entry, 28, 0.0f)
             .real(entry, 29, 100.0f);
-    }
-    if (spec.experience > 0.0f) {
-        // The first of the orb's three worths (keys 111 to 113), the one of story play at the easy and
-        // normal difficulties; the others stay 0.
-        const auto exp = doc.element(doc.root(), kExp);
-        doc.text(exp, 0, "Exp");
-        doc.real(exp, 111, spec.experience);
     }
     if (spec.boss) {
         doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");

@@ -51,9 +51,6 @@ struct FighterSpec {
     bool focusPoint = false;
     // Seconds a stun lasts.
     float stunSeconds = 2.0f;
-    // The experience orb it drops when felled is worth this much in story play at the easy and normal
-    // difficulties, and nothing elsewhere; 0: it drops no orb.
-    float experience = 0.0f;
 };
 
 // Groups the start settings list: name -> bit.
