@@ -178,7 +178,12 @@ void TResultScene::levelUp() {
         const std::int32_t character = slots[i]->characterIndex;
         if (character >= 0) {
             const CResultRecord::Player& player = _record.players[i];
-            const std::int32_t experience = std::min(player.expAfter, _record.levelExp[98]);
+            // A result that handled no player (a stage without score settings) gained her nothing: what
+            // the screen writes back is the experience she had saved, not an empty one.
+            const std::int32_t saved = std::clamp(game.GetPlayerRecord(game.GetSaveSlot(), character)[1], 0,
+                                                  CResultUiCtrl::kMaxExperience);
+            const std::int32_t experience =
+                std::min(player.id >= 0 ? player.expAfter : saved, _record.levelExp[98]);
             const std::int32_t level = LevelIndexOf(_record.levelExp, experience);
             // A damaged level word (2^31 - 1) must not overflow into a negative level.
             const std::int32_t stored =

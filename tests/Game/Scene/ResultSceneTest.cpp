@@ -302,6 +302,24 @@ TEST_F(ResultSceneTest, TheFirstPartOfTheTwoPartStageSelectsTheSecondAndShowsNoS
     EXPECT_TRUE(parent.events.empty());
 }
 
+// A mission (the score list serves story play alone) has no score settings: it scores nothing and its
+// result handles no heroine, so the experience and level she had saved stay hers.
+TEST_F(ResultSceneTest, AStageWithoutScoreSettingsLeavesTheSavedExperienceAsItWas) {
+    game.gameMode = 2;
+    game.currentChapter = 0;
+    game.SetVar("ResultExp", 250);
+    game.GetPlayerRecord(0, 0)[0] = 2;
+    game.GetPlayerRecord(0, 0)[1] = 300;
+    start();
+    ASSERT_EQ(scene->GetState(), TResultScene::kRunning);
+    EXPECT_EQ(scene->GetRecord().totalScore, 0);
+    EXPECT_EQ(scene->GetStatuses()[0].statusPoints, 0);
+    answer(kCancel);
+    EXPECT_EQ(runToReport(), 12);
+    const std::int32_t* record = game.GetPlayerRecord(0, 0);
+    EXPECT_EQ((std::vector<std::int32_t>{record[0], record[1]}), (std::vector<std::int32_t>{2, 300}));
+}
+
 TEST_F(ResultSceneTest, NextAfterTheLastChapterReturnsToTheMenu) {
     game.gameMode = 1;
     game.StoryStartKind() = 0;
