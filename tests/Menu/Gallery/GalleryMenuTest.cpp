@@ -5,6 +5,7 @@
 #include "Game/Unlock/UnlockTable.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/MenuCommon.h"
+#include "SampleGame/HudContent.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
@@ -133,10 +134,11 @@ protected:
 
 TEST_F(GalleryTest, NewMarksFollowWhatWasListedAndListingStoresIt) {
     open({"OpenProfile03", "OpenTutorial14", "OpenTutorial15"});
-    // A profile never listed and the tips (always unlocked) are new; tutorials 14 and 15 are not looked at.
-    EXPECT_EQ(gallery().newMark, (std::array<std::uint8_t, 5>{1, 0, 0, 0, 1}));
+    // A profile never listed and the tips (always unlocked) are new; tutorials 14 and 15, and the one a new
+    // game opens, are not looked at.
+    EXPECT_EQ(gallery().newMark, (std::array<std::uint8_t, 5>{1, 0, 0, 1, 1}));
     EXPECT_TRUE(newIcon(0));
-    EXPECT_FALSE(newIcon(3));
+    EXPECT_TRUE(newIcon(3));
     EXPECT_STREQ(gallery().GetPanel(2)->GetFontInfo().GetSlot(0).text, "page 2");
 
     openList(0);
@@ -156,7 +158,7 @@ TEST_F(GalleryTest, NewMarksFollowWhatWasListedAndListingStoresIt) {
     pressFrames(MenuPad::kDecide);
     ASSERT_EQ(gallery().state, CGalleryMenu::kTutorialList);
     EXPECT_EQ(window().total[0], 15);
-    EXPECT_EQ(looked(3), (1 << 14) | (1 << 15));
+    EXPECT_EQ(looked(3), (1 << TestSupport::kTutorialOpenAtStart) | (1 << 14) | (1 << 15));
     pressFrames(MenuPad::kCancel);
     repeatFrames(MenuPad::kDown, 1);
     pressFrames(MenuPad::kDecide);
