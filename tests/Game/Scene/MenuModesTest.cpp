@@ -32,12 +32,17 @@ protected:
             ADD_FAILURE() << "no character select";
             return nullptr;
         }
-        TCharacterSelect* found = select(mode);
-        if (!runUntil([&] { return found->GetSelectUi().GetMenu().state == 1; }, 600)) {
+        // Looked up each frame: the task is the mode's to replace while it comes up.
+        if (!runUntil(
+                [&] {
+                    TCharacterSelect* found = select(mode);
+                    return found != nullptr && found->GetSelectUi().GetMenu().state == 1;
+                },
+                600)) {
             ADD_FAILURE() << "the character select never took input";
             return nullptr;
         }
-        return found;
+        return select(mode);
     }
     // The cancel button leaves the select; the mode takes over again.
     bool cancelTheSelect(Xellib::Task* mode) {
