@@ -9,4 +9,10 @@ jobs="$(nproc)"
 # here too, under the sanitizers, and each runs once at its smallest (ctest's Bench.<name>).
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_SANITIZE=ON -DSABRELUNE_BENCH=ON ${CI:+-DSABRELUNE_UNITY=ON}
 cmake --build build-test -j "$jobs"
-ctest --test-dir build-test --output-on-failure -j "$jobs"
+# A failing case's lines come again at the end: a log read from its tail still names what failed.
+if ! ctest --test-dir build-test --output-on-failure -j "$jobs"; then
+    echo "== what failed =="
+    grep -aE '^\[  FAILED  \]|: Failure$|^Expected|^  Actual|Which is:|ERROR: [A-Za-z]+Sanitizer|^SUMMARY: ' \
+        build-test/Testing/Temporary/LastTest.log | tail -n 60 || true
+    exit 1
+fi

@@ -19,8 +19,9 @@ constexpr std::int64_t kFrameNanoseconds = 16'666'667;
 // A load still at work after this long is reported and the frame goes on.
 constexpr auto kSettleLimit = std::chrono::seconds(20);
 
-// Loads and save-file work asked for land before the next frame.
-void settle() {
+} // namespace
+
+void SettleLoads() {
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     while (std::chrono::steady_clock::now() < limit) {
         if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0) {
@@ -31,8 +32,6 @@ void settle() {
     std::printf("Input script: loads still at work after 20 s; the frame goes on.\n");
     std::fflush(stdout);
 }
-
-} // namespace
 
 InputPlayback::InputPlayback(InputScript script) : _pad(std::move(script)) {}
 
@@ -57,7 +56,7 @@ void InputPlayback::Install(std::function<void()> watch) {
 }
 
 void InputPlayback::betweenFrames() {
-    settle();
+    SettleLoads();
     if (_watch) {
         _watch();
     }

@@ -8,6 +8,10 @@
 #include <functional>
 #include <memory>
 
+// Waits until the file loads and the save-file work asked for have landed: at most 20 s, after which it
+// says so and returns. Main thread, between two frames.
+void SettleLoads();
+
 // Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. Between two
 // frames (the main loop's one-millisecond sleep) it waits for the file loads and the save work asked
 // for, then steps the clock by one 60 Hz frame: every load lands on the same frame on every run, so a

@@ -17,6 +17,7 @@
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/Resource/FileRequest.h"
+#include "tests/support/Patience.h"
 #include "tests/support/TempDir.h"
 
 namespace TestSupport {
@@ -67,8 +68,7 @@ public:
         _catalog.Initialize(0x200000);
         for (const std::string& name : _names)
             CFileRequest(name.c_str(), &_catalog).Issue();
-        for (int pass = 0; pass < 20000 && !_catalog.IsLoaded(); ++pass)
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        TestSupport::stepUntil([this] { return _catalog.IsLoaded(); }, [] {});
         ASSERT_TRUE(_catalog.IsLoaded());
         _catalog.MarkAllDone();
         ReleaseGameText();

@@ -10,6 +10,7 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
 #include "tests/Menu/MainMenuFixture.h"
 #include "tests/support/DisplayEnvironment.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 
 #include <gtest/gtest.h>
@@ -356,13 +357,14 @@ TEST_F(MainMenuTest, DamagedSavedValuesAreShownWithinTheirLimitsAndSavedBackAsLo
         if (!savedWhole) {
             // The menu's save request reaches the file: the image, whole.
             std::vector<std::uint8_t> file;
-            for (int i = 0; i < 4000 && file.size() != CGameCom::kSaveImageSize; ++i) {
-                root.updateTree();
-                root.reapTree();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-                std::ifstream in("savedata/SAVEDATA", std::ios::binary);
-                file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-            }
+            TestSupport::stepUntil([&] { return file.size() == CGameCom::kSaveImageSize; },
+                                   [&] {
+                                       root.updateTree();
+                                       root.reapTree();
+                                       std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+                                       file.assign(std::istreambuf_iterator<char>(in),
+                                                   std::istreambuf_iterator<char>());
+                                   });
             ASSERT_EQ(file.size(), CGameCom::kSaveImageSize);
             EXPECT_TRUE(std::equal(file.begin(), file.end(), game.GetSaveImage())) << "the image saved whole";
             savedWhole = true;

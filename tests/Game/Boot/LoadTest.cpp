@@ -2,6 +2,7 @@
 
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -68,11 +69,11 @@ TEST(TLoad, WaitsForCatalogueAndEntryAndDoesNotWaitForAFailedFile) {
     TLoad* load = CreateLoadTask(&root, 7);
     load->AddCacheResource(&catalog);
     load->AddLoader(new CLoader<CFileResource>(missing));
-    for (int i = 0; i < 4000 && root.events.empty(); ++i) {
-        root.updateTree();
-        root.reapTree();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    TestSupport::stepUntil([&] { return !root.events.empty(); },
+                           [&] {
+                               root.updateTree();
+                               root.reapTree();
+                           });
     EXPECT_EQ(root.events, std::vector<std::int32_t>{7});
     EXPECT_TRUE(missing->HasFailed());
     EXPECT_TRUE(catalog.Find(CHashWrap("present"))->dataPackHandle.isLoaded());

@@ -34,6 +34,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/PadInput.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -306,10 +307,8 @@ TEST_F(BootFixture, WithoutItsDocumentPackTheBootFailsAndEndsTheRun) {
     TestSupport::BootDataTree tree;
     tree.withoutDocuments = true;
     start(tree);
-    for (int i = 0; i < 200 && !Xellib::Framework::isQuitAsked(); ++i) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    TestSupport::stepUntil([] { return Xellib::Framework::isQuitAsked(); }, [&] { frame(); },
+                           std::chrono::milliseconds(2));
     EXPECT_EQ(boot->GetStepsRun(), (std::vector<std::int32_t>{0}));
     EXPECT_EQ(boot->GetControlScene(), nullptr);
     EXPECT_TRUE(Xellib::Framework::isQuitAsked());

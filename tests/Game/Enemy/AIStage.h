@@ -13,6 +13,7 @@
 #include "Xellib/Source/System/BasicString.h"
 #include "tests/Game/Placement/PlacementStage.h"
 #include "tests/Runtime/Private/DataBase/EventDataBaseFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -157,9 +158,7 @@ protected:
         TestSupport::writeBytes("GameData/" + name + ".cat", writer.pack());
         CFileCatalogEntry* entry =
             catalog.Request(CHashWrap(name.c_str()), CHashWrap("cat"), (name + ".cat").c_str(), true);
-        for (int i = 0; i < 5000 && !entry->HasArrived() && !entry->HasFailed(); ++i) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        TestSupport::stepUntil([entry] { return entry->HasArrived() || entry->HasFailed(); }, [] {});
         ASSERT_TRUE(entry->dataPackHandle.isLoaded());
         packs[CHashWrap(name.c_str())] = entry->dataPackHandle;
     }

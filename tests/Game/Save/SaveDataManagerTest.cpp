@@ -16,6 +16,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/support/PadInput.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -80,11 +81,7 @@ struct SaveDataManager : ::testing::Test {
     }
     // Frames (with a little wall time for the workers) until n results were announced.
     bool runUntilResults(std::size_t n) {
-        for (int i = 0; i < 4000 && results.size() < n; ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return results.size() >= n;
+        return TestSupport::stepUntil([&] { return results.size() >= n; }, [this] { frame(); });
     }
     void send(const char* name) { hub.Send(CHashWrap(name), nullptr); }
     std::uint8_t busy() {
@@ -298,10 +295,7 @@ struct FirstSaveRead : SaveDataManager {
         return task;
     }
     bool runUntilDone() {
-        for (int i = 0; i < 4000 && root.events.empty(); ++i) {
-            frame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+        TestSupport::stepUntil([this] { return !root.events.empty(); }, [this] { frame(); });
         return root.events == std::vector<std::int32_t>{6};
     }
 };

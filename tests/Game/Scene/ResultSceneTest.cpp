@@ -24,6 +24,7 @@
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Menu/Result/ResultScreenFixture.h"
+#include "tests/support/Patience.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -391,10 +392,8 @@ TEST_F(ResultSceneTest, ChangingCharactersReturnsToTheChoiceWhenCancelled) {
     EXPECT_FALSE(background->isActive());
     EXPECT_EQ(game.GetFlag("UseInitialCharacter"), 0);
     // The character select (its screen missing here) ends as cancelled: the question comes back.
-    for (int i = 0; i < 200 && scene->GetResultUi().state != 5; ++i) {
-        tick();
-        std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    TestSupport::stepUntil([&] { return scene->GetResultUi().state == 5; }, [&] { tick(); },
+                           std::chrono::microseconds(100));
     EXPECT_EQ(scene->GetState(), TResultScene::kRunning);
     EXPECT_TRUE(background->isActive());
     EXPECT_EQ(scene->GetResultUi().decision, -1);
@@ -505,15 +504,13 @@ TEST_F(ResultSceneTest, TheControllerStartsTheResultAndTheImageReachesTheSaveFil
     ASSERT_NE(menu, nullptr);
     menu->setState(Xellib::Task::Finished);
     std::vector<std::uint8_t> saved;
-    for (int i = 0; i < 4000; ++i) {
-        tick();
-        std::ifstream in("savedata/SAVEDATA", std::ios::binary);
-        saved.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (saved.size() == CGameCom::kSaveImageSize) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    TestSupport::stepUntil([&] { return saved.size() == CGameCom::kSaveImageSize; },
+                           [&] {
+                               tick();
+                               std::ifstream in("savedata/SAVEDATA", std::ios::binary);
+                               saved.assign(std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>());
+                           });
     ASSERT_EQ(saved.size(), CGameCom::kSaveImageSize);
     CGameCom reread;
     std::copy(saved.begin(), saved.end(), reread.GetSaveImage());

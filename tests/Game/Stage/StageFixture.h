@@ -5,6 +5,7 @@
 #include "Common/StartSettingsReader.h"
 #include "Game/Boot/TFirstLoad.h"
 #include "Game/Context/GameCom.h"
+#include "Game/Main/InputPlayback.h"
 #include "Game/Save/SaveDataManager.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/GameScene.h"
@@ -146,7 +147,10 @@ protected:
         return scene;
     }
 
+    // One frame of the program, after the loads and save work asked for in the last one have landed,
+    // as scripted play lands them: a frame count then means the same moment on a slow machine.
     void frame() {
+        SettleLoads();
         root.updateTree();
         // The engine's update walk over the UI elements, so that their animations play.
         if (C2DGameObject* ui = GetUiRoot()) {
