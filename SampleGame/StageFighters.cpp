@@ -10,6 +10,7 @@
 #include "SampleGame/Writers/Qmd2Writer.h"
 #include "SampleGame/Writers/QmoWriter.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -198,25 +199,17 @@ constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
                                    {"Finish", 8, 16, kFinishDamage}};
 
 // Adjust records: each action's length and the attacks' hits.
-// A fighter with weapons also has each hit wear the weapon in hand.
+// A fighter with weapons also has each hit wear the weapon in hand, and its hits end on their last frame;
+// a fighter without lands its hits from their first frame until the action ends.
 std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
                                         bool weapons) {
-    std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
-    const int pairs = weapons ? 11 : 8;
-    for (int i = 0; i < pairs; ++i) {
-        columns.push_back("v_name" + std::to_string(i));
-        columns.push_back("v_value" + std::to_string(i));
-    }
-    CsvTextWriter adjust;
-    adjust.table(columns);
-    int row = 0;
+    std::vector<std::vector<std::string>> rows;
     for (const ActionSpec& action : actions) {
-        adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", action.name, "total_frame",
-                                           std::to_string(action.frames)});
+        rows.push_back(
+            {"_base_info_", "", "", "act_name", action.name, "total_frame", std::to_string(action.frames)});
         if (std::string_view(action.name) == "Strike") {
-            adjust.row(std::to_string(row++),
-                       {"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
-                        std::to_string(kStrikeCoolTo)});
+            rows.push_back({"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
+                            std::to_string(kStrikeCoolTo)});
         }
         for (const AttackSpec& attack : kAttacks) {
             if (std::string_view(attack.action) != action.name) {
@@ -236,20 +229,32 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<A
                                            "enemy_fire",
                                            "1",
                                            "melee",
-                                           std::to_string(attack.melee),
-                                           "stun_melee",
-                                           std::to_string(attack.stun),
-                                           "hit_effect",
-                                           kHitEffect,
-                                           "_evt_frame_st",
-                                           std::to_string(attack.from),
-                                           "_evt_frame_ed",
-                                           std::to_string(attack.to)};
-            if (weapons) {
-                cells.insert(cells.end(), {"sharpness_down", std::to_string(-kSharpnessDown)});
+                                           std::to_string(attack.melee)};
+            if (attack.stun != 0) {
+                cells.insert(cells.end(), {"stun_melee", std::to_string(attack.stun)});
             }
-            adjust.row(std::to_string(row++), cells);
+            cells.insert(cells.end(),
+                         {"hit_effect", kHitEffect, "_evt_frame_st", std::to_string(attack.from)});
+            if (weapons) {
+                cells.insert(cells.end(), {"_evt_frame_ed", std::to_string(attack.to), "sharpness_down",
+                                           std::to_string(-kSharpnessDown)});
+            }
+            rows.push_back(std::move(cells));
         }
+    }
+    std::size_t pairs = 0;
+    for (const auto& cells : rows) {
+        pairs = std::max(pairs, (cells.size() - 3) / 2);
+    }
+    std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
+    for (std::size_t i = 0; i < pairs; ++i) {
+        columns.push_back("v_name" + std::to_string(i));
+        columns.push_back("v_value" + std::to_string(i));
+    }
+    CsvTextWriter adjust;
+    adjust.table(columns);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        adjust.row(std::to_string(row), std::move(rows[row]));
     }
     return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
 }
