@@ -13,50 +13,27 @@
 
 namespace TestSupport {
 
-namespace {
-
-// AI condition and action ids.
-constexpr std::int32_t kTargetWithin = 13;
-constexpr std::int32_t kTimeInBehaviour = 14;
-constexpr std::int32_t kTakeThePlayer = 3;
-constexpr std::int32_t kKeepNearTarget = 10;
-constexpr std::int32_t kFirstOwnAction = 12;
-constexpr std::int32_t kEver = 1 << 30;
-
-// A duelist's behaviour: entered only by a transition, save the first; its first transition on the
-// conditions given (none: at once).
-AIDataWriter::Behaviour duelistStep(std::int32_t id, std::int32_t action,
-                                    std::array<std::int32_t, 5> parameters, std::int32_t next,
-                                    std::vector<AIDataWriter::Condition> conditions) {
-    AIDataWriter::Behaviour step;
-    step.key = 300 + id;
-    step.id = id;
-    step.action = action;
-    step.parameters = parameters;
-    if (id != 1) {
-        step.start[0] = AIDataWriter::Condition{-1};
-    }
-    AIDataWriter::Transition& onward = step.transitions[0];
-    for (std::size_t i = 0; i < onward.conditions.size(); ++i) {
-        onward.conditions[i] = i < conditions.size() ? conditions[i] : AIDataWriter::Condition{0};
-    }
-    onward.next = next;
-    return step;
-}
-
-} // namespace
-
 std::vector<std::uint8_t> DuelistAIData() {
-    AIDataWriter ai;
+    using AI = AIDataWriter;
+    // A duelist's behaviour with its first transition.
+    const auto step = [](std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
+                         std::int32_t next, const std::vector<AI::Condition>& conditions) {
+        AI::Behaviour made = AI::step(id, action, parameters, 300);
+        made.transitions[0] = AI::when(next, conditions);
+        return made;
+    };
+    AI ai;
     ai.personalRadius = 0.8f;
     ai.listedActions = {"Slash"};
     const std::array<std::int32_t, 5> keepClose{0, 0, 100, 100, 0};
     ai.behaviours = {
-        duelistStep(1, kTakeThePlayer, {}, 2, {}),
-        duelistStep(2, kKeepNearTarget, keepClose, 3, {{kTimeInBehaviour, kDuelistCalmFrames, kEver}}),
-        duelistStep(3, kKeepNearTarget, keepClose, 4, {{kTargetWithin, 0, 200}}),
+        step(1, AIId::kTargetThePlayer, {}, 2, {}),
+        step(2, AIId::kWalkNearTarget, keepClose, 3,
+             {{AIId::kTimeInBehaviourIn, kDuelistCalmFrames, AIId::kForever}}),
+        step(3, AIId::kWalkNearTarget, keepClose, 4, {{AIId::kTargetDistanceIn, 0, 200}}),
         // The slash, turning to her at ten degrees a frame; then a breath before the next.
-        duelistStep(4, kFirstOwnAction, {0, 0, 1, 10, 0}, 3, {{kTimeInBehaviour, 70, kEver}}),
+        step(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 3,
+             {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}}),
     };
     return ai.pack();
 }
