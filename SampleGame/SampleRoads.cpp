@@ -1,5 +1,6 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleStageTree.h"
@@ -50,7 +51,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kNextChapterRoad, NextChapterRoad()},
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
-                                                              {kExtrasRoad, ExtrasRoad()}};
+                                                              {kExtrasRoad, ExtrasRoad()},
+                                                              {kCombatRoadFile, CombatRoad()}};
     // The game modes the first chapter's clear opens.
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));

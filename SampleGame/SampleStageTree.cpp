@@ -1,5 +1,6 @@
 #include "SampleGame/SampleStageTree.h"
 
+#include "SampleGame/CombatContent.h"
 #include "SampleGame/CutsceneContent.h"
 #include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
@@ -90,6 +91,8 @@ StageDataTree SampleStageTree() {
     AddExtrasUnlocks(unlocks);
     // The options are there from the first run.
     AddOptionUnlocks(unlocks);
+    // The duel mission, open from the first chapter's clear.
+    AddCombatUnlocks(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -109,6 +112,7 @@ StageDataTree SampleStageTree() {
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);
+    AddCombatContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

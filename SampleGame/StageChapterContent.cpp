@@ -34,19 +34,6 @@ constexpr int kBossGroup = 2;
 constexpr std::int16_t kJumperKind = StageDataTree::kZombieKind + 1;
 constexpr std::int16_t kBossKind = StageDataTree::kZombieKind + 2;
 
-// AI condition and action ids.
-constexpr std::int32_t kLevelWithTarget = 1;
-constexpr std::int32_t kAboveOrBelowTarget = 2;
-constexpr std::int32_t kHealthPercentIn = 3;
-constexpr std::int32_t kTargetDistanceIn = 13;
-constexpr std::int32_t kTimeInBehaviourIn = 14;
-constexpr std::int32_t kOutOfAirBreakFall = 19;
-constexpr std::int32_t kTargetThePlayer = 3;
-constexpr std::int32_t kJumpToPoint = 7;
-constexpr std::int32_t kWalkNearTarget = 10;
-constexpr std::int32_t kFirstListedAction = 12;
-constexpr std::int32_t kBackAway = 86;
-
 std::uint32_t floatBits(float value) {
     std::uint32_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -71,33 +58,6 @@ PlacementEntryWriter point(std::int16_t identifier, float x, float z) {
 }
 
 using AI = AIDataWriter;
-
-AI::Behaviour behaviour(std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters) {
-    AI::Behaviour made;
-    made.key = 200 + id;
-    made.id = id;
-    made.action = action;
-    made.parameters = parameters;
-    // Only the first is chosen by its start conditions; the others are entered by transitions.
-    if (id != 1) {
-        made.start[0] = AI::Condition{-1};
-    }
-    return made;
-}
-
-AI::Transition when(std::int32_t next, std::vector<AI::Condition> conditions) {
-    AI::Transition made;
-    for (std::size_t i = 0; i < conditions.size(); ++i) {
-        made.conditions[i] = conditions[i];
-    }
-    for (std::size_t i = conditions.size(); i < made.conditions.size(); ++i) {
-        made.conditions[i] = AI::Condition{0};
-    }
-    made.next = next;
-    return made;
-}
-
-constexpr std::int32_t kForever = 1 << 30;
 
 } // namespace
 
@@ -148,19 +108,20 @@ std::vector<std::uint8_t> FeatureChapterCode() {
 std::vector<std::uint8_t> JumperAIData() {
     AI ai;
     ai.personalRadius = 0.8f;
-    AI::Behaviour target = behaviour(1, kTargetThePlayer, {});
-    target.transitions[0] = when(2, {});
+    AI::Behaviour target = AI::step(1, AIId::kTargetThePlayer, {}, 200);
+    target.transitions[0] = AI::when(2, {});
     // A leap of half a second to the point at full forward speed.
-    AI::Behaviour leap = behaviour(2, kJumpToPoint, {kJumperPoint, 30, 100, 0, 0});
-    leap.transitions[0] = when(3, {{kTimeInBehaviourIn, 45, kForever}, {kLevelWithTarget}});
-    leap.transitions[1] = when(3, {{kOutOfAirBreakFall}});
-    AI::Behaviour approach = behaviour(3, kWalkNearTarget, {0, 0, 100, 100, 0});
-    approach.transitions[0] = when(4, {{kHealthPercentIn, 0, 50}});
-    approach.transitions[1] = when(2, {{kAboveOrBelowTarget}});
-    AI::Behaviour backAway = behaviour(4, kBackAway, {60, 0, 0, 0, 0});
-    backAway.transitions[0] = when(5, {{kTimeInBehaviourIn, 60, kForever}});
+    AI::Behaviour leap = AI::step(2, AIId::kJumpToPoint, {kJumperPoint, 30, 100, 0, 0}, 200);
+    leap.transitions[0] =
+        AI::when(3, {{AIId::kTimeInBehaviourIn, 45, AIId::kForever}, {AIId::kLevelWithTarget}});
+    leap.transitions[1] = AI::when(3, {{AIId::kOutOfAirBreakFall}});
+    AI::Behaviour approach = AI::step(3, AIId::kWalkNearTarget, {0, 0, 100, 100, 0}, 200);
+    approach.transitions[0] = AI::when(4, {{AIId::kHealthPercentIn, 0, 50}});
+    approach.transitions[1] = AI::when(2, {{AIId::kAboveOrBelowTarget}});
+    AI::Behaviour backAway = AI::step(4, AIId::kBackAway, {60, 0, 0, 0, 0}, 200);
+    backAway.transitions[0] = AI::when(5, {{AIId::kTimeInBehaviourIn, 60, AIId::kForever}});
     // Back for the end, whatever its health.
-    AI::Behaviour returns = behaviour(5, kWalkNearTarget, {0, 0, 100, 100, 0});
+    AI::Behaviour returns = AI::step(5, AIId::kWalkNearTarget, {0, 0, 100, 100, 0}, 200);
     ai.behaviours = {target, leap, approach, backAway, returns};
     return ai.pack();
 }
@@ -169,15 +130,16 @@ std::vector<std::uint8_t> BossAIData() {
     AI ai;
     ai.personalRadius = 1.0f;
     ai.listedActions = {"Slash"};
-    AI::Behaviour target = behaviour(1, kTargetThePlayer, {});
-    target.transitions[0] = when(2, {});
-    AI::Behaviour leap = behaviour(2, kJumpToPoint, {kBossPoint, 40, 100, 0, 0});
-    leap.transitions[0] = when(3, {{kTimeInBehaviourIn, 60, kForever}, {kLevelWithTarget}});
-    AI::Behaviour approach = behaviour(3, kWalkNearTarget, {0, 0, 120, 100, 0});
-    approach.transitions[0] = when(4, {{kTargetDistanceIn, 0, 200}});
+    AI::Behaviour target = AI::step(1, AIId::kTargetThePlayer, {}, 200);
+    target.transitions[0] = AI::when(2, {});
+    AI::Behaviour leap = AI::step(2, AIId::kJumpToPoint, {kBossPoint, 40, 100, 0, 0}, 200);
+    leap.transitions[0] =
+        AI::when(3, {{AIId::kTimeInBehaviourIn, 60, AIId::kForever}, {AIId::kLevelWithTarget}});
+    AI::Behaviour approach = AI::step(3, AIId::kWalkNearTarget, {0, 0, 120, 100, 0}, 200);
+    approach.transitions[0] = AI::when(4, {{AIId::kTargetDistanceIn, 0, 200}});
     // The slash, turning to her at ten degrees a frame; then a breath before the next.
-    AI::Behaviour slash = behaviour(4, kFirstListedAction, {0, 0, 1, 10, 0});
-    slash.transitions[0] = when(3, {{kTimeInBehaviourIn, 70, kForever}});
+    AI::Behaviour slash = AI::step(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 200);
+    slash.transitions[0] = AI::when(3, {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}});
     ai.behaviours = {target, leap, approach, slash};
     return ai.pack();
 }

@@ -10,6 +10,7 @@
 #include "SampleGame/Writers/Qmd2Writer.h"
 #include "SampleGame/Writers/QmoWriter.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -23,8 +24,10 @@ enum Tag : std::int32_t {
     kCharacter = 1,
     kMovement = 2,
     kCollision = 3,
+    kFocusPoint = 7,
     kActionManager = 8,
     kHealth = 9,
+    kCool = 11,
     kLevel = 16,
     kLevelEntry = 17,
     kStun = 19,
@@ -78,9 +81,18 @@ const ActionSpec kJumpActions[] = {
     {"Jamp_out", 10, false, "m_stand", "Neutral"},
 };
 
+// A heroine's own: the stunning strike, the finishing move of a cool finish, and her steps while locked
+// on (forward, back, left, right; forward also where she stands).
+const ActionSpec kHeroineActions[] = {
+    {"Strike", 30, false, "m_slash1", ""}, {"Finish", 40, false, "m_slash2", ""},
+    {"Walk_f", 30, true, "m_run", ""},     {"Walk_b", 30, true, "m_run", ""},
+    {"Walk_l", 30, true, "m_run", ""},     {"Walk_r", 30, true, "m_run", ""},
+};
+
 std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
     std::vector<ActionSpec> actions(std::begin(kActions), std::end(kActions));
     if (heroine) {
+        actions.insert(actions.end(), std::begin(kHeroineActions), std::end(kHeroineActions));
         // Her slashes end with their motion: a slash that went on to "Neutral" by itself would leave its
         // combo order current with nothing to end it, and her next input unanswered.
         for (ActionSpec& action : actions) {
@@ -172,31 +184,33 @@ std::vector<std::uint8_t> actionPackage(std::uint32_t stamp, const std::vector<A
     return package.build();
 }
 
-// The two attacks: a melee sphere of 1.5 m a metre in front of the fighter, fired at enemies for
-// kSlashDamage of health, over the frames given; each hit plays kHitEffect where it lands.
+// The attacks: a melee sphere of 1.5 m a metre in front of the fighter, fired at enemies for the health
+// and stun given, over the frames given; each hit plays kHitEffect where it lands.
 struct AttackSpec {
     const char* action;
     int from;
     int to;
+    int melee = kSlashDamage;
+    int stun = 0;
 };
-constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12}, {"Slash2", 6, 14}};
+constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
+                                   {"Slash2", 6, 14},
+                                   {"Strike", 4, 12, kSlashDamage, kStrikeStun},
+                                   {"Finish", 8, 16, kFinishDamage}};
 
 // Adjust records: each action's length and the attacks' hits.
-// A fighter with weapons also has each hit wear the weapon in hand.
+// A fighter with weapons also has each hit wear the weapon in hand, and its hits end on their last frame;
+// a fighter without lands its hits from their first frame until the action ends.
 std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
                                         bool weapons) {
-    std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
-    const int pairs = weapons ? 10 : 8;
-    for (int i = 0; i < pairs; ++i) {
-        columns.push_back("v_name" + std::to_string(i));
-        columns.push_back("v_value" + std::to_string(i));
-    }
-    CsvTextWriter adjust;
-    adjust.table(columns);
-    int row = 0;
+    std::vector<std::vector<std::string>> rows;
     for (const ActionSpec& action : actions) {
-        adjust.row(std::to_string(row++), {"_base_info_", "", "", "act_name", action.name, "total_frame",
-                                           std::to_string(action.frames)});
+        rows.push_back(
+            {"_base_info_", "", "", "act_name", action.name, "total_frame", std::to_string(action.frames)});
+        if (std::string_view(action.name) == "Strike") {
+            rows.push_back({"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
+                            std::to_string(kStrikeCoolTo)});
+        }
         for (const AttackSpec& attack : kAttacks) {
             if (std::string_view(attack.action) != action.name) {
                 continue;
@@ -215,18 +229,32 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<A
                                            "enemy_fire",
                                            "1",
                                            "melee",
-                                           std::to_string(kSlashDamage),
-                                           "hit_effect",
-                                           kHitEffect,
-                                           "_evt_frame_st",
-                                           std::to_string(attack.from),
-                                           "_evt_frame_ed",
-                                           std::to_string(attack.to)};
-            if (weapons) {
-                cells.insert(cells.end(), {"sharpness_down", std::to_string(-kSharpnessDown)});
+                                           std::to_string(attack.melee)};
+            if (attack.stun != 0) {
+                cells.insert(cells.end(), {"stun_melee", std::to_string(attack.stun)});
             }
-            adjust.row(std::to_string(row++), cells);
+            cells.insert(cells.end(),
+                         {"hit_effect", kHitEffect, "_evt_frame_st", std::to_string(attack.from)});
+            if (weapons) {
+                cells.insert(cells.end(), {"_evt_frame_ed", std::to_string(attack.to), "sharpness_down",
+                                           std::to_string(-kSharpnessDown)});
+            }
+            rows.push_back(std::move(cells));
         }
+    }
+    std::size_t pairs = 0;
+    for (const auto& cells : rows) {
+        pairs = std::max(pairs, (cells.size() - 3) / 2);
+    }
+    std::vector<std::string> columns{"evt_name", "syntax", "syntax_timing"};
+    for (std::size_t i = 0; i < pairs; ++i) {
+        columns.push_back("v_name" + std::to_string(i));
+        columns.push_back("v_value" + std::to_string(i));
+    }
+    CsvTextWriter adjust;
+    adjust.table(columns);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        adjust.row(std::to_string(row), std::move(rows[row]));
     }
     return PackageWriter("actadj_pkg", stamp).add("t", adjust.build()).build();
 }
@@ -236,8 +264,8 @@ std::vector<std::string> comboTip(const char* id, const char* name, const char* 
 }
 
 // Two combos on the ground: the attack button twice (Slash, then Slash2), and Slash2 alone on
-// "Pad_R_Up"; in the air Slash.
-std::vector<std::uint8_t> comboPackage() {
+// "Pad_R_Up" (a heroine's Strike, which the attack button follows with Slash2); in the air Slash.
+std::vector<std::uint8_t> comboPackage(bool heroine) {
     const std::string header =
         CsvTextWriter()
             .table({"version", "max_next_id", "max_variables", "default_repeat_cnt", "default_hold_time"})
@@ -252,7 +280,8 @@ std::vector<std::uint8_t> comboPackage() {
             .row("table", {"0", "GroundTable"})
             .row("tip", comboTip("1", "Slash", "Pad_R_Left", "2"))
             .row("tip", comboTip("2", "Slash2", "Pad_R_Left", ""))
-            .row("tip", comboTip("3", "Slash2", "Pad_R_Up", ""))
+            .row("tip",
+                 heroine ? comboTip("3", "Strike", "Pad_R_Up", "2") : comboTip("3", "Slash2", "Pad_R_Up", ""))
             .row("table", {"0", "AirTable"})
             .row("tip", comboTip("4", "Slash", "Pad_R_Left", ""))
             .build();
@@ -304,6 +333,12 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     doc.hash(category, 87, "set").hash(category, 69, "Block");
     const auto damage = doc.element(character, kDamageSphere);
     doc.real(damage, 67, 0.6f).real(damage, 68, 1.8f);
+    const bool heroine = spec.group == "Player";
+    if (heroine || spec.focusPoint) {
+        // On the chest, where the lock-on cursor and the cool-finish marker point.
+        const auto focus = doc.element(doc.root(), kFocusPoint);
+        doc.text(focus, 0, "Focus").text(focus, 3, "body").text(focus, 4, "thorax").real(focus, 79, 2.0f);
+    }
 
     const auto actions = doc.element(doc.root(), kActionManager);
     doc.text(actions, 0, "ActionManager").hash(actions, 1, data);
@@ -317,7 +352,10 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
         .text(health, 12, "melee")
         .hash(health, 7, "Dead");
     const auto stun = doc.element(doc.root(), kStun);
-    doc.text(stun, 0, "Stun").real(stun, 74, 2.0f);
+    doc.text(stun, 0, "Stun").real(stun, 74, spec.stunSeconds);
+    if (heroine) {
+        doc.text(doc.element(doc.root(), kCool), 0, "Cool");
+    }
     const auto level = doc.element(doc.root(), kLevel);
     doc.text(level, 0, "Level");
     for (int n = 0; n < 3; ++n) {
@@ -356,7 +394,7 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     DataPackWriter pack;
     pack.add("body", "qmd2", bodyModel(spec.modelHeight));
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
-    pack.add("combo", "qcmbpkg", comboPackage());
+    pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
     pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons));
     return pack.build();
 }
@@ -458,7 +496,7 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     for (const char* name : {"blow_move", "blow_rand_addmove"}) {
         variable(melee, name, "VECTOR3");
     }
-    for (const char* name : {"melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time",
+    for (const char* name : {"melee", "stun_melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time",
                              "hitstop_speed", "sharpness_down"}) {
         variable(melee, name, "FLOAT");
     }
@@ -476,7 +514,9 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     variable(melee, "coll_height", "FLOAT");
     variable(melee, "coll_angle", "INT");
     variable(melee, "enemy_fire", "BOOL");
-    const std::string events = CsvTextWriter().table(columns).row("Attack_Melee", melee).build();
+    // Cool: a cool frame over the event's frames, no variables.
+    const std::string events =
+        CsvTextWriter().table(columns).row("Attack_Melee", melee).row("Cool", {"0", "2", ""}).build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
                                   .row("Joint", {"0", "base", "0", "thorax", "1"})

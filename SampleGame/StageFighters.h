@@ -17,10 +17,17 @@ namespace TestSupport {
 // "AirTable" and the adjust records), health that sends "Dead" when it runs out, stun, a level table,
 // its group and the group it attacks. Its data pack is filed as "<pawn name>_data".
 // Ground combos: the attack button ("Pad_R_Left") once for Slash, again during it for Slash2; "Pad_R_Up"
-// for Slash2 alone. The heroines also know "Change_in" and "Change_out", which take one out and bring
-// the other in when the player switches heroines.
+// for Slash2 alone, except for a heroine: hers is the Strike, which stuns (kStrikeStun) and opens a cool
+// frame over its frames kStrikeCoolFrom..kStrikeCoolTo, where the attack button follows it with Slash2. A
+// heroine also keeps the cool chain (a cool part) and knows "Finish", the finishing move of a cool finish
+// (kFinishDamage). The heroines also know "Change_in" and "Change_out", which take one out and bring the
+// other in when the player switches heroines.
 // The health each attack's one hit takes (the "melee" value of its attack, the health's damage key).
 constexpr int kSlashDamage = 25;
+constexpr int kStrikeStun = 20;
+constexpr int kStrikeCoolFrom = 12;
+constexpr int kStrikeCoolTo = 24;
+constexpr int kFinishDamage = 100;
 // The sharpness each attack's hit takes off the weapon in hand (of a fighter with weapons).
 constexpr float kSharpnessDown = 0.1f;
 // The effect of "game_common" each hit plays where it lands.
@@ -40,6 +47,10 @@ struct FighterSpec {
     // Carries a weapon group with a main and a sub weapon ("<pawn name>_main", "<pawn name>_sub"); each
     // hit she lands wears the weapon in hand by kSharpnessDown.
     bool weapons = false;
+    // Answers the lock-on and cool-finish choices (a focus point on its chest). A heroine always does.
+    bool focusPoint = false;
+    // Seconds a stun lasts.
+    float stunSeconds = 2.0f;
 };
 
 // Groups the start settings list: name -> bit.

@@ -10,6 +10,23 @@
 
 namespace TestSupport {
 
+// The condition and action ids the sample's AI data uses.
+namespace AIId {
+inline constexpr std::int32_t kLevelWithTarget = 1;
+inline constexpr std::int32_t kAboveOrBelowTarget = 2;
+inline constexpr std::int32_t kHealthPercentIn = 3;
+inline constexpr std::int32_t kTargetDistanceIn = 13;
+inline constexpr std::int32_t kTimeInBehaviourIn = 14;
+inline constexpr std::int32_t kOutOfAirBreakFall = 19;
+inline constexpr std::int32_t kTargetThePlayer = 3;
+inline constexpr std::int32_t kJumpToPoint = 7;
+inline constexpr std::int32_t kWalkNearTarget = 10;
+inline constexpr std::int32_t kFirstListedAction = 12;
+inline constexpr std::int32_t kBackAway = 86;
+// A time bound no behaviour reaches.
+inline constexpr std::int32_t kForever = 1 << 30;
+} // namespace AIId
+
 // Builds the five entries of an AI data pack ("ai_list", "ai_info", "ai_summon", "ai_wander",
 // "ai_personal") and adds them to a data pack. Start conditions default to condition 0 (always),
 // transition conditions to -1 (never).
@@ -46,6 +63,30 @@ struct AIDataWriter {
         float longestWalk = 0.0f;
         std::int32_t walkOnPercent = 0;
     };
+
+    // A behaviour keyed keyBase + id: only the first (id 1) is chosen by its start conditions, the others
+    // are entered by transitions.
+    static Behaviour step(std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
+                          std::int32_t keyBase) {
+        Behaviour made;
+        made.key = keyBase + id;
+        made.id = id;
+        made.action = action;
+        made.parameters = parameters;
+        if (id != 1) {
+            made.start[0] = Condition{-1};
+        }
+        return made;
+    }
+    // A transition to `next` once all the conditions given hold (none: at once).
+    static Transition when(std::int32_t next, const std::vector<Condition>& conditions) {
+        Transition made;
+        for (std::size_t i = 0; i < made.conditions.size(); ++i) {
+            made.conditions[i] = i < conditions.size() ? conditions[i] : Condition{0};
+        }
+        made.next = next;
+        return made;
+    }
 
     std::vector<std::string> listedActions; // up to 60; the rest stay empty
     std::vector<Behaviour> behaviours;

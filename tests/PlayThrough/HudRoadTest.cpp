@@ -50,33 +50,6 @@ std::string screenElementOf(const D3D11DrawRecord& draw) {
     return found.empty() ? named(common, TestSupport::kCommonFirstMarker) : found;
 }
 
-// A picture of a texture pack, known by its view.
-struct Picture {
-    std::string pack;
-    std::string name;
-};
-
-// The views of the named pictures of the catalogue's loaded packs (pack -> picture names).
-std::map<ID3D11ShaderResourceView*, Picture>
-picturesOf(CFileCatalog* catalog, const std::map<std::string, std::vector<std::string>>& packs) {
-    std::map<ID3D11ShaderResourceView*, Picture> pictures;
-    for (const auto& [pack, names] : packs) {
-        const CFileCatalog::Entry* entry =
-            catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
-        if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
-            continue;
-        }
-        const auto& textures = entry->GetDataPack().GetTextures();
-        for (const std::string& name : names) {
-            const auto found = textures.find(CHashWrap(name.c_str()));
-            if (found != textures.end() && found->second->getRecord(0) != nullptr) {
-                pictures[found->second->getRecord(0)->view] = {pack, name};
-            }
-        }
-    }
-    return pictures;
-}
-
 // Reads the HUD's draws of each frame in the stage: which widget each draw is (its model's first vertex
 // names it) and which picture of the HUD's packs each of its joints showed, and sets the numbers read
 // off the digit pictures against the game's values of that frame or the one before (the draw thread
@@ -93,13 +66,7 @@ public:
     }
 
 private:
-    void learnPictures(TGameScene& scene) {
-        std::map<std::string, std::vector<std::string>> packs = TestSupport::HudTexturePacks();
-        for (const auto& [pack, names] : TestSupport::HudExtraTexturePacks()) {
-            packs[pack] = names;
-        }
-        _pictures = picturesOf(scene.GetCatalogue("Game"), packs);
-    }
+    using Picture = HudPictures::Picture;
 
     // The digit a picture of the pack shows, -1 for none.
     static int digitOf(const Picture& picture, const char* prefix) {
@@ -115,10 +82,7 @@ private:
         if (!inStage) {
             return;
         }
-        auto* scene = dynamic_cast<TGameScene*>(look.scene);
-        if (_pictures.empty() && scene != nullptr) {
-            learnPictures(*scene);
-        }
+        _pictures.learn(look.scene);
         // The game's values of this frame, kept for the next.
         const int combo = look.game->GetVar("ComboNum");
         const int kills = look.game->GetVar("RenzetuNum");
@@ -128,7 +92,7 @@ private:
         std::set<int> drawn;
         bool killText = false;
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            const int widget = ModelMarkerOf(draw) - static_cast<int>(TestSupport::HudModelMarker(0));
+            const int widget = hudWidgetOf(draw);
             if (const std::string element = screenElementOf(draw); !element.empty()) {
                 if (_commonSeen.insert(element).second) {
                     look.figure("first_drawn_" + element, look.frame);
@@ -138,12 +102,8 @@ private:
                 continue;
             }
             drawn.insert(widget);
-            for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
-                const auto found = _pictures.find(view);
-                if (view == nullptr || found == _pictures.end()) {
-                    continue;
-                }
-                const Picture& picture = found->second;
+            if (const Picture* shown = _pictures.of(draw)) {
+                const Picture& picture = *shown;
                 int digit = -1;
                 if (picture.pack == "renzetu_count") {
                     digit = digitOf(picture, "ui_action_renzetsu_num_");
@@ -157,7 +117,6 @@ private:
                 if (digit >= 0) {
                     digits[widget].push_back(digit);
                 }
-                break;
             }
         }
         shared.widgetsDrawn.insert(drawn.begin(), drawn.end());
@@ -220,7 +179,7 @@ private:
     static constexpr int kKills = 34;
     static constexpr int kCombo = 35;
 
-    std::map<ID3D11ShaderResourceView*, Picture> _pictures;
+    HudPictures _pictures;
     struct Values {
         int combo = 0;
         int kills = 0;
@@ -411,7 +370,7 @@ private:
     std::string _page = "closed";
     std::set<std::string> _shown;
     std::set<std::string> _texts;
-    std::map<ID3D11ShaderResourceView*, Picture> _tutorialPictures;
+    std::map<ID3D11ShaderResourceView*, HudPictures::Picture> _tutorialPictures;
     int _since = 0;
     static constexpr int kSettling = 2;
 

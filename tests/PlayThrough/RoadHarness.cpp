@@ -16,11 +16,16 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "SampleGame/ActionSceneScript.h"
+#include "SampleGame/HudContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
+#include "Xellib/Source/Graphic/TextureRecord.h"
+#include "Xellib/Source/Resource/DataPack.h"
+#include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
 
@@ -420,6 +425,75 @@ int ModelMarkerOf(const D3D11DrawRecord& draw) {
     std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
     return marker >= 1000.0f && marker < 4000.0f && marker == std::floor(marker) ? static_cast<int>(marker)
                                                                                  : -1;
+}
+
+int hudWidgetOf(const D3D11DrawRecord& draw) {
+    const int marker = ModelMarkerOf(draw);
+    const int widget = marker - static_cast<int>(TestSupport::HudModelMarker(0));
+    return marker >= 0 && widget >= 0 && widget < 98 ? widget : -1;
+}
+
+std::map<ID3D11ShaderResourceView*, HudPictures::Picture>
+picturesOf(CFileCatalog* catalog, const std::map<std::string, std::vector<std::string>>& packs) {
+    std::map<ID3D11ShaderResourceView*, HudPictures::Picture> pictures;
+    for (const auto& [pack, names] : packs) {
+        const CFileCatalog::Entry* entry =
+            catalog != nullptr ? catalog->Find(CHashWrap(pack.c_str())) : nullptr;
+        if (entry == nullptr || !entry->dataPackHandle.isLoaded()) {
+            continue;
+        }
+        const auto& textures = entry->GetDataPack().GetTextures();
+        for (const std::string& name : names) {
+            const auto found = textures.find(CHashWrap(name.c_str()));
+            if (found != textures.end() && found->second->getRecord(0) != nullptr) {
+                pictures[found->second->getRecord(0)->view] = {pack, name};
+            }
+        }
+    }
+    return pictures;
+}
+
+void HudPictures::learn(Xellib::Task* scene) {
+    auto* stage = dynamic_cast<TGameScene*>(scene);
+    if (!_pictures.empty() || stage == nullptr) {
+        return;
+    }
+    std::map<std::string, std::vector<std::string>> packs = TestSupport::HudTexturePacks();
+    for (const auto& [pack, names] : TestSupport::HudExtraTexturePacks()) {
+        packs[pack] = names;
+    }
+    _pictures = picturesOf(stage->GetCatalogue("Game"), packs);
+}
+
+const HudPictures::Picture* HudPictures::of(const D3D11DrawRecord& draw) const {
+    for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
+        const auto found = view != nullptr ? _pictures.find(view) : _pictures.end();
+        if (found != _pictures.end()) {
+            return &found->second;
+        }
+    }
+    return nullptr;
+}
+
+int HudPictures::writtenNumber(ID3D11DeviceContext* device, int widget, const std::string& pack,
+                               const std::vector<std::string>& prefixes) const {
+    int value = -1;
+    for (const D3D11DrawRecord& draw : device->draws()) {
+        const Picture* picture = hudWidgetOf(draw) == widget ? of(draw) : nullptr;
+        if (picture == nullptr || picture->pack != pack) {
+            continue;
+        }
+        for (const std::string& prefix : prefixes) {
+            const std::string& name = picture->name;
+            const char digit = name.empty() ? '\0' : name.back();
+            if (name.size() == prefix.size() + 1 && name.rfind(prefix, 0) == 0 && digit >= '0' &&
+                digit <= '9') {
+                value = std::max(value, 0) * 10 + (digit - '0');
+                break;
+            }
+        }
+    }
+    return value;
 }
 
 } // namespace Road

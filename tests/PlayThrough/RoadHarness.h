@@ -18,8 +18,10 @@
 
 #include "Xellib/Source/System/Task.h"
 
+class CFileCatalog;
 class CGameCom;
 class ID3D11DeviceContext;
+class ID3D11ShaderResourceView;
 struct D3D11DrawRecord;
 
 namespace Road {
@@ -116,5 +118,32 @@ std::string tail(const std::string& log);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
 // 1000 on); -1 for a draw of any other model.
 int ModelMarkerOf(const D3D11DrawRecord& draw);
+
+// The action HUD's widget a draw drew (its element model's marker names it, HudContent.h); -1 for a draw
+// of anything else.
+int hudWidgetOf(const D3D11DrawRecord& draw);
+// The pictures of the HUD's texture packs by their views, learnt from the stage's "Game" catalogue once
+// it holds them: which picture a draw of a widget put on its joint.
+class HudPictures {
+public:
+    struct Picture {
+        std::string pack;
+        std::string name;
+    };
+    // Learns the pictures from the stage scene when not known yet.
+    void learn(Xellib::Task* scene);
+    // The first of the draw's textures that is a HUD picture; null for none.
+    const Picture* of(const D3D11DrawRecord& draw) const;
+    // The number the widget's draws of the frame show, their digits in draw order read as written: digits
+    // are pictures of the pack named a prefix and one digit. -1 when the widget drew no digit.
+    int writtenNumber(ID3D11DeviceContext* device, int widget, const std::string& pack,
+                      const std::vector<std::string>& prefixes) const;
+
+private:
+    std::map<ID3D11ShaderResourceView*, Picture> _pictures;
+};
+// The views of the named pictures of the catalogue's loaded packs (pack -> picture names).
+std::map<ID3D11ShaderResourceView*, HudPictures::Picture>
+picturesOf(CFileCatalog* catalog, const std::map<std::string, std::vector<std::string>>& packs);
 
 } // namespace Road

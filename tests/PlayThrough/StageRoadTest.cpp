@@ -7,7 +7,6 @@
 #include "Game/Stage/Talk.h"
 #include "Game/Stage/Tutorial.h"
 #include "Platform/D3D11/D3D11.h"
-#include "SampleGame/HudContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageChapterContent.h"
@@ -35,11 +34,14 @@ using namespace TestSupport;
 // on and its seconds at the first and the last look, the destination marker and the point it marks,
 // the talk's lines spoken, the frames a tutorial stood open, the jumpers placed and left, how near one
 // came to the heroine (centimetres), the lowest health percentage among them, the frames they spent
-// landing a leap, the frames the heroine spent slashing, the first boss gauge's kind and lowest health
-// percentage. All read, never written.
+// landing a leap, how far (centimetres) a jumper at half health or less drew back from her over the
+// 45 frames after it fell there, the frames the heroine spent slashing, the first boss gauge's kind and
+// lowest health percentage. All read, never written.
 Looker chapterFigures() {
     auto talkState = std::make_shared<int>(-1);
-    return [talkState](const Look& look) {
+    // Each jumper at half health or less: the frame it fell there and how far it then stood from her.
+    auto hurt = std::make_shared<std::map<const TPawn*, std::pair<int, float>>>();
+    return [talkState, hurt](const Look& look) {
         if (look.game == nullptr || look.sceneName != "stage" ||
             std::string(look.game->GetFlowScriptName().GetString()) != kFeatureChapter) {
             return;
@@ -83,6 +85,14 @@ Looker chapterFigures() {
                     const Xellib::Vector4 at = pawn->GetTrans();
                     least("nearest", static_cast<int>(100.0f * std::hypot(at.x - her.x, at.z - her.z)));
                     least("jumper-percent", static_cast<int>(std::lround(pawn->GetHpRate() * 100.0f)));
+                    const float apart = std::hypot(at.x - her.x, at.z - her.z);
+                    if (pawn->GetHpRate() <= 0.5f && hurt->count(pawn) == 0) {
+                        (*hurt)[pawn] = {look.frame, apart};
+                    } else if (hurt->count(pawn) != 0 && hurt->at(pawn).first >= 0 &&
+                               look.frame >= hurt->at(pawn).first + 45) {
+                        most("retreat", static_cast<int>(100.0f * (apart - hurt->at(pawn).second)));
+                        hurt->at(pawn).first = -1;
+                    }
                     const char* action = nullptr;
                     pawn->Send(NameHashConstants::GetActionName, &action);
                     if (action != nullptr && std::string(action) == "Jamp_out") {
@@ -117,8 +127,7 @@ constexpr int kClearLogo = 92;
 std::set<int> hudWidgetsDrawn(const Look& look) {
     std::set<int> drawn;
     for (const D3D11DrawRecord& draw : look.device->draws()) {
-        const int widget = ModelMarkerOf(draw) - static_cast<int>(HudModelMarker(0));
-        if (widget >= 0 && widget < 98) {
+        if (const int widget = hudWidgetOf(draw); widget >= 0) {
             drawn.insert(widget);
         }
     }
@@ -278,6 +287,7 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     EXPECT_GT(figure("landings"), 0) << "the jumpers leap to their point and come down";
     EXPECT_LT(figure("nearest"), 250) << "the jumpers close on her";
     EXPECT_LT(figure("jumper-percent"), 100) << "her slashes reach them";
+    EXPECT_GT(figure("retreat"), 50) << "a jumper at half health backs away from her";
     // One combo of two slashes lasts 60 frames; the fight's later rounds slash again.
     EXPECT_GT(figure("slash-frames"), 120) << "she keeps fighting after her first combo";
 
