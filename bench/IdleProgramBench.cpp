@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -43,10 +45,20 @@ const double kExpectedSeconds = kFrames / 60.0;
 constexpr auto kBootLimit = std::chrono::seconds(120);
 constexpr auto kFrame = std::chrono::nanoseconds(16'666'667);
 
+// One thread's share of the run at the title.
+struct ThreadFigures {
+    char name[16] = {};
+    double cpu = 0.0;
+    std::int64_t switches = 0;
+    std::int64_t waits = 0; // the voluntary switches: the thread waited or slept
+};
+constexpr int kThreadRows = 24;
+
 struct Outcome {
     double wall = 0.0;
     double cpu = 0.0;
     int status = -1;
+    ThreadFigures threads[kThreadRows];
 };
 
 Outcome runProgram(const std::filesystem::path& program, const std::filesystem::path& folder) {
@@ -91,6 +103,61 @@ double processCpuSeconds() {
 
 namespace Win = Platform::Windows::Testing;
 
+// Every thread of this process by its name: CPU time on record (schedstat, nanoseconds) and context
+// switches, voluntary or not. A thread that ended meanwhile is left out of both snapshots' difference.
+struct ThreadSnapshot {
+    std::string name;
+    double cpu = 0.0;
+    std::int64_t switches = 0;
+    std::int64_t waits = 0;
+};
+
+std::string firstLine(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::map<long, ThreadSnapshot> snapshotThreads() {
+    std::map<long, ThreadSnapshot> threads;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        ThreadSnapshot snapshot;
+        snapshot.name = firstLine(entry.path() / "comm");
+        std::istringstream(firstLine(entry.path() / "schedstat")) >> snapshot.cpu;
+        snapshot.cpu *= 1e-9;
+        std::ifstream status(entry.path() / "status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                const std::int64_t count = std::stoll(line.substr(line.find(':') + 1));
+                snapshot.switches += count;
+                snapshot.waits += line.rfind("voluntary", 0) == 0 ? count : 0;
+            }
+        }
+        threads[std::stol(entry.path().filename().string())] = snapshot;
+    }
+    return threads;
+}
+
+// Each thread that lived through the run, in the order the threads started (names are cut to 15
+// characters, and the pool's and the program's unnamed threads share theirs).
+void recordThreads(const std::map<long, ThreadSnapshot>& before, const std::map<long, ThreadSnapshot>& after,
+                   Outcome& outcome) {
+    int row = 0;
+    for (const auto& [id, last] : after) {
+        const auto first = before.find(id);
+        if (first == before.end() || row == kThreadRows) {
+            continue;
+        }
+        ThreadFigures& figures = outcome.threads[row++];
+        figures.cpu = last.cpu - first->second.cpu;
+        figures.switches = last.switches - first->second.switches;
+        figures.waits = last.waits - first->second.waits;
+        std::snprintf(figures.name, sizeof figures.name, "%s", last.name.c_str());
+    }
+}
+
 // Polls the frame count every millisecond until it reaches count: a frame's start, to a millisecond.
 std::int64_t awaitFrame(std::int64_t count) {
     std::int64_t frames = Win::framesCounted();
@@ -116,12 +183,14 @@ void watchTitle(const std::filesystem::path& log, Outcome& outcome) {
     const std::int64_t first = awaitFrame(Win::framesCounted() + 1);
     const auto begin = std::chrono::steady_clock::now();
     const double cpuBefore = processCpuSeconds();
+    const auto threadsBefore = snapshotThreads();
     Win::setMaxFrames(first + kFrames + 1);
     // Sleeps through the frames, then looks closely for the last one's end.
     std::this_thread::sleep_until(begin + kFrames * kFrame - std::chrono::milliseconds(50));
     awaitFrame(first + kFrames);
     outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     outcome.cpu = processCpuSeconds() - cpuBefore;
+    recordThreads(threadsBefore, snapshotThreads(), outcome);
 }
 
 // The program's entry in a child process over the folder, as the program's main runs it; the child
@@ -143,7 +212,10 @@ Outcome runAtTitle(const std::filesystem::path&, const std::filesystem::path& fo
         unsetenv("SABRELUNE_MAX_FRAMES");
         Platform::D3D11::setContextsRecord(false);
         Outcome measured;
-        std::thread watcher([&] { watchTitle(log, measured); });
+        std::thread watcher([&] {
+            pthread_setname_np(pthread_self(), "watcher");
+            watchTitle(log, measured);
+        });
         char commandLine[] = "";
         int status = 1;
         try {
@@ -225,5 +297,21 @@ int main(int argc, char** argv) {
     };
     report("from the start (boot included)", g_last);
     report("at the title", g_title);
+    std::int64_t switches = 0;
+    for (const ThreadFigures& thread : g_title.threads) {
+        switches += thread.switches;
+    }
+    if (g_title.wall > 0.0) {
+        std::printf(
+            "at the title, %.1f context switches a frame; by thread (the watcher is the benchmark's):\n",
+            static_cast<double>(switches) / kFrames);
+        for (const ThreadFigures& thread : g_title.threads) {
+            if (thread.name[0] != 0 && (thread.switches != 0 || thread.cpu > 0.0)) {
+                std::printf("  %-16s %5.2f%% of a core, %5.2f switches a frame (%5.2f waits)\n", thread.name,
+                            thread.cpu / g_title.wall * 100.0, static_cast<double>(thread.switches) / kFrames,
+                            static_cast<double>(thread.waits) / kFrames);
+            }
+        }
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "Platform/Sound/Testing.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -69,6 +70,8 @@ struct State {
     std::set<CueSheet*> sheets;
     std::map<PlaybackId, Playback> playbacks;
     PlaybackId nextPlayback = 0;
+    // Told whenever a playback may have come to need server steps, and by wakeServer.
+    std::condition_variable_any serverWork;
 };
 
 State& state() {
@@ -104,10 +107,20 @@ bool playbackActive(const Playback& p) {
     return p.info.status == Prep || p.info.status == Playing;
 }
 
+bool needsSteps(const Playback& p) {
+    return playbackActive(p) && !p.info.paused;
+}
+
+bool anyNeedsSteps() {
+    const State& s = state();
+    return std::any_of(s.playbacks.begin(), s.playbacks.end(),
+                       [](const auto& entry) { return needsSteps(entry.second); });
+}
+
 void stepPlaybacks(double seconds) {
     State& s = state();
     for (auto& [id, p] : s.playbacks) {
-        if (!playbackActive(p) || p.info.paused) {
+        if (!needsSteps(p)) {
             continue;
         }
         if (p.info.status == Prep) {
@@ -207,6 +220,19 @@ void executeServer() {
     }
     ++s.info.serverSteps;
     stepPlaybacks(1.0 / s.info.config.serverFrequency);
+}
+
+void awaitServerWork(const std::atomic<bool>& stop) {
+    State& s = state();
+    std::unique_lock lock(s.mutex);
+    s.serverWork.wait(lock, [&] { return stop.load() || (s.info.initialized && anyNeedsSteps()); });
+}
+
+void wakeServer() {
+    State& s = state();
+    // Under the lock: a waiter between its look at the stop flag and its sleep cannot miss the call.
+    std::lock_guard lock(s.mutex);
+    s.serverWork.notify_all();
 }
 
 void unregisterAcf() {
@@ -578,6 +604,7 @@ PlaybackId start(Player* player) {
     p.elapsed = static_cast<double>(player->startTime) / 1000.0;
     const PlaybackId id = s.nextPlayback++;
     s.playbacks[id] = p;
+    s.serverWork.notify_all();
     return id;
 }
 
@@ -604,6 +631,9 @@ void pauseAll(Player* player, bool paused) {
         if (p.owner == player && playbackActive(p)) {
             p.info.paused = paused;
         }
+    }
+    if (!paused) {
+        s.serverWork.notify_all();
     }
 }
 

@@ -7,6 +7,7 @@
 //
 // Threads: every call may come from any thread; the kit serialises its own state.
 
+#include <atomic>
 #include <cstdint>
 
 namespace SoundKit {
@@ -60,6 +61,11 @@ void finalize();
 bool isInitialized();
 // One server step: playbacks advance by 1 / server frequency seconds.
 void executeServer();
+// Returns once a playback needs server steps (playing or about to, not paused) or stop holds: a server
+// thread sleeps here while nothing plays, and the first start or resume wakes it. Server thread.
+void awaitServerWork(const std::atomic<bool>& stop);
+// Sends a thread waiting in awaitServerWork back to its stop flag; after setting it. Any thread.
+void wakeServer();
 
 // The configuration image: its DSP bus settings by index.
 void unregisterAcf();

@@ -19,6 +19,9 @@ namespace {
 constexpr std::size_t kNewCapacity = 5000;
 constexpr std::size_t kActiveCapacity = 65536;
 constexpr std::size_t kSplitThreshold = 100;
+// A range with fewer copies to make is copied by the Sync thread itself: waking a pool worker and
+// being woken by it costs both threads a trip through the kernel, longer than that many copies.
+constexpr std::size_t kHandOffCopies = 256;
 
 // One byte per activeList slot: the variable there is to be copied at the next sync. Set for every
 // slot a variable enters (registSync, or the swap of unregistSync) and by noteChanged; cleared by the
@@ -52,13 +55,13 @@ public:
     // The Sync thread and its pool, during the copy, for reserved slots.
     bool test(std::size_t index) const { return at(index).load(std::memory_order_relaxed) != 0; }
     void clear(std::size_t index) { at(index).store(0, std::memory_order_relaxed); }
-    bool any(std::size_t first, std::size_t last) const {
-        for (std::size_t i = first; i <= last; ++i) {
-            if (test(i)) {
-                return true;
-            }
+    // How many of first..last are to be copied, counted up to at most `enough`.
+    std::size_t count(std::size_t first, std::size_t last, std::size_t enough) const {
+        std::size_t found = 0;
+        for (std::size_t i = first; i <= last && found < enough; ++i) {
+            found += test(i) ? 1 : 0;
         }
-        return false;
+        return found;
     }
 
 private:
@@ -283,10 +286,15 @@ void SyncVariableManager::sync() {
         // Named copies: clang before 16 cannot capture structured bindings in a lambda.
         const std::size_t first = ranges[r].first;
         const std::size_t last = ranges[r].second;
-        if (!pending.any(first, last)) {
+        _syncVariableRegist* const* data = active.data();
+        const std::size_t copies = pending.count(first, last, kHandOffCopies);
+        if (copies == 0) {
             continue; // nothing there would copy anything
         }
-        _syncVariableRegist* const* data = active.data();
+        if (copies < kHandOffCopies) {
+            copyRange(data, pending, first, last);
+            continue;
+        }
         _impl->pool->enqueue([data, &pending, first, last] { copyRange(data, pending, first, last); });
     }
     if (!ranges.empty()) {

@@ -177,6 +177,9 @@ void context::serverLoop() {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     while (!_stopping.load()) {
+        // Nothing playing needs no steps: the thread sleeps until the first play instead of waking
+        // every period for nothing.
+        SoundKit::awaitServerWork(_stopping);
         std::this_thread::sleep_for(std::chrono::microseconds(_period));
         if (_busy.load()) {
             break;
@@ -189,6 +192,7 @@ void context::shutdown() {
     if (_server.joinable()) {
         _busy.store(true);
         _stopping.store(true);
+        SoundKit::wakeServer();
         _server.join();
     }
     if (_kitStarted) {

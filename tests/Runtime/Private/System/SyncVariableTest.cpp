@@ -91,11 +91,18 @@ TEST(SyncVariable, TheCopyIsSplitOnlyWithFourWorkersAndOverAHundredVariables) {
     EXPECT_EQ(SyncVariableManager::splitRanges(1000, 3), (Ranges{{0, 999}}));
     EXPECT_EQ(SyncVariableManager::splitRanges(1000, 16), (Ranges{{0, 550}, {551, 999}}));
 
-    for (int workers : {1, 2, 3, 4}) {
-        manager()->setWorkerCount(workers);
-        EXPECT_EQ(manager()->workerCount(), workers);
+    // The pool gets a split-off range only with enough copies in it to be worth waking a worker for;
+    // the Sync thread copies the rest itself.
+    struct Case {
+        int workers;
+        int variables;
+        std::size_t pooled; // the first this many go to the pool
+    };
+    for (const Case c : {Case{1, 1000, 0}, Case{3, 1000, 0}, Case{4, 101, 0}, Case{4, 1000, 551}}) {
+        manager()->setWorkerCount(c.workers);
+        EXPECT_EQ(manager()->workerCount(), c.workers);
         std::vector<std::unique_ptr<Record>> records;
-        for (int i = 0; i < 101; ++i) {
+        for (int i = 0; i < c.variables; ++i) {
             records.push_back(std::make_unique<Record>());
             records.back()->value = i;
         }
@@ -104,9 +111,8 @@ TEST(SyncVariable, TheCopyIsSplitOnlyWithFourWorkersAndOverAHundredVariables) {
         for (std::size_t i = 0; i < records.size(); ++i) {
             const Record& shadow = *records[i]->shadow();
             EXPECT_EQ(shadow.value, static_cast<int>(i));
-            // With four workers the first 56 go to the pool, the rest stay on the Sync thread.
-            const bool onPool = workers == 4 && i <= 55;
-            EXPECT_EQ(shadow.copiedBy != self, onPool) << workers << " workers, index " << i;
+            EXPECT_EQ(shadow.copiedBy != self, i < c.pooled)
+                << c.workers << " workers, " << c.variables << " variables, index " << i;
         }
     }
 }
@@ -165,13 +171,13 @@ TEST(SyncVariable, RecordsThatCopyOnlyWhenChangedAreCopiedAfterEveryChangeAndOnl
         EXPECT_EQ(record->copyCalls, 1); // unchanged: passed over
     }
 
-    // One change in the pool's range, one in the Sync thread's.
+    // One change in each range: too few to hand to the pool.
     const std::thread::id self = std::this_thread::get_id();
     records[0]->set(1000);
     records[299]->set(1299);
     manager()->sync();
     EXPECT_EQ(shadowValues(), liveValues());
-    EXPECT_NE(records[0]->shadow()->copiedBy, self);
+    EXPECT_EQ(records[0]->shadow()->copiedBy, self);
     EXPECT_EQ(records[299]->shadow()->copiedBy, self);
     EXPECT_EQ(records[1]->copyCalls, 1);
 

@@ -161,17 +161,50 @@ TEST_F(AudioDevice, StartUpFailuresAreLoggedAndThrown) {
     }
 }
 
-TEST_F(AudioDevice, AutoModeStepsTheServerOnItsThread) {
+// Steps taken once the server was given a while: a server that steps for nothing takes several.
+std::int64_t stepsAfterAWhile() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return Kit::kit().serverSteps;
+}
+
+// Waits up to ten seconds for done().
+template <typename Done> bool within10Seconds(Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
+
+TEST_F(AudioDevice, AutoModeStepsTheServerOnItsThreadOnlyWhileSomethingPlays) {
+    TestSupport::writeCueSheet("GameData/Sound/acb/se.acb", {{"blip", 0.05}, {"long", 30.0}});
     device_config config = manualConfig(60);
     config.threadModel = auto_process;
     ::testing::internal::CaptureStdout();
     {
         device dev(std::move(config));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (Kit::kit().serverSteps < 2 && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_GE(Kit::kit().serverSteps, 2);
+        track t("engine_se", {.waverCount = 2, .volume = 1.0f, .kind = flat, .maxSamplingRate = 96000});
+        dev.add_track(&t);
+        source sheet(new source::details("GameData/Sound/acb/se.acb"));
+        EXPECT_EQ(stepsAfterAWhile(), 0) << "nothing plays";
+
+        waver* blip = t.play("blip");
+        ASSERT_NE(blip, nullptr);
+        const SoundKit::PlaybackId blipId = blip->param->playbackId;
+        EXPECT_TRUE(within10Seconds([&] { return Kit::playback(blipId).status == SoundKit::PlayEnd; }))
+            << "the first play wakes the server, whose steps end the sound";
+        const std::int64_t ended = Kit::kit().serverSteps;
+        EXPECT_GE(ended, 3);
+        EXPECT_LE(stepsAfterAWhile() - ended, 1) << "back to sleep once nothing plays";
+
+        waver* held = t.play("long");
+        ASSERT_NE(held, nullptr);
+        t.pause();
+        const std::int64_t paused = stepsAfterAWhile();
+        EXPECT_LE(stepsAfterAWhile() - paused, 1) << "a paused sound needs no steps";
+        t.resume();
+        EXPECT_TRUE(within10Seconds([&] { return Kit::kit().serverSteps >= paused + 3; })) << "resumed";
+        stop(held);
     }
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("using process style : auto process."), std::string::npos);
