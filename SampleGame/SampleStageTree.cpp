@@ -6,6 +6,7 @@
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleContent.h"
+#include "SampleGame/ScriptContent.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageFighters.h"
@@ -90,6 +91,7 @@ StageDataTree SampleStageTree() {
     AddExtrasUnlocks(unlocks);
     // The options are there from the first run.
     AddOptionUnlocks(unlocks);
+    AddRelayUnlock(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -109,6 +111,7 @@ StageDataTree SampleStageTree() {
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);
+    AddRelayMission(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {
