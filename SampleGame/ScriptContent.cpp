@@ -2,6 +2,7 @@
 
 #include "SampleGame/Declarations.h"
 #include "SampleGame/ModeContent.h"
+#include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
@@ -85,10 +86,6 @@ void relaySignal(W& code) {
         .label("wrong")
         .add(W::kI32, "NowSurvivalWave", static_cast<std::uint32_t>(-100))
         .label("worked out");
-}
-
-PlacementEntryWriter relayPoint(std::int16_t identifier, float x, float z) {
-    return PlacementEntryWriter().list(3).kind(0).eventType(1).eventValue(identifier).position(x, 0.0f, z);
 }
 
 PlacementEntryWriter relayZombie(std::int16_t group, float x, float z) {
@@ -217,7 +214,8 @@ void AddRelayMission(StageDataTree& tree) {
     mission.script = kRelayScript;
     mission.stageFile = kRelayStageFile;
     mission.code = RelayMissionCode();
-    mission.points = {relayPoint(kRelayArrival, -4.0f, 6.0f), relayPoint(kRelayTower, 4.0f, 20.0f)};
+    mission.points = {ChapterEventPoint(kRelayArrival, -4.0f, 6.0f),
+                      ChapterEventPoint(kRelayTower, 4.0f, 20.0f)};
     for (int n = 0; n < kRelayZombies; ++n) {
         mission.characters.push_back(relayZombie(kCrowdGroup, -4.0f + 4.0f * n, 18.0f));
     }
