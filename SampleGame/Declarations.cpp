@@ -208,6 +208,17 @@ void DeclareModeVariables(ScriptVariablePackWriter& pack) {
     DeclareCharaSelectFlags(pack, {0, 6, 12}, {0, 4, 8});
 }
 
+void DeclareRelayVariables(ScriptVariablePackWriter& pack) {
+    pack.region("tmp_var")
+        .flag("RelayFlag", 0)
+        .i8("RelayByte", 0)
+        .i16("RelayShort", 0)
+        .i32("RelayTally", 0)
+        .f32("RelayGauge", 0.0f)
+        // The rate the flow sets for the heroine's berserk gauge.
+        .f32("RateAddBerserkGauge", 1.0f);
+}
+
 void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
     auto& flags = pack.region("play_flag");
     for (const char* name :

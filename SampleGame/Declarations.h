@@ -51,6 +51,8 @@ void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<s
 // The sample game's character select: every costume and weapon flag, each heroine's first costume and
 // main weapon open.
 void DeclareModeVariables(ScriptVariablePackWriter& pack);
+// Declares the relay mission's working variables, one of each operand type.
+void DeclareRelayVariables(ScriptVariablePackWriter& pack);
 
 // Declares the variables the player controller and its monitor read and write: the lock-on and
 // cool-finish HUD values, the combo and hit counters, the item counts and the player flags, each 0.

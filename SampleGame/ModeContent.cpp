@@ -25,8 +25,9 @@ constexpr int kFirstMission = 1;
 constexpr const char* kPreviewPawns[][2] = {
     {"menu_pl00_eko", "pl00_eko"}, {"menu_pl01_venn", "pl01_venn"}, {"menu_pl02_oru", "pl02_oru"}};
 
-// Entry 0 counts the stage's frames; the stage starts at step 1 whatever step the last one left behind.
-void countFrames(FlowCodeWriter& code) {
+} // namespace
+
+void CountStageFrames(FlowCodeWriter& code) {
     using W = FlowCodeWriter;
     code.entry(0)
         .ifJump(W::kI32, W::kEq, "StageFrames", 0, "counting")
@@ -35,8 +36,6 @@ void countFrames(FlowCodeWriter& code) {
         .add(W::kI32, "StageFrames", 1)
         .end();
 }
-
-} // namespace
 
 void AddModeUnlocks(UnlockTableWriter& table) {
     table.entry(kMenuUnlocks, kOpenMenu, {0, 0, 0});
@@ -58,7 +57,7 @@ void AddModeUnlocks(UnlockTableWriter& table) {
 std::vector<std::uint8_t> MissionCode() {
     using W = FlowCodeWriter;
     W code(4);
-    countFrames(code);
+    CountStageFrames(code);
     // Half a second in, the checkpoint sets play going and the crowd comes at once.
     code.entry(1)
         .ifJump(W::kI32, W::kGe, "StageFrames", 30, "settling")
@@ -74,7 +73,7 @@ std::vector<std::uint8_t> MissionCode() {
 std::vector<std::uint8_t> PracticeCode() {
     using W = FlowCodeWriter;
     W code(4);
-    countFrames(code);
+    CountStageFrames(code);
     code.entry(1).command(W::kSave, {0}).mov(W::kI32, "FlowStep", 3).end();
     code.entry(3).end();
     return code.build();

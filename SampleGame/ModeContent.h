@@ -9,6 +9,7 @@
 
 namespace TestSupport {
 
+class FlowCodeWriter;
 class StageDataTree;
 class UnlockTableWriter;
 
@@ -26,6 +27,9 @@ inline constexpr const char* kPracticeScript = "test_00spt";
 // number's script, so "sm02" is there too.
 inline constexpr const char* kMissionScripts[] = {"sm01_lv00spt", "sm01_lv01spt", "sm02_lv00spt"};
 std::vector<std::uint8_t> MissionCode();
+// Entry 0 of a mode's flow: counts "StageFrames"; the stage starts at step 1 whatever step the last
+// one left behind in the save.
+void CountStageFrames(FlowCodeWriter& code);
 // The practice stage's flow: the checkpoint that sets play going; the stage places the foe itself.
 std::vector<std::uint8_t> PracticeCode();
 

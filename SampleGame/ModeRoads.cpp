@@ -73,11 +73,24 @@ std::string MissionRoad() {
            startFromTheSelect(1360);
 }
 
+std::string RelayRoad() {
+    std::vector<std::pair<const char*, int>> rows = {{"Pad_L_Down", 1020}, {kDecide, 1060}, {kDecide, 1120}};
+    // Right until the list stops: the relay is the last mission however many come before it.
+    for (int frame = 1180; frame <= 1300; frame += 20) {
+        rows.emplace_back("Pad_L_Right", frame);
+    }
+    rows.insert(rows.end(), {{kDecide, 1360}, {kDecide, 1420}});
+    return "# After the first chapter's clear: the mission list's last mission, the character select's "
+           "start.\n" +
+           toTheMenu() + pushes(rows) + startFromTheSelect(1500);
+}
+
 std::vector<std::pair<std::string, std::string>> ModeRoads() {
     return {{kChapterSelectRoad, ChapterSelectRoad()},
             {kSurvivalRoad, SurvivalRoad()},
             {kPracticeRoad, PracticeRoad()},
-            {kMissionRoad, MissionRoad()}};
+            {kMissionRoad, MissionRoad()},
+            {kRelayRoad, RelayRoad()}};
 }
 
 } // namespace TestSupport

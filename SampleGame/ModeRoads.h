@@ -24,12 +24,16 @@ inline constexpr const char* kPracticeRoad = "roads/practice.txt";
 // The survival entry's first mission and its question's yes, then the character select's start (the
 // stage near 1490).
 inline constexpr const char* kMissionRoad = "roads/mission.txt";
+// The survival entry, the mission list's cursor right to its end (the relay, the last mission), its
+// question's yes, then the character select's start (the stage near 1590).
+inline constexpr const char* kRelayRoad = "roads/relay.txt";
 inline constexpr int kModeRoadMenuFrom = 1020;
 
 std::string ChapterSelectRoad();
 std::string SurvivalRoad();
 std::string PracticeRoad();
 std::string MissionRoad();
+std::string RelayRoad();
 
 // The road files by path under the game folder, and their texts.
 std::vector<std::pair<std::string, std::string>> ModeRoads();

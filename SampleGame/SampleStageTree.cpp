@@ -7,6 +7,7 @@
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleContent.h"
+#include "SampleGame/ScriptContent.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageFighters.h"
@@ -93,6 +94,7 @@ StageDataTree SampleStageTree() {
     AddOptionUnlocks(unlocks);
     // The duel mission, open from the first chapter's clear.
     AddCombatUnlocks(unlocks);
+    AddRelayUnlock(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -113,6 +115,7 @@ StageDataTree SampleStageTree() {
     AddModeContent(tree);
     AddFeatureChapter(tree);
     AddCombatContent(tree);
+    AddRelayMission(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

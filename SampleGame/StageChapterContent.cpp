@@ -12,20 +12,6 @@ namespace TestSupport {
 
 namespace {
 
-// Flow command set indices.
-constexpr int kControlRemainTimeUi = 30;
-constexpr int kCallIndicator = 25;
-constexpr int kOutIndicator = 26;
-constexpr int kCallTutorial = 40;
-constexpr int kSave = 49;
-constexpr int kTalk = 51;
-constexpr int kAppearGroup = 52;
-constexpr int kGetRemainGroup = 53;
-constexpr int kSetClearFlow = 62;
-constexpr int kCallClearEffect = 67;
-constexpr int kIsPlayingClearEffect = 68;
-constexpr int kRequestChapterName = 72;
-
 // Oru (heroine 2) fights beside the player.
 constexpr std::int32_t kPartnerCode = 4;
 
@@ -53,51 +39,51 @@ PlacementEntryWriter characterEntry(std::int16_t kind, std::int16_t group, float
     return StageDataTree::ZombieEntry(x, 0.0f, z).kind(kind).i16(0x30, kind).i16(0x3A, group);
 }
 
-PlacementEntryWriter point(std::int16_t identifier, float x, float z) {
-    return PlacementEntryWriter().list(3).kind(0).eventType(1).eventValue(identifier).position(x, 0.0f, z);
-}
-
 using AI = AIDataWriter;
 
 } // namespace
+
+PlacementEntryWriter ChapterEventPoint(std::int16_t identifier, float x, float z) {
+    return PlacementEntryWriter().list(3).kind(0).eventType(1).eventValue(identifier).position(x, 0.0f, z);
+}
 
 std::vector<std::uint8_t> FeatureChapterCode() {
     using W = FlowCodeWriter;
     W code(6);
     code.entry(0).add(W::kI32, "StageFrames", 1).end();
     code.entry(1)
-        .command(kRequestChapterName, {0})
+        .command(W::kRequestChapterName, {0})
         .movFloat("LimitTime", kChapterSeconds)
-        .command(kControlRemainTimeUi, {1})
-        .command(kSave, {0})
-        .command(kCallIndicator, {kDestinationPoint})
-        .command(kTalk, {W::Arg::text(kChapterTalk)})
-        .command(kCallTutorial, {kChapterTutorial})
-        .command(kAppearGroup, {kJumperGroup, 0, 0})
+        .command(W::kControlRemainTimeUi, {1})
+        .command(W::kSave, {0})
+        .command(W::kCallIndicator, {kDestinationPoint})
+        .command(W::kTalk, {W::Arg::text(kChapterTalk)})
+        .command(W::kCallTutorial, {kChapterTutorial})
+        .command(W::kAppearGroup, {kJumperGroup, 0, 0})
         .mov(W::kI32, "FlowStep", 2)
         .end();
     code.entry(2);
     countDown(code, "jumpers in time");
-    code.command(kGetRemainGroup, {kJumperGroup})
+    code.command(W::kGetRemainGroup, {kJumperGroup})
         .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "jumpers left")
-        .command(kOutIndicator)
-        .command(kAppearGroup, {kBossGroup, 0, 0})
+        .command(W::kOutIndicator)
+        .command(W::kAppearGroup, {kBossGroup, 0, 0})
         .mov(W::kI32, "FlowStep", 3)
         .label("jumpers left")
         .end();
     code.entry(3);
     countDown(code, "boss in time");
-    code.command(kGetRemainGroup, {kBossGroup})
+    code.command(W::kGetRemainGroup, {kBossGroup})
         .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "boss left")
-        .command(kControlRemainTimeUi, {0})
-        .command(kCallClearEffect, {0})
+        .command(W::kControlRemainTimeUi, {0})
+        .command(W::kCallClearEffect, {0})
         .mov(W::kI32, "FlowStep", 4)
         .label("boss left")
         .end();
     code.entry(4)
-        .command(kIsPlayingClearEffect)
+        .command(W::kIsPlayingClearEffect)
         .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "logo playing")
-        .command(kSetClearFlow, {0})
+        .command(W::kSetClearFlow, {0})
         .mov(W::kI32, "FlowStep", 5)
         .label("logo playing")
         .end();
@@ -165,8 +151,8 @@ void AddFeatureChapter(StageDataTree& tree) {
     chapter.script = kFeatureChapter;
     chapter.stageFile = kFeatureStageFile;
     chapter.code = FeatureChapterCode();
-    chapter.points = {point(kJumperPoint, 2.0f, 8.0f), point(kBossPoint, 2.0f, 7.0f),
-                      point(kDestinationPoint, 2.0f, 25.0f)};
+    chapter.points = {ChapterEventPoint(kJumperPoint, 2.0f, 8.0f), ChapterEventPoint(kBossPoint, 2.0f, 7.0f),
+                      ChapterEventPoint(kDestinationPoint, 2.0f, 25.0f)};
     for (int n = 0; n < kJumperCount; ++n) {
         chapter.characters.push_back(characterEntry(kJumperKind, kJumperGroup, -6.0f + 8.0f * n, 16.0f));
     }

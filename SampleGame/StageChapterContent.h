@@ -4,6 +4,8 @@
 // heroine, then a boss with its gauge, and the clear logo at the end. Oru fights beside the heroine as
 // her partner (player slot 2), and the player can switch to her.
 
+#include "SampleGame/Writers/PlacementWriter.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,8 @@ inline constexpr float kChapterSeconds = 240.0f;
 // and, once the boss is down, stops the clock and plays the clear logo; step 4 reports the mission's
 // success when the logo has played. The clock running out fails the mission.
 std::vector<std::uint8_t> FeatureChapterCode();
+// An event point of a chapter's stage file (list 3, event type 1) by its identifier, on the ground.
+PlacementEntryWriter ChapterEventPoint(std::int16_t identifier, float x, float z);
 
 // The jumper's AI: it takes the heroine as its target and leaps to the jumper point; landed (level
 // with her, condition 1; or out of a fall, condition 19) it walks up to her; wounded to half its

@@ -1,0 +1,154 @@
+// The relay, the mission select's fifth mission, played by pad alone after the first chapter's clear:
+// its flow script runs every instruction and the stage and presentation commands the other stages leave
+// alone, and the road checks what they change on screen.
+#include "Game/Context/GameCom.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Stage/BarrierManager.h"
+#include "Game/Stage/StageServices.h"
+#include "Platform/D3D11/D3D11.h"
+#include "SampleGame/HudContent.h"
+#include "SampleGame/ModeRoads.h"
+#include "SampleGame/SampleRoads.h"
+#include "SampleGame/ScriptContent.h"
+#include "Ui/Action/ActUiCtrl.h"
+#include "Ui/Action/InfoUi.h"
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+using namespace TestSupport;
+
+// The HUD's information window and clear logo widgets.
+constexpr int kRelayInfo = 37;
+constexpr int kRelayClearLogo = 92;
+
+bool relayDrewWidget(const Look& look, int widget) {
+    for (const D3D11DrawRecord& draw : look.device->draws()) {
+        if (ModelMarkerOf(draw) - static_cast<int>(HudModelMarker(0)) == widget) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What the relay shows as its script runs, as figures: the frames the information window stood open,
+// the heroine's place (centimetres) once the script has moved her, the destination marker's point, the
+// clock switched on, the zombies live at most and at the end, the barriers standing at most, the music
+// the stage played, the frames the clear logo was drawn and the frame the result came up. Read, never
+// written.
+Looker relayFigures() {
+    return [](const Look& look) {
+        if (look.game == nullptr || look.device == nullptr) {
+            return;
+        }
+        CGameCom& game = *look.game;
+        std::map<std::string, int>& seen = *look.figures;
+        const auto most = [&](const char* name, int value) {
+            seen[name] = seen.count(name) != 0 ? std::max(seen[name], value) : value;
+        };
+        const auto count = [&](const char* name, bool when) {
+            most(name, 0);
+            seen[name] += when ? 1 : 0;
+        };
+        if (look.sceneName == "result" && seen.count("in-relay") != 0 && seen.count("result-at") == 0) {
+            look.figure("result-at", look.frame);
+        }
+        if (look.sceneName != "stage" || std::string(game.GetFlowScriptName().GetString()) != kRelayScript) {
+            return;
+        }
+        seen["in-relay"] = 1;
+        const CActUiCtrl* hud = CActUiCtrl::GetInstance();
+        const CInfoUi* info = hud != nullptr ? hud->GetInfoUi() : nullptr;
+        if (info != nullptr && info->GetState() == CInfoUi::kDisplaying &&
+            relayDrewWidget(look, kRelayInfo)) {
+            count("info-frames", true);
+            if (seen["info-frames"] == 1) {
+                look.note(std::string("info ") + info->GetMainText() + " / " + info->GetSubText());
+            }
+        }
+        if (game.GetVar("FlowStep") == 2 && seen.count("her-x") == 0 && game.playerPawn != nullptr) {
+            const Xellib::Vector4 her = game.playerPawn->GetTrans();
+            seen["her-x"] = static_cast<int>(std::lround(her.x * 100.0f));
+            seen["her-z"] = static_cast<int>(std::lround(her.z * 100.0f));
+        }
+        if (game.GetFlag("IsDestinationUi") != 0) {
+            seen["marker-x"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosX")));
+            seen["marker-z"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosZ")));
+        }
+        count("clock-frames", game.GetFlag("EnableLimitTime") != 0);
+        if (CBarrierManager* barriers = GetBarrierManager()) {
+            most("barriers", static_cast<int>(barriers->Count()));
+        }
+        const std::string music = playingOnTrack(2);
+        if (!music.empty() && seen.count("music-" + music) == 0) {
+            seen["music-" + music] = look.frame;
+        }
+        count("logo-frames", relayDrewWidget(look, kRelayClearLogo));
+    };
+}
+
+class ScriptRoad : public ::testing::Test {};
+
+// From the first chapter's clear, the relay by pad: the script works the signal out with every operand
+// type and every comparison and the information window shows it; the heroine is moved to her point and
+// the relay is marked; the clock, the music and the zombies come and go; the clear logo plays and the
+// mission's success brings the result.
+TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClearLogo) {
+    std::vector<std::uint8_t> cleared;
+    {
+        GameFolder folder;
+        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, 3000);
+        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
+        cleared = run.save;
+    }
+    GameFolder folder;
+    std::filesystem::create_directories(folder.root / "savedata");
+    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cleared.data()), static_cast<std::streamsize>(cleared.size()));
+    const RunReport run = playInProcess(folder.root, kRelayRoad, 2400, {relayFigures()});
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    for (const std::string& refused : refusals(run.log)) {
+        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+            << refused << " refused";
+    }
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_EQ(run.log.find("lamia:"), std::string::npos) << tail(run.log);
+    const auto figure = [&run](const std::string& name) {
+        const auto it = run.figures.find(name);
+        return it != run.figures.end() ? it->second : -1;
+    };
+    EXPECT_EQ(figure("in-relay"), 1) << run.raw;
+    const auto noted = [&run](const std::string& note) {
+        return std::find(run.notes.begin(), run.notes.end(), note) != run.notes.end();
+    };
+    EXPECT_TRUE(noted(std::string("info ") + kRelayInfoTitle + " / Signal " + std::to_string(kRelaySignal) +
+                      " received"))
+        << run.raw;
+    EXPECT_GT(figure("info-frames"), 0);
+    EXPECT_EQ(figure("her-x"), -400);
+    EXPECT_EQ(figure("her-z"), 600);
+    EXPECT_EQ(figure("marker-x"), 4);
+    EXPECT_EQ(figure("marker-z"), 20);
+    EXPECT_GT(figure("clock-frames"), 0);
+    EXPECT_EQ(run.enemiesSeen, kRelayZombies + 2);
+    EXPECT_EQ(run.maxLive, kRelayZombies + 2);
+    EXPECT_EQ(figure("barriers"), 1);
+    EXPECT_GE(figure("music-bgm_05"), 0) << run.raw;
+    EXPECT_GT(figure("logo-frames"), 0);
+    EXPECT_GT(figure("result-at"), 0) << run.raw;
+}
+
+} // namespace
