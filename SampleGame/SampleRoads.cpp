@@ -2,6 +2,7 @@
 
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
 
@@ -55,6 +56,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));
     }
+    roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
     return roads;
 }
 

@@ -5,6 +5,7 @@
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
+#include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/StageChapterContent.h"
@@ -109,6 +110,7 @@ StageDataTree SampleStageTree() {
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);
+    AddPawnMission(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

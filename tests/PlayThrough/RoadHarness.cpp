@@ -16,10 +16,13 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "Runtime/Private/Effect/FxShader.h"
 #include "SampleGame/SampleRoads.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
@@ -420,6 +423,31 @@ int ModelMarkerOf(const D3D11DrawRecord& draw) {
     std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
     return marker >= 1000.0f && marker < 4000.0f && marker == std::floor(marker) ? static_cast<int>(marker)
                                                                                  : -1;
+}
+
+bool usesShader(const D3D11DrawRecord& draw, std::uint32_t code, std::uint32_t variant) {
+    const Xellib::VsBinary* vs = Xellib::Shader::getInstance()->findVertex(code, variant);
+    return vs != nullptr && vs->getShader() == draw.state.vertexShader;
+}
+
+bool isEffectDraw(const D3D11DrawRecord& draw) {
+    for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
+        const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
+        if (usesShader(draw, pair.code, pair.variant)) {
+            return true;
+        }
+    }
+    const Fx::fxShaderDx11* fx = Fx::fxShaderDx11::getInstance();
+    for (std::size_t i = 0; i < fx->listBSize() + fx->listFSize(); ++i) {
+        const auto index = static_cast<std::int32_t>(i);
+        const Fx::ShaderPair* pair = i < fx->listBSize()
+                                         ? fx->listBEntry(index)
+                                         : fx->listFEntry(index - static_cast<std::int32_t>(fx->listBSize()));
+        if (pair != nullptr && usesShader(draw, pair->code, pair->variant)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace Road
