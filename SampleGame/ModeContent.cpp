@@ -1,6 +1,7 @@
 #include "SampleGame/ModeContent.h"
 
 #include "SampleGame/Declarations.h"
+#include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageDataTree.h"
@@ -48,7 +49,7 @@ void AddModeUnlocks(UnlockTableWriter& table) {
     for (const auto& [kind, value] :
          {std::pair{kOpenChapter, 0}, std::pair{kOpenChapterDifficulty, kNormal},
           std::pair{kOpenMission, kSurvivalEntry}, std::pair{kOpenMission, kFirstMission},
-          std::pair{kOpenPracticeEnemy, kZombieFoe}}) {
+          std::pair{kOpenMission, kPawnMission}, std::pair{kOpenPracticeEnemy, kZombieFoe}}) {
         table.entry(kResultUnlocks, kind, {value, 0, 0});
         firstChapterCleared();
     }

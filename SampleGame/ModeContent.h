@@ -15,8 +15,8 @@ class UnlockTableWriter;
 
 // The main menu's unlocks: a first run's menu opens the story entry; the first chapter's result (when chapter
 // 0 has a rank) opens the main menu's other six entries, the chapter select with its first chapter at the
-// normal difficulty, the survival select with its survival run and first mission, and the zombie as a
-// practice foe.
+// normal difficulty, the survival select with its survival run, first mission and the lantern bearer's
+// mission (PawnContent.h), and the zombie as a practice foe.
 void AddModeUnlocks(UnlockTableWriter& table);
 
 // The practice stage's field and flow script.

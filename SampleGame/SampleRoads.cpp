@@ -3,6 +3,7 @@
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
 
@@ -57,6 +58,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));
     }
+    roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
     return roads;
 }
 

@@ -6,6 +6,7 @@
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
+#include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ScriptContent.h"
 #include "SampleGame/ShopContent.h"
@@ -115,6 +116,7 @@ StageDataTree SampleStageTree() {
     AddModeContent(tree);
     AddFeatureChapter(tree);
     AddCombatContent(tree);
+    AddPawnMission(tree);
     AddRelayMission(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.

@@ -288,13 +288,14 @@ std::vector<std::uint8_t> comboPackage(bool heroine) {
     return PackageWriter("CmbPkg3").add("combo", header + "\r\n" + variables + "\r\n" + main).build();
 }
 
-// A small skinned body of the given height: one triangle over the base joint and a chest joint.
-std::vector<std::uint8_t> bodyModel(float height) {
+} // namespace
+
+std::vector<std::uint8_t> FighterBodyModel(float height, float firstX) {
     Qmd2Writer w;
     w.flags(0x0497);
     for (int i = 0; i < 3; ++i) {
         Qmd2Writer::Vertex vertex;
-        vertex.position = {i == 1 ? 0.3f : -0.3f, i == 2 ? height : 0.0f, 0.0f};
+        vertex.position = {i == 0 ? firstX : i == 1 ? 0.3f : -0.3f, i == 2 ? height : 0.0f, 0.0f};
         w.vertex(vertex);
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
@@ -305,8 +306,6 @@ std::vector<std::uint8_t> bodyModel(float height) {
     w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, height + 0.2f, 0.5f});
     return w.build();
 }
-
-} // namespace
 
 const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups() {
     static const std::vector<std::pair<std::string, std::uint32_t>> kGroups = {{"Player", 0x1},
@@ -384,6 +383,9 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     doc.text(groupe, 0, "Groupe");
     doc.hash(doc.element(doc.root(), kNewGroupe), 69, spec.group);
     doc.hash(doc.element(doc.root(), kNewAttackGroupe), 69, spec.attackGroup);
+    if (spec.moreElements != nullptr) {
+        spec.moreElements(doc, data);
+    }
     return doc.build();
 }
 
@@ -392,7 +394,10 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     const std::uint32_t stamp = spec.weapons ? 4 : spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
     const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
-    pack.add("body", "qmd2", bodyModel(spec.modelHeight));
+    pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight));
+    for (const auto& [name, model] : spec.moreModels) {
+        pack.add(name, "qmd2", model);
+    }
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
     pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons));

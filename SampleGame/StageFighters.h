@@ -7,6 +7,8 @@
 
 namespace TestSupport {
 
+class PawnScriptWriter;
+
 // The fighting data of the stage data tree: pawn scripts with real parts, the character data packs
 // they name, the enemies' AI data, a field with a floor and a navigation mesh, and the action adjust
 // data base that declares the timeline events. Every image is the same byte for byte on every run.
@@ -51,6 +53,10 @@ struct FighterSpec {
     bool focusPoint = false;
     // Seconds a stun lasts.
     float stunSeconds = 2.0f;
+    // Further elements at the end of its pawn script (given the writer and its data pack's name) and
+    // further models of its data pack by name.
+    void (*moreElements)(PawnScriptWriter& doc, const std::string& dataName) = nullptr;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreModels;
 };
 
 // Groups the start settings list: name -> bit.
@@ -59,6 +65,9 @@ const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups();
 std::string FighterDataName(const std::string& pawnName);
 std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec);
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
+// A small skinned body of the given height: one triangle over the joints "base" and "thorax", its first
+// vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on).
+std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f);
 
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
 std::vector<std::uint8_t> ZombieAIData();

@@ -1,0 +1,162 @@
+#include "SampleGame/PawnContent.h"
+
+#include "SampleGame/ModeContent.h"
+#include "SampleGame/ModeRoads.h"
+#include "SampleGame/SampleRoads.h"
+#include "SampleGame/SampleStageTree.h"
+#include "SampleGame/StageDataTree.h"
+#include "SampleGame/StageFighters.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+
+#include <bit>
+
+namespace TestSupport {
+
+namespace {
+
+// Pawn-script element tags.
+enum PartTag : std::int32_t {
+    kParts = 4,
+    kEffect = 5,
+    kFocusPoint = 7,
+    kBerserk = 10,
+    kPosition = 13,
+    kEcstasy = 18,
+    kArmor = 20,
+    kOnEventBuild = 29,
+    kVolume = 32,
+    kCapsule = 33,
+    kLocalPawn = 34,
+    kBindChild = 35,
+    kSendName = 39,
+    kFace = 43,
+    kModelOf = 45,
+    kObject = 50,
+    kExp = 52,
+    kSendFloat = 57,
+};
+
+void model(PawnScriptWriter& doc, PawnScriptWriter::NodeId part, const std::string& data, const char* name) {
+    const auto element = doc.element(part, kModelOf);
+    doc.hash(element, 1, data).hash(element, 82, name);
+}
+
+// On the body's chest joint.
+void onTheChest(PawnScriptWriter& doc, PawnScriptWriter::NodeId part) {
+    const auto bind = doc.element(part, kBindChild);
+    doc.text(bind, 3, "body").text(bind, 4, "thorax");
+}
+
+void lanternElements(PawnScriptWriter& doc, const std::string& data) {
+    const auto face = doc.element(doc.root(), kFace);
+    doc.text(face, 0, "face");
+    model(doc, face, data, "face");
+    onTheChest(doc, face);
+
+    const auto lantern = doc.element(doc.root(), kParts);
+    doc.text(lantern, 0, "lantern");
+    model(doc, lantern, data, "lantern");
+    onTheChest(doc, lantern);
+
+    const auto lamp = doc.element(doc.root(), kLocalPawn);
+    doc.text(lamp, 0, "lamp").text(lamp, 80, kLampPawn);
+    onTheChest(doc, lamp);
+
+    const auto anchor = doc.element(doc.root(), kObject);
+    doc.text(anchor, 0, "anchor");
+    const auto under = doc.element(anchor, kPosition);
+    doc.real(under, 54, 0.0f).real(under, 55, 0.0f).real(under, 56, 0.0f);
+
+    // The lantern's glow burns as long as she stands.
+    const auto glow = doc.element(doc.root(), kEffect);
+    doc.text(glow, 0, "glow").text(glow, 2, kHitEffect).boolean(glow, 53, true);
+    onTheChest(doc, glow);
+
+    // Her light: a capsule round her that reports who comes close.
+    const auto light = doc.element(doc.root(), kVolume);
+    doc.text(light, 0, "light").hash(light, 51, "LanternTouched");
+    const auto shape = doc.element(light, kCapsule);
+    doc.real(shape, 67, 2.0f).real(shape, 68, 2.0f);
+
+    const auto focus = doc.element(doc.root(), kFocusPoint);
+    doc.text(focus, 0, "focus").text(focus, 3, "body").text(focus, 4, "thorax").real(focus, 79, 0.5f);
+
+    const auto exp = doc.element(doc.root(), kExp);
+    doc.text(exp, 0, "Exp");
+    for (int i = 0; i < 3; ++i) {
+        doc.real(exp, 111 + i, 10.0f * static_cast<float>(i + 1));
+    }
+    doc.text(doc.element(doc.root(), kEcstasy), 0, "Ecstasy");
+    const auto armor = doc.element(doc.root(), kArmor);
+    doc.text(armor, 0, "Armor").real(armor, 88, 20.0f);
+
+    // Berserk; her script fills half the gauge at once.
+    const auto berserk = doc.element(doc.root(), kBerserk);
+    doc.text(berserk, 0, "Berserk");
+    const auto filled = doc.element(doc.root(), kSendFloat);
+    doc.hash(filled, 90, "RateSetBerserk").real(filled, 124, kLanternBerserkStart);
+
+    // Each hit she takes raises her tension by a fifth of the gauge; a tenth of a second later it drives
+    // her berserk, with a burst of sparks from her chest.
+    const auto hit = doc.element(doc.root(), kOnEventBuild);
+    doc.hash(hit, 76, "UpdateDamage");
+    const auto raised = doc.element(hit, kSendFloat);
+    doc.hash(raised, 90, "RateAddBerserkGauge").real(raised, 124, kLanternTensionPerHit);
+    const auto later = doc.element(doc.root(), kOnEventBuild);
+    doc.hash(later, 76, "UpdateDamage").real(later, 128, 0.1f);
+    doc.hash(doc.element(later, kSendName), 90, "StartBerserk");
+    const auto burst = doc.element(later, kEffect);
+    doc.text(burst, 0, "burst").text(burst, 2, kHitEffect);
+    onTheChest(doc, burst);
+}
+
+// The lamp: a pawn of its own holding one model part.
+std::vector<std::uint8_t> lampScript() {
+    PawnScriptWriter doc;
+    const auto lamp = doc.element(doc.root(), kParts);
+    doc.text(lamp, 0, "lamp_body");
+    model(doc, lamp, FighterDataName(kLanternPawn), "lamp");
+    return doc.build();
+}
+
+} // namespace
+
+void AddPawnMission(StageDataTree& tree) {
+    FighterSpec lantern{kLanternPawn, "Enemy", "Player", kLanternHealth, 1.7f};
+    lantern.moreElements = &lanternElements;
+    lantern.moreModels = {{"face", FighterBodyModel(0.25f, kFaceMarker)},
+                          {"lantern", FighterBodyModel(0.5f, kLanternMarker)},
+                          {"lamp", FighterBodyModel(0.3f, kLampMarker)}};
+    const auto kind = static_cast<std::int16_t>(StageDataTree::kZombieKind + 1 + tree.moreEnemies.size());
+    tree.moreEnemies.push_back({lantern, "ai_lantern", TargetAndApproachAIData(3, 100)});
+    tree.moreDocuments.push_back({kLampPawn, "Pawn", lampScript()});
+    // The face's blend between two expressions, in frames; what a red orb adds to the berserk gauge and
+    // gives back while berserk, which every tension state reads.
+    tree.groups.push_back({"FaicalFusionFrame", std::bit_cast<std::uint32_t>(6.0f)});
+    tree.boot.startGroups.push_back({"RedOrb", {{"BerserkUp", 0, 0.05f}, {"Recovery", 0, 0.05f}}});
+
+    StageDataTree::Chapter mission;
+    mission.script = kPawnMissionScript;
+    mission.stageFile = "stage_sm04";
+    mission.code = MissionCode();
+    mission.characters = {
+        StageDataTree::ZombieEntry(2.0f, 0.0f, 8.0f).kind(kind).i16(0x30, kind).i16(0x3A, 0)};
+    tree.chapters.push_back(std::move(mission));
+}
+
+std::string PawnMissionRoad() {
+    constexpr const char* kDecide = "Pad_R_Down";
+    // Back on the menu after the first chapter: survival, its tutorial closed, then right along the list
+    // past the survival run, the first mission and the duel, and the character select's start.
+    constexpr int kFrom = kRoadQuitAt;
+    std::string text = FirstChapterRoad();
+    text = text.substr(0, text.find(std::to_string(kRoadQuitAt) + " "));
+    text += RoadPush("Pad_L_Down", kFrom) + RoadPush(kDecide, kFrom + 40) + RoadPush(kDecide, kFrom + 100) +
+            RoadPush("Pad_L_Right", kFrom + 160) + RoadPush("Pad_L_Right", kFrom + 190) +
+            RoadPush("Pad_L_Right", kFrom + 220) + RoadPush(kDecide, kFrom + 240) +
+            RoadPush(kDecide, kFrom + 300) + RoadPush("Pad_L_Up", kFrom + 380) +
+            RoadPush(kDecide, kFrom + 420) + RoadPush(kDecide, kFrom + 480);
+    return text + SampleFightScript(20, kPawnMissionFightFrom);
+}
+
+} // namespace TestSupport

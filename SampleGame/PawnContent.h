@@ -1,0 +1,43 @@
+#pragma once
+// The fourth mission of the survival select: one lantern bearer, an enemy whose pawn script builds every
+// kind of part a pawn carries beside its body: a face, a lantern (a model part), a lamp that is a pawn of
+// its own, an anchor object, a glow effect that stays, volumes, a focus point, experience, ecstasy,
+// armour and a berserk ability. Each hit she takes raises her tension, and a moment after the first she
+// goes berserk.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class StageDataTree;
+
+// The first chapter's clear opens the mission in the survival select (AddModeUnlocks).
+inline constexpr std::int32_t kPawnMission = 4;
+inline constexpr const char* kPawnMissionScript = "sm04_lv00spt";
+inline constexpr const char* kLanternPawn = "zk06_lantern";
+// The pawn script of the lamp she carries as a pawn of her own.
+inline constexpr const char* kLampPawn = "zk06_lamp";
+inline constexpr float kLanternHealth = 60.0f;
+// Her models besides the body: the face, the lantern, the lamp, each a small body whose first vertex's x
+// is its marker, so a draw tells which one it is.
+inline constexpr float kFaceMarker = 3900.0f;
+inline constexpr float kLanternMarker = 3901.0f;
+inline constexpr float kLampMarker = 3902.0f;
+// The berserk gauge her script fills at once and what each hit she takes adds (of its maximum).
+inline constexpr float kLanternBerserkStart = 0.5f;
+inline constexpr float kLanternTensionPerHit = 0.2f;
+
+// The mission's stage, its enemy kind, her pawn scripts and models.
+void AddPawnMission(StageDataTree& tree);
+
+// The road: the first chapter, then back on the main menu the survival select's fourth mission, the
+// character select's start and the fight.
+inline constexpr const char* kPawnMissionRoad = "roads/pawn-mission.txt";
+// The frame the stage has begun by, and the frame the road ends the run at (the result up).
+inline constexpr int kPawnMissionFightFrom = 2940;
+inline constexpr int kPawnMissionRoadFrames = 4000;
+std::string PawnMissionRoad();
+
+} // namespace TestSupport

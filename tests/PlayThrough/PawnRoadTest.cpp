@@ -1,0 +1,151 @@
+// The survival select's fourth mission played by pad alone after the first chapter's clear: the lantern
+// bearer, an enemy whose pawn script builds every kind of part, walks up to the heroine and falls to her
+// slashes.
+#include "Game/Character/Armor.h"
+#include "Game/Character/Berserk.h"
+#include "Game/Character/Tension.h"
+#include "Game/Context/GameCom.h"
+#include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/Ecstasy.h"
+#include "Game/Pawn/EffectParts.h"
+#include "Game/Pawn/Exp.h"
+#include "Game/Pawn/Face.h"
+#include "Game/Pawn/FocusPoint.h"
+#include "Game/Pawn/LocalParts.h"
+#include "Game/Pawn/ObjectParts.h"
+#include "Game/Pawn/Pawn.h"
+#include "Game/Pawn/Volume.h"
+#include "Platform/D3D11/D3D11.h"
+#include "SampleGame/PawnContent.h"
+#include "tests/PlayThrough/RoadHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+using namespace TestSupport;
+
+// The parts the lantern bearer carries, named by kind, in the order of her script.
+std::string partsOf(TPawn& pawn) {
+    const std::pair<const char*, bool> kinds[] = {
+        {"face", findTask<TFace>(&pawn) != nullptr},        {"lantern", findTask<TParts>(&pawn) != nullptr},
+        {"lamp", findTask<TLocalPawn>(&pawn) != nullptr},   {"anchor", findTask<TObject>(&pawn) != nullptr},
+        {"glow", findTask<TEffect>(&pawn) != nullptr},      {"light", findTask<TVolume>(&pawn) != nullptr},
+        {"focus", findTask<TFocusPoint>(&pawn) != nullptr}, {"exp", findTask<TExp>(&pawn) != nullptr},
+        {"ecstasy", findTask<TEcstasy>(&pawn) != nullptr},  {"armor", findTask<TArmor>(&pawn) != nullptr},
+        {"berserk", findTask<TBerserk>(&pawn) != nullptr}};
+    std::string text;
+    for (const auto& [name, there] : kinds) {
+        if (there) {
+            text += (text.empty() ? "" : " ") + std::string(name);
+        }
+    }
+    return text;
+}
+
+// What the mission shows while the lantern bearer stands: the parts she carries (a note, at her first
+// look), the frames her face and lantern models were drawn, the frames effects were drawn before
+// she took a hit (her glow), the frame of her first hit, her berserk gauge at the first look and at its
+// highest in high tension (percent), the frame she went berserk, and whether she fell. All read, never
+// written.
+Looker lanternFigures() {
+    auto noted = std::make_shared<bool>(false);
+    return [noted](const Look& look) {
+        if (look.game == nullptr || look.device == nullptr || look.sceneName != "stage" ||
+            std::string(look.game->GetFlowScriptName().GetString()) != kPawnMissionScript) {
+            return;
+        }
+        std::map<std::string, int>& seen = *look.figures;
+        CEnemyManager* enemies = CEnemyManager::GetCurrent();
+        const std::vector<TPawn*> live = enemies != nullptr ? enemies->LivePawns(-1) : std::vector<TPawn*>{};
+        if (live.empty()) {
+            if (seen.count("berserk-first") != 0 && seen.count("fell-at") == 0) {
+                look.figure("fell-at", look.frame);
+            }
+            return;
+        }
+        TPawn& lantern = *live.front();
+        if (!*noted) {
+            *noted = true;
+            look.note("lantern parts " + partsOf(lantern));
+        }
+        const auto drew = [&](float marker) {
+            return std::any_of(look.device->draws().begin(), look.device->draws().end(),
+                               [marker](const D3D11DrawRecord& draw) {
+                                   return ModelMarkerOf(draw) == static_cast<int>(marker);
+                               });
+        };
+        for (const auto& [name, marker] :
+             {std::pair{"face-frames", kFaceMarker}, std::pair{"lantern-frames", kLanternMarker}}) {
+            seen[name] += drew(marker) ? 1 : 0;
+        }
+        const bool unhurt = lantern.GetHpRate() >= 1.0f;
+        if (!unhurt && seen.count("hit-at") == 0) {
+            look.figure("hit-at", look.frame);
+        }
+        if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isEffectDraw)) {
+            seen["glow-frames"] += 1;
+        }
+        if (const TBerserk* berserk = findTask<TBerserk>(&lantern)) {
+            const int percent = static_cast<int>(std::lround(berserk->GetBerserkGauge().Rate() * 100.0f));
+            if (seen.count("berserk-first") == 0) {
+                look.figure("berserk-first", percent);
+            }
+            if (dynamic_cast<const THighTension*>(berserk->GetCurrentState()) != nullptr) {
+                seen["berserk-high"] = std::max(seen["berserk-high"], percent);
+            }
+            if (dynamic_cast<const TBerserkTension*>(berserk->GetCurrentState()) != nullptr &&
+                seen.count("berserk-at") == 0) {
+                look.figure("berserk-at", look.frame);
+            }
+        }
+    };
+}
+
+// From a fresh game by pad alone: the first chapter cleared and saved, then on the main menu the survival
+// select's fourth mission and the character select's start. The lantern bearer stands in the stage with
+// all her parts, her face and her lantern drawn and her glow burning; her berserk gauge starts half full,
+// the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls and
+// the mission's result comes up.
+TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
+    GameFolder folder;
+    const RunReport run =
+        playInProcess(folder.root, kPawnMissionRoad, kPawnMissionRoadFrames, {lanternFigures()});
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    for (const std::string& refused : refusals(run.log)) {
+        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+            << refused << " refused";
+    }
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
+                                                    "stage", "result"}));
+    EXPECT_NE(std::find(run.notes.begin(), run.notes.end(),
+                        "lantern parts face lantern lamp anchor glow light focus exp ecstasy armor berserk"),
+              run.notes.end())
+        << run.raw;
+
+    const auto figure = [&](const char* name) {
+        return run.figures.count(name) != 0 ? run.figures.at(name) : -1;
+    };
+    for (const char* drawn : {"face-frames", "lantern-frames"}) {
+        EXPECT_GT(figure(drawn), 30) << drawn;
+    }
+    EXPECT_GT(figure("glow-frames"), 0) << "her glow burns before she is hit";
+    EXPECT_EQ(figure("berserk-first"), static_cast<int>(kLanternBerserkStart * 100.0f));
+    EXPECT_GT(figure("berserk-high"), figure("berserk-first")) << "the hits raise her tension";
+    EXPECT_GT(figure("hit-at"), kPawnMissionFightFrom);
+    EXPECT_GE(figure("berserk-at"), figure("hit-at")) << "the first hit drives her berserk";
+    EXPECT_LT(figure("berserk-at"), figure("hit-at") + 12) << "a tenth of a second after it";
+    EXPECT_GT(figure("fell-at"), figure("hit-at"));
+}
+
+} // namespace
