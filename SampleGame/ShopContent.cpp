@@ -145,11 +145,17 @@ std::string ShopRoad() {
            RoadPush("Pad_L_Up", 1975) + RoadTaps("Pad_R_Down", 2000, 2220, 40);
 }
 
-// After a restart: the panel's status page, then its shop's ring list.
+// After a restart: the panel's status page, then its shop's ring list. In the list the cursor goes down
+// a row, a page on and back, and up again; out to the categories, up onto the items and into their list,
+// whose first item's purchase dialog raises the quantity to two and back to one and is cancelled.
 std::string ShopAfterRestartRoad() {
-    return "# The status page and the shop's rings after a restart.\n" + intoPreparation() +
-           RoadPush("Pad_R_Down", 1130) + RoadPush("Pad_R_Right", 1200) + RoadPush("Pad_L_Down", 1270) +
-           RoadPush("Pad_R_Down", 1320) + RoadPush("Pad_L_Down", 1390) + RoadPush("Pad_R_Down", 1440);
+    return "# The status page and the shop's rings after a restart, then its lists and dialog by pad.\n" +
+           intoPreparation() + RoadPush("Pad_R_Down", 1130) + RoadPush("Pad_R_Right", 1200) +
+           RoadPush("Pad_L_Down", 1270) + RoadPush("Pad_R_Down", 1320) + RoadPush("Pad_L_Down", 1390) +
+           RoadPush("Pad_R_Down", 1440) + RoadPush("Pad_L_Down", 1490) + RoadPush("Pad_L_Right", 1520) +
+           RoadPush("Pad_L_Left", 1550) + RoadPush("Pad_L_Up", 1580) + RoadPush("Pad_R_Right", 1610) +
+           RoadPush("Pad_L_Up", 1650) + RoadPush("Pad_R_Down", 1690) + RoadPush("Pad_R_Down", 1730) +
+           RoadPush("Pad_L_Right", 1790) + RoadPush("Pad_L_Left", 1830) + RoadPush("Pad_R_Right", 1870);
 }
 
 namespace {

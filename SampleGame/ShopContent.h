@@ -51,11 +51,11 @@ std::vector<std::uint8_t> SampleShopMenuScript();
 // The equipment mode's roads, played after the first chapter's in the same folder: kShopRoad buys the
 // ring, wears it and goes on into the next chapter's stage (from frame 2000 or so; she has control
 // before kShopRoadFrames); kShopAfterRestartRoad, a later run, opens the status page and then the
-// shop's ring list.
+// shop's ring list, moves through it, and opens and cancels the first item's purchase dialog.
 inline constexpr const char* kShopRoad = "roads/shop.txt";
 inline constexpr int kShopRoadFrames = 2720;
 inline constexpr const char* kShopAfterRestartRoad = "roads/shop-after-restart.txt";
-inline constexpr int kShopAfterRestartFrames = 1520;
+inline constexpr int kShopAfterRestartFrames = 1960;
 std::string ShopRoad();
 std::string ShopAfterRestartRoad();
 

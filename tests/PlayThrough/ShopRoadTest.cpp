@@ -7,6 +7,8 @@
 #include "Game/Stage/GameAction.h"
 #include "Menu/PauseUiCtrl.h"
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/HudContent.h"
+#include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/ShopContent.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,12 +40,43 @@ int heroineHealthMax(Xellib::Task* stage) {
     return health != nullptr ? static_cast<int>(health->GetGauge().max + 0.5f) : -1;
 }
 
+// The draws of the shop's goods panels in the frame.
+int panelDraws(ID3D11DeviceContext& device) {
+    static const std::vector<std::string> names =
+        TestSupport::ScreenModelNames(TestSupport::PauseScreenWriter());
+    const int marker =
+        static_cast<int>(TestSupport::kPauseFirstMarker) +
+        static_cast<int>(std::find(names.begin(), names.end(), "new_shop_pnl") - names.begin());
+    int drawn = 0;
+    for (const D3D11DrawRecord& draw : device.draws()) {
+        drawn += ModelMarkerOf(draw) == marker ? 1 : 0;
+    }
+    return drawn;
+}
+
 // What the equipment mode's pages show, each time it changes: the shop's money line and purchase dialog,
 // the ring rows, the ring slots of the status page and the ring list; in a stage, the heroine's maximum
-// health.
+// health. The lit row of a goods list and the purchase dialog are noted at each change, back and forth.
 Looker shopLooker() {
     auto seen = std::make_shared<std::vector<std::string>>();
-    return [seen](const Look& look) {
+    auto last = std::make_shared<std::map<std::string, std::string>>();
+    return [seen, last](const Look& look) {
+        // Each line the first time it is seen.
+        const auto noteFirstTimes = [&look, &seen](std::vector<std::string>& lines) {
+            for (const std::string& line : lines) {
+                if (std::find(seen->begin(), seen->end(), line) == seen->end()) {
+                    seen->push_back(line);
+                    look.note(line);
+                }
+            }
+            lines.clear();
+        };
+        const auto noteChange = [&look, &last](const std::string& key, const std::string& line) {
+            if ((*last)[key] != line) {
+                (*last)[key] = line;
+                look.note(line);
+            }
+        };
         if (look.sceneName == "stage") {
             if (const int health = heroineHealthMax(look.scene); health > 0) {
                 look.figure("healthMax", health);
@@ -70,11 +104,25 @@ Looker shopLooker() {
                     const int draws = static_cast<int>(look.device->draws().size());
                     const auto at = look.figures->find(name);
                     look.figure(name, at == look.figures->end() ? draws : std::min(at->second, draws));
+                    // The goods panels' draws: a root each, and the icon the pause screen's behaviour rule
+                    // shows while the ring is owned.
+                    const std::string panels =
+                        std::string("ring_list_panel_draws_") + row.countText.data()[0];
+                    const int drawn = panelDraws(*look.device);
+                    const auto most = look.figures->find(panels);
+                    look.figure(panels, most == look.figures->end() ? drawn : std::max(most->second, drawn));
                 }
             }
+            noteFirstTimes(shown);
+            if (list.state == 2) {
+                const ShopItemUI& lit = list.rows[static_cast<std::size_t>(list.cursor.pos)];
+                noteChange("list", "list " + std::to_string(list.kind) + " at " +
+                                       std::to_string(list.cursor.top + list.cursor.pos) + " " +
+                                       lit.nameText.data());
+            }
             if (buy.state == 2) {
-                shown.push_back(std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() +
-                                " total " + buy.texts[5].data() + " money " + buy.texts[7].data());
+                noteChange("buy", std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() +
+                                      " total " + buy.texts[5].data() + " money " + buy.texts[7].data());
             }
         } else if (status.state == CStatusScreen::kRingSlots) {
             shown.push_back(std::string("status ") + status.heroineName.data() + " slots " +
@@ -88,12 +136,7 @@ Looker shopLooker() {
             }
             shown.push_back(rows);
         }
-        for (const std::string& line : shown) {
-            if (std::find(seen->begin(), seen->end(), line) == seen->end()) {
-                seen->push_back(line);
-                look.note(line);
-            }
-        }
+        noteFirstTimes(shown);
     };
 }
 
@@ -125,11 +168,14 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     const std::string ring = TestSupport::SampleRingName(TestSupport::kSampleRing);
     const int left = money - TestSupport::kSampleRingPrice;
     const std::string price = moneyShown(TestSupport::kSampleRingPrice);
+    const std::string item = "Cure Gem";
+    const std::string itemPrice = moneyShown(TestSupport::kSampleItemPrice);
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "menu 1 cleared",
                              "progress " + std::to_string(money) + " 0",
                              "shop money " + moneyShown(money),
                              "ring row " + ring + " " + price + " 0/2",
+                             "list 1 at 0 " + ring,
                              "buy " + ring + " Owned 0/2 total " + price + " money " + moneyShown(money),
                              "shop money " + moneyShown(left),
                              "ring row " + ring + " " + price + " 1/2",
@@ -144,6 +190,12 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     ASSERT_EQ(run.figures.count("ring_list_draws_0"), 1u) << run.raw;
     ASSERT_EQ(run.figures.count("ring_list_draws_1"), 1u) << run.raw;
     EXPECT_GE(run.figures.at("ring_list_draws_1"), run.figures.at("ring_list_draws_0") + 5) << run.raw;
+    // The seven goods panels draw their roots; the pause screen's behaviour rule shows each one's icon
+    // joint only once the ring is owned.
+    ASSERT_EQ(run.figures.count("ring_list_panel_draws_0"), 1u) << run.raw;
+    ASSERT_EQ(run.figures.count("ring_list_panel_draws_1"), 1u) << run.raw;
+    EXPECT_EQ(run.figures.at("ring_list_panel_draws_0"), 7) << run.raw;
+    EXPECT_EQ(run.figures.at("ring_list_panel_draws_1"), 14) << run.raw;
     ASSERT_EQ(run.figures.count("healthMax"), 1u) << run.raw;
     EXPECT_EQ(run.figures.at("healthMax"), static_cast<int>(1000 * TestSupport::kSampleRingHealth))
         << "worn, the ring makes her maximum health the level's (1000) times its own " << healthBefore;
@@ -160,13 +212,28 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
         EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
             << refused;
     }
-    EXPECT_EQ(again.notes, (std::vector<std::string>{
-                               "menu 1 cleared",
-                               "progress " + std::to_string(left) + " 0",
-                               "status Eko slots " + ring + " | No ring | No ring",
-                               "shop money " + moneyShown(left),
-                               "ring row " + ring + " " + price + " 1/2",
-                           }))
+    EXPECT_EQ(again.notes,
+              (std::vector<std::string>{
+                  "menu 1 cleared",
+                  "progress " + std::to_string(left) + " 0",
+                  "status Eko slots " + ring + " | No ring | No ring",
+                  "shop money " + moneyShown(left),
+                  "ring row " + ring + " " + price + " 1/2",
+                  // Down a row, a page on (the rings not for sale) and back, up again.
+                  "list 1 at 0 " + ring,
+                  "list 1 at 1 ???",
+                  "ring row ??? ??? ??",
+                  "list 1 at 8 ???",
+                  "list 1 at 1 ???",
+                  "list 1 at 0 " + ring,
+                  // The items' list: the first one's dialog, two of it and back to one; the
+                  // dialog cancelled, nothing is bought.
+                  "list 0 at 0 " + item,
+                  "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyShown(left),
+                  "buy " + item + " Owned 0/9 total " + moneyShown(2 * TestSupport::kSampleItemPrice) +
+                      " money " + moneyShown(left),
+                  "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyShown(left),
+              }))
         << again.raw;
 }
 
