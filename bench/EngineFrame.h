@@ -165,7 +165,10 @@ private:
 };
 
 // Times frame(phaseNs) once per iteration, each a real frame's gap (16 ms, untimed) after the last.
-template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state, Frame frame) {
+// Each frame is timed alone; afterFrame (given the frame's index) runs untimed after it, to look at
+// what the frame did.
+template <typename Frame, typename AfterFrame>
+FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame afterFrame) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> walls, cpus;
     double phaseNs[3] = {};
@@ -178,6 +181,9 @@ template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state,
         frame(phaseNs);
         walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
+        state.PauseTiming();
+        afterFrame(walls.size() - 1);
+        state.ResumeTiming();
     }
     FrameFigures figures;
     const auto frames = static_cast<double>(walls.size());
@@ -193,6 +199,10 @@ template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state,
     state.counters["budget_pct_wall"] = 100.0 * figures.wallNs / kFrameBudgetNs;
     state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kFrameBudgetNs;
     return figures;
+}
+
+template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state, Frame frame) {
+    return timeEngineFrames(state, frame, [](std::size_t) {});
 }
 
 // The engine frame's reference scene: game objects of five components each (the object, its resource

@@ -17,6 +17,7 @@
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/PlayThrough/RoadHarness.h"
+#include "tests/support/EffectDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -58,31 +59,6 @@ void writeScript(const std::filesystem::path& root, const char* name, const std:
     std::ofstream(root / name) << text;
 }
 
-bool usesShader(const D3D11DrawRecord& draw, std::uint32_t code, std::uint32_t variant) {
-    const Xellib::VsBinary* vs = Xellib::Shader::getInstance()->findVertex(code, variant);
-    return vs != nullptr && vs->getShader() == draw.state.vertexShader;
-}
-
-bool isEffectDraw(const D3D11DrawRecord& draw) {
-    for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
-        const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
-        if (usesShader(draw, pair.code, pair.variant)) {
-            return true;
-        }
-    }
-    const Fx::fxShaderDx11* fx = Fx::fxShaderDx11::getInstance();
-    for (std::size_t i = 0; i < fx->listBSize() + fx->listFSize(); ++i) {
-        const auto index = static_cast<std::int32_t>(i);
-        const Fx::ShaderPair* pair = i < fx->listBSize()
-                                         ? fx->listBEntry(index)
-                                         : fx->listFEntry(index - static_cast<std::int32_t>(fx->listBSize()));
-        if (pair != nullptr && usesShader(draw, pair->code, pair->variant)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Float i of vertex v as the draw read it (the batcher writes its vertices from the buffer's start).
 float vertexFloat(const D3D11DrawRecord& draw, std::size_t vertex, std::size_t index) {
     float out = 0.0f;
@@ -96,7 +72,7 @@ float vertexFloat(const D3D11DrawRecord& draw, std::size_t vertex, std::size_t i
 // A whole-screen quad of the 2D batcher: four vertices from corner (-1, +-1) to the opposite corner.
 bool isScreenQuad(const D3D11DrawRecord& draw, std::uint32_t variant, UINT stride) {
     if (draw.count != 4 || draw.state.vertexBuffers[0].stride != stride ||
-        !usesShader(draw, Xellib::shaderCode("2D00"), variant)) {
+        !T::usesShader(draw, Xellib::shaderCode("2D00"), variant)) {
         return false;
     }
     const float x0 = vertexFloat(draw, 0, 0);
@@ -189,7 +165,7 @@ private:
             }
         };
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            if (isEffectDraw(draw)) {
+            if (T::isEffectDraw(draw)) {
                 seen("effect.before", 0, 48, 1);
                 seen("effect.during", 52, 118, 1);
             }
