@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // The draw walks the sync-phase snapshot as on the main thread of a real frame. The kind is the
@@ -164,11 +166,16 @@ private:
     std::thread _sync;
 };
 
+// Nothing to look at between frames.
+struct NoLookAfterFrame {
+    void operator()(std::size_t) const {}
+};
+
 // Times frame(phaseNs) once per iteration, each a real frame's gap (16 ms, untimed) after the last.
 // Each frame is timed alone; afterFrame (given the frame's index) runs untimed after it, to look at
 // what the frame did.
-template <typename Frame, typename AfterFrame>
-FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame afterFrame) {
+template <typename Frame, typename AfterFrame = NoLookAfterFrame>
+FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame afterFrame = {}) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> walls, cpus;
     double phaseNs[3] = {};
@@ -181,9 +188,11 @@ FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame a
         frame(phaseNs);
         walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
-        state.PauseTiming();
-        afterFrame(walls.size() - 1);
-        state.ResumeTiming();
+        if constexpr (!std::is_same_v<AfterFrame, NoLookAfterFrame>) {
+            state.PauseTiming();
+            afterFrame(walls.size() - 1);
+            state.ResumeTiming();
+        }
     }
     FrameFigures figures;
     const auto frames = static_cast<double>(walls.size());
@@ -199,10 +208,6 @@ FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame a
     state.counters["budget_pct_wall"] = 100.0 * figures.wallNs / kFrameBudgetNs;
     state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kFrameBudgetNs;
     return figures;
-}
-
-template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state, Frame frame) {
-    return timeEngineFrames(state, frame, [](std::size_t) {});
 }
 
 // The engine frame's reference scene: game objects of five components each (the object, its resource
