@@ -40,19 +40,28 @@ struct FrameFigures {
     double phaseNs[3] = {}; // update, draw, sync: mean wall per frame
 };
 
+// Adds the wall time since the last lap (or since made) to the phase's sum, when sums are kept.
+class PhaseLaps {
+public:
+    explicit PhaseLaps(double* phaseNs) : _phaseNs(phaseNs) {}
+    void operator()(int phase) {
+        const auto now = std::chrono::steady_clock::now();
+        if (_phaseNs != nullptr) {
+            _phaseNs[phase] += std::chrono::duration<double, std::nano>(now - _mark).count();
+        }
+        _mark = now;
+    }
+
+private:
+    double* _phaseNs;
+    std::chrono::steady_clock::time_point _mark = std::chrono::steady_clock::now();
+};
+
 // One engine frame: the manager's update, the draw of every layer, the sync with the synchronised
 // variables. Adds each phase's wall time to phaseNs when given.
 inline void runEngineFrame(PhaseFramework& framework, XelEngine::ComponentManager& manager,
                            double* phaseNs = nullptr) {
-    using Clock = std::chrono::steady_clock;
-    auto mark = Clock::now();
-    const auto lap = [&](int phase) {
-        const auto now = Clock::now();
-        if (phaseNs != nullptr) {
-            phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
-        }
-        mark = now;
-    };
+    PhaseLaps lap(phaseNs);
     framework.t_kind = 1;
     manager.update(1.0f);
     lap(0);

@@ -168,15 +168,7 @@ private:
     // update walk (the engine's update inside it), the draw walk of what the last sync prepared, then
     // the sync walk.
     void applicationFrame(double* phaseNs) {
-        using Clock = std::chrono::steady_clock;
-        auto mark = Clock::now();
-        const auto lap = [&](int phase) {
-            const auto now = Clock::now();
-            if (phaseNs != nullptr) {
-                phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
-            }
-            mark = now;
-        };
+        PhaseLaps lap(phaseNs);
         _framework.t_kind = 1;
         Xellib::PostEffectManager::getInstance()->update(1.0f);
         _root.updateTree();
