@@ -176,15 +176,7 @@ struct Scene : SkinnedBody::Stage {
     // The frame's phases as runEngineFrame runs them, with the HUD's refresh ahead of the update; the
     // allocations of the refresh and the update phase (the widgets' own work) are counted apart.
     void frame(double* phaseNs = nullptr) {
-        using Clock = std::chrono::steady_clock;
-        auto mark = Clock::now();
-        const auto lap = [&](int phase) {
-            const auto now = Clock::now();
-            if (phaseNs != nullptr) {
-                phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
-            }
-            mark = now;
-        };
+        PhaseLaps lap(phaseNs);
         const std::int64_t before = g_allocations.load();
         framework.t_kind = 1;
         if (hud.IsStarted()) {

@@ -19,8 +19,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 // The draw walks the sync-phase snapshot as on the main thread of a real frame. The kind is the
@@ -38,19 +40,28 @@ struct FrameFigures {
     double phaseNs[3] = {}; // update, draw, sync: mean wall per frame
 };
 
+// Adds the wall time since the last lap (or since made) to the phase's sum, when sums are kept.
+class PhaseLaps {
+public:
+    explicit PhaseLaps(double* phaseNs) : _phaseNs(phaseNs) {}
+    void operator()(int phase) {
+        const auto now = std::chrono::steady_clock::now();
+        if (_phaseNs != nullptr) {
+            _phaseNs[phase] += std::chrono::duration<double, std::nano>(now - _mark).count();
+        }
+        _mark = now;
+    }
+
+private:
+    double* _phaseNs;
+    std::chrono::steady_clock::time_point _mark = std::chrono::steady_clock::now();
+};
+
 // One engine frame: the manager's update, the draw of every layer, the sync with the synchronised
 // variables. Adds each phase's wall time to phaseNs when given.
 inline void runEngineFrame(PhaseFramework& framework, XelEngine::ComponentManager& manager,
                            double* phaseNs = nullptr) {
-    using Clock = std::chrono::steady_clock;
-    auto mark = Clock::now();
-    const auto lap = [&](int phase) {
-        const auto now = Clock::now();
-        if (phaseNs != nullptr) {
-            phaseNs[phase] += std::chrono::duration<double, std::nano>(now - mark).count();
-        }
-        mark = now;
-    };
+    PhaseLaps lap(phaseNs);
     framework.t_kind = 1;
     manager.update(1.0f);
     lap(0);
@@ -164,8 +175,16 @@ private:
     std::thread _sync;
 };
 
+// Nothing to look at between frames.
+struct NoLookAfterFrame {
+    void operator()(std::size_t) const {}
+};
+
 // Times frame(phaseNs) once per iteration, each a real frame's gap (16 ms, untimed) after the last.
-template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state, Frame frame) {
+// Each frame is timed alone; afterFrame (given the frame's index) runs untimed after it, to look at
+// what the frame did.
+template <typename Frame, typename AfterFrame = NoLookAfterFrame>
+FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame afterFrame = {}) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> walls, cpus;
     double phaseNs[3] = {};
@@ -178,6 +197,11 @@ template <typename Frame> FrameFigures timeEngineFrames(benchmark::State& state,
         frame(phaseNs);
         walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
         cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
+        if constexpr (!std::is_same_v<AfterFrame, NoLookAfterFrame>) {
+            state.PauseTiming();
+            afterFrame(walls.size() - 1);
+            state.ResumeTiming();
+        }
     }
     FrameFigures figures;
     const auto frames = static_cast<double>(walls.size());

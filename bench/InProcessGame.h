@@ -2,22 +2,31 @@
 // The game over the game folder in the current directory, booted and played in this process as the
 // frame driver's phases run it: the game's task tree (scenes, flow, pawns, player control, HUD), then
 // the engine's update, draw and sync. What the benchmarks that play the sample data share.
+// Built with WholeApplication, it runs what the program's main starts instead: the application task
+// with its engine root (the sound manager, the post-effect task, the shader constants), its fonts and
+// its frame drawing of every layer around the post effects.
 
 #include "Game/Boot/InstallGameServices.h"
 #include "Game/Boot/TFirstLoad.h"
+#include "Game/Boot/TGameApplication.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Main/InputScript.h"
+#include "Game/Main/WinMain.h"
 #include "Game/Scene/ControlScene.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "Runtime/Private/EngineGenerateCrass.h"
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/TXelEngine.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/Graphic/PostEffectManager.h"
+#include "Xellib/Source/Resource/SoundData.h"
+#include "Xellib/Source/System/Graphics.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
 
 #include "bench/EngineFrame.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -27,6 +36,8 @@
 
 class InProcessGame {
 public:
+    struct WholeApplication {};
+
     // Every update is one frame of a 60 Hz display, as the frame driver counts them.
     InProcessGame() {
         setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
@@ -40,22 +51,44 @@ public:
         InstallGameServices();
         XelEngine::installDefaultGenerators();
     }
+    // The engine root brings up its own manager and arenas in its first step, as in the program.
+    explicit InProcessGame(WholeApplication) : _whole(true) {
+        setTimerDeltaTimeSourceForTesting([] { return 1.0f; });
+        CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
+        InstallGameServices();
+    }
     ~InProcessGame() {
         _root.destroyChildren();
-        _manager.update(1.0f);
-        _manager.sync();
+        if (!_whole) {
+            _manager.update(1.0f);
+            _manager.sync();
+        }
         XelEngine::setComponentManager(nullptr);
         XelEngine::setEngineMemory(nullptr);
+        if (_graphicsStarted) {
+            Xellib::stopGraphics();
+        }
     }
     InProcessGame(const InProcessGame&) = delete;
     InProcessGame& operator=(const InProcessGame&) = delete;
 
     // Runs the first load until the scene controller runs its first scene; false when it never does.
     bool boot() {
-        _loader = new TFirstLoad(&_hub);
-        _root.appendChild(_loader);
+        if (_whole) {
+            // The graphics the frame driver starts before its first frame; the application appends the
+            // first load once its engine root is ready.
+            Xellib::startGraphics();
+            _graphicsStarted = true;
+            _root.appendChild(new TGameApplication());
+        } else {
+            _loader = new TFirstLoad(&_hub);
+            _root.appendChild(_loader);
+        }
         return until([&] {
-            return _loader->GetControlScene() != nullptr &&
+            if (_loader == nullptr) {
+                _loader = findFirstLoad(&_root);
+            }
+            return _loader != nullptr && _loader->GetControlScene() != nullptr &&
                    _loader->GetControlScene()->firstChild() != nullptr;
         });
     }
@@ -94,6 +127,10 @@ public:
         if (_pad) {
             _pad->applyToUnifiedPad();
         }
+        if (_whole) {
+            applicationFrame(phaseNs);
+            return;
+        }
         _root.updateTree();
         if (C2DGameObject* ui = GetUiRoot()) {
             ui->walkUpdate(1.0f);
@@ -115,6 +152,44 @@ public:
     CGameCom& game() { return _loader->GetGameCom(); }
 
 private:
+    static TFirstLoad* findFirstLoad(Xellib::Task* task) {
+        if (auto* found = dynamic_cast<TFirstLoad*>(task)) {
+            return found;
+        }
+        for (Xellib::Task* child = task->firstChild(); child != nullptr; child = child->nextSibling()) {
+            if (TFirstLoad* found = findFirstLoad(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // The frame driver's phases one after the other on this thread, each under its thread's kind: the
+    // update walk (the engine's update inside it), the draw walk of what the last sync prepared, then
+    // the sync walk.
+    void applicationFrame(double* phaseNs) {
+        PhaseLaps lap(phaseNs);
+        _framework.t_kind = 1;
+        Xellib::PostEffectManager::getInstance()->update(1.0f);
+        _root.updateTree();
+        if (C2DGameObject* ui = GetUiRoot()) {
+            ui->walkUpdate(1.0f);
+        }
+        lap(0);
+        _framework.t_kind = 2;
+        Xellib::beginDraw();
+        _root.drawTree();
+        Xellib::endDraw();
+        lap(1);
+        _framework.t_kind = 3;
+        _root.syncTree();
+        lap(2);
+        _framework.t_kind = 0;
+        _root.reapTree();
+    }
+
+    bool _whole = false;
+    bool _graphicsStarted = false;
     PhaseFramework _framework;
     XelEngine::ComponentManager _manager;
     std::vector<Xellib::Vector4> _cpuArena;

@@ -17,6 +17,7 @@
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/PlayThrough/RoadHarness.h"
+#include "tests/support/EffectDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ float vertexFloat(const D3D11DrawRecord& draw, std::size_t vertex, std::size_t i
 // A whole-screen quad of the 2D batcher: four vertices from corner (-1, +-1) to the opposite corner.
 bool isScreenQuad(const D3D11DrawRecord& draw, std::uint32_t variant, UINT stride) {
     if (draw.count != 4 || draw.state.vertexBuffers[0].stride != stride ||
-        !usesShader(draw, Xellib::shaderCode("2D00"), variant)) {
+        !T::usesShader(draw, Xellib::shaderCode("2D00"), variant)) {
         return false;
     }
     const float x0 = vertexFloat(draw, 0, 0);
@@ -164,7 +165,7 @@ private:
             }
         };
         for (const D3D11DrawRecord& draw : look.device->draws()) {
-            if (isEffectDraw(draw)) {
+            if (T::isEffectDraw(draw)) {
                 seen("effect.before", 0, 48, 1);
                 seen("effect.during", 52, 118, 1);
             }

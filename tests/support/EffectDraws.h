@@ -1,0 +1,15 @@
+#pragma once
+// Which of the Direct3D stand-in's recorded draws the effect batcher made.
+
+#include <cstdint>
+
+#include "Platform/D3D11/D3D11.h"
+
+namespace TestSupport {
+
+// The draw's vertex shader is the registered one of this code and variant.
+bool usesShader(const D3D11DrawRecord& draw, std::uint32_t code, std::uint32_t variant);
+// The draw used one of the effect shaders (the fixed pairs or the effect lists).
+bool isEffectDraw(const D3D11DrawRecord& draw);
+
+} // namespace TestSupport
