@@ -18,6 +18,7 @@
 #include "Platform/D3D11/D3D11.h"
 #include "SampleGame/PawnContent.h"
 #include "tests/PlayThrough/RoadHarness.h"
+#include "tests/support/EffectDraws.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,8 @@ Looker lanternFigures() {
         if (!unhurt && seen.count("hit-at") == 0) {
             look.figure("hit-at", look.frame);
         }
-        if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isEffectDraw)) {
+        if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(),
+                                  TestSupport::isEffectDraw)) {
             seen["glow-frames"] += 1;
         }
         if (const TBerserk* berserk = findTask<TBerserk>(&lantern)) {

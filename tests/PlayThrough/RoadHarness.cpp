@@ -16,15 +16,12 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
-#include "Runtime/Private/Effect/FxShader.h"
 #include "SampleGame/ActionSceneScript.h"
 #include "SampleGame/HudContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
-#include "Xellib/Source/Graphic/Shader.h"
-#include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/DataPack.h"
@@ -497,29 +494,6 @@ int HudPictures::writtenNumber(ID3D11DeviceContext* device, int widget, const st
         }
     }
     return value;
-    bool usesShader(const D3D11DrawRecord& draw, std::uint32_t code, std::uint32_t variant) {
-        const Xellib::VsBinary* vs = Xellib::Shader::getInstance()->findVertex(code, variant);
-        return vs != nullptr && vs->getShader() == draw.state.vertexShader;
-    }
-
-    bool isEffectDraw(const D3D11DrawRecord& draw) {
-        for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
-            const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
-            if (usesShader(draw, pair.code, pair.variant)) {
-                return true;
-            }
-        }
-        const Fx::fxShaderDx11* fx = Fx::fxShaderDx11::getInstance();
-        for (std::size_t i = 0; i < fx->listBSize() + fx->listFSize(); ++i) {
-            const auto index = static_cast<std::int32_t>(i);
-            const Fx::ShaderPair* pair =
-                i < fx->listBSize() ? fx->listBEntry(index)
-                                    : fx->listFEntry(index - static_cast<std::int32_t>(fx->listBSize()));
-            if (pair != nullptr && usesShader(draw, pair->code, pair->variant)) {
-                return true;
-            }
-        }
-        return false;
-    }
+}
 
 } // namespace Road

@@ -118,10 +118,6 @@ std::string tail(const std::string& log);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
 // 1000 on); -1 for a draw of any other model.
 int ModelMarkerOf(const D3D11DrawRecord& draw);
-// Whether the draw used the vertex shader of the code and variant; whether it drew an effect (through one
-// of the effect shaders).
-bool usesShader(const D3D11DrawRecord& draw, std::uint32_t code, std::uint32_t variant);
-bool isEffectDraw(const D3D11DrawRecord& draw);
 
 // The action HUD's widget a draw drew (its element model's marker names it, HudContent.h); -1 for a draw
 // of anything else.
