@@ -1,6 +1,7 @@
 #include "SampleGame/SampleRoads.h"
 
 #include "SampleGame/ExtrasRoad.h"
+#include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
@@ -50,7 +51,9 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kNextChapterRoad, NextChapterRoad()},
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
-                                                              {kExtrasRoad, ExtrasRoad()}};
+                                                              {kExtrasRoad, ExtrasRoad()},
+                                                              {kMissionLevelRoad, MissionLevelRoad()},
+                                                              {kStatusRoad, StatusRoad()}};
     // The game modes the first chapter's clear opens.
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));

@@ -2,6 +2,7 @@
 
 #include "SampleGame/CutsceneContent.h"
 #include "SampleGame/ExtrasContent.h"
+#include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
@@ -109,6 +110,7 @@ StageDataTree SampleStageTree() {
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);
+    AddLevelContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -40,6 +41,10 @@ struct FighterSpec {
     // Carries a weapon group with a main and a sub weapon ("<pawn name>_main", "<pawn name>_sub"); each
     // hit she lands wears the weapon in hand by kSharpnessDown.
     bool weapons = false;
+    // What the experience orb it drops when felled is worth: in story play at the easy and normal
+    // difficulties; in story play at the hard one and in a mission at the normal one; in a mission at the
+    // hard one and in survival. All 0: it drops no orb.
+    std::array<float, 3> orbWorths{};
 };
 
 // Groups the start settings list: name -> bit.
