@@ -425,9 +425,14 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         DataPackWriter scores;
         // The first record serves stage 1 of story play on difficulties 1 and 2 (its stored story flag 5
         // reads as 1): a par time of five minutes, a bonus of 500 and the ranks from 500 to 3000 points.
-        scores.add(
-            "info", "bin",
-            ResultScoreWriter().add("chapter01", 1, 5, 0x6, 300, 500, {3000, 2000, 1000, 500}).build(195));
+        // The missions' records serve the survival select's missions on difficulties 1 to 3 alike.
+        ResultScoreWriter records;
+        records.add("chapter01", 1, 5, 0x6, 300, 500, {3000, 2000, 1000, 500});
+        for (std::int32_t mission = 1; mission <= 2; ++mission) {
+            records.add("mission0" + std::to_string(mission), mission, 0, 0xE, 300, 300,
+                        {3000, 2000, 1000, 500});
+        }
+        scores.add("info", "bin", records.build(195));
         writePack(gameData, list, "resultscore_list", scores);
     }
     writeEffectPack(gameData, list, "game_common", gameCommonEntries, commonEffects);
@@ -460,7 +465,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         documentPack.addDocument(document.category, document.name, document.bytes);
     }
     for (const char* name : kPickUpScripts) {
-        documentPack.addDocument(name, "Pawn", emptyDocument());
+        if (!replaced(name, "Pawn")) {
+            documentPack.addDocument(name, "Pawn", emptyDocument());
+        }
     }
     documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups));
     if (!replaced("UiTouch", "Area")) {

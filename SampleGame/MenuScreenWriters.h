@@ -248,27 +248,38 @@ struct GameModeScreenWriter : ScreenWriter {
     }
 };
 
-// "Result": the scores panel's and the level-up panel's elements with short animations, the rank,
-// character, icon and status pictures and the texts the screen formats (category 0), the heroines'
-// names (category 1).
+// "Result": the scores panel's and the level-up panel's elements with their models, text slots and short
+// animations, the rank, character, icon and status pictures and the texts the screen formats (category 0),
+// the heroines' names (category 1).
 struct ResultScreenWriter : ScreenWriter {
     static constexpr const char* kRankLetters[5] = {"c", "b", "a", "s", "v"};
 
     ResultScreenWriter() {
+        modelPack = "Result_model";
+        textPack = "Result_text";
         const auto windowAnims = std::vector{anim("in", 5), anim("loop", 20, true), anim("out", 5)};
         elements.push_back({.name = "ui_result_bg", .joints = {"title_frame", "result"}});
         elements.push_back(
             {.name = "ui_result_chara", .joints = {"player00"}, .animations = {anim("in", 5)}});
-        elements.push_back({.name = "ui_result_wnd", .animations = {anim("in", 5), anim("out", 5)}});
+        // Text slots at each element's origin: every text the screen sets is drawn.
+        const auto slots = [](int count) {
+            return std::vector<TextSlotSpec>(static_cast<std::size_t>(count));
+        };
+        elements.push_back(
+            {.name = "ui_result_wnd", .animations = {anim("in", 5), anim("out", 5)}, .slots = slots(3)});
         elements.push_back(
             {.name = "ui_result_wnd_killCount",
              .joints = {"scbar_base", "scbar_white", "frame_shita", "frame_ue", "sc_bar_end", "sc_bar_top"},
-             .animations = windowAnims});
-        elements.push_back({.name = "ui_result_wnd_exp", .animations = windowAnims});
-        elements.push_back({.name = "ui_result_pnl_time", .animations = {anim("effect", 5)}});
+             .animations = windowAnims,
+             .slots = slots(2)});
+        elements.push_back({.name = "ui_result_wnd_exp", .animations = windowAnims, .slots = slots(5)});
+        elements.push_back(
+            {.name = "ui_result_pnl_time", .animations = {anim("effect", 5)}, .slots = slots(3)});
         for (int i = 0; i < 2; ++i) {
-            elements.push_back(
-                {.name = "ui_result_pnl_score", .index = i, .animations = {anim("effect", 5)}});
+            elements.push_back({.name = "ui_result_pnl_score",
+                                .index = i,
+                                .animations = {anim("effect", 5)},
+                                .slots = slots(2)});
         }
         elements.push_back({.name = "ui_result_rank",
                             .joints = {"rank", "rank_eff", "rank_frame", "rank_text"},
@@ -278,11 +289,15 @@ struct ResultScreenWriter : ScreenWriter {
                 {.name = "ui_result_pnl_exp",
                  .index = i,
                  .joints = {"chara_icon", "j_gaugeYellow_end", "j_gaugeWhite_end"},
-                 .animations = {anim("loop", 20, true), anim("up", 5), anim("upLoop", 20, true)}});
+                 .animations = {anim("loop", 20, true), anim("up", 5), anim("upLoop", 20, true)},
+                 .slots = slots(2)});
         }
         for (int i = 0; i < 6; ++i) {
-            elements.push_back(
-                {.name = "pnl_bonusScore", .index = i, .animations = {anim("loop", 20, true)}});
+            elements.push_back({.name = "pnl_bonusScore",
+                                .index = i,
+                                .animations = {anim("loop", 20, true)},
+                                .parent = "ui_result_wnd_killCount",
+                                .slots = slots(3)});
         }
         for (const char* window : {"ui_result_wnd_killCount", "ui_result_wnd_exp"}) {
             followUps.push_back({window, "in", "loop"});
@@ -295,24 +310,29 @@ struct ResultScreenWriter : ScreenWriter {
                             .joints = {"j1"},
                             .animations = {anim("loop", 4, true), anim("hop", 4), anim("out", 4)},
                             .parent = "ui_result_levelUp_base",
-                            .parentJoint = "j1"});
+                            .parentJoint = "j1",
+                            .slots = slots(3)});
         elements.push_back({.name = "ui_result_levelUp_layout_B",
                             .joints = {"j1"},
                             .animations = {anim("in", 4)},
                             .parent = "ui_result_levelUp_base",
-                            .parentJoint = "j1"});
+                            .parentJoint = "j1",
+                            .slots = slots(1)});
         for (int k = 0; k < 3; ++k) {
             elements.push_back(
                 {.name = "ui_result_levelUp_icon",
                  .index = k,
                  .joints = {"icon_base"},
-                 .animations = {anim("onLoop", 4, true), anim("offLoop", 4, true), anim("push", 4)}});
+                 .animations = {anim("onLoop", 4, true), anim("offLoop", 4, true), anim("push", 4)},
+                 .parent = "ui_result_levelUp_layout_A"});
         }
         for (int k = 0; k < 3; ++k) {
             elements.push_back({.name = "ui_result_levelUp_gauge",
                                 .index = k,
                                 .joints = {"gauge_end"},
-                                .animations = {anim("countUp", 4)}});
+                                .animations = {anim("countUp", 4)},
+                                .parent = "ui_result_levelUp_layout_A",
+                                .slots = slots(2)});
         }
         files = {"rank_icon", "result_chara", "expchara_Icon", "result_icon"};
         std::vector<std::string>& ranks = imagePacks["rank_icon"];

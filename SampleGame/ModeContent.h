@@ -22,9 +22,10 @@ void AddModeUnlocks(UnlockTableWriter& table);
 // The practice stage's field and flow script.
 inline constexpr const char* kPracticeField = "bg06_arena";
 inline constexpr const char* kPracticeScript = "test_00spt";
-// The mission flow scripts: the crowd of zombies placed at once, the mission won once all are down and
-// gone. The select's first mission starts "sm01" (normal and hard); its entries describe the next
-// number's script, so "sm02" is there too.
+// The mission flow scripts: the crowd placed at once, the mission won once all are down and gone (the
+// first one on a stage of its own with the foes of LevelContent.h, the others on the zombies' field). The
+// select's first mission starts "sm01" (normal and hard); its entries describe the next number's script, so
+// "sm02" is there too.
 inline constexpr const char* kMissionScripts[] = {"sm01_lv00spt", "sm01_lv01spt", "sm02_lv00spt"};
 std::vector<std::uint8_t> MissionCode();
 // Entry 0 of a mode's flow: counts "StageFrames"; the stage starts at step 1 whatever step the last

@@ -30,7 +30,10 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
         std::snprintf(name, sizeof name, "bgm_%02d", track);
         music.push_back(name);
     }
-    const std::vector<std::string> system = {"sys_buki_change_1",
+    // The orbs' pickup sounds play on the engine's track beside the system sounds.
+    const std::vector<std::string> system = {"item_red_orb_get",
+                                             "item_yellow_orb_get",
+                                             "sys_buki_change_1",
                                              "sys_cancel_1",
                                              "sys_clear_genocide",
                                              "sys_cursor_1",

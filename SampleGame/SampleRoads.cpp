@@ -2,6 +2,7 @@
 
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
+#include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/PawnContent.h"
 #include "SampleGame/SampleStageTree.h"
@@ -53,7 +54,9 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
-                                                              {kCombatRoadFile, CombatRoad()}};
+                                                              {kCombatRoadFile, CombatRoad()},
+                                                              {kMissionLevelRoad, MissionLevelRoad()},
+                                                              {kStatusRoad, StatusRoad()}};
     // The game modes the first chapter's clear opens.
     for (auto& road : ModeRoads()) {
         roads.push_back(std::move(road));

@@ -3,6 +3,7 @@
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/CutsceneContent.h"
 #include "SampleGame/ExtrasContent.h"
+#include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
@@ -118,6 +119,7 @@ StageDataTree SampleStageTree() {
     AddCombatContent(tree);
     AddPawnMission(tree);
     AddRelayMission(tree);
+    AddLevelContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
     for (int n = 0; n < kSampleEnemyCount; ++n) {

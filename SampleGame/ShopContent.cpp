@@ -118,31 +118,27 @@ std::vector<std::uint8_t> SampleRingBuffs() {
     return RingBuffDocument(rings);
 }
 
-namespace {
-
 // Rows of the roads after a save: the decide button through the notices, the cancel button through the
 // title (its intro skipped, then its decision) and on while the main menu comes up (it has no use for the
 // button), then down twice on the main menu, past the survival entry, onto the equipment entry and the
 // decide button, which opens the preparation panel (its entries take the pad from frame 1087).
-std::string intoPreparation() {
+std::string IntoPreparationRoad() {
     return "0 -\n" + RoadTaps("Pad_R_Down", 10, 770, 30) + RoadTaps("Pad_R_Right", 790, 1000, 30) +
            RoadPush("Pad_L_Down", 1020) + RoadPush("Pad_L_Down", 1040) + RoadPush("Pad_R_Down", 1070);
 }
-
-} // namespace
 
 // The panel's second entry, the shop: the ring category, the first ring row, the purchase dialog and its
 // buy; out of the list and the shop, back to the panel. Its first entry, the status page: the first ring
 // slot, the ring list's second entry (the ring bought) worn; out of the page and the panel, up onto the
 // story entry and through the story's continue into the next chapter's stage.
 std::string ShopRoad() {
-    return "# The shop by pad alone: a ring bought and worn, then the next chapter.\n" + intoPreparation() +
-           RoadPush("Pad_L_Down", 1130) + RoadPush("Pad_R_Down", 1180) + RoadPush("Pad_L_Down", 1240) +
-           RoadPush("Pad_R_Down", 1290) + RoadPush("Pad_R_Down", 1340) + RoadPush("Pad_R_Down", 1390) +
-           RoadPush("Pad_R_Right", 1450) + RoadPush("Pad_R_Right", 1510) + RoadPush("Pad_R_Down", 1580) +
-           RoadPush("Pad_R_Down", 1650) + RoadPush("Pad_L_Down", 1700) + RoadPush("Pad_R_Down", 1750) +
-           RoadPush("Pad_R_Right", 1810) + RoadPush("Pad_R_Right", 1880) + RoadPush("Pad_L_Up", 1950) +
-           RoadPush("Pad_L_Up", 1975) + RoadTaps("Pad_R_Down", 2000, 2220, 40);
+    return "# The shop by pad alone: a ring bought and worn, then the next chapter.\n" +
+           IntoPreparationRoad() + RoadPush("Pad_L_Down", 1130) + RoadPush("Pad_R_Down", 1180) +
+           RoadPush("Pad_L_Down", 1240) + RoadPush("Pad_R_Down", 1290) + RoadPush("Pad_R_Down", 1340) +
+           RoadPush("Pad_R_Down", 1390) + RoadPush("Pad_R_Right", 1450) + RoadPush("Pad_R_Right", 1510) +
+           RoadPush("Pad_R_Down", 1580) + RoadPush("Pad_R_Down", 1650) + RoadPush("Pad_L_Down", 1700) +
+           RoadPush("Pad_R_Down", 1750) + RoadPush("Pad_R_Right", 1810) + RoadPush("Pad_R_Right", 1880) +
+           RoadPush("Pad_L_Up", 1950) + RoadPush("Pad_L_Up", 1975) + RoadTaps("Pad_R_Down", 2000, 2220, 40);
 }
 
 // After a restart: the panel's status page, then its shop's ring list. In the list the cursor goes down
@@ -150,7 +146,7 @@ std::string ShopRoad() {
 // whose first item's purchase dialog raises the quantity to two and back to one and is cancelled.
 std::string ShopAfterRestartRoad() {
     return "# The status page and the shop's rings after a restart, then its lists and dialog by pad.\n" +
-           intoPreparation() + RoadPush("Pad_R_Down", 1130) + RoadPush("Pad_R_Right", 1200) +
+           IntoPreparationRoad() + RoadPush("Pad_R_Down", 1130) + RoadPush("Pad_R_Right", 1200) +
            RoadPush("Pad_L_Down", 1270) + RoadPush("Pad_R_Down", 1320) + RoadPush("Pad_L_Down", 1390) +
            RoadPush("Pad_R_Down", 1440) + RoadPush("Pad_L_Down", 1490) + RoadPush("Pad_L_Right", 1520) +
            RoadPush("Pad_L_Left", 1550) + RoadPush("Pad_L_Up", 1580) + RoadPush("Pad_R_Right", 1610) +

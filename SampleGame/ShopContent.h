@@ -58,6 +58,9 @@ inline constexpr const char* kShopAfterRestartRoad = "roads/shop-after-restart.t
 inline constexpr int kShopAfterRestartFrames = 1960;
 std::string ShopRoad();
 std::string ShopAfterRestartRoad();
+// Rows of a road after a save, from its start to the preparation panel (its entries take the pad from
+// frame 1087).
+std::string IntoPreparationRoad();
 
 // Adds the price lists, the rings' buffs and the texts to the tree.
 void AddShopContent(StageDataTree& tree);

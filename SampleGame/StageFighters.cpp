@@ -41,6 +41,7 @@ enum Tag : std::int32_t {
     kBossTag = 51,
     kWeaponGroupe = 26,
     kAddWeapon = 27,
+    kExp = 52,
     kField = 0,
 };
 
@@ -368,6 +369,13 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
             .real(entry, 27, 50.0f)
             .real(entry, 28, 0.0f)
             .real(entry, 29, 100.0f);
+    }
+    if (spec.orbWorths != std::array<float, 3>{}) {
+        const auto exp = doc.element(doc.root(), kExp);
+        doc.text(exp, 0, "Exp");
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            doc.real(exp, 111 + k, spec.orbWorths[k]);
+        }
     }
     if (spec.boss) {
         doc.hash(doc.element(doc.root(), kBossTag), 97, "Boss");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -57,6 +58,10 @@ struct FighterSpec {
     // further models of its data pack by name.
     void (*moreElements)(PawnScriptWriter& doc, const std::string& dataName) = nullptr;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreModels;
+    // What the experience orb it drops when felled is worth: in story play at the easy and normal
+    // difficulties; in story play at the hard one and in a mission at the normal one; in a mission at the
+    // hard one and in survival. All 0: it drops no orb.
+    std::array<float, 3> orbWorths{};
 };
 
 // Groups the start settings list: name -> bit.

@@ -174,7 +174,10 @@ TEST_F(BootFixture, StepsRunInOrderAndTheControllerStartsOnlyAfterTheLast) {
     EXPECT_EQ(score->isStory, 1);
     EXPECT_EQ(score->parTime, 300);
     EXPECT_STREQ(score->name, "chapter01");
-    EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, false, 1), nullptr);
+    // The first mission's record serves it on its difficulties 1 to 3.
+    const CResultScoreList::SCORE_INFO* mission = boot->GetResultScoreList().FindEntry(1, false, 1);
+    ASSERT_NE(mission, nullptr);
+    EXPECT_STREQ(mission->name, "mission01");
     EXPECT_EQ(boot->GetResultScoreList().FindEntry(1, true, 3), nullptr);
     ASSERT_NE(CGameInventory::GetGlobal(), nullptr);
     // The menus' areas up to the key configuration's wheel, 281; the common window's NO among them.
