@@ -81,7 +81,8 @@ void CUiBase::ApplySetup(const UI_SETUP& setup) {
     const Xellib::Texture* textures = nullptr;
     if (setup.textures != nullptr) {
         _work.textures.construct(setup.textures);
-        textures = &_work.textures;
+        _work.drawnTextures.construct(setup.textures);
+        textures = &_work.drawnTextures;
     }
     if (setup.model != nullptr) {
         setModel(setup.model, textures, 0);
@@ -164,7 +165,8 @@ void CUiBase::AssignText(const char* text, std::int32_t slot) {
 
 void CUiBase::ReplaceTexture(std::int32_t index, const Xellib::Texture* set, std::int32_t number) {
     _work.textures.setRecord(index, set, number);
-    replaceTexture(&_work.textures, static_cast<std::uint32_t>(std::max(getCurrentKey(), 0)));
+    _work.texturesChanged = 1;
+    replaceTexture(&_work.drawnTextures, static_cast<std::uint32_t>(std::max(getCurrentKey(), 0)));
 }
 
 void CUiBase::ChangeTexture(const char* joint, const Xellib::Texture* set, std::int32_t number) {
@@ -515,7 +517,18 @@ void CUiBase::sync() {
         _work.hooks[4](*this);
         _work.hooks[5](*this);
     }
+    SyncTextures();
     SyncTexts();
+}
+
+void CUiBase::SyncTextures() {
+    if (_work.texturesChanged == 0) {
+        return;
+    }
+    _work.texturesChanged = 0;
+    for (std::int32_t i = 0; i < _work.drawnTextures.getCount(); ++i) {
+        _work.drawnTextures.setRecord(i, &_work.textures, i);
+    }
 }
 
 void CUiBase::SyncTexts() {

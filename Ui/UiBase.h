@@ -111,7 +111,11 @@ public:
             }
         };
 
+        // The textures the update side puts on joints; the model draws from drawnTextures, the copy the
+        // sync takes, while the next update changes this one.
         Xellib::RestructTexture textures;
+        Xellib::RestructTexture drawnTextures;
+        std::uint8_t texturesChanged = 0;
         std::array<UiHook, kHookCount> hooks;
         SyncParam sync;
         std::int32_t priority = kDefaultPriority;
@@ -250,6 +254,8 @@ protected:
 
 private:
     void BindMotion();
+    // Sync phase: the joints' textures to the set the model draws from.
+    void SyncTextures();
     // The text slots placed for the next draw, with the camera the element is drawn with. Sync phase.
     void SyncTexts();
     // The current animation's frame, start and end, from the motion when one plays.

@@ -58,6 +58,11 @@ void CCounterUi::update(float step) {
     SetRenderTree(show && Flag("DispActUiAll") && Flag(rules.displaySwitch) && Var("MissionSuccess") == 0 &&
                   !Flag("IsPauseFreeCamera") && !Flag("IsRealTimeDemo"));
     if (count > 0) {
+        for (std::size_t d = 0; d < digitPictures.size(); ++d) {
+            char name[48];
+            std::snprintf(name, sizeof name, "ui_action_renzetsu_num_%zu", d);
+            digitPictures[d] = PackTexture(kDigitPack, name);
+        }
         SetDigits(count);
     }
     if (shown < count) {
@@ -68,17 +73,27 @@ void CCounterUi::update(float step) {
     shown = count;
 }
 
+// The combat's hits raise the count in the collision pass, after every element's update: the digits are
+// set again from the count the frame's update left, before the element's sync copies them for the draw.
+void CCounterUi::sync() {
+    if (GetGame() != nullptr) {
+        if (const std::int32_t count = Var(GetRules().count); count > 0) {
+            SetDigits(count);
+        }
+    }
+    CActUiBase::sync();
+}
+
 void CCounterUi::SetDigits(std::int32_t count) {
     const Rules& rules = GetRules();
     const std::int32_t n = std::clamp(count, 0, kMaxShown);
     const std::int32_t digits = n >= 100 ? 3 : n >= 10 ? 2 : 1;
     std::int32_t rest = n;
     for (std::int32_t i = 0; i < rules.digitJointCount; ++i) {
-        char name[48];
-        std::snprintf(name, sizeof name, "ui_action_renzetsu_num_%d", rest % 10);
+        const Xellib::Texture* picture = digitPictures[std::size_t(rest % 10)];
         rest /= 10;
         const char* joint = rules.digitJoints[i];
-        ChangeTexture(joint, PackTexture(kDigitPack, name), 0);
+        ChangeTexture(joint, picture, 0);
         SetJointVisible(joint, i < digits ? 1 : 0);
     }
 }

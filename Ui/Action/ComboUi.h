@@ -2,6 +2,7 @@
 
 #include "Ui/Action/ActUiBase.h"
 
+#include <array>
 #include <cstdint>
 
 // The anchor of the combo display (widget 32): its behaviour rules move it; the controller plays "anim0"
@@ -16,24 +17,27 @@ public:
 // every rise, digit pictures on digit joints, and the end of the chain when the window has run out and
 // "out" has played, at which the counter itself sets the count back to 0.
 // Hidden (nothing shown) -> "in" -> "countUp" on each rise -> "out" -> count 0, hidden.
-// Threads: Update thread.
+// Threads: Update thread; sync in the sync phase, which sets the digits again from the frame's last count.
 class CCounterUi : public CActUiBase {
 public:
     static constexpr std::int32_t kMaxShown = 999;
 
     void update(float step) override;
+    void sync() override;
     void OnInit() override {
         remaining = 0.0f;
         shown = 0;
     }
     // The digit pictures of the count (0..999) on the counter's digit joints, ones first; joints beyond
-    // the count's digits are hidden.
+    // the count's digits are hidden. The pictures are those the last update looked up.
     void SetDigits(std::int32_t count);
 
     // Frames the display stays after the last rise.
     float remaining = 0.0f;
     // The count shown in the previous update.
     std::int32_t shown = 0;
+    // Digit pictures 0 to 9 of the digit pack, looked up in the update (the sync looks nothing up).
+    std::array<const Xellib::Texture*, 10> digitPictures{};
 
 protected:
     struct Rules {

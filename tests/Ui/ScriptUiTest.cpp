@@ -360,4 +360,68 @@ TEST_F(ScriptUiTextTest, ATextRewrittenAfterTheSyncIsDrawnAsTheSyncSawIt) {
 }
 
 // "pic": a two-joint element whose joint n draws texture n of its own set.
+class ScriptUiTextureTest : public UiTest::UiFixture {
+protected:
+    void SetUp() override {
+        UiFixture::SetUp();
+        packs[kModels].add("pic", "qmd2", UiTest::texturedModelImage({"root", "j1"}));
+        packs[kModels].add("pic", "qmt2", TestSupport::dataTextureImage(2));
+        UiSceneScriptWriter scene;
+        scene.elements = {{.name = "pic"}};
+        UiScriptWriter script;
+        script.tables = {{"pic", {{"in", 0.0f, 5.0f, 0}}}};
+        addScreen("Tex", scene);
+        addResource("ui_script", "Tex", script.build());
+    }
+    void TearDown() override {
+        screen.Release();
+        UiFixture::TearDown();
+    }
+    // The texture views bound for each drawn joint, in draw order.
+    std::vector<ID3D11ShaderResourceView*> drawnViews() {
+        gpu.context()->clearRecords();
+        std::thread drawing([this] {
+            EngineTest::KindFramework::t_kind = 2;
+            manager->draw(3);
+        });
+        drawing.join();
+        std::vector<ID3D11ShaderResourceView*> views;
+        for (const D3D11DrawRecord& draw : gpu.draws()) {
+            views.push_back(draw.state.ps.resources[0]);
+        }
+        return views;
+    }
+
+    EngineTest::KindFramework framework;
+    CUiCtrlBase screen;
+};
+
+// The update side puts another texture on a joint while the draw side draws the frame before: that frame
+// shows the textures the last sync saw, the next one the new texture.
+TEST_F(ScriptUiTextureTest, ATextureChangedAfterTheSyncIsDrawnFromTheNextSync) {
+    load();
+    screen.Load(&catalog, "Tex");
+    screen.Build(600);
+    CScriptUi* pic = screen.GetElement("pic", 0);
+    ASSERT_NE(pic, nullptr);
+    manager->setLayerCamera(&camera, 3, true);
+    pic->setRender(true, true);
+    frame();
+    const Xellib::Texture& set = pic->GetTextureSet();
+    ASSERT_NE(set.getRecord(0), nullptr);
+    ASSERT_NE(set.getRecord(1), nullptr);
+    ID3D11ShaderResourceView* const first = set.getRecord(0)->view;
+    ID3D11ShaderResourceView* const second = set.getRecord(1)->view;
+    ASSERT_NE(first, second);
+    using Views = std::vector<ID3D11ShaderResourceView*>;
+    EXPECT_EQ(drawnViews(), (Views{first, second}));
+
+    pic->ReplaceTexture(0, &set, 1);
+    EXPECT_EQ(set.getRecord(0)->view, second) << "the update side's set";
+    EXPECT_EQ(drawnViews(), (Views{first, second})) << "drawn before the sync";
+    frame();
+    EXPECT_EQ(drawnViews(), (Views{second, second}));
+    manager->clearLayerCamera(3);
+}
+
 } // namespace

@@ -19,11 +19,6 @@ std::vector<void (*)()>& resets() {
 
 } // namespace
 
-std::recursive_mutex& singletonCreationMutex() {
-    static std::recursive_mutex* mutex = new std::recursive_mutex();
-    return *mutex;
-}
-
 void registerSingletonReset(void (*reset)()) {
     std::lock_guard<std::mutex> lock(resetListMutex());
     resets().push_back(reset);

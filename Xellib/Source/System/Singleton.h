@@ -17,9 +17,6 @@ struct SingletonResetRegistration {
     explicit SingletonResetRegistration(void (*reset)()) { registerSingletonReset(reset); }
 };
 
-// Recursive: a singleton's constructor may reach other singletons.
-std::recursive_mutex& singletonCreationMutex();
-
 // Holder for the system's "created on first use, kept until exit" objects. The object is never
 // destroyed at exit (threads may still reach it while the process ends); only tests reset it.
 // Usage: `Foo* Foo::getInstance() { return &Singleton<Foo>::instance(); }` with
@@ -40,8 +37,11 @@ public:
     static void resetForTesting() { delete s_object.exchange(nullptr, std::memory_order_acq_rel); }
 
 private:
+    // Each type is created under its own mutex: one shared by every type would join, through the
+    // creations, the locks that unrelated constructors and their callers hold (a data pack's lock around
+    // one creation, the component manager's camera lock inside another) into one lock order.
     static T& create() {
-        std::lock_guard<std::recursive_mutex> lock(singletonCreationMutex());
+        std::lock_guard<std::mutex> lock(s_creation);
         T* object = s_object.load(std::memory_order_relaxed);
         if (object == nullptr) {
             object = new T();
@@ -54,6 +54,7 @@ private:
         return *object;
     }
 
+    static inline std::mutex s_creation;
     static inline std::atomic<T*> s_object{nullptr};
     static inline bool s_registered = false;
 };

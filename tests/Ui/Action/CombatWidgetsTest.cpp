@@ -2,13 +2,16 @@
 #include "Ui/Action/CoolTimingUi.h"
 
 #include "Game/Pawn/Pawn.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Ui/Action/ActUiFixture.h"
 #include "tests/support/ScreenKit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -91,6 +94,42 @@ TEST_F(CombatWidgetsTest, TheCombosLeastIsTwoTheKillsOneAndThreeDigitsShowAtMost
     game.SetComboNum(1500);
     stageFrames();
     EXPECT_TRUE(widget(35).IsCurrentAnim("in"));
+}
+
+// The combat raises a count in its collision pass, after the elements' updates: the draw that follows the
+// frame's sync shows the raised count, not the one the counter's update saw.
+TEST_F(CombatWidgetsTest, ACountRaisedAfterTheElementsUpdateIsDrawnAfterThatFramesSync) {
+    start();
+    game.SetComboNum(5);
+    stageFrames(2);
+    hud.Refresh();
+    manager->update(1.0f);
+    game.SetComboNum(16);
+    manager->sync();
+    XelEngine::SyncVariableManager::getInstance()->sync();
+
+    EngineTest::KindFramework framework;
+    manager->setLayerCamera(&camera, 3, true);
+    gpu.context()->clearRecords();
+    std::thread drawing([this] {
+        EngineTest::KindFramework::t_kind = 2;
+        manager->draw(3);
+    });
+    drawing.join();
+    manager->clearLayerCamera(3);
+    std::set<ID3D11ShaderResourceView*> drawn;
+    for (const D3D11DrawRecord& draw : gpu.draws()) {
+        drawn.insert(draw.state.ps.resources[0]);
+    }
+    const auto digit = [this](int d) {
+        const std::string name = "ui_action_renzetsu_num_" + std::to_string(d);
+        const Xellib::Texture* picture = FindPackTexture(&catalog, "renzetu_count", name.c_str());
+        return picture != nullptr && picture->getRecord(0) != nullptr ? picture->getRecord(0)->view : nullptr;
+    };
+    ASSERT_NE(digit(6), nullptr);
+    EXPECT_EQ(drawn.count(digit(6)), 1u) << "the ones of 16";
+    EXPECT_EQ(drawn.count(digit(1)), 1u) << "the tens of 16";
+    EXPECT_EQ(drawn.count(digit(5)), 0u) << "the count the update saw";
 }
 
 TEST_F(CombatWidgetsTest, TheComboWindowRunsAtThePlayersTimeScaleAndTheChainEndsWithTheCountAtZero) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,18 @@ class Outer {
 public:
     Outer() : inner(&Xellib::Singleton<Counted>::instance()) {}
     Counted* inner;
+};
+
+// Waits in its constructor for another thread's first use of another singleton, as a constructor that
+// takes a lock waits for the thread holding it, which may be creating something else meanwhile.
+class WaitsForAnother {
+public:
+    WaitsForAnother()
+        : other(std::async(std::launch::async, [] { return &Xellib::Singleton<Counted>::instance(); })) {
+        createdMeanwhile = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    std::future<Counted*> other;
+    bool createdMeanwhile = false;
 };
 
 int g_flag = 0;
@@ -58,6 +72,13 @@ TEST(Singleton, ResetDestroysEveryObjectAndModuleStateAndTheNextUseBuildsAfresh)
 TEST(Singleton, AConstructorMayReachAnotherSingleton) {
     Outer& outer = Xellib::Singleton<Outer>::instance();
     EXPECT_EQ(outer.inner, Xellib::Singleton<Counted>::peek());
+}
+
+TEST(Singleton, ACreationDoesNotHoldUpAnotherThreadCreatingAnotherType) {
+    Xellib::resetSingletonsForTesting();
+    WaitsForAnother& waiting = Xellib::Singleton<WaitsForAnother>::instance();
+    EXPECT_TRUE(waiting.createdMeanwhile);
+    EXPECT_EQ(waiting.other.get(), Xellib::Singleton<Counted>::peek());
 }
 
 } // namespace
