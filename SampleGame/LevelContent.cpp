@@ -48,7 +48,6 @@ void addMissionStage(StageDataTree& tree) {
         mission.characters.push_back(StageDataTree::ZombieEntry(x, 0.0f, z).kind(kind).i16(0x30, kind));
     }
     tree.chapters.push_back(std::move(mission));
-    std::erase_if(tree.moreScripts, [](const auto& script) { return script.first == kFirstMissionScript; });
 }
 
 } // namespace

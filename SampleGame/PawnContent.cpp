@@ -142,8 +142,6 @@ void AddPawnMission(StageDataTree& tree) {
     mission.characters = {
         StageDataTree::ZombieEntry(2.0f, 0.0f, 8.0f).kind(kind).i16(0x30, kind).i16(0x3A, 0)};
     tree.chapters.push_back(std::move(mission));
-    // The duel before it lists only while a script follows it: this mission is that script now.
-    std::erase_if(tree.moreScripts, [](const auto& script) { return script.first == kPawnMissionScript; });
 }
 
 std::string PawnMissionRoad() {

@@ -170,8 +170,14 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const std::string& name : moreStoryScripts) {
         listed(name, storyWords);
     }
+    const auto chapterNamed = [this](const std::string& name) {
+        return std::any_of(chapters.begin(), chapters.end(),
+                           [&name](const Chapter& chapter) { return chapter.script == name; });
+    };
     for (const auto& [name, block] : moreScripts) {
-        listed(name, storyWords);
+        if (!chapterNamed(name)) {
+            listed(name, storyWords);
+        }
     }
     for (const char* name : {"cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt"}) {
         listed(name, {1, 0});
@@ -200,7 +206,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         code.block(name, storyCode.empty() ? stageCode() : storyCode);
     }
     for (const auto& [name, block] : moreScripts) {
-        code.block(name, block);
+        if (!chapterNamed(name)) {
+            code.block(name, block);
+        }
     }
     for (const Chapter& chapter : chapters) {
         code.block(chapter.script, chapter.code);

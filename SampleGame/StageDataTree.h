@@ -68,7 +68,8 @@ public:
     std::vector<std::uint8_t> storyCode;
     // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
     std::vector<std::string> moreStoryScripts;
-    // Further flow scripts by name with code of their own, on the fields of "cp01_lv00spt".
+    // Further flow scripts by name with code of their own, on the fields of "cp01_lv00spt". A chapter of
+    // the same name stands in its place (with its own stage), so a placeholder may be given freely.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreScripts;
 
     // Story chapters with a stage file of their own: their flow code, their event points and areas
