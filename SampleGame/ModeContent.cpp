@@ -10,6 +10,7 @@
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "SampleGame/Writers/UnlockTableWriter.h"
 
+#include <cstdio>
 #include <string>
 
 namespace TestSupport {
@@ -137,6 +138,28 @@ CharacterSelectScreenWriter::CharacterSelectScreenWriter() {
                                                           {"WEAPON_SUB_2_0", "Oru's charm"}}) {
         text(1, name, shown);
     }
+}
+
+void AddMissionUnlock(UnlockTableWriter& table, std::int32_t mission) {
+    table.entry(kResultUnlocks, kOpenMission, {mission, 0, 0}).condition(kChapterRanked, {0, 0, 0});
+}
+
+std::string MissionScript(std::int32_t mission) {
+    char name[16];
+    std::snprintf(name, sizeof name, "sm%02d_lv00spt", static_cast<int>(mission));
+    return name;
+}
+
+void AddPlainMission(StageDataTree& tree, std::int32_t mission, const char* stageFile) {
+    StageDataTree::Chapter chapter;
+    chapter.script = MissionScript(mission);
+    chapter.stageFile = stageFile;
+    chapter.code = MissionCode();
+    for (int n = 0; n < 3; ++n) {
+        chapter.characters.push_back(StageDataTree::ZombieEntry(-3.0f + 3.0f * n, 0.0f, 10.0f));
+    }
+    tree.chapters.push_back(std::move(chapter));
+    tree.moreScripts.emplace_back(MissionScript(mission + 1), MissionCode());
 }
 
 void AddModeContent(StageDataTree& tree) {

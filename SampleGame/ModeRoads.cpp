@@ -73,16 +73,23 @@ std::string MissionRoad() {
            startFromTheSelect(1360);
 }
 
-std::string RelayRoad() {
+std::string MissionListRoad(int rights) {
     std::vector<std::pair<const char*, int>> rows = {{"Pad_L_Down", 1020}, {kDecide, 1060}, {kDecide, 1120}};
-    // Right until the list stops: the relay is the last mission however many come before it.
-    for (int frame = 1180; frame <= 1300; frame += 20) {
-        rows.emplace_back("Pad_L_Right", frame);
+    for (int n = 0; n < rights; ++n) {
+        rows.emplace_back("Pad_L_Right", 1180 + 20 * n);
     }
     rows.insert(rows.end(), {{kDecide, 1360}, {kDecide, 1420}});
-    return "# After the first chapter's clear: the mission list's last mission, the character select's "
-           "start.\n" +
-           toTheMenu() + pushes(rows) + startFromTheSelect(1500);
+    return "# After the first chapter's clear: the mission list's entry " + std::to_string(rights) +
+           " (0 is the survival run), its question's yes, the character select's start.\n" + toTheMenu() +
+           pushes(rows) + startFromTheSelect(1500);
+}
+
+std::string RelayRoad() {
+    return MissionListRoad(kRelayListEntry);
+}
+
+std::string MissionRoadFile(int mission) {
+    return "roads/mission-" + std::to_string(mission) + ".txt";
 }
 
 std::vector<std::pair<std::string, std::string>> ModeRoads() {
@@ -90,7 +97,11 @@ std::vector<std::pair<std::string, std::string>> ModeRoads() {
             {kSurvivalRoad, SurvivalRoad()},
             {kPracticeRoad, PracticeRoad()},
             {kMissionRoad, MissionRoad()},
-            {kRelayRoad, RelayRoad()}};
+            {kRelayRoad, RelayRoad()},
+            {MissionRoadFile(6), MissionListRoad(kRelayListEntry + 1)},
+            {MissionRoadFile(7), MissionListRoad(kRelayListEntry + 2)},
+            {MissionRoadFile(8), MissionListRoad(kRelayListEntry + 3)},
+            {MissionRoadFile(9), MissionListRoad(kRelayListEntry + 4)}};
 }
 
 } // namespace TestSupport

@@ -24,9 +24,15 @@ inline constexpr const char* kPracticeRoad = "roads/practice.txt";
 // The survival entry's first mission and its question's yes, then the character select's start (the
 // stage near 1490).
 inline constexpr const char* kMissionRoad = "roads/mission.txt";
-// The survival entry, the mission list's cursor right to its end (the relay, the last mission), its
-// question's yes, then the character select's start (the stage near 1590).
+// The survival entry, the mission list's cursor right to an entry (0 is the survival run; from 1180, one
+// push each 20 frames), its question's yes (1420), then the character select's start (the stage near
+// 1590).
+std::string MissionListRoad(int rights);
+// The relay (mission 5) is the list's entry 4: the survival run and missions 1, 3 and 4 come before it.
+inline constexpr int kRelayListEntry = 4;
 inline constexpr const char* kRelayRoad = "roads/relay.txt";
+// The missions after the relay (6 to 9), each the next entry: "roads/mission-6.txt" and so on.
+std::string MissionRoadFile(int mission);
 inline constexpr int kModeRoadMenuFrom = 1020;
 
 std::string ChapterSelectRoad();

@@ -1,13 +1,17 @@
 #include "SampleGame/SampleStageTree.h"
 
+#include "SampleGame/CharacterContent.h"
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/CutsceneContent.h"
+#include "SampleGame/EffectContent.h"
+#include "SampleGame/EnemyAIContent.h"
 #include "SampleGame/ExtrasContent.h"
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PawnContent.h"
+#include "SampleGame/PresentationContent.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/ScriptContent.h"
 #include "SampleGame/ShopContent.h"
@@ -97,6 +101,10 @@ StageDataTree SampleStageTree() {
     // The duel mission, open from the first chapter's clear.
     AddCombatUnlocks(unlocks);
     AddRelayUnlock(unlocks);
+    AddEnemyAIUnlock(unlocks);
+    AddPresentationUnlock(unlocks);
+    AddEffectUnlock(unlocks);
+    AddCharacterUnlock(unlocks);
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
@@ -119,6 +127,10 @@ StageDataTree SampleStageTree() {
     AddCombatContent(tree);
     AddPawnMission(tree);
     AddRelayMission(tree);
+    AddEnemyAIMission(tree);
+    AddPresentationMission(tree);
+    AddEffectMission(tree);
+    AddCharacterMission(tree);
     AddLevelContent(tree);
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.

@@ -154,8 +154,8 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
     };
     const Case cases[] = {
         {TestSupport::kChapterSelectRoad, "chapters Chapter title 0 of 1", "stage cp01_lv00spt", {}},
-        {TestSupport::kSurvivalRoad, "missions Mission title 0 of 5", "stage sv01_lv00spt", {}},
-        {TestSupport::kMissionRoad, "missions Mission title 0 of 5", "stage sm01_lv00spt", {}},
+        {TestSupport::kSurvivalRoad, "missions Mission title 0 of 9", "stage sv01_lv00spt", {}},
+        {TestSupport::kMissionRoad, "missions Mission title 0 of 9", "stage sm01_lv00spt", {}},
         {TestSupport::kPracticeRoad,
          "practice foe zk00_zmbman",
          "stage test_00spt",
