@@ -25,8 +25,8 @@ inline constexpr const char* kPracticeRoad = "roads/practice.txt";
 // stage near 1490).
 inline constexpr const char* kMissionRoad = "roads/mission.txt";
 // The survival entry, the mission list's cursor right to an entry (0 is the survival run; from 1180, one
-// push each 20 frames), its question's yes (1420), then the character select's start (the stage near
-// 1590).
+// push each 20 frames), its question's yes (1420), then the character select's start (its yes at 1600;
+// the stage has begun by 1700).
 std::string MissionListRoad(int rights);
 // The relay (mission 5) is the list's entry 4: the survival run and missions 1, 3 and 4 come before it.
 inline constexpr int kRelayListEntry = 4;
