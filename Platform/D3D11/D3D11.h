@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Platform/D3D11/DXGI.h"
+#include "Platform/D3D11/RecordRing.h"
 #include "Platform/D3D11/Unknown.h"
 
 enum D3D_DRIVER_TYPE : std::uint32_t {
@@ -538,7 +540,7 @@ class ID3D11Buffer : public ID3D11Resource {
 public:
     void GetDesc(D3D11_BUFFER_DESC* desc);
 
-    // Stand-in storage. A draw record shares the block it saw; the next write copies it first.
+    // Stand-in storage. A draw record shares the block it saw; the next write goes to another block.
     const D3D11_BUFFER_DESC& desc() const { return _desc; }
     const std::vector<std::uint8_t>& bytes() const { return *_bytes; }
     std::shared_ptr<const std::vector<std::uint8_t>> snapshot() const { return _bytes; }
@@ -549,9 +551,15 @@ private:
     friend class ID3D11DeviceContext;
     ID3D11Buffer(ID3D11Device* device, const D3D11_BUFFER_DESC& desc);
     bool implements(REFIID iid) const override;
-    // A private block to write into. After a discard its contents are undefined, as on a real device: the
-    // block is reused when nothing else holds it, else a fresh one is made.
-    std::vector<std::uint8_t>& writable(bool discard);
+    // What a write leaves of the bytes before it.
+    enum class Prior {
+        Kept,        // a partial write or a no-overwrite map
+        Undefined,   // a discarding map, as on a real device
+        Overwritten, // the caller writes every byte
+    };
+    // A private block to write into: the current one when nothing else holds it, else one from the pool
+    // (or a new one without a pool).
+    std::vector<std::uint8_t>& writable(Prior prior, Platform::D3D11::BytesPool* pool);
 
     D3D11_BUFFER_DESC _desc;
     std::shared_ptr<std::vector<std::uint8_t>> _bytes;
@@ -733,6 +741,9 @@ struct D3D11DrawRecord {
     Contents vertices0;
 };
 
+using D3D11DrawRecords = Platform::D3D11::RecordRing<D3D11DrawRecord>;
+using D3D11Calls = Platform::D3D11::RecordRing<D3D11Call>;
+
 enum D3D11_QUERY {
     D3D11_QUERY_EVENT = 0,
     D3D11_QUERY_OCCLUSION = 1,
@@ -829,10 +840,11 @@ public:
     const std::vector<D3D11_RECT>& scissorRects() const { return _scissorRects; }
     D3D11_PRIMITIVE_TOPOLOGY topology() const { return _topology; }
     const D3D11PipelineState& pipeline() const { return _pipeline; }
-    // The newest records; the oldest are dropped beyond a few thousand draws and tens of thousands of calls,
-    // so a long headless run stays bounded. Tests switch recording off or clear it through Testing.h.
-    const std::deque<D3D11DrawRecord>& draws() const { return _draws; }
-    const std::deque<D3D11Call>& calls() const { return _calls; }
+    // The newest records, oldest first; the oldest are dropped beyond a few thousand draws and tens of
+    // thousands of calls, so a long headless run stays bounded. Clearing keeps their storage for the next
+    // frame's records. Tests switch recording off or clear it through Testing.h.
+    const D3D11DrawRecords& draws() const { return _draws; }
+    const D3D11Calls& calls() const { return _calls; }
     std::uint64_t clearStateCount() const { return _clearStateCount; }
     void clearRecords();
     void setRecording(bool on) { _recording = on; }
@@ -846,9 +858,14 @@ private:
     void unbindPipeline();
     void record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start, INT baseVertex,
                 UINT startInstance);
-    void log(D3D11Call::Kind kind, std::vector<const void*> objects, std::vector<std::uint32_t> values);
+    // The next call slot with its lists emptied, or null while not recording.
+    D3D11Call* logged(D3D11Call::Kind kind);
+    void log(D3D11Call::Kind kind, std::initializer_list<const void*> objects,
+             std::initializer_list<std::uint32_t> values);
     D3D11DrawRecord::Contents verticesRead(const ID3D11Buffer& vertices, D3D11DrawRecord::Kind kind,
-                                           UINT count, UINT start, INT baseVertex) const;
+                                           UINT count, UINT start, INT baseVertex);
+    // Lets the record's blocks go to the pool (those nothing else holds).
+    void releaseContents(D3D11DrawRecord& record);
 
     std::vector<ID3D11RenderTargetView*> _renderTargets; // each holds a reference
     ID3D11DepthStencilView* _depthStencil = nullptr;     // holds a reference
@@ -856,8 +873,12 @@ private:
     std::vector<D3D11_RECT> _scissorRects;
     D3D11_PRIMITIVE_TOPOLOGY _topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
     D3D11PipelineState _pipeline; // each non-null object holds a reference
-    std::deque<D3D11DrawRecord> _draws;
-    std::deque<D3D11Call> _calls;
+    // Enough for several frames of a busy scene.
+    D3D11DrawRecords _draws{4096};
+    D3D11Calls _calls{65536};
+    // Blocks the draw records copy dynamic vertices into and buffers write into while records share their
+    // old bytes.
+    Platform::D3D11::BytesPool _bytesPool;
     bool _recording = true;
     std::uint64_t _clearStateCount = 0;
 };

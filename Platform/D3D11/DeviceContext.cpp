@@ -1,5 +1,6 @@
 #include "Platform/D3D11/D3D11.h"
 
+#include <array>
 #include <atomic>
 #include <cstring>
 
@@ -117,25 +118,26 @@ void ID3D11DeviceContext::OMSetRenderTargets(UINT count, ID3D11RenderTargetView*
     if (count > D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT) {
         return;
     }
-    if (_recording) {
-        std::vector<const void*> logged(views, views != nullptr ? views + count : nullptr);
-        logged.push_back(depth);
-        log(D3D11Call::Kind::OMSetRenderTargets, std::move(logged), {count});
+    if (D3D11Call* call = logged(D3D11Call::Kind::OMSetRenderTargets)) {
+        if (views != nullptr) {
+            call->objects.assign(views, views + count);
+        }
+        call->objects.push_back(depth);
+        call->values.assign({count});
     }
     // Take the new references first: the same view may be bound again.
-    std::vector<ID3D11RenderTargetView*> next;
+    std::array<ID3D11RenderTargetView*, D3D11_SIMULTANEOUS_RENDER_TARGET_COUNT> next{};
     for (UINT i = 0; i < count; ++i) {
-        ID3D11RenderTargetView* view = views != nullptr ? views[i] : nullptr;
-        if (view != nullptr) {
-            view->AddRef();
+        next[i] = views != nullptr ? views[i] : nullptr;
+        if (next[i] != nullptr) {
+            next[i]->AddRef();
         }
-        next.push_back(view);
     }
     if (depth != nullptr) {
         depth->AddRef();
     }
     unbindTargets();
-    _renderTargets = std::move(next);
+    _renderTargets.assign(next.begin(), next.begin() + count);
     _depthStencil = depth;
 }
 

@@ -7,10 +7,6 @@
 
 namespace {
 
-// Enough for several frames of a busy scene; older records are dropped so a long run stays bounded.
-constexpr std::size_t kMaxDraws = 4096;
-constexpr std::size_t kMaxCalls = 65536;
-
 // The context holds one reference to what it binds; binding what is bound already changes nothing.
 template <class T> void rebind(T*& slot, T* object) {
     if (slot == object) {
@@ -42,12 +38,18 @@ template <class T, std::size_t N> void releaseAll(std::array<T*, N>& slots) {
     }
 }
 
-template <class T> std::vector<const void*> identities(T* const* objects, UINT count) {
-    std::vector<const void*> out;
+template <class T> void addIdentities(std::vector<const void*>& out, T* const* objects, UINT count) {
     for (UINT i = 0; i < count; ++i) {
         out.push_back(objects != nullptr ? objects[i] : nullptr);
     }
-    return out;
+}
+
+// A slot range's call: the objects, then the first slot and the count.
+template <class T> void logRange(D3D11Call* call, UINT startSlot, UINT count, T* const* objects) {
+    if (call != nullptr) {
+        addIdentities(call->objects, objects, count);
+        call->values.assign({startSlot, count});
+    }
 }
 
 ID3D11Buffer* asBuffer(ID3D11Resource* resource) {
@@ -88,20 +90,28 @@ HRESULT mapTexture(ID3D11Texture2D* texture, UINT subresource, D3D11_MAP type,
 
 } // namespace
 
-void ID3D11DeviceContext::log(D3D11Call::Kind kind, std::vector<const void*> objects,
-                              std::vector<std::uint32_t> values) {
+D3D11Call* ID3D11DeviceContext::logged(D3D11Call::Kind kind) {
     if (!_recording) {
-        return;
+        return nullptr;
     }
-    _calls.push_back(D3D11Call{kind, std::move(objects), std::move(values)});
-    if (_calls.size() > kMaxCalls) {
-        _calls.pop_front();
+    D3D11Call& call = _calls.push();
+    call.kind = kind;
+    call.objects.clear();
+    call.values.clear();
+    return &call;
+}
+
+void ID3D11DeviceContext::log(D3D11Call::Kind kind, std::initializer_list<const void*> objects,
+                              std::initializer_list<std::uint32_t> values) {
+    if (D3D11Call* call = logged(kind)) {
+        call->objects.assign(objects);
+        call->values.assign(values);
     }
 }
 
 D3D11DrawRecord::Contents ID3D11DeviceContext::verticesRead(const ID3D11Buffer& vertices,
                                                             D3D11DrawRecord::Kind kind, UINT count,
-                                                            UINT start, INT baseVertex) const {
+                                                            UINT start, INT baseVertex) {
     // A static block is shared: nothing rewrites it each frame. A dynamic one is mapped again for the next
     // draw; sharing it would make that map copy the whole block, so the record copies what this draw read.
     if (vertices.desc().Usage != D3D11_USAGE_DYNAMIC) {
@@ -133,8 +143,10 @@ D3D11DrawRecord::Contents ID3D11DeviceContext::verticesRead(const ID3D11Buffer& 
     const std::vector<std::uint8_t>& bytes = vertices.bytes();
     const D3D11VertexBufferBinding& binding = _pipeline.vertexBuffers[0];
     const std::uint64_t read = std::uint64_t{binding.offset} + last * binding.stride;
-    const auto end = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(read, bytes.size()));
-    return std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.begin() + end);
+    const auto end = static_cast<std::size_t>(std::min<std::uint64_t>(read, bytes.size()));
+    Platform::D3D11::BytesPool::Block copy = _bytesPool.take(end);
+    std::copy_n(bytes.begin(), end, copy->begin());
+    return copy;
 }
 
 void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT instances, UINT start,
@@ -147,8 +159,19 @@ void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT in
     }
     log(kCallOf[static_cast<int>(kind)], {},
         {count, instances, start, static_cast<std::uint32_t>(baseVertex), startInstance});
-    D3D11DrawRecord r{kind,      count,          instances,     start,     baseVertex, startInstance,
-                      _topology, _renderTargets, _depthStencil, _pipeline, {},         {}};
+    // The slot may still hold the oldest record (the ring is full): its blocks go back first.
+    D3D11DrawRecord& r = _draws.push();
+    releaseContents(r);
+    r.kind = kind;
+    r.count = count;
+    r.instanceCount = instances;
+    r.start = start;
+    r.baseVertex = baseVertex;
+    r.startInstance = startInstance;
+    r.topology = _topology;
+    r.renderTargets.assign(_renderTargets.begin(), _renderTargets.end());
+    r.depthStencil = _depthStencil;
+    r.state = _pipeline;
     for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i) {
         if (_pipeline.vs.constantBuffers[i] != nullptr) {
             r.vsConstants[i] = _pipeline.vs.constantBuffers[i]->snapshot();
@@ -160,13 +183,22 @@ void ID3D11DeviceContext::record(D3D11DrawRecord::Kind kind, UINT count, UINT in
     if (const ID3D11Buffer* vertices = _pipeline.vertexBuffers[0].buffer) {
         r.vertices0 = verticesRead(*vertices, kind, count, start, baseVertex);
     }
-    _draws.push_back(std::move(r));
-    if (_draws.size() > kMaxDraws) {
-        _draws.pop_front();
+}
+
+void ID3D11DeviceContext::releaseContents(D3D11DrawRecord& r) {
+    for (UINT i = 0; i < D3D11_COMMONSHADER_CONSTANT_BUFFER_API_SLOT_COUNT; ++i) {
+        _bytesPool.giveBack(r.vsConstants[i]);
+        _bytesPool.giveBack(r.psConstants[i]);
     }
+    _bytesPool.giveBack(r.vertices0);
 }
 
 void ID3D11DeviceContext::clearRecords() {
+    // The records let their blocks go, so that a buffer's next write finds its block free and the pool
+    // has the copies' blocks for the next frame.
+    for (D3D11DrawRecord& r : _draws) {
+        releaseContents(r);
+    }
     _draws.clear();
     _calls.clear();
 }
@@ -201,13 +233,13 @@ void ID3D11DeviceContext::IASetInputLayout(ID3D11InputLayout* layout) {
 
 void ID3D11DeviceContext::IASetVertexBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers,
                                              const UINT* strides, const UINT* offsets) {
-    if (_recording) {
-        std::vector<std::uint32_t> values{startSlot, count};
+    if (D3D11Call* call = logged(D3D11Call::Kind::IASetVertexBuffers)) {
+        addIdentities(call->objects, buffers, count);
+        call->values.assign({startSlot, count});
         for (UINT i = 0; i < count; ++i) {
-            values.push_back(strides != nullptr ? strides[i] : 0);
-            values.push_back(offsets != nullptr ? offsets[i] : 0);
+            call->values.push_back(strides != nullptr ? strides[i] : 0);
+            call->values.push_back(offsets != nullptr ? offsets[i] : 0);
         }
-        log(D3D11Call::Kind::IASetVertexBuffers, identities(buffers, count), std::move(values));
     }
     if (startSlot >= D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT ||
         count > D3D11_IA_VERTEX_INPUT_RESOURCE_SLOT_COUNT - startSlot) {
@@ -259,46 +291,34 @@ void ID3D11DeviceContext::CSSetShader(ID3D11ComputeShader* shader, ID3D11ClassIn
 }
 
 void ID3D11DeviceContext::VSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers) {
-    if (_recording) {
-        log(D3D11Call::Kind::VSSetConstantBuffers, identities(buffers, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::VSSetConstantBuffers), startSlot, count, buffers);
     bindRange(_pipeline.vs.constantBuffers, startSlot, count, buffers);
 }
 
 void ID3D11DeviceContext::PSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers) {
-    if (_recording) {
-        log(D3D11Call::Kind::PSSetConstantBuffers, identities(buffers, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::PSSetConstantBuffers), startSlot, count, buffers);
     bindRange(_pipeline.ps.constantBuffers, startSlot, count, buffers);
 }
 
 void ID3D11DeviceContext::VSSetShaderResources(UINT startSlot, UINT count,
                                                ID3D11ShaderResourceView* const* views) {
-    if (_recording) {
-        log(D3D11Call::Kind::VSSetShaderResources, identities(views, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::VSSetShaderResources), startSlot, count, views);
     bindRange(_pipeline.vs.resources, startSlot, count, views);
 }
 
 void ID3D11DeviceContext::PSSetShaderResources(UINT startSlot, UINT count,
                                                ID3D11ShaderResourceView* const* views) {
-    if (_recording) {
-        log(D3D11Call::Kind::PSSetShaderResources, identities(views, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::PSSetShaderResources), startSlot, count, views);
     bindRange(_pipeline.ps.resources, startSlot, count, views);
 }
 
 void ID3D11DeviceContext::VSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers) {
-    if (_recording) {
-        log(D3D11Call::Kind::VSSetSamplers, identities(samplers, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::VSSetSamplers), startSlot, count, samplers);
     bindRange(_pipeline.vs.samplers, startSlot, count, samplers);
 }
 
 void ID3D11DeviceContext::PSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers) {
-    if (_recording) {
-        log(D3D11Call::Kind::PSSetSamplers, identities(samplers, count), {startSlot, count});
-    }
+    logRange(logged(D3D11Call::Kind::PSSetSamplers), startSlot, count, samplers);
     bindRange(_pipeline.ps.samplers, startSlot, count, samplers);
 }
 
@@ -351,7 +371,9 @@ HRESULT ID3D11DeviceContext::Map(ID3D11Resource* resource, UINT subresource, D3D
     if (!dynamicWrite || (type != D3D11_MAP_WRITE_DISCARD && type != D3D11_MAP_WRITE_NO_OVERWRITE)) {
         return E_INVALIDARG;
     }
-    std::vector<std::uint8_t>& bytes = buffer->writable(type == D3D11_MAP_WRITE_DISCARD);
+    std::vector<std::uint8_t>& bytes = buffer->writable(
+        type == D3D11_MAP_WRITE_DISCARD ? ID3D11Buffer::Prior::Undefined : ID3D11Buffer::Prior::Kept,
+        &_bytesPool);
     buffer->_mapped = true;
     mapped->pData = bytes.data();
     mapped->RowPitch = d.ByteWidth;
@@ -390,5 +412,6 @@ void ID3D11DeviceContext::UpdateSubresource(ID3D11Resource* resource, UINT subre
         begin = box->left;
         end = box->right;
     }
-    std::memcpy(buffer->writable(false).data() + begin, data, end - begin);
+    const auto prior = end - begin == width ? ID3D11Buffer::Prior::Overwritten : ID3D11Buffer::Prior::Kept;
+    std::memcpy(buffer->writable(prior, &_bytesPool).data() + begin, data, end - begin);
 }

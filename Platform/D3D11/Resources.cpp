@@ -182,12 +182,17 @@ bool ID3D11Buffer::implements(REFIID iid) const {
     return iid == IID_ID3D11Buffer || ID3D11Resource::implements(iid);
 }
 
-std::vector<std::uint8_t>& ID3D11Buffer::writable(bool discard) {
-    if (_bytes.use_count() > 1 && discard) {
-        _bytes = std::make_shared<std::vector<std::uint8_t>>(_desc.ByteWidth, 0);
-    } else if (_bytes.use_count() > 1) {
-        _bytes = std::make_shared<std::vector<std::uint8_t>>(*_bytes);
+std::vector<std::uint8_t>& ID3D11Buffer::writable(Prior prior, Platform::D3D11::BytesPool* pool) {
+    if (_bytes.use_count() == 1) {
+        return *_bytes;
     }
+    // A record holds the block: it keeps it and the write goes to another.
+    auto next = pool != nullptr ? pool->take(_desc.ByteWidth)
+                                : std::make_shared<std::vector<std::uint8_t>>(_desc.ByteWidth, 0);
+    if (prior == Prior::Kept) {
+        std::memcpy(next->data(), _bytes->data(), _desc.ByteWidth);
+    }
+    _bytes = std::move(next);
     return *_bytes;
 }
 
@@ -240,7 +245,8 @@ HRESULT ID3D11Device::CreateBuffer(const D3D11_BUFFER_DESC* desc, const D3D11_SU
     }
     auto* b = new ID3D11Buffer(this, *desc);
     if (initialData != nullptr) {
-        std::memcpy(b->writable(false).data(), initialData->pSysMem, desc->ByteWidth);
+        std::memcpy(b->writable(ID3D11Buffer::Prior::Overwritten, nullptr).data(), initialData->pSysMem,
+                    desc->ByteWidth);
     }
     *buffer = b;
     return S_OK;

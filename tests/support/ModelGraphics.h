@@ -81,7 +81,7 @@ public:
     }
 
     ID3D11DeviceContext* context() const { return _gpu.context(); }
-    const std::deque<D3D11DrawRecord>& draws() const { return _gpu.context()->draws(); }
+    const D3D11DrawRecords& draws() const { return _gpu.context()->draws(); }
 
 private:
     GraphicsDevice _gpu;

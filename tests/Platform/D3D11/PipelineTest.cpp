@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -234,6 +236,98 @@ TEST_F(PipelineTest, DrawRecordsKeepTheConstantsTheDrawSaw) {
     EXPECT_EQ(context->pipeline().vs.constantBuffers[2], constant);
     context->ClearState();
     EXPECT_EQ(context->pipeline().vs.constantBuffers[2], nullptr);
+}
+
+// Frames of the same draws: each frame's records hold what its draws saw, a reader's copy of an earlier
+// record keeps its bytes though the storage is reused, and a partial write to a buffer a record still
+// shares keeps the bytes it does not write.
+TEST_F(PipelineTest, ClearedRecordsLendTheirStorageToTheNextFrameWithoutChangingWhatWasSeen) {
+    ID3D11Buffer* constant = buffer(64, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER);
+    ID3D11Buffer* vertices = buffer(256, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER);
+    const UINT stride = 16;
+    const UINT offset = 0;
+    context->IASetVertexBuffers(0, 1, &vertices, &stride, &offset);
+    context->VSSetConstantBuffers(0, 1, &constant);
+    context->PSSetConstantBuffers(1, 1, &constant);
+    const auto frame = [&](std::uint8_t value) {
+        for (std::uint8_t draw = 0; draw < 3; ++draw) {
+            const std::vector<std::uint8_t> constants(64, static_cast<std::uint8_t>(value + draw));
+            context->UpdateSubresource(constant, 0, nullptr, constants.data(), 0, 0);
+            D3D11_MAPPED_SUBRESOURCE mapped{};
+            ASSERT_EQ(context->Map(vertices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), S_OK);
+            std::memset(mapped.pData, value + draw, 256);
+            context->Unmap(vertices, 0);
+            context->Draw(4, 0);
+        }
+    };
+    const auto seen = [&](std::uint8_t value) {
+        ASSERT_EQ(context->draws().size(), 3u);
+        for (std::uint8_t draw = 0; draw < 3; ++draw) {
+            const D3D11DrawRecord& r = context->draws()[draw];
+            const auto expected = static_cast<std::uint8_t>(value + draw);
+            EXPECT_EQ(*r.vertices0, std::vector<std::uint8_t>(64, expected)) << int{draw};
+            EXPECT_EQ(*r.vsConstants[0], std::vector<std::uint8_t>(64, expected)) << int{draw};
+            EXPECT_EQ(r.psConstants[1], r.vsConstants[0]);
+        }
+    };
+
+    frame(10);
+    seen(10);
+    const D3D11DrawRecord::Contents kept = context->draws()[1].vertices0;
+    std::vector<const std::uint8_t*> firstFrame;
+    for (const D3D11DrawRecord& r : context->draws()) {
+        firstFrame.push_back(r.vertices0->data());
+        firstFrame.push_back(r.vsConstants[0]->data());
+    }
+    context->clearRecords();
+    EXPECT_TRUE(context->draws().empty());
+    EXPECT_TRUE(context->calls().empty());
+    frame(20);
+    seen(20);
+    EXPECT_EQ(*kept, std::vector<std::uint8_t>(64, 11)) << "a block a reader holds is not reused";
+    int reused = 0;
+    for (const D3D11DrawRecord& r : context->draws()) {
+        for (const std::uint8_t* block : {r.vertices0->data(), r.vsConstants[0]->data()}) {
+            reused += std::count(firstFrame.begin(), firstFrame.end(), block) > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GE(reused, 4) << "the second frame's bytes went to the first frame's blocks";
+
+    // A boxed write keeps the bytes around it, though the record holds the block it wrote over.
+    ID3D11Buffer* plain = buffer(16, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER);
+    const std::uint8_t all[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    context->UpdateSubresource(plain, 0, nullptr, all, 0, 0);
+    context->IASetVertexBuffers(0, 1, &plain, &stride, &offset);
+    context->Draw(1, 0);
+    const std::uint8_t middle[4] = {0, 0, 0, 0};
+    const D3D11_BOX box{4, 0, 0, 8, 1, 1};
+    context->UpdateSubresource(plain, 0, &box, middle, 0, 0);
+    EXPECT_EQ(*context->draws().back().vertices0, std::vector<std::uint8_t>(all, all + 16));
+    EXPECT_EQ(plain->bytes(),
+              (std::vector<std::uint8_t>{1, 2, 3, 4, 0, 0, 0, 0, 9, 10, 11, 12, 13, 14, 15, 16}));
+    plain->Release();
+    constant->Release();
+    vertices->Release();
+}
+
+// Past the limit the oldest records go first and the rest stay in order; a clear empties them.
+TEST_F(PipelineTest, TheRecordsKeepTheNewestDrawsOldestFirst) {
+    constexpr UINT kDraws = 4096 + 100;
+    for (UINT i = 0; i < kDraws; ++i) {
+        context->Draw(i, 0);
+    }
+    const D3D11DrawRecords& draws = context->draws();
+    ASSERT_EQ(draws.size(), 4096u);
+    EXPECT_EQ(draws.front().count, 100u);
+    EXPECT_EQ(draws.back().count, kDraws - 1);
+    EXPECT_TRUE(
+        std::is_sorted(draws.begin(), draws.end(),
+                       [](const D3D11DrawRecord& a, const D3D11DrawRecord& b) { return a.count < b.count; }));
+    EXPECT_EQ(std::prev(draws.end())->count, kDraws - 1);
+    context->clearRecords();
+    context->Draw(7, 0);
+    ASSERT_EQ(context->draws().size(), 1u);
+    EXPECT_EQ(context->draws()[0].count, 7u);
 }
 
 // A program that reads no records makes its device with recording off; a context made before keeps

@@ -26,7 +26,7 @@ struct Batchers : ::testing::Test {
         Xellib::RenderState::getInstance()->initialize();
     }
 
-    const std::deque<D3D11DrawRecord>& draws() const { return gpu.context()->draws(); }
+    const D3D11DrawRecords& draws() const { return gpu.context()->draws(); }
     std::vector<std::uint8_t> drawnVertices() const {
         return TestSupport::batchDraws(gpu.context()).back().vertices;
     }

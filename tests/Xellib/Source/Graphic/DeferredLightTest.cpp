@@ -74,7 +74,7 @@ protected:
                                                    static_cast<std::uint32_t>(slots > 0 ? slots : 0)),
             std::make_unique<Xellib::LightList>());
     }
-    const std::deque<D3D11DrawRecord>& draws() const { return gpu.context()->draws(); }
+    const D3D11DrawRecords& draws() const { return gpu.context()->draws(); }
     static Matrix44 constant(const char* name) {
         Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
         Matrix44 m;
