@@ -1,5 +1,6 @@
 #include "SampleGame/PawnContent.h"
 
+#include "SampleGame/Declarations.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
@@ -18,21 +19,27 @@ namespace {
 enum PartTag : std::int32_t {
     kParts = 4,
     kEffect = 5,
+    kSound = 6,
     kFocusPoint = 7,
     kBerserk = 10,
     kPosition = 13,
     kEcstasy = 18,
     kArmor = 20,
+    kShow = 24,
+    kHide = 25,
     kOnEventBuild = 29,
     kVolume = 32,
     kCapsule = 33,
     kLocalPawn = 34,
     kBindChild = 35,
     kSendName = 39,
+    kSwapModel = 40,
     kFace = 43,
     kModelOf = 45,
+    kDecal = 46,
     kObject = 50,
     kExp = 52,
+    kAura = 55,
     kSendFloat = 57,
 };
 
@@ -53,10 +60,30 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     model(doc, face, data, "face");
     onTheChest(doc, face);
 
+    // The lantern holds its lit look beside the dark one; a hit lights it.
     const auto lantern = doc.element(doc.root(), kParts);
     doc.text(lantern, 0, "lantern");
     model(doc, lantern, data, "lantern");
+    model(doc, lantern, data, "lantern_lit");
     onTheChest(doc, lantern);
+
+    // A veil she wears until the first hit tears it, and sparks kept hidden until a hit shows them.
+    for (const char* name : {"veil", "sparks"}) {
+        const auto part = doc.element(doc.root(), kParts);
+        doc.text(part, 0, name);
+        model(doc, part, data, name);
+        onTheChest(doc, part);
+    }
+    doc.text(doc.element(doc.root(), kHide), 3, "sparks");
+
+    // The scorch she stands on, left on the floor as she comes in.
+    const auto scorch = doc.element(doc.root(), kDecal);
+    doc.real(scorch, 91, 30.0f).boolean(scorch, 107, true);
+
+    // A red-black aura: felling her marks its flag for whoever struck the last blow.
+    const auto aura = doc.element(doc.root(), kAura);
+    doc.text(aura, 0, "aura").text(aura, 147, kLanternAuraFlag);
+    doc.hash(doc.element(doc.root(), kSendName), 90, "StartAuraRedBlack");
 
     const auto lamp = doc.element(doc.root(), kLocalPawn);
     doc.text(lamp, 0, "lamp").text(lamp, 80, kLampPawn);
@@ -102,12 +129,18 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     doc.hash(hit, 76, "UpdateDamage");
     const auto raised = doc.element(hit, kSendFloat);
     doc.hash(raised, 90, "RateAddBerserkGauge").real(raised, 124, kLanternTensionPerHit);
+    doc.text(doc.element(hit, kHide), 3, "veil");
+    doc.text(doc.element(hit, kShow), 3, "sparks");
+    const auto lit = doc.element(hit, kSwapModel);
+    doc.text(lit, 3, "lantern").hash(lit, 92, "lantern_lit");
     const auto later = doc.element(doc.root(), kOnEventBuild);
     doc.hash(later, 76, "UpdateDamage").real(later, 128, 0.1f);
     doc.hash(doc.element(later, kSendName), 90, "StartBerserk");
     const auto burst = doc.element(later, kEffect);
     doc.text(burst, 0, "burst").text(burst, 2, kHitEffect);
     onTheChest(doc, burst);
+    const auto hum = doc.element(later, kSound);
+    doc.text(hum, 0, "hum").text(hum, 2, kLanternHumCue);
 }
 
 // The lamp: a pawn of its own holding one model part.
@@ -126,6 +159,9 @@ void AddPawnMission(StageDataTree& tree) {
     lantern.moreElements = &lanternElements;
     lantern.moreModels = {{"face", FighterBodyModel(0.25f, kFaceMarker)},
                           {"lantern", FighterBodyModel(0.5f, kLanternMarker)},
+                          {"lantern_lit", FighterBodyModel(0.5f, kLitLanternMarker)},
+                          {"veil", FighterBodyModel(0.4f, kVeilMarker)},
+                          {"sparks", FighterBodyModel(0.2f, kSparksMarker)},
                           {"lamp", FighterBodyModel(0.3f, kLampMarker)}};
     const auto kind = static_cast<std::int16_t>(StageDataTree::kZombieKind + 1 + tree.moreEnemies.size());
     tree.moreEnemies.push_back({lantern, "ai_lantern", TargetAndApproachAIData(3, 100)});
@@ -134,6 +170,18 @@ void AddPawnMission(StageDataTree& tree) {
     // gives back while berserk, which every tension state reads.
     tree.groups.push_back({"FaicalFusionFrame", std::bit_cast<std::uint32_t>(6.0f)});
     tree.boot.startGroups.push_back({"RedOrb", {{"BerserkUp", 0, 0.05f}, {"Recovery", 0, 0.05f}}});
+    for (auto& [sheet, cues] : tree.boot.cueSheets) {
+        if (sheet == "system") {
+            cues.push_back({kLanternHumCue, 1.0});
+        }
+    }
+    const auto more = tree.moreVariables;
+    tree.moreVariables = [more](ScriptVariablePackWriter& pack) {
+        if (more) {
+            more(pack);
+        }
+        DeclareAuraFlags(pack);
+    };
 
     StageDataTree::Chapter mission;
     mission.script = kPawnMissionScript;
