@@ -29,6 +29,8 @@ inline constexpr float kLampMarker = 3902.0f;
 inline constexpr float kLitLanternMarker = 3903.0f;
 inline constexpr float kVeilMarker = 3904.0f;
 inline constexpr float kSparksMarker = 3905.0f;
+// The halo she shows while she stands by her lamp (her volume senses its light).
+inline constexpr float kHaloMarker = 3906.0f;
 // The hum her lantern makes a moment after each hit, and the flag her red-black aura marks when she falls.
 inline constexpr const char* kLanternHumCue = "zk06_lantern_hum";
 inline constexpr const char* kLanternAuraFlag = "KillRedBlack04";

@@ -59,7 +59,7 @@ bool isDecalDraw(const D3D11DrawRecord& draw) {
 }
 
 // What the mission shows while the lantern bearer stands: the parts she carries (a note, at her first
-// look), the frames her face and lantern models were drawn, the frames effects were drawn before
+// look), the frames her face, lantern and lamp models were drawn, the frames effects were drawn before
 // she took a hit (her glow), the frame of her first hit, her berserk gauge at the first look and at its
 // highest in high tension (percent), the frame she went berserk, and whether she fell; of the parts her
 // hits change, the frames each model was drawn before the first hit and from a few frames after it, the
@@ -96,6 +96,7 @@ Looker lanternFigures() {
                                });
         };
         seen["face-frames"] += drew(kFaceMarker) ? 1 : 0;
+        seen["lamp-frames"] += drew(kLampMarker) ? 1 : 0;
         seen["lantern-frames"] += drew(kLanternMarker) || drew(kLitLanternMarker) ? 1 : 0;
         const bool unhurt = lantern.GetHpRate() >= 1.0f;
         if (!unhurt && seen.count("hit-at") == 0) {
@@ -112,6 +113,12 @@ Looker lanternFigures() {
         }
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isDecalDraw)) {
             seen["decal-before"] += 1;
+        }
+        if (drew(kHaloMarker) && seen.count("halo-shown-at") == 0) {
+            look.figure("halo-shown-at", look.frame);
+        }
+        if (!drew(kHaloMarker) && seen.count("halo-shown-at") != 0 && seen.count("halo-gone-at") == 0) {
+            look.figure("halo-gone-at", look.frame);
         }
         if (seen.count("hum-at") == 0 && cuePlaying(kLanternHumCue)) {
             look.figure("hum-at", look.frame);
@@ -138,9 +145,9 @@ Looker lanternFigures() {
 
 // From a fresh game by pad alone: the first chapter cleared and saved, then on the main menu the survival
 // select's fourth mission and the character select's start. The lantern bearer stands in the stage with
-// all her parts, her face and her lantern drawn and her glow burning; her berserk gauge starts half full,
-// the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls and
-// the mission's result comes up. Her hits light her lantern, tear her veil, show her sparks and start her
+// all her parts, her face, her lantern and her lamp drawn and her glow burning; her berserk gauge starts half
+// full, the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls
+// and the mission's result comes up. Her hits light her lantern, tear her veil, show her sparks and start her
 // lantern's hum; her fall marks her aura's flag.
 TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     GameFolder folder;
@@ -164,7 +171,7 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     const auto figure = [&](const char* name) {
         return run.figures.count(name) != 0 ? run.figures.at(name) : -1;
     };
-    for (const char* drawn : {"face-frames", "lantern-frames"}) {
+    for (const char* drawn : {"face-frames", "lantern-frames", "lamp-frames"}) {
         EXPECT_GT(figure(drawn), 30) << drawn;
     }
     EXPECT_GT(figure("glow-frames"), 0) << "her glow burns before she is hit";
@@ -185,6 +192,10 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     }
     EXPECT_GE(figure("hum-at"), figure("hit-at")) << "the hum follows her first hit";
     EXPECT_LT(figure("hum-at"), figure("hit-at") + 20);
+    // Her volume senses her lamp's light where she comes in, and its leave hides the halo once she has
+    // walked away towards the heroine.
+    EXPECT_GT(figure("halo-shown-at"), kPawnMissionFightFrom - 400);
+    EXPECT_GT(figure("halo-gone-at"), figure("halo-shown-at"));
     EXPECT_GT(figure("decal-before"), 0) << "the scorch under her before any blood is spilt";
     // Her aura's flag is marked as she falls, not before.
     EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
