@@ -48,6 +48,7 @@ enum PartTag : std::int32_t {
     kExp = 52,
     kAura = 55,
     kSendFloat = 57,
+    kFloating = 60,
     kSendVolume = 63,
     kReceiveVolume = 64,
     kPostVolume = 65,
@@ -194,6 +195,8 @@ std::vector<std::uint8_t> lampScript() {
     doc.text(haze, 0, "lamp_haze").text(haze, 80, kLanternHaze).real(haze, 81, 1.0f);
     capsule(doc, haze, 1.0f, 2.0f);
     doc.text(doc.element(haze, kBindChild), 3, "lamp_root");
+    // Left behind, it rises a little and floats where it was set down.
+    doc.element(doc.root(), kFloating);
     return doc.build();
 }
 

@@ -64,7 +64,8 @@ bool isDecalDraw(const D3D11DrawRecord& draw) {
 // highest in high tension (percent), the frame she went berserk, and whether she fell; of the parts her
 // hits change, the frames each model was drawn before the first hit and from a few frames after it, the
 // frames a floor decal was drawn before it, the first frame her lantern's hum plays and the first frame
-// her aura's flag is set. All read, never written.
+// her aura's flag is set, and the lamp's height (cm) as it first stands and at its highest. All read,
+// never written.
 Looker lanternFigures() {
     auto noted = std::make_shared<bool>(false);
     return [noted](const Look& look) {
@@ -113,6 +114,14 @@ Looker lanternFigures() {
         }
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isDecalDraw)) {
             seen["decal-before"] += 1;
+        }
+        if (const TLocalPawn* lamp = findTask<TLocalPawn>(&lantern);
+            lamp != nullptr && lamp->GetChild() != nullptr) {
+            const int height = static_cast<int>(std::lround(lamp->GetChild()->GetTrans().y * 100.0f));
+            if (seen.count("lamp-low") == 0) {
+                look.figure("lamp-low", height);
+            }
+            seen["lamp-high"] = std::max(seen["lamp-high"], height);
         }
         if (drew(kHaloMarker) && seen.count("halo-shown-at") == 0) {
             look.figure("halo-shown-at", look.frame);
@@ -192,6 +201,9 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     }
     EXPECT_GE(figure("hum-at"), figure("hit-at")) << "the hum follows her first hit";
     EXPECT_LT(figure("hum-at"), figure("hit-at") + 20);
+    // Her lamp, left where she came in, rises (up to half a metre over three seconds) while she fights.
+    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10);
+    EXPECT_LE(figure("lamp-high") - figure("lamp-low"), 50);
     // Her volume senses her lamp's light where she comes in, and its leave hides the halo once she has
     // walked away towards the heroine.
     EXPECT_GT(figure("halo-shown-at"), kPawnMissionFightFrom - 400);
