@@ -219,6 +219,13 @@ void DeclareRelayVariables(ScriptVariablePackWriter& pack) {
         .f32("RateAddBerserkGauge", 1.0f);
 }
 
+void DeclareAuraFlags(ScriptVariablePackWriter& pack) {
+    auto& flags = pack.region("play_flag");
+    for (int i = 0; i < 15; ++i) {
+        flags.flag((i < 10 ? "KillRedBlack0" : "KillRedBlack") + std::to_string(i), 0);
+    }
+}
+
 void DeclarePlayerVariables(ScriptVariablePackWriter& pack) {
     auto& flags = pack.region("play_flag");
     for (const char* name :

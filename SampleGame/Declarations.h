@@ -53,6 +53,8 @@ void DeclareCharaSelectFlags(ScriptVariablePackWriter& pack, const std::vector<s
 void DeclareModeVariables(ScriptVariablePackWriter& pack);
 // Declares the relay mission's working variables, one of each operand type.
 void DeclareRelayVariables(ScriptVariablePackWriter& pack);
+// Declares the fifteen flags a red-black aura enemy's defeat marks ("KillRedBlack00".."14"), each 0.
+void DeclareAuraFlags(ScriptVariablePackWriter& pack);
 
 // Declares the variables the player controller and its monitor read and write: the lock-on and
 // cool-finish HUD values, the combo and hit counters, the item counts and the player flags, each 0.

@@ -1,7 +1,9 @@
 #include "SampleGame/PawnContent.h"
 
+#include "SampleGame/Declarations.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/SampleContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageDataTree.h"
@@ -14,27 +16,49 @@ namespace TestSupport {
 
 namespace {
 
+// The lamp's post look, and the events its light sends whoever senses it.
+constexpr const char* kLanternHaze = "zk06_lantern_haze";
+constexpr const char* kLampNear = "LampNear";
+constexpr const char* kLampAway = "LampAway";
+
 // Pawn-script element tags.
 enum PartTag : std::int32_t {
     kParts = 4,
     kEffect = 5,
+    kSound = 6,
     kFocusPoint = 7,
     kBerserk = 10,
     kPosition = 13,
     kEcstasy = 18,
     kArmor = 20,
+    kShow = 24,
+    kHide = 25,
     kOnEventBuild = 29,
+    kLocalPost = 31,
     kVolume = 32,
     kCapsule = 33,
     kLocalPawn = 34,
     kBindChild = 35,
     kSendName = 39,
+    kSwapModel = 40,
     kFace = 43,
     kModelOf = 45,
+    kDecal = 46,
     kObject = 50,
     kExp = 52,
+    kAura = 55,
     kSendFloat = 57,
+    kFloating = 60,
+    kSendVolume = 63,
+    kReceiveVolume = 64,
+    kPostVolume = 65,
 };
+
+// A capsule shape for the volume element it sits in.
+void capsule(PawnScriptWriter& doc, PawnScriptWriter::NodeId volume, float radius, float height) {
+    const auto shape = doc.element(volume, kCapsule);
+    doc.real(shape, 67, radius).real(shape, 68, height);
+}
 
 void model(PawnScriptWriter& doc, PawnScriptWriter::NodeId part, const std::string& data, const char* name) {
     const auto element = doc.element(part, kModelOf);
@@ -53,10 +77,30 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     model(doc, face, data, "face");
     onTheChest(doc, face);
 
+    // The lantern holds its lit look beside the dark one; a hit lights it.
     const auto lantern = doc.element(doc.root(), kParts);
     doc.text(lantern, 0, "lantern");
     model(doc, lantern, data, "lantern");
+    model(doc, lantern, data, "lantern_lit");
     onTheChest(doc, lantern);
+
+    // A veil she wears until the first hit tears it, and sparks kept hidden until a hit shows them.
+    for (const char* name : {"veil", "sparks"}) {
+        const auto part = doc.element(doc.root(), kParts);
+        doc.text(part, 0, name);
+        model(doc, part, data, name);
+        onTheChest(doc, part);
+    }
+    doc.text(doc.element(doc.root(), kHide), 3, "sparks");
+
+    // The scorch she stands on, left on the floor as she comes in.
+    const auto scorch = doc.element(doc.root(), kDecal);
+    doc.real(scorch, 91, 30.0f).boolean(scorch, 107, true);
+
+    // A red-black aura: felling her marks its flag for whoever struck the last blow.
+    const auto aura = doc.element(doc.root(), kAura);
+    doc.text(aura, 0, "aura").text(aura, 147, kLanternAuraFlag);
+    doc.hash(doc.element(doc.root(), kSendName), 90, "StartAuraRedBlack");
 
     const auto lamp = doc.element(doc.root(), kLocalPawn);
     doc.text(lamp, 0, "lamp").text(lamp, 80, kLampPawn);
@@ -75,8 +119,26 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     // Her light: a capsule round her that reports who comes close.
     const auto light = doc.element(doc.root(), kVolume);
     doc.text(light, 0, "light").hash(light, 51, "LanternTouched");
-    const auto shape = doc.element(light, kCapsule);
-    doc.real(shape, 67, 2.0f).real(shape, 68, 2.0f);
+    capsule(doc, light, 2.0f, 2.0f);
+
+    // She senses her lamp: a halo shows while she stands by it and goes once she has walked away.
+    const auto senses = doc.element(doc.root(), kReceiveVolume);
+    doc.text(senses, 0, "senses");
+    capsule(doc, senses, 0.5f, 2.0f);
+    onTheChest(doc, senses);
+    const auto halo = doc.element(doc.root(), kParts);
+    doc.text(halo, 0, "halo");
+    model(doc, halo, data, "halo");
+    onTheChest(doc, halo);
+    doc.text(doc.element(doc.root(), kHide), 3, "halo");
+    for (const auto& [event, tag] : {std::pair{kLampNear, kShow}, std::pair{kLampAway, kHide}}) {
+        const auto block = doc.element(doc.root(), kOnEventBuild);
+        doc.hash(block, 76, event);
+        doc.text(doc.element(block, tag), 3, "halo");
+    }
+    // The haze her lantern casts over the scene while she stands.
+    const auto haze = doc.element(doc.root(), kLocalPost);
+    doc.text(haze, 0, "haze").text(haze, 80, kLanternHaze).real(haze, 81, 1.0f);
 
     const auto focus = doc.element(doc.root(), kFocusPoint);
     doc.text(focus, 0, "focus").text(focus, 3, "body").text(focus, 4, "thorax").real(focus, 79, 0.5f);
@@ -102,20 +164,39 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     doc.hash(hit, 76, "UpdateDamage");
     const auto raised = doc.element(hit, kSendFloat);
     doc.hash(raised, 90, "RateAddBerserkGauge").real(raised, 124, kLanternTensionPerHit);
+    doc.text(doc.element(hit, kHide), 3, "veil");
+    doc.text(doc.element(hit, kShow), 3, "sparks");
+    const auto lit = doc.element(hit, kSwapModel);
+    doc.text(lit, 3, "lantern").hash(lit, 92, "lantern_lit");
     const auto later = doc.element(doc.root(), kOnEventBuild);
     doc.hash(later, 76, "UpdateDamage").real(later, 128, 0.1f);
     doc.hash(doc.element(later, kSendName), 90, "StartBerserk");
     const auto burst = doc.element(later, kEffect);
     doc.text(burst, 0, "burst").text(burst, 2, kHitEffect);
     onTheChest(doc, burst);
+    const auto hum = doc.element(later, kSound);
+    doc.text(hum, 0, "hum").text(hum, 2, kLanternHumCue);
 }
 
-// The lamp: a pawn of its own holding one model part.
+// The lamp: a pawn of its own, an object in the world holding one model part.
 std::vector<std::uint8_t> lampScript() {
     PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), kObject), 0, "lamp_root");
     const auto lamp = doc.element(doc.root(), kParts);
     doc.text(lamp, 0, "lamp_body");
     model(doc, lamp, FighterDataName(kLanternPawn), "lamp");
+    doc.text(doc.element(lamp, kBindChild), 3, "lamp_root");
+    // Its light tells whoever senses it that they stand by it, and hazes their look.
+    const auto light = doc.element(doc.root(), kSendVolume);
+    doc.text(light, 0, "lamp_light").hash(light, 136, kLampNear).hash(light, 137, kLampAway);
+    capsule(doc, light, 1.0f, 2.0f);
+    doc.text(doc.element(light, kBindChild), 3, "lamp_root");
+    const auto haze = doc.element(doc.root(), kPostVolume);
+    doc.text(haze, 0, "lamp_haze").text(haze, 80, kLanternHaze).real(haze, 81, 1.0f);
+    capsule(doc, haze, 1.0f, 2.0f);
+    doc.text(doc.element(haze, kBindChild), 3, "lamp_root");
+    // Left behind, it rises a little and floats where it was set down.
+    doc.element(doc.root(), kFloating);
     return doc.build();
 }
 
@@ -126,14 +207,31 @@ void AddPawnMission(StageDataTree& tree) {
     lantern.moreElements = &lanternElements;
     lantern.moreModels = {{"face", FighterBodyModel(0.25f, kFaceMarker)},
                           {"lantern", FighterBodyModel(0.5f, kLanternMarker)},
+                          {"lantern_lit", FighterBodyModel(0.5f, kLitLanternMarker)},
+                          {"veil", FighterBodyModel(0.4f, kVeilMarker)},
+                          {"sparks", FighterBodyModel(0.2f, kSparksMarker)},
+                          {"halo", FighterBodyModel(0.35f, kHaloMarker)},
                           {"lamp", FighterBodyModel(0.3f, kLampMarker)}};
     const auto kind = static_cast<std::int16_t>(StageDataTree::kZombieKind + 1 + tree.moreEnemies.size());
     tree.moreEnemies.push_back({lantern, "ai_lantern", TargetAndApproachAIData(3, 100)});
     tree.moreDocuments.push_back({kLampPawn, "Pawn", lampScript()});
+    tree.moreDocuments.push_back({"PostEffect", kLanternHaze, SamplePostEffect(0.9f, 0.7f, 0.3f)});
     // The face's blend between two expressions, in frames; what a red orb adds to the berserk gauge and
     // gives back while berserk, which every tension state reads.
     tree.groups.push_back({"FaicalFusionFrame", std::bit_cast<std::uint32_t>(6.0f)});
     tree.boot.startGroups.push_back({"RedOrb", {{"BerserkUp", 0, 0.05f}, {"Recovery", 0, 0.05f}}});
+    for (auto& [sheet, cues] : tree.boot.cueSheets) {
+        if (sheet == "system") {
+            cues.push_back({kLanternHumCue, 1.0});
+        }
+    }
+    const auto more = tree.moreVariables;
+    tree.moreVariables = [more](ScriptVariablePackWriter& pack) {
+        if (more) {
+            more(pack);
+        }
+        DeclareAuraFlags(pack);
+    };
 
     StageDataTree::Chapter mission;
     mission.script = kPawnMissionScript;

@@ -25,6 +25,15 @@ inline constexpr float kLanternHealth = 60.0f;
 inline constexpr float kFaceMarker = 3900.0f;
 inline constexpr float kLanternMarker = 3901.0f;
 inline constexpr float kLampMarker = 3902.0f;
+// The lantern's lit look (a hit swaps it in), the veil a hit hides and the sparks a hit shows.
+inline constexpr float kLitLanternMarker = 3903.0f;
+inline constexpr float kVeilMarker = 3904.0f;
+inline constexpr float kSparksMarker = 3905.0f;
+// The halo she shows while she stands by her lamp (her volume senses its light).
+inline constexpr float kHaloMarker = 3906.0f;
+// The hum her lantern makes a moment after each hit, and the flag her red-black aura marks when she falls.
+inline constexpr const char* kLanternHumCue = "zk06_lantern_hum";
+inline constexpr const char* kLanternAuraFlag = "KillRedBlack04";
 // The berserk gauge her script fills at once and what each hit she takes adds (of its maximum).
 inline constexpr float kLanternBerserkStart = 0.5f;
 inline constexpr float kLanternTensionPerHit = 0.2f;

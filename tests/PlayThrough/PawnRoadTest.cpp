@@ -17,6 +17,7 @@
 #include "Game/Pawn/Volume.h"
 #include "Platform/D3D11/D3D11.h"
 #include "SampleGame/PawnContent.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/PlayThrough/RoadHarness.h"
 #include "tests/support/EffectDraws.h"
 
@@ -42,7 +43,7 @@ std::string partsOf(TPawn& pawn) {
         {"glow", findTask<TEffect>(&pawn) != nullptr},      {"light", findTask<TVolume>(&pawn) != nullptr},
         {"focus", findTask<TFocusPoint>(&pawn) != nullptr}, {"exp", findTask<TExp>(&pawn) != nullptr},
         {"ecstasy", findTask<TEcstasy>(&pawn) != nullptr},  {"armor", findTask<TArmor>(&pawn) != nullptr},
-        {"berserk", findTask<TBerserk>(&pawn) != nullptr}};
+        {"berserk", findTask<TBerserk>(&pawn) != nullptr},  {"aura", findTask<TAura>(&pawn) != nullptr}};
     std::string text;
     for (const auto& [name, there] : kinds) {
         if (there) {
@@ -52,11 +53,19 @@ std::string partsOf(TPawn& pawn) {
     return text;
 }
 
+// A draw of the field's decals (scorches and blood on the floor).
+bool isDecalDraw(const D3D11DrawRecord& draw) {
+    return TestSupport::usesShader(draw, Xellib::shaderCode("BLD0"), 0xFF00001);
+}
+
 // What the mission shows while the lantern bearer stands: the parts she carries (a note, at her first
-// look), the frames her face and lantern models were drawn, the frames effects were drawn before
+// look), the frames her face, lantern and lamp models were drawn, the frames effects were drawn before
 // she took a hit (her glow), the frame of her first hit, her berserk gauge at the first look and at its
-// highest in high tension (percent), the frame she went berserk, and whether she fell. All read, never
-// written.
+// highest in high tension (percent), the frame she went berserk, and whether she fell; of the parts her
+// hits change, the frames each model was drawn before the first hit and from a few frames after it, the
+// frames a floor decal was drawn before it, the first frame her lantern's hum plays and the first frame
+// her aura's flag is set, and the lamp's height (cm) as it first stands and at its highest. All read,
+// never written.
 Looker lanternFigures() {
     auto noted = std::make_shared<bool>(false);
     return [noted](const Look& look) {
@@ -67,6 +76,9 @@ Looker lanternFigures() {
         std::map<std::string, int>& seen = *look.figures;
         CEnemyManager* enemies = CEnemyManager::GetCurrent();
         const std::vector<TPawn*> live = enemies != nullptr ? enemies->LivePawns(-1) : std::vector<TPawn*>{};
+        if (seen.count("aura-flag-at") == 0 && look.game->GetFlag(kLanternAuraFlag) != 0) {
+            look.figure("aura-flag-at", look.frame);
+        }
         if (live.empty()) {
             if (seen.count("berserk-first") != 0 && seen.count("fell-at") == 0) {
                 look.figure("fell-at", look.frame);
@@ -84,13 +96,41 @@ Looker lanternFigures() {
                                    return ModelMarkerOf(draw) == static_cast<int>(marker);
                                });
         };
-        for (const auto& [name, marker] :
-             {std::pair{"face-frames", kFaceMarker}, std::pair{"lantern-frames", kLanternMarker}}) {
-            seen[name] += drew(marker) ? 1 : 0;
-        }
+        seen["face-frames"] += drew(kFaceMarker) ? 1 : 0;
+        seen["lamp-frames"] += drew(kLampMarker) ? 1 : 0;
+        seen["lantern-frames"] += drew(kLanternMarker) || drew(kLitLanternMarker) ? 1 : 0;
         const bool unhurt = lantern.GetHpRate() >= 1.0f;
         if (!unhurt && seen.count("hit-at") == 0) {
             look.figure("hit-at", look.frame);
+        }
+        // A hit's changes reach the device by the next frames' draws.
+        const bool settled = !unhurt && look.frame >= seen["hit-at"] + 3;
+        for (const auto& [name, marker] :
+             {std::pair{"lit", kLitLanternMarker}, std::pair{"veil", kVeilMarker},
+              std::pair{"sparks", kSparksMarker}}) {
+            if (drew(marker) && (unhurt || settled)) {
+                seen[std::string(name) + (unhurt ? "-before" : "-after")] += 1;
+            }
+        }
+        if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isDecalDraw)) {
+            seen["decal-before"] += 1;
+        }
+        if (const TLocalPawn* lamp = findTask<TLocalPawn>(&lantern);
+            lamp != nullptr && lamp->GetChild() != nullptr) {
+            const int height = static_cast<int>(std::lround(lamp->GetChild()->GetTrans().y * 100.0f));
+            if (seen.count("lamp-low") == 0) {
+                look.figure("lamp-low", height);
+            }
+            seen["lamp-high"] = std::max(seen["lamp-high"], height);
+        }
+        if (drew(kHaloMarker) && seen.count("halo-shown-at") == 0) {
+            look.figure("halo-shown-at", look.frame);
+        }
+        if (!drew(kHaloMarker) && seen.count("halo-shown-at") != 0 && seen.count("halo-gone-at") == 0) {
+            look.figure("halo-gone-at", look.frame);
+        }
+        if (seen.count("hum-at") == 0 && cuePlaying(kLanternHumCue)) {
+            look.figure("hum-at", look.frame);
         }
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(),
                                   TestSupport::isEffectDraw)) {
@@ -114,9 +154,10 @@ Looker lanternFigures() {
 
 // From a fresh game by pad alone: the first chapter cleared and saved, then on the main menu the survival
 // select's fourth mission and the character select's start. The lantern bearer stands in the stage with
-// all her parts, her face and her lantern drawn and her glow burning; her berserk gauge starts half full,
-// the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls and
-// the mission's result comes up.
+// all her parts, her face, her lantern and her lamp drawn and her glow burning; her berserk gauge starts half
+// full, the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls
+// and the mission's result comes up. Her hits light her lantern, tear her veil, show her sparks and start her
+// lantern's hum; her fall marks her aura's flag.
 TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     GameFolder folder;
     const RunReport run =
@@ -130,15 +171,16 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
                                                     "stage", "result"}));
-    EXPECT_NE(std::find(run.notes.begin(), run.notes.end(),
-                        "lantern parts face lantern lamp anchor glow light focus exp ecstasy armor berserk"),
-              run.notes.end())
+    EXPECT_NE(
+        std::find(run.notes.begin(), run.notes.end(),
+                  "lantern parts face lantern lamp anchor glow light focus exp ecstasy armor berserk aura"),
+        run.notes.end())
         << run.raw;
 
     const auto figure = [&](const char* name) {
         return run.figures.count(name) != 0 ? run.figures.at(name) : -1;
     };
-    for (const char* drawn : {"face-frames", "lantern-frames"}) {
+    for (const char* drawn : {"face-frames", "lantern-frames", "lamp-frames"}) {
         EXPECT_GT(figure(drawn), 30) << drawn;
     }
     EXPECT_GT(figure("glow-frames"), 0) << "her glow burns before she is hit";
@@ -148,6 +190,28 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GE(figure("berserk-at"), figure("hit-at")) << "the first hit drives her berserk";
     EXPECT_LT(figure("berserk-at"), figure("hit-at") + 12) << "a tenth of a second after it";
     EXPECT_GT(figure("fell-at"), figure("hit-at"));
+
+    // Her first hit lights the lantern (its lit model swapped in), tears the veil away (hidden) and shows
+    // the sparks; the hum starts a moment later.
+    const std::pair<const char*, bool> hitChanges[] = {{"lit-before", false},    {"lit-after", true},
+                                                       {"veil-before", true},    {"veil-after", false},
+                                                       {"sparks-before", false}, {"sparks-after", true}};
+    for (const auto& [drawn, wanted] : hitChanges) {
+        EXPECT_EQ(figure(drawn) > 0, wanted) << drawn << " " << figure(drawn);
+    }
+    EXPECT_GE(figure("hum-at"), figure("hit-at")) << "the hum follows her first hit";
+    EXPECT_LT(figure("hum-at"), figure("hit-at") + 20);
+    // Her lamp, left where she came in, rises (up to half a metre over three seconds) while she fights.
+    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10);
+    EXPECT_LE(figure("lamp-high") - figure("lamp-low"), 50);
+    // Her volume senses her lamp's light where she comes in, and its leave hides the halo once she has
+    // walked away towards the heroine.
+    EXPECT_GT(figure("halo-shown-at"), kPawnMissionFightFrom - 400);
+    EXPECT_GT(figure("halo-gone-at"), figure("halo-shown-at"));
+    EXPECT_GT(figure("decal-before"), 0) << "the scorch under her before any blood is spilt";
+    // Her aura's flag is marked as she falls, not before.
+    EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
+    EXPECT_LT(figure("aura-flag-at"), figure("fell-at") + 10);
 }
 
 } // namespace

@@ -397,20 +397,44 @@ void Look::figure(const std::string& name, int value) const {
     }
 }
 
-std::string playingOnTrack(int track) {
+namespace {
+
+// The cues the sound device plays or prepares on a track, in its order; none without the track.
+std::vector<std::string> cuesOnTrack(std::size_t track) {
     XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
     perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
-    if (device == nullptr || static_cast<std::size_t>(track) >= device->tracks().size()) {
-        return "";
+    std::vector<std::string> cues;
+    if (device == nullptr || track >= device->tracks().size()) {
+        return cues;
     }
-    for (SoundKit::PlaybackId id : SoundKit::Testing::playbacksOf(
-             device->tracks().at(static_cast<std::size_t>(track))->native_handle())) {
+    for (SoundKit::PlaybackId id :
+         SoundKit::Testing::playbacksOf(device->tracks().at(track)->native_handle())) {
         const SoundKit::Testing::PlaybackInfo info = SoundKit::Testing::playback(id);
         if (info.status == SoundKit::Prep || info.status == SoundKit::Playing) {
-            return info.cue;
+            cues.push_back(info.cue);
         }
     }
-    return "";
+    return cues;
+}
+
+} // namespace
+
+std::string playingOnTrack(int track) {
+    const std::vector<std::string> cues = cuesOnTrack(static_cast<std::size_t>(track));
+    return cues.empty() ? "" : cues.front();
+}
+
+bool cuePlaying(const std::string& cue) {
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
+    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+    const std::size_t tracks = device != nullptr ? device->tracks().size() : 0;
+    for (std::size_t track = 0; track < tracks; ++track) {
+        const std::vector<std::string> cues = cuesOnTrack(track);
+        if (std::find(cues.begin(), cues.end(), cue) != cues.end()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string tail(const std::string& log) {

@@ -113,6 +113,8 @@ std::vector<std::string> refusals(const std::string& log);
 extern const std::vector<std::string> kNotCarriedYet;
 // The cue the sound device plays (or prepares) on the engine's audio track; empty when none.
 std::string playingOnTrack(int track);
+// Whether the sound device plays (or prepares) the cue on any track, beside whatever else plays there.
+bool cuePlaying(const std::string& cue);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
