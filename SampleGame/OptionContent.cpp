@@ -75,7 +75,8 @@ void AddOptionContent(StageDataTree& tree) {
     tree.boot.screens.emplace_back("option", OptionScreenWriter());
     // The first gauge row (the master volume on the sound page) marks a full master volume.
     UiBehaviorScriptWriter rules;
-    rules.rules.push_back(JointShownWhile("option_panel_01", 0, kOptionFullMark, kRuleFloat, "SndVolMaster", 1.0f));
+    rules.rules.push_back(
+        JointShownWhile("option_panel_01", 0, kOptionFullMark, kRuleFloat, "SndVolMaster", 1.0f));
     tree.boot.uiResources.push_back({"ui_behavior_script", "option", rules.build()});
 }
 
