@@ -53,6 +53,7 @@ UiBehaviorScriptWriter MusicBehaviour();
 // The kinds of variable a behaviour rule reads.
 inline constexpr std::int32_t kRuleFlag = 1;
 inline constexpr std::int32_t kRuleVar32 = 3;
+inline constexpr std::int32_t kRuleFloat = 4;
 // A behaviour rule showing the joint of an element while a variable is at least the value.
 UiBehaviorScriptWriter::Rule JointShownWhile(const char* element, std::int32_t index, const char* joint,
                                              std::int32_t kind, const std::string& variable, float atLeast);

@@ -191,8 +191,13 @@ struct GameModeScreenWriter : ScreenWriter {
         for (int i = 0; i < 5; ++i) {
             elements.push_back({.name = "ui_gamemode_dropdown00",
                                 .index = i,
-                                .animations = {anim("on", 3), anim("off", 3), anim("lock", 3)}});
+                                .joints = {"j_difficulty"},
+                                .animations = {anim("on", 3), anim("off", 3), anim("lock", 3)},
+                                .slots = {{"j_difficulty"}}});
         }
+        // The story menu's difficulty list draws its entries' names.
+        modelPack = "GameMode_model";
+        textPack = "GameMode_text";
         files = {"thumbnail_icon", "time_count"};
         std::vector<std::string>& thumbnails = imagePacks["thumbnail_icon"];
         for (int i = 0; i < 25; ++i) {

@@ -17,9 +17,10 @@ namespace TestSupport {
 
 namespace {
 
-// The practice foe "zk00_zmbman" and the normal difficulty.
+// The practice foe "zk00_zmbman" and the normal and hard difficulties.
 constexpr int kZombieFoe = 3;
 constexpr int kNormal = 1;
+constexpr int kHard = 2;
 // The survival and mission select's entries: the survival run, then the missions.
 constexpr int kSurvivalEntry = 0;
 constexpr int kFirstMission = 1;
@@ -49,8 +50,9 @@ void AddModeUnlocks(UnlockTableWriter& table) {
     }
     for (const auto& [kind, value] :
          {std::pair{kOpenChapter, 0}, std::pair{kOpenChapterDifficulty, kNormal},
-          std::pair{kOpenMission, kSurvivalEntry}, std::pair{kOpenMission, kFirstMission},
-          std::pair{kOpenMission, kPawnMission}, std::pair{kOpenPracticeEnemy, kZombieFoe}}) {
+          std::pair{kOpenChapterDifficulty, kHard}, std::pair{kOpenMission, kSurvivalEntry},
+          std::pair{kOpenMission, kFirstMission}, std::pair{kOpenMission, kPawnMission},
+          std::pair{kOpenPracticeEnemy, kZombieFoe}}) {
         table.entry(kResultUnlocks, kind, {value, 0, 0});
         firstChapterCleared();
     }

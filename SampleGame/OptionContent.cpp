@@ -1,5 +1,6 @@
 #include "SampleGame/OptionContent.h"
 
+#include "SampleGame/ExtrasContent.h"
 #include "SampleGame/OptionScreenWriter.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/UnlockTableWriter.h"
@@ -72,6 +73,11 @@ void PlaceCommonWindowTouchAreas(std::vector<std::array<std::int32_t, 4>>& areas
 
 void AddOptionContent(StageDataTree& tree) {
     tree.boot.screens.emplace_back("option", OptionScreenWriter());
+    // The first gauge row (the master volume on the sound page) marks a full master volume.
+    UiBehaviorScriptWriter rules;
+    rules.rules.push_back(
+        JointShownWhile("option_panel_01", 0, kOptionFullMark, kRuleFloat, "SndVolMaster", 1.0f));
+    tree.boot.uiResources.push_back({"ui_behavior_script", "option", rules.build()});
 }
 
 void AddOptionUnlocks(UnlockTableWriter& table) {

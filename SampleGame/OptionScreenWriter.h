@@ -12,6 +12,9 @@
 
 namespace TestSupport {
 
+// The gauge rows' mark that their behaviour rule shows while the master volume is full.
+inline constexpr const char* kOptionFullMark = "full_mark";
+
 struct OptionScreenWriter : ScreenWriter {
     OptionScreenWriter() {
         const std::vector<UiScriptWriter::Animation> rowAnims = {
@@ -34,12 +37,13 @@ struct OptionScreenWriter : ScreenWriter {
                                 .joints = {"j_caption", "j_choice_0", "j_choice_1"},
                                 .animations = rowAnims,
                                 .slots = {{"j_caption"}, {"j_choice_0"}, {"j_choice_1"}}});
-            elements.push_back({.name = "option_panel_01",
-                                .index = i,
-                                .joints = {"option_bar_frame", "option_bar_red", "option_bar_eff",
-                                           "option_arrow_L", "option_arrow_R", "gauge_end", "j_caption"},
-                                .animations = rowAnims,
-                                .slots = {{"j_caption"}}});
+            elements.push_back(
+                {.name = "option_panel_01",
+                 .index = i,
+                 .joints = {"option_bar_frame", "option_bar_red", "option_bar_eff", "option_arrow_L",
+                            "option_arrow_R", "gauge_end", "j_caption", kOptionFullMark},
+                 .animations = rowAnims,
+                 .slots = {{"j_caption"}}});
             elements.push_back({.name = "option_panel_02",
                                 .index = i,
                                 .joints = {"j_caption"},

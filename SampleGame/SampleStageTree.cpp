@@ -49,10 +49,14 @@ void addSampleCutscene(StageDataTree& tree) {
 
 } // namespace
 
-std::vector<std::uint8_t> SampleFightCode() {
+std::vector<std::uint8_t> SampleFightCode(bool fromTheStart) {
     using W = FlowCodeWriter;
     W code(6);
-    code.entry(0).add(W::kI32, "StageFrames", 1).end();
+    if (fromTheStart) {
+        CountStageFrames(code);
+    } else {
+        code.entry(0).add(W::kI32, "StageFrames", 1).end();
+    }
     // The opening cutscene, without a loop fade; the flow stops while it plays (its last word is not 1).
     code.entry(1)
         .command(W::kPlayRealTimeDemo, {W::Arg::text(kSampleCutscene), 0, 0})
@@ -108,6 +112,9 @@ StageDataTree SampleStageTree() {
     tree.moreDocuments.push_back({"Unlock", "Table", unlocks.build()});
     // The chapter a cleared first chapter leads to.
     tree.moreStoryScripts = {"cp02_lv00spt"};
+    // The first chapter at the hard difficulty the first clear opens.
+    // A new game after a clear finds the saved flow step at the chapter's end: this one starts over.
+    tree.levelStoryScripts = {{"cp01_lv01spt", SampleFightCode(true)}};
     tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames());
     // The result counts a clear within the par time and every ten-hit combo.
     tree.scoreWeights = {{"TimeScore0", 1000},  {"TimeScore1", 800}, {"TimeScore2", 600},

@@ -23,8 +23,9 @@ StageDataTree SampleStageTree();
 // The flow code of the fight: entry 0 counts "StageFrames"; step 1 asks for the opening cutscene
 // (kSampleCutscene, holding the flow while it plays) and goes to step 4, which waits while the cutscene
 // plays and then goes to step 5; step 5 saves the checkpoint, places group 0 at once and goes to step 2;
-// step 2 sets "MissionSuccess" and goes to step 3 (nothing) when no enemy is left.
-std::vector<std::uint8_t> SampleFightCode();
+// step 2 sets "MissionSuccess" and goes to step 3 (nothing) when no enemy is left. From the start: the
+// stage's first frame sets the flow to step 1 whatever flow step the save held.
+std::vector<std::uint8_t> SampleFightCode(bool fromTheStart = false);
 // Steps 2 and 3 of a fight: step 2 sets "MissionSuccess" and goes to step 3 (nothing) once no enemy is
 // left.
 void WinWhenAllAreGone(FlowCodeWriter& code);

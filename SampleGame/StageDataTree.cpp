@@ -192,6 +192,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (std::size_t i = 0; i < std::size(survival); ++i) {
         listed(survival[i], {survivalFields[i], 0});
     }
+    for (const auto& [name, block] : levelStoryScripts) {
+        listed(name, storyWords);
+    }
     index.script("global_behavior", "global_file");
 
     FlowDataWriter code;
@@ -204,6 +207,9 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     }
     for (const std::string& name : moreStoryScripts) {
         code.block(name, storyCode.empty() ? stageCode() : storyCode);
+    }
+    for (const auto& [name, block] : levelStoryScripts) {
+        code.block(name, block);
     }
     for (const auto& [name, block] : moreScripts) {
         if (!chapterNamed(name)) {

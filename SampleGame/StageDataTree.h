@@ -68,6 +68,10 @@ public:
     std::vector<std::uint8_t> storyCode;
     // Further story scripts ("cp02_lv00spt", say) on the fields of "cp01_lv00spt", running its code.
     std::vector<std::string> moreStoryScripts;
+    // Story scripts of the higher difficulties' levels ("cp01_lv01spt", say) with code of their own, on
+    // the fields of "cp01_lv00spt"; listed after every other script but the global behaviour (which ends
+    // the index), so no other script moves.
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> levelStoryScripts;
     // Further flow scripts by name with code of their own, on the fields of "cp01_lv00spt". A chapter of
     // the same name stands in its place (with its own stage), so a placeholder may be given freely.
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreScripts;

@@ -5,6 +5,7 @@
 #include "Menu/OptionUiCtrl.h"
 #include "Platform/Windows/User.h"
 #include "SampleGame/OptionContent.h"
+#include "SampleGame/OptionScreenWriter.h"
 #include "SampleGame/SampleRoads.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/System/Dx11Window.h"
@@ -69,6 +70,9 @@ Looker watch() {
                 CScriptUi* row = menu.panels[1][0];
                 const float end = row->GetJointPose(row->GetJointIndex("gauge_end")).m[0][3];
                 now += " gauge " + std::to_string(static_cast<int>(std::lround(end * 10.0f)));
+                // The full-volume mark as the draw takes it (the element's copy for the draw).
+                now += " mark " +
+                       std::to_string(row->GetJointVisible(row->GetJointIndex(TestSupport::kOptionFullMark)));
             }
             // The first two actions' pad buttons as their cells show them.
             if (menu.keyConfig.state == 2) {
@@ -147,6 +151,9 @@ constexpr int kSecondLimit = 1900;
 // The master volume's gauge end (tenths of a unit): full, and three steps down.
 constexpr const char* kFullGauge = "gauge 10";
 constexpr const char* kSevenGauge = "gauge -1184";
+// The full-volume mark of the master volume's row, by its behaviour rule: shown while full, gone below.
+constexpr const char* kFullMarked = "gauge 10 mark 1";
+constexpr const char* kSevenUnmarked = "gauge -1184 mark 0";
 
 // From a fresh folder, by pad: the main menu's two notices are answered and the cursor goes up past quit
 // onto the options. There the master volume goes down three steps; R1 twice turns to the system page,
@@ -179,7 +186,7 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
     // The volume's gauge drops three steps; the list, the questions and their answers; the cells of
     // the first two actions exchange; the reset question's NO by the mouse leads back to the page.
     EXPECT_TRUE(
-        notesInOrder(run, {kFullGauge, kSevenGauge, "option 2 page 2 item 12",
+        notesInOrder(run, {kFullMarked, kSevenUnmarked, "option 2 page 2 item 12",
                            "option 10 page 2 item 12 key -1; notice 0 window 4",
                            "option 4 page 2 item 12 key -1; notice 0 window 1 result 0",
                            "option 4 page 2 item 12 key -1; notice 0 window 1 result 1", "option 5 page 2",
