@@ -3,7 +3,11 @@
 // kind of part a pawn carries beside its body: a face, a lantern (a model part), a lamp that is a pawn of
 // its own, an anchor object, a glow effect that stays, volumes, a focus point, experience, ecstasy,
 // armour and a berserk ability. Each hit she takes raises her tension, and a moment after the first she
-// goes berserk.
+// goes berserk. Her hits also light her lantern (a model swap), tear her veil (hide), show her sparks
+// (show) and start a hum (a sound part); she leaves a scorch (a decal) where she comes in and carries a
+// red-black aura whose flag her fall marks. Her lamp, an object of its own that floats where she set it
+// down, carries a light (a send volume) her receive volume senses, showing a halo while she stands by it,
+// and a haze (a post-effect volume); her lantern keeps a haze of its own (a local post effect).
 
 #include <cstdint>
 #include <string>
