@@ -166,13 +166,7 @@ TEST(PresentationRoad, TheBearersPennantSwingsSheBlinksFlaresIsTornThrownAndDiss
     GameFolder folder;
     const RunReport run =
         playInProcess(folder.root, kPresentationRoad, kPresentationRoadFrames, {bearerFigures()});
-    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
-    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
-    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    expectOrderlyRun(run);
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
                                                     "stage", "result"}));
 
