@@ -124,7 +124,8 @@ std::vector<std::uint8_t> touchAreas() {
 // Root group: the model physics pack's name and the health gauge's name; the logo movie's volume; the
 // stage pawns' cast names.
 std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string, std::uint32_t>>& numbers,
-                                        const decltype(BootDataTree::startGroups)& groups) {
+                                        const decltype(BootDataTree::startGroups)& groups,
+                                        const BootDataTree::ModelPhysics& modelPhysics) {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
@@ -134,6 +135,15 @@ std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string,
     }
     const auto physics = document.element(root, 0);
     document.hashOf(physics, 4, "ModelPhysics").string(physics, 3, "model_physics");
+    if (!modelPhysics.items.empty()) {
+        for (const auto& [name, text] : {std::pair{"PhysicsTag", modelPhysics.chainPrefix},
+                                         std::pair{"PhysicsCollisionTag", modelPhysics.colliderPrefix}}) {
+            const auto entry = document.element(root, 0);
+            document.hashOf(entry, 4, name).string(entry, 2, text);
+        }
+        const auto bust = document.element(root, 0);
+        document.hashOf(bust, 4, "BustPhysics").string(bust, 3, modelPhysics.bustItem);
+    }
     const auto health = document.element(root, 0);
     document.hashOf(health, 4, "HPName").string(health, 2, "UpdateHealth");
     const auto volume = document.element(document.root(), 1);
@@ -364,6 +374,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
                 pack.add(resource.name, "bin", resource.bytes);
             }
         }
+        if (std::string(name) == "model_physics") {
+            for (const auto& [item, bytes] : modelPhysics.items) {
+                pack.add(item, "bin", bytes);
+            }
+        }
         if (std::string(name) == "demo_info") {
             for (const auto& [demo, record] : demoInfos) {
                 pack.add(demo, "bin", record);
@@ -469,7 +484,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             documentPack.addDocument(name, "Pawn", emptyDocument());
         }
     }
-    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups));
+    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups, modelPhysics));
     if (!replaced("UiTouch", "Area")) {
         documentPack.addDocument("UiTouch", "Area", touchAreas());
     }

@@ -106,6 +106,16 @@ public:
     std::vector<std::string> undeclared;
     // Numbers of the start settings' "Root" entry by name (the pawns' group bits, for one).
     std::vector<std::pair<std::string, std::uint32_t>> rootNumbers;
+    // The soft-body pack "model_physics": its items (chain and collider images, bust rows) by name, and
+    // the start settings' root texts that prefix a model's chain ("PhysicsTag") and collider
+    // ("PhysicsCollisionTag") item names and name the bust rows' item ("BustPhysics"); none while empty.
+    struct ModelPhysics {
+        std::string chainPrefix;
+        std::string colliderPrefix;
+        std::string bustItem;
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> items;
+    };
+    ModelPhysics modelPhysics;
     // Further groups of the start settings by name, each entry with its number (key 0) and its real
     // (key 1): the practice foes' counts and levels, the preview camera's screen offsets.
     struct StartEntry {

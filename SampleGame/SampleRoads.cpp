@@ -5,6 +5,7 @@
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/PawnContent.h"
+#include "SampleGame/PresentationContent.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopContent.h"
 
@@ -62,6 +63,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
         roads.push_back(std::move(road));
     }
     roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
+    roads.emplace_back(kPresentationRoad, PresentationMissionRoad());
     return roads;
 }
 

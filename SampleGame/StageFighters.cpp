@@ -402,7 +402,7 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     const std::uint32_t stamp = spec.weapons ? 4 : spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
     const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
-    pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight));
+    pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight, spec.bodyMarker));
     for (const auto& [name, model] : spec.moreModels) {
         pack.add(name, "qmd2", model);
     }

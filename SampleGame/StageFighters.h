@@ -43,6 +43,8 @@ struct FighterSpec {
     float health = 100.0f;
     // The height of its body model in metres.
     float modelHeight = 1.6f;
+    // Its body model's first vertex's x: a marker from 1000 on tells a draw of this fighter's body.
+    float bodyMarker = -0.3f;
     // Tagged "Boss": the enemy manager gives it a boss gauge.
     bool boss = false;
     // Knows the jump ("Jamp_in", "Jamp_loop", "Jamp_out"), which an AI's jump asks for.

@@ -29,6 +29,8 @@
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -439,6 +441,16 @@ bool cuePlaying(const std::string& cue) {
 
 std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+}
+
+void expectOrderlyRun(const RunReport& run) {
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    for (const std::string& refused : refusals(run.log)) {
+        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+            << refused << " refused";
+    }
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
 }
 
 int ModelMarkerOf(const D3D11DrawRecord& draw) {
