@@ -1,5 +1,6 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/CharacterContent.h"
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/LevelContent.h"
@@ -62,6 +63,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
         roads.push_back(std::move(road));
     }
     roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
+    roads.emplace_back(kCharacterRoad, CharacterRoad());
     return roads;
 }
 
