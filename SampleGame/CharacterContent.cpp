@@ -66,7 +66,12 @@ void AddCharacterUnlock(UnlockTableWriter& table) {
 void AddCharacterMission(StageDataTree& tree) {
     const auto kind = static_cast<std::int16_t>(StageDataTree::kZombieKind + 1 + tree.moreEnemies.size());
     FighterSpec gunner{kGunnerPawn, "Enemy", "Player", kGunnerHealth, 1.7f};
-    gunner.actionEvents = {{"Slash", gunnerShot()}};
+    // Its shot and its run open a parry that stands until its next action: a slash that lands meanwhile
+    // is caught and answered with a shot.
+    const std::vector<std::string> parry{"TrigerEvent", "", "", "event", "StartParry", "_evt_frame_st", "0"};
+    gunner.actionEvents = {
+        {"Slash", parry}, {"Ran_loop", parry}, {"Slash", gunnerShot()}, {"ParryAttack", gunnerShot()}};
+    gunner.moreActions = {{"ParryAttack", kCounterFrames}};
     gunner.packageStamp = kGunnerStamp;
     tree.moreEnemies.push_back({gunner, "ai_gunner", gunnerAIData()});
 

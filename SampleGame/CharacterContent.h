@@ -1,6 +1,7 @@
 #pragma once
 // The mission select's mission 9: characters' abilities. Two gunners stand off the heroine and shoot
-// homing bullets at her, then close in and keep shooting from close by until her slashes fell them.
+// homing bullets at her, then close in and keep shooting from close by until her slashes fell them. A
+// gunner parries while it shoots: a slash that lands then is caught, and it answers with a shot.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,8 @@ inline constexpr float kGunnerHealth = 50.0f;
 inline constexpr int kBulletDamage = 5;
 inline constexpr float kBulletSpeed = 0.15f;
 inline constexpr float kBulletLife = 90.0f;
+// The frames of a gunner's answer to a caught slash.
+inline constexpr int kCounterFrames = 30;
 // Frames the gunners shoot from where they stand before they close in.
 inline constexpr int kGunnerStandOffFrames = 160;
 

@@ -414,7 +414,10 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
                                 : spec.jumps             ? 3
                                 : spec.group == "Player" ? 1
                                                          : 2;
-    const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
+    std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
+    for (const auto& [name, frames] : spec.moreActions) {
+        actions.push_back({name.c_str(), frames, false, "m_slash2", "Neutral"});
+    }
     DataPackWriter pack;
     pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight));
     for (const auto& [name, model] : spec.moreModels) {
@@ -556,12 +559,16 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     variable(bullet, "hit_effect", "STRING");
     variable(bullet, "use_homing", "BOOL");
     variable(bullet, "enemy_fire", "BOOL");
+    // TrigerEvent: the named event on the character's hub.
+    std::vector<std::string> trigger{"0", "2", ""};
+    variable(trigger, "event", "STRING");
     // Cool (a cool frame over the event's frames) has no variables.
     const std::string events = CsvTextWriter()
                                    .table(columns)
                                    .row("Attack_Melee", melee)
                                    .row("Cool", {"0", "2", ""})
                                    .row("Attack_Bullet", bullet)
+                                   .row("TrigerEvent", trigger)
                                    .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})

@@ -67,6 +67,8 @@ struct FighterSpec {
     // timelines differ from its kind's needs a stamp of its own.
     std::vector<std::pair<std::string, std::vector<std::string>>> actionEvents;
     std::uint32_t packageStamp = 0;
+    // Further actions by name and frames, each on the second slash's motion and followed by "Neutral".
+    std::vector<std::pair<std::string, int>> moreActions;
 };
 
 // Groups the start settings list: name -> bit.

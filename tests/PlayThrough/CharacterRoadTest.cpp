@@ -2,7 +2,9 @@
 // shoot homing bullets at the heroine from afar, close in and shoot on until her slashes fell them.
 // Everything asserted is what the device was given (the bullets' sparks, the health digits) or the game's
 // own values, read and never written.
+#include "Common/NameHashConstants.h"
 #include "Game/Character/AttackBulletComponent.h"
+#include "Game/Character/CharacterComponent.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Pawn/Pawn.h"
@@ -37,7 +39,8 @@ float length(const Xellib::Vector4& v) {
 // Watches the gunners' mission. Figures: frames bullets flew with sparks drawn, the longest flight
 // (centimetres) and the widest turn (degrees) of a bullet, frames a bullet was homing on a target, the
 // health the digits showed at most and at least, the frame her health first fell and the frames since a
-// bullet last flew then, the gunners standing at most, the frame the result came up.
+// bullet last flew then, the gunners standing at most, frames a gunner's parry stood and frames it
+// answered a caught slash, the frame the result came up.
 class GunnerLooker {
 public:
     Looker looker() {
@@ -125,7 +128,21 @@ private:
             }
         }
         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
-            most("gunners", static_cast<int>(enemies->LivePawns(-1).size()));
+            const std::vector<TPawn*> live = enemies->LivePawns(-1);
+            most("gunners", static_cast<int>(live.size()));
+            // A gunner's parry: its catch sensors standing, and its answer to a caught slash.
+            for (TPawn* gunner : live) {
+                CCharacterComponent* character = nullptr;
+                gunner->Send(CHashWrap("GetCharacterComponent"), &character);
+                if (character != nullptr && !character->catchSensors.empty()) {
+                    seen["parry-frames"] += 1;
+                }
+                const char* action = nullptr;
+                gunner->Send(NameHashConstants::GetActionName, &action);
+                if (action != nullptr && std::string(action) == "ParryAttack") {
+                    seen["counter-frames"] += 1;
+                }
+            }
         }
     }
 
@@ -168,6 +185,9 @@ TEST(CharacterRoad, GunnersHomingBulletsFlyDrawnAndHurtHerUntilHerSlashesFellThe
     EXPECT_LE(figure("hurt-after-bullet"), 10) << run.raw;
     EXPECT_EQ(figure("health-drawn-highest"), 100);
     EXPECT_LT(figure("health-drawn-lowest"), 100);
+    // The gunners parry while they shoot: their catch sensors stand, a slash is caught and answered.
+    EXPECT_GT(figure("parry-frames"), 0) << run.raw;
+    EXPECT_GT(figure("counter-frames"), 0) << run.raw;
     EXPECT_GT(figure("result-at"), kCharacterFightFrom) << run.raw;
 }
 
