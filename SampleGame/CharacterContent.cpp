@@ -31,12 +31,6 @@ std::vector<std::string> gunnerShot() {
 
 std::vector<std::uint8_t> gunnerAIData() {
     using AI = AIDataWriter;
-    const auto step = [](std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
-                         std::int32_t next, const std::vector<AI::Condition>& conditions) {
-        AI::Behaviour made = AI::step(id, action, parameters, 300);
-        made.transitions[0] = AI::when(next, conditions);
-        return made;
-    };
     AI ai;
     ai.personalRadius = 0.8f;
     ai.listedActions = {"Slash"};
@@ -45,14 +39,14 @@ std::vector<std::uint8_t> gunnerAIData() {
     const std::array<std::int32_t, 5> keepClose{0, 0, 100, 100, 0};
     constexpr int kBetweenShots = kGunnerStandOffFrames / 2;
     ai.behaviours = {
-        step(1, AIId::kTargetThePlayer, {}, 2, {}),
+        AI::stepThen(1, AIId::kTargetThePlayer, {}, 2, {}),
         // Two shots from afar, then in to a metre of her, where it shoots again and again.
-        step(2, AIId::kFirstListedAction, aimed, 3,
-             {{AIId::kTimeInBehaviourIn, kBetweenShots, AIId::kForever}}),
-        step(3, AIId::kFirstListedAction, aimed, 4,
-             {{AIId::kTimeInBehaviourIn, kBetweenShots, AIId::kForever}}),
-        step(4, AIId::kWalkNearTarget, keepClose, 5, {{AIId::kTargetDistanceIn, 0, 200}}),
-        step(5, AIId::kFirstListedAction, aimed, 4, {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}}),
+        AI::stepThen(2, AIId::kFirstListedAction, aimed, 3,
+                     {{AIId::kTimeInBehaviourIn, kBetweenShots, AIId::kForever}}),
+        AI::stepThen(3, AIId::kFirstListedAction, aimed, 4,
+                     {{AIId::kTimeInBehaviourIn, kBetweenShots, AIId::kForever}}),
+        AI::stepThen(4, AIId::kWalkNearTarget, keepClose, 5, {{AIId::kTargetDistanceIn, 0, 200}}),
+        AI::stepThen(5, AIId::kFirstListedAction, aimed, 4, {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}}),
     };
     return ai.pack();
 }
