@@ -15,25 +15,18 @@ namespace TestSupport {
 
 std::vector<std::uint8_t> DuelistAIData() {
     using AI = AIDataWriter;
-    // A duelist's behaviour with its first transition.
-    const auto step = [](std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
-                         std::int32_t next, const std::vector<AI::Condition>& conditions) {
-        AI::Behaviour made = AI::step(id, action, parameters, 300);
-        made.transitions[0] = AI::when(next, conditions);
-        return made;
-    };
     AI ai;
     ai.personalRadius = 0.8f;
     ai.listedActions = {"Slash"};
     const std::array<std::int32_t, 5> keepClose{0, 0, 100, 100, 0};
     ai.behaviours = {
-        step(1, AIId::kTargetThePlayer, {}, 2, {}),
-        step(2, AIId::kWalkNearTarget, keepClose, 3,
-             {{AIId::kTimeInBehaviourIn, kDuelistCalmFrames, AIId::kForever}}),
-        step(3, AIId::kWalkNearTarget, keepClose, 4, {{AIId::kTargetDistanceIn, 0, 200}}),
+        AI::stepThen(1, AIId::kTargetThePlayer, {}, 2, {}),
+        AI::stepThen(2, AIId::kWalkNearTarget, keepClose, 3,
+                     {{AIId::kTimeInBehaviourIn, kDuelistCalmFrames, AIId::kForever}}),
+        AI::stepThen(3, AIId::kWalkNearTarget, keepClose, 4, {{AIId::kTargetDistanceIn, 0, 200}}),
         // The slash, turning to her at ten degrees a frame; then a breath before the next.
-        step(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 3,
-             {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}}),
+        AI::stepThen(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 3,
+                     {{AIId::kTimeInBehaviourIn, 70, AIId::kForever}}),
     };
     return ai.pack();
 }

@@ -1,5 +1,6 @@
 #include "SampleGame/SampleRoads.h"
 
+#include "SampleGame/CharacterContent.h"
 #include "SampleGame/CombatContent.h"
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/LevelContent.h"
@@ -64,6 +65,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     }
     roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
     roads.emplace_back(kPresentationRoad, PresentationMissionRoad());
+    roads.emplace_back(kCharacterRoad, CharacterRoad());
     return roads;
 }
 

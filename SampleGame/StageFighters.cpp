@@ -202,8 +202,9 @@ constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
 // Adjust records: each action's length and the attacks' hits.
 // A fighter with weapons also has each hit wear the weapon in hand, and its hits end on their last frame;
 // a fighter without lands its hits from their first frame until the action ends.
-std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
-                                        bool weapons) {
+std::vector<std::uint8_t>
+adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool weapons,
+              const std::vector<std::pair<std::string, std::vector<std::string>>>& own) {
     std::vector<std::vector<std::string>> rows;
     for (const ActionSpec& action : actions) {
         rows.push_back(
@@ -212,8 +213,17 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<A
             rows.push_back({"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
                             std::to_string(kStrikeCoolTo)});
         }
+        const auto replaced = [&own](const char* name) {
+            return std::any_of(own.begin(), own.end(),
+                               [name](const auto& event) { return event.first == name; });
+        };
+        for (const auto& [name, cells] : own) {
+            if (name == action.name) {
+                rows.push_back(cells);
+            }
+        }
         for (const AttackSpec& attack : kAttacks) {
-            if (std::string_view(attack.action) != action.name) {
+            if (std::string_view(attack.action) != action.name || replaced(action.name)) {
                 continue;
             }
             std::vector<std::string> cells{"Attack_Melee",
@@ -399,8 +409,15 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
-    const std::uint32_t stamp = spec.weapons ? 4 : spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
-    const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
+    const std::uint32_t stamp = spec.packageStamp != 0   ? spec.packageStamp
+                                : spec.weapons           ? 4
+                                : spec.jumps             ? 3
+                                : spec.group == "Player" ? 1
+                                                         : 2;
+    std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
+    for (const auto& [name, frames] : spec.moreActions) {
+        actions.push_back({name.c_str(), frames, false, "m_slash2", "Neutral"});
+    }
     DataPackWriter pack;
     pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight, spec.bodyMarker));
     for (const auto& [name, model] : spec.moreModels) {
@@ -408,7 +425,7 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     }
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
-    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons));
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons, spec.actionEvents));
     return pack.build();
 }
 
@@ -527,9 +544,32 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     variable(melee, "coll_height", "FLOAT");
     variable(melee, "coll_angle", "INT");
     variable(melee, "enemy_fire", "BOOL");
-    // Cool: a cool frame over the event's frames, no variables.
-    const std::string events =
-        CsvTextWriter().table(columns).row("Attack_Melee", melee).row("Cool", {"0", "2", ""}).build();
+    // Attack_Bullet: a shot from a point before the shooter, maybe homing, with the damage it does.
+    std::vector<std::string> bullet{"0", "2", ""};
+    for (const char* name : {"fire_offset_pos", "fire_shot_speed"}) {
+        variable(bullet, name, "VECTOR3");
+    }
+    for (const char* name :
+         {"hit_radius", "limit_time", "limit_distance", "homing_start_time", "homing_limit_time",
+          "homing_range", "homing_speedX", "homing_speedY", "melee"}) {
+        variable(bullet, name, "FLOAT");
+    }
+    variable(bullet, "hit_count", "INT");
+    variable(bullet, "bullet_effect", "STRING");
+    variable(bullet, "hit_effect", "STRING");
+    variable(bullet, "use_homing", "BOOL");
+    variable(bullet, "enemy_fire", "BOOL");
+    // TrigerEvent: the named event on the character's hub.
+    std::vector<std::string> trigger{"0", "2", ""};
+    variable(trigger, "event", "STRING");
+    // Cool (a cool frame over the event's frames) has no variables.
+    const std::string events = CsvTextWriter()
+                                   .table(columns)
+                                   .row("Attack_Melee", melee)
+                                   .row("Cool", {"0", "2", ""})
+                                   .row("Attack_Bullet", bullet)
+                                   .row("TrigerEvent", trigger)
+                                   .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
                                   .row("Joint", {"0", "base", "0", "thorax", "1"})

@@ -64,6 +64,13 @@ struct FighterSpec {
     // difficulties; in story play at the hard one and in a mission at the normal one; in a mission at the
     // hard one and in survival. All 0: it drops no orb.
     std::array<float, 3> orbWorths{};
+    // Timeline events (adjust cells from the event's name on) that stand in place of the melee hit of the
+    // named action, and the stamp its packages are cached under (0: the stamp of its kind); a fighter whose
+    // timelines differ from its kind's needs a stamp of its own.
+    std::vector<std::pair<std::string, std::vector<std::string>>> actionEvents;
+    std::uint32_t packageStamp = 0;
+    // Further actions by name and frames, each on the second slash's motion and followed by "Neutral".
+    std::vector<std::pair<std::string, int>> moreActions;
 };
 
 // Groups the start settings list: name -> bit.

@@ -88,6 +88,14 @@ struct AIDataWriter {
         return made;
     }
 
+    // A step (keyed 300 + id) whose first transition goes to `next` once the conditions hold.
+    static Behaviour stepThen(std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
+                              std::int32_t next, const std::vector<Condition>& conditions) {
+        Behaviour made = step(id, action, parameters, 300);
+        made.transitions[0] = when(next, conditions);
+        return made;
+    }
+
     std::vector<std::string> listedActions; // up to 60; the rest stay empty
     std::vector<Behaviour> behaviours;
     std::array<Summon, 9> summons{};
