@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-std::vector<std::uint8_t> DuelistAIData() {
+std::vector<std::uint8_t> DuelistAIData(std::int32_t calmFrames) {
     using AI = AIDataWriter;
     // A duelist's behaviour with its first transition.
     const auto step = [](std::int32_t id, std::int32_t action, std::array<std::int32_t, 5> parameters,
@@ -29,7 +29,7 @@ std::vector<std::uint8_t> DuelistAIData() {
     ai.behaviours = {
         step(1, AIId::kTargetThePlayer, {}, 2, {}),
         step(2, AIId::kWalkNearTarget, keepClose, 3,
-             {{AIId::kTimeInBehaviourIn, kDuelistCalmFrames, AIId::kForever}}),
+             {{AIId::kTimeInBehaviourIn, calmFrames, AIId::kForever}}),
         step(3, AIId::kWalkNearTarget, keepClose, 4, {{AIId::kTargetDistanceIn, 0, 200}}),
         // The slash, turning to her at ten degrees a frame; then a breath before the next.
         step(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 3,

@@ -203,7 +203,7 @@ constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
 // A fighter with weapons also has each hit wear the weapon in hand, and its hits end on their last frame;
 // a fighter without lands its hits from their first frame until the action ends.
 std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
-                                        bool weapons) {
+                                        bool weapons, decltype(FighterSpec::moreEvents) moreEvents) {
     std::vector<std::vector<std::string>> rows;
     for (const ActionSpec& action : actions) {
         rows.push_back(
@@ -241,6 +241,9 @@ std::vector<std::uint8_t> adjustPackage(std::uint32_t stamp, const std::vector<A
                                            std::to_string(-kSharpnessDown)});
             }
             rows.push_back(std::move(cells));
+        }
+        if (moreEvents != nullptr) {
+            moreEvents(action.name, rows);
         }
     }
     std::size_t pairs = 0;
@@ -399,7 +402,11 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
 
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     // The stamp keeps the packages of different fighters apart in the engine's package cache.
-    const std::uint32_t stamp = spec.weapons ? 4 : spec.jumps ? 3 : spec.group == "Player" ? 1 : 2;
+    const std::uint32_t stamp = spec.moreEvents != nullptr ? 5
+                                : spec.weapons             ? 4
+                                : spec.jumps               ? 3
+                                : spec.group == "Player"   ? 1
+                                                           : 2;
     const std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     DataPackWriter pack;
     pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight));
@@ -408,7 +415,7 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     }
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
-    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons));
+    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons, spec.moreEvents));
     return pack.build();
 }
 
@@ -527,9 +534,26 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     variable(melee, "coll_height", "FLOAT");
     variable(melee, "coll_angle", "INT");
     variable(melee, "enemy_fire", "BOOL");
+    // Effect_OneShot and Effect_Loop: the effect, where it sits on the fighter and how it follows.
+    std::vector<std::string> effect{"0", "2", ""};
+    variable(effect, "eff_name", "STRING");
+    variable(effect, "bind_comp", "STRING");
+    variable(effect, "bind_joint", "Joint");
+    for (const char* name : {"pos", "rot", "scl"}) {
+        variable(effect, name, "VECTOR3");
+    }
+    for (const char* name : {"bind_follow", "bind_not_rot", "rend_timing", "z_sort_off"}) {
+        variable(effect, name, "BOOL");
+    }
+    variable(effect, "rend_priority", "INT");
     // Cool: a cool frame over the event's frames, no variables.
-    const std::string events =
-        CsvTextWriter().table(columns).row("Attack_Melee", melee).row("Cool", {"0", "2", ""}).build();
+    const std::string events = CsvTextWriter()
+                                   .table(columns)
+                                   .row("Attack_Melee", melee)
+                                   .row("Cool", {"0", "2", ""})
+                                   .row("Effect_OneShot", effect)
+                                   .row("Effect_Loop", effect)
+                                   .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
                                   .row("Joint", {"0", "base", "0", "thorax", "1"})
@@ -537,7 +561,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     return PackageWriter("AdjDataBase").add("list", lists).add("event", events).build();
 }
 
-std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed) {
+std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed,
+                                         void (*more)(Fx00Writer&)) {
     // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
     Fx::ParticleRecord spark = Fx00Writer::particle();
     spark.lifeLo = 0.2f;
@@ -550,6 +575,9 @@ std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNam
     writer.effect(kHitEffect, {Fx00Writer::unit(0)});
     for (const std::string& name : alsoNamed) {
         writer.effect(name, {Fx00Writer::unit(0)});
+    }
+    if (more != nullptr) {
+        more(writer);
     }
     return writer.build();
 }
