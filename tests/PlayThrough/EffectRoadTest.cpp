@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,26 +72,11 @@ Looker effectFigures() {
 // each slash draws its trail (the effect model among its quads), which ends with the swing, and its burst
 // of every other shape.
 TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
-    std::vector<std::uint8_t> cleared;
-    {
-        GameFolder folder;
-        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, 3000);
-        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
-        cleared = run.save;
-    }
-    GameFolder folder;
-    std::filesystem::create_directories(folder.root / "savedata");
-    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
-        .write(reinterpret_cast<const char*>(cleared.data()), static_cast<std::streamsize>(cleared.size()));
+    const ClearedGameFolder folder;
+    ASSERT_TRUE(folder.cleared);
     const RunReport run = playInProcess(folder.root, MissionRoadFile(kEffectMission).c_str(), kMissionFrames,
                                         {effectFigures()});
-    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
-    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
-    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    expectACleanRun(run);
     EXPECT_EQ(run.log.find("effect models of \"game_common\""), std::string::npos) << tail(run.log);
 
     const auto figure = [&run](const std::string& name) {
