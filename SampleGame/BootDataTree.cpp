@@ -81,11 +81,12 @@ void writePack(const std::filesystem::path& gameData, FileList& list, const std:
 // An effect pack with its three entries: the effect block, its texture pack and its model pack.
 // An empty block stands for a header without effects.
 void writeEffectPack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
-                     int entries, const std::vector<std::uint8_t>& block = {}) {
+                     int entries, const std::vector<std::uint8_t>& block = {},
+                     const std::vector<std::uint8_t>& models = {}) {
     DataPackWriter pack;
     const std::vector<std::vector<std::uint8_t>> parts = {
         block.empty() ? std::vector<std::uint8_t>{'f', 'x', '0', '0', 0, 0, 0, 0} : block,
-        std::vector<std::uint8_t>(8, 0), std::vector<std::uint8_t>(24, 0)};
+        std::vector<std::uint8_t>(8, 0), models.empty() ? std::vector<std::uint8_t>(24, 0) : models};
     const char* suffixes[] = {"_fx", "_tex", "_mdl"};
     for (int i = 0; i < entries && i < 3; ++i) {
         pack.add(name + suffixes[i], "bin", parts[static_cast<std::size_t>(i)]);
@@ -450,7 +451,7 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         scores.add("info", "bin", records.build(195));
         writePack(gameData, list, "resultscore_list", scores);
     }
-    writeEffectPack(gameData, list, "game_common", gameCommonEntries, commonEffects);
+    writeEffectPack(gameData, list, "game_common", gameCommonEntries, commonEffects, commonEffectModels);
     writeEffectPack(gameData, list, "ui_common", 3);
     {
         DataPackWriter effectTextures;

@@ -50,6 +50,8 @@ public:
     int gameCommonEntries = 3;
     // The effect block of "game_common" (an "fx00" block); empty: a header without effects.
     std::vector<std::uint8_t> commonEffects;
+    // The model pack of "game_common" (effectModelPack); empty: a pack without models.
+    std::vector<std::uint8_t> commonEffectModels;
 
     // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
     struct ExtraFile {

@@ -13,7 +13,7 @@
 
 namespace TestSupport {
 
-std::vector<std::uint8_t> DuelistAIData() {
+std::vector<std::uint8_t> DuelistAIData(std::int32_t calmFrames) {
     using AI = AIDataWriter;
     AI ai;
     ai.personalRadius = 0.8f;
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> DuelistAIData() {
     ai.behaviours = {
         AI::stepThen(1, AIId::kTargetThePlayer, {}, 2, {}),
         AI::stepThen(2, AIId::kWalkNearTarget, keepClose, 3,
-                     {{AIId::kTimeInBehaviourIn, kDuelistCalmFrames, AIId::kForever}}),
+                     {{AIId::kTimeInBehaviourIn, calmFrames, AIId::kForever}}),
         AI::stepThen(3, AIId::kWalkNearTarget, keepClose, 4, {{AIId::kTargetDistanceIn, 0, 200}}),
         // The slash, turning to her at ten degrees a frame; then a breath before the next.
         AI::stepThen(4, AIId::kFirstListedAction, {0, 0, 1, 10, 0}, 3,

@@ -31,8 +31,8 @@ inline constexpr const char* kGameOverQuestion = "Leave the stage and give up?";
 inline constexpr const char* kCoolFinishIcon[2] = {"COOL FINISH", "Attack + Jump"};
 
 // The duelist's AI: it takes the heroine as its target and keeps a metre in front of her; after
-// kDuelistCalmFrames it walks up to her and slashes whenever she is within two metres.
-std::vector<std::uint8_t> DuelistAIData();
+// calmFrames it walks up to her and slashes whenever she is within two metres.
+std::vector<std::uint8_t> DuelistAIData(std::int32_t calmFrames = kDuelistCalmFrames);
 // The cool-finish document: each heroine finishes a duelist with "Finish".
 std::vector<std::uint8_t> CombatCoolFinishDocument();
 

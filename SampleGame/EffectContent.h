@@ -1,20 +1,42 @@
 #pragma once
-// The mission select's mission 8: the effect kit: effects drawn with every shape, model and emitter kind.
+// The mission select's mission 8: the effect kit. One foe, the wisp, walks up to the heroine and slashes
+// her; each slash trails a looping effect from its chest over the swing (quads and an effect model) and
+// throws a one-shot burst drawn with every other shape the kit knows, from emitters of each kind.
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace TestSupport {
 
+class Fx00Writer;
 class StageDataTree;
 class UnlockTableWriter;
 
 inline constexpr std::int32_t kEffectMission = 8;
 inline constexpr const char* kEffectScript = "sm08_lv00spt";
 inline constexpr const char* kEffectStageFile = "stage_sm08";
+inline constexpr const char* kWispPawn = "zk08_wisp";
+// Frames the wisp walks with the heroine before it starts to slash.
+inline constexpr int kWispCalmFrames = 120;
+// The stamp the wisp's packages are cached under: its slash timeline differs from its kind's.
+inline constexpr std::uint32_t kWispStamp = 8;
+// The slash's effects: the trail over frames kTrailFrom..kTrailTo of the swing, the burst at kBurstAt.
+inline constexpr const char* kTrailEffect = "sm08_trail";
+inline constexpr const char* kBurstEffect = "sm08_burst";
+inline constexpr int kTrailFrom = 2;
+inline constexpr int kTrailTo = 20;
+inline constexpr int kBurstAt = 6;
+// The trail's effect model: a small body whose first vertex lies at this x.
+inline constexpr float kEffectModelMarker = 3800.0f;
+// The burst's draw kinds (the trail's are 0 and 4); the kit knows no others.
+inline const std::vector<int> kBurstKinds = {1, 2, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 18, 19};
 
 // The first chapter's clear opens the mission.
 void AddEffectUnlock(UnlockTableWriter& table);
-// The mission's script, stage file and foes.
+// The mission's script, stage file and wisp, and the kit's effects in "game_common".
 void AddEffectMission(StageDataTree& tree);
+// Appends the trail and the burst to an effect block.
+void AddEffectKit(Fx00Writer& writer);
 
 } // namespace TestSupport

@@ -204,7 +204,8 @@ constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
 // a fighter without lands its hits from their first frame until the action ends.
 std::vector<std::uint8_t>
 adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool weapons,
-              const std::vector<std::pair<std::string, std::vector<std::string>>>& own) {
+              const std::vector<std::pair<std::string, std::vector<std::string>>>& own,
+              decltype(FighterSpec::moreEvents) moreEvents) {
     std::vector<std::vector<std::string>> rows;
     for (const ActionSpec& action : actions) {
         rows.push_back(
@@ -251,6 +252,9 @@ adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool 
                                            std::to_string(-kSharpnessDown)});
             }
             rows.push_back(std::move(cells));
+        }
+        if (moreEvents != nullptr) {
+            moreEvents(action.name, rows);
         }
     }
     std::size_t pairs = 0;
@@ -425,7 +429,8 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     }
     pack.add("actions", "qactpkg", actionPackage(stamp, actions));
     pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
-    pack.add("adjust", "qadjpkg", adjustPackage(stamp, actions, spec.weapons, spec.actionEvents));
+    pack.add("adjust", "qadjpkg",
+             adjustPackage(stamp, actions, spec.weapons, spec.actionEvents, spec.moreEvents));
     return pack.build();
 }
 
@@ -562,6 +567,18 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     // TrigerEvent: the named event on the character's hub.
     std::vector<std::string> trigger{"0", "2", ""};
     variable(trigger, "event", "STRING");
+    // Effect_OneShot and Effect_Loop: the effect, where it sits on the fighter and how it follows.
+    std::vector<std::string> effect{"0", "2", ""};
+    variable(effect, "eff_name", "STRING");
+    variable(effect, "bind_comp", "STRING");
+    variable(effect, "bind_joint", "Joint");
+    for (const char* name : {"pos", "rot", "scl"}) {
+        variable(effect, name, "VECTOR3");
+    }
+    for (const char* name : {"bind_follow", "bind_not_rot", "rend_timing", "z_sort_off"}) {
+        variable(effect, name, "BOOL");
+    }
+    variable(effect, "rend_priority", "INT");
     // Cool (a cool frame over the event's frames) has no variables.
     const std::string events = CsvTextWriter()
                                    .table(columns)
@@ -569,6 +586,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                                    .row("Cool", {"0", "2", ""})
                                    .row("Attack_Bullet", bullet)
                                    .row("TrigerEvent", trigger)
+                                   .row("Effect_OneShot", effect)
+                                   .row("Effect_Loop", effect)
                                    .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
@@ -577,7 +596,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     return PackageWriter("AdjDataBase").add("list", lists).add("event", events).build();
 }
 
-std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed) {
+std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed,
+                                         void (*more)(Fx00Writer&)) {
     // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
     Fx::ParticleRecord spark = Fx00Writer::particle();
     spark.lifeLo = 0.2f;
@@ -590,6 +610,9 @@ std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNam
     writer.effect(kHitEffect, {Fx00Writer::unit(0)});
     for (const std::string& name : alsoNamed) {
         writer.effect(name, {Fx00Writer::unit(0)});
+    }
+    if (more != nullptr) {
+        more(writer);
     }
     return writer.build();
 }

@@ -60,6 +60,9 @@ struct FighterSpec {
     // further models of its data pack by name.
     void (*moreElements)(PawnScriptWriter& doc, const std::string& dataName) = nullptr;
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> moreModels;
+    // Further timeline events of an action (adjust rows: event name, syntax, timing, then name and value
+    // pairs); a fighter with them needs a package stamp of its own (below).
+    void (*moreEvents)(const std::string& action, std::vector<std::vector<std::string>>& rows) = nullptr;
     // What the experience orb it drops when felled is worth: in story play at the easy and normal
     // difficulties; in story play at the hard one and in a mission at the normal one; in a mission at the
     // hard one and in survival. All 0: it drops no orb.
@@ -104,7 +107,9 @@ std::vector<std::uint8_t> FieldDataPack();
 std::vector<std::uint8_t> AdjustDataBaseImage();
 
 // The effect block of "game_common": the hit effect, a short burst of sparks, and the same burst under
-// each of the further names.
-std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed = {});
+// each of the further names; then whatever more adds to the same block.
+class Fx00Writer;
+std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed = {},
+                                         void (*more)(Fx00Writer& writer) = nullptr);
 
 } // namespace TestSupport

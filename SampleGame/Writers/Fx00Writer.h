@@ -91,6 +91,10 @@ public:
         _keys.insert(_keys.end(), keys.begin(), keys.end());
         return first;
     }
+    // The index the next record of each table gets.
+    std::int64_t nextNode() const { return static_cast<std::int64_t>(_nodes.size()); }
+    std::int64_t nextParticle() const { return static_cast<std::int64_t>(_particles.size()); }
+    std::int64_t nextDraw() const { return static_cast<std::int64_t>(_draws.size()); }
     Fx00Writer& headerValue(std::int32_t v) {
         _value = v;
         return *this;

@@ -387,6 +387,29 @@ GameFolder::~GameFolder() {
     std::filesystem::remove_all(root, ec);
 }
 
+ClearedGameFolder::ClearedGameFolder() {
+    std::vector<std::uint8_t> save;
+    {
+        GameFolder clearing;
+        const RunReport run = playInProcess(clearing.root, TestSupport::kFirstChapterRoad, 3000);
+        cleared = endedInOrder(run) && !run.save.empty();
+        save = run.save;
+    }
+    std::filesystem::create_directories(root / "savedata");
+    std::ofstream(root / "savedata/SAVEDATA", std::ios::binary)
+        .write(reinterpret_cast<const char*>(save.data()), static_cast<std::streamsize>(save.size()));
+}
+
+void expectACleanRun(const RunReport& run) {
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    for (const std::string& refused : refusals(run.log)) {
+        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
+            << refused << " refused";
+    }
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+}
+
 void Look::note(const std::string& text) const {
     if (notes != nullptr) {
         notes->push_back(text);

@@ -124,6 +124,17 @@ void expectOrderlyRun(const RunReport& run);
 // 1000 on); -1 for a draw of any other model.
 int ModelMarkerOf(const D3D11DrawRecord& draw);
 
+// A game folder whose save is that of a fresh game after the first chapter's clear by pad
+// (roads/first-chapter.txt, played once in a folder of its own), for a road that starts from it.
+struct ClearedGameFolder : GameFolder {
+    ClearedGameFolder();
+    // The clearing run ended in order and left a save.
+    bool cleared = false;
+};
+// A run ended in order, named nothing undeclared, refused nothing but what is not carried yet and found
+// all its content.
+void expectACleanRun(const RunReport& run);
+
 // The action HUD's widget a draw drew (its element model's marker names it, HudContent.h); -1 for a draw
 // of anything else.
 int hudWidgetOf(const D3D11DrawRecord& draw);

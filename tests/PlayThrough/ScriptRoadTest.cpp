@@ -19,8 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -106,25 +104,10 @@ class ScriptRoad : public ::testing::Test {};
 // the relay is marked; the clock, the music and the zombies come and go; the clear logo plays and the
 // mission's success brings the result.
 TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClearLogo) {
-    std::vector<std::uint8_t> cleared;
-    {
-        GameFolder folder;
-        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, 3000);
-        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
-        cleared = run.save;
-    }
-    GameFolder folder;
-    std::filesystem::create_directories(folder.root / "savedata");
-    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
-        .write(reinterpret_cast<const char*>(cleared.data()), static_cast<std::streamsize>(cleared.size()));
+    const ClearedGameFolder folder;
+    ASSERT_TRUE(folder.cleared);
     const RunReport run = playInProcess(folder.root, kRelayRoad, 2400, {relayFigures()});
-    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
-    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
-    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    expectACleanRun(run);
     EXPECT_EQ(run.log.find("lamia:"), std::string::npos) << tail(run.log);
     const auto figure = [&run](const std::string& name) {
         const auto it = run.figures.find(name);

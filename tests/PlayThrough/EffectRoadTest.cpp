@@ -1,0 +1,103 @@
+// The survival select's eighth mission played by pad alone after the first chapter's clear: the wisp
+// walks up to the heroine and slashes her, each slash trailing its looping effect and throwing its burst.
+#include "Game/Context/GameCom.h"
+#include "Platform/D3D11/D3D11.h"
+#include "Runtime/Private/Effect/FxShader.h"
+#include "SampleGame/EffectContent.h"
+#include "SampleGame/ModeRoads.h"
+#include "SampleGame/SampleRoads.h"
+#include "tests/PlayThrough/RoadHarness.h"
+#include "tests/support/EffectDraws.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Road;
+using namespace TestSupport;
+
+constexpr int kMissionFrames = 2400;
+
+// An effect draw by its look on the device: the fixed shader it used and its topology.
+std::string shapeOf(const D3D11DrawRecord& draw) {
+    for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
+        const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
+        if (usesShader(draw, pair.code, pair.variant)) {
+            return "fixed" + std::to_string(i) +
+                   (draw.topology == D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP ? " strip" : " list");
+        }
+    }
+    return "listed";
+}
+
+// What the mission shows: each effect-draw shape, the first time it is drawn (a note); the frames the
+// effect model was drawn, its runs (a run is the trail of one slash: it starts and it ends), its longest
+// run and the most times it was drawn in one frame (one draw a particle of its emitter). All read, never
+// written.
+Looker effectFigures() {
+    auto shapes = std::make_shared<std::set<std::string>>();
+    auto run = std::make_shared<int>(0);
+    return [shapes, run](const Look& look) {
+        if (look.game == nullptr || look.device == nullptr || look.sceneName != "stage" ||
+            std::string(look.game->GetFlowScriptName().GetString()) != kEffectScript) {
+            return;
+        }
+        std::map<std::string, int>& seen = *look.figures;
+        int models = 0;
+        for (const D3D11DrawRecord& draw : look.device->draws()) {
+            models += ModelMarkerOf(draw) == static_cast<int>(kEffectModelMarker) ? 1 : 0;
+            if (isEffectDraw(draw) && shapes->insert(shapeOf(draw)).second) {
+                look.note("shape " + shapeOf(draw));
+            }
+        }
+        seen["model-frames"] += models > 0 ? 1 : 0;
+        seen["model-most"] = std::max(seen["model-most"], models);
+        if (models > 0 && *run == 0) {
+            seen["model-runs"] += 1;
+        }
+        *run = models > 0 ? *run + 1 : 0;
+        seen["model-longest-run"] = std::max(seen["model-longest-run"], *run);
+    };
+}
+
+// From a fresh game by pad alone: the first chapter cleared and saved, then on the main menu the survival
+// select's eighth mission and the character select's start. The wisp slashes the heroine again and again:
+// each slash draws its trail (the effect model among its quads), which ends with the swing, and its burst
+// of every other shape.
+TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
+    const ClearedGameFolder folder;
+    ASSERT_TRUE(folder.cleared);
+    const RunReport run = playInProcess(folder.root, MissionRoadFile(kEffectMission).c_str(), kMissionFrames,
+                                        {effectFigures()});
+    expectACleanRun(run);
+    EXPECT_EQ(run.log.find("effect models of \"game_common\""), std::string::npos) << tail(run.log);
+
+    const auto figure = [&run](const std::string& name) {
+        const auto it = run.figures.find(name);
+        return it != run.figures.end() ? it->second : -1;
+    };
+    const auto noted = [&run](const std::string& note) {
+        return std::find(run.notes.begin(), run.notes.end(), note) != run.notes.end();
+    };
+    // The shapes by the fixed shader and topology their kinds draw with: the quads, facing quads and
+    // stretched quads; rings and spirals as strips; flat quads, beams and shards (and the shards' skirt
+    // strips); the ribbons' strips and the flat quads' glow; the switched sprites; the shaded sprites
+    // with a second texture; the scene-colour sprites; the scene-colour quads; the effect model.
+    for (const char* shape :
+         {"fixed1 list", "fixed1 strip", "fixed0 list", "fixed0 strip", "fixed4 strip", "fixed4 list",
+          "fixed6 list", "fixed7 list", "fixed8 list", "fixed9 list", "fixed10 list"}) {
+        EXPECT_TRUE(noted(std::string("shape ") + shape)) << shape << "\n" << run.raw;
+    }
+    EXPECT_GE(figure("model-runs"), 2) << run.raw;
+    EXPECT_LE(figure("model-longest-run"), kTrailTo - kTrailFrom + 20) << "the trail ends with the swing";
+    EXPECT_GE(figure("model-most"), 2) << "the model's emitter holds several particles at once";
+}
+
+} // namespace
