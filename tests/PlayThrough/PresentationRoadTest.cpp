@@ -166,7 +166,7 @@ TEST(PresentationRoad, TheBearersPennantSwingsSheBlinksFlaresIsTornThrownAndDiss
     GameFolder folder;
     const RunReport run =
         playInProcess(folder.root, kPresentationRoad, kPresentationRoadFrames, {bearerFigures()});
-    expectOrderlyRun(run);
+    expectACleanRun(run);
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
                                                     "stage", "result"}));
 

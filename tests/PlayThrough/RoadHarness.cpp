@@ -466,16 +466,6 @@ std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }
 
-void expectOrderlyRun(const RunReport& run) {
-    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
-    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
-    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
-}
-
 int ModelMarkerOf(const D3D11DrawRecord& draw) {
     if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
         return -1;

@@ -117,9 +117,6 @@ std::string playingOnTrack(int track);
 bool cuePlaying(const std::string& cue);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
-// Expects what every road's run must show: ended in order, no undeclared name, nothing refused beyond
-// kNotCarriedYet and no missing content.
-void expectOrderlyRun(const RunReport& run);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
 // 1000 on); -1 for a draw of any other model.
 int ModelMarkerOf(const D3D11DrawRecord& draw);
