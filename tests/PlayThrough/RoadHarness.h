@@ -18,6 +18,8 @@
 
 #include "Xellib/Source/System/Task.h"
 
+#include <gtest/gtest.h>
+
 class CFileCatalog;
 class CGameCom;
 class ID3D11DeviceContext;
@@ -113,6 +115,8 @@ std::vector<std::string> refusals(const std::string& log);
 extern const std::vector<std::string> kNotCarriedYet;
 // The cue the sound device plays (or prepares) on the engine's audio track; empty when none.
 std::string playingOnTrack(int track);
+// Whether the run's notes hold each of the parts in this order (each in a later note than the one before).
+::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
