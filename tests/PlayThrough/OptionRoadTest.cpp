@@ -108,25 +108,6 @@ std::string roadFile(const GameFolder& folder, const char* name, const std::stri
     return path;
 }
 
-// Whether the notes hold each of the parts in this order (each in a later note than the one before).
-::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts) {
-    std::size_t at = 0;
-    for (const std::string& part : parts) {
-        while (at < run.notes.size() && run.notes[at].find(part) == std::string::npos) {
-            ++at;
-        }
-        if (at == run.notes.size()) {
-            std::string seen;
-            for (const std::string& note : run.notes) {
-                seen += note + "\n";
-            }
-            return ::testing::AssertionFailure() << "no \"" << part << "\" in order in\n" << seen;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 ::testing::AssertionResult drewAll(const RunReport& run, const std::vector<std::string>& texts) {
     for (const std::string& text : texts) {
         if (std::find(run.texts.begin(), run.texts.end(), text) == run.texts.end()) {

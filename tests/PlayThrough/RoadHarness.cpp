@@ -466,6 +466,24 @@ std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }
 
+::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts) {
+    std::size_t at = 0;
+    for (const std::string& part : parts) {
+        while (at < run.notes.size() && run.notes[at].find(part) == std::string::npos) {
+            ++at;
+        }
+        if (at == run.notes.size()) {
+            std::string seen;
+            for (const std::string& note : run.notes) {
+                seen += note + "\n";
+            }
+            return ::testing::AssertionFailure() << "no \"" << part << "\" in order in\n" << seen;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 int ModelMarkerOf(const D3D11DrawRecord& draw) {
     if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
         return -1;

@@ -18,6 +18,8 @@
 
 #include "Xellib/Source/System/Task.h"
 
+#include <gtest/gtest.h>
+
 class CFileCatalog;
 class CGameCom;
 class ID3D11DeviceContext;
@@ -115,6 +117,8 @@ extern const std::vector<std::string> kNotCarriedYet;
 std::string playingOnTrack(int track);
 // Whether the sound device plays (or prepares) the cue on any track, beside whatever else plays there.
 bool cuePlaying(const std::string& cue);
+// Whether the run's notes hold each of the parts in this order (each in a later note than the one before).
+::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
