@@ -2,6 +2,7 @@
 
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/SampleRoads.h"
+#include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/AIDataWriter.h"
@@ -74,6 +75,7 @@ constexpr std::int32_t kDropTarget = 2;
 constexpr std::int32_t kTargetPlayer = 3;
 constexpr std::int32_t kChooseTarget = 4;
 constexpr std::int32_t kWalkOffset = 6;
+constexpr std::int32_t kWalkToPoint = 8;
 constexpr std::int32_t kTurnToYaw = 9;
 constexpr std::int32_t kWalkNearTarget = 10;
 constexpr std::int32_t kTurnToTarget = 11;
@@ -92,6 +94,10 @@ constexpr std::int32_t kSummon = 88;
 } // namespace Do
 
 constexpr std::int32_t kForever = AIId::kForever;
+// The event points of the walker's post and of the wall in its way: a point is known by its place in the
+// area's list, after the start point.
+constexpr std::int16_t kPostPoint = 1;
+constexpr std::int16_t kWallPoint = 2;
 
 // Records chosen by their start conditions (the rest always hold) or, with none given, only entered by a
 // transition; each transition is a next id and the conditions that must all hold.
@@ -308,6 +314,22 @@ std::vector<std::uint8_t> PackAIData() {
     return ai.pack();
 }
 
+std::vector<std::uint8_t> WalkerAIData() {
+    AI ai;
+    ai.personalRadius = 1.0f;
+    ai.behaviours = behaviours(800, {
+                                        // It makes for its post; there it turns to her and watches.
+                                        {1,
+                                         Do::kWalkToPoint,
+                                         {kPostPoint, 80},
+                                         {{2, {{Is::kStill}, {Is::kTimeInBehaviourIn, 60, kForever}}}},
+                                         kAlways},
+                                        {2, Do::kTargetPlayer, {}, {{3, {}}}},
+                                        {3, Do::kTurnToTarget, {4}, {}},
+                                    });
+    return ai.pack();
+}
+
 std::vector<std::uint8_t> WarbandCode() {
     using W = FlowCodeWriter;
     W code(4);
@@ -315,6 +337,7 @@ std::vector<std::uint8_t> WarbandCode() {
     code.entry(1)
         .ifJump(W::kI32, W::kGe, "StageFrames", 30, "settling")
         .command(W::kSave, {0})
+        .command(W::kAppearBarrier, {kWallPoint, 0, 0, 0})
         .command(W::kSetButtleAILimit, {1})
         .command(W::kAppearGroup, {0, 0, 0})
         .mov(W::kI32, "FlowStep", 2)
@@ -354,16 +377,28 @@ void AddEnemyAIMission(StageDataTree& tree) {
         {{"zk63_coward", "Enemy", "Player", 100.0f, 1.5f}, "ai_coward", CowardAIData()});
     const std::int16_t pack = next();
     tree.moreEnemies.push_back({{"zk64_pack", "Enemy", "Player", 200.0f, 1.8f}, "ai_pack", PackAIData()});
+    const std::int16_t walker = next();
+    tree.moreEnemies.push_back(
+        {{"zk65_walker", "Enemy", "Player", 200.0f, 1.7f}, "ai_walker", WalkerAIData()});
 
     StageDataTree::Chapter chapter;
     chapter.script = MissionScript(kEnemyAIMission);
     chapter.stageFile = kEnemyAIStageFile;
     chapter.code = WarbandCode();
     // In placement order (the indices above): the caller far in front with an imp at its side, the rover
-    // off to the left, the coward close in front and the pack to either side.
-    chapter.characters = {foeEntry(caller, 2.0f, 16.0f),  foeEntry(imp, 4.0f, 15.0f),
-                          foeEntry(rover, -10.0f, 12.0f), foeEntry(coward, 2.0f, 7.0f),
-                          foeEntry(pack, -4.0f, 10.0f),   foeEntry(pack, 8.0f, 10.0f)};
+    // off to the left, the coward close in front, the pack to either side and the walker far off to the
+    // left, behind the wall.
+    chapter.characters = {foeEntry(caller, 2.0f, 16.0f),
+                          foeEntry(imp, 4.0f, 15.0f),
+                          foeEntry(rover, -10.0f, 12.0f),
+                          foeEntry(coward, 2.0f, 7.0f),
+                          foeEntry(pack, -4.0f, 10.0f),
+                          foeEntry(pack, 8.0f, 10.0f),
+                          foeEntry(walker, -20.0f, kWarbandWallFromZ + 5.0f)};
+    // The wall turned a quarter round, so that it stands across the walker's way.
+    const float wallZ = kWarbandWallFromZ + 5.0f;
+    chapter.points = {ChapterEventPoint(kPostPoint, kWarbandPostX, wallZ),
+                      ChapterEventPoint(kWallPoint, kWarbandWallX, wallZ).rotation(0.0f, 1.5707964f, 0.0f)};
     tree.chapters.push_back(std::move(chapter));
     tree.moreScripts.emplace_back(MissionScript(kEnemyAIMission + 1), MissionCode());
 }

@@ -3,7 +3,8 @@
 // the approach the zombie knows. A caller who calls a band of imps round the heroine while few foes press
 // her, the imps circling her and stepping aside when crowded, a rover who wanders the field and turns to
 // her when she comes near, a coward who flees once hurt and keeps his distance, and a pack of two of
-// whom only one at a time joins the battle group (the mission's flow allows one) and closes in.
+// whom only one at a time joins the battle group (the mission's flow allows one) and closes in, and a
+// walker bound for a post past a wall, which it finds its way round.
 
 #include <array>
 #include <cstdint>
@@ -25,7 +26,13 @@ inline constexpr std::int32_t kWarbandGuard = 1;
 inline constexpr std::int32_t kWarbandRover = 2;
 inline constexpr std::int32_t kWarbandCoward = 3;
 inline constexpr std::array<std::int32_t, 2> kWarbandPack = {4, 5};
-inline constexpr std::int32_t kWarbandPlaced = 6;
+inline constexpr std::int32_t kWarbandWalker = 6;
+inline constexpr std::int32_t kWarbandPlaced = 7;
+// The walker sets out from (-20, 27) for the post at (20, 27); the wall (10 metres long, standing from
+// z = 22 to z = 32 at x = -12) bars its way, and the navigation mesh takes it round the wall's end.
+inline constexpr float kWarbandPostX = 20.0f;
+inline constexpr float kWarbandWallX = -12.0f;
+inline constexpr float kWarbandWallFromZ = 22.0f;
 inline constexpr std::int32_t kWarbandBandIndex = 999;
 // How many imps the caller calls at once, and how far round the heroine they land (metres).
 inline constexpr std::int32_t kWarbandBand = 3;
@@ -41,8 +48,10 @@ std::vector<std::uint8_t> ImpAIData();
 std::vector<std::uint8_t> RoverAIData();
 std::vector<std::uint8_t> CowardAIData();
 std::vector<std::uint8_t> PackAIData();
+std::vector<std::uint8_t> WalkerAIData();
 
-// The mission's flow: the checkpoint, the battle group's limit of one and the warband half a second in;
+// The mission's flow: the checkpoint, the wall, the battle group's limit of one and the warband half a
+// second in;
 // the mission won after kWarbandHoldFrames.
 std::vector<std::uint8_t> WarbandCode();
 

@@ -34,7 +34,8 @@ int centimetresBetween(const Xellib::Vector4& a, const Xellib::Vector4& b) {
 // What the warband does, as figures: the band live at most and how far from her its members landed; the
 // foes live at most; how far the rover got from where it stood and how near it came to her; the frame the
 // coward was first hurt, its distance from her then and the farthest it got after; the frame each pack member
-// first came within 3.5 m of her; the frame the result came up. Read, never written.
+// first came within 3.5 m of her; how far the walker got towards its post and whether it went round the
+// wall's end; the frame the result came up. Read, never written.
 Looker warbandFigures() {
     return [](const Look& look) {
         if (look.game == nullptr) {
@@ -89,6 +90,11 @@ Looker warbandFigures() {
                 once("coward-hurt-cm", distance);
                 most("coward-fled-cm", distance);
             }
+        }
+        if (const EnemyRecord* walker = enemies->FindLive(kWarbandWalker)) {
+            const Xellib::Vector4 at = walker->pawn->GetTrans();
+            most("walker-x", static_cast<int>(std::lround(at.x * 100.0f)));
+            most("walker-below-wall", at.x < kWarbandWallX + 1.0f && at.z < kWarbandWallFromZ ? 1 : 0);
         }
         for (std::size_t n = 0; n < kWarbandPack.size(); ++n) {
             const EnemyRecord* member = enemies->FindLive(kWarbandPack[n]);
@@ -150,6 +156,9 @@ TEST_F(EnemyAIRoad, TheWarbandsFoesCallRoamFleeAndTakeTurnsUntilSheHasHeldOut) {
     ASSERT_GT(first, 0) << run.raw;
     ASSERT_GT(second, 0) << run.raw;
     EXPECT_GE(std::abs(second - first), (kWarbandPackTurnSeconds - 2) * 60) << run.raw;
+    // The walker gets round the wall's end and on past the middle of the field towards its post.
+    EXPECT_EQ(figure("walker-below-wall"), 1) << run.raw;
+    EXPECT_GE(figure("walker-x"), static_cast<int>(kWarbandPostX * 100.0f) / 4) << run.raw;
     // Holding out wins.
     EXPECT_GT(figure("result-at"), 0) << run.raw;
 }
