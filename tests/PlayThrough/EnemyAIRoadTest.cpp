@@ -111,19 +111,10 @@ class EnemyAIRoad : public ::testing::Test {};
 // leaves its place, the coward she slashes runs, the pack's second member closes in only once the first
 // has had its turn, and holding out wins the mission.
 TEST_F(EnemyAIRoad, TheWarbandsFoesCallRoamFleeAndTakeTurnsUntilSheHasHeldOut) {
-    std::vector<std::uint8_t> cleared;
-    {
-        GameFolder folder;
-        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, 3000);
-        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
-        cleared = run.save;
-    }
-    GameFolder folder;
-    std::filesystem::create_directories(folder.root / "savedata");
-    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
-        .write(reinterpret_cast<const char*>(cleared.data()), static_cast<std::streamsize>(cleared.size()));
     const std::string road = MissionRoadFile(kEnemyAIMission);
-    const RunReport run = playInProcess(folder.root, road.c_str(), 3400, {warbandFigures()});
+    RunReport chapter;
+    const RunReport run = playFromClearedSave(road.c_str(), 3400, {warbandFigures()}, chapter);
+    ASSERT_TRUE(endedInOrder(chapter)) << tail(chapter.log);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     for (const std::string& refused : refusals(run.log)) {

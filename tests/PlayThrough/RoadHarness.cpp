@@ -496,4 +496,18 @@ int HudPictures::writtenNumber(ID3D11DeviceContext* device, int widget, const st
     return value;
 }
 
+RunReport playFromClearedSave(const char* script, int maxFrames, std::vector<Looker> lookers,
+                              RunReport& chapter) {
+    {
+        GameFolder first;
+        chapter = playInProcess(first.root, TestSupport::kFirstChapterRoad, 3000);
+    }
+    GameFolder folder;
+    std::filesystem::create_directories(folder.root / "savedata");
+    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
+        .write(reinterpret_cast<const char*>(chapter.save.data()),
+               static_cast<std::streamsize>(chapter.save.size()));
+    return playInProcess(folder.root, script, maxFrames, std::move(lookers));
+}
+
 } // namespace Road

@@ -79,6 +79,11 @@ struct GameFolder {
     std::filesystem::path root;
 };
 
+// A road that starts from the first chapter's clear: the first chapter played in a fresh folder (its run's
+// report in `chapter`), then the script in a fresh folder holding the save that run left.
+RunReport playFromClearedSave(const char* script, int maxFrames, std::vector<Looker> lookers,
+                              RunReport& chapter);
+
 // The unfinished task of the type under the task, depth first; null when none.
 template <typename T> T* findTask(Xellib::Task* task) {
     if (task == nullptr) {

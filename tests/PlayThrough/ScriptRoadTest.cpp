@@ -106,18 +106,9 @@ class ScriptRoad : public ::testing::Test {};
 // the relay is marked; the clock, the music and the zombies come and go; the clear logo plays and the
 // mission's success brings the result.
 TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClearLogo) {
-    std::vector<std::uint8_t> cleared;
-    {
-        GameFolder folder;
-        const RunReport run = playInProcess(folder.root, kFirstChapterRoad, 3000);
-        ASSERT_TRUE(endedInOrder(run)) << tail(run.log);
-        cleared = run.save;
-    }
-    GameFolder folder;
-    std::filesystem::create_directories(folder.root / "savedata");
-    std::ofstream(folder.root / "savedata/SAVEDATA", std::ios::binary)
-        .write(reinterpret_cast<const char*>(cleared.data()), static_cast<std::streamsize>(cleared.size()));
-    const RunReport run = playInProcess(folder.root, kRelayRoad, 2400, {relayFigures()});
+    RunReport chapter;
+    const RunReport run = playFromClearedSave(kRelayRoad, 2400, {relayFigures()}, chapter);
+    ASSERT_TRUE(endedInOrder(chapter)) << tail(chapter.log);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     for (const std::string& refused : refusals(run.log)) {
