@@ -510,4 +510,14 @@ RunReport playFromClearedSave(const char* script, int maxFrames, std::vector<Loo
     return playInProcess(folder.root, script, maxFrames, std::move(lookers));
 }
 
+std::vector<std::string> unexpectedRefusals(const std::string& log) {
+    std::vector<std::string> unexpected;
+    for (const std::string& refused : refusals(log)) {
+        if (std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused) == kNotCarriedYet.end()) {
+            unexpected.push_back(refused);
+        }
+    }
+    return unexpected;
+}
+
 } // namespace Road

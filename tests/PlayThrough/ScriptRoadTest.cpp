@@ -111,10 +111,7 @@ TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClear
     ASSERT_TRUE(endedInOrder(chapter)) << tail(chapter.log);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
+    EXPECT_EQ(unexpectedRefusals(run.log), std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
     EXPECT_EQ(run.log.find("lamia:"), std::string::npos) << tail(run.log);
     const auto figure = [&run](const std::string& name) {
