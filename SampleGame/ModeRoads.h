@@ -31,7 +31,8 @@ std::string MissionListRoad(int rights);
 // The relay (mission 5) is the list's entry 4: the survival run and missions 1, 3 and 4 come before it.
 inline constexpr int kRelayListEntry = 4;
 inline constexpr const char* kRelayRoad = "roads/relay.txt";
-// The missions after the relay (6 to 9), each the next entry: "roads/mission-6.txt" and so on.
+// The missions after the relay (6 to 9), each the next entry: "roads/mission-6.txt" and so on (mission 6's
+// goes on with the heroine's slashes, EnemyAIContent.h).
 std::string MissionRoadFile(int mission);
 inline constexpr int kModeRoadMenuFrom = 1020;
 

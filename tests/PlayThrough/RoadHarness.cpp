@@ -403,10 +403,7 @@ ClearedGameFolder::ClearedGameFolder() {
 void expectACleanRun(const RunReport& run) {
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
-    for (const std::string& refused : refusals(run.log)) {
-        EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
-            << refused << " refused";
-    }
+    EXPECT_EQ(unexpectedRefusals(run.log), std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
 }
 
@@ -561,6 +558,16 @@ int HudPictures::writtenNumber(ID3D11DeviceContext* device, int widget, const st
         }
     }
     return value;
+}
+
+std::vector<std::string> unexpectedRefusals(const std::string& log) {
+    std::vector<std::string> unexpected;
+    for (const std::string& refused : refusals(log)) {
+        if (std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused) == kNotCarriedYet.end()) {
+            unexpected.push_back(refused);
+        }
+    }
+    return unexpected;
 }
 
 } // namespace Road

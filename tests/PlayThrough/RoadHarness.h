@@ -113,6 +113,8 @@ std::vector<std::string> refusals(const std::string& log);
 // What the sample game does not carry yet, refused on every run of its first chapter. Each leaves this
 // list when its data comes; anything else refused fails the roads.
 extern const std::vector<std::string> kNotCarriedYet;
+// What a run's game refused beyond kNotCarriedYet, each once and in order.
+std::vector<std::string> unexpectedRefusals(const std::string& log);
 // The cue the sound device plays (or prepares) on the engine's audio track; empty when none.
 std::string playingOnTrack(int track);
 // Whether the sound device plays (or prepares) the cue on any track, beside whatever else plays there.
