@@ -39,9 +39,15 @@ void CObjectComponent::registerClassNames() {
 
 void CPartsComponent::getWorldMatrix(Xellib::Matrix44& out) {
     CModelComponent::getWorldMatrix(out);
-    out.m[0][3] += offset.x;
-    out.m[1][3] += offset.y;
-    out.m[2][3] += offset.z;
+    const Xellib::Vector4& shake = XelEngine::useSyncedValues() ? _drawnOffset : offset;
+    out.m[0][3] += shake.x;
+    out.m[1][3] += shake.y;
+    out.m[2][3] += shake.z;
+}
+
+void CPartsComponent::sync() {
+    CModelComponent::sync();
+    _drawnOffset = offset;
 }
 
 void CPartsComponent::registerClassNames() {

@@ -25,17 +25,23 @@ private:
 };
 
 // An extra model of a pawn (a weapon, say), drawn with an offset the character writes from its body
-// shake, so attached parts shake with the body while their local transforms stay. Update thread.
+// shake, so attached parts shake with the body while their local transforms stay. Update thread; the
+// draw side reads the offset the sync copied.
 class CPartsComponent : public CModelComponent {
 public:
     static constexpr const char* kClassName = "CPartsComponent";
 
     using CModelComponent::CModelComponent;
     void getWorldMatrix(Xellib::Matrix44& out) override;
+    void sync() override;
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
 
+    // Written by the character's update.
     Xellib::Vector4 offset{0.0f, 0.0f, 0.0f, 0.0f};
+
+private:
+    Xellib::Vector4 _drawnOffset{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // The object pawn's body part: its object answers the pawn's transform queries and takes other parts'
