@@ -24,11 +24,17 @@ std::vector<CueSpec> cues(const std::vector<std::string>& names, double seconds)
 } // namespace
 
 std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
-    std::vector<std::string> music = {"bgm_theme", "bgm_theme_inst", "jin_00", "jin_01"};
+    std::vector<std::string> music = {"bgm_theme", "bgm_theme_inst"};
     for (int track = 0; track <= 12; ++track) {
         char name[16];
         std::snprintf(name, sizeof name, "bgm_%02d", track);
         music.push_back(name);
+    }
+    // The kit plays in real time and the music would loop: a track outlasts any run, however slow its
+    // frames, so only the game stops it. The jingles end.
+    std::vector<CueSpec> bgm = cues(music, 24 * 3600.0);
+    for (const char* jingle : {"jin_00", "jin_01"}) {
+        bgm.push_back({jingle, 90.0});
     }
     // The orbs' pickup sounds play on the engine's track beside the system sounds.
     const std::vector<std::string> system = {"item_red_orb_get",
@@ -57,7 +63,7 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
                                              "weapon_gauge_max_reload",
                                              "weapon_gauge_refresh"};
     return {{"system", cues(system, 0.5)},
-            {"bgm", cues(music, 90.0)},
+            {"bgm", bgm},
             {"system_voice", {}},
             {"rich_demo", CutsceneCues()},
             {"prologue", {}}};

@@ -2,6 +2,7 @@
 
 #include "Game/Save/SaveDataRequests.h"
 #include "Platform/Windows/Testing.h"
+#include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Xellib/Source/Resource/Arena.h"
 
 #include <chrono>
@@ -24,7 +25,8 @@ constexpr auto kSettleLimit = std::chrono::seconds(20);
 void SettleLoads() {
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     while (std::chrono::steady_clock::now() < limit) {
-        if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0) {
+        if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0 &&
+            XelEngine::AudioRootObject::loadsAtWork() == 0) {
             return;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));

@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-// Waits until the file loads and the save-file work asked for have landed: at most 20 s, after which it
-// says so and returns. Main thread, between two frames.
+// Waits until the file loads, the sound sources' notices and the save-file work asked for have landed:
+// at most 20 s, after which it says so and returns. Main thread, between two frames.
 void SettleLoads();
 
 // Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. Between two

@@ -39,10 +39,7 @@ void CObjectComponent::registerClassNames() {
 
 void CPartsComponent::getWorldMatrix(Xellib::Matrix44& out) {
     CModelComponent::getWorldMatrix(out);
-    const Xellib::Vector4& shake = XelEngine::useSyncedValues() ? _drawnOffset : offset;
-    out.m[0][3] += shake.x;
-    out.m[1][3] += shake.y;
-    out.m[2][3] += shake.z;
+    AddShake(out, offset, _drawnOffset);
 }
 
 void CPartsComponent::sync() {

@@ -26,7 +26,7 @@ private:
 
 // An extra model of a pawn (a weapon, say), drawn with an offset the character writes from its body
 // shake, so attached parts shake with the body while their local transforms stay. Update thread; the
-// draw reads the offset the sync copied.
+// draw side reads the offset the sync copied.
 class CPartsComponent : public CModelComponent {
 public:
     static constexpr const char* kClassName = "CPartsComponent";
@@ -37,6 +37,7 @@ public:
     void registerClassNames() override;
     const char* getClassName() const override { return kClassName; }
 
+    // Written by the character's update.
     Xellib::Vector4 offset{0.0f, 0.0f, 0.0f, 0.0f};
 
 private:

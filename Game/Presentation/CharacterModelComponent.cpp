@@ -43,10 +43,7 @@ void CCharacterModelComponent::registerClassNames() {
 
 void CCharacterModelComponent::getWorldMatrix(Matrix44& out) {
     ComponentBase::getWorldMatrix(out);
-    const Xellib::Vector4& shake = XelEngine::useSyncedValues() ? _drawnShakeOffset : shakeOffset;
-    out.m[0][3] += shake.x;
-    out.m[1][3] += shake.y;
-    out.m[2][3] += shake.z;
+    AddShake(out, shakeOffset, _drawnShakeOffset);
 }
 
 void CCharacterModelComponent::sync() {

@@ -473,6 +473,14 @@ void CModelComponent::update(float step) {
     }
 }
 
+void CModelComponent::AddShake(Xellib::Matrix44& out, const Xellib::Vector4& live,
+                               const Xellib::Vector4& drawn) {
+    const Xellib::Vector4& shake = XelEngine::useSyncedValues() ? drawn : live;
+    out.m[0][3] += shake.x;
+    out.m[1][3] += shake.y;
+    out.m[2][3] += shake.z;
+}
+
 void CModelComponent::sync() {
     ModelAnim::sync();
     // What the colour blinks' draw hooks wrote into the model one frame later: the last one present

@@ -115,6 +115,11 @@ public:
     // Tests stand in for the engine model's own draw (nullptr: the engine's).
     static void SetEngineDrawForTesting(DrawHook hook);
 
+protected:
+    // Adds a shake offset to a world matrix's translation: on the draw side the copy the sync took, the
+    // live one the update writes elsewhere.
+    static void AddShake(Xellib::Matrix44& out, const Xellib::Vector4& live, const Xellib::Vector4& drawn);
+
 private:
     bool ForThisComponent(const void* request) const;
     void AddModel(const AddModelRequest& request);

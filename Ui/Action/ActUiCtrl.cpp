@@ -515,11 +515,13 @@ void CActUiCtrl::Release() {
     _bossGroup.Reset();
     _built = 0;
     _started = 0;
+    for (CPlayerGaugeSet& set : _gaugeSets) {
+        set.Release();
+    }
     for (std::int32_t i = 0; i < kWidgetCount; ++i) {
         DeleteWidget(i);
     }
     _gameOver = {};
-    _gaugeSets = {};
     if (g_actUiCtrl == this) {
         g_actUiCtrl = nullptr;
     }

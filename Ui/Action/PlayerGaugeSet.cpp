@@ -53,6 +53,17 @@ void CPlayerGaugeSet::Setup(CGameCom* owner, CFileCatalog* files, const Elements
     elements = list;
     built = 1;
     open = 0;
+    digitsShown = 0;
+    if (elements.hpGauge != nullptr) {
+        elements.hpGauge->SetSyncHook(UiHook{[this](CUiBase&, CUiBase*) { SyncDigits(); }});
+    }
+}
+
+void CPlayerGaugeSet::Release() {
+    if (elements.hpGauge != nullptr) {
+        elements.hpGauge->SetSyncHook({});
+    }
+    *this = {};
 }
 
 bool CPlayerGaugeSet::AllElements() const {
@@ -119,6 +130,7 @@ void CPlayerGaugeSet::Close() {
     }
     e.bougaGauge->setRender(false, false);
     open = 0;
+    digitsShown = 0;
 }
 
 void CPlayerGaugeSet::Refresh() {
@@ -126,6 +138,7 @@ void CPlayerGaugeSet::Refresh() {
         return;
     }
     Elements& e = elements;
+    digitsShown = 0;
     main = e.frame->GetIndex() == 0 ? 1 : 0;
     bool visible = e.frame->isRendered() && !e.frame->Flag("IsPauseFreeCamera");
     if (main == 0) {
@@ -287,7 +300,8 @@ void CPlayerGaugeSet::UpdateIcons() {
             break;
         }
     }
-    UpdateDigits(p);
+    FindDigitPictures();
+    digitsShown = 1;
     if (bougaLevel >= 0) {
         char crack[32];
         char flash[32];
@@ -298,11 +312,26 @@ void CPlayerGaugeSet::UpdateIcons() {
     }
 }
 
-void CPlayerGaugeSet::UpdateDigits(std::int32_t p) {
+void CPlayerGaugeSet::FindDigitPictures() {
+    static const char* const kPatterns[] = {"num_hp_red_%d", "num_hp_%d", "num_hp_max_%d"};
+    for (std::size_t c = 0; c < digitPictures.size(); ++c) {
+        for (std::size_t d = 0; d < 10; ++d) {
+            char texture[32];
+            std::snprintf(texture, sizeof texture, kPatterns[c], static_cast<int>(d));
+            digitPictures[c][d] = FindPackTexture(catalog, "hpgauge_num", texture);
+        }
+    }
+}
+
+void CPlayerGaugeSet::SyncDigits() {
+    if (digitsShown == 0) {
+        return;
+    }
     CActUiBase& gauge = *elements.hpGauge;
+    const std::int32_t p = Player();
     const std::int64_t hp = shownHp(GetVarFloatFmt(game, "Player%dCurHp", p));
     const float rate = GetVarFloatFmt(game, "Player%dHpRate", p);
-    const char* pattern = rate <= 0.2f ? "num_hp_red_%d" : (rate >= 1.0f ? "num_hp_max_%d" : "num_hp_%d");
+    const auto& pictures = digitPictures[rate <= 0.2f ? 0 : (rate >= 1.0f ? 2 : 1)];
     char digits[16];
     const std::int32_t length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(hp));
     for (std::int32_t j = 0; j < 5; ++j) {
@@ -311,9 +340,7 @@ void CPlayerGaugeSet::UpdateDigits(std::int32_t p) {
             gauge.SetJointVisible(joint, 0);
             continue;
         }
-        char texture[32];
-        std::snprintf(texture, sizeof texture, pattern, digits[j] - '0');
         gauge.SetJointVisible(joint, 1);
-        gauge.ChangeTexture(joint, FindPackTexture(catalog, "hpgauge_num", texture), 0);
+        gauge.ChangeTexture(joint, pictures[std::size_t(digits[j] - '0')], 0);
     }
 }

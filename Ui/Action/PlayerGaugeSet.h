@@ -7,10 +7,14 @@ class CActUiBase;
 class CFileCatalog;
 class CGameCom;
 class CPlayerSlot;
+namespace Xellib {
+class Texture;
+}
 
 // One player's status group on the HUD (the current player's or the partner's): frame, HP gauge with
 // digits, face gauge, item stocks, EXC gauges with their effects and the bouga gauge. Not an element:
-// it drives the controller's widgets from the players' variables. Update thread.
+// it drives the controller's widgets from the players' variables. Update thread, but for the HP digits,
+// which the HP gauge's sync chooses from the frame's final HP (the hits land after the update).
 class CPlayerGaugeSet {
 public:
     // The widgets the controller hands over, in its order.
@@ -32,6 +36,8 @@ public:
     void Open();
     void Refresh();
     void Close();
+    // Lets go of the HP gauge, which may outlive the set.
+    void Release();
 
     bool IsBuilt() const { return built != 0; }
     bool IsOpen() const { return open != 0; }
@@ -46,6 +52,9 @@ public:
     std::int32_t characterId = 0;
     std::array<std::uint8_t, 3> excFull{};
     std::int32_t bougaLevel = 0;
+    // The HP digits' pictures, red, plain and full, looked up in the update for the sync to choose from.
+    std::array<std::array<const Xellib::Texture*, 10>, 3> digitPictures{};
+    std::uint8_t digitsShown = 0;
 
 private:
     // The set's player number: the current player for the main set, the other for the partner.
@@ -56,5 +65,7 @@ private:
     void UpdateItemStock();
     void UpdateBouga();
     void UpdateIcons();
-    void UpdateDigits(std::int32_t player);
+    void FindDigitPictures();
+    // Sync phase.
+    void SyncDigits();
 };

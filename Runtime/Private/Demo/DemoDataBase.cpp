@@ -444,19 +444,40 @@ void DemoCastDataBase::removeDemo(std::string_view demoName) {
 
 void DemoCastDataBase::buildCastModels(Component::ComponentBase* object, std::string_view demoName,
                                        std::string_view castName) {
-    const DemoCast* cast = object == nullptr ? nullptr : findCast(demoName, castName);
-    if (cast == nullptr) {
+    if (object == nullptr) {
         return;
     }
+    struct PartModel {
+        DemoCastModel part;
+        Xellib::CQmd2* model = nullptr;
+        const Xellib::DataTexture* texture = nullptr;
+    };
+    std::vector<PartModel> parts;
+    {
+        // Looked up under the mutex and attached after it: an attach takes the tree's root lock, and the
+        // move worker takes this mutex under a root lock.
+        Lock lock(dataBaseMutex());
+        const DemoCast* cast = findCast(demoName, castName);
+        if (cast == nullptr) {
+            return;
+        }
+        ResourceManager* resources = ResourceManager::getInstance();
+        for (const DemoCastModel& part : cast->parts) {
+            // The package files a model and its texture under one name.
+            const Private::ResourceRecord* model =
+                resources->find(part.model_name.c_str(), ResourceManager::kModel);
+            const Private::ResourceRecord* texture =
+                resources->find(part.model_name.c_str(), ResourceManager::kTexture);
+            PartModel& entry = parts.emplace_back(PartModel{part});
+            if (model != nullptr && texture != nullptr) {
+                entry.model = static_cast<Xellib::CQmd2*>(model->object);
+                entry.texture = static_cast<const Xellib::DataTexture*>(texture->object);
+            }
+        }
+    }
     auto* actionObject = dynamic_cast<ActionGameObject*>(object);
-    ResourceManager* resources = ResourceManager::getInstance();
-    for (std::size_t i = 0; i < cast->parts.size(); ++i) {
-        const DemoCastModel& part = cast->parts[i];
-        // The package files a model and its texture under one name.
-        const Private::ResourceRecord* model =
-            resources->find(part.model_name.c_str(), ResourceManager::kModel);
-        const Private::ResourceRecord* texture =
-            resources->find(part.model_name.c_str(), ResourceManager::kTexture);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const DemoCastModel& part = parts[i].part;
         Component::Model* component = nullptr;
         if (i == 0 && actionObject != nullptr && actionObject->getModelAnim() != nullptr) {
             component = actionObject->getModelAnim();
@@ -477,10 +498,9 @@ void DemoCastDataBase::buildCastModels(Component::ComponentBase* object, std::st
                 object->attachChild(component);
             }
         }
-        if (model != nullptr && texture != nullptr) {
+        if (parts[i].model != nullptr) {
             component->setUserName(part.name);
-            component->setModel(static_cast<Xellib::CQmd2*>(model->object),
-                                static_cast<const Xellib::DataTexture*>(texture->object), 0);
+            component->setModel(parts[i].model, parts[i].texture, 0);
         }
     }
 }

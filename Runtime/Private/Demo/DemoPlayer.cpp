@@ -33,8 +33,10 @@ public:
 };
 
 // The cast's action tables into the action system's shared data bases (types already defined are
-// kept), then its action packages into the manager.
+// kept), then its action packages into the manager; nothing here attaches, so no root lock is taken under
+// the data bases' mutex.
 void loadCastActData(ActManager* manager, const std::string& demoName, const std::string& castName) {
+    std::lock_guard<std::recursive_mutex> lock(dataBaseMutex());
     const DemoCastActFile files = DemoActFileDataBase::getInstance()->getCastActFiles(demoName, castName);
     if (files.listTable.data != nullptr && files.eventTable.data != nullptr) {
         Action::ActAdjustListDataBase* lists = Action::ActAdjustListDataBase::getInstance();
@@ -245,15 +247,22 @@ void DemoPlayer::setupCasts(const DemoPlayParam* param) {
     if (_current == nullptr) {
         return;
     }
-    // The action data bases and tables are shared with the data-pack loader thread.
-    std::lock_guard<std::recursive_mutex> lock(dataBaseMutex());
-    const std::vector<DemoCast*> casts = DemoCastDataBase::getInstance()->getCasts(_current->name);
-    for (const DemoCast* cast : casts) {
+    // The cast table is shared with the data-pack loader thread, so it is read under the data bases'
+    // mutex; the casts are built and attached after it, since an attach takes its tree's root lock and
+    // the move worker takes this mutex under a root lock (an event changing a variable).
+    std::vector<DemoCast> casts;
+    {
+        std::lock_guard<std::recursive_mutex> lock(dataBaseMutex());
+        for (const DemoCast* cast : DemoCastDataBase::getInstance()->getCasts(_current->name)) {
+            casts.push_back(*cast);
+        }
+    }
+    for (const DemoCast& cast : casts) {
         DemoCastBinding binding;
-        binding.name = cast->cast_name;
+        binding.name = cast.cast_name;
         if (param != nullptr) {
             for (const auto& [name, object] : param->namedObjects) {
-                if (object != nullptr && name == cast->cast_name) {
+                if (object != nullptr && name == cast.cast_name) {
                     binding.object = object;
                     binding.handedOver = 1;
                     break;
@@ -261,12 +270,12 @@ void DemoPlayer::setupCasts(const DemoPlayParam* param) {
             }
         }
         if (binding.object == nullptr) {
-            if (cast->swap) {
+            if (cast.swap) {
                 continue;
             }
-            binding.object = buildCast(cast->cast_name);
+            binding.object = buildCast(cast.cast_name);
         } else {
-            takeOver(binding.object, cast->cast_name);
+            takeOver(binding.object, cast.cast_name);
         }
         binding.objectRef = makeWeakComponent(binding.object);
         attachChild(binding.object);

@@ -5,6 +5,7 @@
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 
+#include <atomic>
 #include <chrono>
 
 namespace XelEngine {
@@ -29,6 +30,9 @@ Xellib::Vector4 forwardOf(Component::ComponentBase* component) {
     return {world.m[0][2], world.m[1][2], world.m[2][2], 0.0f};
 }
 
+// Loaders of sources whose data was there when they started, until they have told their listeners.
+std::atomic<std::size_t> g_loadsAtWork{0};
+
 } // namespace
 
 // One source loader: waits for the source's data, attaches it and tells the listener. Cancelling makes
@@ -37,6 +41,8 @@ struct AudioRootObject::Loader {
     std::string key;
     std::atomic<bool> cancel{false};
     std::atomic<bool> done{false};
+    // Counted in g_loadsAtWork: its source's data was there at the start.
+    bool counted = false;
     std::thread thread;
 
     void run(perid::audio::source details, AudioSourceDescription description,
@@ -62,9 +68,16 @@ struct AudioRootObject::Loader {
                 delete listener;
             }
         }
+        if (counted) {
+            g_loadsAtWork.fetch_sub(1, std::memory_order_acq_rel);
+        }
         done.store(true, std::memory_order_release);
     }
 };
+
+std::size_t AudioRootObject::loadsAtWork() {
+    return g_loadsAtWork.load(std::memory_order_acquire);
+}
 
 AudioRootObject::AudioRootObject() : _device(newDefaultDevice()), _ownsDevice(1) {}
 
@@ -162,6 +175,12 @@ bool AudioRootObject::loadSource(const AudioSourceDescription& description, cons
     auto loader = std::make_unique<Loader>();
     loader->key = key;
     Loader* raw = loader.get();
+    // The data loads before this returns: such a loader only attaches it and tells the listener, which
+    // scripted play waits for before the next frame. Data that is not there now never comes.
+    raw->counted = details.get()->loaded() && details.get()->native_handle() != nullptr;
+    if (raw->counted) {
+        g_loadsAtWork.fetch_add(1, std::memory_order_acq_rel);
+    }
     raw->thread = std::thread(&Loader::run, raw, details, description, listener, _device);
     _loaders.push_back(std::move(loader));
     _sources.push_back({key, std::move(details)});

@@ -43,6 +43,8 @@ public:
     // exist. The listener hears once the source's data is there.
     bool loadSource(const AudioSourceDescription& description, const std::string& key,
                     IConstructedAudioSourceListener* listener);
+    // Loaders, of every root, whose source's data is there but whose listener is not told yet. Any thread.
+    static std::size_t loadsAtWork();
     // Drops the first source whose key has the same length and bytes; false when none.
     bool removeSource(const std::string& key);
     void forEachSource(const std::function<void(std::string)>& function) const;

@@ -412,21 +412,11 @@ void recordDrawnShake(CModelComponent* model, Xellib::Camera*, int, bool) {
     g_drawnShakeX.push_back(shaken.m[0][3] - base.m[0][3]);
 }
 
-// The character writes its body shake in its update (into its model and the parts attached to it) while
+// The character writes its body shake in its update, into its model and the parts attached to it, while
 // the draw side draws the frame before: the draw shakes each by the offset the last sync copied.
 TEST_F(ModelComponentTest, TheDrawSideShakesByTheOffsetTheLastSyncCopied) {
     EngineTest::KindFramework framework;
     CModelComponent::SetEngineDrawForTesting(&recordDrawnShake);
-    auto* body = XelEngine::createComponent<CCharacterModelComponent>(true, &hub, CStringHash("body"));
-    CPartsComponent* weapon = CreatePartsComponent(&hub, CStringHash("weapon"));
-    const std::vector<std::pair<CModelComponent*, Xellib::Vector4*>> models = {{body, &body->shakeOffset},
-                                                                               {weapon, &weapon->offset}};
-    XelEngine::GameObject* root = XelEngine::createComponent<XelEngine::GameObject>(false);
-    for (const auto& [model, offset] : models) {
-        model->setDrawLayer(2, true);
-        root->attachChild(model);
-    }
-    root->requestStart(true);
     const auto phase = [this](int kind, bool update) {
         EngineTest::KindFramework::t_kind = kind;
         if (update) {
@@ -437,23 +427,34 @@ TEST_F(ModelComponentTest, TheDrawSideShakesByTheOffsetTheLastSyncCopied) {
         }
         EngineTest::KindFramework::t_kind = 0;
     };
-    phase(1, true);
-    phase(3, false);
-    for (const auto& [model, offset] : models) {
-        *offset = {0.5f, 0.0f, 0.0f, 0.0f};
+    auto* body = XelEngine::createComponent<CCharacterModelComponent>(true, &hub, CStringHash("body"));
+    auto* part = XelEngine::createComponent<CPartsComponent>(true, &hub, CStringHash("weapon"));
+    const struct {
+        const char* name;
+        CModelComponent* model;
+        Xellib::Vector4* offset;
+    } cases[] = {{"the body", body, &body->shakeOffset}, {"a part", part, &part->offset}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_drawnShakeX.clear();
+        c.model->setDrawLayer(2, true);
+        XelEngine::GameObject* root = XelEngine::createComponent<XelEngine::GameObject>(false);
+        root->attachChild(c.model);
+        root->requestStart(true);
+        phase(1, true);
+        phase(3, false);
+        *c.offset = {0.5f, 0.0f, 0.0f, 0.0f};
+        phase(1, true);
+        phase(3, false);
+        *c.offset = {9.0f, 0.0f, 0.0f, 0.0f}; // the next update's
+        EngineTest::KindFramework::t_kind = 2;
+        manager->draw(2);
+        EngineTest::KindFramework::t_kind = 0;
+        ASSERT_EQ(g_drawnShakeX.size(), 1u);
+        EXPECT_FLOAT_EQ(g_drawnShakeX[0], 0.5f);
+        manager->deleteComponent(root);
+        phase(3, false);
     }
-    phase(1, true);
-    phase(3, false);
-    for (const auto& [model, offset] : models) {
-        *offset = {9.0f, 0.0f, 0.0f, 0.0f}; // the next update's
-    }
-    g_drawnShakeX.clear();
-    EngineTest::KindFramework::t_kind = 2;
-    manager->draw(2);
-    EngineTest::KindFramework::t_kind = 0;
-    EXPECT_EQ(g_drawnShakeX, (std::vector<float>{0.5f, 0.5f}));
-    manager->deleteComponent(root);
-    phase(3, false);
 }
 
 TEST(DeathTiming, QuickRollShortensAgainOnEveryRoll) {

@@ -7,11 +7,14 @@
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Ui/Action/HudTextures.h"
 #include "tests/Ui/UiFixture.h"
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace UiTest {
@@ -103,6 +106,29 @@ protected:
             hud.Refresh();
             frame();
         }
+    }
+    // The texture views the UI layer's draw reads, drawn as the game draws: on a thread of the drawing
+    // kind, from what the last sync copied.
+    std::set<ID3D11ShaderResourceView*> drawnViews() {
+        EngineTest::KindFramework framework;
+        manager->setLayerCamera(&camera, 3, true);
+        gpu.context()->clearRecords();
+        std::thread drawing([this] {
+            EngineTest::KindFramework::t_kind = 2;
+            manager->draw(3);
+        });
+        drawing.join();
+        manager->clearLayerCamera(3);
+        std::set<ID3D11ShaderResourceView*> drawn;
+        for (const D3D11DrawRecord& draw : gpu.draws()) {
+            drawn.insert(draw.state.ps.resources[0]);
+        }
+        return drawn;
+    }
+    // The view a texture of the packs draws with; null for none.
+    ID3D11ShaderResourceView* packView(const char* pack, const std::string& name) {
+        const Xellib::Texture* picture = FindPackTexture(&catalog, pack, name.c_str());
+        return picture != nullptr && picture->getRecord(0) != nullptr ? picture->getRecord(0)->view : nullptr;
     }
     CActUiBase& widget(int i) { return *hud.GetWidget(i); }
     bool active(int i) { return hud.GetWidget(i)->isActive(); }

@@ -2,7 +2,6 @@
 #include "Ui/Action/CoolTimingUi.h"
 
 #include "Game/Pawn/Pawn.h"
-#include "tests/Runtime/Private/KindFramework.h"
 #include "tests/Ui/Action/ActUiFixture.h"
 #include "tests/support/ScreenKit.h"
 
@@ -108,23 +107,9 @@ TEST_F(CombatWidgetsTest, ACountRaisedAfterTheElementsUpdateIsDrawnAfterThatFram
     manager->sync();
     XelEngine::SyncVariableManager::getInstance()->sync();
 
-    EngineTest::KindFramework framework;
-    manager->setLayerCamera(&camera, 3, true);
-    gpu.context()->clearRecords();
-    std::thread drawing([this] {
-        EngineTest::KindFramework::t_kind = 2;
-        manager->draw(3);
-    });
-    drawing.join();
-    manager->clearLayerCamera(3);
-    std::set<ID3D11ShaderResourceView*> drawn;
-    for (const D3D11DrawRecord& draw : gpu.draws()) {
-        drawn.insert(draw.state.ps.resources[0]);
-    }
+    const std::set<ID3D11ShaderResourceView*> drawn = drawnViews();
     const auto digit = [this](int d) {
-        const std::string name = "ui_action_renzetsu_num_" + std::to_string(d);
-        const Xellib::Texture* picture = FindPackTexture(&catalog, "renzetu_count", name.c_str());
-        return picture != nullptr && picture->getRecord(0) != nullptr ? picture->getRecord(0)->view : nullptr;
+        return packView("renzetu_count", "ui_action_renzetsu_num_" + std::to_string(d));
     };
     ASSERT_NE(digit(6), nullptr);
     EXPECT_EQ(drawn.count(digit(6)), 1u) << "the ones of 16";

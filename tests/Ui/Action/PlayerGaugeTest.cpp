@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(PlayerGaugeTest, HpDigitsShowTheRoundedUpHpFromTheLeadingDigitInTheRatesC
     for (const Case& c : cases) {
         game.SetVarFloat("Player1CurHp", c.hp);
         game.SetVarFloat("Player1HpRate", c.rate);
-        hud.Refresh();
+        stageFrames();
         for (int j = 0; j < 5; ++j) {
             const bool visible = !c.digits[std::size_t(j)].empty();
             EXPECT_EQ(jointVisible(5, joints[j]), visible) << c.hp << " " << joints[j];
@@ -89,6 +90,28 @@ TEST_F(PlayerGaugeTest, HpDigitsShowTheRoundedUpHpFromTheLeadingDigitInTheRatesC
             }
         }
     }
+}
+
+// Hits land in the collision pass, after the elements' updates: the draw after that frame's sync shows the
+// HP the hit left, in the colour of the rate it left.
+TEST_F(PlayerGaugeTest, HpLoweredAfterTheElementsUpdateIsDrawnAfterThatFramesSync) {
+    start();
+    game.SetVarFloat("Player1CurHp", 80.0f);
+    game.SetVarFloat("Player1HpRate", 1.0f);
+    stageFrames(2);
+    hud.Refresh();
+    manager->update(1.0f);
+    game.SetVarFloat("Player1CurHp", 15.0f);
+    game.SetVarFloat("Player1HpRate", 0.15f);
+    manager->sync();
+    XelEngine::SyncVariableManager::getInstance()->sync();
+
+    const std::set<ID3D11ShaderResourceView*> drawn = drawnViews();
+    ASSERT_NE(packView("hpgauge_num", "num_hp_red_1"), nullptr);
+    EXPECT_EQ(drawn.count(packView("hpgauge_num", "num_hp_red_1")), 1u) << "the tens of 15";
+    EXPECT_EQ(drawn.count(packView("hpgauge_num", "num_hp_red_5")), 1u) << "the ones of 15";
+    EXPECT_EQ(drawn.count(packView("hpgauge_num", "num_hp_max_8")), 0u) << "the HP the update saw";
+    EXPECT_EQ(drawn.count(packView("hpgauge_num", "num_hp_max_0")), 0u) << "the HP the update saw";
 }
 
 TEST_F(PlayerGaugeTest, BougaLevelsFollowTheRateAndPickTheCracks) {

@@ -3,6 +3,7 @@
 #include "Runtime/Private/Demo/DemoPlayer.h"
 
 #include "Platform/Windows/Kernel.h"
+#include "Runtime/Private/DataBase/CsvAccesser.h"
 #include "Runtime/Private/Demo/DemoDataBase.h"
 #include "Runtime/Private/Demo/DemoObject.h"
 #include "Runtime/Private/Demo/EventerDemoDefault.h"
@@ -21,8 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -320,6 +324,45 @@ TEST_F(DemoPlayerTest, AHandedOverObjectIsTakenOverAndGivenBackAtTheCastsLastPla
     EXPECT_EQ(extra->getModelAnim()->motionState().interpolateMode, 0);
     EXPECT_TRUE(manager->isDeleted(extra));
     EXPECT_TRUE(player()->state().swapRecords.empty());
+}
+
+// The move worker steps a cutscene's events under its tree's root lock, and an event changing a variable
+// takes the data bases' mutex: a cast set-up that held that mutex while it waited to attach under the
+// same root would deadlock with it.
+TEST_F(DemoPlayerTest, CastsAreAttachedWithoutHoldingTheDataBasesMutex) {
+    regist("demo", timeline(30.0f)
+                       .cast({.castName = "extra", .parts = {{"body", "extra_mdl", "", "", ""}}})
+                       .files("mdl_tex_files", DemoTest::modelAndTexture("extra_mdl"))
+                       .build());
+    // Played once, so that the player and its eventer are in the tree before the root is held.
+    ASSERT_TRUE(object->play("demo", nullptr));
+    player()->stop();
+    frame();
+    ComponentBase* root = object->getRoot();
+    ASSERT_NE(root, nullptr);
+    manager->lockObject(root);
+    std::atomic<bool> played{false};
+    std::thread caller([&] { played = object->play("demo", nullptr); });
+    // Give the caller time to reach the attach that waits for the root held here.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::unique_lock dataBases(XelEngine::dataBaseMutex(), std::defer_lock);
+    const auto giveUpAt = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!dataBases.try_lock() && std::chrono::steady_clock::now() < giveUpAt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool tookTheMutex = dataBases.owns_lock();
+    if (tookTheMutex) {
+        dataBases.unlock();
+    }
+    manager->unlockObject(root);
+    caller.join();
+    EXPECT_TRUE(tookTheMutex);
+    ASSERT_TRUE(played);
+    ASSERT_EQ(player()->getCasts().size(), 1u);
+    auto* extra = dynamic_cast<ActionGameObject*>(player()->getCasts()[0]->object);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(extra->getParent(), player());
+    EXPECT_EQ(extra->getModelAnim()->getModel(), XelEngine::Private::findModel("extra_mdl"));
 }
 
 TEST_F(DemoPlayerTest, TheCutsceneCameraTakesTheLayersAndTheListenerAndGivesThemBack) {

@@ -11,6 +11,8 @@
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/TempDir.h"
 
+#include "tests/support/Patience.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -344,6 +346,34 @@ TEST_F(AudioRoot, SourcesLoadOnALoaderAndAreListedByExactKey) {
     EXPECT_TRUE(root->removeSource("bb"));
     EXPECT_EQ(root->sourceCount(), 1u);
     delete kept;
+}
+
+// Scripted play waits for the loads at work before each frame: a loader counts from its start until its
+// listener has heard, and one whose data never comes is not waited for.
+TEST_F(AudioRoot, ALoaderIsAtWorkUntilItsListenerHasHeard) {
+    struct HeldListener : RecordingListener {
+        HeldListener() : RecordingListener(false, nullptr) {}
+        void onSourceConstructed(const XelEngine::AudioSourceDescription& description) override {
+            TestSupport::stepUntil([this] { return let.load(); }, [] {});
+            RecordingListener::onSourceConstructed(description);
+        }
+        std::atomic<bool> let{false};
+    };
+    TestSupport::writeCueSheet("GameData/Sound/a.acb", {{"a", 1.0}});
+    std::ofstream("GameData/Sound/broken.acb") << "no cues";
+    const auto settled = [] { return XelEngine::AudioRootObject::loadsAtWork() == 0; };
+    ASSERT_TRUE(TestSupport::stepUntil(settled, [] {})) << "the fixture's own loads";
+    HeldListener held;
+    ASSERT_TRUE(root->loadSource({"GameData/Sound/a.acb"}, "a", &held));
+    EXPECT_EQ(XelEngine::AudioRootObject::loadsAtWork(), 1u) << "counted before its thread runs";
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(root->loadSource({"GameData/Sound/broken.acb"}, "broken", nullptr));
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(XelEngine::AudioRootObject::loadsAtWork(), 1u);
+    held.let = true;
+    EXPECT_TRUE(TestSupport::stepUntil(settled, [] {}));
+    EXPECT_TRUE(held.constructed);
+    root->removeSource("a");
 }
 
 TEST_F(AudioRoot, ALoaderWaitingForDataThatNeverComesIsCancelledWithTheRoot) {
