@@ -3,6 +3,7 @@
 #include "SampleGame/Declarations.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/PawnScriptParts.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
@@ -21,182 +22,144 @@ constexpr const char* kLanternHaze = "zk06_lantern_haze";
 constexpr const char* kLampNear = "LampNear";
 constexpr const char* kLampAway = "LampAway";
 
-// Pawn-script element tags.
-enum PartTag : std::int32_t {
-    kParts = 4,
-    kEffect = 5,
-    kSound = 6,
-    kFocusPoint = 7,
-    kBerserk = 10,
-    kPosition = 13,
-    kEcstasy = 18,
-    kArmor = 20,
-    kShow = 24,
-    kHide = 25,
-    kOnEventBuild = 29,
-    kLocalPost = 31,
-    kVolume = 32,
-    kCapsule = 33,
-    kLocalPawn = 34,
-    kBindChild = 35,
-    kSendName = 39,
-    kSwapModel = 40,
-    kFace = 43,
-    kModelOf = 45,
-    kDecal = 46,
-    kObject = 50,
-    kExp = 52,
-    kAura = 55,
-    kSendFloat = 57,
-    kFloating = 60,
-    kSendVolume = 63,
-    kReceiveVolume = 64,
-    kPostVolume = 65,
-};
-
 // A capsule shape for the volume element it sits in.
 void capsule(PawnScriptWriter& doc, PawnScriptWriter::NodeId volume, float radius, float height) {
-    const auto shape = doc.element(volume, kCapsule);
+    const auto shape = doc.element(volume, PawnTag::kCapsule);
     doc.real(shape, 67, radius).real(shape, 68, height);
 }
 
 void model(PawnScriptWriter& doc, PawnScriptWriter::NodeId part, const std::string& data, const char* name) {
-    const auto element = doc.element(part, kModelOf);
+    const auto element = doc.element(part, PawnTag::kModelOf);
     doc.hash(element, 1, data).hash(element, 82, name);
 }
 
-// On the body's chest joint.
-void onTheChest(PawnScriptWriter& doc, PawnScriptWriter::NodeId part) {
-    const auto bind = doc.element(part, kBindChild);
-    doc.text(bind, 3, "body").text(bind, 4, "thorax");
-}
-
 void lanternElements(PawnScriptWriter& doc, const std::string& data) {
-    const auto face = doc.element(doc.root(), kFace);
+    const auto face = doc.element(doc.root(), PawnTag::kFace);
     doc.text(face, 0, "face");
     model(doc, face, data, "face");
-    onTheChest(doc, face);
+    BindToTheChest(doc, face);
 
     // The lantern holds its lit look beside the dark one; a hit lights it.
-    const auto lantern = doc.element(doc.root(), kParts);
+    const auto lantern = doc.element(doc.root(), PawnTag::kParts);
     doc.text(lantern, 0, "lantern");
     model(doc, lantern, data, "lantern");
     model(doc, lantern, data, "lantern_lit");
-    onTheChest(doc, lantern);
+    BindToTheChest(doc, lantern);
 
     // A veil she wears until the first hit tears it, and sparks kept hidden until a hit shows them.
     for (const char* name : {"veil", "sparks"}) {
-        const auto part = doc.element(doc.root(), kParts);
+        const auto part = doc.element(doc.root(), PawnTag::kParts);
         doc.text(part, 0, name);
         model(doc, part, data, name);
-        onTheChest(doc, part);
+        BindToTheChest(doc, part);
     }
-    doc.text(doc.element(doc.root(), kHide), 3, "sparks");
+    doc.text(doc.element(doc.root(), PawnTag::kHide), 3, "sparks");
 
     // The scorch she stands on, left on the floor as she comes in.
-    const auto scorch = doc.element(doc.root(), kDecal);
+    const auto scorch = doc.element(doc.root(), PawnTag::kDecal);
     doc.real(scorch, 91, 30.0f).boolean(scorch, 107, true);
 
     // A red-black aura: felling her marks its flag for whoever struck the last blow.
-    const auto aura = doc.element(doc.root(), kAura);
+    const auto aura = doc.element(doc.root(), PawnTag::kAura);
     doc.text(aura, 0, "aura").text(aura, 147, kLanternAuraFlag);
-    doc.hash(doc.element(doc.root(), kSendName), 90, "StartAuraRedBlack");
+    doc.hash(doc.element(doc.root(), PawnTag::kSendName), 90, "StartAuraRedBlack");
 
-    const auto lamp = doc.element(doc.root(), kLocalPawn);
+    const auto lamp = doc.element(doc.root(), PawnTag::kLocalPawn);
     doc.text(lamp, 0, "lamp").text(lamp, 80, kLampPawn);
-    onTheChest(doc, lamp);
+    BindToTheChest(doc, lamp);
 
-    const auto anchor = doc.element(doc.root(), kObject);
+    const auto anchor = doc.element(doc.root(), PawnTag::kObject);
     doc.text(anchor, 0, "anchor");
-    const auto under = doc.element(anchor, kPosition);
+    const auto under = doc.element(anchor, PawnTag::kPosition);
     doc.real(under, 54, 0.0f).real(under, 55, 0.0f).real(under, 56, 0.0f);
 
     // The lantern's glow burns as long as she stands.
-    const auto glow = doc.element(doc.root(), kEffect);
+    const auto glow = doc.element(doc.root(), PawnTag::kEffect);
     doc.text(glow, 0, "glow").text(glow, 2, kHitEffect).boolean(glow, 53, true);
-    onTheChest(doc, glow);
+    BindToTheChest(doc, glow);
 
     // Her light: a capsule round her that reports who comes close.
-    const auto light = doc.element(doc.root(), kVolume);
+    const auto light = doc.element(doc.root(), PawnTag::kVolume);
     doc.text(light, 0, "light").hash(light, 51, "LanternTouched");
     capsule(doc, light, 2.0f, 2.0f);
 
     // She senses her lamp: a halo shows while she stands by it and goes once she has walked away.
-    const auto senses = doc.element(doc.root(), kReceiveVolume);
+    const auto senses = doc.element(doc.root(), PawnTag::kReceiveVolume);
     doc.text(senses, 0, "senses");
     capsule(doc, senses, 0.5f, 2.0f);
-    onTheChest(doc, senses);
-    const auto halo = doc.element(doc.root(), kParts);
+    BindToTheChest(doc, senses);
+    const auto halo = doc.element(doc.root(), PawnTag::kParts);
     doc.text(halo, 0, "halo");
     model(doc, halo, data, "halo");
-    onTheChest(doc, halo);
-    doc.text(doc.element(doc.root(), kHide), 3, "halo");
-    for (const auto& [event, tag] : {std::pair{kLampNear, kShow}, std::pair{kLampAway, kHide}}) {
-        const auto block = doc.element(doc.root(), kOnEventBuild);
+    BindToTheChest(doc, halo);
+    doc.text(doc.element(doc.root(), PawnTag::kHide), 3, "halo");
+    for (const auto& [event, tag] :
+         {std::pair{kLampNear, PawnTag::kShow}, std::pair{kLampAway, PawnTag::kHide}}) {
+        const auto block = doc.element(doc.root(), PawnTag::kOnEventBuild);
         doc.hash(block, 76, event);
         doc.text(doc.element(block, tag), 3, "halo");
     }
     // The haze her lantern casts over the scene while she stands.
-    const auto haze = doc.element(doc.root(), kLocalPost);
+    const auto haze = doc.element(doc.root(), PawnTag::kLocalPost);
     doc.text(haze, 0, "haze").text(haze, 80, kLanternHaze).real(haze, 81, 1.0f);
 
-    const auto focus = doc.element(doc.root(), kFocusPoint);
+    const auto focus = doc.element(doc.root(), PawnTag::kFocusPoint);
     doc.text(focus, 0, "focus").text(focus, 3, "body").text(focus, 4, "thorax").real(focus, 79, 0.5f);
 
-    const auto exp = doc.element(doc.root(), kExp);
+    const auto exp = doc.element(doc.root(), PawnTag::kExp);
     doc.text(exp, 0, "Exp");
     for (int i = 0; i < 3; ++i) {
         doc.real(exp, 111 + i, 10.0f * static_cast<float>(i + 1));
     }
-    doc.text(doc.element(doc.root(), kEcstasy), 0, "Ecstasy");
-    const auto armor = doc.element(doc.root(), kArmor);
+    doc.text(doc.element(doc.root(), PawnTag::kEcstasy), 0, "Ecstasy");
+    const auto armor = doc.element(doc.root(), PawnTag::kArmor);
     doc.text(armor, 0, "Armor").real(armor, 88, 20.0f);
 
     // Berserk; her script fills half the gauge at once.
-    const auto berserk = doc.element(doc.root(), kBerserk);
+    const auto berserk = doc.element(doc.root(), PawnTag::kBerserk);
     doc.text(berserk, 0, "Berserk");
-    const auto filled = doc.element(doc.root(), kSendFloat);
+    const auto filled = doc.element(doc.root(), PawnTag::kSendFloat);
     doc.hash(filled, 90, "RateSetBerserk").real(filled, 124, kLanternBerserkStart);
 
     // Each hit she takes raises her tension by a fifth of the gauge; a tenth of a second later it drives
     // her berserk, with a burst of sparks from her chest.
-    const auto hit = doc.element(doc.root(), kOnEventBuild);
+    const auto hit = doc.element(doc.root(), PawnTag::kOnEventBuild);
     doc.hash(hit, 76, "UpdateDamage");
-    const auto raised = doc.element(hit, kSendFloat);
+    const auto raised = doc.element(hit, PawnTag::kSendFloat);
     doc.hash(raised, 90, "RateAddBerserkGauge").real(raised, 124, kLanternTensionPerHit);
-    doc.text(doc.element(hit, kHide), 3, "veil");
-    doc.text(doc.element(hit, kShow), 3, "sparks");
-    const auto lit = doc.element(hit, kSwapModel);
+    doc.text(doc.element(hit, PawnTag::kHide), 3, "veil");
+    doc.text(doc.element(hit, PawnTag::kShow), 3, "sparks");
+    const auto lit = doc.element(hit, PawnTag::kSwapModel);
     doc.text(lit, 3, "lantern").hash(lit, 92, "lantern_lit");
-    const auto later = doc.element(doc.root(), kOnEventBuild);
+    const auto later = doc.element(doc.root(), PawnTag::kOnEventBuild);
     doc.hash(later, 76, "UpdateDamage").real(later, 128, 0.1f);
-    doc.hash(doc.element(later, kSendName), 90, "StartBerserk");
-    const auto burst = doc.element(later, kEffect);
+    doc.hash(doc.element(later, PawnTag::kSendName), 90, "StartBerserk");
+    const auto burst = doc.element(later, PawnTag::kEffect);
     doc.text(burst, 0, "burst").text(burst, 2, kHitEffect);
-    onTheChest(doc, burst);
-    const auto hum = doc.element(later, kSound);
+    BindToTheChest(doc, burst);
+    const auto hum = doc.element(later, PawnTag::kSound);
     doc.text(hum, 0, "hum").text(hum, 2, kLanternHumCue);
 }
 
 // The lamp: a pawn of its own, an object in the world holding one model part.
 std::vector<std::uint8_t> lampScript() {
     PawnScriptWriter doc;
-    doc.text(doc.element(doc.root(), kObject), 0, "lamp_root");
-    const auto lamp = doc.element(doc.root(), kParts);
+    doc.text(doc.element(doc.root(), PawnTag::kObject), 0, "lamp_root");
+    const auto lamp = doc.element(doc.root(), PawnTag::kParts);
     doc.text(lamp, 0, "lamp_body");
     model(doc, lamp, FighterDataName(kLanternPawn), "lamp");
-    doc.text(doc.element(lamp, kBindChild), 3, "lamp_root");
+    doc.text(doc.element(lamp, PawnTag::kBindChild), 3, "lamp_root");
     // Its light tells whoever senses it that they stand by it, and hazes their look.
-    const auto light = doc.element(doc.root(), kSendVolume);
+    const auto light = doc.element(doc.root(), PawnTag::kSendVolume);
     doc.text(light, 0, "lamp_light").hash(light, 136, kLampNear).hash(light, 137, kLampAway);
     capsule(doc, light, 1.0f, 2.0f);
-    doc.text(doc.element(light, kBindChild), 3, "lamp_root");
-    const auto haze = doc.element(doc.root(), kPostVolume);
+    doc.text(doc.element(light, PawnTag::kBindChild), 3, "lamp_root");
+    const auto haze = doc.element(doc.root(), PawnTag::kPostVolume);
     doc.text(haze, 0, "lamp_haze").text(haze, 80, kLanternHaze).real(haze, 81, 1.0f);
     capsule(doc, haze, 1.0f, 2.0f);
-    doc.text(doc.element(haze, kBindChild), 3, "lamp_root");
+    doc.text(doc.element(haze, PawnTag::kBindChild), 3, "lamp_root");
     // Left behind, it rises a little and floats where it was set down.
-    doc.element(doc.root(), kFloating);
+    doc.element(doc.root(), PawnTag::kFloating);
     return doc.build();
 }
 

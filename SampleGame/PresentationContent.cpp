@@ -1,6 +1,7 @@
 #include "SampleGame/PresentationContent.h"
 
 #include "SampleGame/ModeContent.h"
+#include "SampleGame/PawnScriptParts.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageDataTree.h"
@@ -14,22 +15,6 @@
 namespace TestSupport {
 
 namespace {
-
-// Pawn-script element tags.
-enum PartTag : std::int32_t {
-    kParts = 4,
-    kEffect = 5,
-    kPosition = 13,
-    kOnEventBuild = 29,
-    kVolume = 32,
-    kCapsule = 33,
-    kBindChild = 35,
-    kSendName = 39,
-    kSwapModel = 40,
-    kModelOf = 45,
-    kCollisionCategory = 49,
-    kDecal = 46,
-};
 
 // The pennant's soft body: the model's items in "model_physics" are these prefixes and its name.
 constexpr const char* kChainPrefix = "phys_";
@@ -101,56 +86,51 @@ std::vector<std::uint8_t> bustRows() {
     return w.build();
 }
 
-void onTheChest(PawnScriptWriter& doc, PawnScriptWriter::NodeId part) {
-    const auto bind = doc.element(part, kBindChild);
-    doc.text(bind, 3, "body").text(bind, 4, "thorax");
-}
-
 void flareOnTheChest(PawnScriptWriter& doc, PawnScriptWriter::NodeId under, const char* name) {
-    const auto flare = doc.element(under, kEffect);
+    const auto flare = doc.element(under, PawnTag::kEffect);
     doc.text(flare, 0, name).text(flare, 2, kHitEffect);
-    onTheChest(doc, flare);
+    BindToTheChest(doc, flare);
 }
 
 void bearerElements(PawnScriptWriter& doc, const std::string& data) {
     // The pennant on her back, with its soft body; the torn one its part swaps to.
-    const auto pennant = doc.element(doc.root(), kParts);
+    const auto pennant = doc.element(doc.root(), PawnTag::kParts);
     doc.text(pennant, 0, kPennant);
-    const auto whole = doc.element(pennant, kModelOf);
+    const auto whole = doc.element(pennant, PawnTag::kModelOf);
     doc.hash(whole, 1, data).hash(whole, 82, kPennant).text(whole, 94, kPennant).integer(whole, 95, 0);
-    const auto torn = doc.element(pennant, kModelOf);
+    const auto torn = doc.element(pennant, PawnTag::kModelOf);
     doc.hash(torn, 1, data).hash(torn, 82, kTornPennant);
-    onTheChest(doc, pennant);
+    BindToTheChest(doc, pennant);
 
     // Her ward: a capsule she casts on the heroine's place (the mission's start); whoever stands in it
     // makes her flare up.
-    const auto ward = doc.element(doc.root(), kVolume);
+    const auto ward = doc.element(doc.root(), PawnTag::kVolume);
     doc.text(ward, 0, "ward").hash(ward, 51, "BearerWarded");
-    const auto place = doc.element(ward, kPosition);
+    const auto place = doc.element(ward, PawnTag::kPosition);
     doc.real(place, 54, kPresentationStartX).real(place, 55, 0.0f).real(place, 56, kPresentationStartZ);
-    const auto touches = doc.element(ward, kCollisionCategory);
+    const auto touches = doc.element(ward, PawnTag::kCollisionCategory);
     doc.hash(touches, 87, "set").hash(touches, 69, "Object");
-    const auto shape = doc.element(ward, kCapsule);
+    const auto shape = doc.element(ward, PawnTag::kCapsule);
     doc.real(shape, 67, 0.5f).real(shape, 68, 2.0f);
-    const auto warded = doc.element(doc.root(), kOnEventBuild);
+    const auto warded = doc.element(doc.root(), PawnTag::kOnEventBuild);
     doc.hash(warded, 76, "BearerWarded");
     flareOnTheChest(doc, warded, "flare");
 
     // A blood stain under her that stays a few seconds after she is gone.
-    const auto stain = doc.element(doc.root(), kDecal);
+    const auto stain = doc.element(doc.root(), PawnTag::kDecal);
     doc.text(stain, 0, "stain").boolean(stain, 107, true).real(stain, 91, 3.0f);
 
     // Her first hit tears the pennant.
-    const auto hit = doc.element(doc.root(), kOnEventBuild);
+    const auto hit = doc.element(doc.root(), PawnTag::kOnEventBuild);
     doc.hash(hit, 76, "UpdateDamage");
-    const auto swap = doc.element(hit, kSwapModel);
+    const auto swap = doc.element(hit, PawnTag::kSwapModel);
     doc.text(swap, 3, kPennant).hash(swap, 92, kTornPennant);
 
     // Felled, her body is thrown and tumbles; then it darkens and dissolves.
-    doc.hash(doc.element(doc.root(), kSendName), 90, "EnableDieDissolve");
-    const auto felled = doc.element(doc.root(), kOnEventBuild);
+    doc.hash(doc.element(doc.root(), PawnTag::kSendName), 90, "EnableDieDissolve");
+    const auto felled = doc.element(doc.root(), PawnTag::kOnEventBuild);
     doc.hash(felled, 76, "Dead");
-    doc.hash(doc.element(felled, kSendName), 90, "UnrealPhysics");
+    doc.hash(doc.element(felled, PawnTag::kSendName), 90, "UnrealPhysics");
 }
 
 } // namespace
