@@ -83,20 +83,8 @@ void AddCharacterMission(StageDataTree& tree) {
 }
 
 std::string CharacterRoad() {
-    constexpr const char* kDecide = "Pad_R_Down";
-    // Back on the menu after the first chapter: survival, its tutorial closed, then right along the list
-    // past the survival run and missions 1, 3 to 8, its question's yes and the character select's start.
-    constexpr int kFrom = kRoadQuitAt;
-    std::string text = FirstChapterRoad();
-    text = text.substr(0, text.find(std::to_string(kRoadQuitAt) + " "));
-    text += RoadPush("Pad_L_Down", kFrom) + RoadPush(kDecide, kFrom + 40) + RoadPush(kDecide, kFrom + 100);
-    for (int n = 0; n < 8; ++n) {
-        text += RoadPush("Pad_L_Right", kFrom + 160 + 20 * n);
-    }
-    text += RoadPush(kDecide, kFrom + 340) + RoadPush(kDecide, kFrom + 400) +
-            RoadPush("Pad_L_Up", kFrom + 480) + RoadPush(kDecide, kFrom + 520) +
-            RoadPush(kDecide, kFrom + 580);
-    return text + SampleFightScript(14, kCharacterFightFrom);
+    // Past the survival run and missions 1, 3 to 8.
+    return FirstChapterThenMissionRoad(8, 20, 340) + SampleFightScript(14, kCharacterFightFrom);
 }
 
 } // namespace TestSupport

@@ -206,18 +206,8 @@ void AddPawnMission(StageDataTree& tree) {
 }
 
 std::string PawnMissionRoad() {
-    constexpr const char* kDecide = "Pad_R_Down";
-    // Back on the menu after the first chapter: survival, its tutorial closed, then right along the list
-    // past the survival run, the first mission and the duel, and the character select's start.
-    constexpr int kFrom = kRoadQuitAt;
-    std::string text = FirstChapterRoad();
-    text = text.substr(0, text.find(std::to_string(kRoadQuitAt) + " "));
-    text += RoadPush("Pad_L_Down", kFrom) + RoadPush(kDecide, kFrom + 40) + RoadPush(kDecide, kFrom + 100) +
-            RoadPush("Pad_L_Right", kFrom + 160) + RoadPush("Pad_L_Right", kFrom + 190) +
-            RoadPush("Pad_L_Right", kFrom + 220) + RoadPush(kDecide, kFrom + 240) +
-            RoadPush(kDecide, kFrom + 300) + RoadPush("Pad_L_Up", kFrom + 380) +
-            RoadPush(kDecide, kFrom + 420) + RoadPush(kDecide, kFrom + 480);
-    return text + SampleFightScript(20, kPawnMissionFightFrom);
+    // Past the survival run, the first mission and the duel.
+    return FirstChapterThenMissionRoad(3, 30, 240) + SampleFightScript(20, kPawnMissionFightFrom);
 }
 
 } // namespace TestSupport

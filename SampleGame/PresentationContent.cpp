@@ -168,21 +168,10 @@ void AddPresentationMission(StageDataTree& tree) {
 }
 
 std::string PresentationMissionRoad() {
-    constexpr const char* kDecide = "Pad_R_Down";
-    // Back on the menu after the first chapter: survival, its tutorial closed, then right along the list
-    // past the survival run and missions 1 to 6, and the character select's start.
-    constexpr int kFrom = kRoadQuitAt;
-    std::string text = FirstChapterRoad();
-    text = text.substr(0, text.find(std::to_string(kRoadQuitAt) + " "));
-    text += RoadPush("Pad_L_Down", kFrom) + RoadPush(kDecide, kFrom + 40) + RoadPush(kDecide, kFrom + 100);
-    for (int n = 0; n < 6; ++n) {
-        text += RoadPush("Pad_L_Right", kFrom + 160 + 30 * n);
-    }
-    text += RoadPush(kDecide, kFrom + 330) + RoadPush(kDecide, kFrom + 390) +
-            RoadPush("Pad_L_Up", kFrom + 470) + RoadPush(kDecide, kFrom + 510) +
-            RoadPush(kDecide, kFrom + 570);
-    // She waits while the bearer walks up into reach, locks on (L1) once she is near, then fights.
-    return text + RoadPush("Pad_L1", kPresentationLockOnAt) + SampleFightScript(20, kPresentationFightFrom);
+    // Past the survival run and missions 1 to 6; she waits while the bearer walks up into reach, locks on
+    // (L1) once she is near, then fights.
+    return FirstChapterThenMissionRoad(6, 30, 330) + RoadPush("Pad_L1", kPresentationLockOnAt) +
+           SampleFightScript(20, kPresentationFightFrom);
 }
 
 } // namespace TestSupport

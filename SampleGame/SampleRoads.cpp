@@ -41,6 +41,21 @@ std::string FirstChapterRoad() {
            RoadPush("Pad_R_Down", kRoadQuitAt + 40);
 }
 
+std::string FirstChapterThenMissionRoad(int rights, int gap, int decideAt) {
+    constexpr const char* kDecide = "Pad_R_Down";
+    constexpr int kFrom = kRoadQuitAt;
+    std::string text = FirstChapterRoad();
+    text = text.substr(0, text.find(std::to_string(kRoadQuitAt) + " "));
+    text += RoadPush("Pad_L_Down", kFrom) + RoadPush(kDecide, kFrom + 40) + RoadPush(kDecide, kFrom + 100);
+    for (int n = 0; n < rights; ++n) {
+        text += RoadPush("Pad_L_Right", kFrom + 160 + gap * n);
+    }
+    const int decide = kFrom + decideAt;
+    return text + RoadPush(kDecide, decide) + RoadPush(kDecide, decide + 60) +
+           RoadPush("Pad_L_Up", decide + 140) + RoadPush(kDecide, decide + 180) +
+           RoadPush(kDecide, decide + 240);
+}
+
 std::string NextChapterRoad() {
     // There the chapter's cutscene plays to its end; once she has control, Start opens the pause.
     constexpr int kPauseAt = 1300;

@@ -38,6 +38,11 @@ std::string RoadPush(const char* button, int frame);
 
 std::string FirstChapterRoad();
 std::string NextChapterRoad();
+// The first chapter's road up to its quit, then on the main menu: survival, its tutorial closed, `rights`
+// pushes right along the mission list from 160 frames after the quit frame, `gap` frames apart, the
+// mission decided `decideAt` frames after the quit frame and its question's yes, then the character
+// select's start (up onto the start button 140 frames after deciding, decide, yes).
+std::string FirstChapterThenMissionRoad(int rights, int gap, int decideAt);
 
 // The road files by path under the game folder, and their texts.
 std::vector<std::pair<std::string, std::string>> SampleRoads();
