@@ -152,18 +152,6 @@ std::string MissionScript(std::int32_t mission) {
     return name;
 }
 
-void AddPlainMission(StageDataTree& tree, std::int32_t mission, const char* stageFile) {
-    StageDataTree::Chapter chapter;
-    chapter.script = MissionScript(mission);
-    chapter.stageFile = stageFile;
-    chapter.code = MissionCode();
-    for (int n = 0; n < 3; ++n) {
-        chapter.characters.push_back(StageDataTree::ZombieEntry(-3.0f + 3.0f * n, 0.0f, 10.0f));
-    }
-    tree.chapters.push_back(std::move(chapter));
-    tree.moreScripts.emplace_back(MissionScript(mission + 1), MissionCode());
-}
-
 void AddModeContent(StageDataTree& tree) {
     tree.boot.screens.emplace_back("CharacterSelect", CharacterSelectScreenWriter());
     for (const auto& [preview, heroine] : kPreviewPawns) {

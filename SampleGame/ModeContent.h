@@ -29,11 +29,8 @@ inline constexpr const char* kPracticeScript = "test_00spt";
 // "sm02" is there too.
 inline constexpr const char* kMissionScripts[] = {"sm01_lv00spt", "sm01_lv01spt", "sm02_lv00spt"};
 std::vector<std::uint8_t> MissionCode();
-// A mission opened by the first chapter's clear, and a plain one on a stage file of its own: three zombies
-// that the mission's flow (MissionCode) brings at once and wins on. Its entry in the select describes the
-// next number's script, which is indexed too.
+// The first chapter's clear opens the mission in the select.
 void AddMissionUnlock(UnlockTableWriter& table, std::int32_t mission);
-void AddPlainMission(StageDataTree& tree, std::int32_t mission, const char* stageFile);
 // "sm06_lv00spt" for mission 6: the mission select's script name of a mission at the normal difficulty.
 std::string MissionScript(std::int32_t mission);
 // Entry 0 of a mode's flow: counts "StageFrames"; the stage starts at step 1 whatever step the last
