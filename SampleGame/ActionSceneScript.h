@@ -21,7 +21,7 @@ inline std::string ActionElementName(int widget) {
 // and holders is index 1, the second single boss gauge's frame 1, the triple boss icons 0 to 2), with the
 // parents the widgets expect: each weapon gauge under its holder (the holder's first child), the smoke over
 // its gauge, Oru's boxes and effects under her holders and gauges, the information window under the
-// upper-right anchor and the cool-timing parts under the gauge.
+// upper-right anchor, the cool-timing parts under the gauge and the triple boss icons under their frame.
 inline UiSceneScriptWriter ActionSceneScript() {
     UiSceneScriptWriter scene;
     scene.elements.resize(98);
@@ -56,6 +56,10 @@ inline UiSceneScriptWriter ActionSceneScript() {
     parent(54, 53, "j_effect");
     parent(55, 52, "j_effect");
     parent(37, 36, "j_info");
+    // The triple boss gauge's icons sit on its shared frame: an icon without a parent shows no picture.
+    for (int icon = 75; icon <= 77; ++icon) {
+        parent(icon, 74, "root");
+    }
     for (int part : {83, 84, 85, 86}) {
         parent(part, 82, "j_part");
     }

@@ -18,7 +18,6 @@ constexpr std::int32_t kPartnerCode = 4;
 constexpr int kJumperGroup = 1;
 constexpr int kBossGroup = 2;
 constexpr std::int16_t kJumperKind = StageDataTree::kZombieKind + 1;
-constexpr std::int16_t kBossKind = StageDataTree::kZombieKind + 2;
 
 std::uint32_t floatBits(float value) {
     std::uint32_t bits;
@@ -156,7 +155,7 @@ void AddFeatureChapter(StageDataTree& tree) {
     for (int n = 0; n < kJumperCount; ++n) {
         chapter.characters.push_back(characterEntry(kJumperKind, kJumperGroup, -6.0f + 8.0f * n, 16.0f));
     }
-    chapter.characters.push_back(characterEntry(kBossKind, kBossGroup, 2.0f, 18.0f));
+    chapter.characters.push_back(characterEntry(kBossPlace, kBossGroup, 2.0f, 18.0f));
     chapter.partnerCode = kPartnerCode;
     tree.chapters.push_back(std::move(chapter));
 
@@ -166,7 +165,7 @@ void AddFeatureChapter(StageDataTree& tree) {
     boss.boss = true;
     boss.jumps = true;
     tree.moreEnemies.push_back({jumper, "ai_jmp", JumperAIData()});
-    tree.moreEnemies.push_back({boss, "ai_boss", BossAIData()});
+    tree.moreEnemies.push_back({boss, "ai_boss", BossAIData(), kBossPlace});
 
     tree.talkPack = FeatureTalkPack();
     tree.useTalkSystem = 1;

@@ -16,12 +16,15 @@ class StageDataTree;
 
 inline constexpr const char* kFeatureChapter = "cp03_lv00spt";
 inline constexpr const char* kFeatureStageFile = "stage03";
-// The jumping enemies (group 1) and the boss (group 2), the next character kinds after the zombie.
+// The jumping enemies (group 1), the next character kind after the zombie, and the boss (group 2).
 inline constexpr const char* kJumperPawn = "zk01_jmpman";
 inline constexpr const char* kBossPawn = "zk02_bossman";
 inline constexpr int kJumperCount = 3;
 inline constexpr float kJumperHealth = 75.0f;
 inline constexpr float kBossHealth = 300.0f;
+// The boss's place in the character-name list, which its gauge takes for its display id: the one the
+// HUD shows on the triple gauge, with its icon.
+inline constexpr std::int16_t kBossPlace = 30;
 // The event points, known by their place in the stage's point list after the start point: where the
 // jumpers leap to, where the boss leaps to, and the destination.
 inline constexpr int kJumperPoint = 1;

@@ -21,6 +21,8 @@
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace TestSupport {
@@ -269,6 +271,20 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     for (const Enemy& enemy : moreEnemies) {
         xmlNames.push_back(enemy.spec.pawnName);
         aiNames.push_back(enemy.aiName);
+    }
+    for (const Enemy& enemy : moreEnemies) {
+        if (enemy.place < 0) {
+            continue;
+        }
+        const auto place = static_cast<std::size_t>(enemy.place);
+        if (place < xmlNames.size()) {
+            throw std::logic_error("name-list place " + std::to_string(place) + " is taken by " +
+                                   xmlNames[place]);
+        }
+        xmlNames.resize(place + 1, xmlNames[kZombieKind]);
+        aiNames.resize(place + 1, aiNames[kZombieKind]);
+        xmlNames[place] = enemy.spec.pawnName;
+        aiNames[place] = enemy.aiName;
     }
     boot.documents.push_back(
         {"Menu", "NameList",

@@ -89,11 +89,13 @@ public:
     };
     std::vector<Chapter> chapters;
     // Enemies beyond the zombie (with fighters): each is the next character kind after it (4, 5, ...),
-    // with its AI data filed under its name.
+    // with its AI data filed under its name. One with a place is also listed there in the name list (the
+    // places between filled with the zombie), so its kind may be a number the game gives a meaning.
     struct Enemy {
         FighterSpec spec;
         std::string aiName;
         std::vector<std::uint8_t> ai;
+        std::int32_t place = -1;
     };
     std::vector<Enemy> moreEnemies;
 

@@ -117,10 +117,13 @@ Looker chapterFigures() {
     };
 }
 
-// HUD widgets: Oru's main weapon gauge and her sub box, the first boss gauge's bar, the clear logo.
+// HUD widgets: Oru's main weapon gauge and her sub box, the first single boss gauge's bar, the first
+// triple boss gauge's icon and bar, the clear logo.
 constexpr int kOruGauge = 47;
 constexpr int kOruBox = 53;
-constexpr int kBossBar = 60;
+constexpr int kSingleBossBar = 60;
+constexpr int kBossIcon = 75;
+constexpr int kBossBar = 78;
 constexpr int kClearLogo = 92;
 
 // The HUD widgets a frame's draws drew: each HUD element model's first vertex names its widget.
@@ -145,14 +148,17 @@ float weaponFill(CActUiBase& gauge) {
 // frames she spends slashing, her main weapon's wear at its highest (percent), the frames her weapon
 // gauge and box were drawn and those where the gauge's fill was not the game's wear; the frames the
 // boss bar was drawn with the boss's health at the first and the last of them (percent) and those where
-// the gauge's fill, once it had filled up, was not the game's health rate; the frame the boss went down, the
-// frames the clear logo was drawn and the frame the result came up. All read, never written.
+// the gauge's fill, once it had filled up, was not the game's health rate; the frames the boss icon was
+// drawn with its picture (the first triple gauge's, "boss_icon_02") and those a single gauge's bar was
+// drawn; the frame the boss went down, the frames the clear logo was drawn and the frame the result came
+// up. All read, never written.
 Looker bossFigures() {
     struct Last {
         float wear = 0.0f;
         float boss = 1.0f;
         bool barCaughtUp = false;
         bool inChapter = false;
+        HudPictures pictures;
     };
     auto last = std::make_shared<Last>();
     return [last](const Look& look) {
@@ -206,7 +212,7 @@ Looker bossFigures() {
             count("boss-bar-frames");
             look.figure("boss-bar-last", percent);
             // The bar fills up once as it comes in; from then on it shows the boss's health.
-            const float fill = hud->GetBossGauge(0).displayedRate;
+            const float fill = hud->GetTripleBossGauge(0).displayedRate;
             const bool shows = std::fabs(fill - boss) <= 0.01f || std::fabs(fill - last->boss) <= 0.01f;
             last->barCaughtUp = last->barCaughtUp || shows;
             if (last->barCaughtUp && !shows) {
@@ -214,6 +220,17 @@ Looker bossFigures() {
             }
         }
         last->boss = boss;
+        last->pictures.learn(look.scene);
+        for (const D3D11DrawRecord& draw : look.device->draws()) {
+            const HudPictures::Picture* picture =
+                hudWidgetOf(draw) == kBossIcon ? last->pictures.of(draw) : nullptr;
+            if (picture != nullptr && picture->pack == "boss_icon") {
+                count("boss-icon-" + picture->name);
+            }
+        }
+        if (drawn.count(kSingleBossBar) != 0) {
+            count("single-boss-bar-frames");
+        }
         if (game.GetVar("FlowStep") >= 4 && seen.count("boss-down") == 0) {
             look.figure("boss-down", look.frame);
         }
@@ -299,7 +316,11 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     EXPECT_GT(figure("oru-gauge-frames"), 300) << "her weapon gauge is drawn while she fights";
     EXPECT_GT(figure("oru-box-frames"), 300);
     EXPECT_EQ(figure("oru-gauge-wrong"), -1) << "the gauge shows her blade's wear";
-    // The boss: its gauge drawn from full health down to none, then its end, the logo and the result.
+    // The boss: its place in the name list puts it on the triple gauge, drawn with its icon from full
+    // health down to none; then its end, the logo and the result.
+    EXPECT_EQ(figure("boss-kind"), kBossPlace);
+    EXPECT_GT(figure("boss-icon-boss_icon_02"), 100) << "the icon of the first triple gauge";
+    EXPECT_EQ(figure("single-boss-bar-frames"), -1) << "the single gauges stay hidden";
     EXPECT_EQ(figure("boss-bar-first"), 100);
     EXPECT_EQ(figure("boss-bar-last"), 0);
     EXPECT_GT(figure("boss-bar-frames"), 100);
