@@ -420,6 +420,18 @@ void DeclarePauseVariables(ScriptVariablePackWriter& pack) {
     // The skill list's switches of heroines 0 and 1.
     pack.region("sys_flag").flag("OpenAction03", 0).flag("OpenAction04", 0);
     pack.region("tmp_var").i32("ActivePauseMenuIdx", 0).i32("CharacterCursor", 0).i32("TutorialEvent", 0);
+    auto& items = pack.region("tmp_var");
+    items.f32("CureGem_Heal", 0.3f)
+        .f32("PowerGam_AtkRate", kSamplePowerGemRate)
+        .f32("RapidGem_SpdRate", 1.5f)
+        .f32("Statue_BerserkDecRate", 0.5f)
+        .f32("Clot_Heal", 0.3f)
+        .f32("Clot_BerserkAddRate", 0.3f);
+    for (int player = 1; player <= 2; ++player) {
+        for (int rate = 1; rate <= 3; ++rate) {
+            items.f32("Player" + std::to_string(player) + "ItemRate" + std::to_string(rate), 0.0f);
+        }
+    }
 }
 
 } // namespace TestSupport

@@ -16,6 +16,8 @@ namespace TestSupport {
 
 // How many of each of the items 0 to 6 one may hold.
 inline constexpr std::int32_t kSampleItemMax = 9;
+// The items' strengths: the power gem multiplies the heroine's attack for its time.
+inline constexpr float kSamplePowerGemRate = 1.5f;
 
 // The boot's, the save's and the scenes' own: play totals and caps, the languages, the weapons' new
 // commands (commands 1 and 3 of Eko's main weapon and command 0 of Venn's sub weapon new), the quest
@@ -91,7 +93,9 @@ void DeclareShopVariables(ScriptVariablePackWriter& pack, std::int32_t itemMax =
 void DeclareStatusVariables(ScriptVariablePackWriter& pack);
 
 // The pause screen's: the skill list's switches "OpenAction03" and "OpenAction04" (clear), the grid's
-// chosen entry "ActivePauseMenuIdx", "CharacterCursor" and "TutorialEvent" (0).
+// chosen entry "ActivePauseMenuIdx", "CharacterCursor" and "TutorialEvent" (0); for its item page the
+// items' strengths ("CureGem_Heal", "PowerGam_AtkRate" kSamplePowerGemRate, ...) and the rates of the
+// gems used ("Player1ItemRate1".."Player2ItemRate3", 0).
 void DeclarePauseVariables(ScriptVariablePackWriter& pack);
 
 } // namespace TestSupport

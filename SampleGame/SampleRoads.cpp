@@ -81,6 +81,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     roads.emplace_back(kPawnMissionRoad, PawnMissionRoad());
     roads.emplace_back(kPresentationRoad, PresentationMissionRoad());
     roads.emplace_back(kCharacterRoad, CharacterRoad());
+    roads.emplace_back(kBuffsRoad, BuffsRoad());
+    roads.emplace_back(kBuffsAfterRestartRoad, BuffsAfterRestartRoad());
     return roads;
 }
 

@@ -3,6 +3,7 @@
 #include "SampleGame/ExtrasContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/SampleRoads.h"
+#include "SampleGame/SampleStageTree.h"
 #include "SampleGame/ShopData.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/MenuScriptWriter.h"
@@ -38,7 +39,7 @@ void add(std::vector<ScreenWriter::Text>& texts, int category, const std::string
 } // namespace
 
 std::int32_t SampleItemPrice(std::int32_t item) {
-    return item == kSampleItem ? kSampleItemPrice : 100 * (item + 1);
+    return item == kSampleItem ? kSampleItemPrice : item == kSampleGem ? kSampleGemPrice : 100 * (item + 1);
 }
 
 std::int32_t SampleRingPrice(std::int32_t ring) {
@@ -54,6 +55,7 @@ void AddShopUnlocks(UnlockTableWriter& table) {
     table.entry(kResultUnlocks, kOpenMenu, {kEquipmentEntry, 0, 0}).condition(kChapterRanked, firstChapter);
     table.entry(kResultUnlocks, kOpenShopRing, {kSampleRing, 0, 0}).condition(kChapterRanked, firstChapter);
     table.entry(kResultUnlocks, kOpenShopItem, {kSampleItem, 0, 0}).condition(kChapterRanked, firstChapter);
+    table.entry(kResultUnlocks, kOpenShopItem, {kSampleGem, 0, 0}).condition(kChapterRanked, firstChapter);
 }
 
 std::vector<ScreenWriter::Text> SampleShopTexts() {
@@ -110,7 +112,9 @@ std::vector<std::uint8_t> SampleShopPrices() {
 
 std::vector<std::uint8_t> SampleRingBuffs() {
     std::vector<std::vector<RingBuffSpec>> rings(kRings);
-    rings[kSampleRing] = {{"Health", kSampleRingHealth, kSampleRingShared}};
+    rings[kSampleRing] = {{"Health", kSampleRingHealth, kSampleRingShared},
+                          {"Attack", kSampleRingAttack, kSampleRingAttack},
+                          {"Regen", kSampleRingRegen, kSampleRingRegen}};
     // The others: a little more power, a little less defence.
     for (std::int32_t ring = 1; ring < kRings; ++ring) {
         rings[static_cast<std::size_t>(ring)] = {{"Attack", 1.1f, 1.2f}, {"Defence", 0.1f, 0.2f}};
@@ -152,6 +156,39 @@ std::string ShopAfterRestartRoad() {
            RoadPush("Pad_L_Left", 1550) + RoadPush("Pad_L_Up", 1580) + RoadPush("Pad_R_Right", 1610) +
            RoadPush("Pad_L_Up", 1650) + RoadPush("Pad_R_Down", 1690) + RoadPush("Pad_R_Down", 1730) +
            RoadPush("Pad_L_Right", 1790) + RoadPush("Pad_L_Left", 1830) + RoadPush("Pad_R_Right", 1870);
+}
+
+// The shop's item list: the second row, the power gem, bought; out to the categories, down onto the rings
+// and the ring bought; out of the shop. Then the status page as in ShopRoad (the ring worn), the story's
+// continue into the next chapter. There, before she slashes, the pause's grid goes down onto its items
+// entry, the item page right onto the gem, which is used; cancel twice back to the fight. The field fought
+// down, the cancel button takes the result back to the menu, where up onto quit and decide end the run.
+std::string BuffsRoad() {
+    constexpr int P = kBuffsPauseAt;
+    constexpr int kResultFrom = 4250;
+    constexpr int kQuitAt = 4700;
+    return "# A power gem and the ring bought, the ring worn; in the next chapter the gem used from the "
+           "pause.\n" +
+           IntoPreparationRoad() + RoadPush("Pad_L_Down", 1130) + RoadPush("Pad_R_Down", 1180) +
+           RoadPush("Pad_R_Down", 1240) + RoadPush("Pad_L_Down", 1290) + RoadPush("Pad_R_Down", 1340) +
+           RoadPush("Pad_R_Down", 1390) + RoadPush("Pad_R_Right", 1450) + RoadPush("Pad_L_Down", 1510) +
+           RoadPush("Pad_R_Down", 1560) + RoadPush("Pad_R_Down", 1610) + RoadPush("Pad_R_Down", 1660) +
+           RoadPush("Pad_R_Right", 1720) + RoadPush("Pad_R_Right", 1780) + RoadPush("Pad_R_Down", 1850) +
+           RoadPush("Pad_R_Down", 1920) + RoadPush("Pad_L_Down", 1970) + RoadPush("Pad_R_Down", 2020) +
+           RoadPush("Pad_R_Right", 2080) + RoadPush("Pad_R_Right", 2150) + RoadPush("Pad_L_Up", 2220) +
+           RoadPush("Pad_L_Up", 2245) + RoadTaps("Pad_R_Down", 2270, 2490, 40) + RoadPush("Pad_Start", P) +
+           RoadPush("Pad_L_Down", P + 40) + RoadPush("Pad_R_Down", P + 60) +
+           RoadPush("Pad_L_Right", P + 120) + RoadPush("Pad_R_Down", P + 160) +
+           RoadPush("Pad_R_Right", P + 220) + RoadPush("Pad_R_Right", P + 300) +
+           SampleFightScript(16, kBuffsFightFrom) +
+           RoadTaps("Pad_R_Right", kResultFrom, kResultFrom + 300, 20) + RoadPush("Pad_L_Up", kQuitAt) +
+           RoadPush("Pad_R_Down", kQuitAt + 40);
+}
+
+// After a restart: the shop's item list.
+std::string BuffsAfterRestartRoad() {
+    return "# The shop's items after a restart.\n" + IntoPreparationRoad() + RoadPush("Pad_L_Down", 1130) +
+           RoadPush("Pad_R_Down", 1180) + RoadPush("Pad_R_Down", 1240);
 }
 
 namespace {

@@ -16,14 +16,20 @@ class UnlockTableWriter;
 
 // The ring a cleared first chapter puts on sale: ring kind 0, the first row of the shop's ring list. Worn,
 // it raises the heroine's maximum health to the level's health times kSampleRingHealth (kSampleRingShared
-// while another heroine wears one too).
+// while another heroine wears one too), her attack by kSampleRingAttack and gives back kSampleRingRegen
+// of her maximum health every second.
 inline constexpr std::int32_t kSampleRing = 0;
 inline constexpr std::int32_t kSampleRingPrice = 300;
 inline constexpr float kSampleRingHealth = 1.5f;
 inline constexpr float kSampleRingShared = 2.0f;
-// The item on sale with it.
+inline constexpr float kSampleRingAttack = 1.2f;
+inline constexpr float kSampleRingRegen = 0.01f;
+// The items on sale with it: the cure gem, and the power gem (its strength kSamplePowerGemRate,
+// Declarations.h), the second row of the shop's item list.
 inline constexpr std::int32_t kSampleItem = 0;
 inline constexpr std::int32_t kSampleItemPrice = 50;
+inline constexpr std::int32_t kSampleGem = 1;
+inline constexpr std::int32_t kSampleGemPrice = 80;
 
 // Prices by id: items 0 to 5 and rings 0 to 17.
 std::int32_t SampleItemPrice(std::int32_t item);
@@ -32,7 +38,7 @@ std::int32_t SampleRingPrice(std::int32_t ring);
 const char* SampleRingName(std::int32_t ring);
 
 // The unlocks of a stage's result (trigger key 0) once the first chapter has a rank: the equipment entry
-// (main menu entry 2), kSampleRing and kSampleItem in the shop.
+// (main menu entry 2), kSampleRing, kSampleItem and kSampleGem in the shop.
 void AddShopUnlocks(UnlockTableWriter& table);
 
 // The texts of the equipment mode's pages: the preparation panel's, the status page's and the shop's
@@ -61,6 +67,20 @@ std::string ShopAfterRestartRoad();
 // Rows of a road after a save, from its start to the preparation panel (its entries take the pad from
 // frame 1087).
 std::string IntoPreparationRoad();
+
+// The buffs' roads, played after the first chapter's in the same folder. kBuffsRoad buys a power gem and
+// the ring, wears the ring and goes on into the next chapter's stage, where the zombies close on her; she
+// opens the pause at kBuffsPauseAt, before her first slash, uses the gem on the item page, fights the
+// field down (from kBuffsFightFrom) and goes back to the menu through the result, which saves, and quits.
+// kBuffsAfterRestartRoad, a later run, opens the shop's item list.
+inline constexpr const char* kBuffsRoad = "roads/buffs.txt";
+inline constexpr int kBuffsPauseAt = 2790;
+inline constexpr int kBuffsFightFrom = 3120;
+inline constexpr int kBuffsRoadFrames = 4900;
+inline constexpr const char* kBuffsAfterRestartRoad = "roads/buffs-after-restart.txt";
+inline constexpr int kBuffsAfterRestartFrames = 1320;
+std::string BuffsRoad();
+std::string BuffsAfterRestartRoad();
 
 // Adds the price lists, the rings' buffs and the texts to the tree.
 void AddShopContent(StageDataTree& tree);
