@@ -217,17 +217,32 @@ void DemoPlayer::skip() {
             }
         }
     }
-    DemoCastDataBase* castData = DemoCastDataBase::getInstance();
-    for (const DemoCastBinding& binding : _casts) {
-        ComponentBase* object = getWeakComponent(binding.objectRef);
-        if (binding.handedOver == 0 || object == nullptr) {
-            continue;
+    // The last places are read under the data bases' mutex (the loader thread may change the cast
+    // table) and applied after it, as in setupCasts: placing an object may take its tree's root lock.
+    struct LastPlace {
+        ComponentBase* object;
+        Xellib::Vector4 position;
+        Xellib::Vector4 rotation;
+        Xellib::Vector4 scale;
+    };
+    std::vector<LastPlace> places;
+    {
+        std::lock_guard<std::recursive_mutex> lock(dataBaseMutex());
+        DemoCastDataBase* castData = DemoCastDataBase::getInstance();
+        for (const DemoCastBinding& binding : _casts) {
+            ComponentBase* object = getWeakComponent(binding.objectRef);
+            if (binding.handedOver == 0 || object == nullptr) {
+                continue;
+            }
+            if (const DemoCast* cast = castData->findCast(_current->name, binding.name)) {
+                places.push_back({object, cast->last_pos, cast->last_rot, cast->last_scl});
+            }
         }
-        if (const DemoCast* cast = castData->findCast(_current->name, binding.name)) {
-            object->setLocalPosition(cast->last_pos);
-            object->setLocalRotation(cast->last_rot);
-            object->setLocalScale(cast->last_scl);
-        }
+    }
+    for (const LastPlace& place : places) {
+        place.object->setLocalPosition(place.position);
+        place.object->setLocalRotation(place.rotation);
+        place.object->setLocalScale(place.scale);
     }
 }
 

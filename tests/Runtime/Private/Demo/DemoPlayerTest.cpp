@@ -326,6 +326,35 @@ TEST_F(DemoPlayerTest, AHandedOverObjectIsTakenOverAndGivenBackAtTheCastsLastPla
     EXPECT_TRUE(player()->state().swapRecords.empty());
 }
 
+// The data-pack loader thread changes the cast table under the data bases' mutex: a skip reads the
+// casts' last places under it, and places them after letting it go.
+TEST_F(DemoPlayerTest, TheSkipReadsTheCastsLastPlacesUnderTheDataBasesMutex) {
+    regist("demo", timeline(30.0f).cast({.castName = "hero", .swap = true, .lastPos = "1,2,3,1"}).build());
+    ActionGameObject* hero = actor();
+    hero->setLocalPosition({-5.0f, 0.0f, 0.0f, 1.0f});
+    DemoPlayParam param;
+    param.namedObjects = {{"hero", hero}};
+    ASSERT_TRUE(object->play("demo", &param));
+    frame();
+
+    std::unique_lock dataBases(XelEngine::dataBaseMutex());
+    std::atomic<bool> skipped{false};
+    std::thread skipper([&] {
+        player()->skip();
+        skipped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const bool skippedWhileHeld = skipped;
+    const float xWhileHeld = hero->getLocalPosition().x;
+    dataBases.unlock();
+    skipper.join();
+    EXPECT_FALSE(skippedWhileHeld);
+    EXPECT_EQ(xWhileHeld, -5.0f);
+    EXPECT_EQ(hero->getLocalPosition().x, 1.0f);
+    EXPECT_EQ(hero->getLocalPosition().z, 3.0f);
+    player()->stop();
+}
+
 // The move worker steps a cutscene's events under its tree's root lock, and an event changing a variable
 // takes the data bases' mutex: a cast set-up that held that mutex while it waited to attach under the
 // same root would deadlock with it.
