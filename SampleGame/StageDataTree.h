@@ -96,6 +96,9 @@ public:
         std::vector<std::uint8_t> ai;
     };
     std::vector<Enemy> moreEnemies;
+    // With fighters: changes each heroine's fighter before her script and pack are written (the parts her
+    // costumes and weapons select, say).
+    void (*dressHeroine)(FighterSpec& spec) = nullptr;
 
     // Declares more variables after the stage's own (menu entries and missions open, say).
     std::function<void(ScriptVariablePackWriter&)> moreVariables;
