@@ -37,8 +37,8 @@ std::string MissionRoadFile(int mission);
 inline constexpr int kModeRoadMenuFrom = 1020;
 // The chapter select's road with the first heroine's equipment changed in the character select: the
 // cursor down onto her costume, whose list's second entry is chosen, then her main weapon's second and
-// her sub weapon's only one (from 1320, each list opened, moved and decided 40 frames apart); then up
-// onto the start button and its question's yes (at 1910; the stage begins near 2040).
+// her sub weapon's only one (from 1320, a panel each 180 frames: onto it, its list, down, decide);
+// then up onto the start button (1920) and its question's yes (2020; the stage begins near 2150).
 inline constexpr const char* kEquipRoad = "roads/equip.txt";
 std::string EquipRoad();
 
