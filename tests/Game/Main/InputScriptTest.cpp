@@ -3,6 +3,8 @@
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Input/XInput.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/Input/KeyboardPad.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
@@ -89,6 +91,23 @@ TEST(InputScript, RefusesAMalformedRowWithItsLine) {
     EXPECT_THROW(InputScript::load("no/such/script.txt"), InputScriptError);
 }
 
+// A key goes down through the keyboard stand-in and up again on the next row; the key config's binding of
+// the key makes its logical button.
+TEST(InputScript, AKeyReachesItsBindingThroughTheKeyboardStandIn) {
+    Xellib::DirectInput* directInput = Xellib::DirectInput::getInstance();
+    directInput->initialize();
+    Xellib::KeyboardPad::getInstance()->createDevice(directInput->getInterface());
+    Xellib::UnifiedPad* unified = Xellib::UnifiedPad::getInstance();
+    unified->addKeyBinding(6, DIK_SPACE);
+    ScriptedPad keys(InputScript::parse("0 Key_SPACE\n1 -\n"));
+    keys.applyToXInput();
+    unified->update();
+    EXPECT_EQ(unified->getRow(0).held, 0x40u);
+    keys.applyToXInput();
+    unified->update();
+    EXPECT_EQ(unified->getRow(0).held, 0u);
+}
+
 // The unified pad's own edge logic: a held button is pressed once, then held, then released.
 TEST(InputScript, PlaysOntoTheUnifiedPadFrameByFrame) {
     Xellib::UnifiedPad::setFrameStepSourceForTesting([] { return 1.0f; });
@@ -150,17 +169,6 @@ TEST_F(InputScriptStage, ThroughXInputTheKeyConfigsBindingsGiveTheScriptsButtons
     own.applyToXInput();
     unified->update();
     EXPECT_EQ(row.held & 0xFFFF, 0xA0u);
-
-    // A key goes down through the keyboard stand-in and up again on the next row; the key config's
-    // binding of the key makes its logical button.
-    unified->addKeyBinding(6, DIK_SPACE);
-    ScriptedPad keys(InputScript::parse("0 Key_SPACE\n1 -\n"));
-    keys.applyToXInput();
-    unified->update();
-    EXPECT_EQ(row.held & 0xFFFF, 0x40u);
-    keys.applyToXInput();
-    unified->update();
-    EXPECT_EQ(row.held, 0u);
 }
 
 } // namespace
