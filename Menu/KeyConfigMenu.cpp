@@ -252,6 +252,17 @@ void loopAnim(CScriptUi& element, const char* name) {
 
 } // namespace
 
+std::optional<std::uint8_t> KeyboardCodeNamed(std::string_view name) {
+    constexpr std::string_view kPrefix = "KEY_DIK_";
+    for (const CodeName& row : kKeyboardTable) {
+        const std::string_view text = row.name;
+        if (text.substr(kPrefix.size()) == name) {
+            return static_cast<std::uint8_t>(row.code);
+        }
+    }
+    return std::nullopt;
+}
+
 void CKeyConfigMenu::Bind(CMenuCtrlBase* owner, CGameCom* context, CFileCatalog* resources) {
     controller = owner;
     game = context;

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string_view>
 
 class CFileCatalog;
 class CGameCom;
@@ -24,6 +26,9 @@ extern const std::array<DefaultKeyConfig, 22> DefaultKeyConfigTable;
 inline constexpr std::array<std::int32_t, 4> kDefaultMouseActions = {0, 1, 12, 3};
 // The keys a capture accepts, in the order they are tested.
 extern const std::array<std::uint8_t, 93> CaptureKeyTable;
+// The key code whose glyph text is "KEY_DIK_" + name ("Q" for 0x10); nullopt for a name the keyboard
+// name table lacks.
+std::optional<std::uint8_t> KeyboardCodeNamed(std::string_view name);
 
 // One action's controls; mouseButton -1 when it has none. Plain record.
 struct KeyAssignment {

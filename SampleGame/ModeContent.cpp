@@ -2,6 +2,7 @@
 
 #include "SampleGame/Declarations.h"
 #include "SampleGame/PawnContent.h"
+#include "SampleGame/PawnScriptParts.h"
 #include "SampleGame/SampleContent.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageDataTree.h"
@@ -10,6 +11,7 @@
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "SampleGame/Writers/UnlockTableWriter.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -28,6 +30,32 @@ constexpr int kFirstMission = 1;
 constexpr const char* kPreviewPawns[][2] = {
     {"menu_pl00_eko", "pl00_eko"}, {"menu_pl01_venn", "pl01_venn"}, {"menu_pl02_oru", "pl02_oru"}};
 
+// The first heroine's second equipment: the slot of her pawn script that selects it, its part (and
+// model) name and marker. Her flags number costumes 0, 2, 4, 1, ... and weapons main 0, sub 1, main 2, sub 3.
+struct SecondEquipment {
+    const char* slot;
+    const char* part;
+    float marker;
+};
+constexpr SecondEquipment kSecondEquipment[] = {{"Costume0100", "coat", kSecondCostumeMarker},
+                                                {"MainWeaponB", "spear", kSecondMainWeaponMarker},
+                                                {"SubWeaponB", "rifle", kSecondSubWeaponMarker}};
+constexpr const char* kFirstHeroine = "pl00_eko";
+// The pawn script's tag of a block read only while its slot (attribute 97) is selected.
+constexpr std::int32_t kIfSelectedTag = 44;
+
+void secondEquipmentParts(PawnScriptWriter& doc, const std::string& data) {
+    for (const SecondEquipment& equipment : kSecondEquipment) {
+        const auto selected = doc.element(doc.root(), kIfSelectedTag);
+        doc.hash(selected, 97, equipment.slot);
+        const auto part = doc.element(selected, PawnTag::kParts);
+        doc.text(part, 0, equipment.part);
+        const auto model = doc.element(part, PawnTag::kModelOf);
+        doc.hash(model, 1, data).hash(model, 82, equipment.part);
+        BindToTheChest(doc, part);
+    }
+}
+
 } // namespace
 
 void CountStageFrames(FlowCodeWriter& code) {
@@ -38,6 +66,16 @@ void CountStageFrames(FlowCodeWriter& code) {
         .label("counting")
         .add(W::kI32, "StageFrames", 1)
         .end();
+}
+
+void DressFirstHeroine(FighterSpec& spec) {
+    if (spec.pawnName != kFirstHeroine) {
+        return;
+    }
+    spec.moreElements = &secondEquipmentParts;
+    for (const SecondEquipment& equipment : kSecondEquipment) {
+        spec.moreModels.emplace_back(equipment.part, FighterBodyModel(0.3f, equipment.marker));
+    }
 }
 
 void AddModeUnlocks(UnlockTableWriter& table) {
@@ -54,6 +92,12 @@ void AddModeUnlocks(UnlockTableWriter& table) {
           std::pair{kOpenMission, kFirstMission}, std::pair{kOpenMission, kPawnMission},
           std::pair{kOpenPracticeEnemy, kZombieFoe}}) {
         table.entry(kResultUnlocks, kind, {value, 0, 0});
+        firstChapterCleared();
+    }
+    // The first heroine's second costume (her flag 01) and weapons (flags 02 and 03).
+    for (const auto& args :
+         {std::array{kOpenCostume, 1, 0}, std::array{kOpenWeapon, 0, 2}, std::array{kOpenWeapon, 0, 3}}) {
+        table.entry(kResultUnlocks, args[0], {args[1], args[2], 0});
         firstChapterCleared();
     }
 }
@@ -129,11 +173,14 @@ CharacterSelectScreenWriter::CharacterSelectScreenWriter() {
         text(0, name, shown);
     }
     for (const auto& [name, shown] :
-         std::vector<std::pair<const char*, const char*>>{{"COSTUME_0_0000", "Eko's suit"},
+         std::vector<std::pair<const char*, const char*>>{{"COSTUME_0_0000", kFirstCostumeName},
+                                                          {"COSTUME_0_0100", kSecondCostumeName},
                                                           {"COSTUME_1_0000", "Venn's suit"},
                                                           {"COSTUME_2_0000", "Oru's suit"},
-                                                          {"WEAPON_MAIN_0_0", "Eko's sword"},
+                                                          {"WEAPON_MAIN_0_0", kFirstMainWeaponName},
+                                                          {"WEAPON_MAIN_0_1", kSecondMainWeaponName},
                                                           {"WEAPON_SUB_0_0", "Eko's gun"},
+                                                          {"WEAPON_SUB_0_1", kSecondSubWeaponName},
                                                           {"WEAPON_MAIN_1_0", "Venn's axe"},
                                                           {"WEAPON_SUB_1_0", "Venn's bow"},
                                                           {"WEAPON_MAIN_2_0", "Oru's blade"},
@@ -154,8 +201,11 @@ std::string MissionScript(std::int32_t mission) {
 
 void AddModeContent(StageDataTree& tree) {
     tree.boot.screens.emplace_back("CharacterSelect", CharacterSelectScreenWriter());
+    tree.dressHeroine = &DressFirstHeroine;
     for (const auto& [preview, heroine] : kPreviewPawns) {
-        tree.moreDocuments.push_back({preview, "Pawn", FighterPawnScript({heroine, "Player", "Enemy"})});
+        FighterSpec spec{heroine, "Player", "Enemy"};
+        DressFirstHeroine(spec);
+        tree.moreDocuments.push_back({preview, "Pawn", FighterPawnScript(spec)});
     }
     tree.moreDocuments.push_back({kPracticeField, "Pawn", FieldPawnScript("field_floor")});
     tree.moreDocuments.push_back({"PostEffect", kPracticeField, SamplePostEffect(0.4f, 0.4f, 0.5f)});

@@ -13,12 +13,33 @@ namespace TestSupport {
 class FlowCodeWriter;
 class StageDataTree;
 class UnlockTableWriter;
+struct FighterSpec;
 
 // The main menu's unlocks: a first run's menu opens the story entry; the first chapter's result (when chapter
 // 0 has a rank) opens the main menu's other six entries, the chapter select with its first chapter at the
 // normal difficulty, the survival select with its survival run, first mission and the lantern bearer's
 // mission (PawnContent.h), and the zombie as a practice foe.
 void AddModeUnlocks(UnlockTableWriter& table);
+
+// The first heroine's second costume, main weapon and sub weapon (ids of the character select's table),
+// which the first chapter's clear opens beside her first costume and main weapon. Her first sub weapon
+// stays shut: its flag is also the stage's sign that she carries it. Each selects a part of her pawn
+// scripts, a small model whose first vertex's x marks it, so a draw tells which one it is.
+inline constexpr std::int32_t kSecondCostume = 3;
+inline constexpr std::int32_t kSecondMainWeapon = 1;
+inline constexpr std::int32_t kSecondSubWeapon = 3;
+inline constexpr float kSecondCostumeMarker = 3930.0f;
+inline constexpr float kSecondMainWeaponMarker = 3931.0f;
+inline constexpr float kSecondSubWeaponMarker = 3932.0f;
+// Their names in the select's lists, after her first costume's and main weapon's.
+inline constexpr const char* kFirstCostumeName = "Eko's suit";
+inline constexpr const char* kSecondCostumeName = "Eko's coat";
+inline constexpr const char* kFirstMainWeaponName = "Eko's sword";
+inline constexpr const char* kSecondMainWeaponName = "Eko's spear";
+inline constexpr const char* kSecondSubWeaponName = "Eko's rifle";
+// The first heroine's fighter ("pl00_eko") gets the parts and models of her second equipment; any other
+// is left as it is.
+void DressFirstHeroine(FighterSpec& spec);
 
 // The practice stage's field and flow script.
 inline constexpr const char* kPracticeField = "bg06_arena";
@@ -47,8 +68,9 @@ struct CharacterSelectScreenWriter : ScreenWriter {
 };
 
 // Adds the above to the tree: the screen, the preview pawn scripts "menu_pl00_eko", "menu_pl01_venn" and
-// "menu_pl02_oru" (the heroines' fighters), the practice field with its look and script, the mission
-// scripts, the character select's flags and the start settings of the practice foe and the preview camera.
+// "menu_pl02_oru" (the heroines' fighters, the first dressed as above, as is her stage fighter), the practice
+// field with its look and script, the mission scripts, the character select's flags and the start settings of
+// the practice foe and the preview camera.
 void AddModeContent(StageDataTree& tree);
 
 } // namespace TestSupport

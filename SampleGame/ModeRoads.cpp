@@ -85,6 +85,29 @@ std::string MissionListRoad(int rights) {
            pushes(rows) + startFromTheSelect(1500);
 }
 
+std::string EquipRoad() {
+    std::vector<std::pair<const char*, int>> rows = {
+        {kDecide, 1020}, {"Pad_L_Down", 1080}, {kDecide, 1120}, {kDecide, 1180}, {kDecide, 1240}};
+    // Costume, main weapon, sub weapon: onto the panel, its list, down to the second entry (the sub
+    // weapon's list has one), decide.
+    int frame = 1320;
+    for (const bool second : {true, true, false}) {
+        rows.insert(rows.end(), {{"Pad_L_Down", frame}, {kDecide, frame + 40}});
+        if (second) {
+            rows.emplace_back("Pad_L_Down", frame + 80);
+        }
+        rows.emplace_back(kDecide, frame + 120);
+        frame += 180;
+    }
+    // From the sub weapon's panel up to the heroine's.
+    for (int up = 0; up < 3; ++up) {
+        rows.emplace_back("Pad_L_Up", frame + 20 * up);
+    }
+    return "# After the first chapter's clear: the story's chapter select, the first chapter; in the "
+           "character\n# select the heroine's second costume and weapons, then the start.\n" +
+           toTheMenu() + pushes(rows) + startFromTheSelect(frame + 60);
+}
+
 std::string RelayRoad() {
     return MissionListRoad(kRelayListEntry);
 }
@@ -95,6 +118,7 @@ std::string MissionRoadFile(int mission) {
 
 std::vector<std::pair<std::string, std::string>> ModeRoads() {
     return {{kChapterSelectRoad, ChapterSelectRoad()},
+            {kEquipRoad, EquipRoad()},
             {kSurvivalRoad, SurvivalRoad()},
             {kPracticeRoad, PracticeRoad()},
             {kMissionRoad, MissionRoad()},

@@ -35,6 +35,12 @@ inline constexpr const char* kRelayRoad = "roads/relay.txt";
 // goes on with the heroine's slashes, EnemyAIContent.h).
 std::string MissionRoadFile(int mission);
 inline constexpr int kModeRoadMenuFrom = 1020;
+// The chapter select's road with the first heroine's equipment changed in the character select: the
+// cursor down onto her costume, whose list's second entry is chosen, then her main weapon's second and
+// her sub weapon's only one (from 1320, a panel each 180 frames: onto it, its list, down, decide);
+// then up onto the start button (1920) and its question's yes (2020; the stage begins near 2150).
+inline constexpr const char* kEquipRoad = "roads/equip.txt";
+std::string EquipRoad();
 
 std::string ChapterSelectRoad();
 std::string SurvivalRoad();

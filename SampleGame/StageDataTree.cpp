@@ -111,6 +111,9 @@ void addFighters(BootDataTree& boot, const StageDataTree& tree) {
     std::vector<FighterSpec> fighters;
     for (const char* name : kHeroines) {
         fighters.push_back(heroine(name));
+        if (tree.dressHeroine != nullptr) {
+            tree.dressHeroine(fighters.back());
+        }
     }
     fighters.push_back(zombie());
     for (const FighterSpec& spec : fighters) {

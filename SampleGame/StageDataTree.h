@@ -98,6 +98,9 @@ public:
         std::int32_t place = -1;
     };
     std::vector<Enemy> moreEnemies;
+    // With fighters: changes each heroine's fighter before her script and pack are written (the parts her
+    // costumes and weapons select, say).
+    void (*dressHeroine)(FighterSpec& spec) = nullptr;
 
     // Declares more variables after the stage's own (menu entries and missions open, say).
     std::function<void(ScriptVariablePackWriter&)> moreVariables;

@@ -1,15 +1,20 @@
 #include "Game/Main/InputScript.h"
 
+#include "Menu/KeyConfigMenu.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Input/XInput.h"
+#include "Platform/Windows/User.h"
 #include "Runtime/Private/DataBase/ActionNames.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/System/Dx11Window.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -58,6 +63,20 @@ constexpr NamedXInputButton kXInputNames[] = {
 };
 constexpr std::uint32_t kRightTriggerBit = 0x400;
 constexpr std::uint32_t kLeftTriggerBit = 0x800;
+constexpr std::string_view kKeyPrefix = "Key_";
+// The mouse's buttons by their script names, with the window messages of their press and release.
+struct NamedMouseButton {
+    std::string_view name;
+    std::uint32_t bit;
+    UINT down;
+    UINT up;
+    WPARAM held;
+};
+constexpr NamedMouseButton kMouseNames[] = {
+    {"Mouse_Left", Xellib::kMouseLeft, WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON},
+    {"Mouse_Right", Xellib::kMouseRight, WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON},
+    {"Mouse_Middle", Xellib::kMouseMiddle, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
+};
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
@@ -103,6 +122,20 @@ void buttonsOf(std::string_view text, int line, PadFrame& pad) {
                                       [&](const NamedXInputButton& b) { return b.name == name; });
         if (own != std::end(kXInputNames)) {
             pad.physical = static_cast<std::uint16_t>(pad.physical | own->button);
+            continue;
+        }
+        if (name.starts_with(kKeyPrefix)) {
+            const std::optional<std::uint8_t> code = KeyboardCodeNamed(name.substr(kKeyPrefix.size()));
+            if (!code) {
+                throw InputScriptError(line, "unknown key \"" + std::string(name) + "\"");
+            }
+            pad.keys.set(*code);
+            continue;
+        }
+        const auto mouse = std::find_if(std::begin(kMouseNames), std::end(kMouseNames),
+                                        [&](const NamedMouseButton& b) { return b.name == name; });
+        if (mouse != std::end(kMouseNames)) {
+            pad.mouse |= mouse->bit;
             continue;
         }
         if (name.size() > 2 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
@@ -209,8 +242,32 @@ void ScriptedPad::applyToUnifiedPad() {
     row.rightY = pad.rightY;
 }
 
+void ScriptedPad::applyKeysAndMouse(const PadFrame& pad) {
+    for (std::size_t code = 0; code < pad.keys.size(); ++code) {
+        if (pad.keys[code] != _keys[code]) {
+            Platform::Input::Testing::setKey(static_cast<BYTE>(code), pad.keys[code]);
+        }
+    }
+    _keys = pad.keys;
+    HWND window = Xellib::Dx11Window::getInstance()->getWindowHandle();
+    if (window != nullptr) {
+        // The mouse's buttons count while it was last seen over the client area.
+        if ((pad.mouse & ~_mouse) != 0) {
+            PostMessageA(window, WM_MOUSEMOVE, 0, 0);
+        }
+        for (const NamedMouseButton& button : kMouseNames) {
+            const bool down = (pad.mouse & button.bit) != 0;
+            if (down != ((_mouse & button.bit) != 0)) {
+                PostMessageA(window, down ? button.down : button.up, down ? button.held : 0, 0);
+            }
+        }
+    }
+    _mouse = pad.mouse;
+}
+
 void ScriptedPad::applyToXInput() {
     const PadFrame pad = _script.at(_frame++);
+    applyKeysAndMouse(pad);
     const Xellib::UnifiedPadState& state = Xellib::UnifiedPad::getInstance()->state();
     XINPUT_GAMEPAD gamepad{};
     gamepad.wButtons = pad.physical;

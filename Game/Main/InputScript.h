@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
@@ -18,6 +19,10 @@ struct PadFrame {
     // XInput buttons pressed as they are, past the key config (what a player's thumb does on the pad);
     // only the XInput stand-in gets them.
     std::uint16_t physical = 0;
+    // Keyboard keys held, by DirectInput key code, and mouse buttons held (the mouse's bits: left,
+    // right, middle), likewise past the key config: the keyboard stand-in and the game's window get them.
+    std::bitset<256> keys;
+    std::uint32_t mouse = 0;
 
     bool operator==(const PadFrame&) const = default;
 };
@@ -35,8 +40,9 @@ private:
 // A scripted pad: a small text of rows "frame buttons [left-x left-y [right-x right-y]]", one a line,
 // '#' starting a comment. A row's state holds from its frame until the next row's; frames rise strictly.
 // Buttons are "-" (none) or the game's pad button names ("Pad_R_Left") and hex masks ("0x40") of its
-// logical buttons, and the XInput pad's own buttons ("XInput_Y"), joined by '+'; the sticks default to
-// rest.
+// logical buttons, the XInput pad's own buttons ("XInput_Y"), the keyboard's keys by their DirectInput
+// names ("Key_Q", "Key_RETURN") and the mouse's buttons ("Mouse_Left", "Mouse_Right", "Mouse_Middle"),
+// joined by '+'; the sticks default to rest.
 //
 //     # walk forwards, then swing twice
 //     0    -                 0  -1
@@ -78,7 +84,10 @@ public:
     void applyToUnifiedPad();
     // Onto the XInput stand-in's user 0, each logical button through the first physical button the pad
     // binds to it (the key config's bindings): for the frame driver, which refreshes the pad from the
-    // devices. Throws std::logic_error for a button no XInput button is bound to.
+    // devices. The keys go to the keyboard stand-in, and each mouse button that goes down or up to the
+    // game's window as the system's messages (the pointer moved there first), at the client area's top-left
+    // corner (where no control of a screen lies); both before the pad, so a refused button leaves them
+    // played. Throws std::logic_error for a button no XInput button is bound to.
     void applyToXInput();
 
     // The frame the next apply plays.
@@ -88,6 +97,11 @@ public:
     const InputScript& script() const { return _script; }
 
 private:
+    void applyKeysAndMouse(const PadFrame& pad);
+
     InputScript _script;
     int _frame = 0;
+    // What the last apply held of the keyboard and the mouse: only changes are sent.
+    std::bitset<256> _keys;
+    std::uint32_t _mouse = 0;
 };

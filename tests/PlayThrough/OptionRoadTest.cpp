@@ -74,10 +74,14 @@ Looker watch() {
                 now += " mark " +
                        std::to_string(row->GetJointVisible(row->GetJointIndex(TestSupport::kOptionFullMark)));
             }
-            // The first two actions' pad buttons as their cells show them.
+            // The first two actions' pad buttons as their cells show them, then the first action's key
+            // and mouse button.
             if (menu.keyConfig.state == 2) {
-                now += std::string(" cells ") + menu.keyConfig.panels[0]->GetFontInfo().GetSlot(0).text +
-                       "," + menu.keyConfig.panels[1]->GetFontInfo().GetSlot(0).text;
+                const auto cell = [&menu](std::size_t panel) {
+                    const char* text = menu.keyConfig.panels[panel]->GetFontInfo().GetSlot(0).text;
+                    return std::string(text != nullptr ? text : "");
+                };
+                now += " cells " + cell(0) + "," + cell(1) + " first " + cell(12) + "," + cell(24);
             }
         }
         if (TPawn* heroine = FlowCommand::GetPlayerPawn()) {
@@ -214,6 +218,34 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
     EXPECT_TRUE(notesInOrder(again, {kSevenGauge, "cells Pad Y,Pad X", "option -1", "stage cp01_lv00spt",
                                      "heroine Neutral", "heroine Slash"}));
     EXPECT_TRUE(drewAll(again, {"Master Volume", "Pad Y", "Pad X"}));
+}
+
+// From a fresh folder, by keyboard and mouse as well as pad: in the key configuration the first action's
+// keyboard cell takes the Q key, which no action holds, and its mouse cell the wheel click, which action 12
+// holds: the exchange is answered YES and the save question too. The cells show the new controls. Then the
+// story's first chapter: in the stage the Q key makes the heroine slash, the first action's move, and the
+// wheel click, the same action's button now, follows her slash with the second.
+TEST(OptionRoad, AKeyAndAMouseButtonCapturedInTheKeyConfigWorkInTheStage) {
+    GameFolder folder;
+    const std::vector<std::pair<int, const char*>> pushes = {
+        {870, "Pad_R_Down"},   {950, "Pad_R_Down"},   {1000, "Pad_L_Up"},     {1030, "Pad_L_Up"},
+        {1060, "Pad_R_Down"},  {1100, "Pad_R1"},      {1130, "Pad_L_Down"},   {1142, "Pad_L_Down"},
+        {1154, "Pad_L_Down"},  {1166, "Pad_L_Down"},  {1178, "Pad_L_Down"},   {1190, "Pad_L_Down"},
+        {1210, "Pad_R_Down"},  {1260, "Pad_L_Right"}, {1290, "Pad_R_Down"},   {1340, "Key_Q"},
+        {1390, "Pad_L_Right"}, {1420, "Pad_R_Down"},  {1470, "Mouse_Middle"}, {1530, "Pad_R_Down"},
+        {1590, "Pad_R_Right"}, {1650, "Pad_R_Down"},  {1700, "Pad_R_Down"},   {1750, "Pad_R_Right"},
+        {1800, "Pad_L_Down"},  {1830, "Pad_L_Down"},  {1860, "Pad_R_Down"},   {1890, "Pad_R_Down"},
+        {1920, "Pad_R_Down"},  {1950, "Pad_R_Down"},  {1980, "Pad_R_Down"},   {2185, "Pad_L1+Pad_R1"},
+        {2300, "Key_Q"},       {2400, "Mouse_Middle"}};
+    const RunReport run = playInProcess(
+        folder.root, roadFile(folder, "capture.txt", roadScript(pushes)).c_str(), 2500, {watch()});
+    EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(onlyKnownRefusals(run));
+    EXPECT_TRUE(notesInOrder(run, {"first Key F,Mouse LEFTCLICK", "first Key Q,Mouse LEFTCLICK",
+                                   "first Key Q,Mouse WHEELCLICK", "option -1", "heroine Neutral",
+                                   "heroine Slash", "heroine Slash2"}));
+    EXPECT_TRUE(drewAll(run, {"Press a control.", "Exchange the controls?", "Key Q", "Mouse WHEELCLICK"}));
 }
 
 } // namespace

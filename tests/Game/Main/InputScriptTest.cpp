@@ -3,7 +3,10 @@
 #include "Game/Pawn/Pawn.h"
 #include "Platform/Input/Testing.h"
 #include "Platform/Input/XInput.h"
+#include "Xellib/Source/Input/DirectInput.h"
+#include "Xellib/Source/Input/KeyboardPad.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
+#include "Xellib/Source/Input/WmMouse.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +42,12 @@ TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
     for (const auto& c : cases) {
         EXPECT_EQ(script.at(c.frame), c.pad) << "frame " << c.frame;
     }
+    // The keyboard's keys by their DirectInput names and the mouse's buttons.
+    const PadFrame keysAndMouse = InputScript::parse("0 Key_Q+Key_RETURN+Mouse_Middle+Pad_R_Left\n").at(0);
+    EXPECT_EQ(keysAndMouse.buttons, 0x40u);
+    EXPECT_EQ(keysAndMouse.keys.count(), 2u);
+    EXPECT_TRUE(keysAndMouse.keys[0x10] && keysAndMouse.keys[DIK_RETURN]);
+    EXPECT_EQ(keysAndMouse.mouse, Xellib::kMouseMiddle);
     EXPECT_EQ(InputScript::parse("").lastFrame(), -1);
     EXPECT_EQ(InputScript::parse("3 Pad_Start").at(1), PadFrame{}) << "nothing before the first row";
 }
@@ -55,6 +64,9 @@ TEST(InputScript, RefusesAMalformedRowWithItsLine) {
         {"4 -\n\n# back in time\n1 -\n", 4, "does not follow"},
         {"0 Pad_Jump\n", 1, "unknown button"},
         {"0 Pad_R_Left+\n", 1, "unknown button"},
+        {"0 Key_\n", 1, "unknown key"},
+        {"0 -\n1 Key_DIK_Q\n", 2, "unknown key"},
+        {"0 Mouse_Wheel\n", 1, "unknown button"},
         {"0 0xZZ\n", 1, "bad button mask"},
         {"0 0x2000000\n", 1, "bad button mask"},
         {"0 - 1.5 0\n", 1, "not in [-1, 1]"},
@@ -77,6 +89,23 @@ TEST(InputScript, RefusesAMalformedRowWithItsLine) {
         }
     }
     EXPECT_THROW(InputScript::load("no/such/script.txt"), InputScriptError);
+}
+
+// A key goes down through the keyboard stand-in and up again on the next row; the key config's binding of
+// the key makes its logical button.
+TEST(InputScript, AKeyReachesItsBindingThroughTheKeyboardStandIn) {
+    Xellib::DirectInput* directInput = Xellib::DirectInput::getInstance();
+    directInput->initialize();
+    Xellib::KeyboardPad::getInstance()->createDevice(directInput->getInterface());
+    Xellib::UnifiedPad* unified = Xellib::UnifiedPad::getInstance();
+    unified->addKeyBinding(6, DIK_SPACE);
+    ScriptedPad keys(InputScript::parse("0 Key_SPACE\n1 -\n"));
+    keys.applyToXInput();
+    unified->update();
+    EXPECT_EQ(unified->getRow(0).held, 0x40u);
+    keys.applyToXInput();
+    unified->update();
+    EXPECT_EQ(unified->getRow(0).held, 0u);
 }
 
 // The unified pad's own edge logic: a held button is pressed once, then held, then released.
