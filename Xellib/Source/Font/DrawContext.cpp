@@ -78,12 +78,13 @@ const char* drawPlainRun(const char* at, DrawState& state, const QuadBuilder::Ru
             if (glyph == nullptr) {
                 continue;
             }
-            const RenderModule::Rect rect = pen.template advanceAs<Calculator>(set, *glyph);
-            emitGlyph(batch, run, set, *glyph, rect);
+            // The calls that may come first, so that nothing of the quad is kept across them.
+            makeRoom(batch, set, *glyph);
             if (glyph->page != slotPage) {
                 slotPage = glyph->page;
                 Render2D::getInstance()->setTexture(set.texture(), slotPage);
             }
+            batch.append(run, pen.template advanceAs<Calculator>(set, *glyph), *glyph);
         }
     } while (startsPlainCharacter(*at) && budget != 0);
     state.pen = pen;

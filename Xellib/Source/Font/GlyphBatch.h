@@ -124,14 +124,13 @@ private:
     }
 };
 
-// Adds a glyph (and its shadow) to the batch, flushing first on a page change or when the batch is full.
-inline void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set,
-                      const GlyphInfo& glyph, const RenderModule::Rect& rect) {
+// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
+// batch is full.
+inline void makeRoom(GlyphBatch& batch, const FontSet& set, const GlyphInfo& glyph) {
     if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
         batch.flush(glyphShaderCode(set.isDistanceField()));
     }
     batch.page = glyph.page;
-    batch.append(run, rect, glyph);
 }
 
 // Everything the drawing tags reach during one draw.
