@@ -1,8 +1,8 @@
 // Drawing a text of the sample's own lines (measure, lay out, build and batch its quads), left-aligned and
 // centred, against the floor of the same work: hashing each drawn character's bytes and finding its glyph.
-// The sample's texts carry no style tags, so neither does this one. The stand-in
-// device is left out: its vertex-buffer copy stands for the driver, not for the text path. Both run on this
-// thread alone and are timed by its CPU, so a busy machine charges neither with another process's slices.
+// The sample's texts carry no style tags, so neither does this one. The stand-in device is left out: its
+// vertex-buffer copy stands for the driver, not for the text path. Both run on this thread alone and are
+// timed by its CPU, so a busy machine charges neither with another process's slices.
 // Prints ns per character, the ratio and the heap allocations per draw.
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/DrawContext.h"
