@@ -1,7 +1,8 @@
-// Drawing a 200-character line (measure, lay out, build and batch its quads), left-aligned and centred,
-// against the floor of the same work: hashing each character's bytes and finding its glyph. The stand-in
-// device is left out: its vertex-buffer copy stands for the driver, not for the text path. Both run on this
-// thread alone and are timed by its CPU, so a busy machine charges neither with another process's slices.
+// Drawing a text of the sample's own lines (measure, lay out, build and batch its quads), left-aligned and
+// centred, against the floor of the same work: hashing each drawn character's bytes and finding its glyph.
+// The sample's texts carry no style tags, so neither does this one. The stand-in device is left out: its
+// vertex-buffer copy stands for the driver, not for the text path. Both run on this thread alone and are
+// timed by its CPU, so a busy machine charges neither with another process's slices.
 // Prints ns per character, the ratio and the heap allocations per draw.
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "Xellib/Source/Font/DrawContext.h"
@@ -25,22 +26,30 @@
 
 namespace {
 
-constexpr int kLength = 200;
+// Lines the sample shows: a talk line, a key help, notices, a quest line and a question, as one panel.
+constexpr const char* kText = "Keep moving. The big one will not wait long.\n"
+                              "Decide: choose  Square: reset  Cancel: back\n"
+                              "New illustrations are open in the gallery.\n"
+                              "New rings are sold in the shop.\n"
+                              "Quest 3: reach its three tiers.\n"
+                              "Put back the default music?";
+
+bool isLineBreak(char c) {
+    return c == '\r' || c == '\n';
+}
 
 struct Fixture {
     TestSupport::TempDir dir{true};
     TestSupport::FontSets fonts;
     const Xellib::Font::FontSet* set = nullptr;
-    std::string text;
+    std::string text = kText;
+    std::int64_t glyphs = 0; // characters drawn: all but the line breaks
 
     Fixture() {
         fonts.add("Bench", TestSupport::asciiFont());
         set = Xellib::Font::Resource::find(Xellib::hashName("Bench"));
-        const std::string words = "The quick brown fox jumps over the lazy dog, 0123456789 times! ";
-        while (text.size() < kLength) {
-            text += words;
-        }
-        text.resize(kLength);
+        glyphs =
+            static_cast<std::int64_t>(text.size() - std::count_if(text.begin(), text.end(), isLineBreak));
     }
 };
 
@@ -60,7 +69,7 @@ template <typename Work> void timed(benchmark::State& state, double& perCharacte
     const double begin = threadCpuNanoseconds();
     for (auto _ : state) {
         work();
-        characters += kLength;
+        characters += fixture().glyphs;
     }
     const double total = threadCpuNanoseconds() - begin;
     perCharacter = characters > 0 ? total / static_cast<double>(characters) : 0.0;
@@ -73,6 +82,10 @@ void BM_HashAndFindEachGlyph(benchmark::State& state) {
     timed(state, g_floorNanoseconds, [&] {
         std::uintptr_t sink = 0;
         for (const char* at = f.text.c_str(); *at != 0;) {
+            if (isLineBreak(*at)) {
+                ++at;
+                continue;
+            }
             const std::uint32_t count = utf8.getByteCount(at);
             sink += reinterpret_cast<std::uintptr_t>(
                 f.set->findGlyph(Xellib::Font::RenderModule::hashCharacter(at, count)));
@@ -121,10 +134,10 @@ int main(int argc, char** argv) {
         const auto ratio = [](double ns) { return g_floorNanoseconds > 0.0 ? ns / g_floorNanoseconds : 0.0; };
         std::printf(
             "drawText: %.2f ns per character, centred %.2f, hash and find: %.2f ns per character (thread "
-            "CPU), ratio %.2f, centred %.2f (goal <= 3); heap allocations per draw of %d characters: "
+            "CPU), ratio %.2f, centred %.2f (goal <= 3); heap allocations per draw of %lld characters: "
             "%.2f\n",
             g_drawNanoseconds, g_centredNanoseconds, g_floorNanoseconds, ratio(g_drawNanoseconds),
-            ratio(g_centredNanoseconds), kLength,
+            ratio(g_centredNanoseconds), static_cast<long long>(fixture().glyphs),
             std::max(g_allocationsPerDraw, g_centredAllocationsPerDraw));
     });
 }

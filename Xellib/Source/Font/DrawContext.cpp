@@ -11,6 +11,8 @@
 #include "Xellib/Source/Graphic/RenderState.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 
+#include <algorithm>
+
 namespace Xellib::Font {
 
 namespace {
@@ -20,6 +22,11 @@ constexpr std::int32_t kCullNone = 0;
 
 bool isLineBreak(char c) {
     return c == '\r' || c == '\n';
+}
+
+// Neither the end, a line break, a tag nor an escape.
+bool startsPlainCharacter(char c) {
+    return c != 0 && !isLineBreak(c) && c != '<' && c != '\\';
 }
 
 } // namespace
@@ -44,6 +51,47 @@ DrawContext::DrawContext() {
 
 namespace {
 
+// The characters from at on (the first one whatever it is) up to the next byte that is not plain or the
+// budget's end. A stretch of them is looked up before any is placed: the look-ups, each a chain of
+// dependent loads, then overlap instead of each waiting for the quad before it. The pen and budget are
+// kept in locals for the run, where the stores into the batch cannot reach them.
+template <class Calculator>
+const char* drawPlainRun(const char* at, DrawState& state, const QuadBuilder::Run& run, GlyphTrail& trail,
+                         std::int32_t& slotPage) {
+    constexpr std::int64_t kStretch = 32;
+    const FontSet& set = state.set;
+    GlyphBatch& batch = state.batch;
+    Pen pen = state.pen;
+    std::int64_t budget = state.printer.budget;
+    const GlyphInfo* found[kStretch];
+    do {
+        const std::int64_t most = budget < 0 ? kStretch : std::min(budget, kStretch);
+        std::int64_t count = 0;
+        do {
+            found[count++] = trail.next(at, set);
+        } while (count < most && startsPlainCharacter(*at));
+        if (budget > 0) {
+            budget -= count;
+        }
+        for (std::int64_t i = 0; i < count; ++i) {
+            const GlyphInfo* glyph = found[i];
+            if (glyph == nullptr) {
+                continue;
+            }
+            // The calls that may come first, so that nothing of the quad is kept across them.
+            makeRoom(batch, set, *glyph);
+            if (glyph->page != slotPage) {
+                slotPage = glyph->page;
+                Render2D::getInstance()->setTexture(set.texture(), slotPage);
+            }
+            batch.append(run, pen.template advanceAs<Calculator>(set, *glyph), *glyph);
+        }
+    } while (startsPlainCharacter(*at) && budget != 0);
+    state.pen = pen;
+    state.printer.budget = budget;
+    return at;
+}
+
 // The draw pass, with the calculator's own type; returns where it stopped. Lines are measured only when
 // the alignment needs their extents.
 template <class Calculator>
@@ -52,9 +100,7 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
     const DrawParam& param = state.param;
     const FontSet& set = state.set;
     TextPrinter& printer = state.printer;
-    const Texture* texture = set.texture();
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
-    Render2D* batcher = Render2D::getInstance();
     QuadBuilder::Run run = state.quads.run(param);
     std::size_t line = 0;
     // The page the batcher's texture slot was last given; a tag may have given it something else.
@@ -86,17 +132,7 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
                 break;
             }
         }
-        if (const GlyphInfo* glyph = trail.next(at, set)) {
-            const RenderModule::Rect rect = state.pen.template advanceAs<Calculator>(set, *glyph);
-            emitGlyph(state.batch, run, set, *glyph, rect);
-            if (glyph->page != slotPage) {
-                batcher->setTexture(texture, glyph->page);
-                slotPage = glyph->page;
-            }
-        }
-        if (printer.budget > 0) {
-            --printer.budget;
-        }
+        at = drawPlainRun<Calculator>(at, state, run, trail, slotPage);
     }
     return at;
 }

@@ -157,6 +157,7 @@ void GlyphBatch::append(const GlyphVertex quad[4]) {
     }
     std::copy(quad, quad + 4, vertices.begin() + static_cast<std::ptrdiff_t>(count));
     count += 4;
+    vertices[count] = quad[3];
 }
 
 void GlyphBatch::appendBuilt(const QuadBuilder& quads, const GlyphInfo& glyph, const Rect& rect) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace Xellib::Font {
 
@@ -60,6 +61,8 @@ public:
     static constexpr std::size_t kCapacity = 358;
     // A glyph and its shadow (12 vertices) always fit below this.
     static constexpr std::size_t kFlushAbove = 337;
+    // Past the pending vertices, a copy of the last one for the join of the next quad.
+    static_assert(kFlushAbove + 12 + 1 <= kCapacity);
 
     explicit GlyphBatch(const DrawParam& param) : param(&param) {}
     // Appends a quad, joined to the previous one by two repeated vertices.
@@ -95,32 +98,39 @@ private:
     struct GlyphCorners {
         float left, top, right, bottom;
     };
-    // Writes one quad at out, joined to a vertex before it by repeating that vertex and its own first
-    // one; the end of what it wrote.
+    // Writes one quad at out, joined to the vertex before it by repeating that vertex (already repeated at
+    // out by the quad before) and its own first one; repeats its last vertex past its end for the quad
+    // after it, so that no quad reads back what the one before wrote. The end of the quad.
     GlyphVertex* appendQuad(GlyphVertex* out, GlyphCorners at, GlyphCorners uv, const float top[4],
                             const float bottom[4]) {
-        const GlyphVertex first{at.left, at.top, 0.0f, top[0], top[1], top[2], top[3], uv.left, uv.top};
         if (out != vertices.data()) {
-            out[0] = out[-1];
-            out[1] = first;
+            put(out + 1, at.left, at.top, top, uv.left, uv.top);
             out += 2;
         }
-        out[0] = first;
-        out[1] = {at.left, at.bottom, 0.0f, bottom[0], bottom[1], bottom[2], bottom[3], uv.left, uv.bottom};
-        out[2] = {at.right, at.top, 0.0f, top[0], top[1], top[2], top[3], uv.right, uv.top};
-        out[3] = {at.right, at.bottom, 0.0f, bottom[0], bottom[1], bottom[2], bottom[3], uv.right, uv.bottom};
+        put(out, at.left, at.top, top, uv.left, uv.top);
+        put(out + 1, at.left, at.bottom, bottom, uv.left, uv.bottom);
+        put(out + 2, at.right, at.top, top, uv.right, uv.top);
+        put(out + 3, at.right, at.bottom, bottom, uv.right, uv.bottom);
+        put(out + 4, at.right, at.bottom, bottom, uv.right, uv.bottom);
         return out + 4;
+    }
+    // One vertex as two runs of four floats and its last one, so it takes three stores, not nine.
+    static void put(GlyphVertex* out, float x, float y, const float colour[4], float u, float v) {
+        const float head[4] = {x, y, 0.0f, colour[0]};
+        const float middle[4] = {colour[1], colour[2], colour[3], u};
+        std::memcpy(&out->x, head, sizeof head);
+        std::memcpy(&out->g, middle, sizeof middle);
+        out->v = v;
     }
 };
 
-// Adds a glyph (and its shadow) to the batch, flushing first on a page change or when the batch is full.
-inline void emitGlyph(GlyphBatch& batch, const QuadBuilder::Run& run, const FontSet& set,
-                      const GlyphInfo& glyph, const RenderModule::Rect& rect) {
+// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
+// batch is full.
+inline void makeRoom(GlyphBatch& batch, const FontSet& set, const GlyphInfo& glyph) {
     if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
         batch.flush(glyphShaderCode(set.isDistanceField()));
     }
     batch.page = glyph.page;
-    batch.append(run, rect, glyph);
 }
 
 // Everything the drawing tags reach during one draw.

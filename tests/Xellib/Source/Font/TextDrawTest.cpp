@@ -527,7 +527,8 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
                 param.pivot[0] = 10.0f;
             }
             for (const std::string& text : texts) {
-                for (std::int64_t budget : {std::int64_t{-1}, std::int64_t{3}, std::int64_t{60}}) {
+                for (std::int64_t budget : {std::int64_t{-1}, std::int64_t{3}, std::int64_t{32},
+                                            std::int64_t{33}, std::int64_t{60}}) {
                     const DrawOutcome want = outcome(plainDrawText, param, text, budget);
                     const DrawOutcome got = outcome(fast, param, text, budget);
                     const std::string what = "layout " + std::to_string(v.layout) + " align " +
