@@ -48,8 +48,8 @@ inline constexpr float kBrightLanternWispMarker = 3908.0f;
 // The data pack of her lantern's glass textures: a dim one (its side in texels) it is built with and a
 // bright one its lit look takes at each hit, an int event picking its index.
 inline constexpr const char* kLanternTextures = "zk06_lantern_tex";
-inline constexpr unsigned kDimGlassSide = 4;
-inline constexpr unsigned kBrightGlassSide = 8;
+inline constexpr unsigned kDimGlassSide = 12;
+inline constexpr unsigned kBrightGlassSide = 20;
 // The hum her lantern makes a moment after each hit, and the flag her red-black aura marks when she falls.
 inline constexpr const char* kLanternHumCue = "zk06_lantern_hum";
 inline constexpr const char* kLanternAuraFlag = "KillRedBlack04";

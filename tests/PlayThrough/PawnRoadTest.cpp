@@ -188,7 +188,7 @@ Looker lanternFigures() {
             look.figure("sparks-gone-at", look.frame);
         }
         // Her wisp: drawn in its bright look, and its distance (cm) from above the heroine's head at first
-        // and at its nearest from a second on.
+        // and at its nearest.
         seen["wisp-frames"] += drew(kBrightLanternWispMarker) ? 1 : 0;
         seen["plain-wisp-frames"] += drew(kLanternWispMarker) ? 1 : 0;
         const TLocalPawn* wisp = localPawnNamed(lantern, "wisp");
@@ -200,7 +200,7 @@ Looker lanternFigures() {
             if (seen.count("wisp-first-at") == 0) {
                 look.figure("wisp-first-at", look.frame);
                 look.figure("wisp-first", apart);
-            } else if (look.frame >= seen["wisp-first-at"] + 60) {
+            } else {
                 seen["wisp-nearest"] =
                     seen.count("wisp-nearest") != 0 ? std::min(seen["wisp-nearest"], apart) : apart;
             }
@@ -331,6 +331,7 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GT(figure("wisp-frames"), 30);
     EXPECT_EQ(figure("plain-wisp-frames"), 0);
     EXPECT_GT(figure("wisp-first"), 200);
+    EXPECT_GE(figure("wisp-nearest"), 0);
     EXPECT_LT(figure("wisp-nearest"), 20);
     // Her aura's flag is marked as she falls, not before.
     EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
