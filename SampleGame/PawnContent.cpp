@@ -1,5 +1,6 @@
 #include "SampleGame/PawnContent.h"
 
+#include "SampleGame/CutsceneContent.h"
 #include "SampleGame/Declarations.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/ModeRoads.h"
@@ -10,6 +11,8 @@
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "SampleGame/Writers/DataPackWriter.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 
 #include <bit>
 
@@ -31,6 +34,72 @@ void capsule(PawnScriptWriter& doc, PawnScriptWriter::NodeId volume, float radiu
 void model(PawnScriptWriter& doc, PawnScriptWriter::NodeId part, const std::string& data, const char* name) {
     const auto element = doc.element(part, PawnTag::kModelOf);
     doc.hash(element, 1, data).hash(element, 82, name);
+}
+
+// Where and how she is struck, and the wisp her light sends after the heroine.
+void strikeElements(PawnScriptWriter& doc) {
+    // Her body has no damage sphere: a sphere round her chest is where slashes strike her. The group is
+    // joined again after it, so the volume learns which side it stands on.
+    const auto hurt = doc.element(doc.root(), PawnTag::kDamageVolume);
+    doc.text(hurt, 0, "hurt").boolean(hurt, 146, true);
+    const auto sphere = doc.element(hurt, PawnTag::kShape);
+    doc.real(sphere, 54, 0.7f).hash(sphere, 119, "Sphere");
+    BindToTheChest(doc, hurt);
+    doc.hash(doc.element(doc.root(), PawnTag::kNewGroupe), 69, "Enemy");
+    // Struck, she bursts in the spark of her lantern instead of the common hit effect.
+    const auto burst = doc.element(doc.root(), PawnTag::kSendText);
+    doc.hash(burst, 90, "ChangeHitEffect").text(burst, 125, kCutsceneSpark);
+
+    // Her lantern arm stays cloaked (masked) until the first hit bares it.
+    const auto cloak = doc.element(doc.root(), PawnTag::kVertexMask);
+    doc.text(cloak, 3, "body").hash(cloak, 83, kLanternArm).integer(cloak, 84, 0);
+    const auto bared = doc.element(doc.root(), PawnTag::kOnEventBuild);
+    doc.hash(bared, 76, "UpdateDamage");
+    const auto arm = doc.element(bared, PawnTag::kVertexMask);
+    doc.text(arm, 3, "body").hash(arm, 83, kLanternArm);
+
+    // Half a second after a hit her sparks die out for good.
+    const auto dying = doc.element(doc.root(), PawnTag::kOnEventBuild);
+    doc.hash(dying, 76, "UpdateDamage").real(dying, 128, 0.5f);
+    const auto out = doc.element(dying, PawnTag::kSendHash);
+    doc.hash(out, 90, "EraseSubWeapon").hash(out, 109, "sparks");
+
+    const auto wisp = doc.element(doc.root(), PawnTag::kLocalPawn);
+    doc.text(wisp, 0, "wisp").text(wisp, 80, kLanternWispPawn);
+    BindToTheChest(doc, wisp);
+}
+
+// A swap of the lantern's look to the texture of the pawn's index among the names given.
+void glass(PawnScriptWriter& doc, PawnScriptWriter::NodeId parent, const char* look,
+           std::initializer_list<const char*> textures) {
+    const auto swap = doc.element(parent, PawnTag::kSwapModelTexture);
+    doc.text(swap, 3, "lantern").hash(swap, 1, kLanternTextures).hash(swap, 92, look).boolean(swap, 93, true);
+    for (const char* texture : textures) {
+        doc.hash(doc.element(swap, PawnTag::kTextureName), 82, texture);
+    }
+}
+
+// Her lantern's glass is dim; each hit sets her texture index to the bright glass of the lit look.
+void glassElements(PawnScriptWriter& doc) {
+    doc.hash(doc.element(doc.root(), PawnTag::kResource), 1, kLanternTextures);
+    glass(doc, doc.root(), "lantern", {"glass_dim"});
+    const auto lit = doc.element(doc.root(), PawnTag::kOnEventBuild);
+    doc.hash(lit, 76, "UpdateDamage");
+    const auto index = doc.element(lit, PawnTag::kSendInt);
+    doc.hash(index, 90, "SetTextureIndex").integer(index, 123, 0);
+    glass(doc, lit, "lantern_lit", {"glass_bright", "glass_dim"});
+}
+
+std::vector<std::uint8_t> glassTextures() {
+    DataPackWriter pack;
+    for (const auto& [name, side] :
+         {std::pair{"glass_dim", kDimGlassSide}, std::pair{"glass_bright", kBrightGlassSide}}) {
+        DdsSpec image;
+        image.width = side;
+        image.height = side;
+        pack.add(name, "qmt2", dataTexturePack({ddsImage(image)}));
+    }
+    return pack.build();
 }
 
 void lanternElements(PawnScriptWriter& doc, const std::string& data) {
@@ -139,6 +208,8 @@ void lanternElements(PawnScriptWriter& doc, const std::string& data) {
     BindToTheChest(doc, burst);
     const auto hum = doc.element(later, PawnTag::kSound);
     doc.text(hum, 0, "hum").text(hum, 2, kLanternHumCue);
+    strikeElements(doc);
+    glassElements(doc);
 }
 
 // The lamp: a pawn of its own, an object in the world holding one model part.
@@ -163,21 +234,42 @@ std::vector<std::uint8_t> lampScript() {
     return doc.build();
 }
 
+// The wisp: an object of its own that goes after the heroine. Its script names its look "wisp", which an
+// alias turns into the bright one.
+std::vector<std::uint8_t> wispScript() {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), PawnTag::kObject), 0, "wisp_root");
+    const auto alias = doc.element(doc.root(), PawnTag::kAlias);
+    doc.hash(alias, 109, "wisp").hash(alias, 110, "wisp_bright");
+    const auto body = doc.element(doc.root(), PawnTag::kParts);
+    doc.text(body, 0, "wisp_body");
+    model(doc, body, FighterDataName(kLanternPawn), "wisp");
+    doc.text(doc.element(body, PawnTag::kBindChild), 3, "wisp_root");
+    doc.element(doc.root(), PawnTag::kFollowPlayer);
+    return doc.build();
+}
+
 } // namespace
 
 void AddPawnMission(StageDataTree& tree) {
     FighterSpec lantern{kLanternPawn, "Enemy", "Player", kLanternHealth, 1.7f};
     lantern.moreElements = &lanternElements;
     lantern.moreModels = {{"face", FighterBodyModel(0.25f, kFaceMarker)},
-                          {"lantern", FighterBodyModel(0.5f, kLanternMarker)},
-                          {"lantern_lit", FighterBodyModel(0.5f, kLitLanternMarker)},
+                          {"lantern", FighterBodyModel(0.5f, kLanternMarker, true)},
+                          {"lantern_lit", FighterBodyModel(0.5f, kLitLanternMarker, true)},
                           {"veil", FighterBodyModel(0.4f, kVeilMarker)},
                           {"sparks", FighterBodyModel(0.2f, kSparksMarker)},
                           {"halo", FighterBodyModel(0.35f, kHaloMarker)},
-                          {"lamp", FighterBodyModel(0.3f, kLampMarker)}};
+                          {"lamp", FighterBodyModel(0.3f, kLampMarker)},
+                          {"wisp", FighterBodyModel(0.2f, kLanternWispMarker)},
+                          {"wisp_bright", FighterBodyModel(0.2f, kBrightLanternWispMarker)}};
+    lantern.damageSphere = false;
     const auto kind = static_cast<std::int16_t>(StageDataTree::kZombieKind + 1 + tree.moreEnemies.size());
     tree.moreEnemies.push_back({lantern, "ai_lantern", TargetAndApproachAIData(3, 100)});
     tree.moreDocuments.push_back({kLampPawn, "Pawn", lampScript()});
+    tree.moreDocuments.push_back({kLanternWispPawn, "Pawn", wispScript()});
+    tree.moreFiles.push_back(
+        {kLanternTextures, std::string("Chara/") + kLanternTextures + ".cat", glassTextures()});
     tree.moreDocuments.push_back({"PostEffect", kLanternHaze, SamplePostEffect(0.9f, 0.7f, 0.3f)});
     // The face's blend between two expressions, in frames; what a red orb adds to the berserk gauge and
     // gives back while berserk, which every tension state reads.

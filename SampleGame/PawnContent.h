@@ -5,9 +5,13 @@
 // armour and a berserk ability. Each hit she takes raises her tension, and a moment after the first she
 // goes berserk. Her hits also light her lantern (a model swap), tear her veil (hide), show her sparks
 // (show) and start a hum (a sound part); she leaves a scorch (a decal) where she comes in and carries a
-// red-black aura whose flag her fall marks. Her lamp, an object of its own that floats where she set it
-// down, carries a light (a send volume) her receive volume senses, showing a halo while she stands by it,
-// and a haze (a post-effect volume); her lantern keeps a haze of its own (a local post effect).
+// red-black aura whose flag her fall marks. She is struck only through a damage volume round her chest,
+// bursting in the cutscenes' spark (a text event); her lantern arm is masked until a hit bares it, her
+// sparks die out after a hit (a hash event), a hit brightens her lantern's glass (a texture swap whose
+// index an int event sets), and a wisp of her light follows the heroine. Her lamp, an
+// object of its own that floats where she set it down, carries a light (a send volume) her receive volume
+// senses, showing a halo while she stands by it, and a haze (a post-effect volume); her lantern keeps a
+// haze of its own (a local post effect).
 
 #include <cstdint>
 #include <string>
@@ -35,6 +39,17 @@ inline constexpr float kVeilMarker = 3904.0f;
 inline constexpr float kSparksMarker = 3905.0f;
 // The halo she shows while she stands by her lamp (her volume senses its light).
 inline constexpr float kHaloMarker = 3906.0f;
+// The arm she keeps cloaked until hit, and her wisp (a pawn of its own that follows the heroine: its
+// plain look, and the bright one its script's alias turns it into).
+inline constexpr const char* kLanternArm = "LArm";
+inline constexpr const char* kLanternWispPawn = "zk06_lantern_wisp";
+inline constexpr float kLanternWispMarker = 3907.0f;
+inline constexpr float kBrightLanternWispMarker = 3908.0f;
+// The data pack of her lantern's glass textures: a dim one (its side in texels) it is built with and a
+// bright one its lit look takes at each hit, an int event picking its index.
+inline constexpr const char* kLanternTextures = "zk06_lantern_tex";
+inline constexpr unsigned kDimGlassSide = 12;
+inline constexpr unsigned kBrightGlassSide = 20;
 // The hum her lantern makes a moment after each hit, and the flag her red-black aura marks when she falls.
 inline constexpr const char* kLanternHumCue = "zk06_lantern_hum";
 inline constexpr const char* kLanternAuraFlag = "KillRedBlack04";

@@ -305,7 +305,7 @@ std::vector<std::uint8_t> comboPackage(bool heroine) {
 
 } // namespace
 
-std::vector<std::uint8_t> FighterBodyModel(float height, float firstX) {
+std::vector<std::uint8_t> FighterBodyModel(float height, float firstX, bool textured) {
     Qmd2Writer w;
     w.flags(0x0497);
     for (int i = 0; i < 3; ++i) {
@@ -315,7 +315,10 @@ std::vector<std::uint8_t> FighterBodyModel(float height, float firstX) {
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
     w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
-    w.material(Qmd2Writer::code("SKN0"));
+    if (textured) {
+        w.textureRef(0, 0);
+    }
+    w.material(Qmd2Writer::code("SKN0"), 0, textured ? 1 : 0);
     w.mesh({0, 1, 2});
     w.node(0, 0, {Qmd2Writer::attach(2, 0), Qmd2Writer::attach(3, 0)});
     w.bounds({-0.5f, 0.0f, -0.5f}, {0.5f, height + 0.2f, 0.5f});
@@ -345,8 +348,10 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     // It stands on the field and blocks others.
     const auto category = doc.element(collision, kCollisionCategory);
     doc.hash(category, 87, "set").hash(category, 69, "Block");
-    const auto damage = doc.element(character, kDamageSphere);
-    doc.real(damage, 67, 0.6f).real(damage, 68, 1.8f);
+    if (spec.damageSphere) {
+        const auto damage = doc.element(character, kDamageSphere);
+        doc.real(damage, 67, 0.6f).real(damage, 68, 1.8f);
+    }
     const bool heroine = spec.group == "Player";
     if (heroine || spec.focusPoint) {
         // On the chest, where the lock-on cursor and the cool-finish marker point.

@@ -56,6 +56,9 @@ struct FighterSpec {
     bool focusPoint = false;
     // Seconds a stun lasts.
     float stunSeconds = 2.0f;
+    // Its character carries the damage sphere it is struck through; without it, only damage volumes of its
+    // further elements can be struck.
+    bool damageSphere = true;
     // Further elements at the end of its pawn script (given the writer and its data pack's name) and
     // further models of its data pack by name.
     void (*moreElements)(PawnScriptWriter& doc, const std::string& dataName) = nullptr;
@@ -83,8 +86,9 @@ std::string FighterDataName(const std::string& pawnName);
 std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec);
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
 // A small skinned body of the given height: one triangle over the joints "base" and "thorax", its first
-// vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on).
-std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f);
+// vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on). A textured one samples
+// the first texture of the set swapped into it, in slot 0.
+std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f, bool textured = false);
 
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
 std::vector<std::uint8_t> ZombieAIData();

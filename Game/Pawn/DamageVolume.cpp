@@ -217,8 +217,9 @@ void CDamageVolumeComponent::bindEvents(bool reactsToTension) {
         guarding = 0;
         return false;
     });
+    // The text comes as the pawn script's text events send theirs: a CStringHash.
     hub.Bind("ChangeHitEffect", [this](void* data) {
-        hitEffectOverride = CStringHash(static_cast<const char*>(data));
+        hitEffectOverride = data != nullptr ? *static_cast<const CStringHash*>(data) : CStringHash();
         return false;
     });
     hub.Bind("StartHitEffectHitStop", [this](void* data) {

@@ -64,7 +64,8 @@ public:
     std::uint8_t practiceInvincible = 0;
     std::uint8_t guarding = 0;
     std::uint8_t shakeOnly = 0;
-    // "ChangeHitEffect": played in place of the attack's own hit effects while its hash is not 0.
+    // "ChangeHitEffect" (a CStringHash, null for none): played in place of the attack's own hit effects
+    // while its hash is not 0.
     CStringHash hitEffectOverride;
     // Frames, and the time scale the hit effects run at meanwhile.
     float hitEffectHitStopTime = 0.0f;

@@ -3,9 +3,12 @@
 // slashes.
 #include "Game/Character/Armor.h"
 #include "Game/Character/Berserk.h"
+#include "Game/Character/Character.h"
+#include "Game/Character/CharacterComponent.h"
 #include "Game/Character/Tension.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
+#include "Game/Pawn/DamageVolume.h"
 #include "Game/Pawn/Ecstasy.h"
 #include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/Exp.h"
@@ -15,7 +18,12 @@
 #include "Game/Pawn/ObjectParts.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/Volume.h"
+#include "Game/Presentation/BodyParts.h"
+#include "Game/Presentation/CharacterModelComponent.h"
+#include "Game/Presentation/ModelComponent.h"
+#include "Game/Script/FlowSet.h"
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/CutsceneContent.h"
 #include "SampleGame/PawnContent.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/PlayThrough/RoadHarness.h"
@@ -43,7 +51,8 @@ std::string partsOf(TPawn& pawn) {
         {"glow", findTask<TEffect>(&pawn) != nullptr},      {"light", findTask<TVolume>(&pawn) != nullptr},
         {"focus", findTask<TFocusPoint>(&pawn) != nullptr}, {"exp", findTask<TExp>(&pawn) != nullptr},
         {"ecstasy", findTask<TEcstasy>(&pawn) != nullptr},  {"armor", findTask<TArmor>(&pawn) != nullptr},
-        {"berserk", findTask<TBerserk>(&pawn) != nullptr},  {"aura", findTask<TAura>(&pawn) != nullptr}};
+        {"berserk", findTask<TBerserk>(&pawn) != nullptr},  {"aura", findTask<TAura>(&pawn) != nullptr},
+        {"hurt", findTask<TDamageVolume>(&pawn) != nullptr}};
     std::string text;
     for (const auto& [name, there] : kinds) {
         if (there) {
@@ -51,6 +60,40 @@ std::string partsOf(TPawn& pawn) {
         }
     }
     return text;
+}
+
+// The value her body model is drawn with for the body part (above 0 masks it); -1 without a body model.
+float drawnMask(TPawn& pawn, const char* part) {
+    const TCharacter* character = findTask<TCharacter>(&pawn);
+    const CCharacterComponent* component = character != nullptr ? character->GetCharacter() : nullptr;
+    if (component == nullptr || component->modelComponent == nullptr) {
+        return -1.0f;
+    }
+    return component->modelComponent->drawCopy()
+        .vertexColorMask[static_cast<std::size_t>(*FindBodyPart(CHashWrap(part)))];
+}
+
+// Her part of that name that holds a pawn of its own; null when she has none.
+const TLocalPawn* localPawnNamed(TPawn& pawn, const char* name) {
+    for (Xellib::Task* child = pawn.firstChild(); child != nullptr; child = child->nextSibling()) {
+        if (auto* part = dynamic_cast<TLocalPawn*>(child);
+            part != nullptr && part->GetPartName() == CHashWrap(name) && part->GetChild() != nullptr) {
+            return part;
+        }
+    }
+    return nullptr;
+}
+
+// The side (texels) of the texture the draw samples in slot 0; 0 without one.
+unsigned sampledSide(const D3D11DrawRecord& draw) {
+    ID3D11ShaderResourceView* view = draw.state.ps.resources[0];
+    auto* texture = view != nullptr ? dynamic_cast<ID3D11Texture2D*>(view->resource()) : nullptr;
+    if (texture == nullptr) {
+        return 0;
+    }
+    D3D11_TEXTURE2D_DESC desc{};
+    texture->GetDesc(&desc);
+    return desc.Width;
 }
 
 // A draw of the field's decals (scorches and blood on the floor).
@@ -64,8 +107,11 @@ bool isDecalDraw(const D3D11DrawRecord& draw) {
 // highest in high tension (percent), the frame she went berserk, and whether she fell; of the parts her
 // hits change, the frames each model was drawn before the first hit and from a few frames after it, the
 // frames a floor decal was drawn before it, the first frame her lantern's hum plays and the first frame
-// her aura's flag is set, and the lamp's height (cm) as it first stands and at its highest. All read,
-// never written.
+// her aura's flag is set, and the lamp's height (cm) as it first stands and at its highest; how her arm
+// was drawn (masked or bare) before the hit and after, the first frame the spark her hits burst in plays,
+// the frame her sparks went out after the hit, and the frames her wisp was drawn in each look with its
+// distance from over the heroine's head, and the frames her lantern was drawn with dim or bright glass
+// before the hit and after. All read, never written.
 Looker lanternFigures() {
     auto noted = std::make_shared<bool>(false);
     return [noted](const Look& look) {
@@ -86,7 +132,8 @@ Looker lanternFigures() {
             return;
         }
         TPawn& lantern = *live.front();
-        if (!*noted) {
+        const bool firstLook = !*noted;
+        if (firstLook) {
             *noted = true;
             look.note("lantern parts " + partsOf(lantern));
         }
@@ -110,6 +157,52 @@ Looker lanternFigures() {
               std::pair{"sparks", kSparksMarker}}) {
             if (drew(marker) && (unhurt || settled)) {
                 seen[std::string(name) + (unhurt ? "-before" : "-after")] += 1;
+            }
+        }
+        // Her lantern's glass as it is drawn, dim or bright.
+        for (const D3D11DrawRecord& draw : look.device->draws()) {
+            const int marker = ModelMarkerOf(draw);
+            const unsigned side = sampledSide(draw);
+            if ((marker == static_cast<int>(kLanternMarker) ||
+                 marker == static_cast<int>(kLitLanternMarker)) &&
+                (side == kDimGlassSide || side == kBrightGlassSide) && (unhurt || settled)) {
+                seen[std::string(side == kDimGlassSide ? "glass-dim" : "glass-bright") +
+                     (unhurt ? "-before" : "-after")] += 1;
+            }
+        }
+        // Her cloaked arm as her body is drawn, before the first hit and once it has bared it; the frame she
+        // is built in draws the copy made before.
+        if (const float mask = drawnMask(lantern, kLanternArm);
+            mask >= 0.0f && !firstLook && (unhurt || settled)) {
+            seen[std::string(mask > 0.0f ? "arm-masked" : "arm-bare") + (unhurt ? "-before" : "-after")] += 1;
+        }
+        // The burst her volume plays where a hit lands (the sample's bursts all look alike, so by name).
+        if (const TDamageVolume* hurt = findTask<TDamageVolume>(&lantern);
+            hurt != nullptr && seen.count("spark-named") == 0) {
+            const CStringHash& burst = hurt->GetVolume()->hitEffectOverride;
+            look.figure("spark-named", !burst.IsNone() && std::string(burst.GetString()) == kCutsceneSpark);
+        }
+        // Her sparks dying out after a hit.
+        if (settled && seen.count("sparks-after") != 0 && !drew(kSparksMarker) &&
+            seen.count("sparks-gone-at") == 0) {
+            look.figure("sparks-gone-at", look.frame);
+        }
+        // Her wisp: drawn in its bright look, and its distance (cm) from above the heroine's head at first
+        // and at its nearest.
+        seen["wisp-frames"] += drew(kBrightLanternWispMarker) ? 1 : 0;
+        seen["plain-wisp-frames"] += drew(kLanternWispMarker) ? 1 : 0;
+        const TLocalPawn* wisp = localPawnNamed(lantern, "wisp");
+        if (TPawn* heroine = FlowCommand::GetPlayerPawn(); wisp != nullptr && heroine != nullptr) {
+            const Xellib::Vector4 at = wisp->GetChild()->GetTrans();
+            const Xellib::Vector4 head = heroine->GetTrans();
+            const int apart = static_cast<int>(
+                std::lround(std::hypot(at.x - head.x, at.y - head.y - 1.0f, at.z - head.z) * 100.0f));
+            if (seen.count("wisp-first-at") == 0) {
+                look.figure("wisp-first-at", look.frame);
+                look.figure("wisp-first", apart);
+            } else {
+                seen["wisp-nearest"] =
+                    seen.count("wisp-nearest") != 0 ? std::min(seen["wisp-nearest"], apart) : apart;
             }
         }
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isDecalDraw)) {
@@ -157,7 +250,9 @@ Looker lanternFigures() {
 // all her parts, her face, her lantern and her lamp drawn and her glow burning; her berserk gauge starts half
 // full, the heroine's slashes raise her tension and the first drives her berserk a moment later; she falls
 // and the mission's result comes up. Her hits light her lantern, tear her veil, show her sparks and start her
-// lantern's hum; her fall marks her aura's flag.
+// lantern's hum; her fall marks her aura's flag. She is struck only through the volume round her chest and
+// bursts in the cutscenes' spark; her cloaked arm is bared by the first hit, her sparks go out half a
+// second later, and her wisp flies to the heroine and keeps over her head.
 TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     GameFolder folder;
     const RunReport run =
@@ -172,8 +267,9 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage", "result", "menu",
                                                     "stage", "result"}));
     EXPECT_NE(
-        std::find(run.notes.begin(), run.notes.end(),
-                  "lantern parts face lantern lamp anchor glow light focus exp ecstasy armor berserk aura"),
+        std::find(
+            run.notes.begin(), run.notes.end(),
+            "lantern parts face lantern lamp anchor glow light focus exp ecstasy armor berserk aura hurt"),
         run.notes.end())
         << run.raw;
 
@@ -209,6 +305,34 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GT(figure("halo-shown-at"), kPawnMissionFightFrom - 400);
     EXPECT_GT(figure("halo-gone-at"), figure("halo-shown-at"));
     EXPECT_GT(figure("decal-before"), 0) << "the scorch under her before any blood is spilt";
+    // She is struck through the volume round her chest (her body has none of its own: without it she is
+    // never hurt), and it bursts in the spark her text event named.
+    EXPECT_EQ(figure("spark-named"), 1);
+    // Her lantern arm is masked until the first hit bares it.
+    const std::pair<const char*, bool> armLooks[] = {{"arm-masked-before", true},
+                                                     {"arm-bare-before", false},
+                                                     {"arm-masked-after", false},
+                                                     {"arm-bare-after", true}};
+    for (const auto& [drawn, wanted] : armLooks) {
+        EXPECT_EQ(figure(drawn) > 0, wanted) << drawn << " " << figure(drawn);
+    }
+    // Her lantern's glass is dim until the hit's int event picks the bright texture for its lit look.
+    const std::pair<const char*, bool> glassLooks[] = {{"glass-dim-before", true},
+                                                       {"glass-bright-before", false},
+                                                       {"glass-dim-after", false},
+                                                       {"glass-bright-after", true}};
+    for (const auto& [drawn, wanted] : glassLooks) {
+        EXPECT_EQ(figure(drawn) > 0, wanted) << drawn << " " << figure(drawn);
+    }
+    // Half a second after the hit, her hash event erases the sparks for good.
+    EXPECT_GE(figure("sparks-gone-at"), figure("hit-at") + 28);
+    EXPECT_LE(figure("sparks-gone-at"), figure("hit-at") + 36);
+    // Her wisp, drawn in the look its alias names, goes from her chest to just over the heroine's head.
+    EXPECT_GT(figure("wisp-frames"), 30);
+    EXPECT_EQ(figure("plain-wisp-frames"), 0);
+    EXPECT_GT(figure("wisp-first"), 200);
+    EXPECT_GE(figure("wisp-nearest"), 0);
+    EXPECT_LT(figure("wisp-nearest"), 20);
     // Her aura's flag is marked as she falls, not before.
     EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
     EXPECT_LT(figure("aura-flag-at"), figure("fell-at") + 10);

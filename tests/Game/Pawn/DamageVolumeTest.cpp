@@ -122,8 +122,8 @@ TEST_F(DamageVolumeStateTest, StateEventsSwitchTheVolumeAndTheShakeOnlyReaction)
 }
 
 TEST_F(DamageVolumeStateTest, HitEffectOverrideAndHitStopFollowTheirEvents) {
-    char name[] = "SparkBig";
-    hub.Send("ChangeHitEffect", name);
+    CStringHash name("SparkBig");
+    hub.Send("ChangeHitEffect", &name);
     EXPECT_STREQ(volume->hitEffectOverride.GetString(), "SparkBig");
     EXPECT_EQ(volume->hitEffectOverride, CHashWrap("SparkBig"));
 
@@ -329,8 +329,8 @@ TEST_F(DamageVolumeHitTest, TheEventTurnsAndScalesTheEffectsAndAddsItsSecondEffe
     EXPECT_EQ(spark[0]->getRotateOrder(), XelEngine::Component::ComponentBase::rotateXZY);
 
     // An override replaces the attack's list, not the event's second effect.
-    char override[] = "Burst";
-    hub.Send("ChangeHitEffect", override);
+    CStringHash override("Burst");
+    hub.Send("ChangeHitEffect", &override);
     hit(param);
     EXPECT_EQ(effects("Burst").size(), 1u);
     EXPECT_EQ(effects("Spark").size(), 1u);

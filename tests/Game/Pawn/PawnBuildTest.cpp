@@ -1,6 +1,7 @@
 #include "Common/StartSettingsReader.h"
 #include "Game/Pawn/BuildHandler.h"
 #include "Game/Pawn/BuildTable.h"
+#include "Game/Pawn/DamageVolume.h"
 #include "Game/Pawn/EffectParts.h"
 #include "Game/Pawn/Field.h"
 #include "Game/Pawn/PawnScript.h"
@@ -898,3 +899,19 @@ TEST_F(PawnBuildParts, ChildrenFirstElementsAttachTheirPartAfterTheirChildrensHa
 }
 
 } // namespace
+
+// The override the damage volumes read is what the script's text event sends.
+TEST_F(PawnBuildParts, ATextEventChangesTheDamageVolumesHitEffect) {
+    PawnScriptWriter doc;
+    doc.text(doc.element(doc.root(), 54), 0, "hurt");
+    const auto text = doc.element(doc.root(), 58);
+    doc.hash(text, 90, "ChangeHitEffect").text(text, 125, "Burst");
+    auto pack = packOf({{"em0100", doc.build()}});
+    CPawnScript script(nullptr);
+    script.Load(pack->head, "em0100");
+    TPawn* pawn = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
+    auto* part = dynamic_cast<TDamageVolume*>(pawn->firstChild());
+    ASSERT_NE(part, nullptr);
+    EXPECT_STREQ(part->GetVolume()->hitEffectOverride.GetString(), "Burst");
+    EXPECT_EQ(part->GetVolume()->hitEffectOverride, CHashWrap("Burst"));
+}
