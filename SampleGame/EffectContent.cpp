@@ -6,6 +6,7 @@
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/Fx00Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 
 namespace TestSupport {
 
@@ -91,6 +92,42 @@ void vary(DrawRecord& d) {
     }
 }
 
+// A texture pack of one 4x4 picture whose texels are all of the colour.
+std::vector<std::uint8_t> plainTexturePack(const std::array<std::uint8_t, 4>& texel) {
+    DdsSpec picture;
+    for (int i = 0; i < 16; ++i) {
+        picture.data.insert(picture.data.end(), texel.begin(), texel.end());
+    }
+    return dataTexturePack({ddsImage(picture)});
+}
+
+// The cutscene's screen effects: the flash, a burst of quads; the haze, quads streaming round the turning
+// effect model until its event ends.
+std::vector<std::uint8_t> screenEffects() {
+    Fx00Writer writer;
+    const std::int32_t white = writer.keys({{0.0f, 1.0f}});
+    const std::int32_t growing = writer.keys({{0.0f, 0.3f}, {1.0f, 0.8f}});
+    const std::int64_t particle = writer.nextParticle();
+    writer.add(drifting());
+    const std::int64_t quads = writer.nextDraw();
+    writer.add(drawOf(0, white, growing));
+    DrawRecord model = drawOf(4, white, growing);
+    model.texture = 0;      // the pack's first model
+    model.modelChoice = -1; // all of its parts
+    writer.add(model);
+    const std::int64_t nodes = writer.nextNode();
+    EmitterNode stream = emitter(particle, quads, kBox, 2);
+    stream.lastFrame = -1;
+    EmitterNode turning = emitter(particle, quads + 1, kBox, 1);
+    turning.lastFrame = -1;
+    turning.interval = 4;
+    writer.add(emitter(particle, quads, kBox, 3)).add(stream).add(turning);
+    writer.effect(kCutsceneFlash, {Fx00Writer::unit(static_cast<std::int16_t>(nodes))});
+    writer.effect(kCutsceneHaze, {Fx00Writer::unit(static_cast<std::int16_t>(nodes + 1)),
+                                  Fx00Writer::unit(static_cast<std::int16_t>(nodes + 2))});
+    return writer.build();
+}
+
 } // namespace
 
 void AddEffectKit(Fx00Writer& writer) {
@@ -161,6 +198,12 @@ void AddEffectKit(Fx00Writer& writer) {
     writer.effect(kBurstEffect, units);
 }
 
+std::string EffectRoadSteps() {
+    const int back = kCameraBackFrom + kCameraTurnTo - kCameraTurnFrom;
+    return std::to_string(kCameraTurnFrom) + " - 0 0 1 0\n" + std::to_string(kCameraTurnTo) + " -\n" +
+           std::to_string(kCameraBackFrom) + " - 0 0 -1 0\n" + std::to_string(back) + " -\n";
+}
+
 void AddEffectUnlock(UnlockTableWriter& table) {
     AddMissionUnlock(table, kEffectMission);
 }
@@ -203,7 +246,11 @@ void AddEffectMission(StageDataTree& tree) {
     wisp.packageStamp = kWispStamp;
     tree.moreEnemies.push_back({wisp, "ai_wisp", DuelistAIData(kWispCalmFrames)});
     tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames(), &AddEffectKit);
+    tree.boot.commonEffectTextures = plainTexturePack(kWispTexel);
     tree.boot.commonEffectModels = effectModelPack({FighterBodyModel(0.5f, kEffectModelMarker)});
+    tree.boot.uiEffects = screenEffects();
+    tree.boot.uiEffectTextures = plainTexturePack(kScreenTexel);
+    tree.boot.uiEffectModels = effectModelPack({FighterBodyModel(0.5f, kScreenModelMarker)});
 }
 
 } // namespace TestSupport
