@@ -11,6 +11,7 @@
 #include "SampleGame/Writers/DataPackWriter.h"
 #include "SampleGame/Writers/FilesAdfWriter.h"
 #include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/Fx00Writer.h"
 #include "SampleGame/Writers/GameTextWriter.h"
 #include "SampleGame/Writers/ResultScoreWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
@@ -78,15 +79,15 @@ void writePack(const std::filesystem::path& gameData, FileList& list, const std:
     list.add(name, path, "cat", true);
 }
 
-// An effect pack with its three entries: the effect block, its texture pack and its model pack.
-// An empty block stands for a header without effects.
+// An effect pack with its three entries: the effect block, its texture pack and its model pack. An
+// empty block stands for a header without effects, an empty pack for one that holds nothing.
 void writeEffectPack(const std::filesystem::path& gameData, FileList& list, const std::string& name,
-                     int entries, const std::vector<std::uint8_t>& block = {},
-                     const std::vector<std::uint8_t>& models = {}) {
+                     int entries, const std::vector<std::uint8_t>& block,
+                     const std::vector<std::uint8_t>& textures, const std::vector<std::uint8_t>& models) {
     DataPackWriter pack;
     const std::vector<std::vector<std::uint8_t>> parts = {
         block.empty() ? std::vector<std::uint8_t>{'f', 'x', '0', '0', 0, 0, 0, 0} : block,
-        std::vector<std::uint8_t>(8, 0), models.empty() ? std::vector<std::uint8_t>(24, 0) : models};
+        textures.empty() ? dataTexturePack({}) : textures, models.empty() ? effectModelPack({}) : models};
     const char* suffixes[] = {"_fx", "_tex", "_mdl"};
     for (int i = 0; i < entries && i < 3; ++i) {
         pack.add(name + suffixes[i], "bin", parts[static_cast<std::size_t>(i)]);
@@ -451,8 +452,9 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
         scores.add("info", "bin", records.build(195));
         writePack(gameData, list, "resultscore_list", scores);
     }
-    writeEffectPack(gameData, list, "game_common", gameCommonEntries, commonEffects, commonEffectModels);
-    writeEffectPack(gameData, list, "ui_common", 3);
+    writeEffectPack(gameData, list, "game_common", gameCommonEntries, commonEffects, commonEffectTextures,
+                    commonEffectModels);
+    writeEffectPack(gameData, list, "ui_common", 3, uiEffects, uiEffectTextures, uiEffectModels);
     {
         DataPackWriter effectTextures;
         addEffectTextures(effectTextures);

@@ -50,8 +50,14 @@ public:
     int gameCommonEntries = 3;
     // The effect block of "game_common" (an "fx00" block); empty: a header without effects.
     std::vector<std::uint8_t> commonEffects;
+    // The texture pack of "game_common" (dataTexturePack); empty: a pack without textures.
+    std::vector<std::uint8_t> commonEffectTextures;
     // The model pack of "game_common" (effectModelPack); empty: a pack without models.
     std::vector<std::uint8_t> commonEffectModels;
+    // The effect block, texture pack and model pack of "ui_common", each empty as for "game_common".
+    std::vector<std::uint8_t> uiEffects;
+    std::vector<std::uint8_t> uiEffectTextures;
+    std::vector<std::uint8_t> uiEffectModels;
 
     // A file added to the tree and to its file list (kind "cat" as a data pack unless given).
     struct ExtraFile {

@@ -111,7 +111,7 @@ void AddCutsceneEvents(DemoPackageWriter& package, const std::string& cast) {
 }
 
 std::vector<std::string> CutsceneEffectNames() {
-    return {kCutsceneSpark, kCutsceneAura, kCutsceneFlash, kCutsceneHaze};
+    return {kCutsceneSpark, kCutsceneAura};
 }
 
 std::vector<CueSpec> CutsceneCues() {

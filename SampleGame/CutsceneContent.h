@@ -15,8 +15,9 @@ namespace TestSupport {
 class DemoPackageWriter;
 class StageDataTree;
 
-// The effects of "game_common" the cutscene plays: a spark where she stands (from frame 50), a loop
-// round her that ends at frame 130, and two screen effects (a flash at 52, a haze from 52 to 120).
+// The effects the cutscene plays: from "game_common" a spark where she stands (from frame 50) and a loop
+// round her that ends at frame 130; from "ui_common" two screen effects (a flash at 52, a haze from 52 to
+// 120).
 inline constexpr const char* kCutsceneSpark = "DemoSpark00";
 inline constexpr const char* kCutsceneAura = "DemoAura00";
 inline constexpr const char* kCutsceneFlash = "DemoFlash00";
@@ -47,7 +48,8 @@ inline constexpr int kCutsceneShakeAt = 60;
 // Adds the event types and events above to the cutscene's package; every event starts at frame 40 or
 // later, so a skip in the first 20 frames (the stop comes 19 frames after the chord) fires none of them.
 void AddCutsceneEvents(DemoPackageWriter& package, const std::string& cast);
-// The effect names the cutscene plays, for "game_common".
+// The effect names the cutscene plays in the world, for "game_common" (its screen effects are
+// "ui_common"'s).
 std::vector<std::string> CutsceneEffectNames();
 // The cues the cutscene plays from "rich_demo".
 std::vector<CueSpec> CutsceneCues();

@@ -6,6 +6,7 @@
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 #include "SampleGame/Writers/Fx00Writer.h"
+#include "SampleGame/Writers/TextureImageWriter.h"
 
 namespace TestSupport {
 
@@ -91,6 +92,55 @@ void vary(DrawRecord& d) {
     }
 }
 
+// A texture pack of one 4x4 picture whose texels are all of the colour.
+std::vector<std::uint8_t> plainTexturePack(const std::array<std::uint8_t, 4>& texel) {
+    DdsSpec picture;
+    for (int i = 0; i < 16; ++i) {
+        picture.data.insert(picture.data.end(), texel.begin(), texel.end());
+    }
+    return dataTexturePack({ddsImage(picture)});
+}
+
+// Quads streaming out of a box of their own and the pack's first effect model turning among them, both
+// until their effect is stopped; the stream's particle, its draw and its node (the model's comes next).
+struct Stream {
+    std::int64_t particle;
+    std::int64_t quads;
+    std::int16_t node;
+};
+Stream addModelStream(Fx00Writer& writer, std::int32_t white, std::int32_t growing) {
+    const Stream stream{writer.nextParticle(), writer.nextDraw(),
+                        static_cast<std::int16_t>(writer.nextNode())};
+    writer.add(drifting(0.3f));
+    writer.add(drawOf(0, white, growing));
+    DrawRecord model = drawOf(4, white, growing);
+    model.texture = 0;      // the pack's first model
+    model.modelChoice = -1; // all of its parts
+    writer.add(model);
+    EmitterNode quads = emitter(stream.particle, stream.quads, kBox, 2);
+    quads.lastFrame = -1;
+    EmitterNode turning = emitter(stream.particle, stream.quads + 1, kBox, 1);
+    turning.lastFrame = -1;
+    turning.interval = 4;
+    writer.add(quads).add(turning);
+    return stream;
+}
+
+// The cutscene's screen effects: the flash, a burst of quads; the haze, a model stream until its event
+// ends.
+std::vector<std::uint8_t> screenEffects() {
+    Fx00Writer writer;
+    const std::int32_t white = writer.keys({{0.0f, 1.0f}});
+    const std::int32_t growing = writer.keys({{0.0f, 0.3f}, {1.0f, 0.8f}});
+    const Stream haze = addModelStream(writer, white, growing);
+    const auto flash = static_cast<std::int16_t>(writer.nextNode());
+    writer.add(emitter(haze.particle, haze.quads, kBox, 3));
+    writer.effect(kCutsceneFlash, {Fx00Writer::unit(flash)});
+    writer.effect(kCutsceneHaze,
+                  {Fx00Writer::unit(haze.node), Fx00Writer::unit(static_cast<std::int16_t>(haze.node + 1))});
+    return writer.build();
+}
+
 } // namespace
 
 void AddEffectKit(Fx00Writer& writer) {
@@ -99,23 +149,9 @@ void AddEffectKit(Fx00Writer& writer) {
 
     // The trail: quads streaming from the chest for as long as the swing lasts, and the effect model
     // turning among them.
-    const std::int64_t trailParticle = writer.nextParticle();
-    writer.add(drifting(0.3f));
-    const std::int64_t quads = writer.nextDraw();
-    writer.add(drawOf(0, white, growing));
-    DrawRecord model = drawOf(4, white, growing);
-    model.texture = 0;      // the pack's first model
-    model.modelChoice = -1; // all of its parts
-    writer.add(model);
-    const std::int64_t trailNodes = writer.nextNode();
-    EmitterNode stream = emitter(trailParticle, quads, kBox, 2);
-    stream.lastFrame = -1;
-    EmitterNode turning = emitter(trailParticle, quads + 1, kBox, 1);
-    turning.lastFrame = -1;
-    turning.interval = 4;
-    writer.add(stream).add(turning);
-    writer.effect(kTrailEffect, {Fx00Writer::unit(static_cast<std::int16_t>(trailNodes)),
-                                 Fx00Writer::unit(static_cast<std::int16_t>(trailNodes + 1))});
+    const Stream trail = addModelStream(writer, white, growing);
+    writer.effect(kTrailEffect, {Fx00Writer::unit(trail.node),
+                                 Fx00Writer::unit(static_cast<std::int16_t>(trail.node + 1))});
 
     // The burst: a unit for each other kind. The sprites' particles hand over to a child emitter of
     // facing quads; the scene-colour sprites fill their emitter at once; the spirals follow the path.
@@ -161,6 +197,12 @@ void AddEffectKit(Fx00Writer& writer) {
     writer.effect(kBurstEffect, units);
 }
 
+std::string EffectRoadSteps() {
+    const int back = kCameraBackFrom + kCameraTurnTo - kCameraTurnFrom;
+    return std::to_string(kCameraTurnFrom) + " - 0 0 1 0\n" + std::to_string(kCameraTurnTo) + " -\n" +
+           std::to_string(kCameraBackFrom) + " - 0 0 -1 0\n" + std::to_string(back) + " -\n";
+}
+
 void AddEffectUnlock(UnlockTableWriter& table) {
     AddMissionUnlock(table, kEffectMission);
 }
@@ -203,7 +245,11 @@ void AddEffectMission(StageDataTree& tree) {
     wisp.packageStamp = kWispStamp;
     tree.moreEnemies.push_back({wisp, "ai_wisp", DuelistAIData(kWispCalmFrames)});
     tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames(), &AddEffectKit);
+    tree.boot.commonEffectTextures = plainTexturePack(kWispTexel);
     tree.boot.commonEffectModels = effectModelPack({FighterBodyModel(0.5f, kEffectModelMarker)});
+    tree.boot.uiEffects = screenEffects();
+    tree.boot.uiEffectTextures = plainTexturePack(kScreenTexel);
+    tree.boot.uiEffectModels = effectModelPack({FighterBodyModel(0.5f, kScreenModelMarker)});
 }
 
 } // namespace TestSupport

@@ -3,6 +3,7 @@
 // her; each slash trails a looping effect from its chest over the swing (quads and an effect model) and
 // throws a one-shot burst drawn with every other shape the kit knows, from emitters of each kind.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,13 +30,31 @@ inline constexpr int kTrailTo = 20;
 inline constexpr int kBurstAt = 6;
 // The trail's effect model: a small body whose first vertex lies at this x.
 inline constexpr float kEffectModelMarker = 3800.0f;
+// The one texture of "game_common", which every draw of its effects but the models' samples: 4x4 texels
+// of this colour (RGBA).
+inline constexpr std::array<std::uint8_t, 4> kWispTexel = {200, 90, 240, 255};
+// "ui_common" holds the cutscene's screen effects (CutsceneContent.h): the flash, quads drawn with its one
+// texture (texels of kScreenTexel), and the haze, those quads round its effect model (a small body whose
+// first vertex lies at kScreenModelMarker) for as long as the haze lasts.
+inline constexpr std::array<std::uint8_t, 4> kScreenTexel = {250, 240, 160, 255};
+inline constexpr float kScreenModelMarker = 3801.0f;
 // The burst's draw kinds (the trail's are 0 and 4); the kit knows no others.
 inline const std::vector<int> kBurstKinds = {1, 2, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 18, 19};
 
+// Once the mission's stage has begun, the right stick is held full right from kCameraTurnFrom until
+// kCameraTurnTo (road frames), then full left as long from kCameraBackFrom: the camera turns round the
+// heroine at the options' speed and back to where it looked (the flat quads' glow faces it there).
+inline constexpr int kCameraTurnFrom = 1880;
+inline constexpr int kCameraTurnTo = 1920;
+inline constexpr int kCameraBackFrom = 1960;
+
 // The first chapter's clear opens the mission.
 void AddEffectUnlock(UnlockTableWriter& table);
-// The mission's script, stage file and wisp, and the kit's effects in "game_common".
+// The mission's script, stage file and wisp, the kit's effects in "game_common" and the screen effects
+// in "ui_common", each pack with its texture and its effect model.
 void AddEffectMission(StageDataTree& tree);
+// What the pad does once the mission's stage has begun (after the mission list's road): the camera turn.
+std::string EffectRoadSteps();
 // Appends the trail and the burst to an effect block.
 void AddEffectKit(Fx00Writer& writer);
 

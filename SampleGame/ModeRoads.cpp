@@ -1,5 +1,6 @@
 #include "SampleGame/ModeRoads.h"
 
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/EnemyAIContent.h"
 #include "SampleGame/SampleRoads.h"
 
@@ -125,7 +126,7 @@ std::vector<std::pair<std::string, std::string>> ModeRoads() {
             {kRelayRoad, RelayRoad()},
             {MissionRoadFile(6), MissionListRoad(kRelayListEntry + 1) + EnemyAIRoadSteps()},
             {MissionRoadFile(7), MissionListRoad(kRelayListEntry + 2)},
-            {MissionRoadFile(8), MissionListRoad(kRelayListEntry + 3)},
+            {MissionRoadFile(8), MissionListRoad(kRelayListEntry + 3) + EffectRoadSteps()},
             {MissionRoadFile(9), MissionListRoad(kRelayListEntry + 4)}};
 }
 

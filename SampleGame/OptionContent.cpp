@@ -5,6 +5,9 @@
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/UnlockTableWriter.h"
 
+#include <string>
+#include <utility>
+
 namespace TestSupport {
 
 namespace {
@@ -78,6 +81,11 @@ void AddOptionContent(StageDataTree& tree) {
     rules.rules.push_back(
         JointShownWhile("option_panel_01", 0, kOptionFullMark, kRuleFloat, "SndVolMaster", 1.0f));
     tree.boot.uiResources.push_back({"ui_behavior_script", "option", rules.build()});
+    std::vector<BootDataTree::StartEntry> speeds;
+    for (std::size_t level = 0; level < kCameraSpeeds.size(); ++level) {
+        speeds.push_back({"CameraSpeed" + std::to_string(level), 0, kCameraSpeeds[level]});
+    }
+    tree.boot.startGroups.emplace_back("Camera", std::move(speeds));
 }
 
 void AddOptionUnlocks(UnlockTableWriter& table) {

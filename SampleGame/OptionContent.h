@@ -21,7 +21,11 @@ void PlaceCommonWindowTouchAreas(std::vector<std::array<std::int32_t, 4>>& areas
 inline constexpr std::array<std::int32_t, 2> kCommonYesAt = {850, 650};
 inline constexpr std::array<std::int32_t, 2> kCommonNoAt = {1070, 650};
 
-// The options screen "option" with its texts.
+// The camera's turning speeds of the options' five speed levels ("CameraSpeed0".."CameraSpeed4" of the
+// start settings' "Camera"); a fresh game's level 3 turns it at kCameraSpeeds[2].
+inline constexpr std::array<float, 5> kCameraSpeeds = {0.4f, 0.5f, 0.6f, 0.8f, 1.0f};
+
+// The options screen "option" with its texts, and the camera speeds.
 void AddOptionContent(StageDataTree& tree);
 
 // The main menu's options entry, open from the first run.

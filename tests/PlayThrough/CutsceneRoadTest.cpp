@@ -9,6 +9,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "SampleGame/CutsceneContent.h"
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "Ui/CommonUiCtrl.h"
@@ -168,7 +169,11 @@ private:
             if (T::isEffectDraw(draw)) {
                 seen("effect.before", 0, 48, 1);
                 seen("effect.during", 52, 118, 1);
+                // The screen effects, with the picture and the model of their pack.
+                seen("screen.texture", 52, 122, T::samplesTexel(draw, T::kScreenTexel) ? 1 : 0);
             }
+            seen("screen.model", 52, 122,
+                 ModelMarkerOf(draw) == static_cast<int>(T::kScreenModelMarker) ? 1 : 0);
             // The illustration: the picture, white, at some opacity.
             if (isScreenQuad(draw, 0x10101, 36) && drawsThePicture(draw) && vertexFloat(draw, 0, 3) == 1.0f) {
                 const int alpha = static_cast<int>(std::lround(vertexFloat(draw, 0, 6) * 100.0f));
@@ -262,6 +267,8 @@ std::vector<std::string> missedWhileWatching(const RunReport& run) {
            "the camera came down and in");
     expect(figure(run, "camera.shaking") >= 30, "the camera shook");
     expect(figure(run, "effect.before") == 0 && figure(run, "effect.during") == 1, "the effects were drawn");
+    expect(figure(run, "screen.texture") == 1 && figure(run, "screen.model") == 1,
+           "the screen effects drew their pack's picture and model");
     expect(figure(run, "illust.before") == 0 && figure(run, "illust.during") == 100 &&
                figure(run, "illust.after") == 0,
            "the illustration was drawn");

@@ -1,19 +1,26 @@
 // The survival select's eighth mission played by pad alone after the first chapter's clear: the wisp
-// walks up to the heroine and slashes her, each slash trailing its looping effect and throwing its burst.
+// walks up to the heroine and slashes her, each slash trailing its looping effect and throwing its burst;
+// the right stick turns the camera round her at the speed the options pick.
 #include "Game/Context/GameCom.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "Runtime/Private/Obj/Manager/ComponentManager.h"
+#include "Runtime/Private/XelEngine.h"
 #include "SampleGame/EffectContent.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/OptionContent.h"
 #include "SampleGame/SampleRoads.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "tests/PlayThrough/RoadHarness.h"
 #include "tests/support/EffectDraws.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +31,8 @@ using namespace Road;
 using namespace TestSupport;
 
 constexpr int kMissionFrames = 2400;
+// Frames the camera takes to come to rest after the stick's release (it moves a fifth of the way a frame).
+constexpr int kCameraSettles = 40;
 
 // An effect draw by its look on the device: the fixed shader it used and its topology.
 std::string shapeOf(const D3D11DrawRecord& draw) {
@@ -56,6 +65,9 @@ Looker effectFigures() {
             if (isEffectDraw(draw) && shapes->insert(shapeOf(draw)).second) {
                 look.note("shape " + shapeOf(draw));
             }
+            if (isEffectDraw(draw) && samplesTexel(draw, kWispTexel)) {
+                seen["wisp-texture-draws"] += 1;
+            }
         }
         seen["model-frames"] += models > 0 ? 1 : 0;
         seen["model-most"] = std::max(seen["model-most"], models);
@@ -67,6 +79,37 @@ Looker effectFigures() {
     };
 }
 
+// Where the player looks: the angle (milliradians) the camera's view turned round the vertical, in the
+// sense of its yaw, summed frame by frame: from the frame before the right stick is pushed right until the
+// frame it is pushed left ("camera-turn"), and from there until the camera has settled ("camera-back").
+// All read, never written.
+Looker cameraTurn() {
+    auto last = std::make_shared<float>(0.0f);
+    auto turned = std::make_shared<double>(0.0);
+    return [last, turned](const Look& look) {
+        constexpr int kSettled = kCameraBackFrom + kCameraTurnTo - kCameraTurnFrom + kCameraSettles;
+        XelEngine::ComponentManager* manager = XelEngine::findComponentManager();
+        // The game camera the world is drawn with.
+        const Xellib::Camera* camera = manager != nullptr ? manager->getLayerCamera(1) : nullptr;
+        if (look.sceneName != "stage" || camera == nullptr || look.frame < kCameraTurnFrom - 1 ||
+            look.frame > kSettled) {
+            return;
+        }
+        const Xellib::Vector4 eye = camera->getEyePosition();
+        const Xellib::Vector4 target = camera->getTarget();
+        const float heading = std::atan2(target.x - eye.x, target.z - eye.z);
+        if (look.frame >= kCameraTurnFrom) {
+            *turned += std::remainder(static_cast<double>(heading) - *last, 2.0 * std::numbers::pi);
+            look.figure(look.frame <= kCameraBackFrom ? "camera-turn-mrad" : "camera-back-mrad",
+                        static_cast<int>(std::lround(*turned * 1000.0)));
+        }
+        if (look.frame == kCameraBackFrom) {
+            *turned = 0.0;
+        }
+        *last = heading;
+    };
+}
+
 // From a fresh game by pad alone: the first chapter cleared and saved, then on the main menu the survival
 // select's eighth mission and the character select's start. The wisp slashes the heroine again and again:
 // each slash draws its trail (the effect model among its quads), which ends with the swing, and its burst
@@ -75,7 +118,7 @@ TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
     const ClearedGameFolder folder;
     ASSERT_TRUE(folder.cleared);
     const RunReport run = playInProcess(folder.root, MissionRoadFile(kEffectMission).c_str(), kMissionFrames,
-                                        {effectFigures()});
+                                        {effectFigures(), cameraTurn()});
     expectACleanRun(run);
     EXPECT_EQ(run.log.find("effect models of \"game_common\""), std::string::npos) << tail(run.log);
 
@@ -98,6 +141,13 @@ TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
     EXPECT_GE(figure("model-runs"), 2) << run.raw;
     EXPECT_LE(figure("model-longest-run"), kTrailTo - kTrailFrom + 20) << "the trail ends with the swing";
     EXPECT_GE(figure("model-most"), 2) << "the model's emitter holds several particles at once";
+    EXPECT_GT(figure("wisp-texture-draws"), 0) << "the effects sample the picture of their pack";
+    // Full right, then as long full left, at the fresh game's speed level: the yaw speed (negative: the
+    // left-right reverse is off) times 2.5 radians a second.
+    const double turn =
+        -static_cast<double>(kCameraSpeeds[2]) * 2.5 * (kCameraTurnTo - kCameraTurnFrom) / 60.0 * 1000.0;
+    EXPECT_NEAR(figure("camera-turn-mrad"), turn, 30.0) << run.raw;
+    EXPECT_NEAR(figure("camera-back-mrad"), -turn, 30.0) << run.raw;
 }
 
 } // namespace

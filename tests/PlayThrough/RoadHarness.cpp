@@ -366,12 +366,9 @@ std::vector<std::string> refusals(const std::string& log) {
     return refused;
 }
 
-// What the sample game does not carry yet, refused on every run of its first chapter: the effect packs'
-// placeholder pictures and models and the camera speeds. Each leaves this list when its data comes;
-// anything else refused fails the roads.
-const std::vector<std::string> kNotCarriedYet = {"effect textures of \"game_common\"",
-                                                 "effect textures of \"ui_common\"",
-                                                 "effect models of \"ui_common\"", "camera speeds"};
+// What the sample game does not carry yet, refused on every run of its first chapter: nothing now. A
+// line leaves this list when its data comes; anything else refused fails the roads.
+const std::vector<std::string> kNotCarriedYet = {};
 
 GameFolder::GameFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "sabrelune-play-XXXXXX").string();

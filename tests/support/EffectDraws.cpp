@@ -4,6 +4,7 @@
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace TestSupport {
@@ -27,6 +28,26 @@ bool isEffectDraw(const D3D11DrawRecord& draw) {
                                          ? fx->listBEntry(index)
                                          : fx->listFEntry(index - static_cast<std::int32_t>(fx->listBSize()));
         if (pair != nullptr && usesShader(draw, pair->code, pair->variant)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool samplesTexel(const D3D11DrawRecord& draw, const std::array<std::uint8_t, 4>& texel) {
+    for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
+        const auto* texture =
+            dynamic_cast<const ID3D11Texture2D*>(view != nullptr ? view->resource() : nullptr);
+        if (texture == nullptr || texture->subresources().empty()) {
+            continue;
+        }
+        // A texture still cleared is read from its clear texel, so the look writes nothing.
+        const ID3D11Texture2D::Subresource& top = texture->subresources().front();
+        const std::uint8_t* first = top.pendingTexel();
+        if (first == nullptr) {
+            first = top.bytes().size() >= texel.size() ? top.bytes().data() : nullptr;
+        }
+        if (first != nullptr && std::equal(texel.begin(), texel.end(), first)) {
             return true;
         }
     }
