@@ -179,12 +179,6 @@ int figureOf(const RunReport& run, const char* name) {
     return found != run.figures.end() ? found->second : -1;
 }
 
-std::string moneyText(int money) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d G", money);
-    return text;
-}
-
 // The first chapter, bare: her slashes' plain hits. Then the shop and the next chapter, the ring worn: the
 // item page shows the gem held, uses it and shows none left; her hits are then the plain ones times the
 // ring's attack times the gem's, and her health's digits climb back after each hurt by the ring's share of

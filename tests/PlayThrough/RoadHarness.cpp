@@ -456,6 +456,12 @@ bool cuePlaying(const std::string& cue) {
     return false;
 }
 
+std::string moneyText(int money) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d G", money);
+    return text;
+}
+
 std::string tail(const std::string& log) {
     return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
 }

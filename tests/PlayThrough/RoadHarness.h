@@ -123,6 +123,8 @@ bool cuePlaying(const std::string& cue);
 ::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
+// A sum of money as the shop and the status page write it ("120 G").
+std::string moneyText(int money);
 // The marker of the sample's UI element model a draw drew (its first vertex's x, a whole number from
 // 1000 on); -1 for a draw of any other model.
 int ModelMarkerOf(const D3D11DrawRecord& draw);

@@ -140,12 +140,6 @@ Looker shopLooker() {
     };
 }
 
-std::string moneyShown(int money) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%d G", money);
-    return text;
-}
-
 // The first chapter pays; the equipment entry it opens leads to the shop, where the money shown drops by
 // the ring's price as she buys it; the status page puts it on her, and in the next chapter's stage her
 // pawn's maximum health is the ring's. A second program in the same folder finds the money, the ring and
@@ -167,17 +161,17 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
     const std::string ring = TestSupport::SampleRingName(TestSupport::kSampleRing);
     const int left = money - TestSupport::kSampleRingPrice;
-    const std::string price = moneyShown(TestSupport::kSampleRingPrice);
+    const std::string price = moneyText(TestSupport::kSampleRingPrice);
     const std::string item = "Cure Gem";
-    const std::string itemPrice = moneyShown(TestSupport::kSampleItemPrice);
+    const std::string itemPrice = moneyText(TestSupport::kSampleItemPrice);
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "menu 1 cleared",
                              "progress " + std::to_string(money) + " 0",
-                             "shop money " + moneyShown(money),
+                             "shop money " + moneyText(money),
                              "ring row " + ring + " " + price + " 0/2",
                              "list 1 at 0 " + ring,
-                             "buy " + ring + " Owned 0/2 total " + price + " money " + moneyShown(money),
-                             "shop money " + moneyShown(left),
+                             "buy " + ring + " Owned 0/2 total " + price + " money " + moneyText(money),
+                             "shop money " + moneyText(left),
                              "ring row " + ring + " " + price + " 1/2",
                              "status Eko slots No ring | No ring | No ring",
                              "ring list | Take it off | " + ring + " x1",
@@ -212,28 +206,27 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
         EXPECT_NE(std::find(kNotCarriedYet.begin(), kNotCarriedYet.end(), refused), kNotCarriedYet.end())
             << refused;
     }
-    EXPECT_EQ(again.notes,
-              (std::vector<std::string>{
-                  "menu 1 cleared",
-                  "progress " + std::to_string(left) + " 0",
-                  "status Eko slots " + ring + " | No ring | No ring",
-                  "shop money " + moneyShown(left),
-                  "ring row " + ring + " " + price + " 1/2",
-                  // Down a row, a page on (the rings not for sale) and back, up again.
-                  "list 1 at 0 " + ring,
-                  "list 1 at 1 ???",
-                  "ring row ??? ??? ??",
-                  "list 1 at 8 ???",
-                  "list 1 at 1 ???",
-                  "list 1 at 0 " + ring,
-                  // The items' list: the first one's dialog, two of it and back to one; the
-                  // dialog cancelled, nothing is bought.
-                  "list 0 at 0 " + item,
-                  "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyShown(left),
-                  "buy " + item + " Owned 0/9 total " + moneyShown(2 * TestSupport::kSampleItemPrice) +
-                      " money " + moneyShown(left),
-                  "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyShown(left),
-              }))
+    EXPECT_EQ(again.notes, (std::vector<std::string>{
+                               "menu 1 cleared",
+                               "progress " + std::to_string(left) + " 0",
+                               "status Eko slots " + ring + " | No ring | No ring",
+                               "shop money " + moneyText(left),
+                               "ring row " + ring + " " + price + " 1/2",
+                               // Down a row, a page on (the rings not for sale) and back, up again.
+                               "list 1 at 0 " + ring,
+                               "list 1 at 1 ???",
+                               "ring row ??? ??? ??",
+                               "list 1 at 8 ???",
+                               "list 1 at 1 ???",
+                               "list 1 at 0 " + ring,
+                               // The items' list: the first one's dialog, two of it and back to one; the
+                               // dialog cancelled, nothing is bought.
+                               "list 0 at 0 " + item,
+                               "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyText(left),
+                               "buy " + item + " Owned 0/9 total " +
+                                   moneyText(2 * TestSupport::kSampleItemPrice) + " money " + moneyText(left),
+                               "buy " + item + " Owned 0/9 total " + itemPrice + " money " + moneyText(left),
+                           }))
         << again.raw;
 }
 
