@@ -23,16 +23,22 @@ constexpr auto kSettleLimit = std::chrono::seconds(20);
 } // namespace
 
 void SettleLoads() {
+    using Xellib::Resource::Arena;
+    Arena::serveHeldRequests(true);
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
-    while (std::chrono::steady_clock::now() < limit) {
-        if (Xellib::Resource::Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0 &&
-            XelEngine::AudioRootObject::loadsAtWork() == 0) {
-            return;
+    bool settled = false;
+    while (!settled && std::chrono::steady_clock::now() < limit) {
+        settled = Arena::requestsInFlight() == 0 && TSdmBase::WorkersAtWork() == 0 &&
+                  XelEngine::AudioRootObject::loadsAtWork() == 0;
+        if (!settled) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    std::printf("Input script: loads still at work after 20 s; the frame goes on.\n");
-    std::fflush(stdout);
+    Arena::serveHeldRequests(false);
+    if (!settled) {
+        std::printf("Input script: loads still at work after 20 s; the frame goes on.\n");
+        std::fflush(stdout);
+    }
 }
 
 InputPlayback::InputPlayback(InputScript script) : _pad(std::move(script)) {}
@@ -41,12 +47,15 @@ InputPlayback::~InputPlayback() {
     if (_installed) {
         Win::setSleepHook(nullptr);
         Win::setPerformanceCounterSource(nullptr);
+        Xellib::Resource::Arena::holdRequests(false);
     }
 }
 
 void InputPlayback::Install(std::function<void()> watch) {
     _watch = std::move(watch);
     _installed = true;
+    // Loads land between two frames only, so the frame that polls them first is the same every run.
+    Xellib::Resource::Arena::holdRequests(true);
     Win::setPerformanceCounterSource([this] { return _clock; });
     Win::setSleepHook([this](DWORD milliseconds) {
         // The main loop sleeps one millisecond between two frames, outside any timer period; the

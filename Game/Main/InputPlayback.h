@@ -8,13 +8,15 @@
 #include <functional>
 #include <memory>
 
-// Waits until the file loads, the sound sources' notices and the save-file work asked for have landed:
-// at most 20 s, after which it says so and returns. Main thread, between two frames.
+// Serves the file requests held back during the frame, then waits until the file loads, the sound
+// sources' notices and the save-file work asked for have landed: at most 20 s, after which it says so
+// and returns. Main thread, between two frames.
 void SettleLoads();
 
-// Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. Between two
-// frames (the main loop's one-millisecond sleep) it waits for the file loads and the save work asked
-// for, then steps the clock by one 60 Hz frame: every load lands on the same frame on every run, so a
+// Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. File requests
+// are held while a frame runs; between two frames (the main loop's one-millisecond sleep) they are served
+// and it waits for them and the save work asked for, then steps the clock by one 60 Hz frame: every load
+// lands on the same frame on every run, so a
 // script's frame numbers mean the same moment each time. The frame's own pacing is skipped, as the
 // clock is stepped.
 // Threads: main thread (the main loop); the hooks it installs run there.

@@ -52,6 +52,24 @@ using RequestQueue = std::deque<QueuedRequest, ArenaAllocator<QueuedRequest>>;
 // Requests of every arena not yet served (queued or being loaded).
 std::atomic<std::size_t> g_requestsInFlight{0};
 
+// Scripted play's hold: while held and not being served, no loader takes a request from its queue.
+std::atomic<bool> g_requestsHeld{false};
+std::atomic<bool> g_servingHeld{false};
+std::mutex g_holdMutex;
+std::condition_variable g_holdChanged;
+
+bool requestsHeldBack() {
+    return g_requestsHeld.load() && !g_servingHeld.load();
+}
+
+void changeHold(std::atomic<bool>& flag, bool value) {
+    {
+        std::lock_guard lock(g_holdMutex);
+        flag.store(value);
+    }
+    g_holdChanged.notify_all();
+}
+
 } // namespace
 
 struct Arena::Impl {
@@ -257,6 +275,14 @@ std::size_t Arena::requestsInFlight() {
     return g_requestsInFlight.load();
 }
 
+void Arena::holdRequests(bool hold) {
+    changeHold(g_requestsHeld, hold);
+}
+
+void Arena::serveHeldRequests(bool serve) {
+    changeHold(g_servingHeld, serve);
+}
+
 std::size_t Arena::liveBlockCount() const {
     std::lock_guard lock(_impl->mutex);
     return _impl->liveBlocks;
@@ -266,6 +292,11 @@ void Arena::Impl::run(Arena& arena) {
     constexpr int kLooksBeforeSleep = 100; // half a second
     int idleLooks = 0;
     while (!stop.load()) {
+        if (requestsHeldBack()) {
+            std::unique_lock lock(g_holdMutex);
+            g_holdChanged.wait(lock, [this] { return stop.load() || !requestsHeldBack(); });
+            continue;
+        }
         if (loadOne(arena)) {
             idleLooks = 0;
             continue;
@@ -287,9 +318,11 @@ void Arena::Impl::run(Arena& arena) {
 void Arena::Impl::wakeToStop() {
     {
         std::lock_guard lock(wakeMutex);
+        std::lock_guard holdLock(g_holdMutex);
         stop.store(true);
     }
     wake.notify_one();
+    g_holdChanged.notify_all();
 }
 
 void Arena::Impl::wakeForRequest() {
@@ -307,7 +340,8 @@ bool Arena::Impl::loadOne(Arena& arena) {
     std::string path;
     {
         std::lock_guard lock(mutex);
-        if (queue->empty()) {
+        // Checked under the queue's lock: a request queued after the hold began is not served early.
+        if (queue->empty() || requestsHeldBack()) {
             return false;
         }
         entry = queue->front().entry;

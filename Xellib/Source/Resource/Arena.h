@@ -59,6 +59,11 @@ public:
     // Requests of every arena not served yet (queued or loading): a run driven frame by frame waits for
     // none before its next frame, so each load lands on the same frame every time.
     static std::size_t requestsInFlight();
+    // Scripted play holds every arena's requests while a frame runs and serves them between two frames:
+    // a load that landed within the frame that asked for it would be seen by that frame's polls on one
+    // run and by the next frame's on another.
+    static void holdRequests(bool hold);
+    static void serveHeldRequests(bool serve);
 
 private:
     Impl* _impl;

@@ -111,6 +111,30 @@ TEST_F(ArenaTest, ARequestWakesALoaderIdleLongEnoughToSleep) {
     EXPECT_EQ(std::memcmp(arena->lookup(id)->object, "late", 4), 0);
 }
 
+TEST_F(ArenaTest, HeldRequestsWaitUntilServedBetweenFrames) {
+    file("held.bin", "held");
+    const std::size_t before = Arena::requestsInFlight();
+    Arena::holdRequests(true);
+    const std::uint64_t id = arena->request("held.bin", keepPolicy());
+    // Long past a load's time: a held request must not land within the frame that asked for it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(arena->isReady(id));
+    EXPECT_EQ(Arena::requestsInFlight(), before + 1);
+    Arena::serveHeldRequests(true);
+    const bool landed = eventually([&] { return arena->isReady(id); });
+    Arena::serveHeldRequests(false);
+    Arena::holdRequests(false);
+    ASSERT_TRUE(landed);
+    EXPECT_EQ(std::memcmp(arena->lookup(id)->object, "held", 4), 0);
+    // Held again, an arena still closes without waiting to be served.
+    Arena::holdRequests(true);
+    file("never.bin", "x");
+    arena->request("never.bin", keepPolicy());
+    arena.reset();
+    Arena::holdRequests(false);
+    EXPECT_EQ(Arena::requestsInFlight(), before);
+}
+
 TEST_F(ArenaTest, MissingOrOutsideFilesQueueNothing) {
     file("x.bin", "x");
     TestSupport::writeBytes("outside.bin", "x");
