@@ -20,6 +20,7 @@
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/XInputPad.h"
+#include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/NetworkSub.h"
@@ -63,6 +64,7 @@ void TGameApplication::setUpFonts() {
             table = system->loadFontBinary(entry.table);
         }
         // A file that failed never loads: pushType then reports it as an empty handle.
+        const Xellib::Resource::Arena::ServeWhileWaiting serving;
         while (!image.empty() && !image.isLoaded() && !image.hasFailed()) {
             std::this_thread::yield();
         }

@@ -1,6 +1,7 @@
 #include "Xellib/Source/Font/FontResource.h"
 
 #include "Xellib/Source/Font/FontSet.h"
+#include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Singleton.h"
@@ -72,6 +73,7 @@ void pushType(const char* name, Xellib::Resource::Handle& image, Xellib::Resourc
         invalid("info is invalid.");
     }
     // A table that failed never loads: waiting for it would hold the boot for ever.
+    const Xellib::Resource::Arena::ServeWhileWaiting serving;
     while (!table.isLoaded()) {
         if (table.hasFailed()) {
             say(name, "the glyph table was refused; the font set is not registered.");

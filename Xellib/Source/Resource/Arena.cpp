@@ -54,18 +54,18 @@ std::atomic<std::size_t> g_requestsInFlight{0};
 
 // Scripted play's hold: while held and not being served, no loader takes a request from its queue.
 std::atomic<bool> g_requestsHeld{false};
-std::atomic<bool> g_servingHeld{false};
+std::atomic<int> g_servingHeld{0};
 std::mutex g_holdMutex;
 std::condition_variable g_holdChanged;
 
 bool requestsHeldBack() {
-    return g_requestsHeld.load() && !g_servingHeld.load();
+    return g_requestsHeld.load() && g_servingHeld.load() == 0;
 }
 
-void changeHold(std::atomic<bool>& flag, bool value) {
+template <typename Change> void changeHold(Change&& change) {
     {
         std::lock_guard lock(g_holdMutex);
-        flag.store(value);
+        change();
     }
     g_holdChanged.notify_all();
 }
@@ -276,11 +276,11 @@ std::size_t Arena::requestsInFlight() {
 }
 
 void Arena::holdRequests(bool hold) {
-    changeHold(g_requestsHeld, hold);
+    changeHold([hold] { g_requestsHeld.store(hold); });
 }
 
 void Arena::serveHeldRequests(bool serve) {
-    changeHold(g_servingHeld, serve);
+    changeHold([serve] { g_servingHeld.fetch_add(serve ? 1 : -1); });
 }
 
 std::size_t Arena::liveBlockCount() const {

@@ -63,7 +63,14 @@ public:
     // a load that landed within the frame that asked for it would be seen by that frame's polls on one
     // run and by the next frame's on another.
     static void holdRequests(bool hold);
+    // Between two frames, and while a frame waits in place for a load, held requests are served.
     static void serveHeldRequests(bool serve);
+    struct ServeWhileWaiting {
+        ServeWhileWaiting() { serveHeldRequests(true); }
+        ~ServeWhileWaiting() { serveHeldRequests(false); }
+        ServeWhileWaiting(const ServeWhileWaiting&) = delete;
+        ServeWhileWaiting& operator=(const ServeWhileWaiting&) = delete;
+    };
 
 private:
     Impl* _impl;
