@@ -155,7 +155,8 @@ void TLicenseScene::draw() {
             movie->Update();
             movie->Draw();
         }
-        _movie = movie != nullptr && !movie->IsStopped() && movie->IsReady();
+        // A movie that ended, was cut or never started hands the screen to the logos.
+        _movie = movie != nullptr && movie->IsPlaying();
         return;
     }
     const std::int32_t step = _step;

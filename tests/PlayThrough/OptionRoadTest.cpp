@@ -1,8 +1,11 @@
 // The options by pad and mouse through the program's own WinMain: a volume, the window mode and a swapped
 // key saved, found again by a second program in the same folder, and the swapped key in its stage.
 #include "Game/Pawn/Pawn.h"
+#include "Game/Scene/LicenseScene.h"
 #include "Game/Script/FlowSet.h"
 #include "Menu/OptionUiCtrl.h"
+#include "Menu/TitleUiCtrl.h"
+#include "Platform/D3D11/D3D11.h"
 #include "Platform/Windows/User.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/OptionScreenWriter.h"
@@ -18,7 +21,9 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,38 @@ Looker clickAt(int frame, std::array<std::int32_t, 2> at) {
             PostMessageA(window->getWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
         } else {
             PostMessageA(window->getWindowHandle(), WM_LBUTTONUP, 0, where);
+        }
+    };
+}
+
+// The boot notice's logos: the frames each is drawn on the device with its picture from the notice's
+// "license_logo" pack, as figure "logo-<picture>".
+Looker noticeLogos() {
+    auto pictures = std::make_shared<std::map<ID3D11ShaderResourceView*, HudPictures::Picture>>();
+    return [pictures](const Look& look) {
+        auto* notice = dynamic_cast<TLicenseScene*>(look.scene);
+        if (notice == nullptr || look.device == nullptr) {
+            return;
+        }
+        if (pictures->empty()) {
+            std::vector<std::string> names;
+            for (std::int32_t logo = 0; logo < CTitleUiCtrl::kLogoCount; ++logo) {
+                names.emplace_back(CTitleUiCtrl::LogoItemName(logo));
+            }
+            *pictures = picturesOf(&notice->GetCatalog(), {{"license_logo", names}});
+        }
+        std::set<std::string> drawn;
+        for (const D3D11DrawRecord& draw : look.device->draws()) {
+            for (ID3D11ShaderResourceView* view : draw.state.ps.resources) {
+                if (const auto found = view != nullptr ? pictures->find(view) : pictures->end();
+                    found != pictures->end()) {
+                    drawn.insert(found->second.name);
+                }
+            }
+        }
+        for (const std::string& name : drawn) {
+            const std::string figure = "logo-" + name;
+            look.figure(figure, (look.figures->count(figure) != 0 ? look.figures->at(figure) : 0) + 1);
         }
     };
 }
@@ -163,8 +200,13 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
         {1900, "Pad_L_Down"}, {1930, "Pad_R_Down"}};
     const RunReport run =
         playInProcess(folder.root, roadFile(folder, "options.txt", roadScript(first)).c_str(), kFirstLimit,
-                      {watch(), clickAt(1780, TestSupport::kCommonNoAt)});
+                      {watch(), clickAt(1780, TestSupport::kCommonNoAt), noticeLogos()});
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
+    // The boot notice shows each of its four logos, fading in for a second before a press can cut it.
+    for (std::int32_t logo = 0; logo < CTitleUiCtrl::kLogoCount; ++logo) {
+        const auto shown = run.figures.find(std::string("logo-") + CTitleUiCtrl::LogoItemName(logo));
+        EXPECT_GE(shown != run.figures.end() ? shown->second : 0, 60) << CTitleUiCtrl::LogoItemName(logo);
+    }
     EXPECT_LT(run.frames, kFirstLimit) << "the menu's quit ends the program";
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_TRUE(onlyKnownRefusals(run));

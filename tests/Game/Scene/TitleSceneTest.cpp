@@ -17,6 +17,7 @@
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -85,6 +86,35 @@ TEST_F(SceneTest, AButtonOrAClickEndsTheLogoMovieAtOnceAndTheLogosFollow) {
         EXPECT_LT(frames, 10) << c.name << ": the logos follow the cut movie";
         EXPECT_FALSE(movie->IsPlaying()) << c.name;
         parent.destroyChildren();
+    }
+    CMoviePlayer::SetGameHooks({});
+}
+
+TEST_F(SceneTest, AMovieThatEndedOrNeverStartedHandsTheScreenToTheLogos) {
+    TestSupport::AppAudioEnvironment audio;
+    CMoviePlayer::SetGameHooks({.movieSoundVolume = [](const char*) { return 1.0f; }});
+    struct Case {
+        const char* name;
+        bool movieFile;
+    };
+    // A quarter of a second of movie, played to its end; and no movie file at all.
+    for (const Case c : {Case{"movie played to its end", true}, Case{"no movie file", false}}) {
+        if (c.movieFile) {
+            TestSupport::writeMovie("GameData/Movie/0126_Logo_Black_FIX_1920x1080.usm", 8, 4, 8, 30.0f);
+        }
+        auto* scene = new TLicenseScene(nullptr, 13);
+        parent.appendChild(scene);
+        int frames = 0;
+        while (scene->GetStep() < 4 && frames < 200) {
+            frame();
+            ++frames;
+        }
+        ASSERT_GE(scene->GetStep(), 4) << c.name;
+        frame();
+        // The draw shows the logos only once it no longer holds the screen for the movie.
+        EXPECT_FALSE(scene->IsMoviePlaying()) << c.name;
+        parent.destroyChildren();
+        std::filesystem::remove_all("GameData/Movie");
     }
     CMoviePlayer::SetGameHooks({});
 }
