@@ -12,6 +12,7 @@
 #include "Xellib/Source/Graphic/ShaderCode.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Xellib::Font {
 
@@ -54,14 +55,16 @@ namespace {
 // The characters from at on (the first one whatever it is) up to the next byte that is not plain or the
 // budget's end. A stretch of them is looked up before any is placed: the look-ups, each a chain of
 // dependent loads, then overlap instead of each waiting for the quad before it. The pen and budget are
-// kept in locals for the run, where the stores into the batch cannot reach them.
-template <class Calculator>
-const char* drawPlainRun(const char* at, DrawState& state, const QuadBuilder::Run& run, GlyphTrail& trail,
+// kept in locals for the run, where the stores into the batch cannot reach them. `Reaches`: the line is
+// aligned by its width, which the pen's reach gives.
+template <class Calculator, bool Reaches>
+const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run, GlyphTrail& trail,
                          std::int32_t& slotPage) {
     constexpr std::int64_t kStretch = 32;
     const FontSet& set = state.set;
     GlyphBatch& batch = state.batch;
     Pen pen = state.pen;
+    float reached = Reaches ? state.line->reached() : 0.0f;
     std::int64_t budget = state.printer.budget;
     const GlyphInfo* found[kStretch];
     do {
@@ -79,28 +82,58 @@ const char* drawPlainRun(const char* at, DrawState& state, const QuadBuilder::Ru
                 continue;
             }
             // The calls that may come first, so that nothing of the quad is kept across them.
-            makeRoom(batch, set, *glyph);
+            if (needsFlush(batch, *glyph)) {
+                if constexpr (Reaches) {
+                    LineShift& line = *state.line;
+                    if (line.pending() && line.holdsVertices()) {
+                        // The rest of the line: this stretch's glyphs from here on, then the text after it.
+                        Pen ahead = pen;
+                        for (std::int64_t j = i; j < count; ++j) {
+                            if (found[j] != nullptr) {
+                                ahead.template advanceAs<Calculator>(set, *found[j]);
+                                line.reach(ahead.position().x);
+                            }
+                        }
+                        line.reach(reached);
+                        line.settle(at, ahead.position());
+                        run = state.quads.run(state.param);
+                    }
+                    line.flushed();
+                }
+                batch.flush(glyphShaderCode(set.isDistanceField()));
+            }
+            batch.page = glyph->page;
             if (glyph->page != slotPage) {
                 slotPage = glyph->page;
                 Render2D::getInstance()->setTexture(set.texture(), slotPage);
             }
             batch.append(run, pen.template advanceAs<Calculator>(set, *glyph), *glyph);
+            if constexpr (Reaches) {
+                reached = std::max(reached, std::fabs(pen.position().x));
+            }
         }
     } while (startsPlainCharacter(*at) && budget != 0);
+    if constexpr (Reaches) {
+        state.line->reach(reached);
+    }
     state.pen = pen;
     state.printer.budget = budget;
     return at;
 }
 
 // The draw pass, with the calculator's own type; returns where it stopped. Lines are measured only when
-// the alignment needs their extents.
+// the alignment needs more than their own width.
 template <class Calculator>
 const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, const Style::RoleTable& roles,
                        GlyphTrail& trail, bool measured) {
     const DrawParam& param = state.param;
     const FontSet& set = state.set;
     TextPrinter& printer = state.printer;
+    LineShift* const shift = state.line;
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
+    if (shift != nullptr) {
+        shift->begin();
+    }
     QuadBuilder::Run run = state.quads.run(param);
     std::size_t line = 0;
     // The page the batcher's texture slot was last given; a tag may have given it something else.
@@ -115,13 +148,23 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
                 const RenderModule::Point* kept = trail.line(++line);
                 printer.lineExtent = kept != nullptr ? *kept : measureLine(at, param, state.context);
             }
+            if (shift != nullptr) {
+                shift->end();
+                shift->begin();
+            }
             state.pen.template newLineAs<Calculator>(lineAdvance);
             run = state.quads.run(param);
             continue;
         }
         if (*at == '<') {
+            if (shift != nullptr) {
+                shift->atTag(at);
+            }
             Style::parseTag(roles, at + 1);
             at = skipTag(at + 1);
+            if (shift != nullptr) {
+                shift->reach(state.pen.position().x);
+            }
             run = state.quads.run(param);
             slotPage = -1;
             continue;
@@ -132,7 +175,16 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
                 break;
             }
         }
-        at = drawPlainRun<Calculator>(at, state, run, trail, slotPage);
+        at = shift != nullptr ? drawPlainRun<Calculator, true>(at, state, run, trail, slotPage)
+                              : drawPlainRun<Calculator, false>(at, state, run, trail, slotPage);
+    }
+    if (shift != nullptr) {
+        // Stopped inside a line by the budget: the line's offset still counts all of it.
+        if (*at == 0 || isLineBreak(*at)) {
+            shift->end();
+        } else {
+            shift->settle(at, state.pen.position());
+        }
     }
     return at;
 }
@@ -156,9 +208,14 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     const QuadBuilder quads(*choice.get().translator, printer, *this);
     DrawState state{param, *this, set, printer, pen, batch, quads};
     Style::DrawingRoles roles(state);
+    LineShift shift(state);
+    const bool byLine = alignsByLineWidth(param);
+    if (byLine) {
+        state.line = &shift;
+    }
 
     GlyphTrail trail;
-    const bool measured = alignsByExtent(param);
+    const bool measured = alignsByExtent(param) && !byLine;
     if (measured) {
         printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);
     }

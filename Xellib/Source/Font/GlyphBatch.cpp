@@ -119,7 +119,7 @@ void QuadBuilder::build(const Rect& rect, const GlyphInfo& glyph, const DrawPara
 
 QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
     Run r;
-    r.offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+    r.offset = offset(param);
     const float* top = _context->overrideTop[3] >= 0.0f ? _context->overrideTop : param.topColor;
     const float* bottom = _context->overrideBottom[3] >= 0.0f ? _context->overrideBottom : param.bottomColor;
     for (int i = 0; i < 3; ++i) {
@@ -144,9 +144,49 @@ QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
 }
 
 Point QuadBuilder::toScreen(Point pen, const DrawParam& param) const {
-    const Point offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
-    return {(pen.x + offset.x) * param.scale[0] + param.position[0],
-            (pen.y + offset.y) * param.scale[1] + param.position[1]};
+    const Point moved = offset(param);
+    return {(pen.x + moved.x) * param.scale[0] + param.position[0],
+            (pen.y + moved.y) * param.scale[1] + param.position[1]};
+}
+
+Point QuadBuilder::offset(const DrawParam& param) const {
+    return _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+}
+
+void LineShift::begin() {
+    _state->printer.textExtent = {};
+    _state->printer.lineExtent = {};
+    _mark = _state->batch.count;
+    _reached = 0.0f;
+    _pending = true;
+}
+
+void LineShift::end() {
+    if (_pending) {
+        place(_reached);
+    }
+}
+
+void LineShift::settle(const char* rest, Point pen) {
+    if (_pending) {
+        place(measureRestOfLine(rest, _state->param, _state->context, {pen.x, 0.0f}, {_reached, 0.0f}).x);
+    }
+}
+
+void LineShift::place(float width) {
+    _pending = false;
+    // The line's width stands for the text's too: the horizontal offset needs only their difference.
+    _state->printer.textExtent = {width, 0.0f};
+    _state->printer.lineExtent = {width, 0.0f};
+    GlyphBatch& batch = _state->batch;
+    if (batch.count == _mark) {
+        return;
+    }
+    const float dx = _state->quads.offset(_state->param).x * _state->param.scale[0];
+    // From the line's first vertex (past the join copy of the last one before it) to its own join copy.
+    for (std::uint64_t i = _mark == 0 ? 0 : _mark + 1; i <= batch.count; ++i) {
+        batch.vertices[i].x += dx;
+    }
 }
 
 void GlyphBatch::append(const GlyphVertex quad[4]) {

@@ -3,7 +3,9 @@
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/TextLayout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +34,8 @@ public:
                GlyphVertex out[4]) const;
     // The screen point of a pen position, as a glyph corner there would land.
     RenderModule::Point toScreen(RenderModule::Point pen, const DrawParam& param) const;
+    // The translator's offset for the printer's extents.
+    RenderModule::Point offset(const DrawParam& param) const;
 
     // What the glyphs of a run share: the alignment offset, the parameters' scale and position, the
     // corner colours and the shadow's. A line break or a tag may change them; glyphs in between take
@@ -124,14 +128,13 @@ private:
     }
 };
 
-// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
-// batch is full.
-inline void makeRoom(GlyphBatch& batch, const FontSet& set, const GlyphInfo& glyph) {
-    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
-        batch.flush(glyphShaderCode(set.isDistanceField()));
-    }
-    batch.page = glyph.page;
+// Whether a glyph (and its shadow) of the glyph's page needs the batch flushed first: on a page change or
+// when the batch is full.
+inline bool needsFlush(const GlyphBatch& batch, const GlyphInfo& glyph) {
+    return (batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove;
 }
+
+class LineShift;
 
 // Everything the drawing tags reach during one draw.
 struct DrawState {
@@ -142,7 +145,49 @@ struct DrawState {
     Pen& pen;
     GlyphBatch& batch;
     const QuadBuilder& quads;
+    LineShift* line = nullptr; // set when lines are aligned by their own width
 };
+
+// A line aligned by its width alone (alignsByLineWidth) is drawn at offset 0 while the pen's farthest
+// reach is kept, and its pending vertices move by the alignment offset when it ends: the draw's own walk
+// measures it. Whatever needs the offset sooner (a flush of its vertices, a ruby, a picture, the budget's
+// end) settles the line first by measuring the rest of it from where the draw stands.
+class LineShift {
+public:
+    explicit LineShift(DrawState& state) : _state(&state) {}
+    bool pending() const { return _pending; }
+    // A line starts: the printer's extents are emptied, so its runs carry no offset.
+    void begin();
+    // The pen reached x.
+    void reach(float x) { _reached = std::max(_reached, std::fabs(x)); }
+    float reached() const { return _reached; }
+    // The line ended at its break or at the end of the text: it moves by the width it reached.
+    void end();
+    // The rest of the line starts at `rest`, with the pen at `pen` (the farthest reach kept so far).
+    void settle(const char* rest, RenderModule::Point pen);
+    // The tag at which the draw stands, for a role that settles the line.
+    void atTag(const char* tag) { _tag = tag; }
+    void settleAtTag() { settle(_tag, _state->pen.position()); }
+    // Whether the batch holds vertices of the line.
+    bool holdsVertices() const { return _state->batch.count != _mark; }
+    // The batch was flushed: the line's vertices, if any are to come, start at its beginning.
+    void flushed() { _mark = 0; }
+
+private:
+    void place(float width);
+
+    DrawState* _state;
+    const char* _tag = nullptr;
+    std::uint64_t _mark = 0; // the batch's count when the line began
+    float _reached = 0.0f;
+    bool _pending = false;
+};
+
+inline void settleLine(DrawState& state) {
+    if (state.line != nullptr) {
+        state.line->settleAtTag();
+    }
+}
 
 } // namespace Xellib::Font
 

@@ -473,6 +473,11 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
         {Xellib::Font::kLayoutFixedExceptions, 2, 1, 0.0f, 1.3f, 0.0f, false},
         {Xellib::Font::kLayoutVertical, 0, 1, 0.0f, 2.9f, 0.5f, false},
         {Xellib::Font::kLayoutVertical, 2, 2, 1.0f, 0.1f, 0.0f, false},
+        // Offsets from each line's width alone: these draw without measuring the text first.
+        {Xellib::Font::kLayoutProportional, 1, 0, 3.0f, 0.3f, 0.5f, false},
+        {Xellib::Font::kLayoutProportional, 2, 0, -1.5f, 7.1f, 0.0f, true},
+        {Xellib::Font::kLayoutFixed, 1, 0, 2.0f, 0.7f, 0.25f, false},
+        {Xellib::Font::kLayoutFixedExceptions, 2, 0, 0.0f, 1.3f, 0.5f, false},
         // Offsets of zero whatever the extents: these draw without measuring.
         {Xellib::Font::kLayoutVertical, 2, 0, 0.5f, 1.7f, 0.5f, false},
         {Xellib::Font::kLayoutFixedExceptions, 3, 0, 1.0f, 0.9f, 0.5f, true},
