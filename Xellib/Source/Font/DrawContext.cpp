@@ -52,19 +52,40 @@ DrawContext::DrawContext() {
 
 namespace {
 
+// Flushes the batch before the glyph found[0]. A line that waits for its width and has vertices in the
+// batch is settled first: the rest of it is this stretch's glyphs from found[0] on, then the text at rest.
+template <class Calculator>
+void flushBefore(DrawState& state, const Pen& pen, const GlyphInfo* const* found, std::int64_t count,
+                 const char* rest, QuadBuilder::Run& run) {
+    if (LineShift* line = state.line; line != nullptr) {
+        if (line->pending() && line->holdsVertices()) {
+            Pen ahead = pen;
+            for (std::int64_t i = 0; i < count; ++i) {
+                if (found[i] != nullptr) {
+                    ahead.advance(state.set, *found[i]);
+                    line->reach(ahead.position().x);
+                }
+            }
+            line->settle(rest, ahead.position());
+            run = state.quads.run(state.param);
+        }
+        line->flushed();
+    }
+    state.batch.flush(glyphShaderCode(state.set.isDistanceField()));
+}
+
 // The characters from at on (the first one whatever it is) up to the next byte that is not plain or the
 // budget's end. A stretch of them is looked up before any is placed: the look-ups, each a chain of
-// dependent loads, then overlap instead of each waiting for the quad before it. The pen and budget are
-// kept in locals for the run, where the stores into the batch cannot reach them. `Reaches`: the line is
-// aligned by its width, which the pen's reach gives.
-template <class Calculator, bool Reaches>
+// dependent loads, then overlap instead of each waiting for the quad before it. The pen, its reach and
+// the budget are kept in locals for the run, where the stores into the batch cannot reach them.
+template <class Calculator>
 const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run, GlyphTrail& trail,
                          std::int32_t& slotPage) {
     constexpr std::int64_t kStretch = 32;
     const FontSet& set = state.set;
     GlyphBatch& batch = state.batch;
     Pen pen = state.pen;
-    float reached = Reaches ? state.line->reached() : 0.0f;
+    float reached = 0.0f;
     std::int64_t budget = state.printer.budget;
     const GlyphInfo* found[kStretch];
     do {
@@ -83,24 +104,10 @@ const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run
             }
             // The calls that may come first, so that nothing of the quad is kept across them.
             if (needsFlush(batch, *glyph)) {
-                if constexpr (Reaches) {
-                    LineShift& line = *state.line;
-                    if (line.pending() && line.holdsVertices()) {
-                        // The rest of the line: this stretch's glyphs from here on, then the text after it.
-                        Pen ahead = pen;
-                        for (std::int64_t j = i; j < count; ++j) {
-                            if (found[j] != nullptr) {
-                                ahead.template advanceAs<Calculator>(set, *found[j]);
-                                line.reach(ahead.position().x);
-                            }
-                        }
-                        line.reach(reached);
-                        line.settle(at, ahead.position());
-                        run = state.quads.run(state.param);
-                    }
-                    line.flushed();
+                if (state.line != nullptr) {
+                    state.line->reach(reached);
                 }
-                batch.flush(glyphShaderCode(set.isDistanceField()));
+                flushBefore<Calculator>(state, pen, found + i, count - i, at, run);
             }
             batch.page = glyph->page;
             if (glyph->page != slotPage) {
@@ -108,12 +115,10 @@ const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run
                 Render2D::getInstance()->setTexture(set.texture(), slotPage);
             }
             batch.append(run, pen.template advanceAs<Calculator>(set, *glyph), *glyph);
-            if constexpr (Reaches) {
-                reached = std::max(reached, std::fabs(pen.position().x));
-            }
+            reached = std::max(reached, std::fabs(pen.position().x));
         }
     } while (startsPlainCharacter(*at) && budget != 0);
-    if constexpr (Reaches) {
+    if (state.line != nullptr) {
         state.line->reach(reached);
     }
     state.pen = pen;
@@ -175,8 +180,7 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
                 break;
             }
         }
-        at = shift != nullptr ? drawPlainRun<Calculator, true>(at, state, run, trail, slotPage)
-                              : drawPlainRun<Calculator, false>(at, state, run, trail, slotPage);
+        at = drawPlainRun<Calculator>(at, state, run, trail, slotPage);
     }
     if (shift != nullptr) {
         // Stopped inside a line by the budget: the line's offset still counts all of it.
@@ -208,13 +212,13 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     const QuadBuilder quads(*choice.get().translator, printer, *this);
     DrawState state{param, *this, set, printer, pen, batch, quads};
     Style::DrawingRoles roles(state);
-    LineShift shift(state);
+    GlyphTrail trail;
+    LineShift shift(state, trail);
     const bool byLine = alignsByLineWidth(param);
     if (byLine) {
         state.line = &shift;
     }
 
-    GlyphTrail trail;
     const bool measured = alignsByExtent(param) && !byLine;
     if (measured) {
         printer.textExtent = measureText(text, param, *this, &printer.lineExtent, &trail);

@@ -169,7 +169,9 @@ void LineShift::end() {
 
 void LineShift::settle(const char* rest, Point pen) {
     if (_pending) {
-        place(measureRestOfLine(rest, _state->param, _state->context, {pen.x, 0.0f}, {_reached, 0.0f}).x);
+        place(
+            measureRestOfLine(rest, _state->param, _state->context, {pen.x, 0.0f}, {_reached, 0.0f}, *_trail)
+                .x);
     }
 }
 

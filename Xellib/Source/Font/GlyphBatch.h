@@ -154,7 +154,8 @@ struct DrawState {
 // end) settles the line first by measuring the rest of it from where the draw stands.
 class LineShift {
 public:
-    explicit LineShift(DrawState& state) : _state(&state) {}
+    // The glyphs the settling walk finds go into the trail, for the draw to take from there.
+    LineShift(DrawState& state, GlyphTrail& trail) : _state(&state), _trail(&trail) {}
     bool pending() const { return _pending; }
     // A line starts: the printer's extents are emptied, so its runs carry no offset.
     void begin();
@@ -177,6 +178,7 @@ private:
     void place(float width);
 
     DrawState* _state;
+    GlyphTrail* _trail;
     const char* _tag = nullptr;
     std::uint64_t _mark = 0; // the batch's count when the line began
     float _reached = 0.0f;

@@ -208,8 +208,8 @@ Point measureLine(const char* from, const DrawParam& param, DrawContext& context
 }
 
 Point measureRestOfLine(const char* from, const DrawParam& param, DrawContext& context, Point pen,
-                        Point extent) {
-    return measure(from, true, param, context, nullptr, nullptr, pen, extent);
+                        Point extent, GlyphTrail& trail) {
+    return measure(from, true, param, context, nullptr, &trail, pen, extent);
 }
 
 bool alignsByLineWidth(const DrawParam& param) {

@@ -326,9 +326,10 @@ private:
 RenderModule::Point measureText(const char* text, const DrawParam& param, DrawContext& context,
                                 RenderModule::Point* firstLine = nullptr, GlyphTrail* trail = nullptr);
 RenderModule::Point measureLine(const char* from, const DrawParam& param, DrawContext& context);
-// The same for the rest of a line whose walk so far left the pen at `pen` and the extent at `extent`.
+// The same for the rest of a line whose walk so far left the pen at `pen` and the extent at `extent`;
+// `trail` receives the glyphs it found.
 RenderModule::Point measureRestOfLine(const char* from, const DrawParam& param, DrawContext& context,
-                                      RenderModule::Point pen, RenderModule::Point extent);
+                                      RenderModule::Point pen, RenderModule::Point extent, GlyphTrail& trail);
 // Whether the parameters' alignment moves glyphs by the measured extents. When it does not, every
 // translator's offset is zero whatever the extents (left and top for the horizontal layouts, right and
 // top for the vertical one), and a draw need not measure.
