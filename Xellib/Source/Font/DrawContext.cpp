@@ -52,41 +52,51 @@ DrawContext::DrawContext() {
 
 namespace {
 
-// Flushes the batch before the glyph found[0]. A line that waits for its width and has vertices in the
-// batch is settled first: the rest of it is this stretch's glyphs from found[0] on, then the text at rest.
+// Keeps the glyphs found for a line waiting for its width, as far as it has room; the number kept. Out of
+// line, so that the drawing loop stays one the compiler inlines the pen and the batch into.
 template <class Calculator>
-void flushBefore(DrawState& state, const Pen& pen, const GlyphInfo* const* found, std::int64_t count,
-                 const char* rest, QuadBuilder::Run& run) {
-    if (LineShift* line = state.line; line != nullptr) {
-        if (line->pending() && line->holdsVertices()) {
-            Pen ahead = pen;
-            for (std::int64_t i = 0; i < count; ++i) {
-                if (found[i] != nullptr) {
-                    ahead.advance(state.set, *found[i]);
-                    line->reach(ahead.position().x);
-                }
-            }
-            line->settle(rest, ahead.position());
-            run = state.quads.run(state.param);
+[[gnu::noinline]] std::int64_t keepGlyphs(LineShift& line, Pen& pen, const FontSet& set,
+                                          const GlyphInfo* const* found, std::int64_t count) {
+    std::int64_t i = 0;
+    for (; i < count && !line.full(); ++i) {
+        if (found[i] != nullptr) {
+            const RenderModule::Rect rect = pen.template advanceAs<Calculator>(set, *found[i]);
+            line.keep(rect, *found[i], pen.position().x);
         }
-        line->flushed();
     }
-    state.batch.flush(glyphShaderCode(state.set.isDistanceField()));
+    return i;
+}
+
+// A line waiting for its width has no room left: it is settled, the rest of it being this stretch's
+// glyphs `found`, then the text at rest.
+void settleFullLine(DrawState& state, const GlyphInfo* const* found, std::int64_t count, const char* rest,
+                    QuadBuilder::Run& run) {
+    LineShift& line = *state.line;
+    Pen ahead = state.pen;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (found[i] != nullptr) {
+            ahead.advance(state.set, *found[i]);
+            line.reach(ahead.position().x);
+        }
+    }
+    line.settle(rest, ahead.position());
+    run = state.quads.run(state.param);
 }
 
 // The characters from at on (the first one whatever it is) up to the next byte that is not plain or the
 // budget's end. A stretch of them is looked up before any is placed: the look-ups, each a chain of
-// dependent loads, then overlap instead of each waiting for the quad before it. The pen, its reach and
-// the budget are kept in locals for the run, where the stores into the batch cannot reach them.
+// dependent loads, then overlap instead of each waiting for the quad before it. The pen and budget are
+// kept in locals for the run, where the stores into the batch cannot reach them. A line waiting for its
+// width keeps its glyphs instead of drawing them.
 template <class Calculator>
-const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run, GlyphTrail& trail,
-                         std::int32_t& slotPage) {
+const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run, GlyphTrail& trail) {
     constexpr std::int64_t kStretch = 32;
     const FontSet& set = state.set;
     GlyphBatch& batch = state.batch;
     Pen pen = state.pen;
-    float reached = 0.0f;
     std::int64_t budget = state.printer.budget;
+    std::int32_t slotPage = state.slotPage;
+    LineShift* waiting = state.line != nullptr && state.line->pending() ? state.line : nullptr;
     const GlyphInfo* found[kStretch];
     do {
         const std::int64_t most = budget < 0 ? kStretch : std::min(budget, kStretch);
@@ -97,32 +107,31 @@ const char* drawPlainRun(const char* at, DrawState& state, QuadBuilder::Run& run
         if (budget > 0) {
             budget -= count;
         }
-        for (std::int64_t i = 0; i < count; ++i) {
+        std::int64_t i = 0;
+        if (waiting != nullptr) {
+            i = keepGlyphs<Calculator>(*waiting, pen, set, found, count);
+            if (i == count) {
+                continue;
+            }
+            state.pen = pen;
+            state.slotPage = slotPage;
+            settleFullLine(state, found + i, count - i, at, run);
+            slotPage = state.slotPage;
+            waiting = nullptr;
+        }
+        for (; i < count; ++i) {
             const GlyphInfo* glyph = found[i];
             if (glyph == nullptr) {
                 continue;
             }
             // The calls that may come first, so that nothing of the quad is kept across them.
-            if (needsFlush(batch, *glyph)) {
-                if (state.line != nullptr) {
-                    state.line->reach(reached);
-                }
-                flushBefore<Calculator>(state, pen, found + i, count - i, at, run);
-            }
-            batch.page = glyph->page;
-            if (glyph->page != slotPage) {
-                slotPage = glyph->page;
-                Render2D::getInstance()->setTexture(set.texture(), slotPage);
-            }
+            makeRoom(batch, slotPage, set, *glyph);
             batch.append(run, pen.template advanceAs<Calculator>(set, *glyph), *glyph);
-            reached = std::max(reached, std::fabs(pen.position().x));
         }
     } while (startsPlainCharacter(*at) && budget != 0);
-    if (state.line != nullptr) {
-        state.line->reach(reached);
-    }
     state.pen = pen;
     state.printer.budget = budget;
+    state.slotPage = slotPage;
     return at;
 }
 
@@ -141,8 +150,6 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
     }
     QuadBuilder::Run run = state.quads.run(param);
     std::size_t line = 0;
-    // The page the batcher's texture slot was last given; a tag may have given it something else.
-    std::int32_t slotPage = -1;
     while (*at != 0 && printer.budget != 0) {
         if (isLineBreak(*at)) {
             at = *(at + 1) == '\n' ? at + 2 : at + 1;
@@ -162,16 +169,14 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
             continue;
         }
         if (*at == '<') {
+            // A tag may draw, or change the colours of what follows: the line's offset is needed now.
             if (shift != nullptr) {
-                shift->atTag(at);
+                shift->settle(at, state.pen.position());
             }
             Style::parseTag(roles, at + 1);
             at = skipTag(at + 1);
-            if (shift != nullptr) {
-                shift->reach(state.pen.position().x);
-            }
             run = state.quads.run(param);
-            slotPage = -1;
+            state.slotPage = -1;
             continue;
         }
         if (*at == '\\') {
@@ -180,7 +185,7 @@ const char* drawGlyphs(const Calculator&, const char* at, DrawState& state, cons
                 break;
             }
         }
-        at = drawPlainRun<Calculator>(at, state, run, trail, slotPage);
+        at = drawPlainRun<Calculator>(at, state, run, trail);
     }
     if (shift != nullptr) {
         // Stopped inside a line by the budget: the line's offset still counts all of it.

@@ -156,7 +156,7 @@ Point QuadBuilder::offset(const DrawParam& param) const {
 void LineShift::begin() {
     _state->printer.textExtent = {};
     _state->printer.lineExtent = {};
-    _mark = _state->batch.count;
+    _kept = 0;
     _reached = 0.0f;
     _pending = true;
 }
@@ -180,15 +180,16 @@ void LineShift::place(float width) {
     // The line's width stands for the text's too: the horizontal offset needs only their difference.
     _state->printer.textExtent = {width, 0.0f};
     _state->printer.lineExtent = {width, 0.0f};
-    GlyphBatch& batch = _state->batch;
-    if (batch.count == _mark) {
-        return;
+    const QuadBuilder::Run run = _state->quads.run(_state->param);
+    for (std::size_t i = 0; i < _kept; ++i) {
+        makeRoom(_state->batch, _state->slotPage, _state->set, *_glyphs[i]);
+        _state->batch.append(run, _rects[i], *_glyphs[i]);
     }
-    const float dx = _state->quads.offset(_state->param).x * _state->param.scale[0];
-    // From the line's first vertex (past the join copy of the last one before it) to its own join copy.
-    for (std::uint64_t i = _mark == 0 ? 0 : _mark + 1; i <= batch.count; ++i) {
-        batch.vertices[i].x += dx;
-    }
+    _kept = 0;
+}
+
+void setGlyphTexture(const FontSet& set, std::int32_t page) {
+    Render2D::getInstance()->setTexture(set.texture(), page);
 }
 
 void GlyphBatch::append(const GlyphVertex quad[4]) {

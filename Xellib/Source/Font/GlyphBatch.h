@@ -128,11 +128,8 @@ private:
     }
 };
 
-// Whether a glyph (and its shadow) of the glyph's page needs the batch flushed first: on a page change or
-// when the batch is full.
-inline bool needsFlush(const GlyphBatch& batch, const GlyphInfo& glyph) {
-    return (batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove;
-}
+// Points the 2D batcher's texture slot at a page of the set's glyph image.
+void setGlyphTexture(const FontSet& set, std::int32_t page);
 
 class LineShift;
 
@@ -146,50 +143,61 @@ struct DrawState {
     GlyphBatch& batch;
     const QuadBuilder& quads;
     LineShift* line = nullptr; // set when lines are aligned by their own width
+    // The page the batcher's texture slot was last given; a tag may have given it something else.
+    std::int32_t slotPage = -1;
 };
 
-// A line aligned by its width alone (alignsByLineWidth) is drawn at offset 0 while the pen's farthest
-// reach is kept, and its pending vertices move by the alignment offset when it ends: the draw's own walk
-// measures it. Whatever needs the offset sooner (a flush of its vertices, a ruby, a picture, the budget's
-// end) settles the line first by measuring the rest of it from where the draw stands.
+// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
+// batch is full; then points the batcher's texture slot (last given slotPage) at the glyph's page.
+inline void makeRoom(GlyphBatch& batch, std::int32_t& slotPage, const FontSet& set, const GlyphInfo& glyph) {
+    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
+        batch.flush(glyphShaderCode(set.isDistanceField()));
+    }
+    batch.page = glyph.page;
+    if (glyph.page != slotPage) {
+        slotPage = glyph.page;
+        setGlyphTexture(set, slotPage);
+    }
+}
+
+// A line aligned by its width alone (alignsByLineWidth) is laid out before any of it is drawn: its glyph
+// rectangles are kept while the pen's farthest reach gives its width, and when it ends they are drawn
+// with the offset of that width. Whatever needs the offset sooner (a tag, the budget's end, a line too
+// long to keep) settles the line first by measuring the rest of it from where the draw stands.
 class LineShift {
 public:
+    static constexpr std::size_t kCapacity = 64;
+
     // The glyphs the settling walk finds go into the trail, for the draw to take from there.
     LineShift(DrawState& state, GlyphTrail& trail) : _state(&state), _trail(&trail) {}
     bool pending() const { return _pending; }
-    // A line starts: the printer's extents are emptied, so its runs carry no offset.
+    bool full() const { return _kept == kCapacity; }
+    // A line starts: the printer's extents are emptied until the line's width is known.
     void begin();
+    // Keeps a glyph placed at rect; the pen then stands at x.
+    void keep(const RenderModule::Rect& rect, const GlyphInfo& glyph, float x) {
+        _rects[_kept] = rect;
+        _glyphs[_kept++] = &glyph;
+        _reached = std::max(_reached, std::fabs(x));
+    }
     // The pen reached x.
     void reach(float x) { _reached = std::max(_reached, std::fabs(x)); }
-    float reached() const { return _reached; }
-    // The line ended at its break or at the end of the text: it moves by the width it reached.
+    // The line ended at its break or at the end of the text: it is drawn by the width it reached.
     void end();
-    // The rest of the line starts at `rest`, with the pen at `pen` (the farthest reach kept so far).
+    // The rest of the line starts at `rest`, with the pen at `pen`.
     void settle(const char* rest, RenderModule::Point pen);
-    // The tag at which the draw stands, for a role that settles the line.
-    void atTag(const char* tag) { _tag = tag; }
-    void settleAtTag() { settle(_tag, _state->pen.position()); }
-    // Whether the batch holds vertices of the line.
-    bool holdsVertices() const { return _state->batch.count != _mark; }
-    // The batch was flushed: the line's vertices, if any are to come, start at its beginning.
-    void flushed() { _mark = 0; }
 
 private:
     void place(float width);
 
     DrawState* _state;
     GlyphTrail* _trail;
-    const char* _tag = nullptr;
-    std::uint64_t _mark = 0; // the batch's count when the line began
+    std::array<RenderModule::Rect, kCapacity> _rects;
+    std::array<const GlyphInfo*, kCapacity> _glyphs;
+    std::size_t _kept = 0;
     float _reached = 0.0f;
     bool _pending = false;
 };
-
-inline void settleLine(DrawState& state) {
-    if (state.line != nullptr) {
-        state.line->settleAtTag();
-    }
-}
 
 } // namespace Xellib::Font
 

@@ -192,7 +192,6 @@ void RubyRole::open(TagStream& arguments) {
     _reading.clear();
     _reading.reserve(64);
     arguments.readArgument(_reading);
-    settleLine(*_state);
     _start = _state->quads.toScreen(_state->pen.position(), _state->param);
 }
 
@@ -201,7 +200,6 @@ void RubyRole::close() {
         return;
     }
     DrawState& s = *_state;
-    settleLine(s);
     s.batch.flush(glyphShaderCode(s.set.isDistanceField()));
     DrawParam reading = s.param;
     const RenderModule::Point end = s.quads.toScreen(s.pen.position(), s.param);
@@ -229,8 +227,6 @@ void PictReplaceRole::open(TagStream& arguments) {
     char name[kNameCapacity];
     arguments.readArgument(name, sizeof name);
     DrawState& s = *_state;
-    // Known or not, the line's measure counts the picture's step.
-    settleLine(s);
     const PictureInfo* picture = s.set.findPicture(hashName(name));
     if (picture == nullptr || s.set.pictureTexture() == nullptr) {
         return;

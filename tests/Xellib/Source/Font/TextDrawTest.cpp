@@ -443,6 +443,11 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
             longText += i % 2 != 0 ? "\r\n" : "\n";
         }
     }
+    std::string longLine = "then a line longer than a batch: ";
+    for (int i = 0; i < 150; ++i) {
+        longLine += static_cast<char>('a' + i * 11 % 26);
+    }
+    longLine += "\nand one more";
     std::string manyLines;
     for (int i = 0; i < 40; ++i) {
         manyLines += "ab<scale 1.1>c</scale>\n";
@@ -458,6 +463,7 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
         "ends with a break\n",
         "<scale 2>open at the end",
         longText,
+        longLine,
         manyLines,
     };
     struct Variant {
