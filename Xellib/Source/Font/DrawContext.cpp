@@ -52,19 +52,12 @@ DrawContext::DrawContext() {
 
 namespace {
 
-// Keeps the glyphs found for a line waiting for its width, as far as it has room; the number kept. Out of
-// line, so that the drawing loop stays one the compiler inlines the pen and the batch into.
+// Keeps the glyphs found for a line waiting for its width; the number kept. Out of line, so that the
+// drawing loop stays one the compiler inlines the pen and the batch into.
 template <class Calculator>
 [[gnu::noinline]] std::int64_t keepGlyphs(LineShift& line, Pen& pen, const FontSet& set,
                                           const GlyphInfo* const* found, std::int64_t count) {
-    std::int64_t i = 0;
-    for (; i < count && !line.full(); ++i) {
-        if (found[i] != nullptr) {
-            const RenderModule::Rect rect = pen.template advanceAs<Calculator>(set, *found[i]);
-            line.keep(rect, *found[i], pen.position().x);
-        }
-    }
-    return i;
+    return line.template keep<Calculator>(pen, set, found, count);
 }
 
 // A line waiting for its width has no room left: it is settled, the rest of it being this stretch's

@@ -181,10 +181,14 @@ void LineShift::place(float width) {
     _state->printer.textExtent = {width, 0.0f};
     _state->printer.lineExtent = {width, 0.0f};
     const QuadBuilder::Run run = _state->quads.run(_state->param);
+    GlyphBatch& batch = _state->batch;
+    const FontSet& set = _state->set;
+    std::int32_t slotPage = _state->slotPage;
     for (std::size_t i = 0; i < _kept; ++i) {
-        makeRoom(_state->batch, _state->slotPage, _state->set, *_glyphs[i]);
-        _state->batch.append(run, _rects[i], *_glyphs[i]);
+        makeRoom(batch, slotPage, set, *_glyphs[i]);
+        batch.append(run, _rects[i], *_glyphs[i]);
     }
+    _state->slotPage = slotPage;
     _kept = 0;
 }
 

@@ -171,14 +171,28 @@ public:
     // The glyphs the settling walk finds go into the trail, for the draw to take from there.
     LineShift(DrawState& state, GlyphTrail& trail) : _state(&state), _trail(&trail) {}
     bool pending() const { return _pending; }
-    bool full() const { return _kept == kCapacity; }
     // A line starts: the printer's extents are emptied until the line's width is known.
     void begin();
-    // Keeps a glyph placed at rect; the pen then stands at x.
-    void keep(const RenderModule::Rect& rect, const GlyphInfo& glyph, float x) {
-        _rects[_kept] = rect;
-        _glyphs[_kept++] = &glyph;
-        _reached = std::max(_reached, std::fabs(x));
+    // Places the glyphs found (null ones stand for nothing) with the pen and keeps them, as far as there
+    // is room; the number taken. The pen and counters in locals: the rectangles' stores cannot reach them
+    // there.
+    template <class Calculator>
+    std::int64_t keep(Pen& walker, const FontSet& set, const GlyphInfo* const* found, std::int64_t count) {
+        Pen pen = walker;
+        std::size_t kept = _kept;
+        float reached = _reached;
+        std::int64_t i = 0;
+        for (; i < count && kept < kCapacity; ++i) {
+            if (found[i] != nullptr) {
+                _rects[kept] = pen.template advanceAs<Calculator>(set, *found[i]);
+                _glyphs[kept++] = found[i];
+                reached = std::max(reached, std::fabs(pen.position().x));
+            }
+        }
+        walker = pen;
+        _kept = kept;
+        _reached = reached;
+        return i;
     }
     // The pen reached x.
     void reach(float x) { _reached = std::max(_reached, std::fabs(x)); }
