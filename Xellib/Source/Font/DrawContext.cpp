@@ -12,7 +12,6 @@
 #include "Xellib/Source/Graphic/ShaderCode.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Xellib::Font {
 
