@@ -119,7 +119,7 @@ void QuadBuilder::build(const Rect& rect, const GlyphInfo& glyph, const DrawPara
 
 QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
     Run r;
-    r.offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+    r.offset = offset(param);
     const float* top = _context->overrideTop[3] >= 0.0f ? _context->overrideTop : param.topColor;
     const float* bottom = _context->overrideBottom[3] >= 0.0f ? _context->overrideBottom : param.bottomColor;
     for (int i = 0; i < 3; ++i) {
@@ -144,9 +144,56 @@ QuadBuilder::Run QuadBuilder::run(const DrawParam& param) const {
 }
 
 Point QuadBuilder::toScreen(Point pen, const DrawParam& param) const {
-    const Point offset = _translator->translate(_printer->textExtent, _printer->lineExtent, param);
-    return {(pen.x + offset.x) * param.scale[0] + param.position[0],
-            (pen.y + offset.y) * param.scale[1] + param.position[1]};
+    const Point moved = offset(param);
+    return {(pen.x + moved.x) * param.scale[0] + param.position[0],
+            (pen.y + moved.y) * param.scale[1] + param.position[1]};
+}
+
+Point QuadBuilder::offset(const DrawParam& param) const {
+    return _translator->translate(_printer->textExtent, _printer->lineExtent, param);
+}
+
+void LineShift::begin() {
+    _state->printer.textExtent = {};
+    _state->printer.lineExtent = {};
+    _kept = 0;
+    _reached = 0.0f;
+    _pending = true;
+}
+
+void LineShift::end() {
+    if (_pending) {
+        place(_reached);
+    }
+}
+
+void LineShift::settle(const char* rest, Point pen) {
+    if (_pending) {
+        place(
+            measureRestOfLine(rest, _state->param, _state->context, {pen.x, 0.0f}, {_reached, 0.0f}, *_trail)
+                .x);
+    }
+}
+
+void LineShift::place(float width) {
+    _pending = false;
+    // The line's width stands for the text's too: the horizontal offset needs only their difference.
+    _state->printer.textExtent = {width, 0.0f};
+    _state->printer.lineExtent = {width, 0.0f};
+    const QuadBuilder::Run run = _state->quads.run(_state->param);
+    GlyphBatch& batch = _state->batch;
+    const FontSet& set = _state->set;
+    std::int32_t slotPage = _state->slotPage;
+    for (std::size_t i = 0; i < _kept; ++i) {
+        makeRoom(batch, slotPage, set, *_glyphs[i]);
+        batch.append(run, _rects[i], *_glyphs[i]);
+    }
+    _state->slotPage = slotPage;
+    _kept = 0;
+}
+
+void setGlyphTexture(const FontSet& set, std::int32_t page) {
+    Render2D::getInstance()->setTexture(set.texture(), page);
 }
 
 void GlyphBatch::append(const GlyphVertex quad[4]) {

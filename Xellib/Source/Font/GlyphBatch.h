@@ -3,7 +3,9 @@
 #include "Xellib/Source/Font/DrawParam.h"
 #include "Xellib/Source/Font/TextLayout.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -32,6 +34,8 @@ public:
                GlyphVertex out[4]) const;
     // The screen point of a pen position, as a glyph corner there would land.
     RenderModule::Point toScreen(RenderModule::Point pen, const DrawParam& param) const;
+    // The translator's offset for the printer's extents.
+    RenderModule::Point offset(const DrawParam& param) const;
 
     // What the glyphs of a run share: the alignment offset, the parameters' scale and position, the
     // corner colours and the shadow's. A line break or a tag may change them; glyphs in between take
@@ -124,14 +128,10 @@ private:
     }
 };
 
-// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
-// batch is full.
-inline void makeRoom(GlyphBatch& batch, const FontSet& set, const GlyphInfo& glyph) {
-    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
-        batch.flush(glyphShaderCode(set.isDistanceField()));
-    }
-    batch.page = glyph.page;
-}
+// Points the 2D batcher's texture slot at a page of the set's glyph image.
+void setGlyphTexture(const FontSet& set, std::int32_t page);
+
+class LineShift;
 
 // Everything the drawing tags reach during one draw.
 struct DrawState {
@@ -142,6 +142,75 @@ struct DrawState {
     Pen& pen;
     GlyphBatch& batch;
     const QuadBuilder& quads;
+    LineShift* line = nullptr; // set when lines are aligned by their own width
+    // The page the batcher's texture slot was last given; a tag may have given it something else.
+    std::int32_t slotPage = -1;
+};
+
+// Makes room for a glyph (and its shadow) of the glyph's page: flushes first on a page change or when the
+// batch is full; then points the batcher's texture slot (last given slotPage) at the glyph's page.
+inline void makeRoom(GlyphBatch& batch, std::int32_t& slotPage, const FontSet& set, const GlyphInfo& glyph) {
+    if ((batch.page >= 0 && batch.page != glyph.page) || batch.count > GlyphBatch::kFlushAbove) {
+        batch.flush(glyphShaderCode(set.isDistanceField()));
+    }
+    batch.page = glyph.page;
+    if (glyph.page != slotPage) {
+        slotPage = glyph.page;
+        setGlyphTexture(set, slotPage);
+    }
+}
+
+// A line aligned by its width alone (alignsByLineWidth) is laid out before any of it is drawn: its glyph
+// rectangles are kept while the pen's farthest reach gives its width, and when it ends they are drawn
+// with the offset of that width. Whatever needs the offset sooner (a tag, the budget's end, a line too
+// long to keep) settles the line first by measuring the rest of it from where the draw stands.
+class LineShift {
+public:
+    static constexpr std::size_t kCapacity = 64;
+
+    // The glyphs the settling walk finds go into the trail, for the draw to take from there.
+    LineShift(DrawState& state, GlyphTrail& trail) : _state(&state), _trail(&trail) {}
+    bool pending() const { return _pending; }
+    // A line starts: the printer's extents are emptied until the line's width is known.
+    void begin();
+    // Places the glyphs found (null ones stand for nothing) with the pen and keeps them, as far as there
+    // is room; the number taken. The pen and counters in locals: the rectangles' stores cannot reach them
+    // there.
+    template <class Calculator>
+    std::int64_t keep(Pen& walker, const FontSet& set, const GlyphInfo* const* found, std::int64_t count) {
+        Pen pen = walker;
+        std::size_t kept = _kept;
+        float reached = _reached;
+        std::int64_t i = 0;
+        for (; i < count && kept < kCapacity; ++i) {
+            if (found[i] != nullptr) {
+                _rects[kept] = pen.template advanceAs<Calculator>(set, *found[i]);
+                _glyphs[kept++] = found[i];
+                reached = std::max(reached, std::fabs(pen.position().x));
+            }
+        }
+        walker = pen;
+        _kept = kept;
+        _reached = reached;
+        return i;
+    }
+    // The pen reached x.
+    void reach(float x) { _reached = std::max(_reached, std::fabs(x)); }
+    // The line ended at its break or at the end of the text: it is drawn by the width it reached.
+    void end();
+    // The rest of the line starts at `rest`, with the pen at `pen`.
+    void settle(const char* rest, RenderModule::Point pen);
+
+private:
+    void place(float width);
+
+    DrawState* _state;
+    GlyphTrail* _trail;
+    std::array<RenderModule::Rect, kCapacity> _rects;
+    std::array<const GlyphInfo*, kCapacity> _glyphs;
+    std::size_t _kept = 0;
+    float _reached = 0.0f;
+    bool _pending = false;
 };
 
 } // namespace Xellib::Font

@@ -41,9 +41,9 @@ void grow(Point& extent, Point pen) {
 // pen relative to where the line began moves exactly as a pen started there at (0, 0) would.
 template <class Calculator>
 Point measure(const Calculator& calculator, const char* at, bool oneLine, const DrawParam& param,
-              DrawContext& context, Point* firstLine, GlyphTrail* trail) {
+              DrawContext& context, Point* firstLine, GlyphTrail* trail, Point start, Point extent) {
     const FontSet& set = *param.fontSet;
-    Pen pen(calculator, context);
+    Pen pen(calculator, context, start);
     Style::ScaleRole scale(context);
     Style::CalcPictReplaceRole picture(pen, set);
     Style::RoleTable table;
@@ -54,7 +54,6 @@ Point measure(const Calculator& calculator, const char* at, bool oneLine, const 
     const float lineAdvance = static_cast<float>(set.getLineHeight()) + param.lineSpacing;
     const float base = static_cast<float>(set.getBaseSize());
     const bool lines = firstLine != nullptr || trail != nullptr;
-    Point extent;
     Point line;
     Point lineStart;
     const auto growLine = [&] {
@@ -125,10 +124,10 @@ Point measure(const Calculator& calculator, const char* at, bool oneLine, const 
 }
 
 Point measure(const char* at, bool oneLine, const DrawParam& param, DrawContext& context, Point* firstLine,
-              GlyphTrail* trail) {
+              GlyphTrail* trail, Point start = {}, Point extent = {}) {
     const RenderModule::CalculatorChoice choice(param, context);
     return choice.visit([&](const auto& calculator) {
-        return measure(calculator, at, oneLine, param, context, firstLine, trail);
+        return measure(calculator, at, oneLine, param, context, firstLine, trail, start, extent);
     });
 }
 
@@ -206,6 +205,15 @@ Point measureText(const char* text, const DrawParam& param, DrawContext& context
 
 Point measureLine(const char* from, const DrawParam& param, DrawContext& context) {
     return measure(from, true, param, context, nullptr, nullptr);
+}
+
+Point measureRestOfLine(const char* from, const DrawParam& param, DrawContext& context, Point pen,
+                        Point extent, GlyphTrail& trail) {
+    return measure(from, true, param, context, nullptr, &trail, pen, extent);
+}
+
+bool alignsByLineWidth(const DrawParam& param) {
+    return param.layoutMode != kLayoutVertical && steps(param.alignH) != 0.0f && steps(param.alignV) == 0.0f;
 }
 
 bool alignsByExtent(const DrawParam& param) {

@@ -211,8 +211,9 @@ private:
 // step, and the position.
 class Pen {
 public:
-    Pen(const RenderModule::SequentialRectCalculator::RectCalculator& calculator, const DrawContext& context)
-        : _calculator(&calculator), _context(&context) {}
+    Pen(const RenderModule::SequentialRectCalculator::RectCalculator& calculator, const DrawContext& context,
+        RenderModule::Point start = {})
+        : _calculator(&calculator), _context(&context), _position(start) {}
     // Places the glyph at the pen and moves past it; narrow glyphs (0 < step <= 8) get 2 more first.
     RenderModule::Rect advance(const FontSet& set, const GlyphInfo& glyph) {
         return advanceAs<RenderModule::SequentialRectCalculator::RectCalculator>(set, glyph);
@@ -325,10 +326,17 @@ private:
 RenderModule::Point measureText(const char* text, const DrawParam& param, DrawContext& context,
                                 RenderModule::Point* firstLine = nullptr, GlyphTrail* trail = nullptr);
 RenderModule::Point measureLine(const char* from, const DrawParam& param, DrawContext& context);
+// The same for the rest of a line whose walk so far left the pen at `pen` and the extent at `extent`;
+// `trail` receives the glyphs it found.
+RenderModule::Point measureRestOfLine(const char* from, const DrawParam& param, DrawContext& context,
+                                      RenderModule::Point pen, RenderModule::Point extent, GlyphTrail& trail);
 // Whether the parameters' alignment moves glyphs by the measured extents. When it does not, every
 // translator's offset is zero whatever the extents (left and top for the horizontal layouts, right and
 // top for the vertical one), and a draw need not measure.
 bool alignsByExtent(const DrawParam& param);
+// Whether it moves them by the current line's width alone: a horizontal layout centred or right-aligned
+// at the top. The line's own walk then gives its offset, and nothing else need be measured.
+bool alignsByLineWidth(const DrawParam& param);
 
 // After "<": steps over the tag's text, counting nested "<" and ">" until its own ">" (or the end).
 const char* skipTag(const char* afterOpen);

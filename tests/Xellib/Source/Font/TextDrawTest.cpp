@@ -443,6 +443,11 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
             longText += i % 2 != 0 ? "\r\n" : "\n";
         }
     }
+    std::string longLine = "then a line longer than a batch: ";
+    for (int i = 0; i < 150; ++i) {
+        longLine += static_cast<char>('a' + i * 11 % 26);
+    }
+    longLine += "\nand one more";
     std::string manyLines;
     for (int i = 0; i < 40; ++i) {
         manyLines += "ab<scale 1.1>c</scale>\n";
@@ -458,6 +463,7 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
         "ends with a break\n",
         "<scale 2>open at the end",
         longText,
+        longLine,
         manyLines,
     };
     struct Variant {
@@ -473,6 +479,11 @@ TEST_F(TextDraw, TheDrawPassDrawsWhatThePlainWalkDraws) {
         {Xellib::Font::kLayoutFixedExceptions, 2, 1, 0.0f, 1.3f, 0.0f, false},
         {Xellib::Font::kLayoutVertical, 0, 1, 0.0f, 2.9f, 0.5f, false},
         {Xellib::Font::kLayoutVertical, 2, 2, 1.0f, 0.1f, 0.0f, false},
+        // Offsets from each line's width alone: these draw without measuring the text first.
+        {Xellib::Font::kLayoutProportional, 1, 0, 3.0f, 0.3f, 0.5f, false},
+        {Xellib::Font::kLayoutProportional, 2, 0, -1.5f, 7.1f, 0.0f, true},
+        {Xellib::Font::kLayoutFixed, 1, 0, 2.0f, 0.7f, 0.25f, false},
+        {Xellib::Font::kLayoutFixedExceptions, 2, 0, 0.0f, 1.3f, 0.5f, false},
         // Offsets of zero whatever the extents: these draw without measuring.
         {Xellib::Font::kLayoutVertical, 2, 0, 0.5f, 1.7f, 0.5f, false},
         {Xellib::Font::kLayoutFixedExceptions, 3, 0, 1.0f, 0.9f, 0.5f, true},
