@@ -157,29 +157,35 @@ void QuadPlacement::place(const Xellib::Vector4& p, const Xellib::Matrix44& rota
         Xellib::invertMatrix(inverse, local);
         return;
     }
-    // outer x translation(p) x world = (outer x world) moved by outer's turn of p, both affine.
+    // outer x translation(p) x world = (outer x world) moved by outer's turn of p, both affine. Whole
+    // rows at a time (a rotation's fourth column is 0), so each row is a few vector steps.
     const auto& a = _outerWorld.m;
+    Xellib::Matrix44 l, inv; // apart from the outputs, which may share memory with the inputs
     const auto& o = _outer.m;
-    local = Xellib::Matrix44::identity();
+    const float scale[4] = {s[0], s[1], s[2], 0.0f};
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            local.m[i][j] = (a[i][0] * r[0][j] + a[i][1] * r[1][j] + a[i][2] * r[2][j]) * s[j];
+        float* row = l.m[i];
+        for (int j = 0; j < 4; ++j) {
+            row[j] = (a[i][0] * r[0][j] + a[i][1] * r[1][j] + a[i][2] * r[2][j]) * scale[j];
         }
-        local.m[i][3] = a[i][3] + (o[i][0] * p.x + o[i][1] * p.y + o[i][2] * p.z);
+        row[3] = a[i][3] + (o[i][0] * p.x + o[i][1] * p.y + o[i][2] * p.z);
     }
+    l.m[3][0] = l.m[3][1] = l.m[3][2] = 0.0f;
+    l.m[3][3] = 1.0f;
     // (S^-1 x R^T x A^-1), then the translation taken back through it.
     const auto& b = _outerWorldInverse.m;
-    inverse = Xellib::Matrix44::identity();
     for (int i = 0; i < 3; ++i) {
         const float unscale = 1.0f / s[i];
-        for (int j = 0; j < 3; ++j) {
-            inverse.m[i][j] = (r[0][i] * b[0][j] + r[1][i] * b[1][j] + r[2][i] * b[2][j]) * unscale;
+        float* row = inv.m[i];
+        for (int j = 0; j < 4; ++j) {
+            row[j] = (r[0][i] * b[0][j] + r[1][i] * b[1][j] + r[2][i] * b[2][j]) * unscale;
         }
+        row[3] = -(row[0] * l.m[0][3] + row[1] * l.m[1][3] + row[2] * l.m[2][3]);
     }
-    for (int i = 0; i < 3; ++i) {
-        const auto& row = inverse.m[i];
-        inverse.m[i][3] = -(row[0] * local.m[0][3] + row[1] * local.m[1][3] + row[2] * local.m[2][3]);
-    }
+    inv.m[3][0] = inv.m[3][1] = inv.m[3][2] = 0.0f;
+    inv.m[3][3] = 1.0f;
+    local = l;
+    inverse = inv;
     if (_turned) {
         local = product(local, _facing);
         inverse = product(_facingInverse, inverse);
