@@ -23,11 +23,18 @@ constexpr std::uint32_t kStreamBit[BatchRecord::kStreamCount] = {1u << 0,  1u <<
                                                                  1u << 10, 1u << 11, 1u << 12, 1u << 13,
                                                                  1u << 14, 1u << 15, 1u << 16, 1u << 17};
 
-// One stream's elements into their place in count interleaved vertices, the element size fixed.
-template <std::uint32_t kSize>
-void interleave(std::uint8_t* out, const std::uint8_t* from, std::uint32_t count, std::uint32_t stride) {
-    for (std::uint32_t v = 0; v < count; ++v, out += stride, from += kSize) {
-        std::memcpy(out, from, kSize);
+// One element of a stream; the sizes are the three the streams have.
+void copyElement(std::uint8_t* out, const std::uint8_t* from, std::uint32_t size) {
+    switch (size) {
+    case 8:
+        std::memcpy(out, from, 8);
+        break;
+    case 12:
+        std::memcpy(out, from, 12);
+        break;
+    default:
+        std::memcpy(out, from, 16);
+        break;
     }
 }
 
@@ -202,10 +209,8 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     if (batch.count <= 0) {
         return;
     }
-    std::uint32_t stride = 0;
-    for (int s = 0; s < BatchRecord::kStreamCount; ++s) {
-        stride += batch.streams[static_cast<std::size_t>(s)] != nullptr ? kStreamSize[s] : 0;
-    }
+    const std::uint32_t mask = streamMask(batch);
+    const std::uint32_t stride = vertexStride(mask);
     const std::uint64_t size = std::uint64_t{static_cast<std::uint32_t>(batch.count)} * stride;
     if (_cursor + size > _byteCapacity) {
         flush();
@@ -224,25 +229,26 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && buffer != nullptr &&
         c->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped) >= 0) {
-        // Stream by stream, each into its place in every vertex.
-        auto* out = static_cast<std::uint8_t*>(mapped.pData) + _cursor;
+        // The streams present, found once: a vertex then copies only those, each of a fixed size.
+        struct Source {
+            const std::uint8_t* at;
+            std::uint32_t size;
+        };
+        Source sources[BatchRecord::kStreamCount];
+        int present = 0;
         for (int s = 0; s < BatchRecord::kStreamCount; ++s) {
-            const auto* from = static_cast<const std::uint8_t*>(batch.streams[static_cast<std::size_t>(s)]);
-            if (from == nullptr) {
-                continue;
+            if (const void* stream = batch.streams[static_cast<std::size_t>(s)]) {
+                sources[present++] = {static_cast<const std::uint8_t*>(stream), kStreamSize[s]};
             }
-            switch (kStreamSize[s]) {
-            case 8:
-                interleave<8>(out, from, count, stride);
-                break;
-            case 12:
-                interleave<12>(out, from, count, stride);
-                break;
-            default:
-                interleave<16>(out, from, count, stride);
-                break;
+        }
+        auto* out = static_cast<std::uint8_t*>(mapped.pData) + _cursor;
+        for (std::uint32_t v = 0; v < count; ++v) {
+            for (int i = 0; i < present; ++i) {
+                Source& source = sources[i];
+                copyElement(out, source.at, source.size);
+                source.at += source.size;
+                out += source.size;
             }
-            out += kStreamSize[s];
         }
         c->Unmap(buffer, 0);
     }
