@@ -1,6 +1,7 @@
 #include "Runtime/Private/Effect/FxMath.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "Platform/Rand.h"
 #include "Xellib/Source/System/WrapAngle.h"
@@ -110,6 +111,15 @@ Xellib::Vector4 transformPoint(const Xellib::Matrix44& m, const Xellib::Vector4&
 
 namespace {
 
+// Four floats worked on together (the compiler's vector type); a row of a matrix is one.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes lanes(const float (&row)[4]) {
+    Lanes v;
+    std::memcpy(&v, row, sizeof v);
+    return v;
+}
+
 bool isAffine(const Xellib::Matrix44& m) {
     return m.m[3][0] == 0.0f && m.m[3][1] == 0.0f && m.m[3][2] == 0.0f && m.m[3][3] == 1.0f;
 }
@@ -157,29 +167,34 @@ void QuadPlacement::place(const Xellib::Vector4& p, const Xellib::Matrix44& rota
         Xellib::invertMatrix(inverse, local);
         return;
     }
-    // outer x translation(p) x world = (outer x world) moved by outer's turn of p, both affine.
+    // outer x translation(p) x world = (outer x world) moved by outer's turn of p, both affine. Each
+    // row of the product is a sum of whole rows of the right factor (a rotation's fourth column is 0),
+    // four lanes a step.
     const auto& a = _outerWorld.m;
     const auto& o = _outer.m;
-    local = Xellib::Matrix44::identity();
+    const Lanes r0 = lanes(r[0]), r1 = lanes(r[1]), r2 = lanes(r[2]);
+    const Lanes scale = {s[0], s[1], s[2], 0.0f};
+    Lanes rows[3];
     for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            local.m[i][j] = (a[i][0] * r[0][j] + a[i][1] * r[1][j] + a[i][2] * r[2][j]) * s[j];
-        }
-        local.m[i][3] = a[i][3] + (o[i][0] * p.x + o[i][1] * p.y + o[i][2] * p.z);
+        rows[i] = (a[i][0] * r0 + a[i][1] * r1 + a[i][2] * r2) * scale;
+        rows[i][3] = a[i][3] + (o[i][0] * p.x + o[i][1] * p.y + o[i][2] * p.z);
     }
-    // (S^-1 x R^T x A^-1), then the translation taken back through it.
+    // (S^-1 x R^T x A^-1): row i is R's column i over the rows of A^-1; then the translation taken back
+    // through it.
     const auto& b = _outerWorldInverse.m;
-    inverse = Xellib::Matrix44::identity();
+    const Lanes b0 = lanes(b[0]), b1 = lanes(b[1]), b2 = lanes(b[2]);
+    Lanes back[3];
     for (int i = 0; i < 3; ++i) {
-        const float unscale = 1.0f / s[i];
-        for (int j = 0; j < 3; ++j) {
-            inverse.m[i][j] = (r[0][i] * b[0][j] + r[1][i] * b[1][j] + r[2][i] * b[2][j]) * unscale;
-        }
+        back[i] = (r[0][i] * b0 + r[1][i] * b1 + r[2][i] * b2) * (1.0f / s[i]);
+        back[i][3] = -(back[i][0] * rows[0][3] + back[i][1] * rows[1][3] + back[i][2] * rows[2][3]);
     }
+    constexpr Lanes kLastRow = {0.0f, 0.0f, 0.0f, 1.0f};
     for (int i = 0; i < 3; ++i) {
-        const auto& row = inverse.m[i];
-        inverse.m[i][3] = -(row[0] * local.m[0][3] + row[1] * local.m[1][3] + row[2] * local.m[2][3]);
+        std::memcpy(local.m[i], &rows[i], sizeof rows[i]);
+        std::memcpy(inverse.m[i], &back[i], sizeof back[i]);
     }
+    std::memcpy(local.m[3], &kLastRow, sizeof kLastRow);
+    std::memcpy(inverse.m[3], &kLastRow, sizeof kLastRow);
     if (_turned) {
         local = product(local, _facing);
         inverse = product(_facingInverse, inverse);

@@ -333,11 +333,18 @@ Vector4 fxCoreBase::worldPosition(const fxCoreBase& p, const ParticleRecord& rec
                     fxCurve::evaluate(record.orbit[1], t) * p.orbitRange.y + p.orbitBase.y,
                     fxCurve::evaluate(record.orbit[2], t) * p.orbitRange.z + p.orbitBase.z,
                     p.orbitRange.w + p.orbitBase.w};
-    Matrix44 full;
-    Xellib::multiplyMatrix(full, m, rotation);
-    Vector4 q;
-    Xellib::transformVector4(q, full, {o.x, o.y, o.z, 1.0f});
-    return {q.x + p.position.x, q.y + p.position.y, q.z + p.position.z, p.position.w + q.w};
+    // (M x R) applied to the point, as M applied to R's turn of it: two point transforms, no product.
+    const auto& r = rotation.m;
+    float turned[4];
+    for (int i = 0; i < 4; ++i) {
+        turned[i] = r[i][0] * o.x + r[i][1] * o.y + r[i][2] * o.z + r[i][3];
+    }
+    const auto& w = m.m;
+    float q[4];
+    for (int i = 0; i < 4; ++i) {
+        q[i] = w[i][0] * turned[0] + w[i][1] * turned[1] + w[i][2] * turned[2] + w[i][3] * turned[3];
+    }
+    return {q[0] + p.position.x, q[1] + p.position.y, q[2] + p.position.z, p.position.w + q[3]};
 }
 
 Vector4 fxCoreBase::plainColour(const fxCoreBase& p, const DrawRecord& draw) {

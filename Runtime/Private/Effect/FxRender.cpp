@@ -1,6 +1,7 @@
 #include "Runtime/Private/Effect/FxRender.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "Platform/D3D11/D3D11.h"
@@ -16,25 +17,21 @@ namespace Fx {
 
 namespace {
 
-// Element sizes of the twelve streams in order.
-constexpr std::uint32_t kStreamSize[BatchRecord::kStreamCount] = {12, 12, 16, 16, 16, 16,
-                                                                  16, 16, 16, 16, 8,  8};
+// The mask bit of each of the twelve streams in order.
 constexpr std::uint32_t kStreamBit[BatchRecord::kStreamCount] = {1u << 0,  1u << 5,  1u << 8,  1u << 9,
                                                                  1u << 10, 1u << 11, 1u << 12, 1u << 13,
                                                                  1u << 14, 1u << 15, 1u << 16, 1u << 17};
 
-// One element of a stream; the sizes are the three the streams have.
-void copyElement(std::uint8_t* out, const std::uint8_t* from, std::uint32_t size) {
-    switch (size) {
-    case 8:
-        std::memcpy(out, from, 8);
-        break;
-    case 12:
-        std::memcpy(out, from, 12);
-        break;
-    default:
-        std::memcpy(out, from, 16);
-        break;
+// By stream-mask bit: the stream it stands for and its element size (0 for bits without a stream).
+constexpr std::uint32_t kMaskBits = 0x3FF21u;
+constexpr int kStreamOfBit[18] = {0, -1, -1, -1, -1, 1, -1, -1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr std::uint32_t kSizeOfBit[18] = {12, 0, 0, 0, 0, 12, 0, 0, 16, 16, 16, 16, 16, 16, 16, 16, 8, 8};
+
+// One stream's elements into their place in count interleaved vertices, the element size fixed.
+template <std::uint32_t kSize>
+void interleave(std::uint8_t* out, const std::uint8_t* from, std::uint32_t count, std::uint32_t stride) {
+    for (std::uint32_t v = 0; v < count; ++v, out += stride, from += kSize) {
+        std::memcpy(out, from, kSize);
     }
 }
 
@@ -57,10 +54,8 @@ std::uint32_t streamMask(const BatchRecord& batch) {
 
 std::uint32_t vertexStride(std::uint32_t mask) {
     std::uint32_t stride = 0;
-    for (int i = 0; i < BatchRecord::kStreamCount; ++i) {
-        if ((mask & kStreamBit[i]) != 0) {
-            stride += kStreamSize[i];
-        }
+    for (std::uint32_t bits = mask & kMaskBits; bits != 0; bits &= bits - 1) {
+        stride += kSizeOfBit[std::countr_zero(bits)];
     }
     return stride;
 }
@@ -206,10 +201,13 @@ void fxRenderDx11::flush() {
 }
 
 void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
+    appendStreams(topology, batch, streamMask(batch));
+}
+
+void fxRenderDx11::appendStreams(std::int32_t topology, const BatchRecord& batch, std::uint32_t mask) {
     if (batch.count <= 0) {
         return;
     }
-    const std::uint32_t mask = streamMask(batch);
     const std::uint32_t stride = vertexStride(mask);
     const std::uint64_t size = std::uint64_t{static_cast<std::uint32_t>(batch.count)} * stride;
     if (_cursor + size > _byteCapacity) {
@@ -229,26 +227,24 @@ void fxRenderDx11::append(std::int32_t topology, const BatchRecord& batch) {
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && buffer != nullptr &&
         c->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped) >= 0) {
-        // The streams present, found once: a vertex then copies only those, each of a fixed size.
-        struct Source {
-            const std::uint8_t* at;
-            std::uint32_t size;
-        };
-        Source sources[BatchRecord::kStreamCount];
-        int present = 0;
-        for (int s = 0; s < BatchRecord::kStreamCount; ++s) {
-            if (const void* stream = batch.streams[static_cast<std::size_t>(s)]) {
-                sources[present++] = {static_cast<const std::uint8_t*>(stream), kStreamSize[s]};
-            }
-        }
+        // Only the streams the mask names, each into its place in every vertex.
         auto* out = static_cast<std::uint8_t*>(mapped.pData) + _cursor;
-        for (std::uint32_t v = 0; v < count; ++v) {
-            for (int i = 0; i < present; ++i) {
-                Source& source = sources[i];
-                copyElement(out, source.at, source.size);
-                source.at += source.size;
-                out += source.size;
+        for (std::uint32_t bits = mask & kMaskBits; bits != 0; bits &= bits - 1) {
+            const int bit = std::countr_zero(bits);
+            const auto* from =
+                static_cast<const std::uint8_t*>(batch.streams[static_cast<std::size_t>(kStreamOfBit[bit])]);
+            switch (kSizeOfBit[bit]) {
+            case 8:
+                interleave<8>(out, from, count, stride);
+                break;
+            case 12:
+                interleave<12>(out, from, count, stride);
+                break;
+            default:
+                interleave<16>(out, from, count, stride);
+                break;
             }
+            out += kSizeOfBit[bit];
         }
         c->Unmap(buffer, 0);
     }
@@ -278,7 +274,7 @@ void fxRenderDx11::draw(const fxShaderAccessor& accessor, std::int32_t topology,
     applyRenderState();
     params->commit();
     _topology = topology;
-    append(topology, batch);
+    appendStreams(topology, batch, variant);
 }
 
 void fxRenderDx11::draw(const fxShaderAccessor& accessor, std::int32_t topology, const void* position,

@@ -84,6 +84,8 @@ private:
     fxRenderDx11();
 
     void writeQuadIndices();
+    // append with the batch's stream mask already made (the draw has it as the variant).
+    void appendStreams(std::int32_t topology, const BatchRecord& batch, std::uint32_t mask);
 
     struct Buffers;
     std::unique_ptr<Buffers> _buffers;

@@ -1,8 +1,10 @@
 #include "Xellib/Source/Graphic/ConstantEngine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -267,10 +269,19 @@ struct ConstantEngine::Impl {
         std::uint64_t bytes() const { return elementSize * elementCount; }
     };
 
-    // Built-ins: values in one block at 16-byte-aligned offsets.
+    static constexpr int kWords = (kBuiltinCount + 63) / 64;
+    // Where a built-in sits in the shadow of a slot the current lists give it; next is the built-in's
+    // next place, or -1.
+    struct Place {
+        std::uint32_t offset = 0;
+        std::int32_t slot = 0;
+        std::int32_t next = -1;
+    };
+
+    // Built-ins: values in one block at 16-byte-aligned offsets; a changed built-in has its bit set.
     std::uint32_t hashes[kBuiltinCount] = {};
     std::uint32_t offsets[kBuiltinCount] = {};
-    std::uint32_t changed[kBuiltinCount] = {};
+    std::uint64_t changedBits[kWords] = {};
     std::vector<std::uint8_t> storageBlock;
     std::uint8_t* values = nullptr;
     Lookup lookup[kLookupSize];
@@ -285,6 +296,17 @@ struct ConstantEngine::Impl {
     bool committedBuiltins[kBufferCount] = {};
     std::uint32_t committedOffsets[kBufferCount][kListLength] = {};
 
+    // When every current list holds built-ins alone and was packed whole: the places of the listed
+    // built-ins, so a commit while the lists stay (the Shader's version) copies each changed one to its
+    // places and uploads those slots, without walking the lists.
+    bool placesValid = false;
+    std::uint64_t placesVersion = 0;
+    std::uint64_t listedBits[kWords] = {};
+    std::uint32_t listedSlots = 0;
+    const std::uint8_t* placesShadow[kBufferCount] = {};
+    std::int32_t firstPlace[kBuiltinCount] = {};
+    Place places[kBufferCount * kListLength];
+
     // Reflected side, shared with the loader thread.
     mutable std::mutex reflectedMutex;
     std::vector<Reflected> reflected;
@@ -294,6 +316,12 @@ struct ConstantEngine::Impl {
     std::uint64_t reflectedCursor = 0;
 
     std::uint8_t* builtinValue(std::int32_t index) const { return values + offsets[index]; }
+
+    bool builtinChanged(std::int32_t index) const {
+        return ((changedBits[index >> 6] >> (index & 63)) & 1u) != 0;
+    }
+    void flagBuiltin(std::int32_t index) { changedBits[index >> 6] |= std::uint64_t{1} << (index & 63); }
+    void clearBuiltin(std::int32_t index) { changedBits[index >> 6] &= ~(std::uint64_t{1} << (index & 63)); }
 
     const Lookup* findEntry(std::uint32_t hash, std::int32_t type) const {
         for (std::uint32_t i = slotOf(hash, type);; i = (i + 1) & (kLookupSize - 1)) {
@@ -376,6 +404,70 @@ struct ConstantEngine::Impl {
         return reflectedBlock + start;
     }
 
+    bool commitByPlaces(std::array<ConstantBuffer, kBufferCount>& buffers) {
+        // A slot buffer released or made again since: its shadow no longer holds the pack.
+        for (std::uint32_t slots = listedSlots; slots != 0; slots &= slots - 1) {
+            const int slot = std::countr_zero(slots);
+            if (buffers[static_cast<std::size_t>(slot)].shadow() != placesShadow[slot]) {
+                return false;
+            }
+        }
+        std::uint32_t packed = 0;
+        for (int word = 0; word < kWords; ++word) {
+            std::uint64_t due = changedBits[word] & listedBits[word];
+            changedBits[word] &= ~due;
+            for (; due != 0; due &= due - 1) {
+                const int index = word * 64 + std::countr_zero(due);
+                for (std::int32_t p = firstPlace[index]; p >= 0; p = places[p].next) {
+                    const Place& place = places[p];
+                    copyConstant(buffers[static_cast<std::size_t>(place.slot)].shadow() + place.offset,
+                                 builtinValue(index), kBuiltins[index].size);
+                    packed |= 1u << place.slot;
+                }
+            }
+        }
+        for (; packed != 0; packed &= packed - 1) {
+            const int slot = std::countr_zero(packed);
+            ConstantBuffer& target = buffers[static_cast<std::size_t>(slot)];
+            target.upload(target.shadow(), slot, slot);
+        }
+        return true;
+    }
+
+    void notePlaces(std::array<ConstantBuffer, kBufferCount>& buffers) {
+        const Shader* shader = Shader::getInstance();
+        std::fill(std::begin(firstPlace), std::end(firstPlace), -1);
+        std::fill(std::begin(listedBits), std::end(listedBits), 0);
+        listedSlots = 0;
+        std::int32_t count = 0;
+        for (int slot = 0; slot < kBufferCount; ++slot) {
+            const Shader::ConstantIndexList* list = shader->currentIndexList(slot);
+            if (list == nullptr || list->empty()) {
+                continue;
+            }
+            const std::size_t entries = list->size();
+            // Every list must be the one its slot holds packed, of built-ins alone.
+            if (!committedBuiltins[slot] || entries != committedLength[slot] ||
+                !std::equal(list->begin(), list->end(), lastCommitted[slot])) {
+                return;
+            }
+            listedSlots |= 1u << slot;
+            placesShadow[slot] = buffers[static_cast<std::size_t>(slot)].shadow();
+            for (std::size_t i = 0; i < entries; ++i) {
+                const std::int32_t index = (*list)[i];
+                if (index < 0) {
+                    continue;
+                }
+                // Newest first: the order of a built-in's places does not matter.
+                places[count] = {committedOffsets[slot][i], slot, firstPlace[index]};
+                firstPlace[index] = count++;
+                listedBits[index >> 6] |= std::uint64_t{1} << (index & 63);
+            }
+        }
+        placesValid = true;
+        placesVersion = shader->indexListsVersion();
+    }
+
     void forgetCommitted(int slot) {
         for (std::int32_t& entry : lastCommitted[slot]) {
             entry = -1;
@@ -403,7 +495,7 @@ ConstantEngine::ConstantEngine() : _impl(std::make_unique<Impl>()) {
     for (int i = 0; i < kBuiltinCount; ++i) {
         const BuiltinRow& row = kBuiltins[i];
         m.hashes[i] = hashName(row.name);
-        m.changed[i] = 1;
+        m.flagBuiltin(i);
         std::uint8_t* value = m.builtinValue(i);
         if (row.initial == Default::Identity) {
             for (std::uint32_t at = 0; at + 64 <= row.size; at += 64) {
@@ -440,9 +532,8 @@ void ConstantEngine::set(std::int32_t type, std::uint32_t nameHash, const void* 
             length = entry->size;
         }
         std::uint8_t* stored = m.values + entry->offset;
-        std::uint32_t& flag = m.changed[entry->index];
-        if ((flag & kChangedBit) == 0 && differs(type, stored, values, length)) {
-            flag |= kChangedBit;
+        if (!m.builtinChanged(entry->index) && differs(type, stored, values, length)) {
+            m.flagBuiltin(entry->index);
         }
         copyConstant(stored, values, length);
         return;
@@ -463,19 +554,23 @@ std::int32_t ConstantEngine::indexOf(std::uint32_t nameHash, std::int32_t type) 
 void ConstantEngine::commit() {
     Impl& m = *_impl;
     const Shader* shader = Shader::getInstance();
+    if (m.placesValid && m.placesVersion == shader->indexListsVersion() && m.commitByPlaces(_buffers)) {
+        return;
+    }
+    m.placesValid = false;
     // Taken only when a list names a reflected constant: most slots hold built-ins alone.
     std::unique_lock reflectedLock(m.reflectedMutex, std::defer_lock);
 
     struct Source {
         const std::uint8_t* bytes = nullptr;
         std::uint64_t size = 0;
-        std::uint32_t* flag = nullptr;
+        std::int32_t index = -1;
     };
     // An index without a constant behind it (negative, or a reflected constant since forgotten) adds
     // nothing, as -1 does.
     const auto sourceOf = [&](std::int32_t index) {
         if (index >= 0 && index < kBuiltinCount) {
-            return Source{m.builtinValue(index), kBuiltins[index].size, &m.changed[index]};
+            return Source{m.builtinValue(index), kBuiltins[index].size, index};
         }
         if (index >= kBuiltinCount) {
             if (!reflectedLock.owns_lock()) {
@@ -483,11 +578,15 @@ void ConstantEngine::commit() {
             }
             const auto position = static_cast<std::size_t>(index - kBuiltinCount);
             if (position < m.reflected.size()) {
-                return Source{m.reflected[position].storage, m.reflected[position].bytes(),
-                              &m.reflectedChanged[position]};
+                return Source{m.reflected[position].storage, m.reflected[position].bytes(), index};
             }
         }
         return Source{};
+    };
+    const auto flagged = [&](std::int32_t index) {
+        return index < kBuiltinCount
+                   ? m.builtinChanged(index)
+                   : m.reflectedChanged[static_cast<std::size_t>(index - kBuiltinCount)] != 0;
     };
 
     // Flags are cleared once every slot is packed: a constant two slots list stays changed for both.
@@ -508,7 +607,7 @@ void ConstantEngine::commit() {
             bool changed = false;
             for (std::size_t i = 0; i < entries; ++i) {
                 const std::int32_t index = (*list)[i];
-                if (index >= 0 && m.changed[index] != 0) {
+                if (index >= 0 && m.builtinChanged(index)) {
                     copyConstant(target.shadow() + m.committedOffsets[slot][i], m.builtinValue(index),
                                  kBuiltins[index].size);
                     changed = true;
@@ -534,7 +633,7 @@ void ConstantEngine::commit() {
                 samePrefix = false;
                 changed = true;
             }
-            if (!changed && s.flag != nullptr && *s.flag != 0) {
+            if (!changed && s.size != 0 && flagged(s.index)) {
                 changed = true;
             }
         }
@@ -582,17 +681,23 @@ void ConstantEngine::commit() {
         }
         for (const std::int32_t index : *shader->currentIndexList(slot)) {
             if (const Source s = sourceOf(index); s.size != 0) {
-                *s.flag = 0;
+                if (index < kBuiltinCount) {
+                    m.clearBuiltin(index);
+                } else {
+                    m.reflectedChanged[static_cast<std::size_t>(index - kBuiltinCount)] = 0;
+                }
             }
         }
     }
+    m.notePlaces(_buffers);
 }
 
 void ConstantEngine::markAllDirty() {
     Impl& m = *_impl;
-    for (std::uint32_t& flag : m.changed) {
-        flag |= kChangedBit;
+    for (int i = 0; i < kBuiltinCount; ++i) {
+        m.flagBuiltin(i);
     }
+    m.placesValid = false;
     {
         std::lock_guard lock(m.reflectedMutex);
         for (std::uint32_t& flag : m.reflectedChanged) {
@@ -664,6 +769,10 @@ std::uint64_t ConstantEngine::reflectedStorageNeeded() const {
 }
 
 void ConstantEngine::release() {
+    _impl->placesValid = false;
+    for (int slot = 0; slot < kBufferCount; ++slot) {
+        _impl->forgetCommitted(slot);
+    }
     for (ConstantBuffer& b : _buffers) {
         b.release();
     }
@@ -692,7 +801,7 @@ std::uint32_t ConstantEngine::sizeOf(std::int32_t index) const {
 
 bool ConstantEngine::isChanged(std::int32_t index) const {
     if (index >= 0 && index < kBuiltinCount) {
-        return (_impl->changed[index] & kChangedBit) != 0;
+        return _impl->builtinChanged(index);
     }
     std::lock_guard lock(_impl->reflectedMutex);
     const auto position = static_cast<std::size_t>(index - kBuiltinCount);

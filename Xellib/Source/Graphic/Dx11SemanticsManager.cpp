@@ -66,9 +66,15 @@ Dx11SemanticsManager::~Dx11SemanticsManager() = default;
 
 const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_t variant,
                                                 std::uint32_t streamMask) {
+    // A cached object never changes and lives until release: the last answer needs no lock.
+    const Dx11Semantics* last = _lastFound.load(std::memory_order_acquire);
+    if (last != nullptr && last->getVariant() == variant && last->getStreamMask() == streamMask) {
+        return last;
+    }
     std::lock_guard lock(_mutex);
     for (const auto& s : _list) {
         if (s->getVariant() == variant && s->getStreamMask() == streamMask) {
+            _lastFound.store(s.get(), std::memory_order_release);
             return s.get();
         }
     }
@@ -108,11 +114,13 @@ const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_
     }
     _list.push_back(
         std::make_unique<Dx11Semantics>(layout, variant, streamMask, vertexStride, instanceStride));
+    _lastFound.store(_list.back().get(), std::memory_order_release);
     return _list.back().get();
 }
 
 void Dx11SemanticsManager::release() {
     std::lock_guard lock(_mutex);
+    _lastFound.store(nullptr, std::memory_order_release);
     _list.clear();
 }
 

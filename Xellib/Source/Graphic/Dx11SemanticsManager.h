@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,8 @@ private:
 
     std::mutex _mutex;
     std::vector<std::unique_ptr<Dx11Semantics>> _list;
+    // The last answer, read without the lock: a batcher asks for one pair draw after draw.
+    std::atomic<const Dx11Semantics*> _lastFound{nullptr};
 };
 
 } // namespace Xellib

@@ -13,6 +13,7 @@
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/Singleton.h"
 
+#include <atomic>
 #include <string>
 
 namespace Xellib {
@@ -58,13 +59,16 @@ const Binary* choose(const std::vector<std::unique_ptr<Binary>>& list, std::uint
     return nullptr;
 }
 
+// Each registry's versions start in a range of their own, so a registry made again never repeats one.
+std::atomic<std::uint64_t> g_registryCount{0};
+
 } // namespace
 
 Shader* Shader::getInstance() {
     return &Singleton<Shader>::instance();
 }
 
-Shader::Shader() = default;
+Shader::Shader() : _indexListsVersion((g_registryCount.fetch_add(1) + 1) << 32) {}
 
 Shader::~Shader() {
     release();
@@ -174,6 +178,7 @@ void Shader::release() {
     {
         std::lock_guard lock(_mutex);
         _currentIndexLists.fill(nullptr);
+        ++_indexListsVersion;
         _vertex.clear();
         _pixel.clear();
         _compute.clear();
@@ -293,6 +298,7 @@ bool Shader::appendConstantIndices(std::uint32_t code, std::uint32_t variant, in
     for (const auto& binary : _vertex) {
         if (binary->getKey() == shaderKey(code, variant)) {
             binary->appendIndices(slot, indices);
+            ++_indexListsVersion;
             return true;
         }
     }
@@ -301,11 +307,13 @@ bool Shader::appendConstantIndices(std::uint32_t code, std::uint32_t variant, in
 
 void Shader::clearCurrentIndexLists() {
     _currentIndexLists.fill(nullptr);
+    ++_indexListsVersion;
 }
 
 void Shader::setCurrentIndexList(int slot, const ConstantIndexList* list) {
     if (slot >= 0 && slot < kSlotCount) {
         _currentIndexLists[static_cast<std::size_t>(slot)] = list;
+        ++_indexListsVersion;
     }
 }
 

@@ -70,6 +70,9 @@ public:
     const ConstantIndexList* currentIndexList(int slot) const {
         return slot >= 0 && slot < kSlotCount ? _currentIndexLists[static_cast<std::size_t>(slot)] : nullptr;
     }
+    // Moves on whenever a published list may have changed (published again, cleared, appended to), and
+    // is never the same for two registries: while it stays, the constant commit may keep its packing.
+    std::uint64_t indexListsVersion() const { return _indexListsVersion; }
 
     bool isInitialized() const { return _initialized; }
 
@@ -93,6 +96,7 @@ private:
     bool _initialized = false;
     std::uint8_t* _arena = nullptr; // placed by shaderCatalogueAllocator
     std::array<const ConstantIndexList*, kSlotCount> _currentIndexLists{};
+    std::uint64_t _indexListsVersion;
 };
 
 } // namespace Xellib

@@ -124,6 +124,59 @@ struct FxRenderSmallTest : FxRenderTest {
     FxRenderSmallTest() : FxRenderTest(16) {}
 };
 
+TEST_F(FxRenderTest, AVertexHoldsTheGivenStreamsInTheirOrder) {
+    // Element k of stream s holds s * 100 + vertex * 10 + k, so a misplaced value names where it came from.
+    constexpr int kVertices = 3;
+    std::vector<std::vector<float>> elements(Fx::BatchRecord::kStreamCount);
+    const int widths[Fx::BatchRecord::kStreamCount] = {3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 2, 2};
+    for (int s = 0; s < Fx::BatchRecord::kStreamCount; ++s) {
+        for (int v = 0; v < kVertices; ++v) {
+            for (int k = 0; k < widths[s]; ++k) {
+                elements[static_cast<std::size_t>(s)].push_back(static_cast<float>(s * 100 + v * 10 + k));
+            }
+        }
+    }
+    struct Case {
+        std::uint32_t code;
+        std::vector<int> streams;
+        std::uint32_t variant;
+    } const cases[] = {
+        {Xellib::shaderCode("fxal"), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 0x3FF21},
+        {Xellib::shaderCode("fxsm"), {0, 5, 11}, 0x20801},
+    };
+    for (const Case& c : cases) {
+        const std::uint32_t code = c.code;
+        TestSupport::registerShaderPair(code, c.variant);
+        Fx::fxShaderAccessor::getInstance()->setCode(code);
+        Fx::BatchRecord batch;
+        std::uint32_t stride = 0;
+        for (int s : c.streams) {
+            batch.streams[static_cast<std::size_t>(s)] = elements[static_cast<std::size_t>(s)].data();
+            stride += static_cast<std::uint32_t>(widths[s]) * 4;
+        }
+        batch.count = kVertices;
+        ASSERT_EQ(Fx::streamMask(batch), c.variant) << std::hex << c.variant;
+        ASSERT_EQ(Fx::vertexStride(c.variant), stride) << std::hex << c.variant;
+        render()->draw(*Fx::fxShaderAccessor::getInstance(), fxRenderDx11::kList, batch);
+        render()->flush();
+        const D3D11DrawRecord draw = allDraws().back();
+        ASSERT_EQ(draw.state.vertexBuffers[0].stride, stride) << std::hex << c.variant;
+        const std::vector<std::uint8_t>& bytes = *draw.vertices0;
+        std::size_t at = draw.state.vertexBuffers[0].offset;
+        for (int v = 0; v < kVertices; ++v) {
+            for (int s : c.streams) {
+                for (int k = 0; k < widths[s]; ++k, at += 4) {
+                    ASSERT_LE(at + 4, bytes.size());
+                    float value = 0.0f;
+                    std::memcpy(&value, bytes.data() + at, 4);
+                    ASSERT_EQ(value, static_cast<float>(s * 100 + v * 10 + k))
+                        << std::hex << c.variant << " stream " << s;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(FxRenderSmallTest, AnOversizedBatchIsDroppedAndCountedOnce) {
     std::vector<float> positions(100 * 3), colours(100 * 4), uvs(100 * 2);
     render()->draw(*Fx::fxShaderAccessor::getInstance(), fxRenderDx11::kQuads, positions.data(), nullptr,

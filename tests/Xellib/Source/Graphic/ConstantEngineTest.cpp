@@ -10,6 +10,7 @@
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/support/GraphicsDevice.h"
 
@@ -233,6 +234,48 @@ TEST_F(ConstantEngineTest, AChangeReachesEverySlotThatListsItWhateverElseTheSlot
     EXPECT_TRUE(holds(0, 0, matrix(6)));
     EXPECT_TRUE(holds(0, 128, {0, 1, 0, 1}));
     EXPECT_EQ(uploads(context), 7);
+}
+
+TEST_F(ConstantEngineTest, ListsThatStayPackOnlyWhatChangedAndMissNothingTheyLaterName) {
+    ID3D11DeviceContext* context = gpu.context();
+    const float tint[4] = {0.1f, 0.2f, 0.3f, 1.0f};
+    const float focus[4] = {7, 8, 9, 1};
+    publish(0, {1, 3});
+    engine->commit();
+    ASSERT_EQ(uploads(context), 1);
+
+    // What no list names changes across commits that upload nothing, and waits for a list naming it.
+    engine->setFloat4Constant(hashName("CameraFocus"), focus);
+    engine->commit();
+    engine->commit();
+    EXPECT_EQ(uploads(context), 1);
+    EXPECT_TRUE(engine->isChanged(131));
+    engine->setFloat4Constant(hashName("Color"), tint);
+    engine->commit();
+    EXPECT_EQ(uploads(context), 2);
+    EXPECT_EQ(std::memcmp(uploaded(0).data() + 64, tint, 16), 0);
+    publish(2, {131});
+    engine->commit();
+    EXPECT_EQ(uploads(context), 3) << "only the slot that names it";
+    EXPECT_EQ(std::memcmp(uploaded(2).data(), focus, 16), 0);
+
+    // Indices appended to the bound shader's own list are packed at the next commit.
+    Xellib::Shader* shaders = Xellib::Shader::getInstance();
+    const std::uint8_t code[16] = {'D', 'X', 'B', 'C', 't', 'e', 's', 't'};
+    const Xellib::ConstantLayoutEntry local{hashName("Local"), ConstantEngine::kMatrix, 1};
+    Xellib::ConstantLayout layout;
+    layout.slots[0] = {&local, 1};
+    ASSERT_GE(shaders->createVertexShader(0x74736574, 1, code, sizeof code, &layout), 0);
+    shaders->bind(0x74736574, 1);
+    float world[16] = {1, 0, 0, 4, 0, 1, 0, 5, 0, 0, 1, 6, 0, 0, 0, 1};
+    engine->set(ConstantEngine::kMatrix, hashName("Local"), world, 1);
+    engine->commit();
+    world[3] = 3;
+    engine->set(ConstantEngine::kMatrix, hashName("Local"), world, 1);
+    ASSERT_TRUE(shaders->appendConstantIndices(0x74736574, 1, 0, {131}));
+    engine->commit();
+    EXPECT_EQ(std::memcmp(uploaded(0).data(), world, 64), 0);
+    EXPECT_EQ(std::memcmp(uploaded(0).data() + 64, focus, 16), 0);
 }
 
 TEST_F(ConstantEngineTest, AnOversizePackIsRefusedWithoutWritingPastTheShadow) {

@@ -302,6 +302,12 @@ TEST(Dx11SemanticsManager, LayoutsFollowTheVertexElementTable) {
     EXPECT_EQ(elements[1].desc.AlignedByteOffset, 12u);
     EXPECT_EQ(elements[2].desc.AlignedByteOffset, 24u);
     EXPECT_EQ(manager->find(Xellib::shaderCode("NONE"), 0x7, 0x7), nullptr);
+
+    // Release takes the last answer with it: the same pair is made again.
+    manager->release();
+    const Xellib::Dx11Semantics* again = manager->find(first, 0x80021, 0x80021);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getVertexStride(), 28u);
 }
 
 } // namespace
