@@ -1,5 +1,6 @@
 #include "SampleGame/EnemyAIContent.h"
 
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/StageChapterContent.h"
@@ -337,7 +338,7 @@ std::vector<std::uint8_t> WarbandCode() {
     code.entry(1)
         .ifJump(W::kI32, W::kGe, "StageFrames", 30, "settling")
         .command(W::kSave, {0})
-        .command(W::kAppearBarrier, {kWallPoint, 0, 0, 0})
+        .command(W::kAppearBarrier, {kWallPoint, 2, kWarbandBarrierNumber, 0})
         .command(W::kSetButtleAILimit, {1})
         .command(W::kAppearGroup, {0, 0, 0})
         .mov(W::kI32, "FlowStep", 2)
