@@ -101,29 +101,35 @@ std::vector<std::uint8_t> plainTexturePack(const std::array<std::uint8_t, 4>& te
     return dataTexturePack({ddsImage(picture)});
 }
 
-// Quads streaming out of a box of their own and the pack's first effect model turning among them, both
-// until their effect is stopped; the stream's particle, its draw and its node (the model's comes next).
+// Quads streaming out of a box of their own and an effect model of the pack turning among them, both
+// until their effect is stopped or, given a last frame, until then; the stream's particle, its draw and
+// its node (the model's comes next).
 struct Stream {
     std::int64_t particle;
     std::int64_t quads;
     std::int16_t node;
 };
-Stream addModelStream(Fx00Writer& writer, std::int32_t white, std::int32_t growing) {
+Stream addModelStream(Fx00Writer& writer, std::int32_t white, std::int32_t growing,
+                      std::int16_t modelNumber = 0, std::int32_t lastFrame = -1) {
     const Stream stream{writer.nextParticle(), writer.nextDraw(),
                         static_cast<std::int16_t>(writer.nextNode())};
     writer.add(drifting(0.3f));
     writer.add(drawOf(0, white, growing));
     DrawRecord model = drawOf(4, white, growing);
-    model.texture = 0;      // the pack's first model
+    model.texture = modelNumber;
     model.modelChoice = -1; // all of its parts
     writer.add(model);
     EmitterNode quads = emitter(stream.particle, stream.quads, kBox, 2);
-    quads.lastFrame = -1;
+    quads.lastFrame = lastFrame;
     EmitterNode turning = emitter(stream.particle, stream.quads + 1, kBox, 1);
-    turning.lastFrame = -1;
+    turning.lastFrame = lastFrame;
     turning.interval = 4;
     writer.add(quads).add(turning);
     return stream;
+}
+
+std::vector<Fx::EffectUnit> streamUnits(const Stream& stream) {
+    return {Fx00Writer::unit(stream.node), Fx00Writer::unit(static_cast<std::int16_t>(stream.node + 1))};
 }
 
 // The cutscene's screen effects: the flash, a burst of quads; the haze, a model stream until its event
@@ -136,8 +142,7 @@ std::vector<std::uint8_t> screenEffects() {
     const auto flash = static_cast<std::int16_t>(writer.nextNode());
     writer.add(emitter(haze.particle, haze.quads, kBox, 3));
     writer.effect(kCutsceneFlash, {Fx00Writer::unit(flash)});
-    writer.effect(kCutsceneHaze,
-                  {Fx00Writer::unit(haze.node), Fx00Writer::unit(static_cast<std::int16_t>(haze.node + 1))});
+    writer.effect(kCutsceneHaze, streamUnits(haze));
     return writer.build();
 }
 
@@ -150,8 +155,7 @@ void AddEffectKit(Fx00Writer& writer) {
     // The trail: quads streaming from the chest for as long as the swing lasts, and the effect model
     // turning among them.
     const Stream trail = addModelStream(writer, white, growing);
-    writer.effect(kTrailEffect, {Fx00Writer::unit(trail.node),
-                                 Fx00Writer::unit(static_cast<std::int16_t>(trail.node + 1))});
+    writer.effect(kTrailEffect, streamUnits(trail));
 
     // The burst: a unit for each other kind. The sprites' particles hand over to a child emitter of
     // facing quads; the scene-colour sprites fill their emitter at once; the spirals follow the path.
@@ -195,6 +199,15 @@ void AddEffectKit(Fx00Writer& writer) {
     const EmitterNode child = emitter(burstParticle, writer.nextDraw(), kBox, 1);
     writer.add(facing).add(child);
     writer.effect(kBurstEffect, units);
+}
+
+void AddBarrierEffects(Fx00Writer& writer) {
+    const std::int32_t white = writer.keys({{0.0f, 1.0f}});
+    const std::int32_t growing = writer.keys({{0.0f, 0.3f}, {1.0f, 0.8f}});
+    // The models follow the kit's one; the "out" burst stops streaming after a fifth of a second.
+    writer.effect(kRelayBarrierLoop, streamUnits(addModelStream(writer, white, growing, 1)));
+    writer.effect(kRelayBarrierOut, streamUnits(addModelStream(writer, white, growing, 2, 12)));
+    writer.effect(kWarbandBarrierLoop, streamUnits(addModelStream(writer, white, growing, 3)));
 }
 
 std::string EffectRoadSteps() {
@@ -244,9 +257,14 @@ void AddEffectMission(StageDataTree& tree) {
     wisp.moreEvents = &wispEvents;
     wisp.packageStamp = kWispStamp;
     tree.moreEnemies.push_back({wisp, "ai_wisp", DuelistAIData(kWispCalmFrames)});
-    tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames(), &AddEffectKit);
+    tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames(), [](Fx00Writer& writer) {
+        AddEffectKit(writer);
+        AddBarrierEffects(writer);
+    });
     tree.boot.commonEffectTextures = plainTexturePack(kWispTexel);
-    tree.boot.commonEffectModels = effectModelPack({FighterBodyModel(0.5f, kEffectModelMarker)});
+    tree.boot.commonEffectModels = effectModelPack(
+        {FighterBodyModel(0.5f, kEffectModelMarker), FighterBodyModel(1.0f, kBarrierLoopMarker),
+         FighterBodyModel(1.0f, kBarrierOutMarker), FighterBodyModel(1.0f, kBarrierAbsMarker)});
     tree.boot.uiEffects = screenEffects();
     tree.boot.uiEffectTextures = plainTexturePack(kScreenTexel);
     tree.boot.uiEffectModels = effectModelPack({FighterBodyModel(0.5f, kScreenModelMarker)});

@@ -38,6 +38,17 @@ inline constexpr std::array<std::uint8_t, 4> kWispTexel = {200, 90, 240, 255};
 // first vertex lies at kScreenModelMarker) for as long as the haze lasts.
 inline constexpr std::array<std::uint8_t, 4> kScreenTexel = {250, 240, 160, 255};
 inline constexpr float kScreenModelMarker = 3801.0f;
+// The barriers' effects in "game_common", each streaming quads round an effect model of its own (a small
+// body whose first vertex lies at its marker): the relay's barrier (kind 1, number 0) loops "lp" while it
+// stands and throws "out" once as it goes; the warband's wall (kind 2, number 1) loops "abs".
+inline constexpr const char* kRelayBarrierLoop = "BG_Barrier00_lp";
+inline constexpr const char* kRelayBarrierOut = "BG_Barrier00_out";
+inline constexpr const char* kWarbandBarrierLoop = "BG_Barrier01_abs";
+inline constexpr std::int32_t kRelayBarrierNumber = 0;
+inline constexpr std::int32_t kWarbandBarrierNumber = 1;
+inline constexpr float kBarrierLoopMarker = 3820.0f;
+inline constexpr float kBarrierOutMarker = 3821.0f;
+inline constexpr float kBarrierAbsMarker = 3822.0f;
 // The burst's draw kinds (the trail's are 0 and 4); the kit knows no others.
 inline const std::vector<int> kBurstKinds = {1, 2, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 18, 19};
 
@@ -57,5 +68,8 @@ void AddEffectMission(StageDataTree& tree);
 std::string EffectRoadSteps();
 // Appends the trail and the burst to an effect block.
 void AddEffectKit(Fx00Writer& writer);
+// Appends the barriers' effects to an effect block whose model pack has the kit's model first, then the
+// barriers' three in marker order.
+void AddBarrierEffects(Fx00Writer& writer);
 
 } // namespace TestSupport

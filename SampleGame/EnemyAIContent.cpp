@@ -1,5 +1,6 @@
 #include "SampleGame/EnemyAIContent.h"
 
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/StageChapterContent.h"
@@ -321,7 +322,7 @@ std::vector<std::uint8_t> WalkerAIData() {
                                         // It makes for its post; there it turns to her and watches.
                                         {1,
                                          Do::kWalkToPoint,
-                                         {kPostPoint, 80},
+                                         {kPostPoint, 100},
                                          {{2, {{Is::kStill}, {Is::kTimeInBehaviourIn, 60, kForever}}}},
                                          kAlways},
                                         {2, Do::kTargetPlayer, {}, {{3, {}}}},
@@ -337,7 +338,7 @@ std::vector<std::uint8_t> WarbandCode() {
     code.entry(1)
         .ifJump(W::kI32, W::kGe, "StageFrames", 30, "settling")
         .command(W::kSave, {0})
-        .command(W::kAppearBarrier, {kWallPoint, 0, 0, 0})
+        .command(W::kAppearBarrier, {kWallPoint, 2, kWarbandBarrierNumber, 0})
         .command(W::kSetButtleAILimit, {1})
         .command(W::kAppearGroup, {0, 0, 0})
         .mov(W::kI32, "FlowStep", 2)
@@ -394,10 +395,10 @@ void AddEnemyAIMission(StageDataTree& tree) {
                           foeEntry(coward, 2.0f, 7.0f),
                           foeEntry(pack, -4.0f, 10.0f),
                           foeEntry(pack, 8.0f, 10.0f),
-                          foeEntry(walker, -20.0f, kWarbandWallFromZ + 5.0f)};
+                          foeEntry(walker, kWarbandWalkerFromX, kWarbandPostZ)};
     // The wall turned a quarter round, so that it stands across the walker's way.
     const float wallZ = kWarbandWallFromZ + 5.0f;
-    chapter.points = {ChapterEventPoint(kPostPoint, kWarbandPostX, wallZ),
+    chapter.points = {ChapterEventPoint(kPostPoint, kWarbandPostX, kWarbandPostZ),
                       ChapterEventPoint(kWallPoint, kWarbandWallX, wallZ).rotation(0.0f, 1.5707964f, 0.0f)};
     tree.chapters.push_back(std::move(chapter));
     tree.moreScripts.emplace_back(MissionScript(kEnemyAIMission + 1), MissionCode());

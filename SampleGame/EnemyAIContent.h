@@ -28,11 +28,14 @@ inline constexpr std::int32_t kWarbandCoward = 3;
 inline constexpr std::array<std::int32_t, 2> kWarbandPack = {4, 5};
 inline constexpr std::int32_t kWarbandWalker = 6;
 inline constexpr std::int32_t kWarbandPlaced = 7;
-// The walker sets out from (-20, 27) for the post at (20, 27); the wall (10 metres long, standing from
-// z = 22 to z = 32 at x = -12) bars its way, and the navigation mesh takes it round the wall's end.
+// The walker sets out from (-16, 27) for the post at (20, 27); the wall (10 metres long, standing from
+// z = 24 to z = 34 at x = -12) bars its way, and the navigation mesh takes it round the wall's end. It
+// walks at full speed: the way round takes it most of the mission.
+inline constexpr float kWarbandWalkerFromX = -16.0f;
 inline constexpr float kWarbandPostX = 20.0f;
+inline constexpr float kWarbandPostZ = 27.0f;
 inline constexpr float kWarbandWallX = -12.0f;
-inline constexpr float kWarbandWallFromZ = 22.0f;
+inline constexpr float kWarbandWallFromZ = 24.0f;
 inline constexpr std::int32_t kWarbandBandIndex = 999;
 // How many imps the caller calls at once, and how far round the heroine they land (metres).
 inline constexpr std::int32_t kWarbandBand = 3;

@@ -143,6 +143,8 @@ void AddPresentationMission(StageDataTree& tree) {
     FighterSpec bearer{kBearerPawn, "Enemy", "Player", kBearerHealth, 1.7f};
     bearer.bodyMarker = kBearerMarker;
     bearer.focusPoint = true;
+    bearer.fusionFrames = kBearerBlendFrames;
+    bearer.packageStamp = kBearerStamp;
     bearer.moreElements = &bearerElements;
     bearer.moreModels = {{kPennant, pennantModel(kPennantMarker)},
                          {kTornPennant, pennantModel(kTornPennantMarker)}};

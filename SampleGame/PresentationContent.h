@@ -24,6 +24,10 @@ inline constexpr float kBearerHealth = 60.0f;
 inline constexpr float kBearerMarker = 3910.0f;
 inline constexpr float kPennantMarker = 3911.0f;
 inline constexpr float kTornPennantMarker = 3912.0f;
+// Each of her motions blends in from her pose before over this many frames, so that she eases from her
+// stride (her chest leant forward) into her stance; the stamp her packages are cached under.
+inline constexpr int kBearerBlendFrames = 12;
+inline constexpr std::uint32_t kBearerStamp = 12;
 
 // The first chapter's clear opens the mission.
 void AddPresentationUnlock(UnlockTableWriter& table);

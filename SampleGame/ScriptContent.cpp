@@ -1,6 +1,7 @@
 #include "SampleGame/ScriptContent.h"
 
 #include "SampleGame/Declarations.h"
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/StageChapterContent.h"
 #include "SampleGame/StageDataTree.h"
@@ -108,7 +109,7 @@ std::vector<std::uint8_t> RelayMissionCode() {
         .command(W::kCallIntention, {0, Arg::text(kRelayInfoTitleKey), Arg::text(kRelayInfoLineKey), 6})
         .command(W::kSetPlayerPosition, {kRelayArrival, 1})
         .command(W::kCallIndicator, {kRelayTower})
-        .command(W::kAppearBarrier, {kRelayTower, 0, 0, 0})
+        .command(W::kAppearBarrier, {kRelayTower, 1, kRelayBarrierNumber, 0})
         .command(W::kAppearGroup, {kCrowdGroup, 0, 0})
         .command(W::kAppearChara, {kStraggler, 0})
         .command(W::kRandSpanAppear, {kLateComer, 20})

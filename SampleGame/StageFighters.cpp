@@ -109,10 +109,11 @@ std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
     return actions;
 }
 
-std::vector<std::string> actionRow(const ActionSpec& action) {
+std::vector<std::string> actionRow(const ActionSpec& action, int fusionFrames) {
     // act_full_name, start, end (the motion's), play speed, fusion, is_loop, is_motexpand; the next flows
     // (code 1: the motion ended); then the one motion on the model "body".
-    std::vector<std::string> row{action.name, "0", "-1", "1", "0", action.loop ? "1" : "0", "0"};
+    std::vector<std::string> row{
+        action.name, "0", "-1", "1", std::to_string(fusionFrames), action.loop ? "1" : "0", "0"};
     const bool follows = action.next[0] != '\0';
     row.insert(row.end(), {follows ? "1" : "0", action.next, "", "", "", ""});
     std::vector<std::string> motion(9);
@@ -170,12 +171,13 @@ std::vector<std::pair<const char*, std::vector<std::uint8_t>>> motions() {
     };
 }
 
-std::vector<std::uint8_t> actionPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions) {
+std::vector<std::uint8_t> actionPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions,
+                                        int fusionFrames) {
     CsvTextWriter table;
     table.table(actTableColumns(1));
     int n = 0;
     for (const ActionSpec& action : actions) {
-        table.row(std::to_string(n++), actionRow(action));
+        table.row(std::to_string(n++), actionRow(action, fusionFrames));
     }
     PackageWriter package("actmng_pkg", stamp);
     package.add("table", PackageWriter("actmng_orig", stamp).add("t", table.build()));
@@ -432,7 +434,7 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     for (const auto& [name, model] : spec.moreModels) {
         pack.add(name, "qmd2", model);
     }
-    pack.add("actions", "qactpkg", actionPackage(stamp, actions));
+    pack.add("actions", "qactpkg", actionPackage(stamp, actions, spec.fusionFrames));
     pack.add("combo", "qcmbpkg", comboPackage(spec.group == "Player"));
     pack.add("adjust", "qadjpkg",
              adjustPackage(stamp, actions, spec.weapons, spec.actionEvents, spec.moreEvents));

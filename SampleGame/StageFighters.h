@@ -77,6 +77,9 @@ struct FighterSpec {
     std::uint32_t packageStamp = 0;
     // Further actions by name and frames, each on the second slash's motion and followed by "Neutral".
     std::vector<std::pair<std::string, int>> moreActions;
+    // The frames each of its actions blends its motion in from the pose before (0: it snaps); a fighter
+    // that blends needs a package stamp of its own.
+    int fusionFrames = 0;
 };
 
 // Groups the start settings list: name -> bit.

@@ -5,6 +5,10 @@
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Pawn/Pawn.h"
+#include "Game/Stage/BarrierManager.h"
+#include "Game/Stage/StageServices.h"
+#include "Platform/D3D11/D3D11.h"
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/EnemyAIContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
@@ -34,8 +38,9 @@ int centimetresBetween(const Xellib::Vector4& a, const Xellib::Vector4& b) {
 // What the warband does, as figures: the band live at most and how far from her its members landed; the
 // foes live at most; how far the rover got from where it stood and how near it came to her; the frame the
 // coward was first hurt, its distance from her then and the farthest it got after; the frame each pack member
-// first came within 3.5 m of her; how far the walker got towards its post and whether it went round the
-// wall's end; the frame the result came up. Read, never written.
+// first came within 3.5 m of her; whether the walker went round the wall's end and how near it came to its
+// post; the frames the wall stood and those its effect was drawn; the frame the result came up. Read, never
+// written.
 Looker warbandFigures() {
     return [](const Look& look) {
         if (look.game == nullptr) {
@@ -91,10 +96,21 @@ Looker warbandFigures() {
                 most("coward-fled-cm", distance);
             }
         }
+        if (const CBarrierManager* barriers = GetBarrierManager();
+            barriers != nullptr && barriers->Count() > 0 && look.device != nullptr) {
+            seen["wall-frames"] += 1;
+            const auto& draws = look.device->draws();
+            seen["wall-shown-frames"] +=
+                std::any_of(draws.begin(), draws.end(), [](const D3D11DrawRecord& draw) {
+                    return ModelMarkerOf(draw) == static_cast<int>(kBarrierAbsMarker);
+                });
+        }
         if (const EnemyRecord* walker = enemies->FindLive(kWarbandWalker)) {
             const Xellib::Vector4 at = walker->pawn->GetTrans();
-            most("walker-x", static_cast<int>(std::lround(at.x * 100.0f)));
             most("walker-below-wall", at.x < kWarbandWallX + 1.0f && at.z < kWarbandWallFromZ ? 1 : 0);
+            const int fromPost = centimetresBetween(at, {kWarbandPostX, at.y, kWarbandPostZ, 1.0f});
+            seen["walker-post-cm"] =
+                seen.count("walker-post-cm") != 0 ? std::min(seen["walker-post-cm"], fromPost) : fromPost;
         }
         for (std::size_t n = 0; n < kWarbandPack.size(); ++n) {
             const EnemyRecord* member = enemies->FindLive(kWarbandPack[n]);
@@ -141,9 +157,13 @@ TEST_F(EnemyAIRoad, TheWarbandsFoesCallRoamFleeAndTakeTurnsUntilSheHasHeldOut) {
     ASSERT_GT(first, 0) << run.raw;
     ASSERT_GT(second, 0) << run.raw;
     EXPECT_GE(std::abs(second - first), (kWarbandPackTurnSeconds - 2) * 60) << run.raw;
-    // The walker gets round the wall's end and on past the middle of the field towards its post.
+    // The walker gets round the wall's end and on to its post: its walk ends within a quarter metre of it
+    // (half a metre allows for a shove by a passing foe).
     EXPECT_EQ(figure("walker-below-wall"), 1) << run.raw;
-    EXPECT_GE(figure("walker-x"), static_cast<int>(kWarbandPostX * 100.0f) / 4) << run.raw;
+    EXPECT_LE(figure("walker-post-cm"), 50) << run.raw;
+    // The wall shows its looping effect all the while it stands (its first particle may take a frame).
+    EXPECT_GT(figure("wall-frames"), kWarbandHoldFrames / 2) << run.raw;
+    EXPECT_GE(figure("wall-shown-frames"), figure("wall-frames") - 2) << run.raw;
     // Holding out wins.
     EXPECT_GT(figure("result-at"), 0) << run.raw;
 }

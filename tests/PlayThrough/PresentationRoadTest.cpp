@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,6 +27,11 @@ namespace {
 
 using namespace Road;
 using namespace TestSupport;
+
+// The chest's turn from the base (mrad) in the bearer's stride ("m_run": leant 0.3 rad, swaying 0.2) and at
+// most in her stance ("m_stand").
+constexpr int kStrideLeast = 300;
+constexpr int kStanceMost = 50;
 
 // The joints' matrices a model's first draw of the frame was drawn with (its largest vertex-shader constant
 // buffer); null while the model is not drawn.
@@ -43,6 +49,35 @@ D3D11DrawRecord::Contents jointsOf(const Look& look, float marker) {
         return joints;
     }
     return nullptr;
+}
+
+// The angle (milliradians) a body's chest joint is turned from its base joint as drawn: its first two joint
+// matrices compared by their rotation parts alone, so that neither the body's facing nor the matrices'
+// layout counts; -1 while not drawn.
+int chestTurnOf(const D3D11DrawRecord::Contents& joints) {
+    if (joints == nullptr || joints->size() < 2 * 16 * sizeof(float)) {
+        return -1;
+    }
+    float m[32];
+    std::memcpy(m, joints->data(), sizeof m);
+    double ab = 0.0;
+    double aa = 0.0;
+    double bb = 0.0;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            const double a = m[r * 4 + c];
+            const double b = m[16 + r * 4 + c];
+            ab += a * b;
+            aa += a * a;
+            bb += b * b;
+        }
+    }
+    if (aa <= 0.0 || bb <= 0.0) {
+        return -1;
+    }
+    // The trace of the turn between them is 1 + 2 cos(angle), whatever either one's scale.
+    const double cosine = std::clamp((3.0 * ab / std::sqrt(aa * bb) - 1.0) / 2.0, -1.0, 1.0);
+    return static_cast<int>(std::lround(std::acos(cosine) * 1000.0));
 }
 
 // The body model of a pawn's character; null when it has none.
@@ -70,7 +105,9 @@ TPawn* corpseUnder(Xellib::Task* task) {
 
 // What the mission shows of the bearer, as figures: the frames her pennant and her torn pennant were drawn;
 // the frames the pennant's joints moved while she stood still (the cloth swinging on its own); the frames
-// effects were drawn before her first hit (the ward's flare); the frame of her first hit; the frames her
+// effects were drawn before her first hit (the ward's flare); until then, the frames her chest was drawn
+// in her stride and in her stance and the longest run of frames it was drawn in between; the frame of her
+// first hit; the frames her
 // body was drawn with the lock-on's blink and its lowest and highest flash (percent). Once she is felled
 // and lies drawn: the frame she fell, the frames her body turned (thrown and tumbling), the highest it was
 // thrown (centimetres), and the most her body was drawn darkened and dissolved (percent). Read, never
@@ -82,6 +119,7 @@ Looker bearerFigures() {
         bool turned = false;
         Xellib::Vector4 at;
         bool placed = false;
+        int between = 0;
     };
     auto last = std::make_shared<Last>();
     return [last](const Look& look) {
@@ -143,6 +181,16 @@ Looker bearerFigures() {
         if (!unhurt && seen.count("hit-at") == 0) {
             look.figure("hit-at", look.frame);
         }
+        // Her stride leans her chest 300 to 360 mrad, her stance at most 50: until she is hit, the frames
+        // her chest is drawn in between come only from a blend of the two.
+        const int chest = chestTurnOf(jointsOf(look, kBearerMarker));
+        if (unhurt && chest >= 0) {
+            seen["stride-frames"] += chest >= kStrideLeast ? 1 : 0;
+            seen["stance-frames"] += chest <= kStanceMost ? 1 : 0;
+            const bool between = chest > kStanceMost + 30 && chest < kStrideLeast - 30;
+            last->between = between ? last->between + 1 : 0;
+            most("between-run", last->between);
+        }
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(),
                                   TestSupport::isEffectDraw)) {
             seen["flare-frames"] += 1;
@@ -175,6 +223,13 @@ TEST(PresentationRoad, TheBearersPennantSwingsSheBlinksFlaresIsTornThrownAndDiss
     };
     EXPECT_GT(figure("pennant-frames"), 30) << run.raw;
     EXPECT_GT(figure("swing-frames"), 10) << "the cloth swings while her body stands still";
+    // She strides up and stands; each change of motion blends over her blend frames, her chest drawn
+    // between the two motions' poses for part of them (where the blend's weight lies between a fifth and
+    // four fifths) and never for longer.
+    EXPECT_GT(figure("stride-frames"), 30) << run.raw;
+    EXPECT_GT(figure("stance-frames"), 30);
+    EXPECT_GE(figure("between-run"), kBearerBlendFrames / 3) << run.raw;
+    EXPECT_LE(figure("between-run"), kBearerBlendFrames);
     EXPECT_GT(figure("flare-frames"), 0) << "her ward flares up before she is hit";
     EXPECT_GT(figure("hit-at"), kPresentationFightFrom);
     EXPECT_GT(figure("torn-frames"), 0) << "the first hit tears the pennant";

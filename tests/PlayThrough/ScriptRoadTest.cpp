@@ -7,6 +7,7 @@
 #include "Game/Stage/BarrierManager.h"
 #include "Game/Stage/StageServices.h"
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/HudContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
@@ -43,7 +44,8 @@ bool relayDrewWidget(const Look& look, int widget) {
 
 // What the relay shows as its script runs, as figures: the frames the information window stood open,
 // the heroine's place (centimetres) once the script has moved her, the destination marker's point, the
-// clock switched on, the zombies live at most and at the end, the barriers standing at most, the music
+// clock switched on, the zombies live at most and at the end, the barriers standing at most, the frames
+// the barrier stood and its loop and way-out effects were drawn (in and out of their time), the music
 // the stage played, the frames the clear logo was drawn and the frame the result came up. Read, never
 // written.
 Looker relayFigures() {
@@ -87,7 +89,21 @@ Looker relayFigures() {
         }
         count("clock-frames", game.GetFlag("EnableLimitTime") != 0);
         if (CBarrierManager* barriers = GetBarrierManager()) {
+            // Before the barrier rises nothing of it may show; after it fell, only its way out.
+            const bool raised = seen.count("barriers") != 0 && seen["barriers"] > 0;
+            const bool standing = barriers->Count() > 0;
             most("barriers", static_cast<int>(barriers->Count()));
+            int loops = 0;
+            int outs = 0;
+            for (const D3D11DrawRecord& draw : look.device->draws()) {
+                loops += ModelMarkerOf(draw) == static_cast<int>(kBarrierLoopMarker) ? 1 : 0;
+                outs += ModelMarkerOf(draw) == static_cast<int>(kBarrierOutMarker) ? 1 : 0;
+            }
+            count("barrier-loop-frames", standing && loops > 0);
+            count("barrier-loop-idle-frames", !standing && loops > 0);
+            count("barrier-out-frames", raised && !standing && outs > 0);
+            count("barrier-out-unfallen-frames", (standing || !raised) && outs > 0);
+            count("barrier-standing-frames", standing);
         }
         const std::string music = playingOnTrack(2);
         if (!music.empty() && seen.count("music-" + music) == 0) {
@@ -129,6 +145,14 @@ TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClear
     EXPECT_EQ(run.enemiesSeen, kRelayZombies + 2);
     EXPECT_EQ(run.maxLive, kRelayZombies + 2);
     EXPECT_EQ(figure("barriers"), 1);
+    // The barrier's loop shows while it stands (its first particle may need a frame or two), and only
+    // then: the device lags the game by the one frame in which it fell; its way out shows once it has
+    // fallen, and only then.
+    EXPECT_GE(figure("barrier-loop-frames"), figure("barrier-standing-frames") - 2) << run.raw;
+    EXPECT_GT(figure("barrier-loop-frames"), 30);
+    EXPECT_LE(figure("barrier-loop-idle-frames"), 1);
+    EXPECT_GT(figure("barrier-out-frames"), 0) << run.raw;
+    EXPECT_EQ(figure("barrier-out-unfallen-frames"), 0);
     EXPECT_GE(figure("music-bgm_05"), 0) << run.raw;
     EXPECT_GT(figure("logo-frames"), 0);
     EXPECT_GT(figure("result-at"), 0) << run.raw;
