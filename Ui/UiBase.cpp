@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 using XelEngine::Component::kMotionParamUnset;
 using XelEngine::Component::kMotionParamUnsetLoop;
@@ -536,19 +537,22 @@ void CUiBase::SyncTexts() {
         return;
     }
     // Only texts placed in the world are projected: with the layer's camera as the element's draw sets
-    // it (the layer's live camera, as nothing updates it in the sync phase).
-    Xellib::Camera camera;
+    // it (the layer's live camera, as nothing updates it in the sync phase). A camera is built only for
+    // them: building one computes its view and frustum.
+    std::optional<Xellib::Camera> camera;
     Xellib::Camera* placing = nullptr;
     if (_fontInfo.HasWorldSlots()) {
         XelEngine::ComponentManager* manager = XelEngine::findComponentManager();
         if (Xellib::Camera* layerCamera =
                 manager != nullptr ? manager->getLayerCamera(_work.layer) : nullptr) {
-            camera = *layerCamera;
+            camera.emplace(*layerCamera);
+        } else {
+            camera.emplace();
         }
-        ApplyElementCamera(camera);
-        placing = &camera;
+        ApplyElementCamera(*camera);
+        placing = &*camera;
     }
-    _fontInfo.SyncAll(placing, _work.sync.currentAnim);
+    _fontInfo.SyncAll(placing, _work.sync.currentAnim, _work.sync.visible != 0 && _work.sync.drawTexts != 0);
 }
 
 void CUiBase::draw(Xellib::Camera* camera, int layer, bool) {

@@ -217,10 +217,22 @@ void CUiFontInfo::UpdateSlot(const hockey::value* document, std::int32_t index, 
         return;
     }
     FONT_INFO& slot = _slots[static_cast<std::size_t>(index)];
-    Xellib::Font::DrawParam& param = slot.param;
     FindFontSet(slot);
+    ApplyDocument(*document, slot, index);
+    DeriveDistanceField(slot, slot.param);
+    PlaceSlot(index, camera);
+}
+
+void CUiFontInfo::KeepSlot(const hockey::value* document, std::int32_t index) {
+    if (document != nullptr && index >= 0 && index < kSlotCount) {
+        ApplyDocument(*document, _slots[static_cast<std::size_t>(index)], index);
+    }
+}
+
+void CUiFontInfo::ApplyDocument(const hockey::value& document, FONT_INFO& slot, std::int32_t index) {
+    Xellib::Font::DrawParam& param = slot.param;
     const std::int32_t frame = _owner != nullptr ? _owner->GetAnimFramesPlayed() : 0;
-    const hockey::value& values = (*document)[static_cast<std::size_t>(index)];
+    const hockey::value& values = document[static_cast<std::size_t>(index)];
     if (Has(values, "Alpha")) {
         param.alpha = Real(Frame(values.get("Alpha"), frame));
     }
@@ -246,8 +258,6 @@ void CUiFontInfo::UpdateSlot(const hockey::value* document, std::int32_t index, 
     }
     param.topColor[3] = param.bottomColor[3] = bodyAlpha;
     param.alpha *= slot.alphaMul;
-    DeriveDistanceField(slot, param);
-    PlaceSlot(index, camera);
 }
 
 void CUiFontInfo::PlaceSlot(std::int32_t index, Xellib::Camera* camera) {
@@ -358,10 +368,17 @@ const hockey::value* CUiFontInfo::FindDocument(std::uint32_t key) const {
     return nullptr;
 }
 
-void CUiFontInfo::SyncAll(Xellib::Camera* camera, std::uint32_t key) {
+void CUiFontInfo::SyncAll(Xellib::Camera* camera, std::uint32_t key, bool drawn) {
     const hockey::value* document = FindDocument(key);
     for (std::int32_t i = 0; i < _slotCount; ++i) {
-        UpdateSlot(document, i, camera);
+        FONT_INFO& slot = _slots[static_cast<std::size_t>(i)];
+        // A world slot behind the camera keeps its position from the placement before.
+        if (drawn || slot.world != 0) {
+            UpdateSlot(document, i, camera);
+            slot.notePlaced();
+        } else {
+            KeepSlot(document, i);
+        }
     }
 }
 
@@ -439,6 +456,14 @@ void CUiFontInfoQk7::UpdateSlot(const hockey::value* document, std::int32_t inde
     DeriveDistanceField(slot, param);
     if (param.letterSpacing == 0.0f) {
         param.letterSpacing = 5.0f;
+    }
+}
+
+void CUiFontInfoQk7::KeepSlot(const hockey::value* document, std::int32_t index) {
+    CUiFontInfo::KeepSlot(document, index);
+    if (index >= 0 && index < kSlotCount && (_owner == nullptr || _owner->GetCurrentAnim() == 0)) {
+        FONT_INFO& slot = _slots[static_cast<std::size_t>(index)];
+        slot.param.outlineColor[3] = FindStyle(slot.styleName).outline[3];
     }
 }
 

@@ -58,8 +58,12 @@ public:
         // the screen rewrites in its update while the draw side draws the frame before.
         std::string drawnText;
 
+        // Copied only after a sync placed it: a slot that is not drawn keeps its copy as it was.
+        FONT_INFO() { copyOnlyWhenChanged(); }
         // The synchronised copy (Sync thread).
         void copyFrom(const FONT_INFO& live);
+        // The sync placed the slot for this frame's draw. Sync phase.
+        void notePlaced() { noteChanged(); }
     };
 
     CUiFontInfo();
@@ -77,6 +81,10 @@ public:
     virtual void PlaceSlot(std::int32_t index, Xellib::Camera* camera);
     virtual void PlaceOnJoint(FONT_INFO& slot, Xellib::Font::DrawParam& param);
     virtual void PlaceInWorld(FONT_INFO& slot, Xellib::Font::DrawParam& param, Xellib::Camera* camera);
+    // For a slot not drawn this frame, only what its update hands on to later frames: the alphas the
+    // document sets (an alpha the document does not give compounds with the multiplier). The font set,
+    // the colours and the placement are made afresh by the update of the frame that draws it.
+    virtual void KeepSlot(const hockey::value* document, std::int32_t index);
 
     // Parses a per-animation document under the name hash of the animation; a 33rd throws
     // std::out_of_range("invalid array<T, N> subscript").
@@ -84,7 +92,9 @@ public:
     const hockey::value* FindDocument(std::uint32_t key) const;
     // In the sync phase: every slot updated with the key's document and placed (with the camera, for
     // the slots placed in the world), so that the copy made after the sync carries it to the draw side.
-    void SyncAll(Xellib::Camera* camera, std::uint32_t key);
+    // Slots of an element whose texts are not drawn (drawn false) are only kept (KeepSlot) and not
+    // copied, except those placed in the world, whose placement may carry over.
+    void SyncAll(Xellib::Camera* camera, std::uint32_t key, bool drawn = true);
     // Each frame: every slot drawn. The frame's draw side draws the copies the sync phase placed; a draw
     // outside the frame (no copies) updates each slot with the key's document first.
     void DrawAll(Xellib::Camera* camera, std::uint32_t key);
@@ -105,6 +115,8 @@ protected:
     // Derives the draw parameters' distance-field inputs from the slot's (small text gets a thicker body).
     static void DeriveDistanceField(const FONT_INFO& slot, Xellib::Font::DrawParam& param);
     void FindFontSet(FONT_INFO& slot);
+    // The document's values of the owner's current frame: alpha (times the multiplier), colour and outline.
+    void ApplyDocument(const hockey::value& document, FONT_INFO& slot, std::int32_t index);
 
     struct Document {
         std::unique_ptr<hockey::document> json;
@@ -146,4 +158,5 @@ public:
     void Setup(const char* mainDocument) override;
     void DrawSlot(const FONT_INFO& slot, std::int32_t index) override;
     void UpdateSlot(const hockey::value* document, std::int32_t index, Xellib::Camera* camera) override;
+    void KeepSlot(const hockey::value* document, std::int32_t index) override;
 };

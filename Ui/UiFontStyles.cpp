@@ -114,6 +114,12 @@ const std::array<CUiFontInfoQk7::Style, CUiFontInfoQk7::kStyleCount>& CUiFontInf
 
 const CUiFontInfoQk7::Style& CUiFontInfoQk7::FindStyle(const char* name) {
     if (name != nullptr) {
+        // A slot's style name is the table's own text once set up: its address finds it without reading it.
+        for (const Style& s : kStyles) {
+            if (s.name == name) {
+                return s;
+            }
+        }
         for (const Style& s : kStyles) {
             if (std::strcmp(s.name, name) == 0) {
                 return s;

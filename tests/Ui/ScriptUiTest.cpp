@@ -311,6 +311,14 @@ protected:
         const std::vector<TestSupport::DrawnText> drawn = TestSupport::fontDraws(gpu.context());
         return drawn.empty() ? TestSupport::DrawnText{} : drawn.back();
     }
+    // "btn" shown on a layer with a camera and synchronised once.
+    CScriptUi* buildShown() {
+        CScriptUi* btn = build();
+        manager->setLayerCamera(&camera, 3, true);
+        btn->setRender(true, true);
+        frame();
+        return btn;
+    }
     // Its left edge.
     float drawnTextX() {
         const TestSupport::DrawnText drawn = drawnText();
@@ -324,10 +332,7 @@ protected:
 // The sync phase places the slots and the draw side draws its copies: a slot the update side moves
 // after a sync is drawn where the next sync placed it, and drawing leaves the live slots to the update.
 TEST_F(ScriptUiTextTest, ASlotMovedAfterTheSyncIsDrawnWhereTheNextSyncPlacedIt) {
-    CScriptUi* btn = build();
-    manager->setLayerCamera(&camera, 3, true);
-    btn->setRender(true, true);
-    frame();
+    CScriptUi* btn = buildShown();
     const float placed = drawnTextX();
     ASSERT_GE(placed, 0.0f);
     CUiFontInfo::FONT_INFO& slot = btn->GetFontInfo().GetSlot(0);
@@ -356,6 +361,27 @@ TEST_F(ScriptUiTextTest, ATextRewrittenAfterTheSyncIsDrawnAsTheSyncSawIt) {
     btn->AssignText(nullptr, 0);
     frame();
     EXPECT_EQ(drawnText().quads(), 0u);
+    manager->clearLayerCamera(3);
+}
+
+// A hidden element's texts are neither placed nor copied for drawing: the frame that shows it again
+// places and draws them as they stand then.
+TEST_F(ScriptUiTextTest, TextsChangedWhileHiddenAreDrawnAsTheyStandWhenShown) {
+    CScriptUi* btn = buildShown();
+    const float placed = drawnTextX();
+    ASSERT_GE(placed, 0.0f);
+    btn->setRender(false, true);
+    frame();
+    EXPECT_EQ(drawnText().quads(), 0u);
+    char shown[8] = "ba";
+    btn->AssignText(shown, 0);
+    btn->GetFontInfo().GetSlot(0).location[0] = 100.0f;
+    frame();
+    EXPECT_EQ(drawnText().quads(), 0u);
+    btn->setRender(true, true);
+    frame();
+    EXPECT_EQ(drawnText().text, "ba");
+    EXPECT_FLOAT_EQ(drawnTextX(), placed + 100.0f);
     manager->clearLayerCamera(3);
 }
 

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,6 +172,99 @@ TEST_F(TextSlots, AnimationDocumentsColourTheSlotsFrameByFrame) {
     } catch (const std::out_of_range& error) {
         EXPECT_STREQ(error.what(), "invalid array<T, N> subscript");
     }
+}
+
+// Every value of a slot's draw parameters, for comparing two slots.
+std::vector<float> paramValues(const Xellib::Font::DrawParam& p) {
+    std::vector<float> values{p.alpha,
+                              static_cast<float>(p.alignH),
+                              static_cast<float>(p.alignV),
+                              static_cast<float>(p.layoutMode),
+                              p.letterSpacing,
+                              p.lineSpacing,
+                              p.bodyWidth,
+                              p.outlineWidth,
+                              p.blendRange,
+                              p.edgeFactor};
+    for (const auto& [first, count] : std::initializer_list<std::pair<const float*, int>>{{p.position, 2},
+                                                                                          {p.topColor, 4},
+                                                                                          {p.bottomColor, 4},
+                                                                                          {p.scale, 2},
+                                                                                          {p.pivot, 2},
+                                                                                          {p.rotation, 3},
+                                                                                          {p.transform, 16},
+                                                                                          {p.shadowColor, 4},
+                                                                                          {p.outlineColor, 4},
+                                                                                          {p.pictureColor, 4},
+                                                                                          {p.clip, 4}}) {
+        values.insert(values.end(), first, first + count);
+    }
+    return values;
+}
+
+// A hidden element's slots are not placed, but what an update hands on to later frames is kept: the
+// frame that shows them again finds each slot as if it had been synchronised every frame. Slot 0's
+// colours and outline alpha stay from the last document frame once the animation has none; slot 1's
+// alpha, which its document does not give, compounds with its multiplier frame by frame.
+TEST_F(TextSlots, SlotsNotDrawnForSomeFramesShowAsIfSynchronisedEveryFrame) {
+    const char* layout = R"({"FontSet": [
+        {"FontName": "PopFury36Red", "Scale": [1.0, 0.5], "JointName": "text_pos", "Location": [10.0, 20.0]},
+        {"FontName": "BasicFont", "Scale": [1.0, 1.0], "PivotPointH": 2, "ClipSpace": [0, 0, 200, 100]}]})";
+    const char* in = R"([
+        {"Alpha": [0.25, 0.5, 0.75], "BodyAlpha": [1.0, 0.5, 0.25], "GradeColor0": [[1.0, 0.0, 0.0]],
+         "LineAlpha": [1.0, 0.5, 0.25], "LineColor": [[0.0, 0.0, 1.0]]},
+        {"BodyAlpha": [0.5], "GradeColor0": [[0.0, 1.0, 0.0]], "LineAlpha": [0.5], "LineColor": [[0.0, 0.0, 0.0]]}])";
+    const std::uint32_t kLoopKey = Xellib::hashName("loop"); // no document
+    struct Element {
+        FakeElement owner;
+        CUiFontInfoQk7 slots;
+    };
+    Element always;
+    Element hidden;
+    for (Element* element : {&always, &hidden}) {
+        element->slots.SetOwner(&element->owner);
+        element->slots.Setup(layout);
+        element->slots.AddDocument(kInKey, in);
+        element->slots.GetSlot(1).alphaMul = 0.5f;
+    }
+    struct Frame {
+        std::uint32_t anim;
+        bool hiddenDrawn;
+    };
+    const Frame frames[] = {{kInKey, false}, {kInKey, false}, {kInKey, false}, {0, false}, {kLoopKey, true}};
+    for (std::int32_t f = 0; f < 5; ++f) {
+        for (Element* element : {&always, &hidden}) {
+            element->owner.frame = f;
+            element->owner.anim = frames[f].anim;
+        }
+        always.slots.SyncAll(nullptr, frames[f].anim);
+        hidden.slots.SyncAll(nullptr, frames[f].anim, frames[f].hiddenDrawn);
+    }
+    for (std::int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(paramValues(hidden.slots.GetSlot(i).param), paramValues(always.slots.GetSlot(i).param));
+        EXPECT_EQ(hidden.slots.GetSlot(i).param.fontSet, always.slots.GetSlot(i).param.fontSet);
+    }
+    EXPECT_EQ(always.slots.GetSlot(1).param.alpha, 0.125f);
+    EXPECT_EQ(always.slots.GetSlot(0).param.topColor[3], 0.25f);
+}
+
+// Only a sync that places a slot for drawing hands it to the draw side; a slot that is not drawn keeps
+// its copy.
+TEST_F(TextSlots, OnlyPlacedSlotsAreCopiedAfterTheirFirstCopy) {
+    XelEngine::SyncVariableManager& manager = *XelEngine::SyncVariableManager::getInstance();
+    FakeElement element;
+    CUiFontInfoQk7 info;
+    info.SetOwner(&element);
+    info.Setup(R"({"FontSet": [{"FontName": "BasicFont", "PreviewText": "first"}]})");
+    manager.sync();
+    info.GetSlot(0).text = "second";
+    info.SyncAll(nullptr, 0, false);
+    manager.sync();
+    EXPECT_STREQ(info.GetSlot(0).drawSide().text, "first");
+    info.SyncAll(nullptr, 0, true);
+    manager.sync();
+    EXPECT_STREQ(info.GetSlot(0).drawSide().text, "second");
 }
 
 TEST_F(TextSlots, TheGameStylesGiveFontSetColoursAndABorderPass) {
