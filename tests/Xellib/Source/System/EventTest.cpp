@@ -369,6 +369,7 @@ TEST(Event, ACacheServesSeveralHubsAndNeverAHubThatWentAway) {
     CEventSendCache cache(kPing);
     CEvent other;
     record.bind(other, kPing, "other");
+    record.bind(other, kPing, "other-second");
     std::optional<CEvent> hub;
     hub.emplace();
     // The first handler sends through the same cache to another hub in the middle of the walk.
@@ -386,16 +387,19 @@ TEST(Event, ACacheServesSeveralHubsAndNeverAHubThatWentAway) {
     record.bind(*hub, kPing, "hub-second");
     hub->Send(cache, nullptr);
     hub->Send(cache, nullptr);
-    EXPECT_EQ(record.calls, (std::vector<std::string>{"hub-first", "other", "hub-second", "hub-first",
-                                                      "other", "hub-second"}));
-    // A new hub in the same storage lists other handlers: the cache finds them.
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"hub-first", "other", "other-second", "hub-second",
+                                                      "hub-first", "other", "other-second", "hub-second"}));
+    // A new hub in the same storage, its table changed as often, lists other handlers: a cache that
+    // last served the old hub finds them.
+    CEventSendCache reused(kPing);
+    hub->Send(reused, nullptr);
     hub.reset();
     hub.emplace();
     record.bind(*hub, kPing, "new-hub");
+    record.bind(*hub, kPing, "new-hub-second");
     record.calls.clear();
-    hub->Send(cache, nullptr);
-    hub->Send(cache, nullptr);
-    EXPECT_EQ(record.calls, (std::vector<std::string>{"new-hub", "new-hub"}));
+    hub->Send(reused, nullptr);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"new-hub", "new-hub-second"}));
     // A handler that asks to go goes, sent through a cache too.
     record.bind(*hub, kOther, "once", true);
     record.bind(*hub, kOther, "stays");
