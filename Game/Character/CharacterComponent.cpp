@@ -277,7 +277,7 @@ void CCharacterComponent::applyAiMove() {
     Xellib::Vector4 rotation;
     getWorldRotation(rotation);
     ResolveStickDirection(order, Xellib::Vector4{stick.x, 0.0f, stick.y, 0.0f}, rotation.y, 0.0f);
-    Hub()->Send(NameHashConstants::OrderMove, &order);
+    Hub()->Send(_orderMove, &order);
 }
 
 void CCharacterComponent::applyCancelInput() {

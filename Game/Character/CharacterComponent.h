@@ -145,6 +145,8 @@ private:
     // The parts under the model the shake is handed to, looked up again only after the tree changed.
     std::vector<CPartsComponent*> _shakeReceivers;
     bool _shakeReceiversStale = true;
+    // The AI's stick goes out as a move order every frame.
+    CEventSendCache _orderMove{CHashWrap("OrderMove")};
 
 public:
     XelEngine::Component::ComponentBase* aiArm = nullptr;

@@ -215,9 +215,9 @@ void CAIComponent::update(float step) {
         CAIComponent& ai;
     } const held(*this);
     const std::uint8_t enables[2] = {1, 0};
-    _pawn->Send(NameHashConstants::SetMoveRotateEnable, const_cast<std::uint8_t*>(enables));
+    _pawn->Send(_setMoveRotateEnable, const_cast<std::uint8_t*>(enables));
     std::uint8_t moveAnim = 1;
-    _pawn->Send(NameHashConstants::SetEnableMoveAnim, &moveAnim);
+    _pawn->Send(_setEnableMoveAnim, &moveAnim);
     suspended = 0;
     RefreshTarget(true);
     if (_current == nullptr && _interrupts.empty()) {

@@ -258,6 +258,9 @@ private:
         bool yawKnown = false;
         bool held = false;
     } _placement;
+    // The enables an update sends its pawn every frame.
+    CEventSendCache _setMoveRotateEnable{CHashWrap("SetMoveRotateEnable")};
+    CEventSendCache _setEnableMoveAnim{CHashWrap("SetEnableMoveAnim")};
     std::deque<const AIBehaviourPlan*> _interrupts;
     std::vector<HeldBehaviours> _heldBehaviours;
     CCharacterComponent* _character;

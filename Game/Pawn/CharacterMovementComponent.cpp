@@ -458,7 +458,7 @@ void CCharacterMovementComponent::ResetMove() {
 void CCharacterMovementComponent::SendPawnSpeed() {
     if (moving != 0 && stickSpeed != 0 && order.length > 0.0f && _hub != nullptr) {
         PawnSpeedEntry entry{CHashWrap("Move"), order.length};
-        _hub->Send("AddPawnSpeed", &entry);
+        _hub->Send(_addPawnSpeed, &entry);
     }
 }
 

@@ -110,6 +110,7 @@ private:
     void onStartAir();
 
     CEvent* _hub = nullptr;
+    CEventSendCache _addPawnSpeed{CHashWrap("AddPawnSpeed")};
     // Owns the handlers on the hub, so they go with the movement.
     CEventDeleter _events;
     GroundChange _pendingGround = GroundChange::kNone;

@@ -18,6 +18,13 @@ namespace {
 // The pawn's own queries address its main body part.
 const CStringHash g_unnamedPart;
 
+template <typename Name> Xellib::Vector4 askPawnVector(IEvent& pawn, Name& event) {
+    Xellib::Vector4 value{};
+    PawnTransformBlock block{&value, &g_unnamedPart};
+    pawn.Send(event, &block);
+    return value;
+}
+
 } // namespace
 
 TPawn::TPawn(IEvent* systemEventHub) {
@@ -92,10 +99,11 @@ void TPawn::sendVector(const CHashWrap& event, Xellib::Vector4 value) {
 }
 
 Xellib::Vector4 TPawn::queryVector(const CHashWrap& event) {
-    Xellib::Vector4 value{};
-    PawnTransformBlock block{&value, &g_unnamedPart};
-    Send(event, &block);
-    return value;
+    return askPawnVector(*this, event);
+}
+
+Xellib::Vector4 TPawn::queryVector(CEventSendCache& event) {
+    return askPawnVector(*this, event);
 }
 
 void TPawn::SetTrans(const Xellib::Vector4& position) {
@@ -103,7 +111,7 @@ void TPawn::SetTrans(const Xellib::Vector4& position) {
 }
 
 Xellib::Vector4 TPawn::GetTrans() {
-    return queryVector(NameHashConstants::GetTrans);
+    return queryVector(_getTrans);
 }
 
 void TPawn::SetRotate(const Xellib::Vector4& angles) {

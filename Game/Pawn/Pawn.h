@@ -108,9 +108,12 @@ public:
 
 private:
     Xellib::Vector4 queryVector(const CHashWrap& event);
+    Xellib::Vector4 queryVector(CEventSendCache& event);
     void sendVector(const CHashWrap& event, Xellib::Vector4 value);
     bool isActionKind(const char* kind);
 
+    // Asked by every AI and walker each frame.
+    CEventSendCache _getTrans{CHashWrap("GetTrans")};
     std::set<std::uint32_t> _tags;
     CEventDeleter _managerEvent;
     tsd::string _name;

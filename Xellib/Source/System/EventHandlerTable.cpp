@@ -3,6 +3,7 @@
 #include "Xellib/Source/System/EventHandle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <memory>
 #include <new>
@@ -12,6 +13,9 @@ namespace {
 constexpr std::uint32_t kFirstSlots = 16;
 // A block starts on a line, so a send of a few handlers reads the fewest lines.
 constexpr std::align_val_t kBlockAlignment{64};
+
+// Shared by every table so a stamp is never seen twice, even by a new table at a freed one's address.
+std::atomic<std::uint64_t> g_lastStamp{0};
 
 EventHandlerTable::Entry* newBlock(std::uint32_t capacity) {
     auto* block = static_cast<EventHandlerTable::Entry*>(
@@ -31,6 +35,12 @@ template <typename F> void EventHandlerTable::forEachList(F f) {
             f(_slots[i]);
         }
     }
+}
+
+EventHandlerTable::EventHandlerTable() : _stamp(g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+void EventHandlerTable::restamp() {
+    _stamp = g_lastStamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 EventHandlerTable::~EventHandlerTable() {
@@ -71,7 +81,7 @@ void EventHandlerTable::rebuild(std::uint32_t slots) {
         _slots[k] = old[i];
     }
     delete[] old;
-    ++_shape;
+    restamp();
 }
 
 EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
@@ -89,7 +99,7 @@ EventHandlerTable::Slot& EventHandlerTable::claim(std::uint32_t hash) {
 }
 
 void EventHandlerTable::append(std::uint32_t hash, CEventHandle* handle) {
-    ++_shape;
+    restamp();
     Entry entry;
     entry.handle = handle;
     handle->CopyCall(entry.call);
@@ -120,6 +130,7 @@ bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
     for (std::uint32_t k = 0; k < slot->count; ++k) {
         if (entries[k].handle == handle) {
             entries[k].removed = true;
+            restamp();
             break;
         }
     }
@@ -127,6 +138,7 @@ bool EventHandlerTable::markRemoved(std::uint32_t hash, CEventHandle* handle) {
 }
 
 void EventHandlerTable::markAllRemoved() {
+    restamp();
     forEachList([](Slot& slot) {
         Entry* entries = slot.entries();
         for (std::uint32_t k = 0; k < slot.count; ++k) {
@@ -188,14 +200,14 @@ void EventHandlerTable::purge(std::uint32_t hash) {
     if (slot == nullptr) {
         return;
     }
-    ++_shape;
+    restamp();
     if (purgeList(*slot)) {
         erase(*slot);
     }
 }
 
 void EventHandlerTable::purgeAll() {
-    ++_shape;
+    restamp();
     bool emptied = false;
     forEachList([&](Slot& slot) {
         if (purgeList(slot)) {

@@ -22,7 +22,7 @@ public:
         bool removed = false;
     };
 
-    EventHandlerTable() = default;
+    EventHandlerTable();
     EventHandlerTable(const EventHandlerTable&) = delete;
     EventHandlerTable& operator=(const EventHandlerTable&) = delete;
     // Deletes every handle still listed.
@@ -62,9 +62,9 @@ public:
     // The same for every name.
     void purgeAll();
 
-    // Changes whenever entries may have moved in memory (a list or the table grew, an entry went): a
-    // walk holding a find() result looks its name up again after a change.
-    std::uint32_t shape() const { return _shape; }
+    // Changes whenever an entry was added, marked, moved or dropped, to a value no table had before: a
+    // walk holding a find() result, or a copy of it, looks its name up again after a change.
+    std::uint64_t stamp() const { return _stamp; }
 
 private:
     struct alignas(64) Slot {
@@ -82,6 +82,7 @@ private:
     Slot* slotOf(std::uint32_t hash) const;
     Slot& claim(std::uint32_t hash);
     void rebuild(std::uint32_t slots);
+    void restamp();
     // Empties the slot and moves later slots of its probe run back, so every name stays reachable.
     void erase(Slot& slot);
     // Calls f(slot) for every slot that lists a name.
@@ -94,5 +95,5 @@ private:
     std::uint32_t _mask = 0; // slot count - 1 while there are slots
     std::uint32_t _shift = 32;
     std::uint32_t _size = 0;
-    std::uint32_t _shape = 0;
+    std::uint64_t _stamp;
 };

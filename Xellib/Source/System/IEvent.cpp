@@ -1,6 +1,9 @@
 #include "Xellib/Source/System/IEvent.h"
 
 #include "Xellib/Source/System/EventHandle.h"
+#include "Xellib/Source/System/EventSendCache.h"
+
+#include <algorithm>
 
 IEvent::IEvent() : _parent(this) {}
 
@@ -75,33 +78,77 @@ void IEvent::Send(const CHashWrap& name, void* data) {
         ApplyRequests();
     }
     std::uint32_t count = 0;
-    EventHandlerTable::Entry* entries = _handlers.find(hash, count);
-    if (entries == nullptr) {
+    if (_handlers.find(hash, count) != nullptr) {
+        Walk(hash, count, nullptr, data);
+    }
+}
+
+void IEvent::Send(CEventSendCache& cache, void* data) {
+    const std::uint32_t hash = cache._hash;
+    if (hash == 0) {
         return;
     }
+    if (!_requests.empty()) {
+        ApplyRequests();
+    }
+    if (cache._hub != this || cache._stamp != _handlers.stamp()) {
+        std::uint32_t count = 0;
+        const EventHandlerTable::Entry* entries = _handlers.find(hash, count);
+        cache._hub = this;
+        cache._stamp = _handlers.stamp();
+        cache._count = count;
+        cache._copied = count <= CEventSendCache::kCalls &&
+                        std::all_of(entries, entries + count, [](const EventHandlerTable::Entry& entry) {
+                            return entry.call.invoke != nullptr && !entry.removed;
+                        });
+        if (cache._copied) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                cache._calls[i] = entries[i].call;
+            }
+        }
+    }
+    if (cache._count != 0) {
+        Walk(hash, cache._count, cache._copied ? &cache : nullptr, data);
+    }
+}
+
+void IEvent::Walk(std::uint32_t hash, std::uint32_t count, const CEventSendCache* cache, void* data) {
     // Nothing is unlinked while walking and additions go to the end, so the first `count` entries stay
-    // this name's, in order; only their storage may move when a nested send grows the table.
-    std::uint32_t shape = _handlers.shape();
-    const auto current = [&](std::uint32_t i) -> EventHandlerTable::Entry& {
-        if (_handlers.shape() != shape) {
+    // this name's, in order; only their storage and flags change when a handler changes the table.
+    const std::uint64_t start = _handlers.stamp();
+    const EventHandlerTable::Entry* entries = nullptr;
+    std::uint64_t stamp = 0;
+    const auto current = [&](std::uint32_t i) -> const EventHandlerTable::Entry& {
+        if (entries == nullptr || _handlers.stamp() != stamp) {
             std::uint32_t now = 0;
             entries = _handlers.find(hash, now);
-            shape = _handlers.shape();
+            stamp = _handlers.stamp();
         }
         return entries[i];
     };
+    // The copies serve until the table changes; a nested send may also fill the cache anew, for this
+    // table (the same copies) or another.
+    const auto copied = [&] {
+        return cache != nullptr && _handlers.stamp() == start && cache->_hub == this &&
+               cache->_stamp == start;
+    };
     ++_walkDepth;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const EventHandlerTable::Entry& entry = current(i);
-        if (entry.removed) {
-            _purgePending = true;
-            continue;
+        bool remove = false;
+        if (copied()) {
+            remove = cache->_calls[i].invoke(cache->_calls[i].callable, data);
+        } else {
+            const EventHandlerTable::Entry& entry = current(i);
+            if (entry.removed) {
+                _purgePending = true;
+                continue;
+            }
+            remove = entry.call.invoke != nullptr ? entry.call.invoke(entry.call.callable, data)
+                                                  : entry.handle->Call(data);
         }
-        CEventHandle* handle = entry.handle;
-        const bool remove =
-            entry.call.invoke != nullptr ? entry.call.invoke(entry.call.callable, data) : handle->Call(data);
         // A handler may have destroyed its own event object, which already marked the entry.
         if (remove && !current(i).removed) {
+            CEventHandle* handle = current(i).handle;
             handle->GetTarget()->RemoveHandler(handle, handle->GetName());
         }
     }

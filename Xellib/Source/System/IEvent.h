@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Xellib/Source/System/EventHandlerTable.h"
+#include "Xellib/Source/System/EventSendCache.h"
 #include "Xellib/Source/System/HashWrap.h"
 
 #include <cstddef>
@@ -24,6 +25,8 @@ public:
     virtual void RemoveChild(IEvent* child);
 
     void Send(const CHashWrap& name, void* data);
+    // The same send through the sender's copy of the name's handlers on this object.
+    void Send(CEventSendCache& cache, void* data);
     void ApplyRequests();
     void QueueRequest(const CHashWrap& name, CEventHandle* handle, bool add);
 
@@ -32,6 +35,10 @@ public:
     bool IsChild(IEvent* child) const { return _children.count(child) != 0; }
 
 private:
+    // Calls the name's first `count` handlers in order, through the cache's copies while it holds this
+    // table's list as it is (cache may be null), else from the table.
+    void Walk(std::uint32_t hash, std::uint32_t count, const CEventSendCache* cache, void* data);
+
     struct Request {
         CHashWrap name;
         CEventHandle* handle;

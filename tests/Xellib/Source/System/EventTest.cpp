@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -207,6 +208,7 @@ TEST(Event, ARemoveForAnUnlistedHandleLeavesItAlone) {
 }
 
 TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
+    // Sent by name and through a sender's cache alike.
     // The table against a plain model: per name, the live handlers in registration order. Names come
     // and go (lists emptied and refilled) while the table grows. Half the handlers are small plain
     // callables the table copies, half hold a shared value and are called through their handles.
@@ -217,6 +219,7 @@ TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
         std::vector<int> calls;
         std::map<std::uint32_t, std::vector<std::pair<CEventHandle*, int>>> model;
         std::vector<CHashWrap> names;
+        std::map<std::uint32_t, CEventSendCache> caches;
         for (int n = 0; n < nameCount; ++n) {
             names.emplace_back(("Name" + std::to_string(n)).c_str());
         }
@@ -243,8 +246,13 @@ TEST(Event, ASendReachesTheHandlersBoundAndNotRemovedInOrderAcrossManyNames) {
                 hub.RemoveHandler(listed[k].first, name);
                 listed.erase(listed.begin() + static_cast<std::ptrdiff_t>(k));
             } else {
+                // Every other send goes through the name's cache, which must follow every change.
                 calls.clear();
-                hub.Send(name, nullptr);
+                if (random() % 2 == 0) {
+                    hub.Send(name, nullptr);
+                } else {
+                    hub.Send(caches.try_emplace(name.GetHash(), name).first->second, nullptr);
+                }
                 std::vector<int> expected;
                 for (const auto& entry : listed) {
                     expected.push_back(entry.second);
@@ -288,6 +296,118 @@ TEST(Event, AWalkKeepsItsHandlersWhileANestedSendGrowsTheTable) {
     walk.hub.Send(kPing, nullptr);
     EXPECT_EQ(walk.r.calls, (std::vector<std::string>{"first", "second", "late"}));
     EXPECT_EQ(walk.r.liveHandles(), 202);
+}
+
+// Handlers small and plain enough for a cache to copy their calls: a pointer and a label.
+struct CopiedCalls {
+    std::vector<std::string> calls;
+
+    CEventHandle* bind(CEvent& hub, const CHashWrap& name, const char* label, bool once = false) {
+        CopiedCalls* self = this;
+        return hub.Bind(name, [self, label, once](void*) {
+            self->calls.push_back(label);
+            return once;
+        });
+    }
+};
+
+// A cached send against a plain one where the first handler removes the second: a removal only
+// queued leaves the walk alone, one applied by a nested send is skipped at once.
+TEST(Event, ACachedSendSkipsWhatANestedSendRemovedAndKeepsWhatOnlyQueued) {
+    struct Case {
+        const char* label;
+        bool nested;
+        std::vector<std::string> first;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {
+        {"queued only", false, {"first", "second", "third"}, {"first", "third"}},
+        {"applied by a nested send", true, {"first", "other", "third"}, {"first", "third"}},
+    };
+    struct Walk {
+        CEvent hub;
+        CopiedCalls record;
+        CEventHandle* victim = nullptr;
+        bool nested = false;
+        bool removed = false;
+    };
+    for (const Case& c : cases) {
+        for (const bool cached : {false, true}) {
+            Walk walk;
+            walk.nested = c.nested;
+            Walk* w = &walk;
+            walk.hub.Bind(kPing, [w](void*) {
+                w->record.calls.push_back("first");
+                if (!w->removed) {
+                    w->removed = true;
+                    w->hub.RemoveHandler(w->victim, kPing);
+                    if (w->nested) {
+                        w->hub.Send(kOther, nullptr);
+                    }
+                }
+                return false;
+            });
+            walk.victim = walk.record.bind(walk.hub, kPing, "second");
+            walk.record.bind(walk.hub, kPing, "third");
+            walk.record.bind(walk.hub, kOther, "other");
+            CEventSendCache cache(kPing);
+            const auto send = [&] {
+                walk.record.calls.clear();
+                cached ? walk.hub.Send(cache, nullptr) : walk.hub.Send(kPing, nullptr);
+                return walk.record.calls;
+            };
+            const std::string label = std::string(c.label) + (cached ? ", cached" : ", by name");
+            EXPECT_EQ(send(), c.first) << label;
+            EXPECT_EQ(send(), c.second) << label;
+            EXPECT_EQ(send(), c.second) << label;
+        }
+    }
+}
+
+TEST(Event, ACacheServesSeveralHubsAndNeverAHubThatWentAway) {
+    CopiedCalls record;
+    CEventSendCache cache(kPing);
+    CEvent other;
+    record.bind(other, kPing, "other");
+    record.bind(other, kPing, "other-second");
+    std::optional<CEvent> hub;
+    hub.emplace();
+    // The first handler sends through the same cache to another hub in the middle of the walk.
+    struct Relay {
+        CopiedCalls* record;
+        CEventSendCache* cache;
+        CEvent* other;
+    } relay{&record, &cache, &other};
+    const Relay* r = &relay;
+    hub->Bind(kPing, [r](void*) {
+        r->record->calls.push_back("hub-first");
+        r->other->Send(*r->cache, nullptr);
+        return false;
+    });
+    record.bind(*hub, kPing, "hub-second");
+    hub->Send(cache, nullptr);
+    hub->Send(cache, nullptr);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"hub-first", "other", "other-second", "hub-second",
+                                                      "hub-first", "other", "other-second", "hub-second"}));
+    // A new hub in the same storage, its table changed as often, lists other handlers: a cache that
+    // last served the old hub finds them.
+    CEventSendCache reused(kPing);
+    hub->Send(reused, nullptr);
+    hub.reset();
+    hub.emplace();
+    record.bind(*hub, kPing, "new-hub");
+    record.bind(*hub, kPing, "new-hub-second");
+    record.calls.clear();
+    hub->Send(reused, nullptr);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"new-hub", "new-hub-second"}));
+    // A handler that asks to go goes, sent through a cache too.
+    record.bind(*hub, kOther, "once", true);
+    record.bind(*hub, kOther, "stays");
+    CEventSendCache once(kOther);
+    record.calls.clear();
+    hub->Send(once, nullptr);
+    hub->Send(once, nullptr);
+    EXPECT_EQ(record.calls, (std::vector<std::string>{"once", "stays", "stays"}));
 }
 
 } // namespace
