@@ -449,6 +449,8 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             records.add("mission0" + std::to_string(mission), mission, 0, 0xE, 300, 300,
                         {3000, 2000, 1000, 500});
         }
+        // The third chapter's, as the first's; its clear shows the second of the two logos.
+        records.add("chapter03", 3, 5, 0x6, 300, 500, {3000, 2000, 1000, 500}, 2);
         scores.add("info", "bin", records.build(195));
         writePack(gameData, list, "resultscore_list", scores);
     }

@@ -48,7 +48,7 @@ PlacementEntryWriter ChapterEventPoint(std::int16_t identifier, float x, float z
 
 std::vector<std::uint8_t> FeatureChapterCode() {
     using W = FlowCodeWriter;
-    W code(6);
+    W code(5);
     code.entry(0).add(W::kI32, "StageFrames", 1).end();
     code.entry(1)
         .command(W::kRequestChapterName, {0})
@@ -75,18 +75,12 @@ std::vector<std::uint8_t> FeatureChapterCode() {
     code.command(W::kGetRemainGroup, {kBossGroup})
         .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "boss left")
         .command(W::kControlRemainTimeUi, {0})
-        .command(W::kCallClearEffect, {0})
+        // The play task's own clear shows the logo, then ends the stage.
+        .command(W::kSetClearFlow, {1})
         .mov(W::kI32, "FlowStep", 4)
         .label("boss left")
         .end();
-    code.entry(4)
-        .command(W::kIsPlayingClearEffect)
-        .ifJump(W::kI32, W::kEq, "ReturnValue", 0, "logo playing")
-        .command(W::kSetClearFlow, {0})
-        .mov(W::kI32, "FlowStep", 5)
-        .label("logo playing")
-        .end();
-    code.entry(5).end();
+    code.entry(4).end();
     return code.build();
 }
 

@@ -150,8 +150,8 @@ float weaponFill(CActUiBase& gauge) {
 // boss bar was drawn with the boss's health at the first and the last of them (percent) and those where
 // the gauge's fill, once it had filled up, was not the game's health rate; the frames the boss icon was
 // drawn with its picture (the first triple gauge's, "boss_icon_02") and those a single gauge's bar was
-// drawn; the frame the boss went down, the frames the clear logo was drawn and the frame the result came
-// up. All read, never written.
+// drawn; the frame the boss went down, the frames the clear logo was drawn and those of each of its
+// pictures, and the frame the result came up. All read, never written.
 Looker bossFigures() {
     struct Last {
         float wear = 0.0f;
@@ -222,10 +222,14 @@ Looker bossFigures() {
         last->boss = boss;
         last->pictures.learn(look.scene);
         for (const D3D11DrawRecord& draw : look.device->draws()) {
+            const int widget = hudWidgetOf(draw);
             const HudPictures::Picture* picture =
-                hudWidgetOf(draw) == kBossIcon ? last->pictures.of(draw) : nullptr;
+                widget == kBossIcon || widget == kClearLogo ? last->pictures.of(draw) : nullptr;
             if (picture != nullptr && picture->pack == "boss_icon") {
                 count("boss-icon-" + picture->name);
+            }
+            if (picture != nullptr && picture->pack == "clear_logo") {
+                count("logo-" + picture->name);
             }
         }
         if (drawn.count(kSingleBossBar) != 0) {
@@ -327,6 +331,10 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     EXPECT_EQ(figure("boss-bar-wrong"), -1) << "the bar shows the boss's health";
     EXPECT_GT(figure("boss-down"), figure("oru-from"));
     EXPECT_GT(figure("logo-frames"), 0) << "the clear logo is drawn";
+    // The chapter ends on the play task's own clear, which picks the logo its score record names: the
+    // second of the two.
+    EXPECT_GT(figure("logo-clear_logo_01"), 0);
+    EXPECT_EQ(figure("logo-clear_logo_00"), -1);
     EXPECT_GT(figure("result-at"), figure("boss-down"));
 }
 
