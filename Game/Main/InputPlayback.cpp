@@ -24,7 +24,7 @@ constexpr auto kSettleLimit = std::chrono::seconds(20);
 
 void SettleLoads() {
     using Xellib::Resource::Arena;
-    Arena::serveHeldRequests(true);
+    const Arena::ServeWhileWaiting serving;
     const auto limit = std::chrono::steady_clock::now() + kSettleLimit;
     bool settled = false;
     while (!settled && std::chrono::steady_clock::now() < limit) {
@@ -34,7 +34,6 @@ void SettleLoads() {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    Arena::serveHeldRequests(false);
     if (!settled) {
         std::printf("Input script: loads still at work after 20 s; the frame goes on.\n");
         std::fflush(stdout);

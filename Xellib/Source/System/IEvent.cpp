@@ -78,8 +78,8 @@ void IEvent::Send(const CHashWrap& name, void* data) {
         ApplyRequests();
     }
     std::uint32_t count = 0;
-    if (_handlers.find(hash, count) != nullptr) {
-        Walk(hash, count, nullptr, data);
+    if (const EventHandlerTable::Entry* entries = _handlers.find(hash, count)) {
+        Walk(hash, count, entries, nullptr, data);
     }
 }
 
@@ -91,9 +91,10 @@ void IEvent::Send(CEventSendCache& cache, void* data) {
     if (!_requests.empty()) {
         ApplyRequests();
     }
+    const EventHandlerTable::Entry* entries = nullptr;
     if (cache._hub != this || cache._stamp != _handlers.stamp()) {
         std::uint32_t count = 0;
-        const EventHandlerTable::Entry* entries = _handlers.find(hash, count);
+        entries = _handlers.find(hash, count);
         cache._hub = this;
         cache._stamp = _handlers.stamp();
         cache._count = count;
@@ -108,16 +109,16 @@ void IEvent::Send(CEventSendCache& cache, void* data) {
         }
     }
     if (cache._count != 0) {
-        Walk(hash, cache._count, cache._copied ? &cache : nullptr, data);
+        Walk(hash, cache._count, entries, cache._copied ? &cache : nullptr, data);
     }
 }
 
-void IEvent::Walk(std::uint32_t hash, std::uint32_t count, const CEventSendCache* cache, void* data) {
+void IEvent::Walk(std::uint32_t hash, std::uint32_t count, const EventHandlerTable::Entry* entries,
+                  const CEventSendCache* cache, void* data) {
     // Nothing is unlinked while walking and additions go to the end, so the first `count` entries stay
     // this name's, in order; only their storage and flags change when a handler changes the table.
     const std::uint64_t start = _handlers.stamp();
-    const EventHandlerTable::Entry* entries = nullptr;
-    std::uint64_t stamp = 0;
+    std::uint64_t stamp = start;
     const auto current = [&](std::uint32_t i) -> const EventHandlerTable::Entry& {
         if (entries == nullptr || _handlers.stamp() != stamp) {
             std::uint32_t now = 0;

@@ -37,7 +37,9 @@ public:
 private:
     // Calls the name's first `count` handlers in order, through the cache's copies while it holds this
     // table's list as it is (cache may be null), else from the table.
-    void Walk(std::uint32_t hash, std::uint32_t count, const CEventSendCache* cache, void* data);
+    // entries: the name's list as find() gave it just now, or null to find it when first needed.
+    void Walk(std::uint32_t hash, std::uint32_t count, const EventHandlerTable::Entry* entries,
+              const CEventSendCache* cache, void* data);
 
     struct Request {
         CHashWrap name;
