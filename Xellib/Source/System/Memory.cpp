@@ -13,6 +13,9 @@
 #include <sstream>
 #include <string>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace Xellib {
 
 namespace {
@@ -55,6 +58,53 @@ void* alignedAllocate(std::size_t alignment, std::size_t size) {
         return nullptr;
     }
     return block;
+}
+
+// A CPU or GPU block of a megabyte or more (the arenas, up to a gigabyte) takes whole pages from the
+// system, as the platform reserves them: a page costs nothing until touched, and a checked build does
+// not mark every byte of such a block on each take and give-back. Smaller blocks stay on the heap,
+// where a page each would be mostly waste.
+constexpr std::size_t kPagedBlockMin = std::size_t{1} << 20;
+
+bool takesPages(std::uint32_t kind, std::size_t size) {
+    return kind != kMemoryHeap && size >= kPagedBlockMin;
+}
+
+std::size_t mappedLength(std::size_t size) {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::size_t length = 0;
+    return roundUp(size, page, length) ? length : 0;
+}
+
+void* reservePages(std::size_t alignment, std::size_t size) {
+    const std::size_t length = mappedLength(size);
+    if (length == 0 || (alignment & (alignment - 1)) != 0 || length > SIZE_MAX - alignment) {
+        return nullptr;
+    }
+    // Over-reserve by the alignment, then hand back the head and tail around the aligned block.
+    void* raw = mmap(nullptr, length + alignment, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+    const std::uintptr_t end = start + length + alignment;
+    if (aligned > start) {
+        munmap(raw, aligned - start);
+    }
+    if (end > aligned + length) {
+        munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
+void freeBlock(const MemoryRecord& record) {
+    if (takesPages(record.kind, record.size)) {
+        munmap(record.base, mappedLength(record.size));
+    } else {
+        std::free(record.base);
+    }
 }
 
 std::string hex8(std::uint64_t value) {
@@ -132,7 +182,8 @@ struct Memory::Impl {
             return nullptr;
         }
         MemoryRecord record;
-        record.base = alignedAllocate(alignment, size);
+        record.base =
+            takesPages(kind, size) ? reservePages(alignment, size) : alignedAllocate(alignment, size);
         record.size = size;
         record.kind = kind;
         copyCut(record.sourceFile, sizeof record.sourceFile, sourceFile);
@@ -297,7 +348,7 @@ void Memory::release(void* block) {
     if (index < 0) {
         return;
     }
-    std::free(block);
+    freeBlock(_impl->table[index]);
     Impl::clear(_impl->table[index]);
 }
 

@@ -90,6 +90,13 @@ TEST_F(MemoryRegistry, AllocationCallsAlignRoundAndRecordTheirKind) {
          65536, 131072, Xellib::kMemoryCpu},
         {"GpuMemAlign", [](std::size_t a, std::size_t s) { return Xellib::GpuMemAlign(a, s, "f", "g", 1); },
          256, 16385, 16384, 32768, Xellib::kMemoryGpu},
+        // An arena-sized block takes whole pages, still aligned as asked.
+        {"CpuMemAlign arena",
+         [](std::size_t a, std::size_t s) { return Xellib::CpuMemAlign(a, s, "f", "g", 1); }, 1 << 21,
+         (3 << 20) + 1, 1 << 21, 4 << 20, Xellib::kMemoryCpu},
+        {"GpuMemAlign arena",
+         [](std::size_t a, std::size_t s) { return Xellib::GpuMemAlign(a, s, "f", "g", 1); }, 16, 1 << 20,
+         16384, 1 << 20, Xellib::kMemoryGpu},
         {"GpuMemAlignForPostEffect",
          [](std::size_t, std::size_t s) { return Xellib::GpuMemAlignForPostEffect(s); }, 0, 10, 16384, 16384,
          Xellib::kMemoryGpu},
@@ -103,6 +110,8 @@ TEST_F(MemoryRegistry, AllocationCallsAlignRoundAndRecordTheirKind) {
         EXPECT_EQ(record.size, c.expectedSize);
         EXPECT_EQ(record.kind, c.expectedKind);
         EXPECT_STREQ(record.marker, "Default");
+        // The whole recorded size is the caller's to write.
+        static_cast<volatile char*>(block)[c.expectedSize - 1] = 1;
     }
     const MemoryRecord yebis = recordOf(_taken.back());
     EXPECT_STREQ(yebis.sourceFile, "Yebis");
