@@ -20,6 +20,7 @@
 #include "Ui/UiRoot.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/PadInput.h"
+#include "tests/support/PageBlock.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
@@ -56,12 +57,8 @@ protected:
         XelEngine::setComponentManager(&manager);
         // The engine root's memory, smaller: components keep their own blocks there (a touch mesh's
         // query tables among them).
-        cpuArena.resize(kArenaVectors);
-        gpuArena.resize(kArenaVectors);
-        memory.setCpuArena(cpuArena.data(),
-                           static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
-        memory.setGpuArena(gpuArena.data(),
-                           static_cast<std::uint32_t>(kArenaVectors * sizeof(Xellib::Vector4)));
+        memory.setCpuArena(cpuArena.data(), cpuArena.size32());
+        memory.setGpuArena(gpuArena.data(), gpuArena.size32());
         XelEngine::setEngineMemory(&memory);
     }
     void TearDown() override {
@@ -243,8 +240,8 @@ protected:
     bool runEngine = false;
     XelEngine::ComponentManager manager;
     static constexpr std::size_t kArenaVectors = std::size_t{1} << 19; // 8 MiB each
-    std::vector<Xellib::Vector4> cpuArena;
-    std::vector<Xellib::Vector4> gpuArena;
+    TestSupport::PageBlock cpuArena{kArenaVectors * sizeof(Xellib::Vector4)};
+    TestSupport::PageBlock gpuArena{kArenaVectors * sizeof(Xellib::Vector4)};
     XelEngine::EngineMemory memory;
     CEvent hub;
     TestSupport::RecordingTask root;

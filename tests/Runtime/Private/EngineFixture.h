@@ -7,10 +7,12 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "tests/support/PageBlock.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,8 @@ class ArenaFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        arena.resize(arenaVectors());
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size() * sizeof(Xellib::Vector4)));
+        arena.emplace(arenaVectors() * sizeof(Xellib::Vector4));
+        memory.setCpuArena(arena->data(), arena->size32());
         XelEngine::setEngineMemory(&memory);
     }
     void TearDown() override {
@@ -78,7 +80,7 @@ protected:
     // The arena's size in vectors; a screen of many elements asks for more.
     virtual std::size_t arenaVectors() const { return 1u << 18; }
 
-    std::vector<Xellib::Vector4> arena;
+    std::optional<TestSupport::PageBlock> arena;
     XelEngine::EngineMemory memory;
     std::vector<XelEngine::Component::ComponentBase*> created;
 };

@@ -6,7 +6,9 @@
 #include "Runtime/Private/XelEngine.h"
 #include "SampleGame/Writers/PackageWriter.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/PageBlock.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +20,8 @@ class EventDataBaseFixture : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        arena.resize(1 << 20);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
+        arena.emplace(arenaBytes());
+        memory.setCpuArena(arena->data(), arena->size32());
         XelEngine::setEngineMemory(&memory);
     }
     void TearDown() override {
@@ -57,7 +59,10 @@ protected:
         return XelEngine::sEvent(&events, type, nullptr);
     }
 
-    std::vector<std::uint8_t> arena;
+    // A fixture whose cases file whole resources asks for more.
+    virtual std::size_t arenaBytes() const { return std::size_t{1} << 20; }
+
+    std::optional<TestSupport::PageBlock> arena;
     XelEngine::EngineMemory memory;
     XelEngine::EventDataBase events;
     XelEngine::ListDataBase lists;

@@ -45,11 +45,7 @@ inline std::vector<TestSupport::DemoFile> modelAndTexture(const std::string& nam
 // An engine with an arena and the stand-in graphics device, so registered files become resources.
 class DemoFixture : public EngineTest::EventDataBaseFixture {
 protected:
-    void SetUp() override {
-        EventDataBaseFixture::SetUp();
-        arena.resize(8u << 20);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
-    }
+    std::size_t arenaBytes() const override { return std::size_t{8} << 20; }
 
     void TearDown() override {
         // Resource objects live in the arena: they go while it is still there.

@@ -7,6 +7,7 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/Qmd/Qmo.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/PageBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ class ModelAnimTest : public EngineTest::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        arena.resize(4u << 20);
-        memory.setCpuArena(arena.data(), static_cast<std::uint32_t>(arena.size()));
+        memory.setCpuArena(arena.data(), arena.size32());
         XelEngine::setEngineMemory(&memory);
         anim = new ModelAnim();
         anim->initializeOnce();
@@ -100,7 +100,7 @@ protected:
         }
     }
 
-    std::vector<unsigned char> arena;
+    TestSupport::PageBlock arena{std::size_t{4} << 20};
     XelEngine::EngineMemory memory;
     Skeleton skeleton{{{"ido", 0.0f, -1}, {"arm", 1.0f, 0}}};
     Xellib::CQmd2& model = skeleton.qmd;
