@@ -4,6 +4,8 @@ set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang-format)
 # The benchmarks build by default; the JSON benchmark's baseline reader comes from these headers.
 packages+=(rapidjson-dev)
+# Linking some fifty sanitized programs of 150-350 MB each: lld does it in a third of the time.
+packages+=(lld)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
