@@ -147,11 +147,12 @@ float weaponFill(CActUiBase& gauge) {
 // The boss's end and Oru's turn as a player sees them: the frame the player first controls Oru, the
 // frames she spends slashing, her main weapon's wear at its highest (percent), the frames her weapon
 // gauge and box were drawn and those where the gauge's fill was not the game's wear; the frames the
-// boss bar was drawn with the boss's health at the first and the last of them (percent) and those where
-// the gauge's fill, once it had filled up, was not the game's health rate; the frames the boss icon was
-// drawn with its picture (the first triple gauge's, "boss_icon_02") and those a single gauge's bar was
-// drawn; the frame the boss went down, the frames the clear logo was drawn and those of each of its
-// pictures, and the frame the result came up. All read, never written.
+// boss bar was drawn with the health it showed at the first and the last of them (percent: the draw
+// shows the frame before, while the frame's update runs beside it), the boss's lowest health short of
+// none, and the frames where the gauge's fill, once it had filled up, was not the game's health rate; the
+// frames the boss icon was drawn with its picture (the first triple gauge's, "boss_icon_02") and those a
+// single gauge's bar was drawn; the frame the boss went down, the frames the clear logo was drawn and those
+// of each of its pictures, and the frame the result came up. All read, never written.
 Looker bossFigures() {
     struct Last {
         float wear = 0.0f;
@@ -204,8 +205,15 @@ Looker bossFigures() {
         }
         last->wear = wear;
         const float boss = game.GetVarFloat("BossHpRate0");
+        if (boss > 0.0f) {
+            const int alive = static_cast<int>(std::lround(boss * 100.0f));
+            seen["boss-lowest-alive"] =
+                seen.count("boss-lowest-alive") != 0 ? std::min(seen["boss-lowest-alive"], alive) : alive;
+        }
         if (drawn.count(kBossBar) != 0 && hud != nullptr) {
-            const int percent = static_cast<int>(std::lround(boss * 100.0f));
+            // The update that empties the bar also hides it, and whether the draw beside it still
+            // catches the bar depends on their timing; what it shows is the health of the frame before.
+            const int percent = static_cast<int>(std::lround(last->boss * 100.0f));
             if (seen.count("boss-bar-frames") == 0) {
                 look.figure("boss-bar-first", percent);
             }
@@ -326,7 +334,8 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     EXPECT_GT(figure("boss-icon-boss_icon_02"), 100) << "the icon of the first triple gauge";
     EXPECT_EQ(figure("single-boss-bar-frames"), -1) << "the single gauges stay hidden";
     EXPECT_EQ(figure("boss-bar-first"), 100);
-    EXPECT_EQ(figure("boss-bar-last"), 0);
+    EXPECT_EQ(figure("boss-bar-last"), figure("boss-lowest-alive")) << "down to its last hit";
+    EXPECT_GT(figure("boss-lowest-alive"), 0);
     EXPECT_GT(figure("boss-bar-frames"), 100);
     EXPECT_EQ(figure("boss-bar-wrong"), -1) << "the bar shows the boss's health";
     EXPECT_GT(figure("boss-down"), figure("oru-from"));
