@@ -70,14 +70,20 @@ bool takesPages(std::uint32_t kind, std::size_t size) {
     return kind != kMemoryHeap && size >= kPagedBlockMin;
 }
 
-std::size_t mappedLength(std::size_t size) {
+std::size_t pageSize() {
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    std::size_t length = 0;
-    return roundUp(size, page, length) ? length : 0;
+    return page;
 }
 
-void* reservePages(std::size_t alignment, std::size_t size) {
+std::size_t mappedLength(std::size_t size) {
+    std::size_t length = 0;
+    return roundUp(size, pageSize(), length) ? length : 0;
+}
+
+void* reservePages(std::size_t asked, std::size_t size) {
     const std::size_t length = mappedLength(size);
+    // A mapping is page-aligned already; a caller of the registry may ask for less, or for none.
+    const std::size_t alignment = std::max(asked, pageSize());
     if (length == 0 || (alignment & (alignment - 1)) != 0 || length > SIZE_MAX - alignment) {
         return nullptr;
     }

@@ -94,6 +94,11 @@ TEST_F(MemoryRegistry, AllocationCallsAlignRoundAndRecordTheirKind) {
         {"CpuMemAlign arena",
          [](std::size_t a, std::size_t s) { return Xellib::CpuMemAlign(a, s, "f", "g", 1); }, 1 << 21,
          (3 << 20) + 1, 1 << 21, 4 << 20, Xellib::kMemoryCpu},
+        {"Memory::allocate arena, no alignment asked",
+         [](std::size_t a, std::size_t s) {
+             return Memory::getInstance()->allocate(Xellib::kMemoryCpu, a, s, "f", "g", 1, nullptr);
+         },
+         0, 1 << 20, 4096, 1 << 20, Xellib::kMemoryCpu},
         {"GpuMemAlign arena",
          [](std::size_t a, std::size_t s) { return Xellib::GpuMemAlign(a, s, "f", "g", 1); }, 16, 1 << 20,
          16384, 1 << 20, Xellib::kMemoryGpu},
