@@ -7,10 +7,14 @@
 
 namespace Xellib {
 
+class Camera;
 class DataTexture;
 
-// The older renderer's draw record is the framework's text draw block.
-using FontDrawParam = TextDrawParams;
+// The older renderer's draw record: the framework's text draw block and, for the 3D form, the camera
+// the text is seen through (not owned).
+struct FontDrawParam : TextDrawParams {
+    const Camera* camera = nullptr;
+};
 
 namespace FontBackward {
 

@@ -17,11 +17,31 @@ CFontUTF8_3D::CFontUTF8_3D() = default;
 
 CFontUTF8_3D::~CFontUTF8_3D() = default;
 
-void CFontUTF8_3D::print(const char* text, const FontDrawParam& record) {
+void CFontUTF8_3D::takePlacement(const FontDrawParam& record) {
     if (_is3D != 0) {
         std::copy(record.matrix, record.matrix + 16, _world);
+        _camera = record.camera;
     }
+}
+
+void CFontUTF8_3D::print(const char* text, const FontDrawParam& record) {
+    takePlacement(record);
     CFontUTF8::print(text, record);
+}
+
+void CFontUTF8_3D::layoutLines(const char* text, const FontDrawParam& record) {
+    takePlacement(record);
+    CFontUTF8::layoutLines(text, record);
+}
+
+void CFontUTF8_3D::layoutVertical(const char* text, const FontDrawParam& record) {
+    takePlacement(record);
+    CFontUTF8::layoutVertical(text, record);
+}
+
+void CFontUTF8_3D::layoutInBox(const char* text, const FontDrawParam& record) {
+    takePlacement(record);
+    CFontUTF8::layoutInBox(text, record);
 }
 
 // The length of the world matrix's first axis.
@@ -54,6 +74,7 @@ void CFontUTF8_3D::drawVertices(const float* vertices, std::int32_t count) {
 }
 
 void CFontUTF8_3D::measure3D(const char* text, const FontDrawParam& record, float out[4]) {
+    takePlacement(record);
     measureBounds(text, record, out);
 }
 

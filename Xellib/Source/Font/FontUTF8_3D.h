@@ -16,12 +16,14 @@ public:
     ~CFontUTF8_3D() override;
 
     void print(const char* text, const FontDrawParam& record) override;
+    void layoutLines(const char* text, const FontDrawParam& record) override;
+    void layoutVertical(const char* text, const FontDrawParam& record) override;
+    void layoutInBox(const char* text, const FontDrawParam& record) override;
     float scaleX() const override;
     float scaleY() const override;
     // The extent of the laid-out quads in the text's own space: left, top, right, bottom.
     void measure3D(const char* text, const FontDrawParam& record, float out[4]);
 
-    void setCamera(const Camera* camera) { _camera = camera; }
     void set3D(bool on) { _is3D = on ? 1 : 0; }
     bool is3D() const { return _is3D != 0; }
 
@@ -29,6 +31,8 @@ protected:
     void drawVertices(const float* vertices, std::int32_t count) override;
 
 private:
+    // With the 3D flag, the world matrix and the camera come from the record being drawn.
+    void takePlacement(const FontDrawParam& record);
     float projectedScale() const;
 
     const Camera* _camera = nullptr;

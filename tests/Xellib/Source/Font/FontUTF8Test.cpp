@@ -5,6 +5,7 @@
 #include "Platform/D3D11/D3D11.h"
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
+#include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "tests/support/BatchDraws.h"
 #include "tests/support/GraphicsDevice.h"
@@ -96,6 +97,35 @@ TEST_F(OlderRenderer, AlignmentMovesEachLineByItsWidth) {
         EXPECT_EQ(bounds[0], c.left) << c.align;
         EXPECT_EQ(bounds[2], c.left + 32.0f) << c.align;
     }
+}
+
+// In its 3D form the text is sized by the camera the record names, whichever camera drew before.
+TEST_F(OlderRenderer, TheThreeDFormSizesTextByTheRecordsCamera) {
+    font.set3D(true);
+    Xellib::Camera wide;
+    wide.setNearFar(2.0f, 100.0f);
+    wide.setFov(0.96f);
+    Xellib::Camera narrow;
+    narrow.setNearFar(1.0f, 100.0f);
+    narrow.setFov(0.48f);
+    record.matrix[0] = 3.0f; // the world matrix's scale along x
+    const struct {
+        const Xellib::Camera* camera;
+        float width;
+    } cases[] = {{&wide, 32.0f * 3.0f * 2.0f * 0.96f / 1920.0f},
+                 {&narrow, 32.0f * 3.0f * 1.0f * 0.48f / 1920.0f},
+                 {nullptr, 32.0f}};
+    for (const auto& c : cases) {
+        record.camera = c.camera;
+        float bounds[4];
+        font.measure3D("ab", record, bounds);
+        EXPECT_FLOAT_EQ(bounds[2] - bounds[0], c.width) << (c.camera == &wide ? "wide" : "other");
+    }
+    font.set3D(false);
+    record.camera = &wide;
+    float flat[4];
+    font.measure3D("ab", record, flat);
+    EXPECT_EQ(flat[2] - flat[0], 32.0f);
 }
 
 TEST_F(OlderRenderer, MissingGlyphsDrawTheStarAndLongTextsStayInTheSubstitutionBuffer) {
