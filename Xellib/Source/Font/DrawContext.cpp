@@ -214,6 +214,7 @@ bool DrawContext::drawText(const char* text, std::int64_t maxCharacters, const D
     const bool byLine = alignsByLineWidth(param);
     if (byLine) {
         state.line = &shift;
+        shift.setTextWidth(measureText(text, param, *this).x);
     }
 
     const bool measured = alignsByExtent(param) && !byLine;

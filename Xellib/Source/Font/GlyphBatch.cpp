@@ -177,8 +177,7 @@ void LineShift::settle(const char* rest, Point pen) {
 
 void LineShift::place(float width) {
     _pending = false;
-    // The line's width stands for the text's too: the horizontal offset needs only their difference.
-    _state->printer.textExtent = {width, 0.0f};
+    _state->printer.textExtent = {_textWidth, 0.0f};
     _state->printer.lineExtent = {width, 0.0f};
     const QuadBuilder::Run run = _state->quads.run(_state->param);
     GlyphBatch& batch = _state->batch;

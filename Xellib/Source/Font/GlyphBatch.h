@@ -200,6 +200,8 @@ public:
     void end();
     // The rest of the line starts at `rest`, with the pen at `pen`.
     void settle(const char* rest, RenderModule::Point pen);
+    // The whole text's width: the offset takes half of it less half of what the line lacks of it.
+    void setTextWidth(float width) { _textWidth = width; }
 
 private:
     void place(float width);
@@ -210,6 +212,7 @@ private:
     std::array<const GlyphInfo*, kCapacity> _glyphs;
     std::size_t _kept = 0;
     float _reached = 0.0f;
+    float _textWidth = 0.0f;
     bool _pending = false;
 };
 

@@ -17,6 +17,7 @@
 #include "tests/support/GraphicsDevice.h"
 #include "tests/support/TempDir.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,32 @@ TEST_F(TextDraw, GlyphsFollowTheirAdvanceSpacingAndAlignment) {
     EXPECT_EQ(drawn[2].x[2], 100.0f - 32.0f);
     // The block (40 + 32 high) ends at the origin.
     EXPECT_EQ(drawn[3].y, (std::vector<float>{-72.0f, -32.0f}));
+}
+
+// A centred line moves by half the text's width less half of what the line lacks of it, in floats as
+// written: with letter spacings not exact in binary that is not always half the line's own width.
+TEST_F(TextDraw, ACentredLineMovesByTheTextsAndTheLinesWidths) {
+    DrawParam param = params(add("Face", TestSupport::asciiFont()));
+    const char* text = "ab\nabcdefg\nabcd";
+    const char* lines[] = {text, text + 3, text + 11};
+    DrawContext context;
+    for (float spacing : {0.3f, 2.7f, 0.1f, 1.9f}) {
+        param.letterSpacing = spacing;
+        param.alignH = 0;
+        ASSERT_TRUE(context.drawText(text, -1, param));
+        param.alignH = 1;
+        ASSERT_TRUE(context.drawText(text, -1, param));
+        const auto drawn = draws();
+        ASSERT_EQ(drawn.size(), 2u);
+        const float whole = Xellib::Font::measureText(text, param, context).x;
+        std::size_t first = 0;
+        for (const char* line : lines) {
+            const float width = Xellib::Font::measureLine(line, param, context).x;
+            const float offset = -1.0f * (whole / 2.0f - (whole - width) / 2.0f);
+            EXPECT_EQ(drawn[1].x[first], drawn[0].x[first] + offset) << spacing << " " << line;
+            first += std::strcspn(line, "\n");
+        }
+    }
 }
 
 TEST_F(TextDraw, AMissingCharacterDrawsTheStarAndConsumesItsOwnBytes) {
