@@ -175,6 +175,10 @@ void CMainMenuUiCtrl::ResetMainMenu() {
     for (std::size_t i = 1; i < menuList.sakura.size(); ++i) {
         menuList.sakura[i]->PlayAnim("loop");
     }
+    // The petals step by whole frames, as the screen's other animations do.
+    for (CScriptUi* sakura : menuList.sakura) {
+        sakura->setInterpolateMode(1);
+    }
     SetItemTexts();
     menuList.window->setRender(true, true);
     for (CScriptUi* sakura : menuList.sakura) {

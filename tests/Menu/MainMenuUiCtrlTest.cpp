@@ -227,6 +227,10 @@ TEST_F(MainMenuTest, AChosenEntryIsReportedOnlyAfterTheWindowHasClosed) {
     open();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(menu.busy, 1);
+    for (CScriptUi* sakura : menu.menuList.sakura) {
+        EXPECT_EQ(sakura->motionInstance().getFlags() & Xellib::CQmoInstance::kInterpolate, 0u)
+            << "the petals play whole frames";
+    }
     for (int i = 0; i < 3; ++i) {
         repeat(kMenuDown);
         step(menu);
