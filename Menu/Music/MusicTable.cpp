@@ -230,6 +230,14 @@ void CMusicTable::OpenBgmList(std::int32_t situation) {
         return;
     }
     const std::size_t s = std::size_t(std::clamp(situation, 0, kSituations - 1));
+    // A BGM unlocked since the screen was set up is chosen by this table: the window must take it too, or
+    // it would refuse the choice and stay open.
+    for (std::size_t list = 0; list < std::size_t(kLists); ++list) {
+        for (std::int32_t row = 0; row < _counts[s][list]; ++row) {
+            Entry& entry = _table[s][list][row];
+            entry.enabled = IsBgmOpen(entry.index) ? 1 : 0;
+        }
+    }
     window->OpenBgmList(_table[s], _counts[s][0], _counts[s][1]);
 }
 

@@ -314,6 +314,21 @@ TEST_F(MusicUiCtrlTest, ALockedBgmIsRefusedAndNeitherChosenNorPreviewed) {
     }
     EXPECT_EQ(game.GetVar("FieldBGM"), -1);
     EXPECT_EQ(bgmStarts().size(), before);
+
+    // Unlocked while the screen stays set up: the next list takes it and closes on choosing it.
+    press(kCancel);
+    run(2);
+    game.SetFlag("OpenBGM09", 1);
+    openList();
+    repeat(kDown);
+    run();
+    repeat(kDown);
+    run();
+    press(kDecide);
+    run(12);
+    EXPECT_EQ(game.GetVar("FieldBGM"), 9);
+    EXPECT_EQ(screen.state, CMusicTable::kSituationSelect);
+    EXPECT_EQ(common.commonWindow.mode, -1) << "the list closed with the choice";
 }
 
 TEST_F(MusicUiCtrlTest, TheSecondTabsHelpCountsTheFirstTabsEntries) {
