@@ -87,7 +87,7 @@ void CStatusParams::Compute(std::int32_t shown) {
     if (const CGameInventory* inventory = CGameInventory::GetGlobal()) {
         rings = inventory->GetRingBuffRates(shown);
     }
-    const std::int32_t* record = _game->GetPlayerRecord(0, shown);
+    const std::int32_t* record = _game->GetPlayerRecord(_game->GetSaveSlot(), shown);
     const float rates[3] = {rings.health, rings.attack, rings.defence};
     const float maxima[3] = {hpMax, weaponPowerMax, defenseMax};
     const float minima[3] = {hpMin, weaponPowerMin, defenseMin};
@@ -361,7 +361,7 @@ void CStatusScreen::slotInput() {
 }
 
 void CStatusScreen::refreshRingNames() {
-    const std::int32_t* record = _game->GetPlayerRecord(0, heroine());
+    const std::int32_t* record = _game->GetPlayerRecord(_game->GetSaveSlot(), heroine());
     for (std::int32_t i = 0; i < kSlots; ++i) {
         const std::size_t slot = std::size_t(i);
         slotSelected[slot] = i == cursor && state == kRingSlots;
@@ -383,7 +383,7 @@ void CStatusScreen::refreshStatusTexts() {
     }
     copyText(heroineName, MenuText(1, "PLAYER_NAME", shown));
     copyText(profile, MenuText(3, "STATUS_PROFILE", shown));
-    const std::int32_t* record = _game->GetPlayerRecord(0, shown);
+    const std::int32_t* record = _game->GetPlayerRecord(_game->GetSaveSlot(), shown);
     // The level rule's range: a damaged level word reads as the nearest level.
     const std::int32_t level = std::clamp(record[0], 0, kLastLevel);
     FormatInto(levelText, MenuText(0, "RESULT_EXPBAR_LEVEL", 0), {level + 1});
@@ -430,14 +430,14 @@ void CStatusScreen::openRingList() {
         free[std::size_t(kind)] = std::clamp(GetShopRingNum(*_game, kind), 0, kMaxOwnedRings);
     }
     for (std::int32_t other = 0; other < 3; ++other) {
-        const std::int32_t* record = _game->GetPlayerRecord(0, other);
+        const std::int32_t* record = _game->GetPlayerRecord(_game->GetSaveSlot(), other);
         for (std::int32_t slot = 0; slot < kSlots; ++slot) {
             if (const std::int32_t ring = record[kFirstRingWord + slot]; isRing(ring)) {
                 --free[std::size_t(ring)];
             }
         }
     }
-    const std::int32_t* own = _game->GetPlayerRecord(0, shown);
+    const std::int32_t* own = _game->GetPlayerRecord(_game->GetSaveSlot(), shown);
     for (std::int32_t slot = 0; slot < kSlots; ++slot) {
         if (const std::int32_t ring = own[kFirstRingWord + slot]; isRing(ring)) {
             free[std::size_t(ring)] = 0;
@@ -465,7 +465,7 @@ void CStatusScreen::openRingList() {
 
 void CStatusScreen::equip(std::int32_t ring) {
     const std::int32_t shown = heroine();
-    _game->GetPlayerRecord(0, shown)[kFirstRingWord + cursor] = ring;
+    _game->GetPlayerRecord(_game->GetSaveSlot(), shown)[kFirstRingWord + cursor] = ring;
     if (const CGameInventory* inventory = CGameInventory::GetGlobal()) {
         inventory->CheckPairRing();
     }
