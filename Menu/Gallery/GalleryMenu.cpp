@@ -193,6 +193,7 @@ void CGalleryMenu::Update(float step) {
     case kIllustShown:
         HandleViewerInput();
         illustViewer.Update(step);
+        keepShownIllust();
         if (illustViewer.state == -1) {
             state = kIllustList;
             if (window != nullptr) {
@@ -450,16 +451,22 @@ void CGalleryMenu::HandleViewerInput() {
         listIndex = stepIllust(1);
     }
     listIndex = std::clamp(listIndex, 0, kIllustCount - 1);
-    if (listIndex == before) {
+    if (listIndex != before) {
+        illustViewer.Change(illusts[std::size_t(listIndex)].picture.data());
+    }
+}
+
+void CGalleryMenu::keepShownIllust() {
+    // A refused change leaves the previous picture up: the list follows what is shown.
+    if (illustViewer.state != 1 ||
+        std::strcmp(illusts[std::size_t(listIndex)].picture.data(), illustViewer.currentName.data()) == 0) {
         return;
     }
-    try {
-        illustViewer.Change(illusts[std::size_t(listIndex)].picture.data());
-    } catch (const std::out_of_range&) {
-        Xellib::DebugLog::getInstance().printError(tsd::string(
-            (std::string("gallery_illust refused: ") + illusts[std::size_t(listIndex)].picture.data())
-                .c_str()));
-        listIndex = before;
+    for (std::int32_t i = 0; i < kIllustCount; ++i) {
+        if (std::strcmp(illusts[std::size_t(i)].picture.data(), illustViewer.currentName.data()) == 0) {
+            listIndex = i;
+            return;
+        }
     }
 }
 

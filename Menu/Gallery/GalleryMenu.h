@@ -57,6 +57,8 @@ public:
     void Update(float step);
     void HandlePanelInput();
     void HandleViewerInput();
+    // After a refused change the list index names the picture still shown.
+    void keepShownIllust();
     void OpenProfileList();
     void OpenIllustList();
     void OpenBgmList();

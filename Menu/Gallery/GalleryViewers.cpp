@@ -9,6 +9,7 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/ScriptUi.h"
 #include "Ui/UiCtrlBase.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Input/Pad.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -220,7 +222,6 @@ void CIllustViewer::Open(const char* picture) {
 }
 
 void CIllustViewer::Change(const char* picture) {
-    _nextPicture = findPicture(picture);
     state = 2;
     _viewer->PlayAnim("change");
     std::snprintf(nextName.data(), nextName.size(), "%s", picture);
@@ -242,8 +243,15 @@ void CIllustViewer::Update(float step) {
         break;
     case 2:
         if (AnimEnded(*_viewer, "change")) {
-            _viewer->SetJointImage("illust_00", _nextPicture);
-            currentName = nextName;
+            try {
+                _viewer->SetJointImage("illust_00", findPicture(nextName.data()));
+                currentName = nextName;
+            } catch (const std::out_of_range&) {
+                // A picture the pack lacks is refused; the one shown stays.
+                Xellib::DebugLog::getInstance().printError(
+                    tsd::string((std::string("gallery_illust refused: ") + nextName.data()).c_str()));
+            }
+            nextName[0] = '\0';
             _viewer->PlayAnim("loop");
             state = 1;
         }

@@ -70,7 +70,8 @@ public:
     // A picture that "gallery_illust" does not hold raises "invalid unordered_map<K, T> key" before
     // anything changes.
     void Open(const char* picture);
-    // The same for the picture it changes to.
+    // The picture is looked up when the change animation ends; one the pack lacks is refused there
+    // (logged) and the shown picture stays.
     void Change(const char* picture);
     void Close();
     void Update(float step);
@@ -94,5 +95,4 @@ private:
     CFileCatalog* _catalog = nullptr;
     CScriptUi* _viewer = nullptr;
     CScriptUi* _keyGuide = nullptr;
-    Xellib::DataTexture* _nextPicture = nullptr;
 };

@@ -299,7 +299,8 @@ TEST_F(GalleryTest, IllustrationsStepWithinTheirTabOverUnlockedOnes) {
     pressFrames(MenuPad::kCancel);
     ASSERT_EQ(gallery().state, CGalleryMenu::kIllustList);
     EXPECT_EQ(window().mode, 5);
-    // The second tab: 31 is its only unlocked one with a picture.
+    // The second tab: 31 is its only unlocked one with a picture. The change to 40 plays and its
+    // missing picture is found missing when the change ends: 31 stays shown and listed.
     repeatFrames(MenuPad::kR1, 1);
     repeatFrames(MenuPad::kDown, 1);
     pressFrames(MenuPad::kDecide, 3);
@@ -308,7 +309,11 @@ TEST_F(GalleryTest, IllustrationsStepWithinTheirTabOverUnlockedOnes) {
     for (std::uint32_t button : {MenuPad::kR1, MenuPad::kL1}) {
         press(button);
         frames(1);
-        EXPECT_EQ(viewer.state, 1) << "no change starts";
+        EXPECT_EQ(viewer.state, 2) << "the change plays before its picture is looked up";
+        EXPECT_EQ(gallery().listIndex, 40);
+        frames(6);
+        EXPECT_EQ(viewer.state, 1);
+        EXPECT_EQ(std::string(viewer.currentName.data()), "illust_31");
         EXPECT_EQ(gallery().listIndex, 31);
     }
     pressFrames(MenuPad::kCancel);
