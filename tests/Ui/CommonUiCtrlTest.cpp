@@ -9,12 +9,16 @@
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
+#include "SampleGame/Writers/UiTouchWriter.h"
 #include "Ui/UiBound.h"
+#include "Ui/UiHitArea.h"
 #include "Ui/UiRoot.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/Event.h"
 #include "tests/Common/TextPackFolder.h"
 #include "tests/Ui/UiFixture.h"
 #include "tests/support/FontSets.h"
+#include "tests/support/MouseInput.h"
 #include "tests/support/PadInput.h"
 #include "tests/support/RecordingTask.h"
 
@@ -39,6 +43,7 @@ using TestSupport::kPadLeft;
 using TestSupport::kPadR1;
 using TestSupport::kPadRight;
 using TestSupport::kPadSquare;
+using TestSupport::MouseInput;
 
 constexpr const char* kRecords[] = {
     "RecordKill",      "RecordCombo",           "RecordCFEko",       "RecordCFVenn",      "RecordUseItem",
@@ -384,6 +389,112 @@ TEST_F(CommonScreenTest, TheQuestionAnswersItsCursorAndTheTabbedListAnswersSquar
     EXPECT_EQ(window.mode, 5) << "deciding keeps it open without closeOnDecide";
     press(kPadCancel);
     EXPECT_EQ(window.result, -1);
+}
+
+// The window answers the mouse through its touch areas: hover and wheel move the cursor, the scroll bar
+// drags the list, a click decides what is highlighted, a right click cancels; the tab areas switch tabs
+// and a click on the tab strip does nothing else that frame.
+TEST_F(CommonScreenTest, TheWindowAnswersTheMouseThroughItsTouchAreas) {
+    Xellib::Dx11Window::getInstance()->setClientSize(1920, 1080);
+    std::vector<std::array<std::int32_t, 4>> areas(239, {1900, 1070, 1910, 1075});
+    for (int row = 0; row < 6; ++row) {
+        areas[std::size_t(222 + row)] = {100, 100 + 60 * row, 500, 150 + 60 * row};
+    }
+    areas[228] = {100, 20, 200, 60};
+    areas[229] = {300, 20, 400, 60};
+    areas[230] = {500, 20, 600, 60};
+    areas[231] = {100, 400, 500, 460}; // over the last row
+    areas[232] = {600, 100, 620, 460};
+    areas[233] = {100, 600, 300, 650};
+    areas[234] = {400, 600, 600, 650};
+    areas[235] = {700, 600, 900, 650};
+    areas[238] = {0, 0, 1000, 1000};
+    const std::vector<std::uint8_t> table = TestSupport::UiTouchAreas(areas);
+    CUiTouchReader::GetInstance()->Walk(table.data(), static_cast<std::uint32_t>(table.size()));
+    build();
+    const auto mouseFrame = [this] {
+        MouseInput::frame();
+        frame();
+    };
+    const auto click = [&](int x, int y) {
+        MouseInput::leftDown(x, y);
+        mouseFrame();
+        MouseInput::leftUp(x, y);
+        mouseFrame();
+    };
+    const auto rowY = [](int row) { return 125 + 60 * row; };
+
+    ListNames ten(10, 1);
+    window.OpenList("ten", ten.names, ten.enabled, 10);
+    frames(12);
+    MouseInput::move(300, rowY(3));
+    mouseFrame();
+    EXPECT_EQ(window.cursor, 3) << "hover";
+    MouseInput::wheel(-120);
+    mouseFrame();
+    EXPECT_EQ(window.cursor, 4) << "wheel down";
+    MouseInput::wheel(120);
+    mouseFrame();
+    EXPECT_EQ(window.cursor, 3) << "wheel up";
+    MouseInput::leftDown(610, 459);
+    mouseFrame();
+    EXPECT_EQ(window.top, 4) << "the bar dragged to its end";
+    MouseInput::leftUp(610, 459);
+    mouseFrame();
+    MouseInput::move(300, rowY(0));
+    mouseFrame();
+    ASSERT_EQ(window.top + window.cursor, 4);
+    click(300, rowY(0));
+    EXPECT_EQ(window.result, 5);
+    frames(12);
+    EXPECT_EQ(window.mode, -1);
+
+    window.OpenList("ten", ten.names, ten.enabled, 10);
+    frames(12);
+    MouseInput::move(300, rowY(1));
+    mouseFrame();
+    click(300, rowY(1));
+    EXPECT_EQ(window.result, 0) << "a disabled entry is refused";
+    EXPECT_EQ(window.mode, 4);
+    MouseInput::message(WM_RBUTTONDOWN, MK_RBUTTON, 300, rowY(1));
+    mouseFrame();
+    MouseInput::message(WM_RBUTTONUP, 0, 300, rowY(1));
+    mouseFrame();
+    EXPECT_EQ(window.result, -1) << "a right click cancels";
+    frames(12);
+
+    window.OpenYesNo("Retry?", true);
+    frames(12);
+    MouseInput::move(500, 625);
+    mouseFrame();
+    EXPECT_EQ(window.cursor, 1) << "over NO";
+    click(500, 625);
+    EXPECT_EQ(window.result, 2);
+    frames(12);
+
+    window.OpenOk("Done", 1);
+    frames(12);
+    click(800, 625);
+    EXPECT_EQ(window.result, 1);
+    frames(12);
+
+    ListNames first(8);
+    ListNames second(3);
+    window.OpenTabbedList("music", first.names, second.names, first.enabled, second.enabled, 8, 3, 1);
+    frames(12);
+    click(350, 40);
+    EXPECT_EQ(window.tab, 1);
+    EXPECT_EQ(window.rows, 3);
+    click(550, 40);
+    EXPECT_EQ(window.tab, 0) << "the second place of the first tab";
+    MouseInput::move(300, rowY(5));
+    mouseFrame();
+    ASSERT_EQ(window.cursor, 5);
+    click(300, rowY(5));
+    EXPECT_EQ(window.result, 0) << "a click on the tab strip decides nothing";
+    EXPECT_EQ(window.mode, 5);
+    click(300, rowY(4) - 10);
+    EXPECT_EQ(window.result, 6) << "highlighted when clicked: the row the cursor was on";
 }
 
 TEST_F(CommonScreenTest, ThePanelKeepsItsScrollForTheSameLengthAndTheNoticeClosesOnDecide) {
