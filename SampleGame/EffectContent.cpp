@@ -239,6 +239,30 @@ void wispEvents(const std::string& action, std::vector<std::vector<std::string>>
     burst.insert(burst.end(), {"_evt_frame_st", std::to_string(kBurstAt)});
     rows.push_back(std::move(trail));
     rows.push_back(std::move(burst));
+    // The burst shakes the view and the heroine's pad when the camera is near.
+    const auto shake = [](const char* event, float frames, float power) {
+        return std::vector<std::string>{event,
+                                        "",
+                                        "",
+                                        "receive_enemy",
+                                        "1",
+                                        "pos",
+                                        "0;0;0",
+                                        "frame",
+                                        std::to_string(frames),
+                                        "power",
+                                        std::to_string(power),
+                                        "radius",
+                                        "60",
+                                        "bind_comp",
+                                        "body",
+                                        "bind_joint",
+                                        "1",
+                                        "_evt_frame_st",
+                                        std::to_string(kBurstAt)};
+    };
+    rows.push_back(shake("CameraShake", kCameraShakeFrames, kCameraShakePower));
+    rows.push_back(shake("PadShake", kPadShakeFrames, kPadShakePower));
 }
 
 } // namespace

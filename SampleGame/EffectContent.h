@@ -28,6 +28,12 @@ inline constexpr const char* kBurstEffect = "sm08_burst";
 inline constexpr int kTrailFrom = 2;
 inline constexpr int kTrailTo = 20;
 inline constexpr int kBurstAt = 6;
+// The burst also shakes the camera and the heroine's pad (both motors at the power's share of full speed)
+// for these frames with these powers.
+inline constexpr float kCameraShakeFrames = 10.0f;
+inline constexpr float kCameraShakePower = 0.3f;
+inline constexpr float kPadShakeFrames = 20.0f;
+inline constexpr float kPadShakePower = 0.5f;
 // The trail's effect model: a small body whose first vertex lies at this x.
 inline constexpr float kEffectModelMarker = 3800.0f;
 // The one texture of "game_common", which every draw of its effects but the models' samples: 4x4 texels

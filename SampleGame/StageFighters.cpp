@@ -586,6 +586,17 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
         variable(effect, name, "BOOL");
     }
     variable(effect, "rend_priority", "INT");
+    // CameraShake and PadShake: who feels it, where it comes from, how long, how hard and how far.
+    std::vector<std::string> shake{"0", "2", ""};
+    for (const char* name : {"receive_friend", "receive_enemy", "receive_player"}) {
+        variable(shake, name, "BOOL");
+    }
+    variable(shake, "pos", "VECTOR3");
+    for (const char* name : {"frame", "power", "radius"}) {
+        variable(shake, name, "FLOAT");
+    }
+    variable(shake, "bind_comp", "STRING");
+    variable(shake, "bind_joint", "Joint");
     // Cool (a cool frame over the event's frames) has no variables.
     const std::string events = CsvTextWriter()
                                    .table(columns)
@@ -595,6 +606,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                                    .row("TrigerEvent", trigger)
                                    .row("Effect_OneShot", effect)
                                    .row("Effect_Loop", effect)
+                                   .row("CameraShake", shake)
+                                   .row("PadShake", shake)
                                    .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})
