@@ -87,6 +87,7 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
     EXPECT_LT(run.frames, kRoadLimit) << "the menu's quit ends the program";
+    EXPECT_EQ(run.log.find("Frame limit"), std::string::npos) << "not the frame limit";
     // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
     // and their save files are the same.
     EXPECT_EQ(run.raw, second.raw);
@@ -128,6 +129,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(undeclaredNames(reload.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
     EXPECT_EQ(reload.frames, kReloadLimit);
+    EXPECT_NE(reload.log.find("Frame limit of 1400 frames reached: closing the window."), std::string::npos)
+        << "the limit ends the second run, and says so";
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
     EXPECT_EQ(reload.notes, (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt",
                                                       "paused", "resumed"}))
