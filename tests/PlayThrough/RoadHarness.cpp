@@ -599,6 +599,17 @@ std::vector<ShownText> Screen::texts() const {
     return all;
 }
 
+bool Screen::shows(const std::vector<std::string>& texts) const {
+    return std::all_of(texts.begin(), texts.end(), [this](const std::string& text) {
+        return text.empty() ||
+               std::any_of(_elements.begin(), _elements.end(), [&](const ShownElement& shown) {
+                   return std::any_of(shown.texts.begin(), shown.texts.end(), [&](const ShownText& drawn) {
+                       return drawn.text == text && drawn.alpha > 0.0f;
+                   });
+               });
+    });
+}
+
 int hudMarker(int widget) {
     return static_cast<int>(TestSupport::HudModelMarker(widget));
 }

@@ -85,6 +85,9 @@ public:
     const ShownText* find(int marker, const std::string& text) const;
     // Every text of the frame with its place, each once, in draw order.
     std::vector<ShownText> texts() const;
+    // Whether some element drew each of the texts where it can be seen (alpha above 0); an empty text
+    // counts as shown.
+    bool shows(const std::vector<std::string>& texts) const;
 
 private:
     std::vector<ShownElement> _elements;
