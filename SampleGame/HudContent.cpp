@@ -120,6 +120,30 @@ std::vector<std::uint8_t> UiElementModel(const std::vector<std::string>& joints,
     return w.build();
 }
 
+std::vector<TextSlotSpec> HudTextSlots(int widget) {
+    switch (widget) {
+    case 31: // talk window
+        return {{"root", "BasicFont"}};
+    case 37: // information window: the sub text, the main text
+        return {{"root", "BasicFont", 2}, {"root", "PopFury36", 2}};
+    case 38: // phase message
+        return {{"root"}, {"root"}, {"root"}};
+    case 45: // reload icon
+    case 94: // reload filter
+        return {{"root", "Chiaro30Icon", 2}};
+    case 91: // cool-finish marker
+        return {{"root", "Chiaro30Icon", 2}, {"root", "Chiaro30Icon", 2}};
+    case 92: // clear logo: the title, the label
+        return {{"root", "ChapTitle", 2}, {"root", "ChapDesc", 2}};
+    case 93: // destination marker
+        return {{"root", "BasicOutBlack", 2}};
+    case 97: // chapter name: the label, the title
+        return {{"root", "ChapDesc"}, {"root", "ChapTitle"}};
+    default:
+        return {};
+    }
+}
+
 UiScriptWriter HudAnimationTable() {
     static const char* const kPlayed[] = {
         "in",           "out",         "loop",       "Loop",     "countUp",   "anim0",      "on",
@@ -251,14 +275,21 @@ std::vector<std::string> TutorialPictures() {
 
 void AddHudContent(UiSceneScriptWriter& hud, BootDataTree& boot) {
     hud.packs[0] = kHudModelPack;
+    hud.packs[2] = kHudTextPack;
     DataPackWriter models;
+    DataPackWriter texts;
     for (int widget = 0; widget < kWidgets; ++widget) {
         const std::vector<std::string> joints = HudElementJoints(widget);
         const std::string name = ActionElementName(widget);
         models.add(name, "qmd2", UiElementModel(joints, HudModelMarker(widget)));
         models.add(name, "qmt2", dataTextureImage(static_cast<std::uint32_t>(joints.size())));
+        if (const std::vector<TextSlotSpec> slots = HudTextSlots(widget); !slots.empty()) {
+            const std::string document = TextDescription(slots);
+            texts.add(name, "json", std::vector<std::uint8_t>(document.begin(), document.end()));
+        }
     }
     boot.extraFiles.push_back({kHudModelPack, std::string("Ui/") + kHudModelPack + ".cat", models.build()});
+    boot.extraFiles.push_back({kHudTextPack, std::string("Ui/") + kHudTextPack + ".cat", texts.build()});
     boot.uiResources.push_back({"ui_script", "Action", HudAnimationTable().build()});
     const std::map<std::string, std::vector<std::string>> packs = HudExtraTexturePacks();
     MergeImagePacks(boot.imagePacks, packs);

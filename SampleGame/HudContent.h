@@ -32,6 +32,16 @@ inline float HudModelMarker(int widget) {
     return 1000.0f + static_cast<float>(widget);
 }
 
+// The data pack holding the HUD's text descriptions, named as the scene script's text pack.
+inline constexpr const char* kHudTextPack = "ui_action_text";
+
+// The text slots of widget i, in slot order, in the styles of the sample's fonts: the chapter name's
+// label and title, the talk window's line, the information window's sub and main texts, the phase
+// message's three lines, the destination marker's distance, the cool-finish marker's two hints, the
+// reload icon's and filter's texts and the clear logo's title and label. Empty for a widget that shows
+// no text.
+std::vector<TextSlotSpec> HudTextSlots(int widget);
+
 // The animation table of the "Action" screen: each element with the animations its widget plays.
 UiScriptWriter HudAnimationTable();
 

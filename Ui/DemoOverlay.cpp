@@ -40,7 +40,12 @@ void CDemoOverlay::Setup(CGameCom* game, CScriptUi* frame, CScriptUi* subtitle, 
                                   _hints});
     }
     if (_subtitleElement != nullptr) {
-        _subtitleElement->GetFontInfo().GetSlot(0).fontName = "DemoFont";
+        // "DemoFont" is a style, not a font set: the slot takes the style and its font set, or the
+        // subtitle would draw nothing.
+        const CUiFontInfoQk7::Style& style = CUiFontInfoQk7::FindStyle("DemoFont");
+        CUiFontInfo::FONT_INFO& slot = _subtitleElement->GetFontInfo().GetSlot(0);
+        slot.styleName = style.name;
+        slot.fontName = style.fontSet;
     }
 }
 

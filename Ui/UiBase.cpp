@@ -89,16 +89,17 @@ void CUiBase::ApplySetup(const UI_SETUP& setup) {
         setModel(setup.model, textures, 0);
     }
     _work.motion = hasUsableTracks(setup.motion) ? 1 : 0;
+    const std::size_t joints =
+        setup.model != nullptr ? std::size_t(std::max(setup.model->getJointCount(), 0)) : 0;
+    _work.sync.joints.assign(joints, UI_JOINT_PARAM{});
+    _work.sync.jointVisible.assign(joints, 1);
+    // After the joints: each text slot finds the joint it stands on by name.
     if (!setup.textDescription.empty()) {
         _textDocument.assign(reinterpret_cast<const char*>(setup.textDescription.data),
                              setup.textDescription.size);
         _fontInfo.SetOwner(this);
         _fontInfo.Setup(_textDocument.c_str());
     }
-    const std::size_t joints =
-        setup.model != nullptr ? std::size_t(std::max(setup.model->getJointCount(), 0)) : 0;
-    _work.sync.joints.assign(joints, UI_JOINT_PARAM{});
-    _work.sync.jointVisible.assign(joints, 1);
     _work.layer = setup.drawLayer;
     setPauseGroupBits(getPauseGroupBits() | kPauseExempt);
     setDrawLayer(_work.layer, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
@@ -101,6 +102,10 @@ void checkHeadlessClose(UserState& s, HWND filterWindow, UINT filterMin, UINT fi
         return;
     if (s.maxFrames > 0 && s.frames >= s.maxFrames && !s.frameClosePosted) {
         s.frameClosePosted = true;
+        // The run ends by its limit, not by the game: say so, once.
+        std::printf("Frame limit of %lld frames reached: closing the window.\n",
+                    static_cast<long long>(s.maxFrames));
+        std::fflush(stdout);
         postLocked(s, target, WM_CLOSE, 0, 0);
     }
     if (closeSignal && !s.signalClosePosted) {

@@ -12,8 +12,6 @@
 #include "SampleGame/EffectContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
-#include "Ui/CommonUiCtrl.h"
-#include "Ui/UiWidget.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
@@ -212,20 +210,17 @@ private:
         }
     }
 
-    // The line bound to the shown subtitle element. Its element has no text description yet, so no font
-    // draw carries the line to the device: once one does, RunReport::texts holds it.
+    // The line the common screen's subtitle element drew, each new one once.
     void readSubtitle(const Look& look) {
-        CCommonUiCtrl* common = CCommonUiCtrl::GetInstance();
-        if (common == nullptr) {
+        if (look.screen == nullptr) {
             return;
         }
-        const CDemoOverlay& overlay = common->demoOverlay;
-        const char* text = overlay.GetSubtitle().text;
-        const bool shown = text != nullptr && UiWidget::IsRendered(overlay.GetSubtitleElement()) &&
-                           UiWidget::IsCurrent(overlay.GetSubtitleElement(), "in");
-        if (shown && _subtitle != text) {
-            _subtitle = text;
-            look.note("subtitle " + _subtitle);
+        const ShownElement* subtitle = look.screen->element(commonMarker("ui_common_demo"));
+        for (const ShownText& line : subtitle != nullptr ? subtitle->texts : std::vector<ShownText>{}) {
+            if (line.alpha > 0.0f && line.text != _subtitle) {
+                _subtitle = line.text;
+                look.note("subtitle " + _subtitle);
+            }
         }
     }
 

@@ -1,6 +1,8 @@
 // The sample game's first two chapters played by input alone through the program's own WinMain, and
 // damaged sample files met on the way.
 #include "Game/Save/SaveDataManager.h"
+#include "Game/Scene/ResultScene.h"
+#include "Menu/Result/ResultData.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/Writers/SaveImageWriter.h"
@@ -8,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,11 +25,49 @@ using namespace Road;
 using TestSupport::kFirstChapterRoad;
 using TestSupport::kNextChapterRoad;
 using TestSupport::kRoadFightFrom;
+using TestSupport::kRoadResultFrom;
 using TestSupport::kRoadResultTo;
 using TestSupport::kRoadSkipCutsceneAt;
 // The first road quits well before its limit; the second plays until its own.
 constexpr int kRoadLimit = 3000;
 constexpr int kReloadLimit = 1400;
+
+// A score as the result screen writes it: thousands set apart by commas, then " pt".
+std::string pointsText(int score) {
+    std::string digits = std::to_string(score);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), ",");
+    }
+    return digits + " pt";
+}
+
+// The result screen's figures as the screen shows them: the frames on which the device drew the game's
+// total score, clear time and money earned (from the result's own record), each as the screen writes it.
+Looker resultTexts() {
+    return [](const Look& look) {
+        auto* result = dynamic_cast<TResultScene*>(look.scene);
+        if (result == nullptr || look.screen == nullptr) {
+            return;
+        }
+        const CResultRecord& record = result->GetRecord();
+        const int seconds = static_cast<int>(record.playTime);
+        char time[32];
+        std::snprintf(time, sizeof time, "%2d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        const std::pair<const char*, std::string> figures[] = {
+            {"drawn-score", pointsText(record.totalScore)},
+            {"drawn-time", time},
+            {"drawn-money", moneyText(record.moneyEarned)}};
+        const std::vector<ShownText> texts = look.screen->texts();
+        for (const auto& [name, text] : figures) {
+            const bool drawn = std::any_of(texts.begin(), texts.end(), [&](const ShownText& shown) {
+                return shown.text == text && shown.alpha > 0.0f;
+            });
+            if (drawn) {
+                (*look.figures)[name] += 1;
+            }
+        }
+    };
+}
 
 // From a fresh folder, input alone: the notices and the title answer the decide button, the main
 // menu's story entry (opened by the first run's unlock) and the new game lead into the first chapter,
@@ -36,14 +79,15 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     GameFolder folder;
     GameFolder again;
     // The same script played twice at once, each in a folder of its own.
-    const pid_t first = startRun(folder.root, kFirstChapterRoad, kRoadLimit);
-    const pid_t other = startRun(again.root, kFirstChapterRoad, kRoadLimit);
+    const pid_t first = startRun(folder.root, kFirstChapterRoad, kRoadLimit, {resultTexts()});
+    const pid_t other = startRun(again.root, kFirstChapterRoad, kRoadLimit, {resultTexts()});
     const RunReport run = finishRun(first, folder.root);
     const RunReport second = finishRun(other, again.root);
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
     EXPECT_LT(run.frames, kRoadLimit) << "the menu's quit ends the program";
+    EXPECT_EQ(run.log.find("Frame limit"), std::string::npos) << "not the frame limit";
     // The same script plays the same game: what the runs saw, their log lines (without the log's clock)
     // and their save files are the same.
     EXPECT_EQ(run.raw, second.raw);
@@ -56,7 +100,14 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(run.maxLive, TestSupport::kSampleEnemyCount);
     EXPECT_EQ(run.enemiesDead, TestSupport::kSampleEnemyCount) << "the combos bring every zombie down";
     // The result's figures, and the purse and experience the menu finds after the save.
-    ASSERT_EQ(run.figures.size(), 5u) << run.raw;
+    ASSERT_EQ(run.figures.size(), 8u) << run.raw;
+    // Drawn by the result screen as the result holds them, from the score window's "in" to the way out.
+    for (const char* drawn : {"drawn-score", "drawn-time", "drawn-money"}) {
+        EXPECT_GT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, 20) << drawn << "\n" << run.raw;
+        EXPECT_LT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, kRoadResultTo - kRoadResultFrom);
+    }
+    // The score window shows the score and the time together; the money rolls into the purse after.
+    EXPECT_EQ(run.figures.at("drawn-score"), run.figures.at("drawn-time"));
     // The clock runs while she has control: from the skip to the last zombie's fall, in seconds.
     EXPECT_GT(run.figures.at("time"), 0);
     EXPECT_LT(run.figures.at("time"), (kRoadResultTo - kRoadSkipCutsceneAt) / 60);
@@ -78,6 +129,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(undeclaredNames(reload.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
     EXPECT_EQ(reload.frames, kReloadLimit);
+    EXPECT_NE(reload.log.find("Frame limit of 1400 frames reached: closing the window."), std::string::npos)
+        << "the limit ends the second run, and says so";
     EXPECT_EQ(reload.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
     EXPECT_EQ(reload.notes, (std::vector<std::string>{"menu 1 cleared", progress, "stage cp02_lv00spt",
                                                       "paused", "resumed"}))

@@ -17,7 +17,9 @@
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
 #include "SampleGame/ActionSceneScript.h"
+#include "SampleGame/CommonScreenWriter.h"
 #include "SampleGame/HudContent.h"
+#include "SampleGame/PauseScreenWriter.h"
 #include "SampleGame/SampleRoads.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
@@ -42,6 +44,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -108,18 +111,29 @@ private:
     void look() {
         Xellib::SwapChain* chain = Xellib::getCurrentSwapChain();
         ID3D11DeviceContext* device = chain != nullptr ? chain->getContext() : nullptr;
-        lookAtGame(device);
+        std::optional<Screen> screen;
         if (device != nullptr) {
-            for (std::string& text : TestSupport::drawnTexts(device)) {
-                if (!text.empty() && _textSeen.insert(text).second) {
-                    _texts.push_back(std::move(text));
+            screen.emplace(device);
+        }
+        // The cues started since the look before.
+        std::vector<std::string> sounds;
+        for (const SoundKit::Testing::PlaybackInfo& started :
+             SoundKit::Testing::playbacksFrom(_nextPlayback)) {
+            sounds.push_back(started.cue);
+            ++_nextPlayback;
+        }
+        lookAtGame(device, screen ? &*screen : nullptr, std::move(sounds));
+        if (device != nullptr) {
+            for (const ShownText& shown : screen->texts()) {
+                if (!shown.text.empty() && _textSeen.insert(shown.text).second) {
+                    _texts.push_back(shown.text);
                 }
             }
             device->clearRecords();
         }
     }
 
-    void lookAtGame(ID3D11DeviceContext* device) {
+    void lookAtGame(ID3D11DeviceContext* device, const Screen* screen, std::vector<std::string> sounds) {
         TFirstLoad* loader = findTask<TFirstLoad>(Xellib::rootTask());
         TControlScene* controller = loader != nullptr ? loader->GetControlScene() : nullptr;
         if (controller == nullptr) {
@@ -129,6 +143,8 @@ private:
         seen.frame = _playback.Frames();
         seen.game = &loader->GetGameCom();
         seen.device = device;
+        seen.screen = screen;
+        seen.sounds = std::move(sounds);
         seen.notes = &_notes;
         seen.figures = &_figures;
         for (Xellib::Task* scene = controller->firstChild(); scene != nullptr; scene = scene->nextSibling()) {
@@ -210,6 +226,7 @@ private:
     std::vector<Looker> _lookers;
     std::vector<std::string> _texts;
     std::set<std::string> _textSeen;
+    SoundKit::PlaybackId _nextPlayback = 0;
 };
 
 } // namespace
@@ -492,6 +509,130 @@ int ModelMarkerOf(const D3D11DrawRecord& draw) {
     std::memcpy(&marker, draw.vertices0->data(), sizeof marker);
     return marker >= 1000.0f && marker < 4000.0f && marker == std::floor(marker) ? static_cast<int>(marker)
                                                                                  : -1;
+}
+
+Screen::Screen(ID3D11DeviceContext* device) {
+    const std::vector<TestSupport::DrawnText> fonts = TestSupport::fontDraws(device);
+    std::size_t nextFont = 0;
+    const auto& draws = device->draws();
+    for (std::size_t at = 0; at < draws.size(); ++at) {
+        const D3D11DrawRecord& draw = draws[at];
+        const bool font = nextFont < fonts.size() && fonts[nextFont].draw == at;
+        if (font) {
+            const TestSupport::DrawnText& drawn = fonts[nextFont++];
+            if (_elements.empty()) {
+                _elements.emplace_back();
+            }
+            std::vector<ShownText>& texts = _elements.back().texts;
+            ShownText shown{drawn.text};
+            if (drawn.quads() > 0) {
+                shown.x = drawn.x.front();
+                shown.y = drawn.y.front();
+                shown.right = drawn.at(drawn.quads() - 1, 2, 0);
+                shown.alpha = drawn.at(0, 0, 6);
+            }
+            const bool again = std::any_of(texts.begin(), texts.end(),
+                                           [&](const ShownText& text) { return text.text == shown.text; });
+            if (!again && !shown.text.empty()) {
+                texts.push_back(shown);
+            }
+            continue;
+        }
+        const int marker = ModelMarkerOf(draw);
+        if (_elements.empty() || _elements.back().marker != marker) {
+            _elements.emplace_back();
+            _elements.back().marker = marker;
+        }
+        _elements.back().draws.push_back(&draw);
+    }
+    for (const ShownElement& shown : _elements) {
+        if (shown.marker < 0) {
+            continue;
+        }
+        ShownElement& all = _byMarker[shown.marker];
+        all.marker = shown.marker;
+        all.draws.insert(all.draws.end(), shown.draws.begin(), shown.draws.end());
+        for (const ShownText& text : shown.texts) {
+            if (std::none_of(all.texts.begin(), all.texts.end(),
+                             [&](const ShownText& had) { return had.text == text.text; })) {
+                all.texts.push_back(text);
+            }
+        }
+    }
+}
+
+const ShownElement* Screen::element(int marker) const {
+    const auto found = _byMarker.find(marker);
+    return found != _byMarker.end() ? &found->second : nullptr;
+}
+
+std::vector<std::string> Screen::textsOf(int marker) const {
+    std::vector<std::string> texts;
+    if (const ShownElement* shown = element(marker)) {
+        for (const ShownText& text : shown->texts) {
+            texts.push_back(text.text);
+        }
+    }
+    return texts;
+}
+
+const ShownText* Screen::find(int marker, const std::string& text) const {
+    const ShownElement* shown = element(marker);
+    if (shown == nullptr) {
+        return nullptr;
+    }
+    const auto found = std::find_if(shown->texts.begin(), shown->texts.end(),
+                                    [&](const ShownText& had) { return had.text == text; });
+    return found != shown->texts.end() ? &*found : nullptr;
+}
+
+std::vector<ShownText> Screen::texts() const {
+    std::vector<ShownText> all;
+    for (const ShownElement& shown : _elements) {
+        for (const ShownText& text : shown.texts) {
+            if (std::none_of(all.begin(), all.end(),
+                             [&](const ShownText& had) { return had.text == text.text; })) {
+                all.push_back(text);
+            }
+        }
+    }
+    return all;
+}
+
+bool Screen::shows(const std::vector<std::string>& texts) const {
+    return std::all_of(texts.begin(), texts.end(), [this](const std::string& text) {
+        return text.empty() ||
+               std::any_of(_elements.begin(), _elements.end(), [&](const ShownElement& shown) {
+                   return std::any_of(shown.texts.begin(), shown.texts.end(), [&](const ShownText& drawn) {
+                       return drawn.text == text && drawn.alpha > 0.0f;
+                   });
+               });
+    });
+}
+
+int hudMarker(int widget) {
+    return static_cast<int>(TestSupport::HudModelMarker(widget));
+}
+
+namespace {
+
+int markerIn(const std::vector<std::string>& names, float first, const std::string& element) {
+    const auto found = std::find(names.begin(), names.end(), element);
+    return found != names.end() ? static_cast<int>(first) + static_cast<int>(found - names.begin()) : -1;
+}
+
+} // namespace
+
+int pauseMarker(const std::string& element) {
+    static const std::vector<std::string> names =
+        TestSupport::ScreenModelNames(TestSupport::PauseScreenWriter());
+    return markerIn(names, TestSupport::kPauseFirstMarker, element);
+}
+
+int commonMarker(const std::string& element) {
+    static const std::vector<std::string> names =
+        TestSupport::CommonModelNames(TestSupport::CommonScreenWriter().scene);
+    return markerIn(names, TestSupport::kCommonFirstMarker, element);
 }
 
 int hudWidgetOf(const D3D11DrawRecord& draw) {

@@ -45,6 +45,61 @@ struct RunReport {
     std::string raw;
 };
 
+// A text the font shaders drew: its characters, the left and right edges of its characters and the top
+// of its first one, in the device's reference pixels (1920 x 1080, y down), and its first character's
+// alpha (0: drawn but not seen).
+struct ShownText {
+    std::string text;
+    float x = 0.0f;
+    float right = 0.0f;
+    float y = 0.0f;
+    float alpha = 0.0f;
+
+    float centre() const { return (x + right) / 2.0f; }
+};
+
+// One element's share of a frame's draws: the draws of its model (its first vertex's marker names it,
+// ModelMarkerOf) and the texts the font shaders drew right after them: an element draws its model, then
+// its texts.
+struct ShownElement {
+    // -1 for draws after an unmarked model (the stage, a menu screen without marked models).
+    int marker = -1;
+    std::vector<const D3D11DrawRecord*> draws;
+    // Each text once, in draw order (a style's border pass draws the text under itself).
+    std::vector<ShownText> texts;
+};
+
+// The screen that is up: what the device drew in the frame just drawn, element by element in draw order.
+// It points into the device's records, so it lives only as long as the look it was made in.
+class Screen {
+public:
+    explicit Screen(ID3D11DeviceContext* device);
+    const std::vector<ShownElement>& elements() const { return _elements; }
+    // The element's share of the frame (all its draws and texts when it drew more than once); null
+    // when it drew nothing.
+    const ShownElement* element(int marker) const;
+    bool drew(int marker) const { return element(marker) != nullptr; }
+    // The texts the element drew, each once, in draw order; empty when it drew none.
+    std::vector<std::string> textsOf(int marker) const;
+    // The text the element drew with its place; null when it did not draw it.
+    const ShownText* find(int marker, const std::string& text) const;
+    // Every text of the frame with its place, each once, in draw order.
+    std::vector<ShownText> texts() const;
+    // Whether some element drew each of the texts where it can be seen (alpha above 0); an empty text
+    // counts as shown.
+    bool shows(const std::vector<std::string>& texts) const;
+
+private:
+    std::vector<ShownElement> _elements;
+    std::map<int, ShownElement> _byMarker;
+};
+
+// The markers of the sample's UI element models: the action HUD's widget, the pause and the common
+// screen's element by name (-1 for a name the screen does not have).
+int hudMarker(int widget);
+int pauseMarker(const std::string& element);
+int commonMarker(const std::string& element);
+
 // What a road's looker sees between two frames, on the main thread while the workers wait: it reads the
 // game and the device and reports, never writes.
 struct Look {
@@ -54,8 +109,12 @@ struct Look {
     std::string sceneName;
     Xellib::Task* scene = nullptr;
     CGameCom* game = nullptr;
-    // The device's records of the frame just drawn (cleared after the lookers).
+    // The device's records of the frame just drawn (cleared after the lookers), and the same read element
+    // by element; null before the device is up.
     ID3D11DeviceContext* device = nullptr;
+    const Screen* screen = nullptr;
+    // The cues the sound stand-in started since the look before, in start order.
+    std::vector<std::string> sounds;
     std::vector<std::string>* notes = nullptr;
     std::map<std::string, int>* figures = nullptr;
 

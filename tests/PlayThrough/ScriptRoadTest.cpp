@@ -12,8 +12,6 @@
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/ScriptContent.h"
-#include "Ui/Action/ActUiCtrl.h"
-#include "Ui/Action/InfoUi.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,8 @@ using namespace TestSupport;
 // The HUD's information window and clear logo widgets.
 constexpr int kRelayInfo = 37;
 constexpr int kRelayClearLogo = 92;
+constexpr int kRelayClock = 33;
+constexpr int kRelayMarker = 93;
 
 bool relayDrewWidget(const Look& look, int widget) {
     for (const D3D11DrawRecord& draw : look.device->draws()) {
@@ -49,7 +50,8 @@ bool relayDrewWidget(const Look& look, int widget) {
 // the stage played, the frames the clear logo was drawn and the frame the result came up. Read, never
 // written.
 Looker relayFigures() {
-    return [](const Look& look) {
+    auto pictures = std::make_shared<HudPictures>();
+    return [pictures](const Look& look) {
         if (look.game == nullptr || look.device == nullptr) {
             return;
         }
@@ -69,15 +71,25 @@ Looker relayFigures() {
             return;
         }
         seen["in-relay"] = 1;
-        const CActUiCtrl* hud = CActUiCtrl::GetInstance();
-        const CInfoUi* info = hud != nullptr ? hud->GetInfoUi() : nullptr;
-        if (info != nullptr && info->GetState() == CInfoUi::kDisplaying &&
-            relayDrewWidget(look, kRelayInfo)) {
+        // The information window's texts as drawn: its sub text (slot 0), then its main text.
+        const ShownElement* info =
+            look.screen != nullptr ? look.screen->element(hudMarker(kRelayInfo)) : nullptr;
+        if (info != nullptr && info->texts.size() == 2 && info->texts[0].alpha > 0.0f &&
+            info->texts[1].alpha > 0.0f) {
             count("info-frames", true);
-            if (seen["info-frames"] == 1) {
-                look.note(std::string("info ") + info->GetMainText() + " / " + info->GetSubText());
+            const std::string shown = "info " + info->texts[1].text + " / " + info->texts[0].text;
+            if (std::find(look.notes->begin(), look.notes->end(), shown) == look.notes->end()) {
+                look.note(shown);
             }
         }
+        // The destination marker's distance and the clock's digits, as drawn.
+        const ShownElement* marker =
+            look.screen != nullptr ? look.screen->element(hudMarker(kRelayMarker)) : nullptr;
+        count("marker-drawn-frames",
+              marker != nullptr && !marker->texts.empty() && marker->texts.front().text.back() == 'm');
+        pictures->learn(look.scene);
+        count("clock-frames",
+              pictures->writtenNumber(look.device, kRelayClock, "time_count", {"ui_action_time_num_"}) >= 0);
         if (game.GetVar("FlowStep") == 2 && seen.count("her-x") == 0 && game.playerPawn != nullptr) {
             const Xellib::Vector4 her = game.playerPawn->GetTrans();
             seen["her-x"] = static_cast<int>(std::lround(her.x * 100.0f));
@@ -87,7 +99,6 @@ Looker relayFigures() {
             seen["marker-x"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosX")));
             seen["marker-z"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosZ")));
         }
-        count("clock-frames", game.GetFlag("EnableLimitTime") != 0);
         if (CBarrierManager* barriers = GetBarrierManager()) {
             // Before the barrier rises nothing of it may show; after it fell, only its way out.
             const bool raised = seen.count("barriers") != 0 && seen["barriers"] > 0;
@@ -137,6 +148,11 @@ TEST_F(ScriptRoad, TheRelaysScriptShowsItsSignalMovesTheHeroineAndEndsInTheClear
                       " received"))
         << run.raw;
     EXPECT_GT(figure("info-frames"), 0);
+    EXPECT_EQ(std::count_if(run.notes.begin(), run.notes.end(),
+                            [](const std::string& note) { return note.rfind("info ", 0) == 0; }),
+              1)
+        << "the window shows nothing else: " << run.raw;
+    EXPECT_GT(figure("marker-drawn-frames"), 0) << run.raw;
     EXPECT_EQ(figure("her-x"), -400);
     EXPECT_EQ(figure("her-z"), 600);
     EXPECT_EQ(figure("marker-x"), 4);

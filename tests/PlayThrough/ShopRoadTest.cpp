@@ -54,9 +54,10 @@ int panelDraws(ID3D11DeviceContext& device) {
     return drawn;
 }
 
-// What the equipment mode's pages show, each time it changes: the shop's money line and purchase dialog,
-// the ring rows, the ring slots of the status page and the ring list; in a stage, the heroine's maximum
-// health. The lit row of a goods list and the purchase dialog are noted at each change, back and forth.
+// What the equipment mode's pages show, each time it changes, once the device has drawn it: the shop's money
+// line and purchase dialog, the ring rows, the ring slots of the status page and the ring list; in a stage,
+// the heroine's maximum health. The lit row of a goods list and the purchase dialog are noted at each change,
+// back and forth.
 Looker shopLooker() {
     auto seen = std::make_shared<std::vector<std::string>>();
     auto last = std::make_shared<std::map<std::string, std::string>>();
@@ -71,8 +72,13 @@ Looker shopLooker() {
             }
             lines.clear();
         };
-        const auto noteChange = [&look, &last](const std::string& key, const std::string& line) {
-            if ((*last)[key] != line) {
+        // A line is seen once the device has drawn each of its texts.
+        const auto drawn = [&look](const std::vector<std::string>& texts) {
+            return look.screen != nullptr && look.screen->shows(texts);
+        };
+        const auto noteChange = [&look, &last, &drawn](const std::string& key, const std::string& line,
+                                                       const std::vector<std::string>& texts) {
+            if (drawn(texts) && (*last)[key] != line) {
                 (*last)[key] = line;
                 look.note(line);
             }
@@ -91,12 +97,16 @@ Looker shopLooker() {
         std::vector<std::string> shown;
         if (status.state == CStatusScreen::kShop) {
             const ShopListUI& list = status.shop.category.list;
-            shown.push_back(std::string("shop money ") + list.texts[1].data());
+            if (drawn({list.texts[1].data()})) {
+                shown.push_back(std::string("shop money ") + list.texts[1].data());
+            }
             const ShopBuyUI& buy = list.buy;
             if (list.state == 2 && list.kind == 1) {
                 const ShopItemUI& row = list.rows[0];
-                shown.push_back(std::string("ring row ") + row.nameText.data() + " " + row.priceText.data() +
-                                " " + row.countText.data());
+                if (drawn({row.nameText.data(), row.priceText.data(), row.countText.data()})) {
+                    shown.push_back(std::string("ring row ") + row.nameText.data() + " " +
+                                    row.priceText.data() + " " + row.countText.data());
+                }
                 // The fewest draws of the ring list (no dialog over it), before and after the ring is
                 // owned: the pause screen's rules add what owning it shows.
                 if (look.device != nullptr) {
@@ -116,25 +126,36 @@ Looker shopLooker() {
             noteFirstTimes(shown);
             if (list.state == 2) {
                 const ShopItemUI& lit = list.rows[static_cast<std::size_t>(list.cursor.pos)];
-                noteChange("list", "list " + std::to_string(list.kind) + " at " +
-                                       std::to_string(list.cursor.top + list.cursor.pos) + " " +
-                                       lit.nameText.data());
+                noteChange("list",
+                           "list " + std::to_string(list.kind) + " at " +
+                               std::to_string(list.cursor.top + list.cursor.pos) + " " + lit.nameText.data(),
+                           {lit.nameText.data()});
             }
             if (buy.state == 2) {
-                noteChange("buy", std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() +
-                                      " total " + buy.texts[5].data() + " money " + buy.texts[7].data());
+                noteChange(
+                    "buy",
+                    std::string("buy ") + buy.texts[1].data() + " " + buy.texts[2].data() + " total " +
+                        buy.texts[5].data() + " money " + buy.texts[7].data(),
+                    {buy.texts[1].data(), buy.texts[2].data(), buy.texts[5].data(), buy.texts[7].data()});
             }
         } else if (status.state == CStatusScreen::kRingSlots) {
-            shown.push_back(std::string("status ") + status.heroineName.data() + " slots " +
-                            status.ringName[0].data() + " | " + status.ringName[1].data() + " | " +
-                            status.ringName[2].data());
+            if (drawn({status.heroineName.data(), status.ringName[0].data(), status.ringName[1].data(),
+                       status.ringName[2].data()})) {
+                shown.push_back(std::string("status ") + status.heroineName.data() + " slots " +
+                                status.ringName[0].data() + " | " + status.ringName[1].data() + " | " +
+                                status.ringName[2].data());
+            }
         } else if (status.state == CStatusScreen::kListOpen) {
             const CCommonWindow& window = CCommonUiCtrl::GetInstance()->commonWindow;
             std::string rows = "ring list";
+            std::vector<std::string> texts;
             for (int row = 0; row < window.rows; ++row) {
                 rows += std::string(" | ") + window.rowTexts[static_cast<std::size_t>(row)].data();
+                texts.push_back(window.rowTexts[static_cast<std::size_t>(row)].data());
             }
-            shown.push_back(rows);
+            if (drawn(texts)) {
+                shown.push_back(rows);
+            }
         }
         noteFirstTimes(shown);
     };

@@ -1,23 +1,26 @@
 // The sample game's third chapter played by input alone: the first two chapters cleared on the way,
 // then the chapter where the stage's features show.
 #include "Common/NameHashConstants.h"
+#include "Game/Camera/GameCamera.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Pawn/Pawn.h"
-#include "Game/Stage/Talk.h"
 #include "Game/Stage/Tutorial.h"
+#include "Menu/ChapterInfo.h"
 #include "Platform/D3D11/D3D11.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageChapterContent.h"
 #include "Ui/Action/ActUiBase.h"
 #include "Ui/Action/ActUiCtrl.h"
+#include "Ui/Action/ChapterClearUi.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -30,18 +33,15 @@ namespace {
 using namespace Road;
 using namespace TestSupport;
 
-// What the chapter shows as it plays, as figures: the highest chapter-name state, the clock switched
-// on and its seconds at the first and the last look, the destination marker and the point it marks,
-// the talk's lines spoken, the frames a tutorial stood open, the jumpers placed and left, how near one
-// came to the heroine (centimetres), the lowest health percentage among them, the frames they spent
-// landing a leap, how far (centimetres) a jumper at half health or less drew back from her over the
-// 45 frames after it fell there, the frames the heroine spent slashing, the first boss gauge's kind and
+// What the chapter does as it plays, as figures: the frames a tutorial stood open, the jumpers placed and
+// left, how near one came to the heroine (centimetres), the lowest health percentage among them, the frames
+// they spent landing a leap, how far (centimetres) a jumper at half health or less drew back from her over
+// the 45 frames after it fell there, the frames the heroine spent slashing, the first boss gauge's kind and
 // lowest health percentage. All read, never written.
 Looker chapterFigures() {
-    auto talkState = std::make_shared<int>(-1);
     // Each jumper at half health or less: the frame it fell there and how far it then stood from her.
     auto hurt = std::make_shared<std::map<const TPawn*, std::pair<int, float>>>();
-    return [talkState, hurt](const Look& look) {
+    return [hurt](const Look& look) {
         if (look.game == nullptr || look.sceneName != "stage" ||
             std::string(look.game->GetFlowScriptName().GetString()) != kFeatureChapter) {
             return;
@@ -54,24 +54,6 @@ Looker chapterFigures() {
         const auto least = [&](const char* name, int value) {
             seen[name] = seen.count(name) != 0 ? std::min(seen[name], value) : value;
         };
-        most("name-state", game.chapterNameState);
-        if (game.GetFlag("EnableLimitTime") != 0) {
-            const int seconds = static_cast<int>(game.GetVarFloat("LimitTime"));
-            most("clock-first", seconds);
-            least("clock-last", seconds);
-        }
-        if (game.GetFlag("IsDestinationUi") != 0) {
-            seen["marker-x"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosX")));
-            seen["marker-z"] = static_cast<int>(std::lround(game.GetVarFloat("DestinationPosZ")));
-        }
-        if (const TTalk* talk = findTask<TTalk>(look.scene)) {
-            const int state = talk->GetLineState();
-            if (state == TTalk::kLinePlaying && *talkState != state) {
-                most("talk-lines", 0);
-                seen["talk-lines"] += 1;
-            }
-            *talkState = state;
-        }
         most("tutorial-frames", 0);
         if (findTask<TTutorial>(look.scene) != nullptr) {
             seen["tutorial-frames"] += 1;
@@ -113,6 +95,147 @@ Looker chapterFigures() {
         if (game.GetVar("DispBossID0") >= 0) {
             seen["boss-kind"] = game.GetVar("DispBossID0");
             least("boss-percent", static_cast<int>(std::lround(game.GetVarFloat("BossHpRate0") * 100.0f)));
+        }
+    };
+}
+
+// HUD widgets: the talk window, the clock, the destination marker and the chapter name.
+constexpr int kTalkWindow = 31;
+constexpr int kClock = 33;
+constexpr int kMarker = 93;
+constexpr int kChapterName = 97;
+
+// The seconds the clock's digit pictures show (HH MM SS in draw order); -1 when it drew none.
+int clockSeconds(const HudPictures& pictures, ID3D11DeviceContext* device) {
+    const int written = pictures.writtenNumber(device, kClock, "time_count", {"ui_action_time_num_"});
+    return written < 0 ? -1 : written / 10000 * 3600 + written / 100 % 100 * 60 + written % 100;
+}
+
+// The chapter's words and numbers as the screen shows them, each set against the game's own value of the
+// frame or the one before (the draw shows the update before it): the chapter name's label and title
+// against the chapter entry the game describes, the clock's digits against the time left, the destination
+// marker's "%dm" against her distance from the point and its place against the camera's projection of the
+// point, the talk window's lines in the order drawn. Frames counted only where the texts were seen
+// (alpha above 0).
+Looker screenFigures() {
+    // The game's values of the two frames before: the widgets read the game in the update before the
+    // flow's, and the draw shows that update.
+    struct Before {
+        int seconds = -1;
+        int metres = -1;
+        float pointX = 0.0f;
+        bool pointOnScreen = false;
+    };
+    struct Last {
+        HudPictures pictures;
+        std::string label;
+        std::string title;
+        Before before[2];
+        std::string line;
+    };
+    auto last = std::make_shared<Last>();
+    return [last](const Look& look) {
+        if (look.game == nullptr || look.screen == nullptr || look.sceneName != "stage" ||
+            std::string(look.game->GetFlowScriptName().GetString()) != kFeatureChapter) {
+            return;
+        }
+        CGameCom& game = *look.game;
+        const Screen& screen = *look.screen;
+        std::map<std::string, int>& seen = *look.figures;
+        const auto count = [&](const std::string& name) { seen[name] += 1; };
+        last->pictures.learn(look.scene);
+        if (last->label.empty()) {
+            CChapterInfo entry;
+            entry.Setup(game, HudStageChapter(game), game.difficulty);
+            last->label = entry.idText;
+            last->title = entry.titleText != nullptr ? entry.titleText : "";
+        }
+        // The chapter name: its label and title, and nothing else.
+        if (const ShownElement* name = screen.element(hudMarker(kChapterName))) {
+            const std::vector<std::string> texts = screen.textsOf(hudMarker(kChapterName));
+            const bool seenNow = std::any_of(name->texts.begin(), name->texts.end(),
+                                             [](const ShownText& text) { return text.alpha > 0.0f; });
+            if (texts == std::vector<std::string>{last->label, last->title} && seenNow) {
+                if (seen.count("name-frames") == 0) {
+                    look.figure("name-first", look.frame);
+                }
+                count("name-frames");
+            } else if (!texts.empty() && seenNow) {
+                count("name-wrong");
+                look.note("chapter name drawn as " + (texts.empty() ? "" : texts.front()));
+            }
+        }
+        // The clock: HH MM SS in digit pictures, the whole seconds left.
+        const int left = static_cast<int>(game.GetVarFloat("LimitTime"));
+        if (const int shown = clockSeconds(last->pictures, look.device); shown >= 0) {
+            if (seen.count("clock-first") == 0) {
+                look.figure("clock-first", shown);
+            }
+            look.figure("clock-last", shown);
+            count("clock-frames");
+            if (shown != left && shown != last->before[0].seconds && shown != last->before[1].seconds) {
+                count("clock-wrong");
+                look.note("clock drawn " + std::to_string(shown) + " at frame " + std::to_string(look.frame) +
+                          ", the game's " + std::to_string(left));
+            }
+        }
+        Before now;
+        now.seconds = game.GetFlag("EnableLimitTime") != 0 ? left : -1;
+        // The destination marker: her distance from the point in whole metres, drawn over the point; it
+        // keeps its last distance while it fades out.
+        int& metres = now.metres;
+        float& pointX = now.pointX;
+        bool& pointOnScreen = now.pointOnScreen;
+        metres = last->before[0].metres;
+        if (game.playerPawn != nullptr && game.GetFlag("IsDestinationUi") != 0) {
+            const Xellib::Vector4 point{game.GetVarFloat("DestinationPosX"),
+                                        game.GetVarFloat("DestinationPosY"),
+                                        game.GetVarFloat("DestinationPosZ"), 1.0f};
+            const Xellib::Vector4 her = game.playerPawn->GetTrans();
+            metres = static_cast<int>(std::sqrt((point.x - her.x) * (point.x - her.x) +
+                                                (point.y - her.y) * (point.y - her.y) +
+                                                (point.z - her.z) * (point.z - her.z)));
+            Xellib::Vector4 projected;
+            if (const CGameCamera* camera = GetCurrentGameCamera();
+                camera != nullptr && camera->worldToScreenChecked(projected, point)) {
+                pointX = projected.x;
+                pointOnScreen = projected.x > 20.0f && projected.x < 1900.0f;
+            }
+        }
+        for (const ShownText& text : screen.element(hudMarker(kMarker)) != nullptr
+                                         ? screen.element(hudMarker(kMarker))->texts
+                                         : std::vector<ShownText>{}) {
+            count("marker-frames");
+            const int shown = std::atoi(text.text.c_str());
+            if (text.text != std::to_string(shown) + "m" ||
+                (shown != metres && shown != last->before[0].metres && shown != last->before[1].metres)) {
+                count("marker-wrong");
+                look.note("marker drawn \"" + text.text + "\" at frame " + std::to_string(look.frame) +
+                          ", the game's " + std::to_string(metres) + "m");
+            }
+            // Over the point as the camera sees it (this frame's camera or the one before).
+            // The text's own bearing and spacing put its centre up to 12 pixels right of its place.
+            const bool onScreen =
+                pointOnScreen && last->before[0].pointOnScreen && last->before[1].pointOnScreen;
+            const auto near = [&](float x) { return std::fabs(text.centre() - x) <= 12.0f; };
+            if (onScreen) {
+                count("marker-placed-frames");
+                if (!near(pointX) && !near(last->before[0].pointX) && !near(last->before[1].pointX)) {
+                    count("marker-misplaced");
+                    look.note("marker drawn at x " + std::to_string(text.centre()) + ", the point at " +
+                              std::to_string(pointX));
+                }
+            }
+        }
+        last->before[1] = last->before[0];
+        last->before[0] = now;
+        // The talk window: each line it drew, once, in order.
+        for (const std::string& line : screen.textsOf(hudMarker(kTalkWindow))) {
+            if (line != last->line) {
+                last->line = line;
+                look.note("talk " + line);
+            }
+            count("talk-frames");
         }
     };
 }
@@ -289,8 +412,8 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
         SampleFightScript(2, kThirdChapterFightFrom) + RoadPush("Pad_L_Down", kSwitchAt) +
         SampleFightScript(kOruRounds, kOruFightFrom);
     std::ofstream(folder.root / "roads/stage.txt") << script;
-    const RunReport run =
-        playInProcess(folder.root, "roads/stage.txt", kLimit, {chapterFigures(), bossFigures()});
+    const RunReport run = playInProcess(folder.root, "roads/stage.txt", kLimit,
+                                        {chapterFigures(), bossFigures(), screenFigures()});
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
@@ -303,13 +426,34 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     const auto figure = [&](const char* name) {
         return run.figures.count(name) != 0 ? run.figures.at(name) : -1;
     };
-    EXPECT_EQ(figure("name-state"), 2) << "asked for, then shown";
-    EXPECT_EQ(figure("clock-first"), static_cast<int>(kChapterSeconds));
+    // The chapter's name, as the chapter entry gives it, for the length of its "oneshot".
+    EXPECT_GT(figure("name-frames"), 5) << run.raw;
+    EXPECT_GT(figure("name-first"), kSecondResultFrom + 210) << "drawn once the chapter's flow asks for it";
+    EXPECT_LT(figure("name-first"), kThirdChapterTapsTo);
+    EXPECT_EQ(figure("name-wrong"), -1) << run.raw;
+    // The clock: drawn from the chapter's time on, running down, always the time left.
+    EXPECT_EQ(figure("clock-first"), static_cast<int>(kChapterSeconds)) << run.raw;
     EXPECT_LT(figure("clock-last"), figure("clock-first") - 5) << "the clock runs down";
     EXPECT_GT(figure("clock-last"), 0);
-    EXPECT_EQ(figure("marker-x"), 2);
-    EXPECT_EQ(figure("marker-z"), 25) << "the destination point";
-    EXPECT_EQ(figure("talk-lines"), static_cast<int>(FeatureTalkLines().size()));
+    EXPECT_GT(figure("clock-frames"), 500);
+    EXPECT_EQ(figure("clock-wrong"), -1) << run.raw;
+    // The destination marker: her distance from the point, drawn over it.
+    EXPECT_GT(figure("marker-frames"), 100) << run.raw;
+    EXPECT_EQ(figure("marker-wrong"), -1) << run.raw;
+    EXPECT_GT(figure("marker-placed-frames"), 50) << run.raw;
+    EXPECT_EQ(figure("marker-misplaced"), -1) << run.raw;
+    // The talk's lines, each drawn in the talk window, in order.
+    std::vector<std::string> talk;
+    for (const std::string& note : run.notes) {
+        if (note.rfind("talk ", 0) == 0) {
+            talk.push_back(note.substr(5));
+        }
+    }
+    std::vector<std::string> lines;
+    for (const auto& [cue, line] : FeatureTalkLines()) {
+        lines.push_back(line);
+    }
+    EXPECT_EQ(talk, lines) << run.raw;
     EXPECT_GT(figure("tutorial-frames"), 10) << "open until the pad takes her through";
     EXPECT_LT(figure("tutorial-frames"), 200);
     EXPECT_EQ(figure("jumpers"), kJumperCount);

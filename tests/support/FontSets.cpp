@@ -103,6 +103,7 @@ std::vector<DrawnText> fontDraws(ID3D11DeviceContext* context, std::size_t first
         }
         DrawnText text;
         text.shader = shader;
+        text.draw = i;
         text.vertices = d.count;
         text.bytes.assign(d.vertices0->begin(),
                           d.vertices0->begin() +

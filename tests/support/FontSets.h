@@ -29,6 +29,7 @@ private:
 
 struct DrawnText {
     std::uint32_t shader = 0; // four-character code
+    std::size_t draw = 0;     // its place among the device's recorded draws
     std::string text;         // from the glyphs' texture rectangles; "?" for a quad naming nothing
     std::vector<float> x;     // left edge of each quad
     std::vector<float> y;     // top edge of each quad

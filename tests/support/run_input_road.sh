@@ -33,8 +33,16 @@ Scene: result.
 RESULT
 Scene: menu.
 Saved to savedata/SAVEDATA.'
-sed -E 's/^Result: time [1-9][0-9]* s, score [1-9][0-9]*, rank [CBASV], money [1-9][0-9]*\.$/RESULT/' story.txt > seen.txt
+sed -E 's/^Result: .*$/RESULT/' story.txt > seen.txt
 [ "$(cat seen.txt)" = "$expected" ] || { cat story.txt; fail "the scenes, the result and the saves are not the road's"; }
+# The result's figures, as its screen shows them to the player: the road clears the chapter in 11 s of
+# play for 1,600 points (the clear time and the ten-hit combos), rank A, and 2100 G paid out with the bonus.
+grep -qx 'Result: time 11 s, score 1600, rank A, money 2100.' out.txt ||
+    { grep '^Result: ' out.txt; fail "the result's figures are not the road's"; }
+# The menu's quit ends the program, not the frame limit.
+if grep -q '^Frame limit ' out.txt; then
+    fail "the frame limit ended the run before the menu's quit"
+fi
 [ "$(stat -c %s savedata/SAVEDATA)" -eq 524288 ] || fail "no whole save file"
 if grep -E '^\[perid (warning|error)\]' out.txt | sort | uniq -d | grep -q .; then
     fail "a missing sound is reported more than once"
