@@ -6,6 +6,7 @@
 #include "SampleGame/HudContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PauseScreenWriter.h"
+#include "SampleGame/SampleShaders.h"
 #include "SampleGame/ScreenPacks.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -240,7 +241,7 @@ void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
 void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
     if (shaderCatalogues) {
-        writeBuiltinShaderCatalogues(folder, true, effectShaders);
+        writeBuiltinShaderCatalogues(folder, true, effectShaders, SampleShaderBytecodes());
     }
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;
