@@ -6,6 +6,7 @@
 #include "SampleGame/HudContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PauseScreenWriter.h"
+#include "SampleGame/SampleShaders.h"
 #include "SampleGame/ScreenPacks.h"
 #include "SampleGame/Writers/BinaryXmlWriter.h"
 #include "SampleGame/Writers/DataPackWriter.h"
@@ -13,6 +14,7 @@
 #include "SampleGame/Writers/FontBinaryWriter.h"
 #include "SampleGame/Writers/Fx00Writer.h"
 #include "SampleGame/Writers/GameTextWriter.h"
+#include "SampleGame/Writers/GlyphImageWriter.h"
 #include "SampleGame/Writers/ResultScoreWriter.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
 #include "SampleGame/Writers/ShaderCatalogWriter.h"
@@ -227,12 +229,13 @@ void addTitleScreen(const char* type, DataPackWriter& pack) {
 
 void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
     const std::filesystem::path gameData = folder / "GameData";
-    const std::vector<std::uint8_t> table = asciiFont();
+    // Every set draws the same face: readable glyphs rasterised once.
+    static const RasterisedFont kFont = rasterisedAsciiFont(sampleFontFile());
     for (const TGameApplication::FontEntry& entry : TGameApplication::kFontSets) {
-        writeBytes(gameData / entry.image, dataTextureImage(1));
+        writeBytes(gameData / entry.image, kFont.image);
         if (std::find(missingFontTables.begin(), missingFontTables.end(), entry.name) ==
             missingFontTables.end()) {
-            writeBytes(gameData / entry.table, table);
+            writeBytes(gameData / entry.table, kFont.table);
         }
     }
 }
@@ -240,7 +243,7 @@ void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
 void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
     if (shaderCatalogues) {
-        writeBuiltinShaderCatalogues(folder, true, effectShaders);
+        writeBuiltinShaderCatalogues(folder, true, effectShaders, SampleShaderBytecodes());
     }
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;

@@ -1,5 +1,6 @@
 #include "SampleGame/CutsceneContent.h"
 
+#include "SampleGame/SampleShaders.h"
 #include "SampleGame/StageDataTree.h"
 #include "SampleGame/Writers/DemoPackageWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
@@ -125,8 +126,13 @@ std::vector<EffectShaderFileRecord> EffectShaderRecords() {
     std::vector<EffectShaderFileRecord> records;
     for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
         const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
+        const auto real = SampleEffectShaders().find(i);
         for (const std::uint32_t kind : {kVertex, kPixel}) {
-            records.push_back({pair.code, kind, pair.variant, namedBytecode("fx" + std::to_string(i))});
+            std::vector<std::uint8_t> bytecode = real == SampleEffectShaders().end()
+                                                     ? namedBytecode("fx" + std::to_string(i))
+                                                 : kind == kVertex ? real->second.vertex
+                                                                   : real->second.pixel;
+            records.push_back({pair.code, kind, pair.variant, std::move(bytecode)});
         }
     }
     return records;

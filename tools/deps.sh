@@ -6,6 +6,8 @@ packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang
 packages+=(rapidjson-dev)
 # Linking some fifty sanitized programs of 150-350 MB each: lld does it in a third of the time.
 packages+=(lld)
+# The sample data rasterises its font from a real one; the Windows program writes its pictures with stb.
+packages+=(libfreetype-dev fonts-dejavu-core libstb-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

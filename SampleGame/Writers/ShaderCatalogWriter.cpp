@@ -85,12 +85,16 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-template <class Rows> std::vector<std::uint8_t> catalogueOf(const Rows& rows) {
+template <class Rows>
+std::vector<std::uint8_t> catalogueOf(const Rows& rows,
+                                      const std::map<std::string, std::vector<std::uint8_t>>& bytecodes) {
     ShaderCatalogWriter writer;
     std::set<std::string> seen;
     for (const auto& row : rows) {
         if (seen.insert(row.entryName).second) {
-            writer.add(row.entryName, namedBytecode(row.entryName));
+            const auto found = bytecodes.find(row.entryName);
+            writer.add(row.entryName,
+                       found != bytecodes.end() ? found->second : namedBytecode(row.entryName));
         }
     }
     return writer.build();
@@ -99,15 +103,16 @@ template <class Rows> std::vector<std::uint8_t> catalogueOf(const Rows& rows) {
 } // namespace
 
 void writeBuiltinShaderCatalogues(const std::filesystem::path& root, bool withGame,
-                                  const std::vector<EffectShaderFileRecord>& effects) {
+                                  const std::vector<EffectShaderFileRecord>& effects,
+                                  const std::map<std::string, std::vector<std::uint8_t>>& bytecodes) {
     std::vector<const Xellib::ShaderTable*> tables = {&Xellib::coreShaderTable(), &Xellib::hmkShaderTable(),
                                                       &Xellib::skyShaderTable()};
     if (withGame) {
         tables.push_back(&Xellib::gameShaderTable());
     }
     for (const Xellib::ShaderTable* table : tables) {
-        writeFile(root / table->vertexCatalog, catalogueOf(table->vertex));
-        writeFile(root / table->pixelCatalog, catalogueOf(table->pixel));
+        writeFile(root / table->vertexCatalog, catalogueOf(table->vertex, bytecodes));
+        writeFile(root / table->pixelCatalog, catalogueOf(table->pixel, bytecodes));
     }
     writeFile(root / "GameData/xel_sys/Shader/fxed.qshd", effectShaderFile(effects));
 }

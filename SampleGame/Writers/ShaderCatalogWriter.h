@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,10 @@ std::vector<std::uint8_t> effectShaderFile(const std::vector<EffectShaderFileRec
 std::vector<std::uint8_t> namedBytecode(const std::string& entryName);
 
 // Writes under root/GameData/xel_sys/Shader/ every catalogue of the built-in tables with one entry per
-// distinct entry name (byte code from namedBytecode), plus an effect shader file with the given records.
-// withGame false leaves out the game catalogues.
+// distinct entry name (byte code from `bytecodes` by entry name, else from namedBytecode), plus an
+// effect shader file with the given records. withGame false leaves out the game catalogues.
 void writeBuiltinShaderCatalogues(const std::filesystem::path& root, bool withGame,
-                                  const std::vector<EffectShaderFileRecord>& effects = {});
+                                  const std::vector<EffectShaderFileRecord>& effects = {},
+                                  const std::map<std::string, std::vector<std::uint8_t>>& bytecodes = {});
 
 } // namespace TestSupport

@@ -2,6 +2,7 @@
 
 #include "SampleGame/Writers/FilesAdfWriter.h"
 #include "SampleGame/Writers/FontBinaryWriter.h"
+#include "SampleGame/Writers/GlyphImageWriter.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
 #include "tests/support/BatchDraws.h"
 
@@ -27,11 +28,18 @@ constexpr std::uint32_t kTextVariant = 0x10101;
 const std::uint32_t kFontCodes[3] = {Xellib::shaderCode("FNT0"), Xellib::shaderCode("FNT1"),
                                      Xellib::shaderCode("FNTP")};
 
-std::string characterOf(float code) {
-    if (!(code >= 1.0f) || code != std::floor(code)) {
+// A rectangle names its character by its left edge (the code itself), or by its cell in the rasterised
+// glyph page.
+std::string characterOf(float left, float top) {
+    std::uint32_t packed = 0;
+    if (left >= 1.0f && left == std::floor(left)) {
+        packed = static_cast<std::uint32_t>(left);
+    } else {
+        packed = glyphAtlasCharacter(left, top);
+    }
+    if (packed == 0) {
         return "?";
     }
-    const auto packed = static_cast<std::uint32_t>(code);
     std::string out;
     for (int shift = 24; shift >= 0; shift -= 8) {
         const auto b = static_cast<char>((packed >> shift) & 0xFFu);
@@ -110,7 +118,7 @@ std::vector<DrawnText> fontDraws(ID3D11DeviceContext* context, std::size_t first
                               std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(d.vertices0->size()),
                                                        std::ptrdiff_t{d.count} * 36));
         for (std::size_t quad = 0; quad * 6 + 3 < d.count; ++quad) {
-            text.text += characterOf(floatAt(*d.vertices0, quad * 6, 7));
+            text.text += characterOf(floatAt(*d.vertices0, quad * 6, 7), floatAt(*d.vertices0, quad * 6, 8));
             text.x.push_back(floatAt(*d.vertices0, quad * 6, 0));
             text.y.push_back(floatAt(*d.vertices0, quad * 6, 1));
         }

@@ -11,6 +11,7 @@
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/Dx11Window.h"
+#include "Xellib/Source/System/FrameCapture.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/IncrementAllocator.h"
 #include "Xellib/Source/System/Memory.h"
@@ -192,6 +193,7 @@ void SwapChainVideo::endFrame() {}
 
 void SwapChainVideo::present() {
     if (_block->swapChain != nullptr) {
+        captureBeforePresent(_block->swapChain);
         _block->swapChain->Present(_block->syncInterval, 0);
     }
 }
