@@ -87,6 +87,9 @@ void CreateScreenMeshArena() {
 void DestroyScreenMeshArena() {
     ScreenMeshArena& arena = ScreenMeshArena::instance();
     std::lock_guard lock(arena.mutex);
+    if (arena.block != nullptr) {
+        Xellib::TlsfHeap::unpoison(arena.block, kArenaBytes + kArenaHeader);
+    }
     Xellib::MemFree(std::exchange(arena.block, nullptr));
     arena.heap = nullptr;
 }

@@ -74,6 +74,7 @@ template <typename Change> void changeHold(Change&& change) {
 
 struct Arena::Impl {
     void* block = nullptr;
+    std::uint32_t size = 0;
     Xellib::TlsfHeap* heap = nullptr;
     std::optional<EntryTable> entries;
     std::optional<RequestQueue> queue;
@@ -99,6 +100,7 @@ struct Arena::Impl {
 
 Arena::Arena(void* block, std::uint32_t size) : _impl(new Impl) {
     _impl->block = block;
+    _impl->size = size;
     // A block too small for the heap leaves it null, and every allocation then fails.
     if (block != nullptr) {
         _impl->heap = Xellib::TlsfHeap::create(Xellib::TlsfHeap::heapAddress(block), size, block);
@@ -125,6 +127,10 @@ Arena::~Arena() {
     g_requestsInFlight.fetch_sub(_impl->queue->size());
     _impl->queue.reset();
     _impl->entries.reset();
+    // The owner frees or reuses the block next.
+    if (_impl->heap != nullptr) {
+        Xellib::TlsfHeap::unpoison(_impl->block, _impl->size);
+    }
     delete _impl;
 }
 

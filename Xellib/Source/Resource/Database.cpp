@@ -6,9 +6,11 @@
 #include "Xellib/Source/System/File.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/RetireQueue.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -38,6 +40,9 @@ struct DatabaseEntry {
     ArenaString name;
     std::atomic<std::int64_t> references{0};
     std::uint64_t id = 0;
+    // Its last reference went while a frame ran: it waits for the sync point, where it is released
+    // unless a find took it back meanwhile.
+    bool retired = false;
 
     DatabaseEntry(std::string_view text, std::uint64_t resourceId, Arena& arena)
         : name(text, ArenaAllocator<char>(arena)), id(resourceId) {}
@@ -132,6 +137,10 @@ struct Database::Impl {
     std::uint32_t fileCount = 0;
     std::uint32_t groupCount = 0;
     const char* catalogueError = nullptr;
+    // What the sync point's release reaches the database through: emptied when the database goes, so
+    // a release queued before then does nothing.
+    std::shared_ptr<std::atomic<Impl*>> retireTarget = std::make_shared<std::atomic<Impl*>>(this);
+    std::size_t retiredEntries = 0;
 
     explicit Impl(System& owner)
         : system(owner), arena(*owner.arena), policies(ArenaAllocator<Policy>(arena)),
@@ -143,6 +152,12 @@ struct Database::Impl {
                 ArenaAllocator<char>(arena)) {}
 
     void parse(const std::uint8_t* data, std::size_t size);
+    // Under the mutex: the arena releases the entry's resource and the name is forgotten.
+    void releaseEntry(DatabaseEntry& entry);
+    // The sync point's release of a retired entry; nothing for one found again since.
+    void releaseRetired(std::uint64_t id);
+    // Every retired entry released at once (the database goes).
+    void releaseAllRetired();
     bool insertWithPolicy(std::string_view name, const Policy& policy);
     bool insertByKey(std::uint32_t fileKey);
 };
@@ -243,6 +258,8 @@ Database::Database(System& system) {
 
 Database::~Database() {
     Arena& arena = _impl->arena;
+    _impl->retireTarget->store(nullptr);
+    _impl->releaseAllRetired();
     _impl->~Impl();
     arena.deallocate(_impl);
 }
@@ -364,7 +381,12 @@ std::uint64_t Database::find(std::string_view name) {
     if (found == _impl->names.end()) {
         return 0;
     }
+    // A retired entry found again before the sync point is kept: it was never released.
     found->second->references.fetch_add(1);
+    if (found->second->retired) {
+        found->second->retired = false;
+        --_impl->retiredEntries;
+    }
     return found->second->id;
 }
 
@@ -379,11 +401,58 @@ void Database::release(std::uint64_t id) {
     if (entry.references.load() <= 0) {
         return;
     }
-    if (entry.references.fetch_sub(1) == 1) {
-        _impl->arena.release(id);
-        const std::uint32_t h = Xellib::hashName(std::string_view(entry.name.data(), entry.name.size()));
-        if (auto node = _impl->names.find(h); node != _impl->names.end() && node->second == &entry) {
-            _impl->names.erase(node);
+    if (entry.references.fetch_sub(1) != 1) {
+        return;
+    }
+    if (!Xellib::isFrameRunning()) {
+        _impl->releaseEntry(entry);
+        return;
+    }
+    // A draw beside this update may still read the resource: released at the sync point.
+    if (!entry.retired) {
+        entry.retired = true;
+        ++_impl->retiredEntries;
+        Xellib::retireAtSync([target = _impl->retireTarget, id] {
+            if (Impl* impl = target->load()) {
+                impl->releaseRetired(id);
+            }
+        });
+    }
+}
+
+void Database::Impl::releaseEntry(DatabaseEntry& entry) {
+    arena.release(entry.id);
+    const std::uint32_t h = Xellib::hashName(std::string_view(entry.name.data(), entry.name.size()));
+    if (auto node = names.find(h); node != names.end() && node->second == &entry) {
+        names.erase(node);
+    }
+}
+
+void Database::Impl::releaseRetired(std::uint64_t id) {
+    std::lock_guard lock(mutex);
+    const auto found = entries.find(id);
+    if (found == entries.end() || !found->second.retired) {
+        return;
+    }
+    found->second.retired = false;
+    --retiredEntries;
+    if (found->second.references.load() == 0) {
+        releaseEntry(found->second);
+    }
+}
+
+void Database::Impl::releaseAllRetired() {
+    std::lock_guard lock(mutex);
+    for (auto& [id, entry] : entries) {
+        if (retiredEntries == 0) {
+            break;
+        }
+        if (entry.retired) {
+            entry.retired = false;
+            --retiredEntries;
+            if (entry.references.load() == 0) {
+                releaseEntry(entry);
+            }
         }
     }
 }
@@ -393,6 +462,12 @@ void Database::addReference(std::uint64_t id) {
     if (auto found = _impl->entries.find(id); found != _impl->entries.end()) {
         found->second.references.fetch_add(1);
     }
+}
+
+bool Database::isRetired(std::uint64_t id) const {
+    std::lock_guard lock(_impl->mutex);
+    const auto found = _impl->entries.find(id);
+    return found != _impl->entries.end() && found->second.retired;
 }
 
 std::int64_t Database::referenceCount(std::uint64_t id) const {

@@ -34,7 +34,8 @@ public:
     bool insertByKey(std::uint32_t fileKey);
     // Acquires one reference; 0 when no entry is known under the name.
     std::uint64_t find(std::string_view name);
-    // Drops one reference; the last one releases the resource in the arena.
+    // Drops one reference; the last one releases the resource in the arena, at once outside a running
+    // frame, else at the next sync point (Xellib::retireAtSync) unless a find takes it back before.
     void release(std::uint64_t id);
     // Adds one reference to a known id (handle copies); unknown ids are ignored.
     void addReference(std::uint64_t id);
@@ -44,6 +45,8 @@ public:
 
     // Inspection: -1 when there is no entries record under id.
     std::int64_t referenceCount(std::uint64_t id) const;
+    // Its last reference went in a running frame and the sync point has not released it yet.
+    bool isRetired(std::uint64_t id) const;
     bool hasName(std::string_view name) const;
     std::uint32_t catalogueFileCount() const;
     std::uint32_t catalogueGroupCount() const;
@@ -60,7 +63,7 @@ private:
     Impl* _impl;
 };
 
-// Frees the tables and the database object; releases nothing in the arena.
+// Frees the tables and the database object; releases in the arena only the entries still retired.
 void destroyDatabase(Database* database);
 
 } // namespace Xellib::Resource

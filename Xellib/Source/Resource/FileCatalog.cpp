@@ -7,7 +7,9 @@
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/RetireQueue.h"
 
+#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -55,13 +57,42 @@ CFileCatalog::CFileCatalog() {
     _entries.rehash(8);
 }
 
+namespace {
+
+void destroySystemNow(Xellib::Resource::System& system) {
+    if (system.database != nullptr) {
+        Xellib::Resource::destroyDatabase(system.database);
+        system.database = nullptr;
+    }
+    // Joins the loader thread before anyone frees the block under it.
+    delete system.arena;
+    system.arena = nullptr;
+}
+
+// The system's resources lie in the buffer, so the two go together: at the sync point while a frame
+// runs (a draw beside the update may still read a model of the pack), else at once.
+void dropStorage(std::unique_ptr<Xellib::Resource::System> system, void* buffer) {
+    if (!system && buffer == nullptr) {
+        return;
+    }
+    std::shared_ptr<Xellib::Resource::System> held(std::move(system));
+    Xellib::retireAtSync([held, buffer] {
+        if (held) {
+            destroySystemNow(*held);
+        }
+        if (buffer != nullptr) {
+            Xellib::MemFree(buffer);
+        }
+    });
+}
+
+} // namespace
+
 CFileCatalog::~CFileCatalog() {
     _name.clear();
     destroyEntries();
-    destroySystem();
-    if (_buffer != nullptr) {
-        Xellib::MemFree(_buffer);
-    }
+    dropStorage(std::move(_system), _buffer);
+    _buffer = nullptr;
 }
 
 void CFileCatalog::destroyEntries() {
@@ -73,29 +104,21 @@ void CFileCatalog::destroySystem() {
     if (!_system) {
         return;
     }
-    if (_system->database != nullptr) {
-        Xellib::Resource::destroyDatabase(_system->database);
-        _system->database = nullptr;
-    }
-    // Joins the loader thread before anyone frees the block under it.
-    delete _system->arena;
+    destroySystemNow(*_system);
     _system.reset();
 }
 
 void CFileCatalog::Initialize(std::uint64_t size) {
     destroyEntries();
-    destroySystem();
+    dropStorage(std::move(_system), _buffer);
+    _buffer = nullptr;
     if (size > 0xFFFFFFFFu) {
         throw std::length_error("file catalogue larger than an arena can address");
     }
     _size = size;
     _name = "files.adf";
-    void* block = Xellib::CpuMemAlloc(static_cast<std::size_t>(size), "Pomlib\\Memory\\CMemory",
-                                      "CMemory::newCpu", 134);
-    if (_buffer != nullptr) {
-        Xellib::MemFree(_buffer);
-    }
-    _buffer = block;
+    _buffer = Xellib::CpuMemAlloc(static_cast<std::size_t>(size), "Pomlib\\Memory\\CMemory",
+                                  "CMemory::newCpu", 134);
     if (_buffer == nullptr) {
         _size = 0;
         throw std::bad_alloc();
@@ -105,9 +128,23 @@ void CFileCatalog::Initialize(std::uint64_t size) {
 
 void CFileCatalog::Rebuild() {
     destroyEntries();
-    destroySystem();
     if (_buffer == nullptr) {
+        destroySystem();
         return;
+    }
+    if (_system && Xellib::isFrameRunning()) {
+        // The old system's resources stay where they are until the sync point: the new one takes a
+        // block of its own.
+        void* fresh = Xellib::CpuMemAlloc(static_cast<std::size_t>(_size), "Pomlib\\Memory\\CMemory",
+                                          "CMemory::newCpu", 134);
+        if (fresh == nullptr) {
+            destroySystem();
+            throw std::bad_alloc();
+        }
+        dropStorage(std::move(_system), _buffer);
+        _buffer = fresh;
+    } else {
+        destroySystem();
     }
     _system = std::make_unique<Xellib::Resource::System>();
     _system->arena = new Xellib::Resource::Arena(_buffer, static_cast<std::uint32_t>(_size));
@@ -123,11 +160,8 @@ void CFileCatalog::Rebuild() {
 
 void CFileCatalog::Unload() {
     destroyEntries();
-    destroySystem();
-    if (_buffer != nullptr) {
-        Xellib::MemFree(_buffer);
-        _buffer = nullptr;
-    }
+    dropStorage(std::move(_system), _buffer);
+    _buffer = nullptr;
     _name.clear();
     _size = 0;
 }

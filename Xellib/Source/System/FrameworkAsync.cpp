@@ -2,6 +2,7 @@
 
 #include "Platform/Windows/Kernel.h"
 #include "Xellib/Source/DevTool/PerformanceTotal.h"
+#include "Xellib/Source/System/RetireQueue.h"
 #include "Xellib/Source/System/Task.h"
 #include "Xellib/Source/System/WaitBell.h"
 
@@ -145,6 +146,8 @@ void FrameworkAsync::start(Task* root) {
     _impl->services.startGraphics();
     PerformanceTotal::getInstance().setDoubleBuffered(true);
     _impl->mainThreadId.store(GetCurrentThreadId(), std::memory_order_relaxed);
+    // From here the draw of one frame runs beside the update of the next.
+    setFrameRunning(true);
     _impl->updateThread = std::thread([this] { updateThreadMain(); });
     _impl->syncThread = std::thread([this] { syncThreadMain(); });
     g_lastFrameTime.store(_impl->now(), std::memory_order_relaxed);
@@ -259,6 +262,9 @@ void FrameworkAsync::syncThreadMain() {
 
 void FrameworkAsync::finish() {
     _impl->stopWorkers();
+    // No draw runs any more: what waits for a sync point goes now, and the tree below frees at once.
+    releaseRetiredAtSync();
+    setFrameRunning(false);
     if (Task* root = g_root.load(std::memory_order_acquire)) {
         root->setState(Task::Finished);
         if (Task* child = root->firstChild()) {

@@ -3,6 +3,17 @@
 #include <bit>
 #include <cstring>
 
+// A free block's bytes past its list links are poisoned for the address sanitizer, so a read through a
+// pointer into a freed block is caught, as it is for the system heap.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define XEL_POISON_FREE(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define XEL_UNPOISON_FREE(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define XEL_POISON_FREE(p, n) ((void)(p), (void)(n))
+#define XEL_UNPOISON_FREE(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace Xellib {
 
 namespace {
@@ -29,6 +40,11 @@ int floorLog2NonZero(std::size_t value) {
 
 using Header = TlsfHeap::BlockHeader;
 using FreeBlock = TlsfHeap::FreeBlock;
+
+// The bytes of a free block past its header and links.
+void poisonFree(Header* header) {
+    XEL_POISON_FREE(reinterpret_cast<char*>(header) + sizeof(FreeBlock), header->size - sizeof(FreeBlock));
+}
 
 Header* nextPhysical(Header* header) {
     return at<Header>(address(header) + header->size);
@@ -125,6 +141,7 @@ TlsfHeap* TlsfHeap::create(void* heapMemory, std::size_t size, void* base) {
     writeHeader(block, 0, blockSize, kFlagFree);
     writeHeader(nextPhysical(block), blockSize, 0, kFlagEnd);
     heap->insert(asFree(block));
+    poisonFree(block);
     heap->_poolCount += 1;
     return heap;
 }
@@ -208,6 +225,7 @@ void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
 
     Header* header = &block->header;
     const std::size_t taken = request + kHeaderSize;
+    XEL_UNPOISON_FREE(header, header->size);
     if (!exact && header->size >= taken + kMinimumBlock) {
         const auto rest = static_cast<std::uint32_t>(header->size - taken);
         header->size = static_cast<std::uint32_t>(taken);
@@ -215,6 +233,7 @@ void* TlsfHeap::allocate(TlsfHeap* heap, std::size_t size) {
         writeHeader(remainder, static_cast<std::uint32_t>(taken), rest, kFlagFree);
         nextPhysical(remainder)->previousOffset = rest;
         heap->insert(asFree(remainder));
+        poisonFree(remainder);
     }
     header->flags = 0;
     header->guard = kGuard;
@@ -248,6 +267,11 @@ void TlsfHeap::deallocate(TlsfHeap* heap, void* data) {
     header->size = size;
     next->previousOffset = size;
     heap->insert(asFree(header));
+    poisonFree(header);
+}
+
+void TlsfHeap::unpoison(void* base, std::size_t size) {
+    XEL_UNPOISON_FREE(base, size);
 }
 
 } // namespace Xellib

@@ -43,6 +43,9 @@ public:
     static TlsfHeap* create(void* heap, std::size_t size, void* base);
     static void* allocate(TlsfHeap* heap, std::size_t size);
     static void deallocate(TlsfHeap* heap, void* data);
+    // Free blocks are poisoned for the address sanitizer; the owner of the block under a heap calls this
+    // before it frees or reuses that block.
+    static void unpoison(void* base, std::size_t size);
 
     // Bytes of the control area for a heap over usableSize bytes.
     static std::size_t controlSize(std::size_t usableSize);

@@ -18,6 +18,7 @@
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/RetireQueue.h"
 #include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/ThreadSignal.h"
 #include "Xellib/Source/System/WaitBell.h"
@@ -1096,6 +1097,8 @@ void ComponentManager::sync() {
     if (EffectManager* effects = Xellib::Singleton<EffectManager>::peek()) {
         effects->releaseRetired();
     }
+    // Packs, documents, models and textures let go in the update beside the last draw.
+    Xellib::releaseRetiredAtSync();
     flushRequests(true);
     impl.syncPassDone.store(false, std::memory_order_release);
     impl.syncWakeAfter.store(2, std::memory_order_seq_cst);

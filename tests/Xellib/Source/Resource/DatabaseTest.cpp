@@ -4,6 +4,7 @@
 #include "Xellib/Source/Resource/Arena.h"
 #include "Xellib/Source/Resource/Handle.h"
 #include "Xellib/Source/Resource/System.h"
+#include "Xellib/Source/System/RetireQueue.h"
 #include "tests/Xellib/Source/Resource/ResourceTestPolicies.h"
 #include "tests/support/TempDir.h"
 
@@ -124,6 +125,47 @@ TEST_F(ResourceSystem, LastReleaseFreesButKeepsTheRecord) {
     EXPECT_EQ(again.id(), id);
     EXPECT_EQ(db().referenceCount(id), 1);
     ASSERT_TRUE(waitLoaded(again));
+}
+
+// While a frame runs, the draw beside the update may still read what the update lets go: the last
+// release waits for the sync point, and a find before it takes the resource back unreleased.
+TEST_F(ResourceSystem, ALastReleaseInARunningFrameWaitsForTheSyncPoint) {
+    build();
+    Handle kept = system.loadDataPack("pack");
+    Handle revived = system.load("hero", &Tags::Binary);
+    ASSERT_TRUE(waitLoaded(kept));
+    ASSERT_TRUE(waitLoaded(revived));
+    const std::uint64_t packId = kept.id();
+    const std::uint64_t heroId = revived.id();
+    const void* pack = kept.getDataPack();
+
+    Xellib::setFrameRunning(true);
+    kept.release();
+    revived.release();
+    EXPECT_EQ(Xellib::retiredCount(), 2u);
+    EXPECT_TRUE(db().isRetired(packId));
+    EXPECT_EQ(Calls::destroys, 0);
+    EXPECT_EQ(arena->lookup(packId)->object, pack);
+    Handle again = system.load("hero", &Tags::Binary);
+    EXPECT_EQ(again.id(), heroId);
+    EXPECT_FALSE(db().isRetired(heroId));
+
+    Xellib::releaseRetiredAtSync();
+    EXPECT_EQ(Calls::destroys, 1);
+    EXPECT_FALSE(arena->lookup(packId));
+    EXPECT_FALSE(db().hasName("Pack/pack.cat"));
+    EXPECT_TRUE(arena->isReady(heroId));
+    EXPECT_EQ(db().referenceCount(heroId), 1);
+
+    // A database that goes first releases what it still had waiting; its queued release then does nothing.
+    again.release();
+    EXPECT_TRUE(db().isRetired(heroId));
+    Xellib::Resource::destroyDatabase(system.database);
+    system.database = nullptr;
+    EXPECT_EQ(Calls::destroys, 2);
+    Xellib::releaseRetiredAtSync();
+    EXPECT_EQ(Calls::destroys, 2);
+    Xellib::setFrameRunning(false);
 }
 
 TEST_F(ResourceSystem, HandleCopiesCountReferences) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +33,10 @@ public:
         : _size(size), _block(static_cast<char*>(std::aligned_alloc(16, size))) {
         _heap = TlsfHeap::create(TlsfHeap::heapAddress(_block), _size, _block);
     }
-    ~HeapFixture() { std::free(_block); }
+    ~HeapFixture() {
+        TlsfHeap::unpoison(_block, _size);
+        std::free(_block);
+    }
 
     TlsfHeap* heap() const { return _heap; }
     Header* first() const { return _heap->firstBlock(_size); }
@@ -229,6 +236,25 @@ TEST(TlsfHeap, ExhaustionAnswersNullAndChangesNothing) {
     }
     EXPECT_EQ(fixture.walk().blocks, 1);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// A read through a pointer into a freed block is reported: the freed bytes past the list links are
+// poisoned, merged or not, and handed out again clean.
+TEST(TlsfHeap, FreedBlocksArePoisonedForTheAddressSanitizer) {
+    HeapFixture fixture(0x10000);
+    auto* first = static_cast<char*>(fixture.allocate(256));
+    auto* second = static_cast<char*>(fixture.allocate(256));
+    EXPECT_FALSE(__asan_region_is_poisoned(first, 256));
+    fixture.release(second);
+    EXPECT_TRUE(__asan_address_is_poisoned(second + 16));
+    EXPECT_TRUE(__asan_address_is_poisoned(second + 255));
+    fixture.release(first);
+    EXPECT_TRUE(__asan_address_is_poisoned(first + 100));
+    EXPECT_TRUE(__asan_address_is_poisoned(second - 16)); // the header merged into the free block
+    auto* again = static_cast<char*>(fixture.allocate(600));
+    EXPECT_EQ(__asan_region_is_poisoned(again, 600), nullptr);
+}
+#endif
 
 TEST(TlsfHeap, BlockTooSmallForTheControlAreaGivesNoHeap) {
     alignas(16) static char small[4096];
