@@ -16,6 +16,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace Xellib {
 
 namespace {
@@ -107,6 +111,11 @@ void* reservePages(std::size_t asked, std::size_t size) {
 
 void freeBlock(const MemoryRecord& record) {
     if (takesPages(record.kind, record.size)) {
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer keeps a page's marks after it is unmapped: a heap built in the block may have
+        // poisoned its free parts, and a later mapping at the same address must not inherit them.
+        ASAN_UNPOISON_MEMORY_REGION(record.base, mappedLength(record.size));
+#endif
         munmap(record.base, mappedLength(record.size));
     } else {
         std::free(record.base);
