@@ -320,14 +320,7 @@ void Task::resumeTree() {
 void Task::destroyChildren() {
     noteLinkChange();
     if (Task* child = firstChild()) {
-        if (Task* grandChild = child->firstChild()) {
-            grandChild->deleteSubtree();
-            child->_firstChild.store(nullptr, std::memory_order_release);
-        }
-        if (Task* sibling = child->nextSibling()) {
-            sibling->deleteSubtree();
-        }
-        delete child;
+        child->deleteSubtree();
         // Keeps a task that lives on from pointing at freed children.
         _firstChild.store(nullptr, std::memory_order_release);
     }
@@ -347,17 +340,20 @@ void Task::destroyChildren() {
 }
 
 void Task::deleteSubtree() {
+    // In the reverse order of creation, each task after its own subtree: what a later task made from an
+    // earlier one (a scene's sounds on the application audio's tracks) goes while that one still lives.
     const std::vector<Task*> chain = collectChain(this, false);
-    for (Task* t : chain) {
+    for (std::size_t i = chain.size(); i-- > 0;) {
+        Task* t = chain[i];
         if (Task* child = t->firstChild()) {
             child->deleteSubtree();
-            // A later sibling's destructor may still reach this task (hand it a child): it must not
-            // find the freed ones.
             t->_firstChild.store(nullptr, std::memory_order_release);
         }
-    }
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        delete *it;
+        // An earlier sibling's destructor must not find the freed ones.
+        if (i > 0) {
+            chain[i - 1]->_nextSibling.store(nullptr, std::memory_order_release);
+        }
+        delete t;
     }
 }
 
