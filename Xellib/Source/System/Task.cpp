@@ -320,7 +320,14 @@ void Task::resumeTree() {
 void Task::destroyChildren() {
     noteLinkChange();
     if (Task* child = firstChild()) {
-        child->deleteSubtree();
+        if (Task* grandChild = child->firstChild()) {
+            grandChild->deleteSubtree();
+            child->_firstChild.store(nullptr, std::memory_order_release);
+        }
+        if (Task* sibling = child->nextSibling()) {
+            sibling->deleteSubtree();
+        }
+        delete child;
         // Keeps a task that lives on from pointing at freed children.
         _firstChild.store(nullptr, std::memory_order_release);
     }
@@ -340,20 +347,17 @@ void Task::destroyChildren() {
 }
 
 void Task::deleteSubtree() {
-    // In the reverse order of creation, each task after its own subtree: what a later task made from an
-    // earlier one (a scene's sounds on the application audio's tracks) goes while that one still lives.
     const std::vector<Task*> chain = collectChain(this, false);
-    for (std::size_t i = chain.size(); i-- > 0;) {
-        Task* t = chain[i];
+    for (Task* t : chain) {
         if (Task* child = t->firstChild()) {
             child->deleteSubtree();
+            // A later sibling's destructor may still reach this task (hand it a child): it must not
+            // find the freed ones.
             t->_firstChild.store(nullptr, std::memory_order_release);
         }
-        // An earlier sibling's destructor must not find the freed ones.
-        if (i > 0) {
-            chain[i - 1]->_nextSibling.store(nullptr, std::memory_order_release);
-        }
-        delete t;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        delete *it;
     }
 }
 

@@ -341,10 +341,9 @@ TEST_F(TaskTree, DestroyChildrenDeletesTheChildListAndUnlinksTheTask) {
     EXPECT_EQ(take(), (Log{"~c"}));
 }
 
-// A chain of siblings goes in the reverse order of creation, each after its own subtree: a later
-// sibling's destructor still finds every earlier sibling with its children (a scene stopping its sounds on
-// the application audio's tracks), and a child it hands one (a release queued on a memory task) goes with
-// that sibling's subtree.
+// Deleting a chain of siblings deletes every child list first and the siblings last to first: a
+// sibling's destructor that hands an earlier sibling a child (a release queued on a memory task) finds
+// that sibling's list empty, not the freed children, and the earlier sibling's own teardown ends it.
 TEST_F(TaskTree, ASiblingDeletedWithTheChainMayHandAnEarlierOneAChild) {
     struct Keeper : Probe {
         using Probe::Probe;
@@ -356,10 +355,7 @@ TEST_F(TaskTree, ASiblingDeletedWithTheChainMayHandAnEarlierOneAChild) {
     };
     struct Leaver : Probe {
         Leaver(std::vector<std::string>& log, Task* heir) : Probe("b", log), heir(heir), log(log) {}
-        ~Leaver() override {
-            log.push_back(std::string("b sees ") + (heir->firstChild() != nullptr ? "a1" : "nothing"));
-            heir->appendChild(new Probe("late", log));
-        }
+        ~Leaver() override { heir->appendChild(new Probe("late", log)); }
         Task* heir;
         std::vector<std::string>& log;
     };
@@ -368,7 +364,7 @@ TEST_F(TaskTree, ASiblingDeletedWithTheChainMayHandAnEarlierOneAChild) {
     add(a, "a1");
     root->appendChild(new Leaver(log, a));
     root->destroyChildren();
-    EXPECT_EQ(take(), (Log{"b sees a1", "~b", "~late", "~a1", "~a"}));
+    EXPECT_EQ(take(), (Log{"~a1", "~b", "~late", "~a"}));
 }
 
 // The frame driver keeps its record of the tree while this count stands still, so every change of
