@@ -1090,6 +1090,15 @@ void ComponentManager::sync() {
     if (!workerDone) {
         waitDone(impl.syncSignal);
     }
+    // A switch changed after the worker walked its tree: the draw would show the walk's half of the
+    // update. Walked again now that the update has ended.
+    if (ComponentBase::takeSwitchesMoved()) {
+        for (GameObject* root : roots) {
+            if (isOwnRoot(root) && root->haveSwitchesMoved()) {
+                root->walkSync();
+            }
+        }
+    }
     // Back to neither: the next sync's wait may not take this frame's done for its own.
     impl.syncSignal.store(kSignalIdle);
     _workersWalking.store(false, std::memory_order_release);

@@ -473,7 +473,9 @@ void ComponentBase::refreshSyncEnabled() {
 void ComponentBase::setActive(bool active) {
     // Scene tasks switch trees late in the update phase, when the sync worker may be walking them.
     RootLock lock(_root);
-    _active = active;
+    if (_active.exchange(active) != active) {
+        noteSwitchMoved();
+    }
     refreshSyncEnabled();
     for (std::size_t i = 0; i < _children.size(); ++i) {
         _children[i]->setActive(active);
@@ -491,7 +493,9 @@ void ComponentBase::setPause(bool pause, bool recursive) {
 
 void ComponentBase::setRender(bool render, bool recursive) {
     RootLock lock(_root);
-    _render = render;
+    if (_render.exchange(render) != render) {
+        noteSwitchMoved();
+    }
     refreshSyncEnabled();
     if (recursive) {
         for (std::size_t i = 0; i < _children.size(); ++i) {

@@ -83,9 +83,15 @@ private:
     // notePendingLayers); the draw walk locks them only then, and clears it under the lock once both
     // are empty.
     std::atomic<bool> _mayHavePending{false};
-    // The record has its shadow, and _drawLayerMask holds the shadow's own layers as a mask; both are
-    // written in the sync phase only.
-    bool _hasShadow = false;
+    // What the sync walk saw, for the draw side: kSyncedActive (_active, which draws the subtree),
+    // kSyncedShown (_active && _render, which draws the component itself), and kSyncedShadow (the
+    // record has its shadow, and _drawLayerMask holds the shadow's own layers as a mask). Written in
+    // the sync walk and the shadow's creation only; none before the first sync, so a component is
+    // drawn only once a sync walk saw it.
+    static constexpr std::uint8_t kSyncedActive = 1;
+    static constexpr std::uint8_t kSyncedShown = 2;
+    static constexpr std::uint8_t kSyncedShadow = 4;
+    std::atomic<std::uint8_t> _syncedSwitches{0};
     std::uint8_t _jointBound = 0; // read by the base update
     // Impl::walkSkipList may hold entries; while clear it is empty.
     bool _skipListUsed = false;
@@ -194,7 +200,9 @@ public:
             Private::_syncVariable<SyncVariable>::createShadow();
             if (owner != nullptr) {
                 owner->_drawLayerMask = shadow()->ownLayerMask;
-                owner->_hasShadow = true;
+                owner->_syncedSwitches.store(owner->_syncedSwitches.load(std::memory_order_relaxed) |
+                                                 kSyncedShadow,
+                                             std::memory_order_relaxed);
             }
         }
         // The copy (Sync thread or its pool), in the sync phase. The owner's mask is the shadow's, so
@@ -328,6 +336,9 @@ public:
         // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot) and when it
         // stops being a root; the draw walk reads it on the main thread.
         std::atomic<std::uint64_t> treeSerial{1};
+        // On a root: a switch in its tree changed since its sync walk began (setActive, setRender), so
+        // the sync point walks it again and the draw never sees half of an update's switches.
+        std::atomic<bool> switchesMoved{false};
         std::uint64_t walkLinesSerial = 0;
         std::vector<int> subtreeLayerSnapshot;
         std::vector<int> pendingOwnLayers;
@@ -485,6 +496,15 @@ public:
 
     // Flags.
     bool isActive() const { return _active; }
+    // The switches as the last sync walk saw them: what the synchronised draw shows. Any thread.
+    bool isSyncedShown() const {
+        return (_syncedSwitches.load(std::memory_order_relaxed) & kSyncedShown) != 0;
+    }
+    // A root whose switches changed after its sync walk began, cleared by the walk. Any thread.
+    bool haveSwitchesMoved() const { return _impl->switchesMoved.load(std::memory_order_acquire); }
+    // Whether any root was marked so since the last call, which clears it: the sync point looks at its
+    // roots only then. Sync thread.
+    static bool takeSwitchesMoved() { return s_switchesMoved.exchange(false, std::memory_order_acq_rel); }
     bool isPaused() const { return _pause; }
     bool isRendered() const { return _render; }
     std::uint32_t getPauseGroupBits() const { return _pauseGroupBits; }
@@ -611,6 +631,7 @@ private:
         component->_root->_impl->lastTransformChange.store(epoch, std::memory_order_release);
     }
     static inline std::atomic<std::uint64_t> s_transformEpoch{1};
+    static inline std::atomic<bool> s_switchesMoved{false};
     static void markSubtreeStale(ComponentBase* component);
     // The pending move back to none; movePending cleared.
     void clearMove();
@@ -674,6 +695,10 @@ private:
     // The sync walk over a component's children. Sync side.
     void syncChildren(LineCursor& lines);
     void syncWalk(LineCursor& lines);
+    // The switches copied for the draw side, written only when they differ. Sync side, in the walk.
+    void copySwitches();
+    // After a switch changed: the root's next sync point walks the tree again. Update or Sync side.
+    void noteSwitchMoved();
     // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.
     void takeSnapshots(std::uint64_t layout);
 

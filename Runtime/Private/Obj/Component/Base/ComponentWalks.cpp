@@ -99,7 +99,7 @@ struct ComponentBase::LayoutCheck {
     static_assert(offsetof(ComponentBase, _active) < kLine && offsetof(ComponentBase, _pause) < kLine &&
                   offsetof(ComponentBase, _render) < kLine && offsetof(ComponentBase, _drawFlags) < kLine &&
                   offsetof(ComponentBase, _mayHavePending) < kLine &&
-                  offsetof(ComponentBase, _hasShadow) < kLine &&
+                  offsetof(ComponentBase, _syncedSwitches) < kLine &&
                   offsetof(ComponentBase, _jointBound) < kLine &&
                   offsetof(ComponentBase, _skipListUsed) < kLine &&
                   offsetof(ComponentBase, _worldValuesStale) < kLine &&
@@ -380,6 +380,8 @@ void ComponentBase::syncChildren(LineCursor& lines) {
             child->syncWalk(lines);
             return;
         }
+        // The draw reads the switches as this walk saw them; below an inactive child nothing is drawn.
+        child->copySwitches();
         if (!child->_active) {
             return;
         }
@@ -392,11 +394,20 @@ void ComponentBase::syncChildren(LineCursor& lines) {
 }
 
 void ComponentBase::syncWalk(LineCursor& lines) {
+    if (_isRoot) {
+        // Before the switches are read: one changed from here on marks the root again.
+        _impl->switchesMoved.store(false, std::memory_order_seq_cst);
+    }
+    copySwitches();
     if (!_active) {
         return;
     }
     ComponentBase* root = _isRoot ? this : nullptr;
     RootLock lock(root);
+    if (root != nullptr) {
+        // Under the lock, which a switch holds: the copy below is of the tree as it stands now.
+        copySwitches();
+    }
     if (root != nullptr) {
         // The manager fills a root's pending lists in the sync phase, without setDrawLayer.
         notePendingLayers();
@@ -419,6 +430,26 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         refreshWalkLines();
         refreshDrawTree();
     }
+}
+
+void ComponentBase::copySwitches() {
+    const std::uint8_t was = _syncedSwitches.load(std::memory_order_relaxed);
+    std::uint8_t now = was & kSyncedShadow;
+    if (_active.load(std::memory_order_relaxed)) {
+        now |= kSyncedActive;
+        if (_render.load(std::memory_order_relaxed)) {
+            now |= kSyncedShown;
+        }
+    }
+    // Most frames change nothing: the line the draw reads stays clean.
+    if (now != was) {
+        _syncedSwitches.store(now, std::memory_order_relaxed);
+    }
+}
+
+void ComponentBase::noteSwitchMoved() {
+    _root->_impl->switchesMoved.store(true, std::memory_order_release);
+    s_switchesMoved.store(true, std::memory_order_release);
 }
 
 void ComponentBase::takeSnapshots(std::uint64_t layout) {
@@ -471,7 +502,9 @@ void ComponentBase::sync() {
 // Inlined into the flat draw's loop, where it runs for every component.
 [[gnu::always_inline]] inline void ComponentBase::drawSelf(Xellib::Camera* camera, int layer,
                                                            bool useSynced) {
-    if (!_render) {
+    // The synchronised draw shows what the last sync walk saw, never a switch the update is changing.
+    const std::uint8_t switches = _syncedSwitches.load(std::memory_order_relaxed);
+    if (useSynced ? (switches & kSyncedShown) == 0 : !_render.load(std::memory_order_relaxed)) {
         if (mayHavePending()) {
             std::lock_guard lock(pendingLock());
             _impl->pendingOwnLayers.clear();
@@ -480,7 +513,7 @@ void ComponentBase::sync() {
         return;
     }
     bool own;
-    if (useSynced && _hasShadow) {
+    if (useSynced && (switches & kSyncedShadow) != 0) {
         own = layer >= 0 && layer < 63
                   ? ((_drawLayerMask >> layer) & 1u) != 0
                   : maskHolds(_drawLayerMask, _impl->syncVariable.shadow()->ownLayers, layer);
@@ -571,7 +604,8 @@ void ComponentBase::drawFlatTree(const DrawEntry* tree, std::size_t n, Xellib::C
             i = entry.end;
             continue;
         }
-        if ((entry.reachMask & bit) == 0 || !component->_active) {
+        if ((entry.reachMask & bit) == 0 ||
+            (component->_syncedSwitches.load(std::memory_order_relaxed) & kSyncedActive) == 0) {
             i = entry.end;
             continue;
         }
@@ -607,7 +641,7 @@ void ComponentBase::walkDraw(Xellib::Camera* camera, int layer, bool useSynced) 
             return;
         }
     }
-    if (!_active) {
+    if (useSynced ? (_syncedSwitches.load(std::memory_order_relaxed) & kSyncedActive) == 0 : !_active) {
         return;
     }
     Impl& impl = *_impl;

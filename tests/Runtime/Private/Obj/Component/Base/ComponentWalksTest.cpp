@@ -334,14 +334,18 @@ TEST_F(ComponentWalks, TheFlatDrawTreeDrawsWhatTheNestedWalkDraws) {
         }
     }
 
-    // A component that was not synchronised since its children changed walks them from its own
-    // snapshot, whichever way its root goes.
+    // A component switched on after the sync is drawn only once a sync walked it, and then from the
+    // snapshot that walk took of its changed children, whichever way its root goes.
     b->detachChild(b1);
     b->attachChild(probe("b2"));
     syncFrame(root);
     take();
-    b->setActive(true); // not synchronised yet: its snapshot is still empty
-    EXPECT_EQ(drawBothWays(1, false).back(), "b.draw1");
+    b->setActive(true);
+    EXPECT_EQ(drawBothWays(1, false).back(), "a21.draw1");
+    const std::vector<std::string> next = drawBothWays(1, true);
+    ASSERT_GE(next.size(), 2u);
+    EXPECT_EQ(next[next.size() - 2], "b.draw1");
+    EXPECT_EQ(next.back(), "b2.draw1");
     delete root;
     delete b->getChildren().front();
     delete b1;
