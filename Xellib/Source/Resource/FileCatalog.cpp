@@ -8,8 +8,11 @@
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/Memory.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // Members go in reverse order: sound data, then the data-pack handle, then the cat handle.
 CFileCatalogEntry::~CFileCatalogEntry() = default;
@@ -147,6 +150,7 @@ CFileCatalog::Entry* CFileCatalog::Request(CHashWrap fileHash, CHashWrap kindHas
     _entries.emplace(fileHash, std::move(created));
     entry->owner = _system.get();
     const char* name = fileName != nullptr ? fileName : "";
+    entry->fileName = name;
     if (kindHash == CHashWrap("acb")) {
         LoadSoundData(entry->soundData, name);
     } else if (kindHash == CHashWrap("cat")) {
@@ -185,6 +189,17 @@ void CFileCatalog::MarkAllDone() {
     for (auto& [hash, entry] : _entries) {
         entry->done = true;
     }
+}
+
+std::vector<std::string> CFileCatalog::FailedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& [hash, entry] : _entries) {
+        if (entry->HasFailed()) {
+            names.push_back(entry->fileName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool CFileCatalog::HasFailed() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace DataPack {
 class Head;
@@ -44,6 +45,8 @@ public:
     Xellib::Resource::Handle dataPackHandle;
     CSoundData soundData;
     Xellib::Resource::System* owner = nullptr;
+    // As requested, for the lines that name a file that failed.
+    std::string fileName;
     bool done = false;
     bool failed = false;
 };
@@ -71,6 +74,8 @@ public:
     bool IsLoaded() const;
     void MarkAllDone();
     bool HasFailed() const;
+    // The names of the requested files that failed, in name order.
+    std::vector<std::string> FailedFiles() const;
 
     Xellib::Resource::System* GetSystem() const noexcept { return _system.get(); }
     const std::string& GetName() const noexcept { return _name; }
