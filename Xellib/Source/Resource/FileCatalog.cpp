@@ -181,6 +181,12 @@ bool CFileCatalog::IsLoaded() const {
         if (!entry->done && !entry->HasArrived() && !entry->HasFailed()) {
             return false;
         }
+        if (!entry->refusalSaid && entry->dataPackHandle.isLoaded() &&
+            entry->dataPackHandle.getDataPack()->HasFailed()) {
+            entry->refusalSaid = true;
+            Xellib::Resource::logResourceError(
+                "file " + entry->fileName + " refused: " + entry->dataPackHandle.getDataPack()->GetFailure());
+        }
     }
     return true;
 }

@@ -49,6 +49,8 @@ public:
     std::string fileName;
     bool done = false;
     bool failed = false;
+    // The line naming the file whose data pack did not hold together went out.
+    mutable bool refusalSaid = false;
 };
 
 // A loading front end: one memory block, one resource system over it built from "files.adf", and a
@@ -70,7 +72,8 @@ public:
     // An existing entry under the hash is returned unchanged, whatever the kind.
     Entry* Request(CHashWrap fileHash, CHashWrap kindHash, const char* fileName, bool asDataPack);
     void Release(CHashWrap fileHash);
-    // Done, arrived or failed entries do not hold it back.
+    // Done, arrived or failed entries do not hold it back. A data pack that arrived but did not hold
+    // together is named in a line, once.
     bool IsLoaded() const;
     void MarkAllDone();
     bool HasFailed() const;
