@@ -10,6 +10,8 @@
 // Update thread, except draw (main thread) and sync (Sync thread).
 class TFade : public CTask {
 public:
+    // Its parent waits for the report it asked for.
+    bool reportsToParent() const override { return report; }
     // A fade with its defaults, not attached to any parent yet.
     static TFade* Create();
 

@@ -45,6 +45,8 @@ private:
 // Update thread.
 class TLoad : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     explicit TLoad(std::int32_t event) : _event(event) {}
 
     std::int32_t first() override { return poll(); }

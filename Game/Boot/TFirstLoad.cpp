@@ -178,11 +178,29 @@ std::int32_t TFirstLoad::event(std::int32_t step) {
     } catch (const std::exception& error) {
         // The boot data and the file list do not match: without a scene the program has nothing to run.
         // Said on the standard error whatever the log's channels, as the program's start-up failures are.
-        std::fprintf(stderr, "sabrelune: boot step %d failed: %s; the run ends\n", step, error.what());
-        std::fflush(stderr);
-        Xellib::Framework::requestQuit(kFailedExitStatus);
+        failBoot(step, error.what());
     }
     return Idle;
+}
+
+void TFirstLoad::childTakenOut(Xellib::Task&) {
+    failBoot(_stepsRun.empty() ? 0 : _stepsRun.back() + 1, "its loading was taken out");
+}
+
+void TFirstLoad::failBoot(std::int32_t step, const std::string& why) {
+    // The files that did not load are what the user can mend: the line names them.
+    std::vector<std::string> failed = _catalog.FailedFiles();
+    if (_xmlScript.failed) {
+        failed.insert(failed.begin(), "XmlScript.cat");
+    }
+    std::string files;
+    for (const std::string& name : failed) {
+        files += (files.empty() ? "" : ", ") + name;
+    }
+    std::fprintf(stderr, "sabrelune: boot step %d failed: %s%s%s; the run ends\n", step, why.c_str(),
+                 files.empty() ? "" : "; files missing or damaged: ", files.c_str());
+    std::fflush(stderr);
+    Xellib::Framework::requestQuit(kFailedExitStatus);
 }
 
 void TFirstLoad::request(const char* name) {

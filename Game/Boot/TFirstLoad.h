@@ -48,6 +48,10 @@ public:
     std::int32_t update() override { return state(); }
     // One boot step; 3 (idle) after every step and for any other number. Step 0 runs once only.
     std::int32_t event(std::int32_t step) override;
+    // A boot load or the first save read taken out over damaged data: the boot cannot finish, the run
+    // ends with kFailedExitStatus and one line. The scene controller and the resident tasks report
+    // nothing here.
+    void childTakenOut(Xellib::Task& child) override;
 
     // "UpdateColorGrading": the table of that name in the loaded "color_grading" pack, or none when the
     // pack or the name is absent ("None"), goes to the kit through a TUpdateColorGrading child.
@@ -71,6 +75,8 @@ public:
     const std::vector<std::string>& GetSoundReloads() const { return _soundReloads; }
 
 private:
+    // Ends the run with kFailedExitStatus and one line: the step, why, and the files that did not load.
+    void failBoot(std::int32_t step, const std::string& why);
     void step0();
     void step1();
     void step2();

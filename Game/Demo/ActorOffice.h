@@ -47,6 +47,8 @@ public:
 // Update thread.
 class TActorOffice : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     // Posted by the office's loader when the scripts' resources have arrived.
     static constexpr std::int32_t kLoaded = 2;
 

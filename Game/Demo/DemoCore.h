@@ -25,6 +25,8 @@ public:
 // ended or was skipped. Update thread.
 class TDemoCore : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     // Frames that must remain for the skip chord to count.
     static constexpr float kSkipMargin = 60.0f;
     static constexpr std::uint32_t kR1 = 0x100;

@@ -13,6 +13,8 @@
 // Map: first (request, idle) -> event 1 from its loader (register, post, finish). Update thread.
 class TLoadRegistDemoData : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     static constexpr std::uint64_t kCatalogBytes = 0x4000000;
     static constexpr std::int32_t kLoaded = 1;
 

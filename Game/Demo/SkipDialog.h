@@ -12,6 +12,8 @@ class IEvent;
 // is the decision. Update thread.
 class TSkipDialog : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     static constexpr std::int32_t kDoneCode = 1;
 
     TSkipDialog(std::uint8_t fadeOnSkip, IEvent* sceneHub) : fadeOnSkip(fadeOnSkip), sceneHub(sceneHub) {}

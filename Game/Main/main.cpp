@@ -2,13 +2,17 @@
 #include "Game/Main/WinMain.h"
 #include "Platform/D3D11/ContextRecords.h"
 #include "Platform/Windows/Kernel.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <memory>
 
 int main() {
+    // Every refusal and take-out of damaged data is the user's to see, one line each on the standard error.
+    Xellib::DebugLog::getInstance().sendErrorsTo(std::cerr);
     char commandLine[] = "";
     std::unique_ptr<InputPlayback> playback;
     try {

@@ -31,6 +31,8 @@ struct MoviePlayInfo {
 
 class TPlayMovie : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     // Decides whether the player may skip.
     class Behavior {
     public:

@@ -17,6 +17,8 @@ class CFieldDecalComponent;
 // its parent task and finishes. A component that has gone counts as inactive. Update thread.
 class TWaitActiveState : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     TWaitActiveState(XelEngine::Component::ComponentBase* component, std::uint8_t wanted, std::int32_t event);
     std::int32_t first() override { return update(); }
     std::int32_t update() override;

@@ -9,6 +9,8 @@
 // Update thread.
 class TCatchSaveResult : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     explicit TCatchSaveResult(IEvent* hub);
     ~TCatchSaveResult() override;
 

@@ -61,6 +61,10 @@ std::int32_t TFirstSaveRead::update() {
     return Idle;
 }
 
+void TFirstSaveRead::childTakenOut(Xellib::Task&) {
+    postEvent(SaveDataFile::Failed);
+}
+
 std::int32_t TFirstSaveRead::event(std::int32_t result) {
     switch (_step) {
     case 0:

@@ -14,10 +14,14 @@ class IEvent;
 // Steps: 0 read -> 1 read answered -> (3 deleted) -> 2 written. Update thread.
 class TFirstSaveRead : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     TFirstSaveRead(IEvent* applicationHub, std::int32_t doneEvent);
 
     std::int32_t first() override;
     std::int32_t event(std::int32_t result) override;
+    // The wait for a save result taken out answers as a failed request.
+    void childTakenOut(Xellib::Task& child) override;
     // Only while the broken-save message is shown: running until the window has closed.
     std::int32_t update() override;
 

@@ -140,6 +140,10 @@ IEvent* TSaveDataManager::resultHub() const {
     return _game != nullptr ? _game->eventObject : nullptr;
 }
 
+void TSaveDataManager::childTakenOut(Xellib::Task&) {
+    postEvent(SaveDataFile::Failed);
+}
+
 std::int32_t TSaveDataManager::event(std::int32_t result) {
     if (_running == Save) {
         // The one line a headless run shows of each save.

@@ -30,6 +30,8 @@ public:
     std::int32_t first() override;
     std::int32_t update() override;
     std::int32_t event(std::int32_t result) override;
+    // A request taken out over damaged data answers as a failed one: the file on disk stays as it was.
+    void childTakenOut(Xellib::Task& child) override;
 
     // Binds "WriteSaveData", "ReadSaveData", "ExistsSaveData", "DeleteSaveData", "IsProcSaveManager",
     // "StartPlayTime" and "StopPlayTime" on the hub; they stay bound while the manager lives. Results go

@@ -22,6 +22,8 @@ struct SdmRequestBlock {
 // task's own buffers.
 class TSdmBase : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     explicit TSdmBase(SdmRequestBlock* block) : _block(block) {}
     // Stops and joins a worker that is still running.
     ~TSdmBase() override;

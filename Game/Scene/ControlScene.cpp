@@ -74,13 +74,31 @@ TControlScene::Scene TControlScene::NextScene(std::int32_t event) const {
         return kResult;
     case kQuitEvent:
         return kNoScene;
+    case kSceneTakenOut:
+        return _afterTakeOut;
     default:
         // Nothing else posts to the controller; an unknown event must not reboot the game.
         return kMenu;
     }
 }
 
+void TControlScene::childTakenOut(Xellib::Task&) {
+    Scene back = _pastTitle ? kMenu : kTitle;
+    if (back == _current) {
+        back = back == kMenu ? kTitle : kMenu;
+    }
+    _afterTakeOut = back;
+    Xellib::DebugLog::getInstance().printError(
+        tsd::string((std::string("scene controller: the scene was taken out; back to the ") +
+                     (back == kMenu ? "menu" : "title"))
+                        .c_str()));
+    postEvent(kSceneTakenOut);
+}
+
 std::int32_t TControlScene::event(std::int32_t argument) {
+    if (argument == kTitleEnded) {
+        _pastTitle = true;
+    }
     const Scene next = NextScene(argument);
     if (next == kNoScene) {
         if (parent() != nullptr) {
@@ -113,6 +131,7 @@ void TControlScene::unlockStoryAchievements() const {
 }
 
 void TControlScene::createScene(Scene scene) {
+    _current = scene;
     CTask* task = nullptr;
     switch (scene) {
     case kLicense:

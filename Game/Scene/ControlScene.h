@@ -27,6 +27,7 @@ public:
         kLicenseEnded = 13,
         kTitleEnded = 14,
         kStaffRollEnded = 15,
+        kSceneTakenOut = 16, // posted by the controller itself when the net took its scene out
     };
 
     explicit TControlScene(CGameCom* game) : _game(game) {}
@@ -36,6 +37,9 @@ public:
     void sync() override {}
     void draw() override {}
     std::int32_t event(std::int32_t argument) override;
+    // A scene taken out over damaged data: back to the title, or to the menu once the title has been
+    // passed (the player's save is in play); a screen that cannot come up sends to the other one.
+    void childTakenOut(Xellib::Task& child) override;
 
     // The next scene for a return event, from the game context; kNoScene ends the controller.
     Scene NextScene(std::int32_t event) const;
@@ -47,4 +51,7 @@ private:
     void unlockStoryAchievements() const;
 
     CGameCom* _game;
+    Scene _current = kNoScene;
+    Scene _afterTakeOut = kTitle;
+    bool _pastTitle = false;
 };

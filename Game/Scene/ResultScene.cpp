@@ -11,6 +11,7 @@
 #include "Game/Script/FlowIndex.h"
 #include "Game/Stage/GameAction.h"
 #include "Game/Unlock/UnlockTable.h"
+#include "Menu/Result/ResultScoreList.h"
 #include "Ui/CommonUiCtrl.h"
 #include "Ui/Pause/SkillCommand.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
@@ -75,6 +76,12 @@ void TResultScene::computeResult() {
     _chapter = std::max(0, game.currentChapter);
     CGameInventory* inventory = CGameInventory::GetGlobal();
     _record.Compute(_chapter, inventory != nullptr ? inventory->GetMoney() : 0);
+    // Without its record a damaged score list would give a result of nothing, saved over what the player
+    // had: the result is refused before it touches the game (the net takes the scene out).
+    if (const CResultScoreList* list = CResultScoreList::GetGlobal();
+        _record.scoreInfo == nullptr && game.gameMode != 4 && (list == nullptr || !list->IsWhole())) {
+        throw std::runtime_error("the result score list was refused or cut short; the result is not counted");
+    }
     const std::int32_t time = static_cast<std::int32_t>(_record.playTime);
     // The one line a headless run shows of the result; the ranks' letters are those of its images.
     std::printf("Result: time %d s, score %d, rank %c, money %d.\n", time, _record.totalScore,

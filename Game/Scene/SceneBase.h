@@ -10,6 +10,8 @@ class CGameCom;
 // By itself it stays running; the scenes built on it bring their own steps. Update thread.
 class CSceneTask : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     CSceneTask(CGameCom* game, std::int32_t returnEvent) : _game(game), _returnEvent(returnEvent) {}
 
     std::int32_t first() override { return Running; }

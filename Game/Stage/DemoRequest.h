@@ -71,6 +71,8 @@ struct DemoLoadRequest {
 // -> event 4 ends it. Update thread.
 class TDemoTheater : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     // Events posted to the theater.
     static constexpr std::int32_t kRegistered = 1;
     static constexpr std::int32_t kPreparedAndDropped = 2;

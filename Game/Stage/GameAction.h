@@ -54,6 +54,8 @@ struct CGameActionSetting {
 // cutscene, 15/16 survival wave, 17 leave survival. Update thread.
 class TGameAction : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     explicit TGameAction(const CGameActionSetting& setting);
     ~TGameAction() override;
 

@@ -13,6 +13,8 @@ class TPlayerController;
 // stage) -> running while the logo plays -> done event posted, finished. Update thread.
 class TGameClear : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     TGameClear(TPlayerController* controller, CEnemyManager* enemies, std::int32_t doneEvent, CGameCom* game)
         : _controller(controller), _enemies(enemies), _doneEvent(doneEvent), _game(game) {}
 

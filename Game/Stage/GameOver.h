@@ -12,6 +12,8 @@ class CGameCom;
 // question opens -> 5 the answer -> 6 retry or 7 leave reported, finished. Update thread.
 class TGameOver : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     TGameOver(CGameCom* game, std::int32_t retryEvent, std::int32_t leaveEvent)
         : _game(game), _retryEvent(retryEvent), _leaveEvent(leaveEvent) {}
 

@@ -9,6 +9,8 @@
 // Update thread.
 class TTutorial : public CTask {
 public:
+    // Its parent waits for the event it posts when it ends.
+    bool reportsToParent() const override { return true; }
     std::int32_t first() override;
     std::int32_t update() override;
 

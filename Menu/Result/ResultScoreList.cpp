@@ -25,6 +25,7 @@ void CResultScoreList::SetGlobal(CResultScoreList* list) {
 }
 
 void CResultScoreList::Load(const CFileCatalog& catalog) {
+    _whole = false;
     const CFileCatalog::Entry* entry = catalog.Find(CHashWrap("resultscore_list"));
     if (entry == nullptr) {
         throw std::out_of_range("invalid unordered_map<K, T> key");
@@ -59,6 +60,7 @@ void CResultScoreList::Load(const CFileCatalog& catalog) {
         record.reserved1 = word(80);
         records.push_back(record);
     }
+    _whole = count == kRecordCount;
 }
 
 const CResultScoreList::SCORE_INFO* CResultScoreList::FindEntry(std::int32_t stageNo, bool isStory,

@@ -39,6 +39,8 @@ public:
     // The first record of the stage and story flag serving the difficulty (4 uses the records of 2);
     // null when none does.
     const SCORE_INFO* FindEntry(std::int32_t stageNo, bool isStory, std::int32_t difficulty) const;
+    // The last Load read all 195 records: false before a load, after one that threw or one cut short.
+    bool IsWhole() const { return _whole; }
 
     CLevelExpTableReader& GetLevelReader() { return _levelReader; }
     // A copy of the level table's entries.
@@ -52,4 +54,5 @@ public:
 
 private:
     CLevelExpTableReader _levelReader;
+    bool _whole = false;
 };

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
@@ -45,8 +46,13 @@ State& state() {
 }
 
 std::int32_t dueFrame(const Player& p) {
-    const double frame = std::floor(p.time * p.header.framesPerSecond);
-    return static_cast<std::int32_t>(std::min<double>(frame, p.header.frameCount - 1.0));
+    double frame = std::floor(p.time * p.header.framesPerSecond);
+    // A header's frame count or rate may put the frame past what an int holds, or make it no number.
+    if (!(frame >= 0.0)) {
+        frame = 0.0;
+    }
+    frame = std::min<double>(frame, p.header.frameCount - 1.0);
+    return static_cast<std::int32_t>(std::min<double>(frame, std::numeric_limits<std::int32_t>::max()));
 }
 
 } // namespace
@@ -225,7 +231,8 @@ void copyFrameToArgb32(Player* player, const FrameInfo& frame, void* destination
         if (rowStart + rowBytes > bufferSize) {
             break;
         }
-        for (std::uint32_t x = 0; x * 4ull < rowBytes; ++x) {
+        // Whole pixels only: a pitch that is no multiple of 4 leaves the row's last bytes alone.
+        for (std::uint32_t x = 0; x * 4ull + 4 <= rowBytes; ++x) {
             const std::uint32_t pixel = Testing::pixelOf(frame.frameNumber, static_cast<std::int32_t>(x),
                                                          static_cast<std::int32_t>(y));
             std::memcpy(out + rowStart + x * 4ull, &pixel, 4);

@@ -129,7 +129,9 @@ std::string_view unquote(std::string_view value) {
 bool writeIni(const std::string& path, const IniFile& ini) {
     return Platform::replaceFile(path, [&](std::FILE* out) {
         for (const std::string& line : ini.lines) {
-            if (std::fputs(line.c_str(), out) < 0 || std::fputs(ini.lineEnd.c_str(), out) < 0)
+            // Written by length: a value holding a NUL byte keeps the rest of its line.
+            if (std::fwrite(line.data(), 1, line.size(), out) != line.size() ||
+                std::fwrite(ini.lineEnd.data(), 1, ini.lineEnd.size(), out) != ini.lineEnd.size())
                 return false;
         }
         return true;

@@ -23,6 +23,12 @@ fail() {
 }
 [ "$status" -eq 2 ] || fail "the run ended with status $status, not the boot's failure status 2"
 grep -q "boot step .* failed: .*; the run ends" out.txt || fail "no line says why the boot failed"
+# The line names the file the user can mend: the script variables, or with no data at all the first
+# file the boot asks for.
+named="XmlScript.cat"
+[ -n "$writer" ] && named="Boot/script_variable.cat"
+grep -q "boot step .* failed: .*; files missing or damaged: .*$named" out.txt ||
+    fail "the failure line does not name $named"
 if grep -Eq "Sanitizer|runtime error" out.txt; then
     fail "the run did not end in order"
 fi

@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/Audio/Allocator.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 
 #include <atomic>
 #include <chrono>
@@ -171,16 +172,22 @@ bool AudioRootObject::loadSource(const AudioSourceDescription& description, cons
     if (!details.get()->exists()) {
         return false;
     }
+    // The data loads before this returns (see below): a bank whose cue list is missing or unreadable
+    // never becomes a source, and a loader waiting for it would wait for ever.
+    if (!details.get()->loaded() || details.get()->native_handle() == nullptr) {
+        Xellib::DebugLog::getInstance().printError(tsd::string(
+            ("sound bank " + description.fileName + " refused: its cue list is missing or unreadable")
+                .c_str()));
+        return false;
+    }
     reapLoaders(false, nullptr);
     auto loader = std::make_unique<Loader>();
     loader->key = key;
     Loader* raw = loader.get();
-    // The data loads before this returns: such a loader only attaches it and tells the listener, which
-    // scripted play waits for before the next frame. Data that is not there now never comes.
-    raw->counted = details.get()->loaded() && details.get()->native_handle() != nullptr;
-    if (raw->counted) {
-        g_loadsAtWork.fetch_add(1, std::memory_order_acq_rel);
-    }
+    // The data loaded before this returns: the loader only attaches it and tells the listener, which
+    // scripted play waits for before the next frame.
+    raw->counted = true;
+    g_loadsAtWork.fetch_add(1, std::memory_order_acq_rel);
     raw->thread = std::thread(&Loader::run, raw, details, description, listener, _device);
     _loaders.push_back(std::move(loader));
     _sources.push_back({key, std::move(details)});

@@ -20,9 +20,24 @@ namespace {
 [[maybe_unused]] const bool gStartUpLogBuilt = (DebugLog::getInstance(), true);
 } // namespace
 
+namespace {
+constexpr std::int64_t kTicksPerSecond = 10000000;
+constexpr std::size_t kRecentErrorsKept = 256;
+} // namespace
+
 DebugLog::DebugLog() : DebugLog(std::cout) {}
 
-DebugLog::DebugLog(std::ostream& out, TickSource clock) : _out(&out), _clock(clock), _startTime(clock()) {}
+DebugLog::DebugLog(std::ostream& out, TickSource clock)
+    : _out(&out), _errors(&out), _clock(clock), _startTime(clock()) {}
+
+void DebugLog::sendErrorsTo(std::ostream& errors) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _errors = &errors;
+        _repeatTicks = kTicksPerSecond;
+    }
+    setChannels(channels() | kChannelError);
+}
 
 void DebugLog::setChannels(std::uint32_t channels) {
     _channels.store(channels, std::memory_order_relaxed);
@@ -50,12 +65,29 @@ void DebugLog::printLine(std::uint32_t channel, std::string_view text) {
         return;
     }
     std::lock_guard<std::mutex> lock(_mutex);
-    writePrefix();
-    *_out << text << std::endl;
+    std::ostream* out = _out;
+    if (channel == kChannelError && _repeatTicks > 0) {
+        const std::int64_t now = _clock();
+        if (_recentErrors.size() >= kRecentErrorsKept) {
+            _recentErrors.clear();
+        }
+        const auto [seen, first] = _recentErrors.try_emplace(std::string(text), now);
+        if (!first) {
+            if (now - seen->second < _repeatTicks) {
+                return;
+            }
+            seen->second = now;
+        }
+    }
+    if (channel == kChannelError) {
+        out = _errors;
+    }
+    writePrefix(*out);
+    *out << text << std::endl;
 }
 
 // "hhh:mm:ss : " with the hours at least three digits wide.
-void DebugLog::writePrefix() {
+void DebugLog::writePrefix(std::ostream& out) {
     if (_timePrefix == 0) {
         return;
     }
@@ -63,10 +95,10 @@ void DebugLog::writePrefix() {
     const std::int64_t hours = t / 36000000000LL;
     const std::int64_t minutes = (t / 10000000 - hours * 3600) / 60;
     const std::int64_t seconds = t / 10000000 - (t / 600000000) * 60;
-    const char previousFill = _out->fill('0');
-    *_out << std::setw(3) << hours << ':' << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
-    _out->fill(previousFill);
-    *_out << " : " << std::flush;
+    const char previousFill = out.fill('0');
+    out << std::setw(3) << hours << ':' << std::setw(2) << minutes << ':' << std::setw(2) << seconds;
+    out.fill(previousFill);
+    out << " : " << std::flush;
 }
 
 void logMissingParentModel() {

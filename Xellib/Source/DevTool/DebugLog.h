@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <iosfwd>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace Xellib {
 
@@ -34,6 +36,10 @@ public:
     DebugLog& operator=(const DebugLog&) = delete;
 
     void setChannels(std::uint32_t channels);
+    // The program's error output: switches the error channel on and sends its lines to errors (the
+    // program passes the standard error), each line at most once a second, so a fault met every frame
+    // does not flood it.
+    void sendErrorsTo(std::ostream& errors);
     std::uint32_t channels() const;
 
     void printPerformance(const tsd::string& text);
@@ -47,11 +53,16 @@ private:
     DebugLog();
 
     void printLine(std::uint32_t channel, std::string_view text);
-    void writePrefix();
+    void writePrefix(std::ostream& out);
 
     std::atomic<std::uint32_t> _channels{0};
     std::ostream* _out;
+    std::ostream* _errors;
     TickSource _clock;
+    // Ticks before an error line may come out again; 0 lets every line through.
+    std::int64_t _repeatTicks = 0;
+    // Error lines and when each last came out; emptied when it grows past a few hundred.
+    std::unordered_map<std::string, std::int64_t> _recentErrors;
     std::int64_t _startTime;
     std::mutex _mutex;
     std::uint8_t _timePrefix = 1;

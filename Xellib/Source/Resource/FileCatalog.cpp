@@ -9,9 +9,12 @@
 #include "Xellib/Source/System/Memory.h"
 #include "Xellib/Source/System/RetireQueue.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 // Members go in reverse order: sound data, then the data-pack handle, then the cat handle.
 CFileCatalogEntry::~CFileCatalogEntry() = default;
@@ -181,6 +184,7 @@ CFileCatalog::Entry* CFileCatalog::Request(CHashWrap fileHash, CHashWrap kindHas
     _entries.emplace(fileHash, std::move(created));
     entry->owner = _system.get();
     const char* name = fileName != nullptr ? fileName : "";
+    entry->fileName = name;
     if (kindHash == CHashWrap("acb")) {
         LoadSoundData(entry->soundData, name);
     } else if (kindHash == CHashWrap("cat")) {
@@ -211,6 +215,12 @@ bool CFileCatalog::IsLoaded() const {
         if (!entry->done && !entry->HasArrived() && !entry->HasFailed()) {
             return false;
         }
+        if (!entry->refusalSaid && entry->dataPackHandle.isLoaded() &&
+            entry->dataPackHandle.getDataPack()->HasFailed()) {
+            entry->refusalSaid = true;
+            Xellib::Resource::logResourceError(
+                "file " + entry->fileName + " refused: " + entry->dataPackHandle.getDataPack()->GetFailure());
+        }
     }
     return true;
 }
@@ -219,6 +229,17 @@ void CFileCatalog::MarkAllDone() {
     for (auto& [hash, entry] : _entries) {
         entry->done = true;
     }
+}
+
+std::vector<std::string> CFileCatalog::FailedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& [hash, entry] : _entries) {
+        if (entry->HasFailed()) {
+            names.push_back(entry->fileName);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool CFileCatalog::HasFailed() const {

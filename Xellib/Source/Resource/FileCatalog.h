@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace DataPack {
 class Head;
@@ -44,8 +45,12 @@ public:
     Xellib::Resource::Handle dataPackHandle;
     CSoundData soundData;
     Xellib::Resource::System* owner = nullptr;
+    // As requested, for the lines that name a file that failed.
+    std::string fileName;
     bool done = false;
     bool failed = false;
+    // The line naming the file whose data pack did not hold together went out.
+    mutable bool refusalSaid = false;
 };
 
 // A loading front end: one memory block, one resource system over it built from "files.adf", and a
@@ -67,10 +72,13 @@ public:
     // An existing entry under the hash is returned unchanged, whatever the kind.
     Entry* Request(CHashWrap fileHash, CHashWrap kindHash, const char* fileName, bool asDataPack);
     void Release(CHashWrap fileHash);
-    // Done, arrived or failed entries do not hold it back.
+    // Done, arrived or failed entries do not hold it back. A data pack that arrived but did not hold
+    // together is named in a line, once.
     bool IsLoaded() const;
     void MarkAllDone();
     bool HasFailed() const;
+    // The names of the requested files that failed, in name order.
+    std::vector<std::string> FailedFiles() const;
 
     Xellib::Resource::System* GetSystem() const noexcept { return _system.get(); }
     const std::string& GetName() const noexcept { return _name; }

@@ -11,6 +11,8 @@
 // Runs on the Update thread with the task tree.
 template <typename F> class TTimerEvent : public CTask, public CTimerEvent<F> {
 public:
+    // Its parent waits for the event it posts when done.
+    bool reportsToParent() const override { return postWhenDone; }
     using TimeSource = float (*)();
 
     explicit TTimerEvent(F function) : CTimerEvent<F>(std::move(function)) {}

@@ -119,14 +119,38 @@ std::string Task::shownScreen() const {
     return {};
 }
 
+bool Task::reportsToParent() const {
+    return false;
+}
+
+void Task::childTakenOut(Task& child) {
+    if (_childTakenOut.empty()) {
+        _childTakenOut = "its child " + className(child) + " was taken out";
+    }
+}
+
 template <typename Operation> std::int32_t Task::guarded(Operation&& operation) {
     try {
         return operation();
     } catch (const std::exception& error) {
-        return caught(error.what());
+        return caughtAndReported(error.what());
     } catch (...) {
-        return caught("a throw of no standard type");
+        return caughtAndReported("a throw of no standard type");
     }
+}
+
+std::int32_t Task::caughtAndReported(const std::string& message) {
+    const std::int32_t s = caught(message);
+    if (s == Finished && _parent != nullptr && reportsToParent()) {
+        // Set before the parent hears, so a parent that looks at its children sees this one ended.
+        setState(Finished);
+        try {
+            _parent->childTakenOut(*this);
+        } catch (...) {
+            _parent->Task::childTakenOut(*this);
+        }
+    }
+    return s;
 }
 
 std::int32_t Task::caught(const std::string& message) {
@@ -195,7 +219,7 @@ void Task::updateOne() {
         setState(s);
     }
     if (s != Finished && _thrownOffUpdate.load(std::memory_order_acquire)) {
-        s = caught(takeOffUpdateMessage(this));
+        s = caughtAndReported(takeOffUpdateMessage(this));
         _thrownOffUpdate.store(false, std::memory_order_relaxed);
         setState(s);
     } else if (s == FirstPending) {
@@ -208,6 +232,15 @@ void Task::updateOne() {
     if (s == Running || s == Idle) {
         if (Task* child = firstChild()) {
             child->updateTree();
+        }
+        if (!_childTakenOut.empty()) {
+            std::string message = std::move(_childTakenOut);
+            _childTakenOut.clear();
+            s = caughtAndReported(message);
+            setState(s);
+            if (s != Running && s != Idle) {
+                return;
+            }
         }
         if (eventPending()) {
             // Cleared after the call: an event the task posts to itself from event() is dropped.

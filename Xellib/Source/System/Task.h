@@ -19,7 +19,8 @@ namespace Xellib {
 // the program, and the other tasks go on. The update walk catches first, update and event, logs one
 // line (the task, the screen it shows, the message) and takes the task out at once; a throw out of
 // sync or draw is caught there, keeps the task from drawing, and is logged and answered the same way
-// at the task's next update visit, so a task's state stays the Update thread's.
+// at the task's next update visit, so a task's state stays the Update thread's. A task taken out whose
+// parent waits for its report tells the parent (childTakenOut) rather than leave it waiting.
 class Task {
 public:
     enum State : std::int32_t {
@@ -55,6 +56,13 @@ public:
     virtual std::int32_t takeOut();
     // The screen the task shows, named on the net's line; empty for none. Update thread.
     virtual std::string shownScreen() const;
+    // Whether the parent waits for a report this task posts when it ends, one its take-out does not
+    // send. Such a task taken out tells its parent instead (childTakenOut), so no wait outlives it.
+    virtual bool reportsToParent() const;
+    // A child that reports to this task was taken out before its report. The default takes this task
+    // out in turn once its children have run, so the news climbs to a task that can act on it; a task
+    // that can carry on overrides it (answers the wait as failed). Update thread, inside the walk.
+    virtual void childTakenOut(Task& child);
 
     // Takes ownership of child and appends it to the end of the child list.
     void appendChild(Task* child);
@@ -91,6 +99,8 @@ private:
     // take-out leaves.
     template <typename Operation> std::int32_t guarded(Operation&& operation);
     std::int32_t caught(const std::string& message);
+    // caught, then the report to the parent when the task ended without one.
+    std::int32_t caughtAndReported(const std::string& message);
     // A throw out of sync (Sync thread) or draw (main thread): kept for the next update visit.
     void caughtOffUpdate(const char* operation, const char* message);
 
@@ -100,6 +110,9 @@ private:
     std::atomic<bool> _eventPending{false};
     // Set by the sync or draw walk that caught a throw out of this task; the update walk answers it.
     std::atomic<bool> _thrownOffUpdate{false};
+    // A reporting child was taken out and this task did not take it up: it is taken out after its
+    // children's walk. Update thread.
+    std::string _childTakenOut;
     std::atomic<std::int32_t> _eventArgument{0};
     std::int32_t _priority = 0;
     // Links change only by appending (published with release) and in the reap walk, so the draw

@@ -9,16 +9,19 @@
 #include "Game/Scene/LicenseScene.h"
 #include "Game/Scene/MenuScene.h"
 #include "Game/Scene/ResultScene.h"
+#include "Game/Scene/SceneBase.h"
 #include "Game/Scene/TitleScene.h"
 #include "Platform/Store/SteamApi.h"
 #include "Platform/Store/Testing.h"
 #include "SampleGame/Writers/ScriptVariableWriter.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/NetworkSub.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -158,6 +161,53 @@ TEST_F(ControlSceneTest, FirstShowsTheBootNoticeAndEachReturnEventPicksTheNextSc
         }
         ASSERT_NE(scene, nullptr) << where;
         EXPECT_EQ(scene->priority(), 16) << where;
+    }
+}
+
+// A scene the net takes out over damaged data sends the controller back to a screen that plays, with a
+// line: the title before the player has passed it, the menu after; when the menu is the scene in front
+// (the one that failed), the title.
+TEST_F(ControlSceneTest, ASceneTakenOutGoesBackToTheTitleOrTheMenu) {
+    // Stands for the scene in front when its step meets the damage.
+    struct Broken : CSceneTask {
+        Broken() : CSceneTask(nullptr, TControlScene::kResultEnded) {}
+        std::int32_t update() override { throw std::out_of_range("invalid unordered_map<K, T> key"); }
+    };
+    struct Case {
+        std::vector<std::int32_t> events; // the return events that bring the scene in front
+        const char* back;
+    };
+    const Case cases[] = {
+        {{}, "title"},                            // the boot notice, before the title
+        {{TControlScene::kTitleEnded}, "title"},  // the menu itself
+        {{TControlScene::kLicenseEnded}, "menu"}, // any other scene once the title was passed
+    };
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    for (const Case& c : cases) {
+        for (const std::int32_t event : c.events) {
+            ASSERT_NE(after(event), nullptr) << c.back;
+        }
+        // Only the broken scene runs: the ones the events brought are not run here.
+        for (Xellib::Task* t = controller->firstChild(); t != nullptr; t = t->nextSibling()) {
+            t->setState(Xellib::Task::Finished);
+        }
+        parent.reapTree();
+        controller->appendChild(new Broken);
+        parent.updateTree(); // its first
+        Xellib::Task* last = lastScene();
+        ::testing::internal::CaptureStdout();
+        parent.updateTree();
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        Xellib::Task* created = lastScene();
+        ASSERT_NE(created, last) << c.back;
+        EXPECT_NE(lines.find("taken out: invalid unordered_map<K, T> key"), std::string::npos) << lines;
+        EXPECT_NE(lines.find(std::string("the scene was taken out; back to the ") + c.back),
+                  std::string::npos)
+            << lines;
+        EXPECT_TRUE(std::string(c.back) == "title" ? is<TTitleScene>(created) : is<TMenuScene>(created))
+            << c.back;
+        EXPECT_EQ(controller->state(), Xellib::Task::Idle);
+        created->setState(Xellib::Task::Finished);
     }
 }
 

@@ -94,6 +94,15 @@ TEST(Profile, SeveralWritesReachTheFileTogetherOrNotAtAll) {
     EXPECT_EQ(readFile("b.ini"), "; keep me\n[System]\nfps=30\nVSync=1\n\n[New]\nKey=v\n");
 }
 
+// A damaged line holding a NUL byte is written back whole when another key changes.
+TEST(Profile, AWriteKeepsALineWithANulByteWhole) {
+    TestSupport::TempDir dir(true);
+    const std::string damaged("[Pad]\nInput=1\0tail\n[System]\nFPS=60\n", 35);
+    writeFile("c.ini", damaged);
+    ASSERT_TRUE(WritePrivateProfileStringA("System", "FPS", "30", "c.ini"));
+    EXPECT_EQ(readFile("c.ini"), std::string("[Pad]\nInput=1\0tail\n[System]\nFPS=30\n", 35));
+}
+
 TEST(Profile, WriteFailsWithoutTouchingAnythingOutsideTheGameFolder) {
     TestSupport::TempDir outer(false);
     const std::filesystem::path game = outer / "game";

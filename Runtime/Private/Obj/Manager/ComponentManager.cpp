@@ -14,6 +14,7 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/ProfilerMarker.h"
 #include "Runtime/Private/System/ThreadPool.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/Camera.h"
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
@@ -27,7 +28,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -170,6 +173,9 @@ void prefetchAhead(const std::vector<Root*>& batch, std::size_t index) {
 } // namespace
 
 struct ComponentManager::Impl {
+    // Roots whose components threw on some engine thread, taken out at the next update visit; under
+    // managerLock.
+    std::vector<GameObject*> takenOutRoots;
     std::recursive_mutex postMoveLock;
     std::vector<std::pair<const void*, std::function<void()>>> postMoveHooks;
     int postMoveDepth = 0;
@@ -434,6 +440,40 @@ const char* ComponentManager::getName() const {
 
 namespace {
 
+thread_local ComponentBase* t_throwingComponent = nullptr;
+
+std::string componentName(const ComponentBase* component) {
+    if (component->getUserName()[0] != '\0') {
+        return component->getUserName();
+    }
+    if (!component->getUniqueName().empty()) {
+        return component->getUniqueName();
+    }
+    return component->getClassName();
+}
+
+// Runs one piece of a component's work under the net: a throw is the manager's to answer.
+template <typename Work>
+void guardedWork(ComponentManager& manager, ComponentBase* root, ComponentBase* component, const char* what,
+                 Work&& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        manager.caughtComponentThrow(root, component, what, error.what());
+    } catch (...) {
+        manager.caughtComponentThrow(root, component, what, "a throw of no standard type");
+    }
+}
+
+// Deactivates the roots whose components threw since the last visit. Update thread.
+void takeOutThrownRoots(ComponentManager& manager, std::vector<GameObject*> roots) {
+    for (GameObject* root : roots) {
+        if (manager.isRegistered(root)) {
+            root->setActive(false);
+        }
+    }
+}
+
 bool isOwnRoot(const ComponentBase* root) {
     return root->getRoot() == root;
 }
@@ -490,6 +530,35 @@ void takeNew(std::recursive_mutex& lock, const std::vector<ComponentBase*>& queu
 }
 
 } // namespace
+
+void noteThrowingComponent(ComponentBase* component) {
+    if (t_throwingComponent == nullptr) {
+        t_throwingComponent = component;
+    }
+}
+
+void ComponentManager::caughtComponentThrow(ComponentBase* root, ComponentBase* component, const char* work,
+                                            const char* message) {
+    ComponentBase* noted = std::exchange(t_throwingComponent, nullptr);
+    if (noted != nullptr && noted->getRoot() == root) {
+        component = noted;
+    }
+    std::string line = "component \"" + componentName(component) + "\"";
+    if (component != root && root != nullptr) {
+        line += " of root \"" + componentName(root) + "\"";
+    }
+    line += std::string(" threw in its ") + work + ": " + message + "; the root is taken out";
+    Xellib::DebugLog::getInstance().printError(tsd::string(line.c_str()));
+    auto* object = dynamic_cast<GameObject*>(root);
+    if (object == nullptr) {
+        return;
+    }
+    std::lock_guard lock(_impl->managerLock);
+    if (std::find(_impl->takenOutRoots.begin(), _impl->takenOutRoots.end(), object) ==
+        _impl->takenOutRoots.end()) {
+        _impl->takenOutRoots.push_back(object);
+    }
+}
 
 std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
     std::lock_guard lock(_impl->managerLock);
@@ -617,10 +686,10 @@ void ComponentManager::updateObjects(float timeStep) {
             }
             if (workerWalking) {
                 lockObject(root);
-                root->walkUpdate(timeStep);
+                guardedWork(*this, root, root, "update", [root, timeStep] { root->walkUpdate(timeStep); });
                 unlockObject(root);
             } else {
-                root->walkUpdate(timeStep);
+                guardedWork(*this, root, root, "update", [root, timeStep] { root->walkUpdate(timeStep); });
             }
         }
     }
@@ -632,9 +701,11 @@ void ComponentManager::update(float timeStep) {
         return;
     }
     flushRequests(false);
+    takeOutThrownRoots(*this, takenOutRoots());
     startWaitingRoots();
     flushRequests(true);
     updateObjects(timeStep);
+    takeOutThrownRoots(*this, takenOutRoots());
     flushRequests(true);
     beginProfilerMarker(kPhaseCollisionMove);
     Impl& impl = *_impl;
@@ -732,7 +803,8 @@ void ComponentManager::prepareCollisions(const std::vector<GameObject*>& roots) 
             }
             const std::vector<CollisionBase*>& snapshot = root->refreshCollisionSnapshot();
             for (CollisionBase* collision : snapshot) {
-                collision->updateShapeTransform();
+                guardedWork(*this, root, collision, "collision shape",
+                            [collision] { collision->updateShapeTransform(); });
             }
             if (split && snapshot.empty()) {
                 // Nothing to test: it may move at once.
@@ -766,11 +838,40 @@ void ComponentManager::testCollisionPair(CollisionBase* a, CollisionBase* b) {
     Component::HitList hitsOfA;
     Component::HitList hitsOfB;
     if (a->checkCollision(b, &hitsOfB, &hitsOfA)) {
-        a->recordHits(hitsOfA, aHandles);
-        b->recordHits(hitsOfB, bHandles);
-        a->afterHits(hitsOfA);
-        b->afterHits(hitsOfB);
+        // Each side's handlers note their component when they throw, for the net's line.
+        const auto side = [](CollisionBase* owner, auto&& step) {
+            try {
+                step();
+            } catch (...) {
+                noteThrowingComponent(owner);
+                throw;
+            }
+        };
+        side(a, [&] { a->recordHits(hitsOfA, aHandles); });
+        side(b, [&] { b->recordHits(hitsOfB, bHandles); });
+        side(a, [&] { a->afterHits(hitsOfA); });
+        side(b, [&] { b->afterHits(hitsOfB); });
     }
+}
+
+void ComponentManager::testPairGuarded(CollisionBase* a, CollisionBase* b) {
+    const auto caught = [this, a](const char* message) {
+        // The side whose step threw noted itself; a throw out of the shape test is put on the first.
+        ComponentBase* thrower = t_throwingComponent != nullptr ? t_throwingComponent : a;
+        caughtComponentThrow(thrower->getRoot(), thrower, "pair test", message);
+    };
+    try {
+        testCollisionPair(a, b);
+    } catch (const std::exception& error) {
+        caught(error.what());
+    } catch (...) {
+        caught("a throw of no standard type");
+    }
+}
+
+std::vector<GameObject*> ComponentManager::takenOutRoots() {
+    std::lock_guard lock(_impl->managerLock);
+    return std::exchange(_impl->takenOutRoots, {});
 }
 
 void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
@@ -793,7 +894,7 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
             boxes.beforeTests();
             for (std::size_t j = 0; j < own.size(); ++j) {
                 for (std::size_t k = j + 1; k < own.size(); ++k) {
-                    testCollisionPair(own[j], own[k]);
+                    testPairGuarded(own[j], own[k]);
                 }
             }
             boxes.afterTests();
@@ -813,7 +914,7 @@ void ComponentManager::runPairPass(const std::vector<GameObject*>& roots) {
                 boxes.beforeTests();
                 for (std::size_t j = 0; j < own.size(); ++j) {
                     for (std::size_t k = 0; k < others.size(); ++k) {
-                        testCollisionPair(own[j], others[k]);
+                        testPairGuarded(own[j], others[k]);
                     }
                 }
                 boxes.afterTests();
@@ -862,7 +963,8 @@ void ComponentManager::runCollisionField() {
                         if (i == 0 || collision->group != snapshot[i - 1]->group) {
                             block->selectCandidates(collision);
                         }
-                        testCollisionPair(block, collision);
+                        guardedWork(*this, root, collision, "field collision",
+                                    [block, collision] { testCollisionPair(block, collision); });
                     }
                 }
                 markPhaseDone(root, kPhaseField);
@@ -967,8 +1069,8 @@ void ComponentManager::runObjectMove() {
         drainQueue(
             impl.phaseLock, impl.moveQueue, impl.moveQueued, impl.moveBell, impl.movePass, impl.moveSignal,
             impl.fieldPassDone, impl.running, batch,
-            [&batch, &moved](ComponentBase* root) {
-                root->walkMove();
+            [this, &batch, &moved](ComponentBase* root) {
+                guardedWork(*this, root, root, "move", [root] { root->walkMove(); });
                 moved.add(root);
                 if (root == batch.back()) {
                     moved.flush();
@@ -992,8 +1094,8 @@ void ComponentManager::runObjectSync() {
         drainQueue(
             impl.phaseLock, impl.syncQueue, impl.syncQueued, impl.syncBell, impl.syncPass, impl.syncSignal,
             impl.syncPassDone, impl.running, batch,
-            [&impl, &walked](ComponentBase* root) {
-                root->walkSync();
+            [this, &impl, &walked](ComponentBase* root) {
+                guardedWork(*this, root, root, "sync", [root] { root->walkSync(); });
                 // After the walk let go of the root: the sync phase may read its tree without it.
                 impl.syncPass.setWalked(++walked);
             },
@@ -1267,6 +1369,7 @@ void ComponentManager::releaseObject(GameObject* root) {
     }
     std::lock_guard lock(_impl->managerLock);
     _impl->removedRoots.push_back({root, false});
+    std::erase(_impl->takenOutRoots, root);
     // A pending activation would put the destroyed root back among the active roots.
     std::erase_if(_impl->activeRequests, [root](const auto& request) { return request.first == root; });
 }

@@ -89,6 +89,14 @@ public:
     // Tests two collision components with each other's group and mask. Update thread.
     static void testCollisionPair(CollisionBase* a, CollisionBase* b);
 
+    // The engine threads' net: a throw out of a component's update, move, pair or field work is caught
+    // where the work runs and handed here. One line names the component, its root, the work and the
+    // message; the root is taken out (deactivated with its tree) at the next update visit, as the task
+    // net takes out a task; the walk, the worker's waits and the frame go on. component is the root when
+    // the walks did not note the one that threw. Any engine thread.
+    void caughtComponentThrow(Component::ComponentBase* root, Component::ComponentBase* component,
+                              const char* work, const char* message);
+
     // Removals, then (withActive) activation requests.
     void flushRequests(bool withActive);
 
@@ -176,6 +184,10 @@ private:
     void updateObjects(float timeStep);
     void prepareCollisions(const std::vector<GameObject*>& roots);
     void runPairPass(const std::vector<GameObject*>& roots);
+    // testCollisionPair under the net: a throw takes out the root of the side that threw.
+    void testPairGuarded(CollisionBase* a, CollisionBase* b);
+    // The roots the net took out since the last call. Update thread.
+    std::vector<GameObject*> takenOutRoots();
     void runCollisionField();
     void runObjectMove();
     void runObjectSync();
@@ -208,6 +220,10 @@ private:
 // True when the manager is inside its draw and the caller is the framework's drawing thread: transform
 // getters then read the draw-side copies. Any thread.
 bool useSyncedValues();
+
+// The walks note the component whose own step a throw left, for the net's line; the first note of a throw
+// stands until the net takes it. The calling thread's own.
+void noteThrowingComponent(Component::ComponentBase* component);
 
 // The creation shape every engine component follows: construct, set up once, delete-with-parent.
 // Update thread (or Sync thread in the sync phase).

@@ -7,6 +7,7 @@
 #include "Runtime/Private/System/SyncVariable.h"
 #include "SampleGame/Writers/SoundFileWriter.h"
 #include "Xellib/Source/Audio/AudioDevice.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
 #include "tests/support/TempDir.h"
@@ -349,7 +350,7 @@ TEST_F(AudioRoot, SourcesLoadOnALoaderAndAreListedByExactKey) {
 }
 
 // Scripted play waits for the loads at work before each frame: a loader counts from its start until its
-// listener has heard, and one whose data never comes is not waited for.
+// listener has heard.
 TEST_F(AudioRoot, ALoaderIsAtWorkUntilItsListenerHasHeard) {
     struct HeldListener : RecordingListener {
         HeldListener() : RecordingListener(false, nullptr) {}
@@ -360,38 +361,38 @@ TEST_F(AudioRoot, ALoaderIsAtWorkUntilItsListenerHasHeard) {
         std::atomic<bool> let{false};
     };
     TestSupport::writeCueSheet("GameData/Sound/a.acb", {{"a", 1.0}});
-    std::ofstream("GameData/Sound/broken.acb") << "no cues";
     const auto settled = [] { return XelEngine::AudioRootObject::loadsAtWork() == 0; };
     ASSERT_TRUE(TestSupport::stepUntil(settled, [] {})) << "the fixture's own loads";
     HeldListener held;
     ASSERT_TRUE(root->loadSource({"GameData/Sound/a.acb"}, "a", &held));
     EXPECT_EQ(XelEngine::AudioRootObject::loadsAtWork(), 1u) << "counted before its thread runs";
-    ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(root->loadSource({"GameData/Sound/broken.acb"}, "broken", nullptr));
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(XelEngine::AudioRootObject::loadsAtWork(), 1u);
     held.let = true;
     EXPECT_TRUE(TestSupport::stepUntil(settled, [] {}));
     EXPECT_TRUE(held.constructed);
     root->removeSource("a");
 }
 
-TEST_F(AudioRoot, ALoaderWaitingForDataThatNeverComesIsCancelledWithTheRoot) {
-    // An ACB without its cue list opens but never becomes a loaded source.
+// A bank whose cue list is missing or cannot be read is refused at once, with a line: nothing waits for a
+// source that can never come, and the game goes on without those sounds.
+TEST_F(AudioRoot, ABankWithoutAReadableCueListIsRefused) {
     std::filesystem::create_directories("GameData/Sound");
-    std::ofstream("GameData/Sound/broken.acb") << "no cues";
-    std::atomic<int> gone{0};
-    auto* handedOver = new RecordingListener(true, &gone);
-    ::testing::internal::CaptureStdout();
-    ASSERT_TRUE(root->loadSource({"GameData/Sound/broken.acb"}, "broken", handedOver));
-    ::testing::internal::GetCapturedStdout();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(gone.load(), 0);
-    XelEngine::setAudioRoot(nullptr);
-    root->release(); // joins the loader: it gives up and lets the listener go
-    root = nullptr;
-    EXPECT_EQ(gone.load(), 1);
-    EXPECT_EQ(Kit::kit().players, 0);
+    std::ofstream("GameData/Sound/nocues.acb") << "bank";
+    std::ofstream("GameData/Sound/badcues.acb") << "bank";
+    std::ofstream("GameData/Sound/badcues.acb.cues") << "one notalength\n";
+    Xellib::DebugLog::getInstance().setChannels(Xellib::DebugLog::kChannelError);
+    const std::size_t before = root->sourceCount();
+    for (const char* name : {"nocues", "badcues"}) {
+        std::atomic<int> gone{0};
+        RecordingListener listener(false, &gone);
+        const std::string path = std::string("GameData/Sound/") + name + ".acb";
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(root->loadSource({path}, name, &listener)) << name;
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("sound bank " + path + " refused"), std::string::npos) << log;
+        EXPECT_EQ(root->sourceCount(), before) << name;
+        EXPECT_EQ(XelEngine::AudioRootObject::loadsAtWork(), 0u) << name;
+        EXPECT_FALSE(listener.constructed) << name;
+    }
 }
 
 TEST_F(AudioRoot, ReferencesKeepTheRootUntilTheLast) {

@@ -125,4 +125,27 @@ TEST(DebugLog, ProcessLogWritesToStandardOutput) {
               "In function ParticlePhysics::UpdateCharacter. Missing parent model.");
 }
 
+// The program's error output: errors on their own stream, the rest where they were, and a line met
+// again within a second left out (another line is not).
+TEST(DebugLog, ErrorsSentToTheirStreamComeOutOnceASecondEach) {
+    gNow = 0;
+    std::ostringstream out;
+    std::ostringstream errors;
+    Xellib::DebugLog log(out, fakeTicks);
+    log.setChannels(Xellib::DebugLog::kChannelInfo);
+    log.sendErrorsTo(errors);
+    log.printInfo("info");
+    log.printError("refused");
+    gNow = kSecond / 2;
+    log.printError("refused");
+    log.printError("taken out");
+    gNow = kSecond + kSecond / 4;
+    log.printError("refused");
+    gNow = kSecond + kSecond / 2;
+    log.printError("taken out");
+    EXPECT_EQ(out.str(), "000:00:00 : info\n");
+    EXPECT_EQ(errors.str(), "000:00:00 : refused\n000:00:00 : taken out\n000:00:01 : refused\n"
+                            "000:00:01 : taken out\n");
+}
+
 } // namespace

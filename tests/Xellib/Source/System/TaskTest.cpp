@@ -68,6 +68,15 @@ public:
         return onTakeOut ? onTakeOut() : CTask::takeOut();
     }
     std::string shownScreen() const override { return screen; }
+    bool reportsToParent() const override { return reports; }
+    void childTakenOut(Task& child) override {
+        _log.push_back(_name + ".childTakenOut(" + static_cast<Probe&>(child)._name + ")");
+        if (onChildTakenOut) {
+            onChildTakenOut(*this);
+        } else {
+            CTask::childTakenOut(child);
+        }
+    }
 
     std::function<std::int32_t(Probe&)> onFirst;
     std::function<std::int32_t(Probe&)> onUpdate;
@@ -75,7 +84,9 @@ public:
     std::function<void()> onSync;
     std::function<void()> onDraw;
     std::function<std::int32_t()> onTakeOut;
+    std::function<void(Probe&)> onChildTakenOut;
     std::string screen;
+    bool reports = false;
 
 private:
     std::string _name;
@@ -551,6 +562,49 @@ TEST_F(TaskTree, AThrowOutOfATaskUpdateSideTakesOutThatTaskAlone) {
         frame();
         take();
     }
+}
+
+// A task whose parent waits for its report tells the parent when the net takes it out; a parent that
+// takes the news up answers its wait in the same walk, one that does not is taken out after its
+// children and tells its own parent in turn. A child nobody waits for tells no one.
+TEST_F(TaskTree, ATakenOutTaskThatReportsTellsItsParent) {
+    Probe* waiter = add(root, "waiter");
+    Probe* loader = add(waiter, "loader");
+    Probe* middle = add(root, "middle");
+    Probe* request = add(middle, "request");
+    Probe* quietParent = add(root, "quietParent");
+    Probe* quiet = add(quietParent, "quiet");
+    loader->reports = true;
+    request->reports = true;
+    middle->reports = true;
+    waiter->onChildTakenOut = [](Probe& self) { self.postEvent(-1); };
+    root->onChildTakenOut = [](Probe&) {};
+    frame();
+    const auto thrower = [](Probe&) -> std::int32_t { throwMissingKey(); };
+    loader->onUpdate = thrower;
+    request->onUpdate = thrower;
+    quiet->onUpdate = thrower;
+    take();
+    const std::string lines = errorLines([&] { root->updateTree(); });
+    const Log seen = take();
+    const auto at = [&seen](const char* entry) { return std::find(seen.begin(), seen.end(), entry); };
+    ASSERT_NE(at("waiter.childTakenOut(loader)"), seen.end());
+    EXPECT_LT(at("waiter.childTakenOut(loader)"), at("waiter.event(-1)")) << "answered in the same walk";
+    EXPECT_EQ(waiter->state(), Task::Running);
+    ASSERT_NE(at("middle.childTakenOut(request)"), seen.end());
+    EXPECT_LT(at("middle.childTakenOut(request)"), at("middle.takeOut"));
+    EXPECT_NE(at("root.childTakenOut(middle)"), seen.end()) << "the news climbs to a task that acts on it";
+    EXPECT_EQ(middle->state(), Task::Finished);
+    EXPECT_EQ(root->state(), Task::Running);
+    EXPECT_EQ(quietParent->state(), Task::Running);
+    EXPECT_EQ(std::count_if(seen.begin(), seen.end(),
+                            [](const std::string& e) {
+                                return e.find("quietParent.") == 0 && e != "quietParent.update";
+                            }),
+              0);
+    EXPECT_NE(lines.find("taken out: its child (anonymous namespace)::Probe was taken out"),
+              std::string::npos)
+        << lines;
 }
 
 // A throw out of sync or draw keeps the task from drawing; the next update visit logs it and takes the

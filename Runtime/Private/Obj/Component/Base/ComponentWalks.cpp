@@ -275,7 +275,12 @@ void ComponentBase::walkUpdate(float frameStep) {
     if (!_pause) {
         const float step = getTimeScale() * frameStep;
         _lastStep = step;
-        update(step);
+        try {
+            update(step);
+        } catch (...) {
+            noteThrowingComponent(this);
+            throw;
+        }
         _elapsedTime += step;
     }
 }
@@ -300,7 +305,12 @@ void ComponentBase::walkMove() {
     const RootLock lock(lockedRootOf(this));
     if (_active) {
         if (!_pause) {
-            applyMove();
+            try {
+                applyMove();
+            } catch (...) {
+                noteThrowingComponent(this);
+                throw;
+            }
         }
         for (std::size_t i = 0; i < _children.size(); ++i) {
             _children[i]->walkMove();
