@@ -16,6 +16,7 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "Platform/Windows/WindowMetrics.h"
 #include "SampleGame/ActionSceneScript.h"
 #include "SampleGame/CommonScreenWriter.h"
 #include "SampleGame/HudContent.h"
@@ -28,6 +29,7 @@
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
 
@@ -454,6 +456,21 @@ std::vector<std::string> cuesOnTrack(std::size_t track) {
 }
 
 } // namespace
+
+float trackVolumeOnKit(const std::string& track) {
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
+    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+    perid::audio::track* found = device != nullptr ? device->find_track(track.c_str()) : nullptr;
+    return found != nullptr && found->attached() ? SoundKit::Testing::player(found->native_handle()).volume
+                                                 : -1.0f;
+}
+
+std::string windowFrame() {
+    Xellib::Dx11Window* window = Xellib::Dx11Window::getInstance();
+    HWND handle = window != nullptr ? window->getWindowHandle() : nullptr;
+    const DWORD style = handle != nullptr ? static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)) : 0;
+    return (style & WS_POPUP) != 0 ? "popup" : (style & WS_CAPTION) != 0 ? "framed" : "none";
+}
 
 std::string playingOnTrack(int track) {
     const std::vector<std::string> cues = cuesOnTrack(static_cast<std::size_t>(track));

@@ -174,6 +174,11 @@ std::vector<std::string> refusals(const std::string& log);
 extern const std::vector<std::string> kNotCarriedYet;
 // What a run's game refused beyond kNotCarriedYet, each once and in order.
 std::vector<std::string> unexpectedRefusals(const std::string& log);
+// The volume the sound stand-in's player of the named track plays at; -1 without the track.
+float trackVolumeOnKit(const std::string& track);
+// How the program's window stands in the window stand-in: "popup" (no frame: the full-screen and
+// borderless modes), "framed" (a window with its caption) or "none" (no window, or gone).
+std::string windowFrame();
 // The cue the sound device plays (or prepares) on the engine's audio track; empty when none.
 std::string playingOnTrack(int track);
 // Whether the sound device plays (or prepares) the cue on any track, beside whatever else plays there.
