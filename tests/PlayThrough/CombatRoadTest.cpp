@@ -231,6 +231,7 @@ TEST(CombatRoad, TheDuelLocksOnCoolsAndFinishesThenTheGameOverContinues) {
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet) << tail(run.log);
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(printedInOrder(run, {"Game over.", "Continue: the stage starts again."}));
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}))
         << "the continue restarts the mission in its stage";
     const auto seen = [&](const char* what) { return figure(run, what); };

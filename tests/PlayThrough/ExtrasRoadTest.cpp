@@ -158,6 +158,8 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
     }
     EXPECT_EQ(unexpected, std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(printedInOrder(
+        run, {"Pause: opened.", "Pause: play resumed.", "Extras: quests.", "Extras: gallery."}));
 
     // The music screen: the situations, the field's list (1), the preview heard and gone with the list,
     // the screen left. The note of a second field track stays hidden: that track is earned later.

@@ -518,6 +518,20 @@ std::string tail(const std::string& log) {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult printedInOrder(const RunReport& run, const std::vector<std::string>& lines) {
+    const std::vector<std::string> printed = logLines(run.log);
+    auto at = printed.begin();
+    for (const std::string& line : lines) {
+        at = std::find(at, printed.end(), line);
+        if (at == printed.end()) {
+            return ::testing::AssertionFailure() << "no line \"" << line << "\" in order in\n"
+                                                 << tail(run.log);
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 int ModelMarkerOf(const D3D11DrawRecord& draw) {
     if (draw.vertices0 == nullptr || draw.vertices0->size() < sizeof(float)) {
         return -1;

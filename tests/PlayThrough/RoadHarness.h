@@ -185,6 +185,9 @@ std::string playingOnTrack(int track);
 bool cuePlaying(const std::string& cue);
 // Whether the run's notes hold each of the parts in this order (each in a later note than the one before).
 ::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts);
+// Whether the program printed each of the lines, whole, in this order (each on a later line than the one
+// before).
+::testing::AssertionResult printedInOrder(const RunReport& run, const std::vector<std::string>& lines);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
 // A sum of money as the shop and the status page write it ("120 G").
