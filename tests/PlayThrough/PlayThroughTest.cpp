@@ -100,14 +100,19 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(run.maxLive, TestSupport::kSampleEnemyCount);
     EXPECT_EQ(run.enemiesDead, TestSupport::kSampleEnemyCount) << "the combos bring every zombie down";
     // The result's figures, and the purse and experience the menu finds after the save.
-    ASSERT_EQ(run.figures.size(), 8u) << run.raw;
+    for (const char* held : {"time", "score", "rank", "money", "exp"}) {
+        ASSERT_EQ(run.figures.count(held), 1u) << held << "\n" << run.raw;
+    }
     // Drawn by the result screen as the result holds them, from the score window's "in" to the way out.
     for (const char* drawn : {"drawn-score", "drawn-time", "drawn-money"}) {
-        EXPECT_GT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, 20) << drawn << "\n" << run.raw;
+        EXPECT_GT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, 20)
+            << "the result screen's " << drawn << " as the result holds it\n"
+            << run.raw;
         EXPECT_LT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, kRoadResultTo - kRoadResultFrom);
     }
     // The score window shows the score and the time together; the money rolls into the purse after.
-    EXPECT_EQ(run.figures.at("drawn-score"), run.figures.at("drawn-time"));
+    EXPECT_EQ(run.figures.count("drawn-score") != 0 ? run.figures.at("drawn-score") : 0,
+              run.figures.count("drawn-time") != 0 ? run.figures.at("drawn-time") : 0);
     // The clock runs while she has control: from the skip to the last zombie's fall, in seconds.
     EXPECT_GT(run.figures.at("time"), 0);
     EXPECT_LT(run.figures.at("time"), (kRoadResultTo - kRoadSkipCutsceneAt) / 60);
