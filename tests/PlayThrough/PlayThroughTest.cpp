@@ -129,7 +129,14 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     ASSERT_EQ(save.size(), 0x80000u);
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
 
-    const RunReport reload = playInProcess(folder.root, kNextChapterRoad, kReloadLimit);
+    // The purse the save holds, as the main menu's side panel of the second program draws it.
+    const std::string purse = moneyText(run.figures.at("money"));
+    const RunReport reload = playInProcess(
+        folder.root, kNextChapterRoad, kReloadLimit, {[purse](const Look& look) {
+            if (look.sceneName == "menu" && look.screen != nullptr && look.screen->shows({purse})) {
+                (*look.figures)["purse-drawn"] += 1;
+            }
+        }});
     EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
     EXPECT_EQ(undeclaredNames(reload.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
@@ -142,6 +149,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
         << "the save holds the cleared chapter, the purse and the experience; Start, pressed before the play "
            "clock's first second, pauses and the pause ends by itself";
     EXPECT_EQ(missingContent(reload.log), std::vector<std::string>{});
+    EXPECT_GT(reload.figures.count("purse-drawn") != 0 ? reload.figures.at("purse-drawn") : 0, 10)
+        << "the menu shows the purse the first run saved, " << purse;
     EXPECT_EQ(reload.enemiesSeen, TestSupport::kSampleEnemyCount);
     save = reload.save;
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
