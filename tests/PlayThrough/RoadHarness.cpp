@@ -641,6 +641,22 @@ bool Screen::shows(const std::vector<std::string>& texts) const {
     });
 }
 
+bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out) {
+    // The element shaders' constants: the view-projection then the world matrix (rows) in the first
+    // buffer, "UvOffset" then "Color" in the fourth.
+    const D3D11DrawRecord::Contents& matrices = draw.vsConstants[0];
+    const D3D11DrawRecord::Contents& joint = draw.vsConstants[3];
+    if (matrices == nullptr || joint == nullptr || matrices->size() < 32 * sizeof(float) ||
+        joint->size() < 8 * sizeof(float)) {
+        return false;
+    }
+    std::memcpy(&out.x, matrices->data() + 19 * sizeof(float), sizeof(float));
+    std::memcpy(&out.y, matrices->data() + 23 * sizeof(float), sizeof(float));
+    std::memcpy(out.uvOffset, joint->data(), sizeof out.uvOffset);
+    std::memcpy(out.color, joint->data() + sizeof out.uvOffset, sizeof out.color);
+    return true;
+}
+
 int hudMarker(int widget) {
     return static_cast<int>(TestSupport::HudModelMarker(widget));
 }

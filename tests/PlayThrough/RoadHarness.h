@@ -94,6 +94,18 @@ private:
     std::map<int, ShownElement> _byMarker;
 };
 
+// What a UI element's draw of one joint took, as the element shaders receive it: the translation of the
+// element's world matrix (layout units from the screen's centre, x right and y up) and the joint's
+// "UvOffset" and "Color".
+struct DrawnJoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float uvOffset[4] = {};
+    float color[4] = {};
+};
+// False for a draw that carries no element constants.
+bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out);
+
 // The markers of the sample's UI element models: the action HUD's widget, the pause and the common
 // screen's element by name (-1 for a name the screen does not have).
 int hudMarker(int widget);
