@@ -63,7 +63,7 @@ private:
         seeItemPage(look);
         // The pause's opening sound and the item page's decide, heard on the sound stand-in.
         for (const std::string& cue : look.sounds) {
-            if (cue == "sys_pause" || cue == "sys_decision_2") {
+            if (cue == "sys_pause" || cue == "item_heal_use") {
                 look.note("sound " + cue);
             }
         }
@@ -211,11 +211,12 @@ TEST(BuffsRoad, TheRingAndAPowerGemFromThePauseStrengthenHerAndTheGemIsSavedAsUs
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
-    EXPECT_TRUE(notesInOrder(run, {"item row Cure Gem",
-                                   "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 0/9",
-                                   "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 1/9",
-                                   "stage cp02_lv00spt", "sound sys_pause", "item page Cure Gem count 0",
-                                   "item page Power Gem count 1", "item page Power Gem count 0"}))
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(notesInOrder(
+        run, {"item row Cure Gem", "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 0/9",
+              "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 1/9", "stage cp02_lv00spt",
+              "sound sys_pause", "item page Cure Gem count 0", "item page Power Gem count 1",
+              "sound item_heal_use", "item page Power Gem count 0"}))
         << run.raw;
     // Every slash of hers in the stage comes after the gem, on top of the ring: each factor shows in the
     // hits the zombies take (the ring alone would make them 30, the gem alone 38).
