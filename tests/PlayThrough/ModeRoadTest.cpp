@@ -29,9 +29,9 @@ namespace {
 
 using namespace Road;
 
-// What the modes' screens show, noted once each as the player meets them: the main menu's open entries,
-// the entry the chapter or mission list shows first, the practice foe, the character select's carousel
-// and the heroine of its first row, and the practice stage's field.
+// What the modes' screens show, noted once each as the player meets them (a text once the device drew it):
+// the main menu's open entries, the entry the chapter or mission list shows first, the practice foe, the
+// character select's carousel and the heroine of its first row, and the practice stage's field.
 Looker screensLooker() {
     auto seen = std::make_shared<std::set<std::string>>();
     return [seen](const Look& look) {
@@ -49,8 +49,10 @@ Looker screensLooker() {
             once("menu", "main menu " + entries);
         }
         const auto listed = [&](const char* what, CChapterList& list) {
-            if (list.state == 0) {
-                const char* title = list.slots[1].entry.titleText;
+            const char* title = list.slots[1].entry.titleText;
+            // The first entry's title as the device drew it.
+            if (list.state == 0 && look.screen != nullptr &&
+                look.screen->shows({title != nullptr ? title : ""})) {
                 once(what, std::string(what) + " " + (title != nullptr ? title : "(none)") + " of " +
                                std::to_string(list.entryCount));
             }
