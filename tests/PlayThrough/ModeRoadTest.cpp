@@ -178,7 +178,7 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
         expectACleanRun(run, c.missing);
         EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
         EXPECT_TRUE(noted(run, "main menu 11111111")) << run.raw;
-        EXPECT_TRUE(noted(run, c.list)) << run.raw;
+        EXPECT_TRUE(noted(run, c.list)) << "the list drew \"" << c.list << "\"\n" << run.raw;
         EXPECT_TRUE(noted(run, "select 2 heroines, 2 previews, heroine 0 leads")) << run.raw;
         EXPECT_TRUE(noted(run, c.stage)) << run.raw;
         EXPECT_TRUE(c.more == nullptr || noted(run, c.more)) << run.raw;
