@@ -156,10 +156,12 @@ struct GameModeScreenWriter : ScreenWriter {
         followUps.push_back({"ui_gamemode_mission_list", "left", "anim0"});
         followUps.push_back({"ui_gamemode_mission_list", "right", "anim0"});
         for (int k = 0; k < 4; ++k) {
+            // A list slot: the entry's number and its title.
             elements.push_back({.name = "ui_gamemode_mission00",
                                 .index = k,
                                 .joints = {"select_arrow_l", "select_arrow_r"},
-                                .animations = {anim("loop", 20, true), anim("off", 4)}});
+                                .animations = {anim("loop", 20, true), anim("off", 4)},
+                                .slots = {{}, {}}});
         }
         std::vector<UiScriptWriter::Animation> strip;
         for (const char* clip :

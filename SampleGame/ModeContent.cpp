@@ -140,16 +140,19 @@ CharacterSelectScreenWriter::CharacterSelectScreenWriter() {
             {.name = "panel_charactorSelect", .index = i, .joints = {"charaeyes"}, .animations = animations});
     }
     for (int i = 0; i < 6; ++i) {
+        // Each names the costume or weapon chosen.
         elements.push_back({.name = "panel_weaponSelect",
                             .index = i,
                             .joints = {"icon_weponCategoryIcon"},
-                            .animations = panel()});
+                            .animations = panel(),
+                            .slots = {{}}});
     }
     elements.push_back(
         {.name = "menu_panel_start", .animations = {anim("onLoop", 20, true), anim("offLoop", 20, true)}});
     elements.push_back({.name = "ui_mainmenu_bg", .animations = {anim("loop", 60, true)}});
     elements.push_back(
         {.name = "mainMenu_menutitle", .joints = {"title"}, .animations = {anim("in", 6), anim("out", 6)}});
+    textPack = "CharaSelect_text";
     files = {"select_chara_icon", "weapon_category_icon", "menu_title"};
     imagePacks["select_chara_icon"] = {"chara_eyes00", "chara_eyes01", "chara_eyes02", "chara_eyes03"};
     imagePacks["weapon_category_icon"] = {"icon_Equipment_00", "icon_Equipment_01", "icon_Equipment_02"};

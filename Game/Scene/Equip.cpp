@@ -4,6 +4,8 @@
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/PauseUiCtrl.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr std::uint64_t kEquipArenaBytes = 0x4000000; // 64 MiB
@@ -15,6 +17,8 @@ TEquip::~TEquip() {
 }
 
 std::int32_t TEquip::first() {
+    std::printf("Equipment: opened.\n");
+    std::fflush(stdout);
     _catalog.Initialize(kEquipArenaBytes);
     _equip.Init();
     PostStep(1);

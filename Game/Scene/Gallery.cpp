@@ -2,7 +2,11 @@
 
 #include "Menu/MainMenuUiCtrl.h"
 
+#include <cstdio>
+
 std::int32_t TGallery::first() {
+    std::printf("Extras: gallery.\n");
+    std::fflush(stdout);
     PostStep(3);
     return Idle;
 }

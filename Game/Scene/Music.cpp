@@ -2,7 +2,11 @@
 
 #include "Menu/Music/MusicUiCtrl.h"
 
+#include <cstdio>
+
 std::int32_t TMusic::first() {
+    std::printf("Extras: music.\n");
+    std::fflush(stdout);
     PostStep(3);
     return Idle;
 }

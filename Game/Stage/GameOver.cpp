@@ -10,6 +10,8 @@
 #include "Ui/CommonUiCtrl.h"
 #include "Xellib/Source/System/TTimerEvent.h"
 
+#include <cstdio>
+
 namespace {
 
 // Both banner elements of the HUD play the animation; a missing one is skipped.
@@ -43,6 +45,8 @@ CCommonWindow* commonWindow() {
 } // namespace
 
 std::int32_t TGameOver::first() {
+    std::printf("Game over.\n");
+    std::fflush(stdout);
     PostEventAfter(this, 0.0f, 1);
     return Idle;
 }
@@ -124,8 +128,12 @@ std::int32_t TGameOver::event(std::int32_t argument) {
         _state = argument;
         return Running;
     case 6:
+        std::printf("Continue: the stage starts again.\n");
+        std::fflush(stdout);
         return report(_retryEvent);
     case 7:
+        std::printf("Game over: back to the menu.\n");
+        std::fflush(stdout);
         return report(_leaveEvent);
     default:
         return state();

@@ -16,6 +16,7 @@
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -51,8 +52,12 @@ void TGamePause::recordBgm() {
 std::int32_t TGamePause::first() {
     recordBgm();
     if (_game->GetVar("NowActionPlayTime") < 1) {
+        std::printf("Pause: not before a second of play; play goes on.\n");
+        std::fflush(stdout);
         return event(16);
     }
+    std::printf("Pause: opened.\n");
+    std::fflush(stdout);
     _catalog.Initialize(kCatalogBytes);
     return event(3);
 }
@@ -101,6 +106,8 @@ std::int32_t TGamePause::event(std::int32_t argument) {
     CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
     switch (argument) {
     case 0:
+        std::printf("Pause: play resumed.\n");
+        std::fflush(stdout);
         _pauseState = kLeaving;
         closePauseScreen();
         _game->RequestWriteSave();
@@ -108,6 +115,8 @@ std::int32_t TGamePause::event(std::int32_t argument) {
         return Finished;
     case 1:
     case 2:
+        std::printf(argument == 1 ? "Pause: the stage starts again.\n" : "Pause: retired to the menu.\n");
+        std::fflush(stdout);
         _pauseState = kLeaving;
         closePauseScreen();
         postParent(events[argument]);

@@ -4,7 +4,11 @@
 #include "Menu/Quest/QuestUiCtrl.h"
 #include "Ui/CommonUiCtrl.h"
 
+#include <cstdio>
+
 std::int32_t TQuest::first() {
+    std::printf("Extras: quests.\n");
+    std::fflush(stdout);
     PostStep(3);
     return Idle;
 }

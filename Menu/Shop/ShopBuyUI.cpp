@@ -201,6 +201,9 @@ void ShopBuyUI::OnAnim8End() {
     FormatShopMoney(texts[5], cost);
     money = context.GetVar("PlayerMoney");
     FormatShopMoney(texts[7], money);
+    std::printf("Shop: bought %d x %s for %lld G, %d G left.\n", quantity, texts[1].data(),
+                static_cast<long long>(cost), money);
+    std::fflush(stdout);
     refreshOwnedText(owned + quantity);
     CopyShopText(texts[3], "1");
     GetShopEnvironment().table->Refresh();

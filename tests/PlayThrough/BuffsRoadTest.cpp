@@ -61,6 +61,12 @@ private:
         }
         const std::string phase = gems < _gemsAtStart ? "gem" : "plain";
         seeItemPage(look);
+        // The pause's opening sound and the item page's decide, heard on the sound stand-in.
+        for (const std::string& cue : look.sounds) {
+            if (cue == "sys_pause" || cue == "item_heal_use") {
+                look.note("sound " + cue);
+            }
+        }
 
         std::map<const TPawn*, float> health;
         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
@@ -121,9 +127,11 @@ private:
         }
         const CItemPage& page = pause->itemPage;
         const std::int32_t cell = page.GetCell();
-        const std::string line = "item page " + std::string(page.itemName.data()) + " count " +
-                                 page.countText[static_cast<std::size_t>(cell)].data();
-        if (line != _lastPage) {
+        const std::string count = page.countText[static_cast<std::size_t>(cell)].data();
+        const std::string line = "item page " + std::string(page.itemName.data()) + " count " + count;
+        // Seen once the device has drawn the name and the count.
+        if (line != _lastPage && look.screen != nullptr &&
+            look.screen->shows({page.itemName.data(), count})) {
             _lastPage = line;
             look.note(line);
         }
@@ -142,7 +150,10 @@ private:
             const ShopItemUI& row = list.rows[n];
             const std::string line = std::string("item row ") + row.nameText.data() + " " +
                                      row.priceText.data() + " " + row.countText.data();
-            if (std::find(_shopSeen.begin(), _shopSeen.end(), line) == _shopSeen.end()) {
+            const bool drawn =
+                look.screen != nullptr &&
+                look.screen->shows({row.nameText.data(), row.priceText.data(), row.countText.data()});
+            if (drawn && std::find(_shopSeen.begin(), _shopSeen.end(), line) == _shopSeen.end()) {
                 _shopSeen.push_back(line);
                 look.note(line);
             }
@@ -200,10 +211,12 @@ TEST(BuffsRoad, TheRingAndAPowerGemFromThePauseStrengthenHerAndTheGemIsSavedAsUs
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet);
+    EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
     EXPECT_TRUE(notesInOrder(
         run, {"item row Cure Gem", "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 0/9",
               "item row Power Gem " + moneyText(TestSupport::kSampleGemPrice) + " 1/9", "stage cp02_lv00spt",
-              "item page Cure Gem count 0", "item page Power Gem count 1", "item page Power Gem count 0"}))
+              "sound sys_pause", "item page Cure Gem count 0", "item page Power Gem count 1",
+              "sound item_heal_use", "item page Power Gem count 0"}))
         << run.raw;
     // Every slash of hers in the stage comes after the gem, on top of the ring: each factor shows in the
     // hits the zombies take (the ring alone would make them 30, the gem alone 38).
@@ -216,7 +229,7 @@ TEST(BuffsRoad, TheRingAndAPowerGemFromThePauseStrengthenHerAndTheGemIsSavedAsUs
         static_cast<int>(std::lround(1000 * TestSupport::kSampleRingHealth * TestSupport::kSampleRingRegen));
     const std::string rise = "health-rise-" + std::to_string(regen);
     EXPECT_GT(figureOf(run, rise.c_str()), 3) << "her health climbs back after her hurts" << run.raw;
-    EXPECT_GE(figureOf(run, ("health-rise-gap-" + std::to_string(regen)).c_str()), 58)
+    EXPECT_EQ(figureOf(run, ("health-rise-gap-" + std::to_string(regen)).c_str()), 60)
         << "once a second" << run.raw;
 
     BuffLooker after;

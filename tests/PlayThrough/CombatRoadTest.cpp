@@ -4,6 +4,7 @@
 // Everything asserted is what the device was given (the HUD's widgets by their models, their digits by
 // their pictures, the texts the font shaders drew) or the game's own values, read and never written.
 #include "Common/NameHashConstants.h"
+#include "Game/Camera/GameCamera.h"
 #include "Game/Context/GameCom.h"
 #include "Game/Enemy/EnemyManager.h"
 #include "Game/Pawn/Pawn.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +153,7 @@ private:
                 }
                 count(look, nearest < 0.3f ? "cursor on a duelist" : "cursor elsewhere");
             }
+            seeCursorPlace(look, game);
         }
         if (game.GetFlag("EnableComboTiming") != 0 && shows(kCoolTimingBar)) {
             count(look, "timing bar");
@@ -190,6 +193,42 @@ private:
         _last = {hp, combo};
     }
 
+    // Where the draw put the lock-on cursor, against the camera's projection of the point it marks (this
+    // frame's or the two before: the widget reads the point in the update before the draw's), limited to
+    // the screen's edges as the cursor is.
+    void seeCursorPlace(const Look& look, CGameCom& game) {
+        Xellib::Vector4 projected{};
+        const CGameCamera* camera = GetCurrentGameCamera();
+        const Xellib::Vector4 point{game.GetVarFloat("LockCursorPosX"), game.GetVarFloat("LockCursorPosY"),
+                                    game.GetVarFloat("LockCursorPosZ"), 1.0f};
+        std::pair<float, float> now{1e9f, 1e9f};
+        if (game.GetFlag("IsLockonCursor") != 0 && camera != nullptr &&
+            camera->worldToScreenChecked(projected, point)) {
+            now = {std::clamp(projected.x - 960.0f, -940.0f, 940.0f),
+                   std::clamp(540.0f - projected.y, -520.0f, 520.0f)};
+        }
+        const ShownElement* cursor =
+            look.screen != nullptr ? look.screen->element(hudMarker(kLockonCursor)) : nullptr;
+        DrawnJoint drawn;
+        if (cursor != nullptr && !cursor->draws.empty() && drawnJointOf(*cursor->draws.front(), drawn)) {
+            const auto near = [&drawn](const std::pair<float, float>& at) {
+                return std::hypot(drawn.x - at.first, drawn.y - at.second) <= 2.0f;
+            };
+            if (near(now) || near(_cursorBefore[0]) || near(_cursorBefore[1])) {
+                count(look, "cursor placed");
+            } else {
+                count(look, "cursor misplaced");
+                if (_counts["cursor misplaced"] <= 3) {
+                    look.note("cursor drawn at " + std::to_string(drawn.x) + "," + std::to_string(drawn.y) +
+                              ", the point at " + std::to_string(now.first) + "," +
+                              std::to_string(now.second));
+                }
+            }
+        }
+        _cursorBefore[1] = _cursorBefore[0];
+        _cursorBefore[0] = now;
+    }
+
     static int reversed(int value) {
         int turned = 0;
         for (; value > 0; value /= 10) {
@@ -209,6 +248,7 @@ private:
     std::map<std::string, int> _lowest;
     std::map<std::string, int> _highest;
     std::set<std::string> _steps;
+    std::pair<float, float> _cursorBefore[2] = {{1e9f, 1e9f}, {1e9f, 1e9f}};
 };
 
 int figure(const RunReport& run, const std::string& name) {
@@ -231,6 +271,7 @@ TEST(CombatRoad, TheDuelLocksOnCoolsAndFinishesThenTheGameOverContinues) {
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet) << tail(run.log);
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(printedInOrder(run, {"Game over.", "Continue: the stage starts again."}));
     EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}))
         << "the continue restarts the mission in its stage";
     const auto seen = [&](const char* what) { return figure(run, what); };
@@ -238,6 +279,8 @@ TEST(CombatRoad, TheDuelLocksOnCoolsAndFinishesThenTheGameOverContinues) {
     // Locked on: the cursor drawn on the duelist it follows, never elsewhere.
     EXPECT_GT(seen("cursor on a duelist"), 100) << run.raw;
     EXPECT_EQ(seen("cursor elsewhere"), -1);
+    EXPECT_GT(seen("cursor placed"), 100) << "drawn over the point it marks";
+    EXPECT_EQ(seen("cursor misplaced"), -1) << run.raw;
     // Ten hits and more in one chain, the counter drawing the game's count.
     EXPECT_GE(seen("combo chain"), 10);
     EXPECT_GT(seen("combo drawn"), 0);

@@ -22,8 +22,8 @@ namespace {
 using namespace Road;
 
 // Each change of what the player sees of the first heroine's equipment: in the character select the
-// texts of her row's costume, main and sub weapon panels, and in the select and the stage the parts of
-// her second equipment that the frame drew.
+// texts of her row's costume, main and sub weapon panels as the device drew them, and in the select and the
+// stage the parts of her second equipment that the frame drew.
 Looker equipmentLooker() {
     auto last = std::make_shared<std::string>();
     return [last](const Look& look) {
@@ -32,10 +32,16 @@ Looker equipmentLooker() {
             select != nullptr && select->GetSelectUi().GetMenu().state >= 1) {
             const CCharaSelectMenu& menu = select->GetSelectUi().GetMenu();
             now = "select";
+            std::vector<std::string> texts;
             for (std::size_t kind = 0; kind < 3; ++kind) {
                 CScriptUi* panel = menu.equipPanels[kind].element;
                 const char* text = panel != nullptr ? panel->GetFontInfo().GetSlot(0).text : nullptr;
-                now += (kind == 0 ? " " : ", ") + std::string(text != nullptr ? text : "");
+                texts.emplace_back(text != nullptr ? text : "");
+                now += (kind == 0 ? " " : ", ") + texts.back();
+            }
+            // The panels' names count once the device has drawn them.
+            if (look.screen == nullptr || !look.screen->shows(texts)) {
+                return;
             }
         } else if (look.sceneName == "stage") {
             now = "stage";

@@ -61,6 +61,21 @@ public:
                 note("profile", std::to_string(gallery.textViewer.state), look);
                 note("picture",
                      gallery.illustViewer.state >= 0 ? gallery.illustViewer.currentName.data() : "", look);
+                // The illustration as the device drew it: the picture of the gallery's pack on a draw.
+                if (_illustrations.empty()) {
+                    _illustrations = picturesOf(menu->GetMainMenu().GetCatalog(),
+                                                {{"gallery_illust", {"illust_00", "illust_01"}}});
+                }
+                std::string drawnPicture;
+                for (std::size_t at = 0; look.device != nullptr && at < look.device->draws().size(); ++at) {
+                    for (ID3D11ShaderResourceView* view : look.device->draws()[at].state.ps.resources) {
+                        const auto found = view != nullptr ? _illustrations.find(view) : _illustrations.end();
+                        if (found != _illustrations.end()) {
+                            drawnPicture = found->second.name;
+                        }
+                    }
+                }
+                note("drawn", drawnPicture, look);
             }
         }
         _draws = draws;
@@ -102,6 +117,7 @@ private:
     std::map<std::string, int> _openFrames;
     std::map<std::string, int> _most;
     std::map<std::string, std::string> _shown;
+    std::map<ID3D11ShaderResourceView*, HudPictures::Picture> _illustrations;
     int _draws = 0;
 };
 
@@ -142,6 +158,8 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
     }
     EXPECT_EQ(unexpected, std::vector<std::string>{});
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(printedInOrder(
+        run, {"Pause: opened.", "Pause: play resumed.", "Extras: quests.", "Extras: gallery."}));
 
     // The music screen: the situations, the field's list (1), the preview heard and gone with the list,
     // the screen left. The note of a second field track stays hidden: that track is earned later.
@@ -184,6 +202,9 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
                                         "gallery 5", "gallery 4",  "picture illust_00", "picture illust_01",
                                         "gallery 5", "picture ",   "gallery 1",         "gallery 6",
                                         "gallery 1", "gallery 11", "gallery -1"}));
+    // The illustrations as drawn: the first, then R1's second, gone with the viewer.
+    EXPECT_EQ(notesOf(run, {"drawn"}),
+              (std::vector<std::string>{"drawn ", "drawn illust_00", "drawn illust_01", "drawn "}));
     // Its music page's first track plays from the list; leaving the gallery brings the menu's music back.
     EXPECT_EQ(notesOf(run, {"heard"}),
               (std::vector<std::string>{"heard bgm_10", "heard bgm_00", "heard bgm_10"}));

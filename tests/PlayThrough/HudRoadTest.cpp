@@ -225,6 +225,7 @@ TEST(HudRoad, TheFightsHudShowsTheGamesComboKillsAndHealth) {
     EXPECT_EQ(run.notes, (std::vector<std::string>{"menu 0 open", "progress 0 0", "stage cp01_lv00spt",
                                                    "paused", "resumed"}))
         << "the early pause ends by itself, and every number drawn is the game's";
+    EXPECT_TRUE(printedInOrder(run, {"Pause: not before a second of play; play goes on."}));
     EXPECT_GT(figure(run, "widgets_drawn"), 10) << run.raw;
     // The common screen's loading screen covers the stage's load: its board and its row of drops.
     EXPECT_GT(figure(run, "first_drawn_loading_base"), 0) << run.raw;
@@ -418,6 +419,8 @@ TEST(HudRoad, ThePauseGridsEntriesAreVisitedAndLeftThenRestartAndRetire) {
     EXPECT_EQ(undeclaredNames(run.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(run.log), kNotCarriedYet) << tail(run.log);
     EXPECT_EQ(missingContent(run.log), std::vector<std::string>{});
+    EXPECT_TRUE(printedInOrder(run, {"Pause: opened.", "Pause: the stage starts again.", "Pause: opened.",
+                                     "Pause: retired to the menu.", "Scene: menu."}));
     // The pages in the order shown, and the pause screen's elements each visit drew.
     std::vector<std::string> pages;
     std::vector<std::set<std::string>> drawnOn;

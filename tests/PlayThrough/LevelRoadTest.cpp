@@ -26,8 +26,13 @@ using namespace Road;
 using TestSupport::kLevelUpSpent;
 
 // The experience the heroine has gathered while the fight is still on ("MissionSuccess" not yet set);
-// what the level-up panel shows each time it changes: its points and the three statuses' gauge texts;
-// and the status page's level and statuses.
+// Whether the device drew each of the texts in the frame.
+bool drawnNow(const Look& look, const std::vector<std::string>& texts) {
+    return look.screen != nullptr && look.screen->shows(texts);
+}
+
+// what the level-up panel shows each time it changes, once the device has drawn it: its points and the
+// three statuses' gauge texts; and the status page's level and statuses.
 Looker levelLooker() {
     auto last = std::make_shared<std::string>();
     return [last](const Look& look) {
@@ -36,13 +41,19 @@ Looker levelLooker() {
             look.figure("expInFight", look.game->GetVar("ResultExp"));
         } else if (auto* result = dynamic_cast<TResultScene*>(look.scene)) {
             const CLevelUpPanel& panel = result->GetResultUi().GetLevelUpPanel();
-            if (panel.GetState() == CLevelUpPanel::kAllocating || panel.GetState() == CLevelUpPanel::kSpent) {
+            if ((panel.GetState() == CLevelUpPanel::kAllocating ||
+                 panel.GetState() == CLevelUpPanel::kSpent) &&
+                drawnNow(look, {panel.GetPointsText(), panel.GetGaugeText(0), panel.GetGaugeText(1),
+                                panel.GetGaugeText(2)})) {
                 shown = std::string("levelup ") + panel.GetPointsText() + " | " + panel.GetGaugeText(0) +
                         " " + panel.GetGaugeText(1) + " " + panel.GetGaugeText(2);
             }
         } else if (const CPauseUiCtrl* pause = CPauseUiCtrl::GetInstance();
                    look.sceneName == "menu" && pause != nullptr &&
-                   pause->status.state == CStatusScreen::kRingSlots) {
+                   pause->status.state == CStatusScreen::kRingSlots &&
+                   drawnNow(look, {pause->status.heroineName.data(), pause->status.levelText.data(),
+                                   pause->status.gaugeText[0].data(), pause->status.gaugeText[1].data(),
+                                   pause->status.gaugeText[2].data()})) {
             const CStatusScreen& status = pause->status;
             shown = std::string("status ") + status.heroineName.data() + " " + status.levelText.data() +
                     " | " + status.gaugeText[0].data() + " " + status.gaugeText[1].data() + " " +

@@ -29,9 +29,9 @@ namespace {
 
 using namespace Road;
 
-// What the modes' screens show, noted once each as the player meets them: the main menu's open entries,
-// the entry the chapter or mission list shows first, the practice foe, the character select's carousel
-// and the heroine of its first row, and the practice stage's field.
+// What the modes' screens show, noted once each as the player meets them (a text once the device drew it):
+// the main menu's open entries, the entry the chapter or mission list shows first, the practice foe, the
+// character select's carousel and the heroine of its first row, and the practice stage's field.
 Looker screensLooker() {
     auto seen = std::make_shared<std::set<std::string>>();
     return [seen](const Look& look) {
@@ -49,8 +49,10 @@ Looker screensLooker() {
             once("menu", "main menu " + entries);
         }
         const auto listed = [&](const char* what, CChapterList& list) {
-            if (list.state == 0) {
-                const char* title = list.slots[1].entry.titleText;
+            const char* title = list.slots[1].entry.titleText;
+            // The first entry's title as the device drew it.
+            if (list.state == 0 && look.screen != nullptr &&
+                look.screen->shows({title != nullptr ? title : ""})) {
                 once(what, std::string(what) + " " + (title != nullptr ? title : "(none)") + " of " +
                                std::to_string(list.entryCount));
             }
@@ -176,7 +178,7 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
         expectACleanRun(run, c.missing);
         EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
         EXPECT_TRUE(noted(run, "main menu 11111111")) << run.raw;
-        EXPECT_TRUE(noted(run, c.list)) << run.raw;
+        EXPECT_TRUE(noted(run, c.list)) << "the list drew \"" << c.list << "\"\n" << run.raw;
         EXPECT_TRUE(noted(run, "select 2 heroines, 2 previews, heroine 0 leads")) << run.raw;
         EXPECT_TRUE(noted(run, c.stage)) << run.raw;
         EXPECT_TRUE(c.more == nullptr || noted(run, c.more)) << run.raw;

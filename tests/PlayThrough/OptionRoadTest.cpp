@@ -121,6 +121,10 @@ Looker watch() {
                 now += " cells " + cell(0) + "," + cell(1) + " first " + cell(12) + "," + cell(24);
             }
         }
+        // What the options change beyond the screen: the system sounds' volume on the sound stand-in and
+        // the window's frame in the window stand-in.
+        now += " kit volume " + std::to_string(std::lround(trackVolumeOnKit("sys_se") * 100.0f));
+        now += " frame " + windowFrame();
         if (TPawn* heroine = FlowCommand::GetPlayerPawn()) {
             const char* action = nullptr;
             heroine->Send("GetActionName", &action);
@@ -242,6 +246,13 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
                               "Press a control.",
                               "Exchange the controls?",
                               "Reset every setting?"}));
+    // The sound stand-in plays the system sounds at the master volume as it goes down, step by step; the
+    // window loses its frame once the save question's YES applies the borderless mode, not before.
+    EXPECT_TRUE(
+        notesInOrder(run, {"gauge 10 mark 1 kit volume 100 frame framed", "kit volume 90 frame framed",
+                           "kit volume 80 frame framed", "kit volume 70 frame framed",
+                           "window 1 result 1 kit volume 70 frame framed",
+                           "window 0 result 0 kit volume 70 frame popup"}));
     EXPECT_NE(readFile(folder.root / "GameData/Config.ini").find("WindowMode=1"), std::string::npos)
         << "the list's third entry is the stored mode 1";
 
@@ -257,9 +268,14 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
     EXPECT_TRUE(endedInOrder(again)) << tail(again.log);
     EXPECT_EQ(undeclaredNames(again.log), std::vector<std::string>{});
     EXPECT_TRUE(onlyKnownRefusals(again));
-    EXPECT_TRUE(notesInOrder(again, {kSevenGauge, "cells Pad Y,Pad X", "option -1", "stage cp01_lv00spt",
-                                     "heroine Neutral", "heroine Slash"}));
+    // The second program starts with the saved volume and the borderless window.
+    EXPECT_TRUE(notesInOrder(again, {"kit volume 70 frame popup", kSevenGauge, "cells Pad Y,Pad X",
+                                     "option -1", "stage cp01_lv00spt", "heroine Neutral", "heroine Slash"}));
     EXPECT_TRUE(drewAll(again, {"Master Volume", "Pad Y", "Pad X"}));
+    for (const std::string& note : again.notes) {
+        EXPECT_EQ(note.find("kit volume 100"), std::string::npos) << note;
+        EXPECT_EQ(note.find("frame framed"), std::string::npos) << note;
+    }
 }
 
 // From a fresh folder, by keyboard and mouse as well as pad: in the key configuration the first action's

@@ -100,14 +100,19 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     EXPECT_EQ(run.maxLive, TestSupport::kSampleEnemyCount);
     EXPECT_EQ(run.enemiesDead, TestSupport::kSampleEnemyCount) << "the combos bring every zombie down";
     // The result's figures, and the purse and experience the menu finds after the save.
-    ASSERT_EQ(run.figures.size(), 8u) << run.raw;
+    for (const char* held : {"time", "score", "rank", "money", "exp"}) {
+        ASSERT_EQ(run.figures.count(held), 1u) << held << "\n" << run.raw;
+    }
     // Drawn by the result screen as the result holds them, from the score window's "in" to the way out.
     for (const char* drawn : {"drawn-score", "drawn-time", "drawn-money"}) {
-        EXPECT_GT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, 20) << drawn << "\n" << run.raw;
+        EXPECT_GT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, 20)
+            << "the result screen's " << drawn << " as the result holds it\n"
+            << run.raw;
         EXPECT_LT(run.figures.count(drawn) != 0 ? run.figures.at(drawn) : 0, kRoadResultTo - kRoadResultFrom);
     }
     // The score window shows the score and the time together; the money rolls into the purse after.
-    EXPECT_EQ(run.figures.at("drawn-score"), run.figures.at("drawn-time"));
+    EXPECT_EQ(run.figures.count("drawn-score") != 0 ? run.figures.at("drawn-score") : 0,
+              run.figures.count("drawn-time") != 0 ? run.figures.at("drawn-time") : 0);
     // The clock runs while she has control: from the skip to the last zombie's fall, in seconds.
     EXPECT_GT(run.figures.at("time"), 0);
     EXPECT_LT(run.figures.at("time"), (kRoadResultTo - kRoadSkipCutsceneAt) / 60);
@@ -124,7 +129,14 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
     ASSERT_EQ(save.size(), 0x80000u);
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));
 
-    const RunReport reload = playInProcess(folder.root, kNextChapterRoad, kReloadLimit);
+    // The purse the save holds, as the main menu's side panel of the second program draws it.
+    const std::string purse = moneyText(run.figures.at("money"));
+    const RunReport reload = playInProcess(
+        folder.root, kNextChapterRoad, kReloadLimit, {[purse](const Look& look) {
+            if (look.sceneName == "menu" && look.screen != nullptr && look.screen->shows({purse})) {
+                (*look.figures)["purse-drawn"] += 1;
+            }
+        }});
     EXPECT_TRUE(endedInOrder(reload)) << tail(reload.log);
     EXPECT_EQ(undeclaredNames(reload.log), std::vector<std::string>{});
     EXPECT_EQ(refusals(reload.log), kNotCarriedYet);
@@ -137,6 +149,8 @@ TEST(PlayThrough, InputAloneClearsTheFirstChapterSavesQuitsAndTheNextRunGoesOnTo
         << "the save holds the cleared chapter, the purse and the experience; Start, pressed before the play "
            "clock's first second, pauses and the pause ends by itself";
     EXPECT_EQ(missingContent(reload.log), std::vector<std::string>{});
+    EXPECT_GT(reload.figures.count("purse-drawn") != 0 ? reload.figures.at("purse-drawn") : 0, 10)
+        << "the menu shows the purse the first run saved, " << purse;
     EXPECT_EQ(reload.enemiesSeen, TestSupport::kSampleEnemyCount);
     save = reload.save;
     EXPECT_TRUE(TSaveDataManager::CheckSaveImage(save.data(), save.size()));

@@ -16,6 +16,7 @@
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
+#include "Platform/Windows/WindowMetrics.h"
 #include "SampleGame/ActionSceneScript.h"
 #include "SampleGame/CommonScreenWriter.h"
 #include "SampleGame/HudContent.h"
@@ -28,6 +29,7 @@
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "tests/support/FontSets.h"
 
@@ -455,6 +457,21 @@ std::vector<std::string> cuesOnTrack(std::size_t track) {
 
 } // namespace
 
+float trackVolumeOnKit(const std::string& track) {
+    XelEngine::IAudioRoot* root = XelEngine::getAudioRoot();
+    perid::audio::device* device = root != nullptr ? root->getDevice() : nullptr;
+    perid::audio::track* found = device != nullptr ? device->find_track(track.c_str()) : nullptr;
+    return found != nullptr && found->attached() ? SoundKit::Testing::player(found->native_handle()).volume
+                                                 : -1.0f;
+}
+
+std::string windowFrame() {
+    Xellib::Dx11Window* window = Xellib::Dx11Window::getInstance();
+    HWND handle = window != nullptr ? window->getWindowHandle() : nullptr;
+    const DWORD style = handle != nullptr ? static_cast<DWORD>(GetWindowLongA(handle, GWL_STYLE)) : 0;
+    return (style & WS_POPUP) != 0 ? "popup" : (style & WS_CAPTION) != 0 ? "framed" : "none";
+}
+
 std::string playingOnTrack(int track) {
     const std::vector<std::string> cues = cuesOnTrack(static_cast<std::size_t>(track));
     return cues.empty() ? "" : cues.front();
@@ -495,6 +512,20 @@ std::string tail(const std::string& log) {
                 seen += note + "\n";
             }
             return ::testing::AssertionFailure() << "no \"" << part << "\" in order in\n" << seen;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult printedInOrder(const RunReport& run, const std::vector<std::string>& lines) {
+    const std::vector<std::string> printed = logLines(run.log);
+    auto at = printed.begin();
+    for (const std::string& line : lines) {
+        at = std::find(at, printed.end(), line);
+        if (at == printed.end()) {
+            return ::testing::AssertionFailure() << "no line \"" << line << "\" in order in\n"
+                                                 << tail(run.log);
         }
         ++at;
     }
@@ -608,6 +639,22 @@ bool Screen::shows(const std::vector<std::string>& texts) const {
                    });
                });
     });
+}
+
+bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out) {
+    // The element shaders' constants: the view-projection then the world matrix (rows) in the first
+    // buffer, "UvOffset" then "Color" in the fourth.
+    const D3D11DrawRecord::Contents& matrices = draw.vsConstants[0];
+    const D3D11DrawRecord::Contents& joint = draw.vsConstants[3];
+    if (matrices == nullptr || joint == nullptr || matrices->size() < 32 * sizeof(float) ||
+        joint->size() < 8 * sizeof(float)) {
+        return false;
+    }
+    std::memcpy(&out.x, matrices->data() + 19 * sizeof(float), sizeof(float));
+    std::memcpy(&out.y, matrices->data() + 23 * sizeof(float), sizeof(float));
+    std::memcpy(out.uvOffset, joint->data(), sizeof out.uvOffset);
+    std::memcpy(out.color, joint->data() + sizeof out.uvOffset, sizeof out.color);
+    return true;
 }
 
 int hudMarker(int widget) {

@@ -94,6 +94,18 @@ private:
     std::map<int, ShownElement> _byMarker;
 };
 
+// What a UI element's draw of one joint took, as the element shaders receive it: the translation of the
+// element's world matrix (layout units from the screen's centre, x right and y up) and the joint's
+// "UvOffset" and "Color".
+struct DrawnJoint {
+    float x = 0.0f;
+    float y = 0.0f;
+    float uvOffset[4] = {};
+    float color[4] = {};
+};
+// False for a draw that carries no element constants.
+bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out);
+
 // The markers of the sample's UI element models: the action HUD's widget, the pause and the common
 // screen's element by name (-1 for a name the screen does not have).
 int hudMarker(int widget);
@@ -174,12 +186,20 @@ std::vector<std::string> refusals(const std::string& log);
 extern const std::vector<std::string> kNotCarriedYet;
 // What a run's game refused beyond kNotCarriedYet, each once and in order.
 std::vector<std::string> unexpectedRefusals(const std::string& log);
+// The volume the sound stand-in's player of the named track plays at; -1 without the track.
+float trackVolumeOnKit(const std::string& track);
+// How the program's window stands in the window stand-in: "popup" (no frame: the full-screen and
+// borderless modes), "framed" (a window with its caption) or "none" (no window, or gone).
+std::string windowFrame();
 // The cue the sound device plays (or prepares) on the engine's audio track; empty when none.
 std::string playingOnTrack(int track);
 // Whether the sound device plays (or prepares) the cue on any track, beside whatever else plays there.
 bool cuePlaying(const std::string& cue);
 // Whether the run's notes hold each of the parts in this order (each in a later note than the one before).
 ::testing::AssertionResult notesInOrder(const RunReport& run, const std::vector<std::string>& parts);
+// Whether the program printed each of the lines, whole, in this order (each on a later line than the one
+// before).
+::testing::AssertionResult printedInOrder(const RunReport& run, const std::vector<std::string>& lines);
 // The log's last few thousand characters, for a failure's message.
 std::string tail(const std::string& log);
 // A sum of money as the shop and the status page write it ("120 G").

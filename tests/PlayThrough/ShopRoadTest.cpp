@@ -185,6 +185,8 @@ TEST(ShopRoad, MoneyEarnedBuysARingSheWearsInTheNextStageAndARestartFindsItAll) 
     const std::string price = moneyText(TestSupport::kSampleRingPrice);
     const std::string item = "Cure Gem";
     const std::string itemPrice = moneyText(TestSupport::kSampleItemPrice);
+    EXPECT_TRUE(printedInOrder(run, {"Equipment: opened.", "Shop: bought 1 x " + ring + " for " + price +
+                                                               ", " + moneyText(left) + " left."}));
     EXPECT_EQ(run.notes, (std::vector<std::string>{
                              "menu 1 cleared",
                              "progress " + std::to_string(money) + " 0",
