@@ -41,4 +41,24 @@ std::string ExtrasRoad() {
            RoadPush("Pad_R_Right", G + 680);
 }
 
+std::string GalleryPagesRoad() {
+    std::string text =
+        "# After the first chapter's clear: the gallery's tutorial and tips pages, an entry of each "
+        "read.\n0 -\n" +
+        RoadTaps("Pad_R_Up", 10, 1000, 30);
+    // Down the main menu onto the gallery, which opens on its first page.
+    for (int down = 0; down < 5; ++down) {
+        text += RoadPush("Pad_L_Down", 1020 + 20 * down);
+    }
+    text += RoadPush("Pad_R_Down", 1140);
+    // Three pages down, the tutorials: their list, down onto the second (open from the start), read, back.
+    text += RoadPush("Pad_L_Down", 1220) + RoadPush("Pad_L_Down", 1240) + RoadPush("Pad_L_Down", 1260) +
+            RoadPush("Pad_R_Down", 1300) + RoadPush("Pad_L_Down", 1360) + RoadPush("Pad_R_Down", 1400) +
+            RoadPush("Pad_R_Right", 1500) + RoadPush("Pad_R_Right", 1580);
+    // One page down, the tips: their list, the first read, back out of the list and the gallery.
+    text += RoadPush("Pad_L_Down", 1620) + RoadPush("Pad_R_Down", 1660) + RoadPush("Pad_R_Down", 1720) +
+            RoadPush("Pad_R_Right", 1800) + RoadPush("Pad_R_Right", 1860) + RoadPush("Pad_R_Right", 1900);
+    return text;
+}
+
 } // namespace TestSupport

@@ -19,4 +19,10 @@ inline constexpr int kExtrasEnd = kExtrasGalleryAt + 760;
 
 std::string ExtrasRoad();
 
+// After the first chapter's clear: the main menu's gallery, its tutorial page (the tutorial a new game has
+// open, read in the tutorial viewer) and its tips page (the first tip read), then back to the menu.
+inline constexpr const char* kGalleryPagesRoad = "roads/gallery-pages.txt";
+inline constexpr int kGalleryPagesEnd = 2000;
+std::string GalleryPagesRoad();
+
 } // namespace TestSupport

@@ -71,6 +71,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
+                                                              {kGalleryPagesRoad, GalleryPagesRoad()},
                                                               {kCombatRoadFile, CombatRoad()},
                                                               {kMissionLevelRoad, MissionLevelRoad()},
                                                               {kStatusRoad, StatusRoad()}};
