@@ -25,4 +25,12 @@ inline constexpr const char* kGalleryPagesRoad = "roads/gallery-pages.txt";
 inline constexpr int kGalleryPagesEnd = 2000;
 std::string GalleryPagesRoad();
 
+// After the first chapter's clear: the gallery's tips list by the mouse. The pointer drags the list's scroll
+// bar (the common window's area 232) to its end, moves onto the last row and clicks it: the last tip is
+// read. The pointer's places are client-area pixels of the 1920 x 1080 window.
+inline constexpr const char* kGalleryScrollRoad = "roads/gallery-scroll.txt";
+inline constexpr int kGalleryScrollEnd = 1800;
+inline constexpr int kTipCount = 31;
+std::string GalleryScrollRoad();
+
 } // namespace TestSupport

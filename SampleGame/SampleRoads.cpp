@@ -72,6 +72,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
                                                               {kGalleryPagesRoad, GalleryPagesRoad()},
+                                                              {kGalleryScrollRoad, GalleryScrollRoad()},
                                                               {kCombatRoadFile, CombatRoad()},
                                                               {kMissionLevelRoad, MissionLevelRoad()},
                                                               {kStatusRoad, StatusRoad()}};
