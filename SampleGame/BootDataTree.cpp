@@ -105,7 +105,8 @@ std::vector<std::uint8_t> scriptVariables(const std::function<void(ScriptVariabl
     if (more) {
         more(pack);
     }
-    pack.options();
+    // A fresh game closes the camera in on a finishing blow.
+    pack.options(true);
     for (const std::string& name : undeclared) {
         pack.undeclare(name);
     }

@@ -1,6 +1,7 @@
 #include "SampleGame/ExtrasContent.h"
 
 #include "SampleGame/BootDataTree.h"
+#include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ScreenPacks.h"
 #include "SampleGame/StageDataTree.h"
@@ -281,6 +282,11 @@ std::vector<ScreenWriter::Text> GalleryTexts() {
     }
     texts.push_back({kGalleryTexts, "TIPS_TITLE", "Combos"});
     texts.push_back({kGalleryTexts, "TIPS_DISC", "Chain your slashes."});
+    // The other tips (read by their index): a title each, and the last one's text.
+    for (int tip = 2; tip <= kTipCount; ++tip) {
+        texts.push_back({kGalleryTexts, "TIPS_TITLE", numberedName("Tip %d", tip)});
+        texts.push_back({kGalleryTexts, "TIPS_DISC", tip == kTipCount ? "The last tip." : ""});
+    }
     return texts;
 }
 

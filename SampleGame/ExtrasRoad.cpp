@@ -41,4 +41,44 @@ std::string ExtrasRoad() {
            RoadPush("Pad_R_Right", G + 680);
 }
 
+namespace {
+
+// Through the notices and the title to the main menu, down onto the gallery, which opens on its first page
+// by frame 1200.
+std::string intoTheGallery(const char* what) {
+    std::string text = std::string("# After the first chapter's clear: ") + what + "\n0 -\n" +
+                       RoadTaps("Pad_R_Up", 10, 1000, 30);
+    for (int down = 0; down < 5; ++down) {
+        text += RoadPush("Pad_L_Down", 1020 + 20 * down);
+    }
+    return text + RoadPush("Pad_R_Down", 1140);
+}
+
+} // namespace
+
+std::string GalleryScrollRoad() {
+    // Four pages down, the tips, and their list.
+    std::string text = intoTheGallery("the gallery's tips list by the mouse, dragged to its end.") +
+                       RoadPush("Pad_L_Down", 1220) + RoadPush("Pad_L_Down", 1240) +
+                       RoadPush("Pad_L_Down", 1260) + RoadPush("Pad_L_Down", 1280) +
+                       RoadPush("Pad_R_Down", 1320);
+    // Onto the scroll bar's foot, held down there, let go; onto the last row; a click.
+    text += "1400 - @1365,590\n1410 Mouse_Left\n1430 -\n1460 - @950,572\n1490 Mouse_Left\n1494 -\n";
+    // Out of the tip, the list and the gallery.
+    return text + RoadPush("Pad_R_Right", 1600) + RoadPush("Pad_R_Right", 1660) +
+           RoadPush("Pad_R_Right", 1700);
+}
+
+std::string GalleryPagesRoad() {
+    std::string text = intoTheGallery("the gallery's tutorial and tips pages, an entry of each read.");
+    // Three pages down, the tutorials: their list, down onto the second (open from the start), read, back.
+    text += RoadPush("Pad_L_Down", 1220) + RoadPush("Pad_L_Down", 1240) + RoadPush("Pad_L_Down", 1260) +
+            RoadPush("Pad_R_Down", 1300) + RoadPush("Pad_L_Down", 1360) + RoadPush("Pad_R_Down", 1400) +
+            RoadPush("Pad_R_Right", 1500) + RoadPush("Pad_R_Right", 1580);
+    // One page down, the tips: their list, the first read, back out of the list and the gallery.
+    text += RoadPush("Pad_L_Down", 1620) + RoadPush("Pad_R_Down", 1660) + RoadPush("Pad_R_Down", 1720) +
+            RoadPush("Pad_R_Right", 1800) + RoadPush("Pad_R_Right", 1860) + RoadPush("Pad_R_Right", 1900);
+    return text;
+}
+
 } // namespace TestSupport

@@ -19,4 +19,18 @@ inline constexpr int kExtrasEnd = kExtrasGalleryAt + 760;
 
 std::string ExtrasRoad();
 
+// After the first chapter's clear: the main menu's gallery, its tutorial page (the tutorial a new game has
+// open, read in the tutorial viewer) and its tips page (the first tip read), then back to the menu.
+inline constexpr const char* kGalleryPagesRoad = "roads/gallery-pages.txt";
+inline constexpr int kGalleryPagesEnd = 2000;
+std::string GalleryPagesRoad();
+
+// After the first chapter's clear: the gallery's tips list by the mouse. The pointer drags the list's scroll
+// bar (the common window's area 232) to its end, moves onto the last row and clicks it: the last tip is
+// read. The pointer's places are client-area pixels of the 1920 x 1080 window.
+inline constexpr const char* kGalleryScrollRoad = "roads/gallery-scroll.txt";
+inline constexpr int kGalleryScrollEnd = 1800;
+inline constexpr int kTipCount = 31;
+std::string GalleryScrollRoad();
+
 } // namespace TestSupport

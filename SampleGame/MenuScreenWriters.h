@@ -218,6 +218,7 @@ struct GameModeScreenWriter : ScreenWriter {
                                                               {"SURVIVAL_ID_FORMAT", "%d"},
                                                               {"DIFFICULTY_TITLE", "Level %s"},
                                                               {"SURVIVAL_DIFF_TITLE", "Waves %s"},
+                                                              {"SURVIVAL_WAVE", "Wave %d"},
                                                               {"YES", "Yes"},
                                                               {"NO", "No"},
                                                               {"L1_BTN", "L1"},

@@ -71,6 +71,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
+                                                              {kGalleryPagesRoad, GalleryPagesRoad()},
+                                                              {kGalleryScrollRoad, GalleryScrollRoad()},
                                                               {kCombatRoadFile, CombatRoad()},
                                                               {kMissionLevelRoad, MissionLevelRoad()},
                                                               {kStatusRoad, StatusRoad()}};

@@ -66,10 +66,18 @@ onePack(const char* entry,
 }
 
 // Steps on "Trigger": value -> what the flow sets.
-std::vector<std::uint8_t> stageCode() {
+std::vector<std::uint8_t> stageCode(bool timedWave = false) {
     using W = FlowCodeWriter;
     W code(2);
-    code.entry(0).add(W::kI32, "StageFrames", 1).end().entry(1);
+    code.entry(0).add(W::kI32, "StageFrames", 1);
+    if (timedWave) {
+        // A survival wave lasts its frames; then the next one comes (or the result after the last).
+        code.ifJump(W::kI32, W::kGe, "StageFrames", kSurvivalWaveFrames, "waving")
+            .mov(W::kU8, "NextWaveSignal", 1)
+            .mov(W::kI32, "StageFrames", 0)
+            .label("waving");
+    }
+    code.end().entry(1);
     const struct {
         std::uint32_t trigger;
         W::Type type;
@@ -193,7 +201,8 @@ void StageDataTree::write(const std::filesystem::path& folder) {
         words[10] = chapter.partnerCode;
         index.script(chapter.script, chapter.stageFile, words);
     }
-    const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"};
+    const char* survival[] = {"sv01_lv00spt", "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt",
+                              "sv03_lv00spt"};
     for (std::size_t i = 0; i < std::size(survival); ++i) {
         listed(survival[i], {survivalFields[i], 0});
     }
@@ -205,10 +214,13 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     FlowDataWriter code;
     code.block("global_behavior",
                globalBehavior.empty() ? FlowCodeWriter(1).entry(0).end().build() : globalBehavior);
-    for (const char* name : {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv01_lv00spt",
-                             "sv02_lv00spt", "sv101_lv00spt", "sv150_lv00spt"}) {
+    for (const char* name :
+         {"cp01_lv00spt", "cp25_lv00spt", "cp25_lv01spt", "cp25_lv02spt", "sv101_lv00spt", "sv150_lv00spt"}) {
         const bool own = std::string_view(name) == "cp01_lv00spt" && !storyCode.empty();
         code.block(name, own ? storyCode : stageCode());
+    }
+    for (const char* name : {"sv01_lv00spt", "sv02_lv00spt", "sv03_lv00spt"}) {
+        code.block(name, stageCode(true));
     }
     for (const std::string& name : moreStoryScripts) {
         code.block(name, storyCode.empty() ? stageCode() : storyCode);

@@ -15,8 +15,8 @@
 namespace TestSupport {
 
 // The boot data tree with what a stage loads: a flow index and flow code for the story scripts
-// "cp01_lv00spt" and "cp25_lv00spt".."cp25_lv02spt" and the survival scripts "sv01", "sv02", "sv101" and
-// "sv150" (level 0), one placement file, the stage's sound and data packs ("barrier_touch" holding a wall
+// "cp01_lv00spt" and "cp25_lv00spt".."cp25_lv02spt" and the survival scripts "sv01", "sv02", "sv03", "sv101"
+// and "sv150" (level 0), one placement file, the stage's sound and data packs ("barrier_touch" holding a wall
 // as the barriers' shape), pawn scripts for the three heroines, the fields and the enemy "zk00_zmbman",
 // the name lists and the stage's variables.
 // With fighters (the default) the heroines and the enemy are real fighters (StageFighters.h): their
@@ -25,13 +25,15 @@ namespace TestSupport {
 // base "GameData/adjdatabase.qadjdbpkg"; placement list 0 of area 0 holds the enemies.
 // Every script runs the same code: entry 0 counts "StageFrames"; flow step 1 answers "Trigger":
 // 1 mission success, 2 mission failure, 3 tutorial 3, 4 next area, 5 next survival wave, 6 the
-// checkpoint save, which sets play going (then 0).
+// checkpoint save, which sets play going (then 0). The survival run's waves (sv01, sv02, sv03) each last
+// kSurvivalWaveFrames of "StageFrames", then signal the next wave.
+inline constexpr std::int32_t kSurvivalWaveFrames = 1100;
 class StageDataTree {
 public:
     // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".
     std::vector<std::int32_t> storyAreaFields = {0, 0, 1};
-    // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150.
-    std::vector<std::int32_t> survivalFields = {0, 0, 1, 2};
+    // Field number of area 0 of each survival script, in the order sv01, sv02, sv101, sv150, sv03.
+    std::vector<std::int32_t> survivalFields = {0, 0, 1, 2, 0};
     // The stage's "ClearSceneFlow" default.
     std::int32_t clearSceneFlow = 0;
     // Score weights ("TimeScore%d", "ViolentScore%d"...) the result counts with; the others are 0.

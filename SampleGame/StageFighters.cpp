@@ -212,6 +212,29 @@ adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool 
     for (const ActionSpec& action : actions) {
         rows.push_back(
             {"_base_info_", "", "", "act_name", action.name, "total_frame", std::to_string(action.frames)});
+        if (std::string_view(action.name) == "Finish") {
+            rows.push_back({"CameraZoom",
+                            "",
+                            "",
+                            "in_frame",
+                            std::to_string(kFinishZoomIn),
+                            "out_frame",
+                            std::to_string(kFinishZoomOut),
+                            "wait_frame",
+                            std::to_string(kFinishZoomHold),
+                            "wait_speed_scale",
+                            std::to_string(kFinishZoomSlow),
+                            "max_zoom_range",
+                            "1.6",
+                            "offset_y",
+                            "0",
+                            "rot_z",
+                            "2",
+                            "pers",
+                            std::to_string(kFinishZoomFov),
+                            "_evt_frame_st",
+                            std::to_string(kFinishZoomAt)});
+        }
         if (std::string_view(action.name) == "Strike") {
             rows.push_back({"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
                             std::to_string(kStrikeCoolTo)});
@@ -597,6 +620,12 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     }
     variable(shake, "bind_comp", "STRING");
     variable(shake, "bind_joint", "Joint");
+    // CameraZoom: the close-up's phases in frames, the world's speed while it holds, and its lens.
+    std::vector<std::string> zoom{"0", "2", ""};
+    for (const char* name : {"in_frame", "out_frame", "wait_frame", "wait_speed_scale", "max_zoom_range",
+                             "offset_y", "rot_z", "pers"}) {
+        variable(zoom, name, "FLOAT");
+    }
     // Cool (a cool frame over the event's frames) has no variables.
     const std::string events = CsvTextWriter()
                                    .table(columns)
@@ -606,6 +635,7 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                                    .row("TrigerEvent", trigger)
                                    .row("Effect_OneShot", effect)
                                    .row("Effect_Loop", effect)
+                                   .row("CameraZoom", zoom)
                                    .row("CameraShake", shake)
                                    .row("PadShake", shake)
                                    .build();

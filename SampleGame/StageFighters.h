@@ -31,6 +31,15 @@ constexpr int kStrikeStun = 20;
 constexpr int kStrikeCoolFrom = 12;
 constexpr int kStrikeCoolTo = 24;
 constexpr int kFinishDamage = 100;
+// The finish closes the camera in from its frame kFinishZoomAt: the field of view eases to
+// kFinishZoomFov (radians) over kFinishZoomIn frames, holds while the world runs at kFinishZoomSlow for
+// kFinishZoomHold frames, and eases back over kFinishZoomOut.
+constexpr int kFinishZoomAt = 2;
+constexpr float kFinishZoomFov = 0.5f;
+constexpr int kFinishZoomIn = 6;
+constexpr int kFinishZoomHold = 18;
+constexpr int kFinishZoomOut = 12;
+constexpr float kFinishZoomSlow = 0.5f;
 // The sharpness each attack's hit takes off the weapon in hand (of a fighter with weapons).
 constexpr float kSharpnessDown = 0.1f;
 // The effect of "game_common" each hit plays where it lands.

@@ -78,6 +78,17 @@ constexpr NamedMouseButton kMouseNames[] = {
     {"Mouse_Middle", Xellib::kMouseMiddle, WM_MBUTTONDOWN, WM_MBUTTONUP, MK_MBUTTON},
 };
 
+// The message flags of the mouse buttons held.
+std::uint32_t heldFlags(std::uint32_t mouse) {
+    std::uint32_t flags = 0;
+    for (const NamedMouseButton& button : kMouseNames) {
+        if ((mouse & button.bit) != 0) {
+            flags |= static_cast<std::uint32_t>(button.held);
+        }
+    }
+    return flags;
+}
+
 std::vector<std::string_view> split(std::string_view text, char separator) {
     std::vector<std::string_view> parts;
     std::size_t start = 0;
@@ -166,6 +177,26 @@ float stickOf(std::string_view text, int line) {
     return value;
 }
 
+// "@x,y": a client-area pixel, each coordinate 0 to 32767.
+void pointerOf(std::string_view text, int line, PadFrame& pad) {
+    const auto bad = [&] {
+        return InputScriptError(line, "pointer \"" + std::string(text) + "\" is not @x,y in client pixels");
+    };
+    const std::size_t comma = text.find(',');
+    if (text.size() < 4 || text[0] != '@' || comma == std::string_view::npos) {
+        throw bad();
+    }
+    const auto number = [&](std::string_view digits, std::int32_t& out) {
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+        if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || out < 0 ||
+            out > 32767) {
+            throw bad();
+        }
+    };
+    number(text.substr(1, comma - 1), pad.pointerX);
+    number(text.substr(comma + 1), pad.pointerY);
+}
+
 std::int16_t thumb(float value) {
     return static_cast<std::int16_t>(std::lround(value * 32767.0f));
 }
@@ -183,14 +214,19 @@ InputScript InputScript::parse(std::string_view text) {
         if (const std::size_t comment = line.find('#'); comment != std::string_view::npos) {
             line = line.substr(0, comment);
         }
-        const std::vector<std::string_view> parts = fields(line);
+        std::vector<std::string_view> parts = fields(line);
         if (parts.empty()) {
             continue;
         }
-        if (parts.size() != 2 && parts.size() != 4 && parts.size() != 6) {
-            throw InputScriptError(number, "a row is: frame buttons [left-x left-y [right-x right-y]]");
-        }
         Row row;
+        if (parts.size() > 1 && parts.back().front() == '@') {
+            pointerOf(parts.back(), number, row.pad);
+            parts.pop_back();
+        }
+        if (parts.size() != 2 && parts.size() != 4 && parts.size() != 6) {
+            throw InputScriptError(number,
+                                   "a row is: frame buttons [left-x left-y [right-x right-y]] [@x,y]");
+        }
         row.line = number;
         const auto [end, error] =
             std::from_chars(parts[0].data(), parts[0].data() + parts[0].size(), row.frame);
@@ -251,14 +287,20 @@ void ScriptedPad::applyKeysAndMouse(const PadFrame& pad) {
     _keys = pad.keys;
     HWND window = Xellib::Dx11Window::getInstance()->getWindowHandle();
     if (window != nullptr) {
+        const bool moved = pad.pointerX >= 0 && (pad.pointerX != _pointerX || pad.pointerY != _pointerY);
+        if (pad.pointerX >= 0) {
+            _pointerX = pad.pointerX;
+            _pointerY = pad.pointerY;
+        }
+        const LPARAM at = MAKELPARAM(static_cast<WORD>(_pointerX), static_cast<WORD>(_pointerY));
         // The mouse's buttons count while it was last seen over the client area.
-        if ((pad.mouse & ~_mouse) != 0) {
-            PostMessageA(window, WM_MOUSEMOVE, 0, 0);
+        if (moved || (pad.mouse & ~_mouse) != 0) {
+            PostMessageA(window, WM_MOUSEMOVE, static_cast<WPARAM>(heldFlags(_mouse)), at);
         }
         for (const NamedMouseButton& button : kMouseNames) {
             const bool down = (pad.mouse & button.bit) != 0;
             if (down != ((_mouse & button.bit) != 0)) {
-                PostMessageA(window, down ? button.down : button.up, down ? button.held : 0, 0);
+                PostMessageA(window, down ? button.down : button.up, down ? button.held : 0, at);
             }
         }
     }

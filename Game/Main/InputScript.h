@@ -23,6 +23,10 @@ struct PadFrame {
     // right, middle), likewise past the key config: the keyboard stand-in and the game's window get them.
     std::bitset<256> keys;
     std::uint32_t mouse = 0;
+    // Where the row puts the pointer, in client-area pixels; -1 when the row does not move it (it stays
+    // where the last row that placed it left it).
+    std::int32_t pointerX = -1;
+    std::int32_t pointerY = -1;
 
     bool operator==(const PadFrame&) const = default;
 };
@@ -37,12 +41,12 @@ private:
     int _line;
 };
 
-// A scripted pad: a small text of rows "frame buttons [left-x left-y [right-x right-y]]", one a line,
-// '#' starting a comment. A row's state holds from its frame until the next row's; frames rise strictly.
-// Buttons are "-" (none) or the game's pad button names ("Pad_R_Left") and hex masks ("0x40") of its
-// logical buttons, the XInput pad's own buttons ("XInput_Y"), the keyboard's keys by their DirectInput
-// names ("Key_Q", "Key_RETURN") and the mouse's buttons ("Mouse_Left", "Mouse_Right", "Mouse_Middle"),
-// joined by '+'; the sticks default to rest.
+// A scripted pad: a small text of rows "frame buttons [left-x left-y [right-x right-y]] [@x,y]", one a
+// line, '#' starting a comment. "@x,y" puts the pointer at that client-area pixel from the row on. A row's
+// state holds from its frame until the next row's; frames rise strictly. Buttons are "-" (none) or the game's
+// pad button names ("Pad_R_Left") and hex masks ("0x40") of its logical buttons, the XInput pad's own buttons
+// ("XInput_Y"), the keyboard's keys by their DirectInput names ("Key_Q", "Key_RETURN") and the mouse's
+// buttons ("Mouse_Left", "Mouse_Right", "Mouse_Middle"), joined by '+'; the sticks default to rest.
 //
 //     # walk forwards, then swing twice
 //     0    -                 0  -1
@@ -85,9 +89,10 @@ public:
     // Onto the XInput stand-in's user 0, each logical button through the first physical button the pad
     // binds to it (the key config's bindings): for the frame driver, which refreshes the pad from the
     // devices. The keys go to the keyboard stand-in, and each mouse button that goes down or up to the
-    // game's window as the system's messages (the pointer moved there first), at the client area's top-left
-    // corner (where no control of a screen lies); both before the pad, so a refused button leaves them
-    // played. Throws std::logic_error for a button no XInput button is bound to.
+    // game's window as the system's messages (the pointer moved there first), where the script last put
+    // the pointer (at first the client area's top-left corner, where no control of a screen lies); a row
+    // that moves the pointer sends the move. Both before the pad, so a refused button leaves them played.
+    // Throws std::logic_error for a button no XInput button is bound to.
     void applyToXInput();
 
     // The frame the next apply plays.
@@ -104,4 +109,6 @@ private:
     // What the last apply held of the keyboard and the mouse: only changes are sent.
     std::bitset<256> _keys;
     std::uint32_t _mouse = 0;
+    std::int32_t _pointerX = 0;
+    std::int32_t _pointerY = 0;
 };

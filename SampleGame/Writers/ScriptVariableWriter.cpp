@@ -149,7 +149,7 @@ ScriptVariablePackWriter& ScriptVariablePackWriter::defaultKeyConfig() {
 
 namespace TestSupport {
 
-ScriptVariablePackWriter& ScriptVariablePackWriter::options() {
+ScriptVariablePackWriter& ScriptVariablePackWriter::options(bool slowZoomCamera) {
     region("sys_var").i32("BloodColor", 0).i32("CameraRollSpeedLevel", 3).i32("BrightnesslLevel", 5);
     for (const char* volume : {"SndVolMaster", "SndVolBGM", "SndVolSE", "SndVolVoice", "SndVolDemo"}) {
         region("sys_var").f32(volume, 1.0f);
@@ -157,7 +157,7 @@ ScriptVariablePackWriter& ScriptVariablePackWriter::options() {
     region("sys_flag")
         .flag("ReverseLRCamera", 0)
         .flag("ReverseUpDownCamera", 0)
-        .flag("SlowZoomCamera", 0)
+        .flag("SlowZoomCamera", slowZoomCamera ? 1 : 0)
         .flag("VibrationController", 1)
         .flag("LockonKeyR1", 0);
     return *this;

@@ -65,7 +65,7 @@ public:
     ScriptVariablePackWriter& undeclare(std::string_view name);
     // Declares the option variables (sound volumes, blood colour, camera, vibration, brightness,
     // lock-on) with the defaults of a new game.
-    ScriptVariablePackWriter& options();
+    ScriptVariablePackWriter& options(bool slowZoomCamera = false);
     // The saved key configuration in "sys_var": 22 pad buttons and keys (0) and the four mouse inputs
     // (each acting as mouseEntry).
     ScriptVariablePackWriter& keyConfig(std::int32_t mouseEntry = 3);

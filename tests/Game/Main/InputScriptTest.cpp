@@ -48,6 +48,19 @@ TEST(InputScript, ReadsRowsAndHoldsEachUntilTheNext) {
     EXPECT_EQ(keysAndMouse.keys.count(), 2u);
     EXPECT_TRUE(keysAndMouse.keys[0x10] && keysAndMouse.keys[DIK_RETURN]);
     EXPECT_EQ(keysAndMouse.mouse, Xellib::kMouseMiddle);
+    // The pointer, in client pixels, after any of the row's forms; a row without one leaves it.
+    const InputScript pointed = InputScript::parse("0 - @640,360\n4 Mouse_Left 0.5 0 @0,1079\n"
+                                                   "6 Mouse_Left 0 0 0 1 @32767,7\n8 -\n");
+    const struct {
+        int frame;
+        std::int32_t x, y;
+    } pointers[] = {{0, 640, 360}, {4, 0, 1079}, {6, 32767, 7}, {8, -1, -1}};
+    for (const auto& p : pointers) {
+        EXPECT_EQ(pointed.at(p.frame).pointerX, p.x) << p.frame;
+        EXPECT_EQ(pointed.at(p.frame).pointerY, p.y) << p.frame;
+    }
+    EXPECT_EQ(pointed.at(4).mouse, Xellib::kMouseLeft);
+    EXPECT_EQ(pointed.at(6).rightY, 1.0f);
     EXPECT_EQ(InputScript::parse("").lastFrame(), -1);
     EXPECT_EQ(InputScript::parse("3 Pad_Start").at(1), PadFrame{}) << "nothing before the first row";
 }
@@ -75,6 +88,13 @@ TEST(InputScript, RefusesAMalformedRowWithItsLine) {
         {"0\n", 1, "a row is"},
         {"0 - 0\n", 1, "a row is"},
         {"0 - 0 0 0\n", 1, "a row is"},
+        {"0 @1,2\n", 1, "a row is"},
+        {"0 - 0 @1,2\n", 1, "a row is"},
+        {"0 - @1\n", 1, "pointer"},
+        {"0 - @,2\n", 1, "pointer"},
+        {"0 - @1,x\n", 1, "pointer"},
+        {"0 - @-1,2\n", 1, "pointer"},
+        {"0 - @1,32768\n", 1, "pointer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
