@@ -244,7 +244,7 @@ void BootDataTree::writeFonts(const std::filesystem::path& folder) const {
 void BootDataTree::write(const std::filesystem::path& folder) const {
     writeFonts(folder);
     if (shaderCatalogues) {
-        writeBuiltinShaderCatalogues(folder, true, effectShaders, SampleShaderBytecodes());
+        writeBuiltinShaderCatalogues(folder, true, effectShaders, SampleShaderEntry);
     }
     const std::filesystem::path gameData = folder / "GameData";
     FileList list;

@@ -128,10 +128,10 @@ std::vector<EffectShaderFileRecord> EffectShaderRecords() {
         const Fx::ShaderPair pair = Fx::fxShaderDx11::fixedEntry(i);
         const auto real = SampleEffectShaders().find(i);
         for (const std::uint32_t kind : {kVertex, kPixel}) {
-            std::vector<std::uint8_t> bytecode = real == SampleEffectShaders().end()
-                                                     ? namedBytecode("fx" + std::to_string(i))
-                                                 : kind == kVertex ? real->second.vertex
-                                                                   : real->second.pixel;
+            const bool known = real != SampleEffectShaders().end();
+            std::vector<std::uint8_t> bytecode =
+                kind == kVertex ? (known ? real->second.vertex : PlaceholderVertexShader())
+                                : (known ? real->second.pixel : PlaceholderPixelShader());
             records.push_back({pair.code, kind, pair.variant, std::move(bytecode)});
         }
     }

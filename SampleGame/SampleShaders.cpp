@@ -381,6 +381,25 @@ std::vector<std::uint8_t> effectVertex(bool mesh) {
     return p.build();
 }
 
+std::vector<std::uint8_t> placeholderVertex() {
+    Program p(Stage::Vertex);
+    p.input("POSITION", 0, 0, 0x7);
+    p.outputPosition(0);
+    p.mov(o(0), lit(0.0f, 0.0f, 0.0f, 0.0f));
+    p.ret();
+    return p.build();
+}
+
+std::vector<std::uint8_t> placeholderPixel() {
+    Program p(Stage::Pixel);
+    p.unreadInput("SV_Position", 0, 0, 0xf, 1);
+    p.output("SV_Target", 0, 0, 0xf);
+    p.discardNonZero(lit(1.0f));
+    p.mov(o(0), lit(0.0f, 0.0f, 0.0f, 0.0f));
+    p.ret();
+    return p.build();
+}
+
 std::map<std::string, std::vector<std::uint8_t>> buildCatalogueShaders() {
     std::map<std::string, std::vector<std::uint8_t>> out;
     const auto pair = [&out](const std::string& stem, std::vector<std::uint8_t> vs,
@@ -406,6 +425,25 @@ std::map<std::string, std::vector<std::uint8_t>> buildCatalogueShaders() {
 const std::map<std::string, std::vector<std::uint8_t>>& SampleShaderBytecodes() {
     static const std::map<std::string, std::vector<std::uint8_t>> kShaders = buildCatalogueShaders();
     return kShaders;
+}
+
+const std::vector<std::uint8_t>& PlaceholderVertexShader() {
+    static const std::vector<std::uint8_t> kShader = placeholderVertex();
+    return kShader;
+}
+
+const std::vector<std::uint8_t>& PlaceholderPixelShader() {
+    static const std::vector<std::uint8_t> kShader = placeholderPixel();
+    return kShader;
+}
+
+std::vector<std::uint8_t> SampleShaderEntry(const std::string& entryName) {
+    const auto found = SampleShaderBytecodes().find(entryName);
+    if (found != SampleShaderBytecodes().end()) {
+        return found->second;
+    }
+    const bool vertex = entryName.size() > 7 && entryName.compare(entryName.size() - 7, 7, "_vv.cso") == 0;
+    return vertex ? PlaceholderVertexShader() : PlaceholderPixelShader();
 }
 
 const std::map<std::int32_t, EffectShaderPair>& SampleEffectShaders() {

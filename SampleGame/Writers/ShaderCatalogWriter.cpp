@@ -86,15 +86,12 @@ void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t
 }
 
 template <class Rows>
-std::vector<std::uint8_t> catalogueOf(const Rows& rows,
-                                      const std::map<std::string, std::vector<std::uint8_t>>& bytecodes) {
+std::vector<std::uint8_t> catalogueOf(const Rows& rows, const ShaderBytecodeSource& bytecodeOf) {
     ShaderCatalogWriter writer;
     std::set<std::string> seen;
     for (const auto& row : rows) {
         if (seen.insert(row.entryName).second) {
-            const auto found = bytecodes.find(row.entryName);
-            writer.add(row.entryName,
-                       found != bytecodes.end() ? found->second : namedBytecode(row.entryName));
+            writer.add(row.entryName, bytecodeOf(row.entryName));
         }
     }
     return writer.build();
@@ -104,15 +101,15 @@ std::vector<std::uint8_t> catalogueOf(const Rows& rows,
 
 void writeBuiltinShaderCatalogues(const std::filesystem::path& root, bool withGame,
                                   const std::vector<EffectShaderFileRecord>& effects,
-                                  const std::map<std::string, std::vector<std::uint8_t>>& bytecodes) {
+                                  const ShaderBytecodeSource& bytecodeOf) {
     std::vector<const Xellib::ShaderTable*> tables = {&Xellib::coreShaderTable(), &Xellib::hmkShaderTable(),
                                                       &Xellib::skyShaderTable()};
     if (withGame) {
         tables.push_back(&Xellib::gameShaderTable());
     }
     for (const Xellib::ShaderTable* table : tables) {
-        writeFile(root / table->vertexCatalog, catalogueOf(table->vertex, bytecodes));
-        writeFile(root / table->pixelCatalog, catalogueOf(table->pixel, bytecodes));
+        writeFile(root / table->vertexCatalog, catalogueOf(table->vertex, bytecodeOf));
+        writeFile(root / table->pixelCatalog, catalogueOf(table->pixel, bytecodeOf));
     }
     writeFile(root / "GameData/xel_sys/Shader/fxed.qshd", effectShaderFile(effects));
 }

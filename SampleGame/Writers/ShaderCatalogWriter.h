@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,10 +49,11 @@ std::vector<std::uint8_t> effectShaderFile(const std::vector<EffectShaderFileRec
 std::vector<std::uint8_t> namedBytecode(const std::string& entryName);
 
 // Writes under root/GameData/xel_sys/Shader/ every catalogue of the built-in tables with one entry per
-// distinct entry name (byte code from `bytecodes` by entry name, else from namedBytecode), plus an
+// distinct entry name (byte code from `bytecodeOf` the entry name, namedBytecode by default), plus an
 // effect shader file with the given records. withGame false leaves out the game catalogues.
+using ShaderBytecodeSource = std::function<std::vector<std::uint8_t>(const std::string& entryName)>;
 void writeBuiltinShaderCatalogues(const std::filesystem::path& root, bool withGame,
                                   const std::vector<EffectShaderFileRecord>& effects = {},
-                                  const std::map<std::string, std::vector<std::uint8_t>>& bytecodes = {});
+                                  const ShaderBytecodeSource& bytecodeOf = namedBytecode);
 
 } // namespace TestSupport

@@ -153,14 +153,15 @@ TEST(ShaderBytecodeWriter, InstructionsEncodeAsTheRuntimeReadsThem) {
     EXPECT_THROW(r(0).s("q"), std::invalid_argument);
 }
 
-// The sample's shaders as the program loads them: every pair is a sound container whose vertex inputs the
-// engine's input layout for its row supplies with the right kind of numbers, and whose pixel inputs are
-// the vertex outputs register by register.
-TEST(SampleShaders, EveryPairLinksAndItsInputsAreInItsRowsVertexFormat) {
+// The sample's shaders as the program loads them: every entry of every catalogue is a sound container
+// whose vertex inputs the engine's input layout for its row supplies with the right kind of numbers (a
+// real device refuses the layout otherwise); the pairs the sample draws with have their own code, and
+// their pixel inputs are the vertex outputs register by register.
+TEST(SampleShaders, EveryEntryIsByteCodeTheDeviceTakesAndTheDrawnPairsLink) {
     TestSupport::TempDir dir{true};
     TestSupport::GraphicsDevice gpu;
     TestSupport::writeBuiltinShaderCatalogues(dir.path(), true, TestSupport::EffectShaderRecords(),
-                                              TestSupport::SampleShaderBytecodes());
+                                              TestSupport::SampleShaderEntry);
     Xellib::Shader* shaders = Xellib::Shader::getInstance();
     shaders->initialize();
 
@@ -169,34 +170,30 @@ TEST(SampleShaders, EveryPairLinksAndItsInputsAreInItsRowsVertexFormat) {
         std::uint32_t variant;
     };
     std::vector<Row> rows;
-    for (const Xellib::ShaderTable* table : {&Xellib::coreShaderTable(), &Xellib::gameShaderTable()}) {
+    for (const Xellib::ShaderTable* table : {&Xellib::coreShaderTable(), &Xellib::hmkShaderTable(),
+                                             &Xellib::skyShaderTable(), &Xellib::gameShaderTable()}) {
         for (const Xellib::ShaderVertexRow& row : table->vertex) {
-            if (TestSupport::SampleShaderBytecodes().count(row.entryName) != 0) {
-                rows.push_back({row.code, row.variant});
-            }
+            rows.push_back({row.code, row.variant});
         }
     }
-    for (const auto& [entry, pair] : TestSupport::SampleEffectShaders()) {
-        (void)pair;
-        const Fx::ShaderPair fixed = Fx::fxShaderDx11::fixedEntry(entry);
+    for (std::int32_t i = 0; i < Fx::fxShaderDx11::kFixedCount; ++i) {
+        const Fx::ShaderPair fixed = Fx::fxShaderDx11::fixedEntry(i);
         rows.push_back({fixed.code, fixed.variant});
     }
-    ASSERT_EQ(rows.size(), 12u);
 
-    const auto bytesOf = [](const void* code, std::size_t size) {
-        const auto* b = static_cast<const std::uint8_t*>(code);
-        return std::vector<std::uint8_t>(b, b + size);
-    };
+    int drawnPairs = 0;
     for (const Row& row : rows) {
         const Xellib::VsBinary* vs = shaders->findVertex(row.code, row.variant);
         const Xellib::PsBinary* ps = shaders->findPixel(row.code, row.variant);
         ASSERT_NE(vs, nullptr);
         ASSERT_NE(ps, nullptr);
-        const std::vector<std::uint8_t> vertex = bytesOf(vs->getBytecode(), vs->getBytecodeSize());
+        const auto* code = static_cast<const std::uint8_t*>(vs->getBytecode());
+        const std::vector<std::uint8_t> vertex(code, code + vs->getBytecodeSize());
         const std::vector<std::uint8_t>& pixel =
             static_cast<const ID3D11ShaderStandIn*>(static_cast<const void*>(ps->getShader()))->bytecode();
         const std::string what = std::to_string(row.code) + "/" + std::to_string(row.variant);
         for (const auto* container : {&vertex, &pixel}) {
+            ASSERT_GT(container->size(), 32u) << what;
             EXPECT_TRUE(storedChecksumHolds(*container)) << what;
             const std::vector<std::uint8_t> program = chunk(*container, "SHDR");
             ASSERT_FALSE(program.empty()) << what;
@@ -220,6 +217,11 @@ TEST(SampleShaders, EveryPairLinksAndItsInputsAreInItsRowsVertexFormat) {
             EXPECT_TRUE(found) << what << " reads " << in.semantic << in.semanticIndex;
         }
 
+        if (vertex == TestSupport::PlaceholderVertexShader() ||
+            pixel == TestSupport::PlaceholderPixelShader()) {
+            continue;
+        }
+        ++drawnPairs;
         const std::vector<SignatureElement> outs = readSignature(chunk(vertex, "OSGN"));
         const std::vector<SignatureElement> ins = readSignature(chunk(pixel, "ISGN"));
         ASSERT_EQ(outs.size(), ins.size()) << what;
@@ -232,6 +234,8 @@ TEST(SampleShaders, EveryPairLinksAndItsInputsAreInItsRowsVertexFormat) {
         EXPECT_EQ(outs.front().semantic, "SV_Position") << what;
         EXPECT_EQ(readSignature(chunk(pixel, "OSGN")).front().semantic, "SV_Target") << what;
     }
+    // The twelve pairs the sample draws with (the UI's scroll row shares the UI pixel shader only).
+    EXPECT_EQ(drawnPairs, 12);
 }
 
 } // namespace

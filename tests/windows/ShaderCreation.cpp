@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -112,7 +113,7 @@ DXGI_FORMAT formatOf(const std::string& semantic) {
     return DXGI_FORMAT_R32G32B32A32_FLOAT; // COLOR, INSTANCE
 }
 
-void checkLayout(ID3D11Device* device, const Blob& blob) {
+ID3D11InputLayout* makeLayout(ID3D11Device* device, const Blob& blob) {
     // The input signature: count, then 24-byte elements whose first word is the name's offset.
     const std::size_t chunks = u32(blob.bytes, 28);
     std::size_t isgn = 0;
@@ -124,7 +125,7 @@ void checkLayout(ID3D11Device* device, const Blob& blob) {
     }
     if (isgn == 0) {
         fail(blob.name + ": no input signature");
-        return;
+        return nullptr;
     }
     std::vector<D3D11_INPUT_ELEMENT_DESC> elements;
     std::vector<std::string> names;
@@ -155,9 +156,234 @@ void checkLayout(ID3D11Device* device, const Blob& blob) {
                                                  blob.bytes.size(), &layout);
     if (FAILED(hr)) {
         fail(blob.name + ": CreateInputLayout " + std::to_string(unsigned(hr)));
-    } else {
-        layout->Release();
+        return nullptr;
     }
+    return layout;
+}
+
+// Draws with the sample's own pairs on a 64x64 target and reads pixels back: what each shader does with
+// its constants, vertices and texture, not only that the runtime takes it.
+class DrawCheck {
+public:
+    DrawCheck(ID3D11Device* device, const std::vector<Blob>& blobs) : _device(device), _blobs(blobs) {
+        device->GetImmediateContext(&_context);
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = desc.Height = kSize;
+        desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+        device->CreateTexture2D(&desc, nullptr, &_target);
+        device->CreateRenderTargetView(_target, nullptr, &_view);
+        desc.BindFlags = 0;
+        desc.Usage = D3D11_USAGE_STAGING;
+        desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+        device->CreateTexture2D(&desc, nullptr, &_staging);
+        D3D11_SAMPLER_DESC sampler{};
+        sampler.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
+        sampler.AddressU = sampler.AddressV = sampler.AddressW = D3D11_TEXTURE_ADDRESS_CLAMP;
+        sampler.MaxLOD = D3D11_FLOAT32_MAX;
+        device->CreateSamplerState(&sampler, &_sampler);
+        D3D11_RASTERIZER_DESC raster{};
+        raster.FillMode = D3D11_FILL_SOLID;
+        raster.CullMode = D3D11_CULL_NONE;
+        raster.DepthClipEnable = TRUE;
+        device->CreateRasterizerState(&raster, &_raster);
+    }
+    ~DrawCheck() {
+        for (IUnknown* u :
+             std::initializer_list<IUnknown*>{_raster, _sampler, _staging, _view, _target, _context}) {
+            if (u != nullptr) {
+                u->Release();
+            }
+        }
+    }
+
+    struct Pass {
+        std::string stem;
+        std::vector<float> vertices;               // a strip of four
+        std::vector<std::vector<float>> constants; // by slot; empty: none bound
+        std::uint32_t texel = 0xffffffffu;         // RGBA of the 1x1 texture on slot 0
+    };
+    // Clears to black, draws, and returns the pixel at (x, y) as RGBA.
+    std::uint32_t draw(const Pass& pass, int x, int y) {
+        const Blob* vs = find(pass.stem + "_vv.cso");
+        const Blob* ps = find(pass.stem + "_p.cso");
+        if (vs == nullptr || ps == nullptr) {
+            fail(pass.stem + ": no byte code to draw with");
+            return 0;
+        }
+        ID3D11VertexShader* v = nullptr;
+        ID3D11PixelShader* p = nullptr;
+        _device->CreateVertexShader(vs->bytes.data(), vs->bytes.size(), nullptr, &v);
+        _device->CreatePixelShader(ps->bytes.data(), ps->bytes.size(), nullptr, &p);
+        ID3D11InputLayout* layout = makeLayout(_device, *vs);
+        const UINT stride = UINT(pass.vertices.size() / 4 * sizeof(float));
+        ID3D11Buffer* vb = buffer(D3D11_BIND_VERTEX_BUFFER, pass.vertices);
+        std::vector<ID3D11Buffer*> constants;
+        for (std::size_t slot = 0; slot < pass.constants.size(); ++slot) {
+            constants.push_back(pass.constants[slot].empty()
+                                    ? nullptr
+                                    : buffer(D3D11_BIND_CONSTANT_BUFFER, pass.constants[slot]));
+        }
+        ID3D11Texture2D* texture = nullptr;
+        ID3D11ShaderResourceView* srv = nullptr;
+        D3D11_TEXTURE2D_DESC desc{};
+        desc.Width = desc.Height = desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+        desc.SampleDesc.Count = 1;
+        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+        D3D11_SUBRESOURCE_DATA data{&pass.texel, 4, 4};
+        _device->CreateTexture2D(&desc, &data, &texture);
+        _device->CreateShaderResourceView(texture, nullptr, &srv);
+
+        const float black[4] = {0, 0, 0, 0};
+        _context->ClearRenderTargetView(_view, black);
+        _context->OMSetRenderTargets(1, &_view, nullptr);
+        const D3D11_VIEWPORT viewport{0, 0, float(kSize), float(kSize), 0, 1};
+        _context->RSSetViewports(1, &viewport);
+        _context->RSSetState(_raster);
+        _context->IASetInputLayout(layout);
+        const UINT offset = 0;
+        _context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+        _context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLESTRIP);
+        _context->VSSetShader(v, nullptr, 0);
+        _context->PSSetShader(p, nullptr, 0);
+        if (!constants.empty()) {
+            _context->VSSetConstantBuffers(0, UINT(constants.size()), constants.data());
+            _context->PSSetConstantBuffers(0, UINT(constants.size()), constants.data());
+        }
+        _context->PSSetShaderResources(0, 1, &srv);
+        _context->PSSetSamplers(0, 1, &_sampler);
+        _context->Draw(4, 0);
+        _context->CopyResource(_staging, _target);
+        D3D11_MAPPED_SUBRESOURCE mapped{};
+        std::uint32_t pixel = 0;
+        if (SUCCEEDED(_context->Map(_staging, 0, D3D11_MAP_READ, 0, &mapped))) {
+            std::memcpy(&pixel, static_cast<const std::uint8_t*>(mapped.pData) + y * mapped.RowPitch + x * 4,
+                        4);
+            _context->Unmap(_staging, 0);
+        }
+        for (IUnknown* u : std::initializer_list<IUnknown*>{srv, texture, vb, layout, p, v}) {
+            if (u != nullptr) {
+                u->Release();
+            }
+        }
+        for (ID3D11Buffer* b : constants) {
+            if (b != nullptr) {
+                b->Release();
+            }
+        }
+        return pixel;
+    }
+
+    void expect(const std::string& what, const Pass& pass, int x, int y, std::uint32_t rgba) {
+        const std::uint32_t got = draw(pass, x, y);
+        if (got != rgba) {
+            char text[128];
+            std::snprintf(text, sizeof text, "%s: pixel (%d, %d) is %08x, not %08x", what.c_str(), x, y, got,
+                          rgba);
+            fail(text);
+        }
+    }
+
+    static constexpr UINT kSize = 64;
+
+private:
+    const Blob* find(const std::string& name) const {
+        for (const Blob& b : _blobs) {
+            if (b.name == name) {
+                return &b;
+            }
+        }
+        return nullptr;
+    }
+    ID3D11Buffer* buffer(UINT bind, std::vector<float> values) {
+        values.resize((values.size() + 3) / 4 * 4);
+        D3D11_BUFFER_DESC desc{};
+        desc.ByteWidth = UINT(values.size() * sizeof(float));
+        desc.BindFlags = bind;
+        D3D11_SUBRESOURCE_DATA data{values.data(), 0, 0};
+        ID3D11Buffer* out = nullptr;
+        _device->CreateBuffer(&desc, &data, &out);
+        return out;
+    }
+
+    ID3D11Device* _device;
+    const std::vector<Blob>& _blobs;
+    ID3D11DeviceContext* _context = nullptr;
+    ID3D11Texture2D* _target = nullptr;
+    ID3D11RenderTargetView* _view = nullptr;
+    ID3D11Texture2D* _staging = nullptr;
+    ID3D11SamplerState* _sampler = nullptr;
+    ID3D11RasterizerState* _raster = nullptr;
+};
+
+float bitsAsFloat(std::uint32_t bits) {
+    float f = 0;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+std::vector<float> identity() {
+    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+}
+
+std::vector<float> join(std::initializer_list<std::vector<float>> parts) {
+    std::vector<float> out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+// A strip over x0..x1 (clip space) of the full height: each corner gets position, then `extra` as given.
+std::vector<float> strip(float x0, float x1, const std::vector<float>& extra, bool uv = true) {
+    std::vector<float> out;
+    const float corners[4][4] = {{x0, 1, 0, 0}, {x1, 1, 1, 0}, {x0, -1, 0, 1}, {x1, -1, 1, 1}};
+    for (const auto& c : corners) {
+        out.insert(out.end(), {c[0], c[1], 0.0f});
+        out.insert(out.end(), extra.begin(), extra.end());
+        if (uv) {
+            out.insert(out.end(), {c[2], c[3]});
+        }
+    }
+    return out;
+}
+
+void checkDraws(ID3D11Device* device, const std::vector<Blob>& blobs) {
+    DrawCheck check(device, blobs);
+    const int left = 8;
+    const int right = 56;
+    const std::vector<float> white = {1, 1, 1, 1};
+    const std::vector<float> screen = {1, 1, 0, 0, 64, 64, 1.0f / 64, 1.0f / 64}; // slot 1 of the post passes
+    // Screen quads: colour times texture; the post copy and edge smoothing give a flat picture back.
+    check.expect("2D", {"2D", strip(-1, 1, {1, 0, 0, 1}), {}, 0xffffffffu}, left, 10, 0xff0000ffu);
+    check.expect("2D_pos_col", {"2D_pos_col", strip(-1, 1, {0, 0, 1, 1}, false), {}, 0}, right, 10,
+                 0xffff0000u);
+    check.expect("PostEffectCopy", {"PostEffectCopy", strip(-1, 1, white), {{}, screen}, 0xff00ff00u}, right,
+                 40, 0xff00ff00u);
+    check.expect("fxaa", {"fxaa", strip(-1, 1, white), {{}, screen}, 0xff402010u}, 32, 32, 0xff402010u);
+    // Text: rows 0-2 of Local as given (clip space here), row 3 the clip rectangle: the left half only.
+    const std::vector<float> text = join({{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 1, 0, -1}, identity()});
+    check.expect("FontNormal inside", {"FontNormal", strip(-1, 1, white), {text}, 0xffffffffu}, left, 30,
+                 0xffffffffu);
+    check.expect("FontNormal clipped", {"FontNormal", strip(-1, 1, white), {text}, 0xffffffffu}, right, 30,
+                 0);
+    // UI parts: a left-half quad on bone 1, which moves it one unit right; tinted by Color (slot 3).
+    std::vector<float> bones = join({identity(), {1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}});
+    const float weight = bitsAsFloat(0x000000ffu); // weights (1, 0, 0, 0) as bytes
+    const float bone1 = bitsAsFloat(0x00000001u);  // indices (1, 0, 0, 0)
+    const std::vector<float> ui = strip(-1, 0, {weight, bone1, 0, 1, 0, 1});
+    const std::vector<std::vector<float>> uiConstants = {
+        join({identity(), identity()}), bones, {}, {0, 0, 0, 0, 1, 1, 1, 1}};
+    check.expect("UIBasic moved", {"UIBasic", ui, uiConstants, 0xffffffffu}, right, 30, 0xff00ff00u);
+    check.expect("UIBasic left", {"UIBasic", ui, uiConstants, 0xffffffffu}, left, 30, 0);
+    // Models: no weight keeps the vertex where it is; the normal faces the light, so the full red.
+    const std::vector<float> model = strip(-1, 1, {0, bone1, 0, 0, -1, 1, 0, 0, 1});
+    const std::vector<std::vector<float>> modelConstants = {
+        join({identity(), identity()}), bones, {1, 1, 1, 1, 0, 0, 1, 1}};
+    check.expect("QMD0_B", {"QMD0_B", model, modelConstants, 0xffffffffu}, 32, 32, 0xff0000ffu);
 }
 
 // Shaders of growing length, so the checksum's closing block is met both ways (the tail under 56 bytes
@@ -222,7 +448,9 @@ int main(int argc, char** argv) {
                 continue;
             }
             shader->Release();
-            checkLayout(device, blob);
+            if (ID3D11InputLayout* layout = makeLayout(device, blob)) {
+                layout->Release();
+            }
             ++vertex;
         } else {
             ID3D11PixelShader* shader = nullptr;
@@ -236,6 +464,7 @@ int main(int argc, char** argv) {
             ++pixel;
         }
     }
+    checkDraws(device, blobs);
     checkChecksumAgainstCompiler();
     device->Release();
     std::printf("%d vertex and %d pixel shaders created, %d failures\n", vertex, pixel, g_failures);
