@@ -25,6 +25,7 @@
 #include "SampleGame/Writers/UnlockTableWriter.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace TestSupport {
 
@@ -139,14 +140,28 @@ StageDataTree SampleStageTree() {
     AddEffectMission(tree);
     AddCharacterMission(tree);
     AddLevelContent(tree);
+    PlaceSampleZombies(tree, kSampleEnemyCount);
+    return tree;
+}
+
+void PlaceSampleZombies(StageDataTree& tree, int count) {
     tree.enemies.clear();
     // Three rows of ten, 8 to 14 metres in front of the start point (2, 0, 3), two metres apart.
-    for (int n = 0; n < kSampleEnemyCount; ++n) {
+    constexpr int kNear = 30;
+    for (int n = 0; n < count && n < kNear; ++n) {
         const float x = -7.0f + 2.0f * static_cast<float>(n % 10);
         const float z = 11.0f + 3.0f * static_cast<float>(n / 10);
         tree.enemies.push_back(StageDataTree::ZombieEntry(x, 0.0f, z));
     }
-    return tree;
+    // More stand in rows of 28 across the floor (60 m square about the origin), four further in front
+    // and six behind her, so that every one of up to 310 stands on it.
+    constexpr float kRows[] = {20.0f, 23.0f, 26.0f, 29.0f, -14.0f, -17.0f, -20.0f, -23.0f, -26.0f, -29.0f};
+    for (int n = kNear; n < count; ++n) {
+        const int m = n - kNear;
+        const float x = -27.0f + 2.0f * static_cast<float>(m % 28);
+        const float z = kRows[static_cast<std::size_t>(m / 28) % std::size(kRows)];
+        tree.enemies.push_back(StageDataTree::ZombieEntry(x, 0.0f, z));
+    }
 }
 
 std::vector<std::uint8_t> SampleCutsceneInfo() {

@@ -19,6 +19,9 @@ inline constexpr int kSampleEnemyCount = 30;
 // saves the checkpoint that sets play going, places the whole group and reports the mission's success
 // once every zombie is down and gone. "game_common" holds the hit effect the attacks play.
 StageDataTree SampleStageTree();
+// Replaces the tree's enemies with count zombies: the sample fight's three rows of ten first, then rows
+// of 28 across the floor in front of and behind the start point (up to 310 on the floor).
+void PlaceSampleZombies(StageDataTree& tree, int count);
 
 // The flow code of the fight: entry 0 counts "StageFrames"; step 1 asks for the opening cutscene
 // (kSampleCutscene, holding the flow while it plays) and goes to step 4, which waits while the cutscene

@@ -22,9 +22,10 @@
 //   field built, the heroine placed: the context's player pawn is set).
 // Each runs in a child process of its own, so that the game's process-wide state starts fresh.
 //
-// Every step's files are the distinct files opened under the game folder between its start and end;
-// the baseline reads each of them whole, step after step, in the same cache state (a file an earlier
-// step read is warm for a later one, as in the game). Goal: the load steps at most 3x the reads.
+// The baseline is the distinct files all the steps of a sequence opened, each read whole once, in one
+// go, in the same cache state the game found them in (dropped from the page cache first for the cold
+// run): what reading the game's files costs when nothing else is done. Goal: the load steps at most 3x
+// that read.
 #include "Game/Context/GameCom.h"
 #include "Game/Scene/ControlScene.h"
 #include "Game/Scene/MenuScene.h"
@@ -164,40 +165,49 @@ private:
     std::unordered_map<int, fs::path> _folders;
 };
 
-// One load step of the game and the plain read of its files.
+// One load step of the game and the files it opened.
 struct Step {
     std::string name;
     double seconds = 0.0;
     std::set<fs::path> files;
     std::uintmax_t bytes = 0;
-    double readSeconds = 0.0;
 };
 
 struct Sequence {
     std::vector<Step> steps;
+    std::size_t files = 0; // distinct, over every step
+    std::uintmax_t bytes = 0;
+    double readSeconds = 0.0;
     bool measured = false;
 };
 
-// Reads every step's files whole with fopen/fread, step after step; a file read in an earlier step is
-// read again (from the page cache, as the game would find it).
-void readLikeThePlainWay(const fs::path& root, std::vector<Step>& steps) {
-    std::vector<char> buffer(std::size_t{1} << 20);
-    for (Step& step : steps) {
+// Reads every file any step opened whole with fopen/fread, each once, in one go.
+void readInOneGo(const fs::path& root, Sequence& sequence) {
+    std::set<fs::path> files;
+    for (Step& step : sequence.steps) {
         step.bytes = 0;
-        const auto begin = Clock::now();
         for (const fs::path& file : step.files) {
-            std::FILE* in = std::fopen((root / file).c_str(), "rb");
-            if (in == nullptr) {
-                continue;
-            }
-            std::size_t read = 0;
-            while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
-                step.bytes += read;
-            }
-            std::fclose(in);
+            std::error_code error;
+            step.bytes += fs::file_size(root / file, error);
+            files.insert(file);
         }
-        step.readSeconds = secondsSince(begin);
     }
+    std::vector<char> buffer(std::size_t{1} << 20);
+    sequence.bytes = 0;
+    const auto begin = Clock::now();
+    for (const fs::path& file : files) {
+        std::FILE* in = std::fopen((root / file).c_str(), "rb");
+        if (in == nullptr) {
+            continue;
+        }
+        std::size_t read = 0;
+        while ((read = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) {
+            sequence.bytes += read;
+        }
+        std::fclose(in);
+    }
+    sequence.readSeconds = secondsSince(begin);
+    sequence.files = files.size();
 }
 
 // ---- From the start to the title: the real program.
@@ -348,18 +358,22 @@ std::optional<double> pacedUntil(InProcessGame& game, OpenWatch& watch, bool fro
 }
 
 // In the child: boots in the folder, then runs the two load steps and writes them to the pipe as lines
-// "step <seconds> <name>" followed by "file <path>" lines. Exit status 0 when both ran.
+// "step <seconds> <name>" followed by "file <path>" lines, or a line "fail <why>" where it stopped. Exit
+// status 0 when both ran.
 int playTitleToStage(const fs::path& folder, bool cold, int report) {
+    const auto fail = [report](const std::string& why) {
+        const std::string line = "fail " + why + "\n";
+        return ::write(report, line.data(), line.size()) >= 0 ? 1 : 1;
+    };
     if (chdir(folder.c_str()) != 0) {
-        return 1;
+        return fail("no game folder");
     }
     OpenWatch watch(folder);
     std::ostringstream out;
-    int status = 0;
     {
         InProcessGame game;
         if (!game.boot()) {
-            return 1;
+            return fail("the boot did not reach its first scene");
         }
         game.registerAdjustDataBase();
         if (cold) {
@@ -370,18 +384,18 @@ int playTitleToStage(const fs::path& folder, bool cold, int report) {
             std::set<fs::path> files;
             const std::optional<double> seconds = pacedUntil(game, watch, fromFirstOpen, done, files);
             if (!seconds) {
-                status = 1;
-                return;
+                return false;
             }
             out << "step " << *seconds << ' ' << name << '\n';
             for (const fs::path& path : files) {
                 out << "file " << path.string() << '\n';
             }
+            return true;
         };
         game.endScenesWith(TControlScene::kTitleEnded);
         // Its screens loaded and built (or refused) and the menu started, the scene checks the rewards to
         // announce (their notices are shown for set times) and then takes the menu's input.
-        step("main menu", false, [&game] {
+        const bool menu = step("main menu", false, [&game] {
             for (const Xellib::Task* scene = game.loader().GetControlScene()->firstChild(); scene != nullptr;
                  scene = scene->nextSibling()) {
                 if (dynamic_cast<const TMenuScene*>(scene) == nullptr) {
@@ -399,19 +413,24 @@ int playTitleToStage(const fs::path& folder, bool cold, int report) {
             }
             return false;
         });
+        if (!menu) {
+            return fail("the main menu did not start within " + std::to_string(kPhaseFrameLimit) + " frames");
+        }
         game.chooseFirstChapter();
         game.endScenesWith(TControlScene::kMenuEnded);
         // The loading screen shows for a second before the stage's first request.
-        step("stage", true, [&game] { return game.game().playerPawn != nullptr; });
+        if (!step("stage", true, [&game] { return game.game().playerPawn != nullptr; })) {
+            return fail("the stage did not play within " + std::to_string(kPhaseFrameLimit) + " frames");
+        }
     }
     const std::string text = out.str();
     if (::write(report, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
         return 1;
     }
-    return status;
+    return 0;
 }
 
-std::vector<Step> runTitleToStage(const fs::path& folder, bool cold) {
+std::vector<Step> runTitleToStage(const fs::path& folder, bool cold, std::string& why) {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) {
         return {};
@@ -434,13 +453,13 @@ std::vector<Step> runTitleToStage(const fs::path& folder, bool cold) {
     }
     ::close(out[0]);
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {};
-    }
+    const bool exited = child >= 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
     std::vector<Step> steps;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("step ", 0) == 0) {
+        if (line.rfind("fail ", 0) == 0) {
+            why = line.substr(5);
+        } else if (line.rfind("step ", 0) == 0) {
             std::istringstream fields(line.substr(5));
             Step step;
             fields >> step.seconds;
@@ -450,6 +469,13 @@ std::vector<Step> runTitleToStage(const fs::path& folder, bool cold) {
         } else if (line.rfind("file ", 0) == 0 && !steps.empty()) {
             steps.back().files.insert(line.substr(5));
         }
+    }
+    if (!exited || WEXITSTATUS(status) != 0) {
+        if (why.empty()) {
+            why = exited ? "the game's process ended with status " + std::to_string(WEXITSTATUS(status))
+                         : "the game's process did not end by itself";
+        }
+        return {};
     }
     return steps;
 }
@@ -463,8 +489,8 @@ const char* cacheName(bool cold) {
     return cold ? "cold" : "warm";
 }
 
-// One run over a fresh folder: the game's steps, then the plain reads of their files in the same cache
-// state; the iteration's time is the steps' total.
+// One run over a fresh folder: the game's steps, then the plain read of their files in one go in the
+// same cache state; the iteration's time is the steps' total.
 template <typename Run> void measure(benchmark::State& state, Sequence& sequence, bool cold, Run run) {
     if (!fs::exists(programPath())) {
         state.SkipWithError("build the program first: sabrelune not found beside bench/");
@@ -476,33 +502,40 @@ template <typename Run> void measure(benchmark::State& state, Sequence& sequence
         if (cold) {
             dropFolderFromPageCache(folder.root);
         }
-        std::vector<Step> steps = run(folder.root, cold);
+        std::string why;
+        std::vector<Step> steps = run(folder.root, cold, why);
         if (steps.empty()) {
-            state.SkipWithError("the game did not reach the end of its load steps");
+            state.SkipWithError(("the game did not reach the end of its load steps: " + why).c_str());
             return;
         }
         if (cold) {
             dropFolderFromPageCache(folder.root);
         }
-        readLikeThePlainWay(folder.root, steps);
+        sequence.steps = std::move(steps);
+        readInOneGo(folder.root, sequence);
         double total = 0.0;
-        for (const Step& step : steps) {
+        for (const Step& step : sequence.steps) {
             total += step.seconds;
         }
         state.SetIterationTime(total);
-        sequence.steps = std::move(steps);
         sequence.measured = true;
     }
 }
 
 void BM_BootToTitle(benchmark::State& state) {
     const bool cold = state.range(0) != 0;
-    measure(state, g_boot[cold ? 0 : 1], cold, [&state](const fs::path& folder, bool) {
+    measure(state, g_boot[cold ? 0 : 1], cold, [](const fs::path& folder, bool, std::string& why) {
         const ProgramTrace trace = runToTitle(programPath(), folder);
-        if (trace.status != 0) {
-            state.SkipWithError("the program did not close cleanly");
+        if (!trace.titled) {
+            why = "the program did not show its title";
+        } else if (trace.status != 0) {
+            why = "the program did not close cleanly (status " + std::to_string(trace.status) + ")";
         }
-        return trace.titled && trace.status == 0 ? bootSteps(trace) : std::vector<Step>{};
+        std::vector<Step> steps = trace.titled && trace.status == 0 ? bootSteps(trace) : std::vector<Step>{};
+        if (steps.empty() && why.empty()) {
+            why = "a load step's line is missing from the program's output";
+        }
+        return steps;
     });
 }
 BENCHMARK(BM_BootToTitle)
@@ -537,18 +570,22 @@ Totals printSequence(const char* title, const Sequence& sequence, Totals totals)
         totals.measured = false;
         return totals;
     }
+    double seconds = 0.0;
     for (const Step& step : sequence.steps) {
-        std::printf("  %-15s %-15s %9.1f ms  %3zu files %9.1f KB  fread %8.2f ms", title, step.name.c_str(),
-                    step.seconds * 1e3, step.files.size(), step.bytes / 1024.0, step.readSeconds * 1e3);
-        // A step that opens no file (what it asks for is not in the file list) has no ratio.
-        if (step.files.empty()) {
-            std::printf("  (no file)\n");
-        } else {
-            std::printf("  %7.1fx\n", step.seconds / step.readSeconds);
-        }
-        totals.seconds += step.seconds;
-        totals.readSeconds += step.readSeconds;
+        std::printf("  %-15s %-15s %9.1f ms  %3zu files %9.1f KB\n", title, step.name.c_str(),
+                    step.seconds * 1e3, step.files.size(), step.bytes / 1024.0);
+        seconds += step.seconds;
     }
+    std::printf("  %-15s %-15s %9.1f ms  %3zu files %9.1f KB read in one go in %.2f ms", title, "all steps",
+                seconds * 1e3, sequence.files, sequence.bytes / 1024.0, sequence.readSeconds * 1e3);
+    // A sequence that opens no file (what it asks for is not in the file list) has no ratio.
+    if (sequence.files == 0) {
+        std::printf("  (no file)\n");
+    } else {
+        std::printf("  %7.1fx\n", seconds / sequence.readSeconds);
+    }
+    totals.seconds += seconds;
+    totals.readSeconds += sequence.readSeconds;
     return totals;
 }
 
@@ -557,7 +594,7 @@ Totals printSequence(const char* title, const Sequence& sequence, Totals totals)
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
         std::printf("\nLoad steps of the game (request to loaded and built, frames 16.67 ms apart) against "
-                    "fopen/fread of the same files:\n");
+                    "fopen/fread of the same files, each once, in one go:\n");
         double ratios[2] = {0.0, 0.0};
         for (const bool cold : {true, false}) {
             const int i = cold ? 0 : 1;

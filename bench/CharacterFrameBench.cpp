@@ -1,13 +1,17 @@
-// One frame of 300 characters on a fighting stage, each a pawn with its character part and its AI
-// (the game's own CAIComponent, behaviour data read from a stage data pack): each AI steps its
+// One frame of 30, 300 or 1,000 characters on a fighting stage, each a pawn with its character part and
+// its AI (the game's own CAIComponent, behaviour data read from a stage data pack): each AI steps its
 // behaviour (a walk to the stage's centre) and turns it into a stick; each character's update turns
 // the stick into a move order sent on its pawn's hub (heard by the character, its movement and its
 // action manager), checks the action kind, steps the movement, tests the combo's pad cancel and hands
-// its body shake to the model, with the shake itself stepping. Against a plain loop over the same
-// records: the stick towards the same point from the same positions, the order resolved, orders and
-// offsets copied between arrays. Both sides are timed by the thread's CPU (medians of frames), so a
-// busy machine does not charge either with another process's time slices; the heap allocations of the
-// steady frames are counted.
+// its body shake to the model, with the shake itself stepping. Against a plain loop over one record a
+// character doing the same work: the turn's start condition tested and the walk kept, the stick towards
+// the same point from the same position, the order resolved against the facing, the move vector from it,
+// the cancel entry's button tested against the order's buttons, the shake stepped with the same random
+// draws and its offset handed on. What the plain loop leaves out is the engine's own way of doing it:
+// the sends on the hub, the virtual updates, the action kind read as a name and the components apart
+// in memory. Both sides are timed by the thread's CPU (medians of frames), so a busy machine does not
+// charge either with another process's time slices; the heap allocations of the steady frames are
+// counted.
 #include "Game/Character/ActionManagerComponent.h"
 #include "Game/Character/CharacterComponent.h"
 #include "Game/Character/ShakeBodyComponent.h"
@@ -17,6 +21,8 @@
 #include "Game/Pawn/CharacterStates.h"
 #include "Game/Pawn/Pawn.h"
 #include "Game/Pawn/PawnScriptRecords.h"
+#include "Game/Player/MoveOrder.h"
+#include "Platform/Rand.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
 #include "SampleGame/Writers/AIDataWriter.h"
@@ -35,6 +41,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -45,13 +52,16 @@ namespace {
 using TestSupport::CsvTextWriter;
 using Xellib::Vector4;
 
-constexpr int kCharacters = 300;
+constexpr int kSizes[] = {30, 300, 1000};
 // Where every AI walks: the centre of the stage, 20 m across, in the data's centimetres.
 constexpr float kCentre[2] = {1000.0f, 1000.0f};
 
-double g_componentNs = 0.0;
-double g_plainNs = 0.0;
-double g_allocationsPerFrame = -1.0;
+struct SizeFigures {
+    double componentNs = 0.0;
+    double plainNs = 0.0;
+    double allocationsPerFrame = -1.0;
+};
+std::map<int, SizeFigures> g_figures;
 
 Vector4 placeOf(int i) {
     return {static_cast<float>(i % 20), 0.0f, static_cast<float>(i / 20), 1.0f};
@@ -147,7 +157,7 @@ struct AiData {
 };
 
 struct Stage {
-    Stage() {
+    explicit Stage(int count) {
         XelEngine::setComponentManager(manager.get());
         SetAIComponentFactory(&CreateAIComponent);
         CCharacterSetting setting;
@@ -157,7 +167,7 @@ struct Stage {
         request.actionPackageSize = actions.size();
         request.comboPackage = combo.data();
         request.comboPackageSize = combo.size();
-        for (int i = 0; i < kCharacters; ++i) {
+        for (int i = 0; i < count; ++i) {
             TPawn* pawn = CreatePawnTask(&stage, nullptr);
             CreateCharacterPart(pawn, CStringHash("Hero"), setting);
             pawn->ApplyRequests();
@@ -220,7 +230,8 @@ template <typename Body> double medianThreadNs(benchmark::State& state, Body bod
 }
 
 void BM_CharacterFrame(benchmark::State& state) {
-    Stage stage;
+    const int count = static_cast<int>(state.range(0));
+    Stage stage(count);
     if (!stage.data.loaded || !stage.ready()) {
         state.SkipWithError("the stage did not build");
         return;
@@ -232,53 +243,116 @@ void BM_CharacterFrame(benchmark::State& state) {
     // Only the frames' own allocations count, not the timing's record of them.
     std::int64_t allocations = 0;
     std::int64_t frames = 0;
-    g_componentNs = medianThreadNs(state, [&] {
+    SizeFigures& figures = g_figures[count];
+    figures.componentNs = medianThreadNs(state, [&] {
         const std::int64_t before = g_allocations.load();
         stage.frame();
         allocations += g_allocations.load() - before;
         ++frames;
     });
-    g_allocationsPerFrame =
+    figures.allocationsPerFrame =
         frames > 0 ? static_cast<double>(allocations) / static_cast<double>(frames) : -1.0;
-    state.counters["allocations_per_frame"] = g_allocationsPerFrame;
+    state.counters["allocations_per_frame"] = figures.allocationsPerFrame;
+    state.counters["ns_per_character"] = figures.componentNs / count;
 }
-BENCHMARK(BM_CharacterFrame);
+BENCHMARK(BM_CharacterFrame)->ArgName("characters")->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
+
+// One character's per-frame state, as the plain loop keeps it.
+struct PlainCharacter {
+    Vector4 position;
+    float facing = 0.0f;
+    std::int32_t hits = 0;      // the turn starts on the first hit
+    std::int32_t behaviour = 0; // 0 the walk, 1 the turn
+    float timeInBehaviour = 0.0f;
+    float speed = 1.0f;
+    MoveOrder order;
+    Vector4 move;
+    std::int32_t cancelButton = 0; // the combo's cancel entry's button
+    bool cancelQueued = false;
+    float shakeLeft = 0.0f;
+    Vector4 shake;
+    Vector4 modelOffset;
+};
+
+float plainShakeAxis(float amplitude) {
+    if (amplitude < 0.0f) {
+        return 0.0f;
+    }
+    return static_cast<float>(Crt::rand() % 1000) * 0.001f * 2.0f * amplitude - amplitude;
+}
 
 void BM_PlainFrame(benchmark::State& state) {
-    std::vector<Vector4> positions;
-    for (int i = 0; i < kCharacters; ++i) {
-        positions.push_back(placeOf(i));
+    const int count = static_cast<int>(state.range(0));
+    // The body shake's settings as CShakeBodyComponent starts with them.
+    const struct {
+        float shakeTime = 1.0f;
+        float shakeLength = 0.5f;
+        float amplitudeX = 0.045f;
+        float amplitudeY = -1.0f;
+        float amplitudeZ = 0.045f;
+    } shakeSettings;
+    std::vector<PlainCharacter> characters(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        characters[std::size_t(i)].position = placeOf(i);
+        characters[std::size_t(i)].cancelButton = 9; // R1
     }
     const Vector4 centre{kCentre[0] * 0.01f, 0.0f, kCentre[1] * 0.01f, 1.0f};
-    std::vector<MoveOrder> orders(kCharacters);
-    std::vector<Vector4> shakes(kCharacters);
-    std::vector<Vector4> offsets(kCharacters);
-    g_plainNs = medianThreadNs(state, [&] {
-        for (std::size_t i = 0; i < kCharacters; ++i) {
-            const float yaw = YawTowards(positions[i], centre);
+    g_figures[count].plainNs = medianThreadNs(state, [&] {
+        for (PlainCharacter& c : characters) {
+            // The behaviours: the turn's start condition, else the walk goes on.
+            if (c.behaviour == 0 && c.hits >= 1) {
+                c.behaviour = 1;
+                c.timeInBehaviour = 0.0f;
+            }
+            c.timeInBehaviour += 1.0f / 60.0f;
+            // The walk's stick, resolved against the facing into the order, and the move from it.
+            const float yaw = YawTowards(c.position, centre);
             const float magnitude = CAIComponent::kStickScale;
             MoveOrder order{};
-            ResolveStickDirection(
-                order, Vector4{std::sin(yaw) * magnitude, 0.0f, std::cos(yaw) * magnitude, 0.0f}, 0.0f, 0.0f);
-            orders[i] = order;
-            offsets[i] = shakes[i];
+            ResolveStickDirection(order,
+                                  Vector4{std::sin(yaw) * magnitude, 0.0f, std::cos(yaw) * magnitude, 0.0f},
+                                  c.facing, 0.0f);
+            c.order = order;
+            c.move = Vector4{order.direction.x * c.speed, order.direction.y * c.speed,
+                             order.direction.z * c.speed, 0.0f};
+            // The cancel test.
+            c.cancelQueued = c.order.pressed != 0 && (c.order.pressed & (1u << c.cancelButton)) != 0;
+            // The shake, restarted when spent, stepped and handed to the model.
+            if (c.shakeLeft <= 0.0f) {
+                c.shakeLeft = shakeSettings.shakeLength;
+            }
+            const float strength = c.shakeLeft / shakeSettings.shakeTime;
+            const float z = plainShakeAxis(strength * shakeSettings.amplitudeZ);
+            const float y = plainShakeAxis(strength * shakeSettings.amplitudeY);
+            const float x = plainShakeAxis(strength * shakeSettings.amplitudeX);
+            c.shakeLeft -= 1.0f / 60.0f;
+            c.shake = c.shakeLeft > 0.0f ? Vector4{x, y, z, 0.0f} : Vector4{};
+            c.modelOffset = c.shake;
         }
-        benchmark::DoNotOptimize(orders.data());
-        benchmark::DoNotOptimize(offsets.data());
+        benchmark::DoNotOptimize(characters.data());
     });
 }
-BENCHMARK(BM_PlainFrame);
+BENCHMARK(BM_PlainFrame)->ArgName("characters")->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2]);
 
 } // namespace
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv, [] {
-        if (g_componentNs > 0.0 && g_plainNs > 0.0) {
+        const auto smallest = g_figures.find(kSizes[0]);
+        for (const auto& [count, f] : g_figures) {
+            if (f.componentNs <= 0.0 || f.plainNs <= 0.0) {
+                continue;
+            }
             std::printf(
-                "frame of %d characters with their AI: components %.1f us; plain loop %.1f us; ratio %.1f "
-                "(goal <= 4); %.3f heap allocations a frame (goal 0)\n",
-                kCharacters, g_componentNs / 1000.0, g_plainNs / 1000.0, g_componentNs / g_plainNs,
-                g_allocationsPerFrame);
+                "frame of %d characters with their AI: components %.1f us (%.0f ns a character); plain "
+                "loop %.1f us; ratio %.1f (goal <= 4); %.3f heap allocations a frame (goal 0)",
+                count, f.componentNs / 1000.0, f.componentNs / count, f.plainNs / 1000.0,
+                f.componentNs / f.plainNs, f.allocationsPerFrame);
+            if (smallest != g_figures.end() && smallest->second.componentNs > 0.0 && count != kSizes[0]) {
+                std::printf("; a character costs %.2fx what it does at %d (goal at 1,000 within 1.2x)",
+                            (f.componentNs / count) / (smallest->second.componentNs / kSizes[0]), kSizes[0]);
+            }
+            std::printf("\n");
         }
     });
 }

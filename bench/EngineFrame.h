@@ -175,6 +175,23 @@ private:
     std::thread _sync;
 };
 
+// The figures of frames timed one by one; phaseNs holds the phases' sums over them.
+inline FrameFigures frameFigures(const std::vector<double>& walls, const std::vector<double>& cpus,
+                                 const double (&phaseNs)[3]) {
+    FrameFigures figures;
+    const auto frames = static_cast<double>(walls.size());
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        figures.wallNs += walls[i] / frames;
+        figures.cpuNs += cpus[i] / frames;
+    }
+    figures.medianWallNs = median(walls);
+    figures.medianCpuNs = median(cpus);
+    for (int phase = 0; phase < 3; ++phase) {
+        figures.phaseNs[phase] = phaseNs[phase] / frames;
+    }
+    return figures;
+}
+
 // Nothing to look at between frames.
 struct NoLookAfterFrame {
     void operator()(std::size_t) const {}
@@ -203,20 +220,28 @@ FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame a
             state.ResumeTiming();
         }
     }
-    FrameFigures figures;
-    const auto frames = static_cast<double>(walls.size());
-    for (std::size_t i = 0; i < walls.size(); ++i) {
-        figures.wallNs += walls[i] / frames;
-        figures.cpuNs += cpus[i] / frames;
-    }
-    figures.medianWallNs = median(walls);
-    figures.medianCpuNs = median(cpus);
-    for (int phase = 0; phase < 3; ++phase) {
-        figures.phaseNs[phase] = phaseNs[phase] / frames;
-    }
+    const FrameFigures figures = frameFigures(walls, cpus, phaseNs);
     state.counters["budget_pct_wall"] = 100.0 * figures.wallNs / kFrameBudgetNs;
     state.counters["budget_pct_cpu"] = 100.0 * figures.cpuNs / kFrameBudgetNs;
     return figures;
+}
+
+// As timeEngineFrames, for count frames, outside a benchmark's loop (in a child process of one).
+template <typename Frame, typename AfterFrame = NoLookAfterFrame>
+FrameFigures timeFramesApart(int count, Frame frame, AfterFrame afterFrame = {}) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> walls, cpus;
+    double phaseNs[3] = {};
+    for (int i = 0; i < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+        const std::int64_t cpuBegin = processCpuNanoseconds();
+        const auto begin = Clock::now();
+        frame(phaseNs);
+        walls.push_back(std::chrono::duration<double, std::nano>(Clock::now() - begin).count());
+        cpus.push_back(static_cast<double>(processCpuNanoseconds() - cpuBegin));
+        afterFrame(walls.size() - 1);
+    }
+    return frameFigures(walls, cpus, phaseNs);
 }
 
 // The engine frame's reference scene: game objects of five components each (the object, its resource

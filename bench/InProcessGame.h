@@ -140,9 +140,12 @@ public:
         runEngineFrame(_framework, _manager, phaseNs);
     }
 
-    // Frames until done answers true, at most limit of them; done's last answer.
-    bool until(const std::function<bool()>& done, int limit = 5000) {
-        for (int i = 0; i < limit && !done(); ++i) {
+    // Frames back to back until done answers true, for at most the wall time given; done's last answer.
+    // What it waits for is mostly the loader's thread, whose pace no frame count bounds: a cold page
+    // cache on a busy machine took more than 5,000 quick frames to boot.
+    bool until(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(120)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             frame();
         }
         return done();
