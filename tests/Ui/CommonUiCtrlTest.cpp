@@ -578,6 +578,9 @@ TEST_F(CommonScreenTest, SubtitlesStayHiddenWithoutTheSwitchAndFadeAfterTheLastL
     const DemoSubtitle line{"We go.", 0, -1.0f};
     common.demoOverlay.ShowSubtitle(line);
     EXPECT_STREQ(subtitle->GetFontInfo().GetSlot(0).text, "We go.");
+    // In the subtitle style, drawn with that style's font set.
+    EXPECT_STREQ(subtitle->GetFontInfo().GetSlot(0).styleName, "DemoFont");
+    EXPECT_STREQ(subtitle->GetFontInfo().GetSlot(0).fontName, "BasicFont");
     EXPECT_FALSE(subtitle->isRendered());
     EXPECT_FALSE(element("ui_common_demo_ctrl")->isRendered());
     EXPECT_EQ(game.GetFlag("IsDemoSkip"), 0) << "opened first";

@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/Component/Base/ComponentCreate.h"
 #include "SampleGame/Writers/MenuScriptWriter.h"
+#include "SampleGame/Writers/TextDescriptionWriter.h"
 #include "tests/Ui/UiFixture.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +135,24 @@ TEST_F(UiCtrlBaseTest, ParentsAndJointsFromTheRecordsAMissingParentIsLogged) {
     EXPECT_EQ(ctrl.GetElement("c", 0)->getParent(), GetUiRoot());
     // An empty parent name hangs under the root whatever its index.
     EXPECT_EQ(ctrl.GetElement("d", 0)->getParent(), GetUiRoot());
+}
+
+// A text slot of the element's text description stands on the joint it names, found when the element is
+// built from its model.
+TEST_F(UiCtrlBaseTest, ATextSlotFindsTheJointItNames) {
+    UiSceneScriptWriter scene;
+    scene.elements = {{.name = "a"}};
+    scene.packs[2] = "ui_test_text";
+    addScreen("Texts", scene);
+    const std::string document = TestSupport::TextDescription({{"j1"}, {"root"}, {"no_such_joint"}});
+    packs["ui_test_text"].add("a", "json", std::vector<std::uint8_t>(document.begin(), document.end()));
+    load();
+    ctrl.Load(&catalog, "Texts");
+    ctrl.Build(600);
+    CUiFontInfo& texts = ctrl.GetElement("a", 0)->GetFontInfo();
+    EXPECT_EQ(texts.GetSlot(0).jointIndex, 1);
+    EXPECT_EQ(texts.GetSlot(1).jointIndex, 0);
+    EXPECT_EQ(texts.GetSlot(2).jointIndex, -1);
 }
 
 TEST_F(UiCtrlBaseTest, ARepeatedKeyReplacesTheEarlierElement) {
