@@ -37,7 +37,8 @@ std::vector<std::pair<std::string, std::vector<CueSpec>>> SampleCueSheets() {
         bgm.push_back({jingle, 90.0});
     }
     // The orbs' pickup sounds play on the engine's track beside the system sounds.
-    const std::vector<std::string> system = {"item_red_orb_get",
+    const std::vector<std::string> system = {"item_heal_use",
+                                             "item_red_orb_get",
                                              "item_yellow_orb_get",
                                              "sys_buki_change_1",
                                              "sys_cancel_1",
