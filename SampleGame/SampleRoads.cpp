@@ -85,6 +85,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     roads.emplace_back(kCharacterRoad, CharacterRoad());
     roads.emplace_back(kBuffsRoad, BuffsRoad());
     roads.emplace_back(kBuffsAfterRestartRoad, BuffsAfterRestartRoad());
+    roads.emplace_back(kGemsRoad, GemsRoad());
+    roads.emplace_back(kGemsPlainRoad, GemsPlainRoad());
     return roads;
 }
 

@@ -56,6 +56,9 @@ void AddShopUnlocks(UnlockTableWriter& table) {
     table.entry(kResultUnlocks, kOpenShopRing, {kSampleRing, 0, 0}).condition(kChapterRanked, firstChapter);
     table.entry(kResultUnlocks, kOpenShopItem, {kSampleItem, 0, 0}).condition(kChapterRanked, firstChapter);
     table.entry(kResultUnlocks, kOpenShopItem, {kSampleGem, 0, 0}).condition(kChapterRanked, firstChapter);
+    for (std::int32_t gem : {kSampleRapidGem, kSampleMagicGem}) {
+        table.entry(kResultUnlocks, kOpenShopItem, {gem, 0, 0}).condition(kChapterRanked, firstChapter);
+    }
 }
 
 std::vector<ScreenWriter::Text> SampleShopTexts() {
@@ -183,6 +186,52 @@ std::string BuffsRoad() {
            SampleFightScript(16, kBuffsFightFrom) +
            RoadTaps("Pad_R_Right", kResultFrom, kResultFrom + 300, 20) + RoadPush("Pad_L_Up", kQuitAt) +
            RoadPush("Pad_R_Down", kQuitAt + 40);
+}
+
+// The shop's item list: down onto the rapid gem, bought; onto the magic gem, bought; out of the list, the
+// shop and the panel; up onto the story entry and through its continue into the next chapter. There the
+// pause's item page uses the magic gem, the stick is held forwards, the item page uses the rapid gem, the
+// stick again.
+namespace {
+
+std::string gemsRoad(bool rapid) {
+    const auto run = [](int from) {
+        return std::to_string(from) + " - 0 -1\n" + std::to_string(from + kGemsRunFrames) + " -\n";
+    };
+    // The pause's grid down onto its items entry, the item page; the moves onto a cell, its use; cancel
+    // twice back to the fight.
+    const auto use = [](int at, const std::vector<const char*>& moves) {
+        std::string text =
+            RoadPush("Pad_Start", at) + RoadPush("Pad_L_Down", at + 40) + RoadPush("Pad_R_Down", at + 60);
+        int frame = at + 120;
+        for (const char* move : moves) {
+            text += RoadPush(move, frame);
+            frame += 20;
+        }
+        return text + RoadPush("Pad_R_Down", at + 160) + RoadPush("Pad_R_Right", at + 220) +
+               RoadPush("Pad_R_Right", at + 300);
+    };
+    return "# A rapid gem and a magic gem bought; in the next chapter both used from the pause.\n" +
+           IntoPreparationRoad() + RoadPush("Pad_L_Down", 1130) + RoadPush("Pad_R_Down", 1180) +
+           RoadPush("Pad_R_Down", 1240) + RoadPush("Pad_L_Down", 1290) + RoadPush("Pad_L_Down", 1310) +
+           RoadPush("Pad_R_Down", 1340) + RoadPush("Pad_R_Down", 1390) + RoadPush("Pad_L_Down", 1450) +
+           RoadPush("Pad_R_Down", 1500) + RoadPush("Pad_R_Down", 1550) + RoadPush("Pad_R_Right", 1610) +
+           RoadPush("Pad_R_Right", 1670) + RoadPush("Pad_R_Right", 1730) + RoadPush("Pad_L_Up", 2220) +
+           RoadPush("Pad_L_Up", 2245) + RoadTaps("Pad_R_Down", 2270, 2490, 40) +
+           use(kBuffsPauseAt, {"Pad_L_Down"}) + run(kGemsRunBefore) +
+           use(kGemsSecondPause,
+               rapid ? std::vector<const char*>{"Pad_L_Right", "Pad_L_Right"} : std::vector<const char*>{}) +
+           run(kGemsRunAfter);
+}
+
+} // namespace
+
+std::string GemsRoad() {
+    return gemsRoad(true);
+}
+
+std::string GemsPlainRoad() {
+    return gemsRoad(false);
 }
 
 // After a restart: the shop's item list.

@@ -30,6 +30,10 @@ inline constexpr std::int32_t kSampleItem = 0;
 inline constexpr std::int32_t kSampleItemPrice = 50;
 inline constexpr std::int32_t kSampleGem = 1;
 inline constexpr std::int32_t kSampleGemPrice = 80;
+// The rapid gem (the heroine moves faster) and the magic gem (nothing hurts her), the third and fourth
+// rows, at their plain prices.
+inline constexpr std::int32_t kSampleRapidGem = 2;
+inline constexpr std::int32_t kSampleMagicGem = 3;
 
 // Prices by id: items 0 to 5 and rings 0 to 17.
 std::int32_t SampleItemPrice(std::int32_t item);
@@ -38,7 +42,8 @@ std::int32_t SampleRingPrice(std::int32_t ring);
 const char* SampleRingName(std::int32_t ring);
 
 // The unlocks of a stage's result (trigger key 0) once the first chapter has a rank: the equipment entry
-// (main menu entry 2), kSampleRing, kSampleItem and kSampleGem in the shop.
+// (main menu entry 2), kSampleRing, kSampleItem, kSampleGem, kSampleRapidGem and kSampleMagicGem in the
+// shop.
 void AddShopUnlocks(UnlockTableWriter& table);
 
 // The texts of the equipment mode's pages: the preparation panel's, the status page's and the shop's
@@ -81,6 +86,21 @@ inline constexpr const char* kBuffsAfterRestartRoad = "roads/buffs-after-restart
 inline constexpr int kBuffsAfterRestartFrames = 1320;
 std::string BuffsRoad();
 std::string BuffsAfterRestartRoad();
+// After the first chapter's clear: a rapid gem and a magic gem bought; in the next chapter the pause's item
+// page uses the magic gem at kBuffsPauseAt (down onto it), the stick is held forwards from kGemsRunBefore,
+// the pause's item page uses the rapid gem at kGemsSecondPause (right twice onto it), and the stick is held
+// again from kGemsRunAfter.
+inline constexpr const char* kGemsRoad = "roads/gems.txt";
+inline constexpr int kGemsRunBefore = kBuffsPauseAt + 460;
+inline constexpr int kGemsSecondPause = kBuffsPauseAt + 560;
+inline constexpr int kGemsRunAfter = kGemsSecondPause + 460;
+inline constexpr int kGemsRunFrames = 40;
+inline constexpr int kGemsRoadFrames = kGemsRunAfter + 100;
+std::string GemsRoad();
+// The same with the rapid gem left unused (the second pause's item page decides on its empty first cell):
+// the run to compare with.
+inline constexpr const char* kGemsPlainRoad = "roads/gems-plain.txt";
+std::string GemsPlainRoad();
 
 // Adds the price lists, the rings' buffs and the texts to the tree.
 void AddShopContent(StageDataTree& tree);
