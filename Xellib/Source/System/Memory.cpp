@@ -3,6 +3,7 @@
 #include "Platform/Windows/Kernel.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/NumberFormat.h"
+#include "Xellib/Source/System/TlsfHeap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,6 +108,9 @@ void* reservePages(std::size_t asked, std::size_t size) {
 
 void freeBlock(const MemoryRecord& record) {
     if (takesPages(record.kind, record.size)) {
+        // A heap laid over the block may have poisoned its free parts: the next mapping at these
+        // addresses starts clean.
+        Xellib::TlsfHeap::unpoison(record.base, mappedLength(record.size));
         munmap(record.base, mappedLength(record.size));
     } else {
         std::free(record.base);
