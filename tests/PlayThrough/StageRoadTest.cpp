@@ -270,9 +270,10 @@ float weaponFill(CActUiBase& gauge) {
 // The boss's end and Oru's turn as a player sees them: the frame the player first controls Oru, the
 // frames she spends slashing, her main weapon's wear at its highest (percent), the frames her weapon
 // gauge and box were drawn and those where the gauge's fill was not the game's wear; the frames the
-// boss bar was drawn with the health it showed at the first and the last of them (percent: the draw
-// shows the frame before, while the frame's update runs beside it), the boss's lowest health short of
-// none, and the frames where the gauge's fill, once it had filled up, was not the game's health rate; the
+// boss bar was drawn, with the health the sync before the first of them saw and the fill the last of them
+// showed (percent), the boss's lowest health short of none, and the frames where the drawn fill, once it
+// had filled up, was not the health the sync saw (the draw of a frame shows what the sync before it
+// copied, while the frame's update runs beside it: both as the look before this one found them); the
 // frames the boss icon was drawn with its picture (the first triple gauge's, "boss_icon_02") and those a
 // single gauge's bar was drawn; the frame the boss went down, the frames the clear logo was drawn and those
 // of each of its pictures, and the frame the result came up. All read, never written.
@@ -280,6 +281,7 @@ Looker bossFigures() {
     struct Last {
         float wear = 0.0f;
         float boss = 1.0f;
+        float bossFill = 0.0f;
         bool barCaughtUp = false;
         bool inChapter = false;
         HudPictures pictures;
@@ -334,23 +336,23 @@ Looker bossFigures() {
                 seen.count("boss-lowest-alive") != 0 ? std::min(seen["boss-lowest-alive"], alive) : alive;
         }
         if (drawn.count(kBossBar) != 0 && hud != nullptr) {
-            // The update that empties the bar also hides it, and whether the draw beside it still
-            // catches the bar depends on their timing; what it shows is the health of the frame before.
-            const int percent = static_cast<int>(std::lround(last->boss * 100.0f));
+            // The sync the draw shows ran before the update that ended this frame: the bar's fill and the
+            // health are the ones the look before found.
+            const float fill = last->bossFill;
             if (seen.count("boss-bar-frames") == 0) {
-                look.figure("boss-bar-first", percent);
+                look.figure("boss-bar-first", static_cast<int>(std::lround(last->boss * 100.0f)));
             }
             count("boss-bar-frames");
-            look.figure("boss-bar-last", percent);
+            look.figure("boss-bar-last", static_cast<int>(std::lround(fill * 100.0f)));
             // The bar fills up once as it comes in; from then on it shows the boss's health.
-            const float fill = hud->GetTripleBossGauge(0).displayedRate;
-            const bool shows = std::fabs(fill - boss) <= 0.01f || std::fabs(fill - last->boss) <= 0.01f;
+            const bool shows = std::fabs(fill - last->boss) <= 0.01f;
             last->barCaughtUp = last->barCaughtUp || shows;
             if (last->barCaughtUp && !shows) {
                 count("boss-bar-wrong");
             }
         }
         last->boss = boss;
+        last->bossFill = hud != nullptr ? hud->GetTripleBossGauge(0).displayedRate : 0.0f;
         last->pictures.learn(look.scene);
         for (const D3D11DrawRecord& draw : look.device->draws()) {
             const int widget = hudWidgetOf(draw);
@@ -478,6 +480,8 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     EXPECT_GT(figure("boss-icon-boss_icon_02"), 100) << "the icon of the first triple gauge";
     EXPECT_EQ(figure("single-boss-bar-frames"), -1) << "the single gauges stay hidden";
     EXPECT_EQ(figure("boss-bar-first"), 100);
+    // The update that empties the bar hides it too, so the last fill drawn is the boss's last health
+    // short of none, whatever the timing of the draw beside that update.
     EXPECT_EQ(figure("boss-bar-last"), figure("boss-lowest-alive")) << "down to its last hit";
     EXPECT_GT(figure("boss-lowest-alive"), 0);
     EXPECT_GT(figure("boss-bar-frames"), 100);

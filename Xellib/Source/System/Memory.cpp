@@ -3,6 +3,7 @@
 #include "Platform/Windows/Kernel.h"
 #include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/NumberFormat.h"
+#include "Xellib/Source/System/TlsfHeap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,10 +16,6 @@
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace Xellib {
 
@@ -111,11 +108,9 @@ void* reservePages(std::size_t asked, std::size_t size) {
 
 void freeBlock(const MemoryRecord& record) {
     if (takesPages(record.kind, record.size)) {
-#if defined(__SANITIZE_ADDRESS__)
-        // The sanitizer keeps a page's marks after it is unmapped: a heap built in the block may have
-        // poisoned its free parts, and a later mapping at the same address must not inherit them.
-        ASAN_UNPOISON_MEMORY_REGION(record.base, mappedLength(record.size));
-#endif
+        // A heap laid over the block may have poisoned its free parts: the next mapping at these
+        // addresses starts clean.
+        Xellib::TlsfHeap::unpoison(record.base, mappedLength(record.size));
         munmap(record.base, mappedLength(record.size));
     } else {
         std::free(record.base);

@@ -112,6 +112,8 @@ TlsfHeap* TlsfHeap::create(void* heapMemory, std::size_t size, void* base) {
     if (usable < sizeof(TlsfHeap)) {
         return nullptr;
     }
+    // The block is the heap's from here: poison an earlier heap left over it goes.
+    XEL_UNPOISON_FREE(heapMemory, usable);
     auto* heap = static_cast<TlsfHeap*>(heapMemory);
     heap->_poolCount = 0;
     heap->_firstBitmap = 0;
