@@ -1,41 +1,17 @@
 // The gallery's tutorial and tips pages played by pad alone after the first chapter's clear: the tutorial
 // a new game has open is read in the tutorial viewer, and the first tip in the text viewer.
-#include "Game/Scene/MenuScene.h"
-#include "Menu/Gallery/GalleryMenu.h"
-#include "Menu/MainMenuUiCtrl.h"
 #include "SampleGame/ExtrasRoad.h"
+#include "tests/PlayThrough/GalleryLookers.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 
 namespace {
 
 using namespace Road;
 using namespace TestSupport;
-
-// Notes each change of the gallery's state. Read, never written.
-Looker galleryStates() {
-    auto last = std::make_shared<int>(-1);
-    return [last](const Look& look) {
-        auto* menu = findTask<TMenuScene>(look.scene);
-        if (menu == nullptr) {
-            return;
-        }
-        const int state = menu->GetMainMenu().galleryPage.state;
-        if (state != *last) {
-            *last = state;
-            look.note("gallery " + std::to_string(state) + ";");
-        }
-    };
-}
-
-bool drew(const RunReport& run, const std::string& text) {
-    return std::find(run.texts.begin(), run.texts.end(), text) != run.texts.end();
-}
 
 // From a fresh game by pad alone: the first chapter cleared, then the gallery. Its tutorial page lists the
 // tutorials (the second open, the first locked) and shows the open one in the tutorial viewer; its tips

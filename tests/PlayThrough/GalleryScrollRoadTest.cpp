@@ -1,42 +1,18 @@
 // The gallery's tips list played by the mouse alone after the first chapter's clear: the pointer drags the
 // list's scroll bar to its end and clicks the last row, whose tip is read.
-#include "Game/Scene/MenuScene.h"
-#include "Menu/Gallery/GalleryMenu.h"
-#include "Menu/MainMenuUiCtrl.h"
 #include "SampleGame/ExtrasRoad.h"
 #include "Ui/CommonUiCtrl.h"
+#include "tests/PlayThrough/GalleryLookers.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 
 namespace {
 
 using namespace Road;
 using namespace TestSupport;
-
-// Notes each change of the gallery's state. Read, never written.
-Looker galleryStates() {
-    auto last = std::make_shared<int>(-1);
-    return [last](const Look& look) {
-        auto* menu = findTask<TMenuScene>(look.scene);
-        if (menu == nullptr) {
-            return;
-        }
-        const int state = menu->GetMainMenu().galleryPage.state;
-        if (state != *last) {
-            *last = state;
-            look.note("gallery " + std::to_string(state) + ";");
-        }
-    };
-}
-
-bool drew(const RunReport& run, const std::string& text) {
-    return std::find(run.texts.begin(), run.texts.end(), text) != run.texts.end();
-}
 
 // From a fresh game: the first chapter cleared by pad, then the gallery's tips list. Dragged by its bar the
 // list shows its last six tips; the pointer over the last row and a click read the last tip.
