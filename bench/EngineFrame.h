@@ -203,7 +203,10 @@ struct NoLookAfterFrame {
 template <typename Frame, typename AfterFrame = NoLookAfterFrame>
 FrameFigures timeEngineFrames(benchmark::State& state, Frame frame, AfterFrame afterFrame = {}) {
     using Clock = std::chrono::steady_clock;
+    // Grown before the frames, so that a count of the frames' allocations leaves the timing's out.
     std::vector<double> walls, cpus;
+    walls.reserve(static_cast<std::size_t>(state.max_iterations));
+    cpus.reserve(static_cast<std::size_t>(state.max_iterations));
     double phaseNs[3] = {};
     for (auto _ : state) {
         state.PauseTiming();
@@ -231,6 +234,8 @@ template <typename Frame, typename AfterFrame = NoLookAfterFrame>
 FrameFigures timeFramesApart(int count, Frame frame, AfterFrame afterFrame = {}) {
     using Clock = std::chrono::steady_clock;
     std::vector<double> walls, cpus;
+    walls.reserve(static_cast<std::size_t>(count));
+    cpus.reserve(static_cast<std::size_t>(count));
     double phaseNs[3] = {};
     for (int i = 0; i < count; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(16));

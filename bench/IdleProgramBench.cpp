@@ -8,12 +8,14 @@
 //   title.
 // The idle frames are the title's: the boot's loading frames take what loading takes and are the
 // loading benchmark's (BootToTitleBench). The program should spend a small share of one core.
+// At the title the heap allocations of every thread are counted too (the program runs in this process).
 #include "Game/Main/WinMain.h"
 #include "Platform/D3D11/ContextRecords.h"
 #include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/Testing.h"
 
 #include "bench/BenchMain.h"
+#include "bench/CountingNew.h"
 #include "bench/SampleProgram.h"
 
 #include <benchmark/benchmark.h>
@@ -57,6 +59,7 @@ constexpr int kThreadRows = 24;
 struct Outcome {
     double wall = 0.0;
     double cpu = 0.0;
+    double allocationsPerFrame = -1.0; // at the title, every thread's but the watcher's look at them
     int status = -1;
     ThreadFigures threads[kThreadRows];
 };
@@ -184,12 +187,14 @@ void watchTitle(const std::filesystem::path& log, Outcome& outcome) {
     const auto begin = std::chrono::steady_clock::now();
     const double cpuBefore = processCpuSeconds();
     const auto threadsBefore = snapshotThreads();
+    const std::int64_t allocationsBefore = g_allocations.load();
     Win::setMaxFrames(first + kFrames + 1);
     // Sleeps through the frames, then looks closely for the last one's end.
     std::this_thread::sleep_until(begin + kFrames * kFrame - std::chrono::milliseconds(50));
     awaitFrame(first + kFrames);
     outcome.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     outcome.cpu = processCpuSeconds() - cpuBefore;
+    outcome.allocationsPerFrame = static_cast<double>(g_allocations.load() - allocationsBefore) / kFrames;
     recordThreads(threadsBefore, snapshotThreads(), outcome);
 }
 
@@ -302,9 +307,10 @@ int main(int argc, char** argv) {
         switches += thread.switches;
     }
     if (g_title.wall > 0.0) {
-        std::printf(
-            "at the title, %.1f context switches a frame; by thread (the watcher is the benchmark's):\n",
-            static_cast<double>(switches) / kFrames);
+        std::printf("at the title, %.1f heap allocations a frame (goal 0), %.1f context switches a frame; by "
+                    "thread (the "
+                    "watcher is the benchmark's):\n",
+                    g_title.allocationsPerFrame, static_cast<double>(switches) / kFrames);
         for (const ThreadFigures& thread : g_title.threads) {
             if (thread.name[0] != 0 && (thread.switches != 0 || thread.cpu > 0.0)) {
                 std::printf("  %-16s %5.2f%% of a core, %5.2f switches a frame (%5.2f waits)\n", thread.name,

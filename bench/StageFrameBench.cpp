@@ -123,6 +123,9 @@ void lookAtFrame(FightSeen& seen) {
 
 // Why the fight does not count as the richer stage; empty when it does.
 std::string whatTheFightLacked(const FightSeen& seen, int frames) {
+    if (frames == 0) {
+        return "no frame was looked at";
+    }
     if (seen.framesWithHud != frames) {
         return "the HUD reached the device in " + std::to_string(seen.framesWithHud) + " of " +
                std::to_string(frames) + " measured frames";
@@ -238,12 +241,11 @@ StageFigures playFight(int zombies) {
     figures.allocationsPerFrame = static_cast<double>(allocations) / std::max(1, figures.measured);
     figures.steadyFrames = steady;
     figures.meanAlive = static_cast<double>(alive) / std::max(1, figures.measured);
-    const int hudFrames = seen.framesWithHud;
     // A short (smoke) run plays on, looking at every frame, until the first hit's effect.
     for (int frame = figures.measured; frame < kFightFrames && seen.framesWithEffects == 0; ++frame) {
         stage.lookedAtFrame(seen);
+        ++figures.looks;
     }
-    seen.framesWithHud = hudFrames;
     for (const SoundKit::Testing::PlaybackInfo& played :
          SoundKit::Testing::playbacksFrom(static_cast<SoundKit::PlaybackId>(before.size()))) {
         seen.cuesStarted.insert(played.cue);

@@ -267,7 +267,31 @@ private:
     CEnemyPawnSelecter _selecter;
     FocusPointResult* _targetResult;
     std::unordered_map<std::int32_t, std::int32_t> _startCounts;
-    std::deque<Xellib::Vector4> _history;
+    // The last positions of a walk to a point, oldest first: a ring, as the walk adds one a frame.
+    class PositionHistory {
+    public:
+        std::size_t size() const { return _count; }
+        const Xellib::Vector4& front() const { return _ring[_first]; }
+        // A full ring drops its oldest.
+        void push_back(const Xellib::Vector4& position) {
+            if (_count == _ring.size()) {
+                pop_front();
+            }
+            _ring[(_first + _count) % _ring.size()] = position;
+            ++_count;
+        }
+        void pop_front() {
+            _first = (_first + 1) % _ring.size();
+            --_count;
+        }
+        void clear() { _first = _count = 0; }
+
+    private:
+        std::array<Xellib::Vector4, 11> _ring{};
+        std::size_t _first = 0;
+        std::size_t _count = 0;
+    };
+    PositionHistory _history;
     std::vector<std::int32_t> _navPath;
     std::size_t _navIndex = 0;
     AIBehaviourData _data;

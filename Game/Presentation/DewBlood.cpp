@@ -60,7 +60,8 @@ void CDewMesh::UpdateTrail(std::uint32_t index, const DewSegment& segment) {
             *point = {0.0f, 0.0f, 0.0f, point->w};
         }
     }
-    std::vector<Vertex> vertices(_vertexCount);
+    // On the stack: a trail moves every frame it is drawn.
+    std::array<Vertex, kMaxVertices> vertices;
     for (std::uint32_t i = 0; i < _vertexCount; ++i) {
         std::array<float, 3>& saved = _positions[i];
         if (i >= index * 2) {

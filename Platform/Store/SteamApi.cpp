@@ -201,6 +201,12 @@ bool SteamAPI_Init() {
 
 void SteamAPI_RunCallbacks() {
     StoreState& s = state();
+    {
+        // Called every frame: with nothing queued nothing is made (an empty deque allocates).
+        std::lock_guard lock(s.mutex);
+        if (!s.running || s.queue.empty())
+            return;
+    }
     std::deque<Notification> pending;
     std::vector<CCallbackBase*> callbacks;
     {

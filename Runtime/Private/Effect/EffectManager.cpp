@@ -44,6 +44,10 @@ struct DrawGroup {
 };
 using DrawList = std::vector<DrawGroup>;
 
+bool anyQueued(const DrawList& list) {
+    return std::any_of(list.begin(), list.end(), [](const DrawGroup& g) { return !g.queue.empty(); });
+}
+
 struct SortEntry {
     EffectInstance* instance;
     float depth;
@@ -119,9 +123,13 @@ struct EffectManager::Impl {
     // What the last layer drew, in order (an inspection view).
     std::vector<const EffectInstance*> drawn;
 
+    // The groups stay with their queues emptied: a frame's lists allocate nothing once every order
+    // has been seen.
     void clearLists() {
         for (DrawList& list : lists) {
-            list.clear();
+            for (DrawGroup& group : list) {
+                group.queue.clear();
+            }
         }
     }
     void fetchSceneTextures();
@@ -424,7 +432,7 @@ void EffectManager::drawLayer(Xellib::Camera* camera, void* data) {
     for (int pass = 0; pass < 2; ++pass) {
         const DrawList& sorted = impl->lists[2 * pass];
         const DrawList& unsorted = impl->lists[2 * pass + 1];
-        if (sorted.empty() && unsorted.empty()) {
+        if (!anyQueued(sorted) && !anyQueued(unsorted)) {
             continue;
         }
         impl->capture();

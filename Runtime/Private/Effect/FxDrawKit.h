@@ -11,6 +11,7 @@
 #include "Runtime/Private/Effect/FxDraw.h"
 #include "Runtime/Private/Effect/FxEmitter.h"
 #include "Runtime/Private/Effect/FxParticle.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 #include "Xellib/Source/System/VectorMath.h"
 
 namespace Fx {
@@ -48,11 +49,13 @@ constexpr std::uint32_t kSecondUVBit = 1u << 17;
 // Square corners, upper left, lower left, upper right, lower right.
 constexpr float kSquare[4][3] = {{-1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}};
 
-// The alive particles for one draw, from the general heap, given back when the draw ends, with their
-// particle record; an emitter without particles or record has nothing to draw.
+// The alive particles for one draw, with their particle record; an emitter without particles or
+// record has nothing to draw. The list's storage is the drawing thread's, kept from draw to draw.
 struct ParticleList {
     ParticleList(const fxEmitterBase& emitter, const DrawRecord& record, bool sortAllowed)
-        : particleRecord(emitter.particles != nullptr ? emitter.particleRecord() : nullptr) {
+        : particleRecord(emitter.particles != nullptr ? emitter.particleRecord() : nullptr),
+          items(_storage.get()) {
+        items.clear();
         if (particleRecord != nullptr && emitter.capacity() > 0) {
             items.resize(static_cast<std::size_t>(emitter.capacity()));
             count = emitter.gatherParticles(items.data(), record, sortAllowed);
@@ -60,8 +63,13 @@ struct ParticleList {
     }
     bool drawable() const { return particleRecord != nullptr; }
     const fxCoreBase& operator[](std::int32_t i) const { return *items[static_cast<std::size_t>(i)]; }
+
+private:
+    Xellib::ThreadScratch<std::vector<fxCoreBase*>, ParticleList> _storage;
+
+public:
     const ParticleRecord* particleRecord;
-    std::vector<fxCoreBase*> items;
+    std::vector<fxCoreBase*>& items;
     std::int32_t count = 0;
 };
 

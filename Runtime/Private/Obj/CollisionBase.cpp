@@ -9,6 +9,7 @@
 #include "Runtime/Private/System/EngineMemory.h"
 #include "Runtime/Private/System/WorldManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,7 +32,10 @@ void HitList::append(const HitEntry& entry) {
 }
 
 void HitList::clear() {
+    std::vector<HitEntry> kept = std::move(entries);
+    kept.clear();
     *this = HitList();
+    entries = std::move(kept); // the storage stays for the next hits
 }
 
 namespace {
@@ -51,6 +55,13 @@ void appendContacts(HitList* list, const std::vector<CollisionContact>& contacts
     }
     list->partner = partner;
 }
+
+// What a polygon pair test collects.
+struct PolygonContacts {
+    std::vector<CollisionContact> contacts;
+    std::vector<CollisionContact> touching;
+    std::vector<CollisionContact> mirrored;
+};
 
 bool isBox(std::int32_t kind) {
     return kind == CollBox || kind == CollOrientedBox;
@@ -328,7 +339,12 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
         s.position = transform(inverse, s.position);
         s.startPosition = transform(inverse, s.startPosition);
     }
-    std::vector<CollisionContact> contacts;
+    // Lists the thread keeps from pair to pair: a frame's pair tests allocate nothing once warm.
+    Xellib::ThreadScratch<PolygonContacts, PolygonContacts> scratch;
+    std::vector<CollisionContact>& contacts = scratch.get().contacts;
+    std::vector<CollisionContact>& touching = scratch.get().touching;
+    std::vector<CollisionContact>& mirrored = scratch.get().mirrored;
+    contacts.clear();
     const auto freshContact = [] {
         CollisionContact c;
         c.point.w = 1.0f;
@@ -391,7 +407,6 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
                 centre = add(centre, push);
             }
         }
-        std::vector<CollisionContact> touching;
         if (p->sphereQuery(centre, radius, &touching, -1) && !touching.empty()) {
             for (const CollisionContact& c : touching) {
                 // A contact reached only through another polygon lies behind it.
@@ -429,7 +444,7 @@ bool CollisionBase::polygonBranch(CollisionBase* polygonSide, CollisionBase* oth
             c.normal = normalized(rotate(world, c.normal));
         }
     }
-    std::vector<CollisionContact> mirrored = contacts;
+    mirrored.assign(contacts.begin(), contacts.end());
     for (CollisionContact& c : mirrored) {
         c.normal = {-c.normal.x, -c.normal.y, -c.normal.z, c.normal.w};
     }
@@ -573,16 +588,12 @@ bool CollisionBase::sphereQuery(const Vector4& centre, float radius, std::vector
     if (_impl->shape.kind != CollPolyData || !_impl->polyMutex) {
         return false;
     }
-    std::vector<CollisionContact> found;
-    {
-        std::lock_guard lock(*_impl->polyMutex);
-        found = _polyData.querySphereContacts(centre, radius, filter);
-    }
-    const bool any = !found.empty();
-    if (contacts != nullptr) {
-        *contacts = std::move(found);
-    }
-    return any;
+    // Without a list to fill, the answer goes to one the thread keeps between queries.
+    Xellib::ThreadScratch<std::vector<CollisionContact>, CollisionBase> scratch;
+    std::vector<CollisionContact>& found = contacts != nullptr ? *contacts : scratch.get();
+    std::lock_guard lock(*_impl->polyMutex);
+    _polyData.querySphereContacts(centre, radius, filter, found);
+    return !found.empty();
 }
 
 bool CollisionBase::nearestSphereQuery(const Vector4& centre, float radius, CollisionContact& contact) {

@@ -4,6 +4,7 @@
 #include "Runtime/Private/Obj/CollisionVector.h"
 #include "Runtime/Private/Obj/Component/Move/Movement.h"
 #include "Runtime/Private/System/WorldManager.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,10 @@ void CollisionBlock::resolveField(HitList& hits) {
     const float share = power / (resistance + power);
 
     const CollisionShape sk = getWorldShape(true);
-    std::vector<Vector4> pushes;
+    // A list the thread keeps from hit to hit.
+    Xellib::ThreadScratch<std::vector<Vector4>, CollisionBlock> scratch;
+    std::vector<Vector4>& pushes = scratch.get();
+    pushes.clear();
     bool grounded = true;
     bool adjustEach = true;
     const Vector4 p = hits.point;
@@ -419,17 +423,18 @@ bool FieldCollisionBlockTop::segmentQuery(const Vector4& start, const Vector4& e
 
 bool FieldCollisionBlockTop::sphereQuery(const Vector4& centre, float radius,
                                          std::vector<CollisionContact>* contacts, std::int32_t filter) {
-    std::vector<CollisionContact> all;
+    // Lists the thread keeps between queries.
+    Xellib::ThreadScratch<std::vector<CollisionContact>, FieldCollisionBlockTop> scratch;
+    Xellib::ThreadScratch<std::vector<CollisionContact>, CollisionBlock> foundScratch;
+    std::vector<CollisionContact>& found = foundScratch.get();
+    std::vector<CollisionContact>& all = contacts != nullptr ? *contacts : scratch.get();
+    all.clear();
     for (std::int32_t i = 0; i < _candidateCount; ++i) {
-        std::vector<CollisionContact> found;
+        found.clear(); // a block that cannot answer leaves the list as it was
         _candidates[static_cast<std::size_t>(i)]->sphereQuery(centre, radius, &found, filter);
         all.insert(all.end(), found.begin(), found.end());
     }
-    const bool any = !all.empty();
-    if (contacts != nullptr) {
-        *contacts = std::move(all);
-    }
-    return any;
+    return !all.empty();
 }
 
 bool FieldCollisionBlockTop::nearestSphereQuery(const Vector4& centre, float radius,

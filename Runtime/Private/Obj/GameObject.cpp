@@ -5,6 +5,7 @@
 #include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,8 +192,9 @@ void GameObject::updateCollisionBounds() {
     }
     Vector4 origin;
     getWorldPosition(origin);
-    std::vector<Vector4> offsets;
-    offsets.reserve(state.collisionList.size());
+    Xellib::ThreadScratch<std::vector<Vector4>, GameObject> scratch;
+    std::vector<Vector4>& offsets = scratch.get();
+    offsets.clear();
     Vector4 sum{0.0f, 0.0f, 0.0f, 0.0f};
     for (CollisionBase* collision : state.collisionList) {
         // Polygon data or a joint-bound shape: the sphere cannot follow it.

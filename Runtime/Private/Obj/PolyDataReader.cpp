@@ -956,8 +956,15 @@ bool PolyDataReader::queryNearestSphere(CollisionContact& contact, const Vector4
 std::vector<CollisionContact> PolyDataReader::querySphereContacts(const Vector4& centre, float radius,
                                                                   std::int32_t mask) {
     std::vector<CollisionContact> contacts;
+    querySphereContacts(centre, radius, mask, contacts);
+    return contacts;
+}
+
+void PolyDataReader::querySphereContacts(const Vector4& centre, float radius, std::int32_t mask,
+                                         std::vector<CollisionContact>& contacts) {
+    contacts.clear();
     if (_work == nullptr || !(radius > 0.0f)) {
-        return contacts;
+        return;
     }
     const std::int32_t head = linkSphereFaces(centre, radius, &mask);
     for (std::int32_t at = head; at != _faceTotal; at = _scratch[at].link) {
@@ -987,7 +994,6 @@ std::vector<CollisionContact> PolyDataReader::querySphereContacts(const Vector4&
         }
     }
     unlinkAll(head);
-    return contacts;
 }
 
 } // namespace XelEngine::Component

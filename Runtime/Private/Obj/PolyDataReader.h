@@ -89,6 +89,9 @@ public:
                           std::int32_t mask);
     bool queryNearestSphere(CollisionContact& contact, const Vector4& centre, float radius);
     std::vector<CollisionContact> querySphereContacts(const Vector4& centre, float radius, std::int32_t mask);
+    // The same into contacts (emptied first), whose storage a caller keeps from query to query.
+    void querySphereContacts(const Vector4& centre, float radius, std::int32_t mask,
+                             std::vector<CollisionContact>& contacts);
     // Loop index is global within the face (0 the outer loop).
     bool insideLoop(const Vector4& point, std::int32_t face, std::int32_t loop, float radius,
                     EdgeRecord* record);

@@ -116,6 +116,7 @@ struct SyncVariableManager::Impl {
     std::vector<_syncVariableRegist*> newList;
     std::vector<_syncVariableRegist*> activeList;
     CopyPending pending;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges; // the sync's, kept between frames
     std::unique_ptr<ThreadPool> pool;
     int workerCount = 1;
 };
@@ -241,13 +242,20 @@ bool SyncVariableManager::isActive(const _syncVariableRegist* variable) const {
 std::vector<std::pair<std::size_t, std::size_t>> SyncVariableManager::splitRanges(std::size_t count,
                                                                                   int workerCount) {
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    splitRanges(count, workerCount, ranges);
+    return ranges;
+}
+
+void SyncVariableManager::splitRanges(std::size_t count, int workerCount,
+                                      std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    ranges.clear();
     if (count == 0) {
-        return ranges;
+        return;
     }
     const int k = clampWorkers(workerCount) - 2;
     if (k <= 1 || count <= kSplitThreshold) {
         ranges.emplace_back(0, count - 1);
-        return ranges;
+        return;
     }
     const std::size_t q = count / static_cast<std::size_t>(k);
     const auto c = static_cast<std::size_t>(static_cast<float>(q) * 0.2f / static_cast<float>(k) +
@@ -258,7 +266,6 @@ std::vector<std::pair<std::size_t, std::size_t>> SyncVariableManager::splitRange
         d += c + 1;
     }
     ranges.emplace_back(d, count - 1);
-    return ranges;
 }
 
 std::unique_lock<std::recursive_mutex> SyncVariableManager::holdLists() {
@@ -281,7 +288,8 @@ void SyncVariableManager::sync() {
 
     std::vector<_syncVariableRegist*>& active = _impl->activeList;
     CopyPending& pending = _impl->pending;
-    const auto ranges = splitRanges(active.size(), _impl->workerCount);
+    std::vector<std::pair<std::size_t, std::size_t>>& ranges = _impl->ranges;
+    splitRanges(active.size(), _impl->workerCount, ranges);
     for (std::size_t r = 0; r + 1 < ranges.size(); ++r) {
         // Named copies: clang before 16 cannot capture structured bindings in a lambda.
         const std::size_t first = ranges[r].first;

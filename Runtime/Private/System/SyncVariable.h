@@ -90,6 +90,9 @@ public:
     // The inclusive index ranges the copy is split into; the last one is copied on the calling thread.
     // A single range means no split.
     static std::vector<std::pair<std::size_t, std::size_t>> splitRanges(std::size_t count, int workerCount);
+    // The same into storage the caller keeps.
+    static void splitRanges(std::size_t count, int workerCount,
+                            std::vector<std::pair<std::size_t, std::size_t>>& ranges);
 
     int workerCount() const;
     // Replaces the worker count (clamped to 1..4) and the pool with it; tests and tools.

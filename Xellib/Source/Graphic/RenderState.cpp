@@ -5,6 +5,10 @@
 #include "Xellib/Source/System/SafeRelease.h"
 #include "Xellib/Source/System/Singleton.h"
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 namespace Xellib {
 
 namespace {
@@ -155,6 +159,53 @@ D3D11_SAMPLER_DESC defaultSamplerImage() {
     return d;
 }
 
+// The state objects made so far by their descriptions, each held once: a model that switches between
+// a few states every draw takes them from here instead of making them again. Descriptions are built
+// from zero, so their bytes compare. Bounded: past the limit a state is made for its one use.
+template <class Desc, class State> struct KeptStates {
+    static constexpr std::size_t kLimit = 256;
+    std::vector<std::pair<Desc, State*>> entries;
+
+    State* find(const Desc& desc) const {
+        for (const auto& [kept, state] : entries) {
+            if (std::memcmp(&kept, &desc, sizeof desc) == 0) {
+                return state;
+            }
+        }
+        return nullptr;
+    }
+    // Keeps the caller's reference when there is room; false when the caller must release it.
+    bool keep(const Desc& desc, State* state) {
+        if (entries.size() >= kLimit) {
+            return false;
+        }
+        entries.emplace_back(desc, state);
+        return true;
+    }
+    void release() {
+        for (auto& entry : entries) {
+            safeRelease(entry.second);
+        }
+        entries.clear();
+    }
+};
+
+// The kept state of desc, made on the device when new; null when the device refused it. The caller
+// releases the state after use when *owned comes back true.
+template <class Desc, class State, class Make>
+State* keptState(KeptStates<Desc, State>& kept, const Desc& desc, bool* owned, Make make) {
+    *owned = false;
+    if (State* state = kept.find(desc)) {
+        return state;
+    }
+    State* state = nullptr;
+    if (make(&desc, &state) < 0 || state == nullptr) {
+        return nullptr;
+    }
+    *owned = !kept.keep(desc, state);
+    return state;
+}
+
 } // namespace
 
 struct RenderState::Impl {
@@ -164,6 +215,24 @@ struct RenderState::Impl {
     std::array<D3D11_SAMPLER_DESC, kSamplerCount> pendingImages{};
     std::array<D3D11_SAMPLER_DESC, kSamplerCount> appliedImages{};
     bool initialized = false;
+    // What the kept states were made on; another device drops them.
+    ID3D11Device* keptDevice = nullptr;
+    KeptStates<D3D11_DEPTH_STENCIL_DESC, ID3D11DepthStencilState> depthStencils;
+    KeptStates<D3D11_RASTERIZER_DESC, ID3D11RasterizerState> rasterizers;
+    KeptStates<D3D11_SAMPLER_DESC, ID3D11SamplerState> samplers;
+
+    void releaseKept() {
+        depthStencils.release();
+        rasterizers.release();
+        samplers.release();
+        keptDevice = nullptr;
+    }
+    void keepFor(ID3D11Device* dev) {
+        if (dev != keptDevice) {
+            releaseKept();
+            keptDevice = dev;
+        }
+    }
 
     void setBlend(const Description& d) {
         ID3D11DeviceContext* c = context();
@@ -194,12 +263,18 @@ struct RenderState::Impl {
             pick(kStencilOp, d.stencilFailOp, 2), pick(kStencilOp, d.stencilDepthFailOp, 2),
             pick(kStencilOp, d.stencilPassOp, 2), pick(kComparison, d.stencilFunc, 0)};
         desc.BackFace = desc.FrontFace;
-        ID3D11DepthStencilState* state = nullptr;
-        if (dev->CreateDepthStencilState(&desc, &state) < 0 || state == nullptr) {
+        keepFor(dev);
+        bool owned = false;
+        ID3D11DepthStencilState* state = keptState(depthStencils, desc, &owned, [dev](auto* d, auto** out) {
+            return dev->CreateDepthStencilState(d, out);
+        });
+        if (state == nullptr) {
             return false;
         }
         c->OMSetDepthStencilState(state, static_cast<UINT>(d.stencilRef));
-        state->Release(); // the context keeps its own reference
+        if (owned) {
+            state->Release(); // the context keeps its own reference
+        }
         return true;
     }
 
@@ -220,12 +295,18 @@ struct RenderState::Impl {
         desc.ScissorEnable = FALSE;
         desc.MultisampleEnable = FALSE;
         desc.AntialiasedLineEnable = FALSE;
-        ID3D11RasterizerState* state = nullptr;
-        if (dev->CreateRasterizerState(&desc, &state) < 0 || state == nullptr) {
+        keepFor(dev);
+        bool owned = false;
+        ID3D11RasterizerState* state = keptState(rasterizers, desc, &owned, [dev](auto* d, auto** out) {
+            return dev->CreateRasterizerState(d, out);
+        });
+        if (state == nullptr) {
             return false;
         }
         c->RSSetState(state);
-        state->Release();
+        if (owned) {
+            state->Release();
+        }
         return true;
     }
 
@@ -243,13 +324,18 @@ struct RenderState::Impl {
         desc.AddressW = pick(kAddress, s.addressW, 0);
         desc.MipLODBias = s.mipLodBias;
         desc.MaxAnisotropy = pick(kAnisotropy, s.anisotropy, 0);
-        ID3D11SamplerState* sampler = nullptr;
-        if (dev->CreateSamplerState(&desc, &sampler) < 0 || sampler == nullptr) {
+        keepFor(dev);
+        bool owned = false;
+        ID3D11SamplerState* sampler = keptState(
+            samplers, desc, &owned, [dev](auto* d, auto** out) { return dev->CreateSamplerState(d, out); });
+        if (sampler == nullptr) {
             return; // a failed sampler binds nothing; the slot keeps what it had
         }
         c->PSSetSamplers(static_cast<UINT>(slot), 1, &sampler);
         c->VSSetSamplers(static_cast<UINT>(slot), 1, &sampler);
-        sampler->Release();
+        if (owned) {
+            sampler->Release();
+        }
     }
 };
 
@@ -345,6 +431,7 @@ void RenderState::releaseBlendStates() {
             safeRelease(preset);
         }
     }
+    _impl->releaseKept();
     _impl->initialized = false;
 }
 

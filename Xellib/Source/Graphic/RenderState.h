@@ -9,7 +9,8 @@ namespace Xellib {
 template <class T> class Singleton;
 
 // The cached fixed-function state: callers edit the pending description and call apply; only the parts
-// that differ from what was last given to Direct3D become state objects and are set. Samplers are applied
+// that differ from what was last given to Direct3D are set, each description's state object made once
+// and kept. Samplers are applied
 // one slot at a time, when a texture is bound to the slot. Main (drawing) thread only.
 // Lifecycle: constructed with defaults -> initialize (blend presets) -> per frame resetFrame, edits,
 // apply, applySampler -> releaseBlendStates.
@@ -70,7 +71,7 @@ public:
     void apply();
     // Builds and sets the sampler of one slot when its words changed (or when forced).
     void applySampler(int slot, bool force);
-    // Shutdown: releases the blend presets.
+    // Shutdown: releases the blend presets and the kept states.
     void releaseBlendStates();
 
     Description& pending() { return _pending; }

@@ -21,6 +21,7 @@
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/RetireQueue.h"
 #include "Xellib/Source/System/Singleton.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 #include "Xellib/Source/System/ThreadSignal.h"
 #include "Xellib/Source/System/WaitBell.h"
 
@@ -53,6 +54,12 @@ thread_local void* t_heldSlot = nullptr;
 // The slot this thread took last: taken again when free, so threads that lock roots one after another
 // each keep to a slot of their own instead of passing the first free one between them.
 thread_local int t_lastSlot = 0;
+
+// The two hit lists of a pair test.
+struct PairHits {
+    Component::HitList ofA;
+    Component::HitList ofB;
+};
 
 // A change of a counter only one thread writes at a time (the holder of the lock that guards it), so
 // no locked instruction is needed. Returns the new value.
@@ -560,10 +567,19 @@ void ComponentManager::caughtComponentThrow(ComponentBase* root, ComponentBase* 
     }
 }
 
-std::vector<GameObject*> ComponentManager::copyActiveRoots() const {
+void ComponentManager::copyActiveRoots(std::vector<GameObject*>& into) const {
     std::lock_guard lock(_impl->managerLock);
-    return _activeRoots;
+    into.assign(_activeRoots.begin(), _activeRoots.end());
 }
+
+class ComponentManager::ActiveRoots {
+public:
+    explicit ActiveRoots(const ComponentManager& manager) { manager.copyActiveRoots(_storage.get()); }
+    const std::vector<GameObject*>& get() { return _storage.get(); }
+
+private:
+    Xellib::ThreadScratch<std::vector<GameObject*>, ActiveRoots> _storage;
+};
 
 int ComponentManager::markPhaseLocked(ComponentBase* root, std::uint32_t bits) {
     const std::uint32_t before = root->getPhaseBits();
@@ -675,7 +691,8 @@ void ComponentManager::updateObjects(float timeStep) {
     // A second update in one update phase (a task running an engine frame of its own) meets the sync
     // worker walking the roots the first one handed it: each tree is then updated under its lock.
     const bool workerWalking = areWorkersWalking();
-    const std::vector<GameObject*> roots = copyActiveRoots();
+    ActiveRoots activeRoots(*this);
+    const std::vector<GameObject*>& roots = activeRoots.get();
     for (std::size_t i = 0; i < roots.size(); ++i) {
         // The update walk reads and writes what the move walk does: the same look-ahead serves it.
         prefetchAhead<&ComponentBase::prefetchMoveLines>(roots, i);
@@ -719,7 +736,8 @@ void ComponentManager::update(float timeStep) {
     impl.movePass.open();
     impl.syncSignal.store(kSignalWork);
     impl.syncPass.open();
-    const std::vector<GameObject*> roots = copyActiveRoots();
+    ActiveRoots activeRoots(*this);
+    const std::vector<GameObject*>& roots = activeRoots.get();
     prepareCollisions(roots);
     // Without a field the field pass only marks the roots, which is no work to wake a thread for.
     const bool fieldWorks = getFieldObject() != nullptr;
@@ -835,8 +853,12 @@ void ComponentManager::testCollisionPair(CollisionBase* a, CollisionBase* b) {
     if (!aHandles && !bHandles) {
         return;
     }
-    Component::HitList hitsOfA;
-    Component::HitList hitsOfB;
+    // The thread's two lists, kept from pair to pair: a frame's tests allocate nothing once warm.
+    Xellib::ThreadScratch<PairHits, PairHits> scratch;
+    Component::HitList& hitsOfA = scratch.get().ofA;
+    Component::HitList& hitsOfB = scratch.get().ofB;
+    hitsOfA.clear();
+    hitsOfB.clear();
     if (a->checkCollision(b, &hitsOfB, &hitsOfA)) {
         // Each side's handlers note their component when they throw, for the net's line.
         const auto side = [](CollisionBase* owner, auto&& step) {
@@ -935,7 +957,8 @@ void ComponentManager::runCollisionField() {
         }
         impl.fieldPasses.fetch_add(1, std::memory_order_relaxed);
         GameObject* field = getFieldObject();
-        const std::vector<GameObject*> roots = copyActiveRoots();
+        ActiveRoots activeRoots(*this);
+        const std::vector<GameObject*>& roots = activeRoots.get();
         if (field != nullptr) {
             auto* map = dynamic_cast<FieldMapObject*>(field);
             FieldCollisionBlockTop* block = map != nullptr ? map->firstCollisionBlock() : nullptr;
@@ -1123,7 +1146,8 @@ void ComponentManager::sync() {
     // Before the roots are copied: a root whose destruction begins after this no longer counts as live.
     impl.releasesAtSnapshot.store(impl.rootsReleased.load(std::memory_order_acquire),
                                   std::memory_order_relaxed);
-    const std::vector<GameObject*> roots = copyActiveRoots();
+    ActiveRoots activeRoots(*this);
+    const std::vector<GameObject*>& roots = activeRoots.get();
     impl.snapshot.resize(roots.size());
     std::size_t appended = 0;
     {
@@ -1281,7 +1305,8 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
             }
         }
     } else {
-        for (GameObject* root : copyActiveRoots()) {
+        ActiveRoots activeRoots(*this);
+        for (GameObject* root : activeRoots.get()) {
             if (isOwnRoot(root)) {
                 root->walkDraw(camera, layer, false);
             }
@@ -1292,7 +1317,13 @@ void ComponentManager::drawWithCamera(Xellib::Camera* camera, int layer) {
 
 void ComponentManager::draw(int layer) {
     if (layer == -1) {
-        for (int each : getDrawLayers()) {
+        Xellib::ThreadScratch<std::vector<int>, ComponentManager> scratch;
+        std::vector<int>& layers = scratch.get();
+        {
+            std::lock_guard lock(_impl->managerLock);
+            layers.assign(_impl->drawLayers.begin(), _impl->drawLayers.end());
+        }
+        for (int each : layers) {
             if (each != -1) {
                 draw(each);
             }
@@ -1880,14 +1911,16 @@ void ComponentManager::runDrawCallbacks(int layer, bool after) {
 void ComponentManager::runCallbacks(int layer, bool after, Xellib::Camera* camera) {
     // A callback may add or remove callbacks of its layer, and the update thread registers them while
     // frames are drawn: walk a copy taken under the lock.
-    std::vector<std::pair<void*, DrawCallback>> entries;
+    Xellib::ThreadScratch<std::vector<std::pair<void*, DrawCallback>>, DrawCallback> scratch;
+    std::vector<std::pair<void*, DrawCallback>>& entries = scratch.get();
     {
         std::lock_guard lock(_impl->cameraLock);
         const auto& table = after ? _impl->afterDraw : _impl->beforeDraw;
         if (layer < 0 || static_cast<std::size_t>(layer) >= table.size()) {
             return;
         }
-        entries = table[static_cast<std::size_t>(layer)];
+        const auto& registered = table[static_cast<std::size_t>(layer)];
+        entries.assign(registered.begin(), registered.end());
     }
     for (const auto& [data, function] : entries) {
         function(camera, data);

@@ -179,7 +179,10 @@ private:
     // Roots a pass marks with the same bits, a few at a time.
     class PhaseMarks;
     void flushLocked(bool withActive);
-    std::vector<GameObject*> copyActiveRoots() const;
+    // The active roots into storage the caller keeps.
+    void copyActiveRoots(std::vector<GameObject*>& into) const;
+    // A copy of the active roots in storage its thread keeps from frame to frame.
+    class ActiveRoots;
     void startWaitingRoots();
     void updateObjects(float timeStep);
     void prepareCollisions(const std::vector<GameObject*>& roots);

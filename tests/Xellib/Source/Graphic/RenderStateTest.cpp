@@ -171,6 +171,35 @@ TEST_F(RenderStateTest, ApplySetsOnlyThePartsThatChanged) {
     EXPECT_EQ(callsOf(context(), D3D11Call::Kind::PSSetSamplers), 1);
 }
 
+// Models switch between a few states draw after draw: each description's state is made once, kept and
+// bound again, across frames too.
+TEST_F(RenderStateTest, AStateSwitchedBackAndForthIsMadeOnce) {
+    const int rasterizers = D::creationCount(D::Creation::RasterizerState);
+    const int depths = D::creationCount(D::Creation::DepthStencilState);
+    const int samplers = D::creationCount(D::Creation::SamplerState);
+    for (int frame = 0; frame < 3; ++frame) {
+        state->resetFrame();
+        for (int draw = 0; draw < 4; ++draw) {
+            state->pending().cullMode = draw % 2;
+            state->pending().depthWrite = draw % 2;
+            state->pending().samplers[0].filter = draw % 2;
+            state->apply();
+            state->applySampler(0, false);
+            D3D11_RASTERIZER_DESC rs{};
+            context()->pipeline().rasterizerState->GetDesc(&rs);
+            EXPECT_EQ(rs.CullMode, draw % 2 == 0 ? D3D11_CULL_NONE : D3D11_CULL_FRONT);
+            D3D11_DEPTH_STENCIL_DESC ds{};
+            context()->pipeline().depthStencilState->GetDesc(&ds);
+            EXPECT_EQ(ds.DepthWriteMask,
+                      draw % 2 == 0 ? D3D11_DEPTH_WRITE_MASK_ZERO : D3D11_DEPTH_WRITE_MASK_ALL);
+        }
+    }
+    // The defaults and the two switched states of each kind.
+    EXPECT_LE(D::creationCount(D::Creation::RasterizerState) - rasterizers, 2);
+    EXPECT_LE(D::creationCount(D::Creation::DepthStencilState) - depths, 2);
+    EXPECT_LE(D::creationCount(D::Creation::SamplerState) - samplers, 2);
+}
+
 TEST_F(RenderStateTest, ResetFrameForcesEveryPartBackToItsDefault) {
     state->pending().cullMode = 1;
     state->pending().blendEnable = 1;
@@ -181,7 +210,7 @@ TEST_F(RenderStateTest, ResetFrameForcesEveryPartBackToItsDefault) {
     const int samplers = D::creationCount(D::Creation::SamplerState);
 
     state->resetFrame();
-    EXPECT_EQ(D::creationCount(D::Creation::SamplerState), samplers + 16);
+    EXPECT_EQ(D::creationCount(D::Creation::SamplerState), samplers) << "the default sampler is kept";
     EXPECT_EQ(callsOf(context(), D3D11Call::Kind::PSSetSamplers), 16);
     EXPECT_EQ(callsOf(context(), D3D11Call::Kind::VSSetSamplers), 16);
     EXPECT_EQ(callsOf(context(), D3D11Call::Kind::OMSetBlendState), 1);

@@ -337,15 +337,8 @@ void ComponentBase::updateWorldMatrix(bool lockRoot) {
     Matrix44 joint;
     std::uint8_t from = Impl::kLinearRoot;
     if (_parent != nullptr) {
-        if (_parent->isTransformStale()) {
-            std::vector<ComponentBase*> stale;
-            for (ComponentBase* up = _parent; up != nullptr && up->isTransformStale(); up = up->_parent) {
-                stale.push_back(up);
-            }
-            for (auto it = stale.rbegin(); it != stale.rend(); ++it) {
-                (*it)->updateWorldMatrix(false);
-            }
-        }
+        // The stale ancestors, the topmost first: each refreshes its own stale parent before itself.
+        _parent->updateWorldMatrix(false);
         const bool bound = _jointBound != 0;
         _parent->getJointMatrix(joint, bound ? _parentJointName.c_str() : nullptr);
         if (bound) {
