@@ -905,7 +905,8 @@ TEST_F(ComponentManagerPairPass, AHitHandlersChangesReachTheRestOfItsPass) {
     met.clear();
     onThread(1, [&] { manager->update(1.0f); });
     ASSERT_EQ(changes.hits.load(), 1);
-    const auto pair = [&](GameObject* a, GameObject* b) {
+    // By value: std::minmax hands back references to its arguments.
+    const auto pair = [&](GameObject* a, GameObject* b) -> std::pair<const void*, const void*> {
         return std::minmax<const void*>(sphereOf(a), sphereOf(b));
     };
     EXPECT_EQ(met, (std::set<std::pair<const void*, const void*>>{pair(roots[0], roots[1]),
