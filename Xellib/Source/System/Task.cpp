@@ -353,14 +353,7 @@ void Task::resumeTree() {
 void Task::destroyChildren() {
     noteLinkChange();
     if (Task* child = firstChild()) {
-        if (Task* grandChild = child->firstChild()) {
-            grandChild->deleteSubtree();
-            child->_firstChild.store(nullptr, std::memory_order_release);
-        }
-        if (Task* sibling = child->nextSibling()) {
-            sibling->deleteSubtree();
-        }
-        delete child;
+        child->deleteSubtree();
         // Keeps a task that lives on from pointing at freed children.
         _firstChild.store(nullptr, std::memory_order_release);
     }
@@ -381,7 +374,10 @@ void Task::destroyChildren() {
 
 void Task::deleteSubtree() {
     const std::vector<Task*> chain = collectChain(this, false);
-    for (Task* t : chain) {
+    // Later siblings' subtrees first: what a later task made from an earlier one's children (a scene's
+    // sounds on the application audio's tracks) goes while those still live.
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        Task* t = *it;
         if (Task* child = t->firstChild()) {
             child->deleteSubtree();
             // A later sibling's destructor may still reach this task (hand it a child): it must not

@@ -352,6 +352,17 @@ TEST_F(TaskTree, DestroyChildrenDeletesTheChildListAndUnlinksTheTask) {
     EXPECT_EQ(take(), (Log{"~c"}));
 }
 
+// A later sibling's children go before an earlier sibling's: a scene stopping its sound as it goes
+// still finds the track the engine's audio task made earlier.
+TEST_F(TaskTree, ALaterSiblingsChildrenGoBeforeAnEarlierSiblings) {
+    Probe* engine = add(root, "engine");
+    add(engine, "tracks");
+    Probe* scenes = add(root, "scenes");
+    add(scenes, "scene");
+    root->destroyChildren();
+    EXPECT_EQ(take(), (Log{"~scene", "~tracks", "~scenes", "~engine"}));
+}
+
 // Deleting a chain of siblings deletes every child list first and the siblings last to first: a
 // sibling's destructor that hands an earlier sibling a child (a release queued on a memory task) finds
 // that sibling's list empty, not the freed children, and the earlier sibling's own teardown ends it.
