@@ -10,6 +10,7 @@
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,27 @@ namespace XelEngine::Component::Action {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+// The tags of the event lists a play keeps from one action to the next.
+struct OldContinuing;
+struct NewContinuing;
+
+void appendMovements(ComponentBase* component, std::uint32_t hash, std::vector<Movement*>& out) {
+    if (component->hasClassHash(hash)) {
+        if (auto* movement = dynamic_cast<Movement*>(component)) {
+            out.push_back(movement);
+        }
+    }
+    for (ComponentBase* child : component->getChildren()) {
+        appendMovements(child, hash, out);
+    }
+}
+
+// The movements of the component's tree in walk order, into a list the caller keeps.
+void collectMovements(ComponentBase* component, std::vector<Movement*>& out) {
+    static const std::uint32_t kMovementClass = Xellib::hashName("Movement");
+    out.clear();
+    appendMovements(component, kMovementClass, out);
+}
 
 constexpr float kUnset = 239.0f;
 constexpr std::uint8_t kUnsetLoop = 0xEF;
@@ -118,7 +140,9 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
     if (owner == nullptr) {
         return;
     }
-    const std::vector<Movement*> movements = owner->collectComponents<Movement>("Movement");
+    Xellib::ThreadScratch<std::vector<Movement*>, Movement> scratch;
+    std::vector<Movement*>& movements = scratch.get();
+    collectMovements(owner, movements);
     // A rate is restored only while it still holds what this manager set.
     auto restore = [](float& rate, float set, float old) {
         if (std::fabs(rate - set) < 0.001f) {
@@ -329,8 +353,12 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     }
     _impl->requestedName = tableName;
 
-    std::vector<sEvent*> oldContinuing;
-    std::vector<sEvent*> newContinuing;
+    Xellib::ThreadScratch<std::vector<sEvent*>, OldContinuing> oldScratch;
+    Xellib::ThreadScratch<std::vector<sEvent*>, NewContinuing> newScratch;
+    std::vector<sEvent*>& oldContinuing = oldScratch.get();
+    std::vector<sEvent*>& newContinuing = newScratch.get();
+    oldContinuing.clear();
+    newContinuing.clear();
     if (record != nullptr) {
         findContinuingEvents(*record, oldContinuing, newContinuing);
         stopActiveEvents(&oldContinuing);
@@ -350,7 +378,9 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     }
     setupTransitions(*table);
     if (ComponentBase* parent = getParent()) {
-        const std::vector<Movement*> movements = parent->collectComponents<Movement>("Movement");
+        Xellib::ThreadScratch<std::vector<Movement*>, Movement> scratch;
+        std::vector<Movement*>& movements = scratch.get();
+        collectMovements(parent, movements);
         if (!movements.empty()) {
             _impl->movement = makeWeakComponent(movements.front());
         }
