@@ -98,9 +98,13 @@ bool ActManager::canChangeAction(const std::string& newName) {
     }
     _impl->askingQueries = 1;
     bool allowed = true;
-    // Copied: a query may change the list.
-    const std::vector<ActionChangeQuery> queries = _impl->queryCallbacks;
-    const std::vector<ComponentBase*> eventers = _impl->queryEventers;
+    // Copied, into lists the thread keeps: a query may change the list.
+    Xellib::ThreadScratch<std::vector<ActionChangeQuery>, ActionChangeQuery> keptQueries;
+    Xellib::ThreadScratch<std::vector<ComponentBase*>, ActManager> keptEventers;
+    std::vector<ActionChangeQuery>& queries = keptQueries.get();
+    std::vector<ComponentBase*>& eventers = keptEventers.get();
+    queries = _impl->queryCallbacks;
+    eventers = _impl->queryEventers;
     for (std::size_t i = queries.size(); i-- > 0;) {
         allowed = queries[i](eventers[i], _impl->actionName, newName, _impl->currentRecord) && allowed;
     }
