@@ -234,7 +234,9 @@ void ActManager::setupTransitions(const ActTableRecord& table) {
 void ActManager::playMotionEntry(const ActionMotionEntry& entry, const ActTableRecord& table,
                                  const ActRecord* record, const MotionPlayParams* overrides) {
     const std::uint32_t target = entry.targetName.empty() ? 0 : Xellib::hashName(entry.targetName);
-    std::vector<ModelAnim*> anims;
+    Xellib::ThreadScratch<std::vector<ModelAnim*>, ModelAnim> kept;
+    std::vector<ModelAnim*>& anims = kept.get();
+    anims.clear();
     if (!entry.targetName.empty()) {
         for (const auto& [hash, anim] : _impl->modelAnims) {
             if (hash == target) {
@@ -410,8 +412,13 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     _impl->actionFrame = 0.0f;
     _impl->actionTime = 0.0f;
 
-    const std::vector<ActionChangeListener> listeners = _impl->listenerCallbacks;
-    const std::vector<void*> data = _impl->listenerData;
+    // Copied, into lists the thread keeps: a listener may change the list.
+    Xellib::ThreadScratch<std::vector<ActionChangeListener>, ActionChangeListener> keptListeners;
+    Xellib::ThreadScratch<std::vector<void*>, ActionChangeListener> keptData;
+    std::vector<ActionChangeListener>& listeners = keptListeners.get();
+    std::vector<void*>& data = keptData.get();
+    listeners = _impl->listenerCallbacks;
+    data = _impl->listenerData;
     for (std::size_t i = listeners.size(); i-- > 0;) {
         listeners[i](data[i], oldName, _impl->actionName, _impl->currentRecord);
     }
