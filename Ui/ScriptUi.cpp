@@ -296,10 +296,13 @@ void CScriptUi::update(float step) {
 }
 
 void CScriptUi::FollowParentJoint() {
-    auto* parent = dynamic_cast<CScriptUi*>(getParent());
-    if (parent == nullptr) {
+    // Every update of a following element asks: the class list answers it without a cast's search.
+    static const std::uint32_t kScriptUiClass = Xellib::hashName("CScriptUi");
+    ComponentBase* above = getParent();
+    if (above == nullptr || !above->hasClassHash(kScriptUiClass)) {
         return;
     }
+    auto* parent = static_cast<CScriptUi*>(above);
     Vector4 scale;
     Xellib::getMatrixScale(scale, parent->getJointLocalMatrix(_parentJointHash));
     const Vector4& kept = getLocalScale();

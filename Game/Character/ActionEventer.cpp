@@ -15,6 +15,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <stdexcept>
 
@@ -313,7 +314,10 @@ void CActionEventer::UpdateGroundMaterial() {
     }
     Vector4 p;
     characterRoot()->getWorldPosition(p);
-    RayResult ray;
+    // The ray's record is kept, hit list and all, from one tick to the next: the ray sets every field
+    // it reads back here.
+    Xellib::ThreadScratch<RayResult, CActionEventer> kept;
+    RayResult& ray = kept.get();
     const bool hit = CastRayIfCollisionReady(ray, {p.x, p.y + 0.1f, p.z, p.w}, {p.x, p.y - 0.5f, p.z, p.w});
     const std::int32_t material = hit ? ray.material : kNoMaterial;
     if (material != _groundMaterial) {

@@ -11,6 +11,7 @@
 #include "Pomlib/Navi/NavMeshBlob.h"
 #include "Pomlib/Navi/NavMeshList.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 #include "Xellib/Source/System/WrapAngle.h"
 
 #include <cmath>
@@ -340,7 +341,14 @@ void CAIComponent::CountCrowdDirections() {
     const CEnemyManager* enemies = CEnemyManager::GetCurrent();
     const Xellib::Vector4 own = OwnPosition();
     crowdWeights.fill(0);
-    for (TPawn* enemy : enemies != nullptr ? enemies->LivePawns(-1) : std::vector<TPawn*>{}) {
+    // Every AI counts its crowd each wake: the list is the thread's, kept from one count to the next.
+    Xellib::ThreadScratch<std::vector<TPawn*>, CAIComponent> kept;
+    std::vector<TPawn*>& crowd = kept.get();
+    crowd.clear();
+    if (enemies != nullptr) {
+        enemies->LivePawns(-1, crowd);
+    }
+    for (TPawn* enemy : crowd) {
         if (enemy == _pawn) {
             continue;
         }

@@ -348,14 +348,19 @@ const EnemyRecord* CEnemyManager::FindLive(std::int32_t index) const {
 }
 
 std::vector<TPawn*> CEnemyManager::LivePawns(std::int32_t index) const {
-    const std::lock_guard<std::mutex> lock(_mutex);
     std::vector<TPawn*> pawns;
+    LivePawns(index, pawns);
+    return pawns;
+}
+
+void CEnemyManager::LivePawns(std::int32_t index, std::vector<TPawn*>& out) const {
+    out.clear();
+    const std::lock_guard<std::mutex> lock(_mutex);
     for (const EnemyRecord& record : _live) {
         if ((index == -1 || record.index == index) && record.pawn != nullptr) {
-            pawns.push_back(record.pawn);
+            out.push_back(record.pawn);
         }
     }
-    return pawns;
 }
 
 bool CEnemyManager::IsAllDisappeared() const {

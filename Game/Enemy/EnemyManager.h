@@ -101,6 +101,8 @@ public:
     const EnemyRecord* FindLive(std::int32_t index) const;
     // The pawns of the live records matching index (-1 any), in order.
     std::vector<TPawn*> LivePawns(std::int32_t index) const;
+    // The same into out, emptied first, which the caller keeps from one frame to the next.
+    void LivePawns(std::int32_t index, std::vector<TPawn*>& out) const;
     // Nothing spawned, queued or pending, and no "Corpse" pawn lying on the field.
     bool IsAllDisappeared() const;
 

@@ -12,6 +12,7 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/IEvent.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,16 +122,18 @@ XelEngine::FieldMapObject* fieldObject() {
 bool nearestFieldHit(XelEngine::FieldMapObject& field, const Vector4& origin, const Vector4& end,
                      HitList& out) {
     float best = -1.0f;
+    // One list serves every collision asked, and a copy into out keeps out's storage.
+    Xellib::ThreadScratch<HitList, RayResult> kept;
+    HitList& scratch = kept.get();
     const auto visit = [&](CollisionBase& collision) {
         Vector4 from = origin;
         Vector4 to = end;
-        HitList scratch;
         if (!collision.checkCollisionRay(from, to, &scratch)) {
             return;
         }
         const float d = lengthSquared(scratch.point, origin);
         if (best < 0.0f || d < best) {
-            out = std::move(scratch);
+            out = scratch;
             best = d;
         }
     };

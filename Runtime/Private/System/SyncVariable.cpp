@@ -303,7 +303,11 @@ void SyncVariableManager::sync() {
             copyRange(data, pending, first, last);
             continue;
         }
-        _impl->pool->enqueue([data, &pending, first, last] { copyRange(data, pending, first, last); });
+        // Two words, which the task holds in place: four would be a heap block per hand-off.
+        Impl* impl = _impl.get();
+        _impl->pool->enqueue([impl, r] {
+            copyRange(impl->activeList.data(), impl->pending, impl->ranges[r].first, impl->ranges[r].second);
+        });
     }
     if (!ranges.empty()) {
         copyRange(active.data(), pending, ranges.back().first, ranges.back().second);

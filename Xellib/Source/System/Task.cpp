@@ -4,6 +4,7 @@
 #include "Xellib/Source/System/Framework.h"
 #include "Xellib/Source/System/Singleton.h"
 #include "Xellib/Source/System/SlotHeap.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <cxxabi.h>
 
@@ -32,16 +33,19 @@ void noteLinkChange() {
 }
 
 // Reaping and deleting run later siblings before earlier ones; the chain is gathered first so the
-// order holds without recursing once per sibling.
-std::vector<Task*> collectChain(Task* head, bool onlyFinished) {
-    std::vector<Task*> chain;
+// order holds without recursing once per sibling. The chain from head, or its finished tasks, into a
+// list the caller keeps.
+void collectChain(Task* head, bool onlyFinished, std::vector<Task*>& chain) {
+    chain.clear();
     for (Task* t = head; t != nullptr; t = t->nextSibling()) {
         if (!onlyFinished || t->state() == Task::Finished) {
             chain.push_back(t);
         }
     }
-    return chain;
 }
+// The tags of the lists a reap and a subtree's deletion keep from one use to the next.
+struct ReapedChain;
+struct DeletedChain;
 
 // Messages of throws the sync and draw walks caught, kept until the update walk answers them.
 struct OffUpdateThrows {
@@ -317,7 +321,9 @@ void Task::reapTree() {
     if (!anyFinished) {
         return;
     }
-    const std::vector<Task*> finished = collectChain(this, true);
+    ThreadScratch<std::vector<Task*>, ReapedChain> kept;
+    std::vector<Task*>& finished = kept.get();
+    collectChain(this, true, finished);
     for (auto it = finished.rbegin(); it != finished.rend(); ++it) {
         (*it)->destroyChildren();
         delete *it;
@@ -373,7 +379,9 @@ void Task::destroyChildren() {
 }
 
 void Task::deleteSubtree() {
-    const std::vector<Task*> chain = collectChain(this, false);
+    ThreadScratch<std::vector<Task*>, DeletedChain> kept;
+    std::vector<Task*>& chain = kept.get();
+    collectChain(this, false, chain);
     // Later siblings' subtrees first: what a later task made from an earlier one's children (a scene's
     // sounds on the application audio's tracks) goes while those still live.
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {

@@ -216,6 +216,7 @@ struct ComponentManager::Impl {
     GameObject* fieldObject = nullptr;
     std::vector<RemovedRoot> removedRoots;
     std::vector<ComponentBase*> removedComponents;
+    std::vector<std::uint8_t> removedTaken; // flushLocked's marks, one per removal
     std::vector<std::pair<GameObject*, bool>> activeRequests;
     bool drawnThisFrame = false;
     std::vector<ComponentBase*> deletionQueue;
@@ -1457,20 +1458,24 @@ void ComponentManager::flushLocked(bool withActive) {
         _impl->removedRoots.clear();
     }
     if (!_impl->removedComponents.empty()) {
-        // One pass erasing the first occurrence of each removed pointer (an address may be reused).
-        std::unordered_map<ComponentBase*, int> pending;
-        for (ComponentBase* component : _impl->removedComponents) {
-            ++pending[component];
-        }
-        std::erase_if(_allComponents, [&pending](ComponentBase* component) {
-            auto it = pending.find(component);
-            if (it == pending.end() || it->second == 0) {
-                return false;
+        // One pass erasing the first occurrence of each removed pointer (an address may be reused):
+        // the removals sorted, each taken once, in lists kept from one flush to the next.
+        std::vector<ComponentBase*>& removed = _impl->removedComponents;
+        std::vector<std::uint8_t>& taken = _impl->removedTaken;
+        std::sort(removed.begin(), removed.end());
+        taken.assign(removed.size(), 0);
+        std::erase_if(_allComponents, [&removed, &taken](ComponentBase* component) {
+            auto it = std::lower_bound(removed.begin(), removed.end(), component);
+            for (; it != removed.end() && *it == component; ++it) {
+                std::uint8_t& done = taken[static_cast<std::size_t>(it - removed.begin())];
+                if (done == 0) {
+                    done = 1;
+                    return true;
+                }
             }
-            --it->second;
-            return true;
+            return false;
         });
-        _impl->removedComponents.clear();
+        removed.clear();
     }
     if (withActive) {
         for (const auto& [root, add] : _impl->activeRequests) {

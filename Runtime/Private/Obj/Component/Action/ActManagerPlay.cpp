@@ -10,6 +10,7 @@
 #include "Runtime/Private/System/WorldManager.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/HashName.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,27 @@ namespace XelEngine::Component::Action {
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
+// The tags of the event lists a play keeps from one action to the next.
+struct OldContinuing;
+struct NewContinuing;
+
+void appendMovements(ComponentBase* component, std::uint32_t hash, std::vector<Movement*>& out) {
+    if (component->hasClassHash(hash)) {
+        if (auto* movement = dynamic_cast<Movement*>(component)) {
+            out.push_back(movement);
+        }
+    }
+    for (ComponentBase* child : component->getChildren()) {
+        appendMovements(child, hash, out);
+    }
+}
+
+// The movements of the component's tree in walk order, into a list the caller keeps.
+void collectMovements(ComponentBase* component, std::vector<Movement*>& out) {
+    static const std::uint32_t kMovementClass = Xellib::hashName("Movement");
+    out.clear();
+    appendMovements(component, kMovementClass, out);
+}
 
 constexpr float kUnset = 239.0f;
 constexpr std::uint8_t kUnsetLoop = 0xEF;
@@ -76,9 +98,13 @@ bool ActManager::canChangeAction(const std::string& newName) {
     }
     _impl->askingQueries = 1;
     bool allowed = true;
-    // Copied: a query may change the list.
-    const std::vector<ActionChangeQuery> queries = _impl->queryCallbacks;
-    const std::vector<ComponentBase*> eventers = _impl->queryEventers;
+    // Copied, into lists the thread keeps: a query may change the list.
+    Xellib::ThreadScratch<std::vector<ActionChangeQuery>, ActionChangeQuery> keptQueries;
+    Xellib::ThreadScratch<std::vector<ComponentBase*>, ActManager> keptEventers;
+    std::vector<ActionChangeQuery>& queries = keptQueries.get();
+    std::vector<ComponentBase*>& eventers = keptEventers.get();
+    queries = _impl->queryCallbacks;
+    eventers = _impl->queryEventers;
     for (std::size_t i = queries.size(); i-- > 0;) {
         allowed = queries[i](eventers[i], _impl->actionName, newName, _impl->currentRecord) && allowed;
     }
@@ -118,7 +144,9 @@ void ActManager::applyMoveRotCtrl(std::int32_t control, float moveRate, float ro
     if (owner == nullptr) {
         return;
     }
-    const std::vector<Movement*> movements = owner->collectComponents<Movement>("Movement");
+    Xellib::ThreadScratch<std::vector<Movement*>, Movement> scratch;
+    std::vector<Movement*>& movements = scratch.get();
+    collectMovements(owner, movements);
     // A rate is restored only while it still holds what this manager set.
     auto restore = [](float& rate, float set, float old) {
         if (std::fabs(rate - set) < 0.001f) {
@@ -206,7 +234,9 @@ void ActManager::setupTransitions(const ActTableRecord& table) {
 void ActManager::playMotionEntry(const ActionMotionEntry& entry, const ActTableRecord& table,
                                  const ActRecord* record, const MotionPlayParams* overrides) {
     const std::uint32_t target = entry.targetName.empty() ? 0 : Xellib::hashName(entry.targetName);
-    std::vector<ModelAnim*> anims;
+    Xellib::ThreadScratch<std::vector<ModelAnim*>, ModelAnim> kept;
+    std::vector<ModelAnim*>& anims = kept.get();
+    anims.clear();
     if (!entry.targetName.empty()) {
         for (const auto& [hash, anim] : _impl->modelAnims) {
             if (hash == target) {
@@ -329,8 +359,12 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     }
     _impl->requestedName = tableName;
 
-    std::vector<sEvent*> oldContinuing;
-    std::vector<sEvent*> newContinuing;
+    Xellib::ThreadScratch<std::vector<sEvent*>, OldContinuing> oldScratch;
+    Xellib::ThreadScratch<std::vector<sEvent*>, NewContinuing> newScratch;
+    std::vector<sEvent*>& oldContinuing = oldScratch.get();
+    std::vector<sEvent*>& newContinuing = newScratch.get();
+    oldContinuing.clear();
+    newContinuing.clear();
     if (record != nullptr) {
         findContinuingEvents(*record, oldContinuing, newContinuing);
         stopActiveEvents(&oldContinuing);
@@ -350,7 +384,9 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     }
     setupTransitions(*table);
     if (ComponentBase* parent = getParent()) {
-        const std::vector<Movement*> movements = parent->collectComponents<Movement>("Movement");
+        Xellib::ThreadScratch<std::vector<Movement*>, Movement> scratch;
+        std::vector<Movement*>& movements = scratch.get();
+        collectMovements(parent, movements);
         if (!movements.empty()) {
             _impl->movement = makeWeakComponent(movements.front());
         }
@@ -376,8 +412,13 @@ void ActManager::playAction(const char* name, const MotionPlayParams* overrides)
     _impl->actionFrame = 0.0f;
     _impl->actionTime = 0.0f;
 
-    const std::vector<ActionChangeListener> listeners = _impl->listenerCallbacks;
-    const std::vector<void*> data = _impl->listenerData;
+    // Copied, into lists the thread keeps: a listener may change the list.
+    Xellib::ThreadScratch<std::vector<ActionChangeListener>, ActionChangeListener> keptListeners;
+    Xellib::ThreadScratch<std::vector<void*>, ActionChangeListener> keptData;
+    std::vector<ActionChangeListener>& listeners = keptListeners.get();
+    std::vector<void*>& data = keptData.get();
+    listeners = _impl->listenerCallbacks;
+    data = _impl->listenerData;
     for (std::size_t i = listeners.size(); i-- > 0;) {
         listeners[i](data[i], oldName, _impl->actionName, _impl->currentRecord);
     }

@@ -492,6 +492,27 @@ void ComponentBase::setPause(bool pause, bool recursive) {
 }
 
 void ComponentBase::setRender(bool render, bool recursive) {
+    // A switch already as asked changes nothing: the elements' rules set theirs every update, and the
+    // root's lock would cost more than the rest of the element's update. Only the update side writes
+    // the switches, so it reads them here without the lock.
+    const auto settled = [render, recursive](const ComponentBase& component, const auto& self) -> bool {
+        const bool shown = component._active && render;
+        if (component._render.load(std::memory_order_relaxed) != render ||
+            component._impl->syncVariable.isSyncOn() != shown) {
+            return false;
+        }
+        if (recursive) {
+            for (const ComponentBase* child : component._children) {
+                if (!self(*child, self)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    if (settled(*this, settled)) {
+        return;
+    }
     RootLock lock(_root);
     if (_render.exchange(render) != render) {
         noteSwitchMoved();

@@ -21,6 +21,15 @@ namespace XelEngine::Component {
 
 namespace {
 
+// The component and its descendants.
+std::size_t treeSize(const ComponentBase* component) {
+    std::size_t count = 1;
+    for (const ComponentBase* child : component->getChildren()) {
+        count += treeSize(child);
+    }
+    return count;
+}
+
 bool walkHolds(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -199,10 +208,15 @@ void ComponentBase::refreshWalkLines() {
         _hasWalkLines = true;
     }
     impl.walkLinesSerial = impl.treeSerial;
-    impl.walkLines->live.clear();
-    impl.walkLines->draw.clear();
-    impl.walkLines->records.clear();
-    appendWalkLines(this, *impl.walkLines);
+    WalkLineLists& lists = *impl.walkLines;
+    lists.live.clear();
+    lists.draw.clear();
+    lists.records.clear();
+    // The lists keep what they had: a tree that changes size grows them once, to its new size.
+    const std::size_t components = treeSize(this);
+    lists.draw.reserve(components);
+    lists.records.reserve(components);
+    appendWalkLines(this, lists);
     // Cut to size: the lists of roots synced one after another then lie side by side.
     impl.walkLines->live.shrink_to_fit();
     _liveLines = impl.walkLines->live.data();

@@ -345,6 +345,13 @@ TEST_F(ComponentTree, ActiveRenderAndPauseReachTheSubtreeAsAsked) {
     parent->setRender(false, false);
     EXPECT_TRUE(child->isRendered());
     EXPECT_FALSE(parent->impl().syncVariable.isSyncOn());
+    // A switch already as asked still reaches a descendant that differs, and that one's sync.
+    parent->setRender(true, false);
+    grandchild->setRender(false, false);
+    EXPECT_FALSE(grandchild->impl().syncVariable.isSyncOn());
+    parent->setRender(true, true);
+    EXPECT_TRUE(grandchild->isRendered());
+    EXPECT_TRUE(grandchild->impl().syncVariable.isSyncOn());
     parent->setPause(true, true);
     EXPECT_TRUE(grandchild->isPaused());
 
