@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace Road {
 
@@ -27,6 +28,29 @@ inline float drawnFloat(const D3D11DrawRecord::Contents& contents, std::size_t i
     float value = 0.0f;
     std::memcpy(&value, contents->data() + index * sizeof(float), sizeof value);
     return value;
+}
+
+// Where the device drew each body of the fighters' small body model of the given height in the frame (the
+// world matrix's translation, metres), each draw once.
+inline std::vector<DrawnBody> drawnBodies(ID3D11DeviceContext* device, float height) {
+    std::vector<DrawnBody> bodies;
+    for (const D3D11DrawRecord& draw : device->draws()) {
+        const UINT stride = draw.state.vertexBuffers[0].stride;
+        const D3D11DrawRecord::Contents& vertices = draw.vertices0;
+        const D3D11DrawRecord::Contents& matrices = draw.vsConstants[0];
+        if (vertices == nullptr || stride < 3 * sizeof(float) || vertices->size() < 3 * stride ||
+            matrices == nullptr || matrices->size() < 32 * sizeof(float)) {
+            continue;
+        }
+        float first = 0.0f;
+        float top = 0.0f;
+        std::memcpy(&first, vertices->data(), sizeof first);
+        std::memcpy(&top, vertices->data() + 2 * stride + sizeof(float), sizeof top);
+        if (first == -0.3f && top == height) {
+            bodies.push_back({drawnFloat(matrices, 19), drawnFloat(matrices, 23), drawnFloat(matrices, 27)});
+        }
+    }
+    return bodies;
 }
 
 // The first draw of a heroine's body in the frame: the fighters' small body model (its first vertex at
