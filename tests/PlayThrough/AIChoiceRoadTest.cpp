@@ -1,10 +1,8 @@
 // The third chapter's jumpers choose by the heroine's height, played by pad alone: they leap to their
 // point, and once level with her they walk up to her; when she jumps above them, they leap again.
-#include "SampleGame/SampleRoads.h"
-#include "SampleGame/SampleStageTree.h"
-#include "SampleGame/StageChapterContent.h"
 #include "tests/PlayThrough/BodyLookers.h"
 #include "tests/PlayThrough/RoadHarness.h"
+#include "tests/PlayThrough/ThirdChapterRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -20,28 +18,10 @@ namespace {
 using namespace Road;
 using namespace TestSupport;
 
-// The first three chapters by pad alone up to the third's play (as Road.Stage plays them), where she
-// stands; the jump button at jumpAt (none when 0).
+// The first three chapters by pad alone up to the third's play, where she stands; the jump button at
+// jumpAt (none when 0).
 std::string choiceScript(int jumpAt) {
-    constexpr int kSecondChapterTapsTo = 2500;
-    constexpr int kSecondChapterSkipAt = 2505;
-    constexpr int kSecondChapterFightFrom = 2610;
-    constexpr int kSecondChapterRounds = 14;
-    constexpr int kSecondResultFrom = 3350;
-    constexpr int kThirdChapterTapsTo = 3840;
-    std::string script = "0 -\n" + RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
-                         SampleCutsceneSkipScript(kRoadSkipCutsceneAt) +
-                         SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
-                         RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) +
-                         RoadTaps("Pad_R_Down", kRoadResultTo + 10, kSecondChapterTapsTo, 30) +
-                         SampleCutsceneSkipScript(kSecondChapterSkipAt) +
-                         SampleFightScript(kSecondChapterRounds, kSecondChapterFightFrom) +
-                         RoadTaps("Pad_R_Right", kSecondResultFrom, kSecondResultFrom + 200, 20) +
-                         RoadTaps("Pad_R_Down", kSecondResultFrom + 210, kThirdChapterTapsTo, 30);
-    if (jumpAt > 0) {
-        script += RoadPush("Pad_R_Down", jumpAt);
-    }
-    return script;
+    return ThirdChapterScript() + (jumpAt > 0 ? RoadPush("Pad_R_Down", jumpAt) : std::string());
 }
 
 constexpr int kJumpAt = 4000;
