@@ -5,6 +5,7 @@
 #include "SampleGame/ExtrasRoad.h"
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
+#include "SampleGame/MovesRoad.h"
 #include "SampleGame/PawnContent.h"
 #include "SampleGame/PresentationContent.h"
 #include "SampleGame/SampleStageTree.h"
@@ -87,6 +88,8 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     roads.emplace_back(kBuffsAfterRestartRoad, BuffsAfterRestartRoad());
     roads.emplace_back(kGemsRoad, GemsRoad());
     roads.emplace_back(kGemsPlainRoad, GemsPlainRoad());
+    roads.emplace_back(kMovesRoad, MovesRoad());
+    roads.emplace_back(kJustAvoidRoad, JustAvoidRoad());
     return roads;
 }
 

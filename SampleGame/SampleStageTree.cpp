@@ -9,6 +9,7 @@
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
+#include "SampleGame/MovesRoad.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PawnContent.h"
 #include "SampleGame/PresentationContent.h"
@@ -133,6 +134,7 @@ StageDataTree SampleStageTree() {
     AddModeContent(tree);
     AddFeatureChapter(tree);
     AddCombatContent(tree);
+    AddMovesContent(tree);
     AddPawnMission(tree);
     AddRelayMission(tree);
     AddEnemyAIMission(tree);

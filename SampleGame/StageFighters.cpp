@@ -53,6 +53,8 @@ struct ActionSpec {
     bool loop;
     const char* motion;
     const char* next;
+    // The push of its "Jump" event at its first frame (sideways, up, forward); null for none.
+    const float* push = nullptr;
 };
 const ActionSpec kActions[] = {
     {"Neutral", 60, true, "m_stand", ""},
@@ -89,6 +91,25 @@ const ActionSpec kHeroineActions[] = {
     {"Walk_f", 30, true, "m_run", ""},     {"Walk_b", 30, true, "m_run", ""},
     {"Walk_l", 30, true, "m_run", ""},     {"Walk_r", 30, true, "m_run", ""},
 };
+// Her moves on the dash button and the jump button: the quick steps (which end with their motion, so
+// the dash posted with them resumes), the dash, the jump and the big parkour jump a marked floor offers
+// while she dashes. Each jump's first action pushes her off the ground (kHeroineJumpPush,
+// kHeroineParkourPush); each flight ends with its motion, as the fighters' own jump does.
+const ActionSpec kHeroineMoveActions[] = {
+    {"Step_f", kHeroineStepFrames, false, "m_step", ""},
+    {"Step_b", kHeroineStepFrames, false, "m_step", ""},
+    {"Step_l", kHeroineStepFrames, false, "m_step", ""},
+    {"Step_r", kHeroineStepFrames, false, "m_step", ""},
+    {"Dash_in", 10, false, "m_dash", "Dash_loop"},
+    {"Dash_loop", 30, true, "m_dash", ""},
+    {"Dash_out", 10, false, "m_stand", "Neutral"},
+    {"Jamp_in", 10, false, "m_leap", "Jamp_loop", kHeroineJumpPush},
+    {"Jamp_loop", 40, false, "m_leap", "Jamp_out"},
+    {"Jamp_out", 10, false, "m_stand", "Neutral"},
+    {"BigParkJamp_in", 10, false, "m_vault", "BigParkJamp_loop", kHeroineParkourPush},
+    {"BigParkJamp_loop", 50, false, "m_vault", "BigParkJamp_out"},
+    {"BigParkJamp_out", 10, false, "m_stand", "Neutral"},
+};
 
 std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
     std::vector<ActionSpec> actions(std::begin(kActions), std::end(kActions));
@@ -102,8 +123,9 @@ std::vector<ActionSpec> actionsOf(bool jumps, bool heroine) {
             }
         }
         actions.insert(actions.end(), std::begin(kChangeActions), std::end(kChangeActions));
+        actions.insert(actions.end(), std::begin(kHeroineMoveActions), std::end(kHeroineMoveActions));
     }
-    if (jumps) {
+    if (jumps && !heroine) {
         actions.insert(actions.end(), std::begin(kJumpActions), std::end(kJumpActions));
     }
     return actions;
@@ -168,6 +190,11 @@ std::vector<std::pair<const char*, std::vector<std::uint8_t>>> motions() {
                         .key(Q::kTy, 30, 0.2f)
                         .build()},
         {"m_down", Q().frames(40).node("base").key(Q::kRx, 0, -1.5708f).key(Q::kTy, 0, 0.2f).build()},
+        // A heroine's moves, each a lean of her chest held over its frames (kHeroine...Lean).
+        {"m_step", Q().frames(kHeroineStepFrames).node("thorax").key(Q::kRz, 0, kHeroineStepLean).build()},
+        {"m_dash", Q().frames(30).node("thorax").key(Q::kRx, 0, kHeroineDashLean).build()},
+        {"m_leap", Q().frames(40).node("thorax").key(Q::kRx, 0, kHeroineLeapLean).build()},
+        {"m_vault", Q().frames(50).node("thorax").key(Q::kRx, 0, kHeroineVaultLean).build()},
     };
 }
 
@@ -234,6 +261,18 @@ adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool 
                             std::to_string(kFinishZoomFov),
                             "_evt_frame_st",
                             std::to_string(kFinishZoomAt)});
+        }
+        if (std::string_view(action.name).rfind("Step_", 0) == 0) {
+            // A step opens a just-avoid window: an attack that meets her then is caught.
+            rows.push_back({"TrigerEvent", "", "", "event", "StartJustAvoid", "_evt_frame_st", "1"});
+            rows.push_back({"TrigerEvent", "", "", "event", "EndJustAvoid", "_evt_frame_st",
+                            std::to_string(kHeroineJustAvoidTo)});
+        }
+        if (const float* push = action.push; push != nullptr) {
+            rows.push_back(
+                {"Jump", "", "", "push_power",
+                 std::to_string(push[0]) + ";" + std::to_string(push[1]) + ";" + std::to_string(push[2]),
+                 "_evt_frame_st", "0"});
         }
         if (std::string_view(action.name) == "Strike") {
             rows.push_back({"Cool", "", "", "_evt_frame_st", std::to_string(kStrikeCoolFrom), "_evt_frame_ed",
@@ -518,8 +557,16 @@ std::vector<std::uint8_t> FieldPawnScript(const std::string& dataName) {
 std::vector<std::uint8_t> FieldDataPack() {
     PolyDataSpec floor;
     floor.names.push_back({"ground", 0});
-    floor.addFace(
-        0, {{-30.0f, 0.0f, -30.0f}, {-30.0f, 0.0f, 30.0f}, {30.0f, 0.0f, 30.0f}, {30.0f, 0.0f, -30.0f}});
+    floor.names.push_back({kParkourSurface, 0});
+    // The ground, with the strip across it that offers the big parkour jump.
+    const auto band = [&floor](std::int32_t entry, float from, float to) {
+        floor.addFace(entry,
+                      {{-30.0f, 0.0f, from}, {-30.0f, 0.0f, to}, {30.0f, 0.0f, to}, {30.0f, 0.0f, from}});
+    };
+    band(0, -30.0f, kParkourStripFrom);
+    band(0, kParkourStripTo, 30.0f);
+    band(1, kParkourStripFrom, kParkourStripTo);
+    floor.entries[1].nameIndex = 1;
     NavMeshWriter navigation;
     int cells[3][3];
     for (int row = 0; row < 3; ++row) {
@@ -626,6 +673,9 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                              "offset_y", "rot_z", "pers"}) {
         variable(zoom, name, "FLOAT");
     }
+    // Jump: the push that sends the fighter off the ground.
+    std::vector<std::string> jump{"0", "2", ""};
+    variable(jump, "push_power", "VECTOR3");
     // Cool (a cool frame over the event's frames) has no variables.
     const std::string events = CsvTextWriter()
                                    .table(columns)
@@ -638,6 +688,7 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
                                    .row("CameraZoom", zoom)
                                    .row("CameraShake", shake)
                                    .row("PadShake", shake)
+                                   .row("Jump", jump)
                                    .build();
     const std::string lists = CsvTextWriter()
                                   .table({"type", "i_name0", "i_var0", "i_name1", "i_var1"})

@@ -40,6 +40,24 @@ constexpr int kFinishZoomIn = 6;
 constexpr int kFinishZoomHold = 18;
 constexpr int kFinishZoomOut = 12;
 constexpr float kFinishZoomSlow = 0.5f;
+// A heroine's moves: her quick steps on the dash button last kHeroineStepFrames; each move leans her chest
+// (radians) its own way: the steps to her side (about z), the dash forward, the jump and the parkour jump
+// back (about x). A jump pushes her off the ground (metres a frame: sideways, up, forward; the world's
+// gravity takes 0.02 a frame each frame), the big parkour jump the harder.
+constexpr int kHeroineStepFrames = 16;
+// A step's first kHeroineJustAvoidTo frames catch an attack that meets her: a just avoid.
+constexpr int kHeroineJustAvoidTo = 10;
+constexpr float kHeroineStepLean = 0.6f;
+constexpr float kHeroineDashLean = 0.7f;
+constexpr float kHeroineLeapLean = -0.35f;
+constexpr float kHeroineVaultLean = -0.8f;
+inline constexpr float kHeroineJumpPush[3] = {0.0f, 0.2f, 0.0f};
+inline constexpr float kHeroineParkourPush[3] = {0.0f, 0.32f, 0.08f};
+// The fields' floor carries a strip across it from z = kParkourStripFrom to kParkourStripTo (metres)
+// marked kParkourSurface: a heroine dashing over it takes the big parkour jump.
+constexpr float kParkourStripFrom = -12.0f;
+constexpr float kParkourStripTo = -8.0f;
+inline constexpr const char* kParkourSurface = "pl3";
 // The sharpness each attack's hit takes off the weapon in hand (of a fighter with weapons).
 constexpr float kSharpnessDown = 0.1f;
 // The effect of "game_common" each hit plays where it lands.

@@ -6,12 +6,10 @@
 #include "Menu/OptionUiCtrl.h"
 #include "Menu/TitleUiCtrl.h"
 #include "Platform/D3D11/D3D11.h"
-#include "Platform/Windows/User.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/OptionScreenWriter.h"
 #include "SampleGame/SampleRoads.h"
 #include "Ui/CommonUiCtrl.h"
-#include "Xellib/Source/System/Dx11Window.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
@@ -33,24 +31,11 @@ using namespace Road;
 using TestSupport::RoadPush;
 using TestSupport::RoadTaps;
 
-// A left click of the mouse at a point of the 1920 x 1080 layout, pressed at the frame and let go two
-// frames later, as the window gets it from the system.
-Looker clickAt(int frame, std::array<std::int32_t, 2> at) {
-    return [frame, at](const Look& look) {
-        if (look.frame != frame && look.frame != frame + 2) {
-            return;
-        }
-        Xellib::Dx11Window* window = Xellib::Dx11Window::getInstance();
-        const int x = at[0] * window->getClientWidth() / 1920;
-        const int y = at[1] * window->getClientHeight() / 1080;
-        const LPARAM where = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-        if (look.frame == frame) {
-            PostMessageA(window->getWindowHandle(), WM_MOUSEMOVE, 0, where);
-            PostMessageA(window->getWindowHandle(), WM_LBUTTONDOWN, MK_LBUTTON, where);
-        } else {
-            PostMessageA(window->getWindowHandle(), WM_LBUTTONUP, 0, where);
-        }
-    };
+// The pointer put on a point of the 1920 x 1080 layout a few frames before the frame, where the window's
+// client area (1920 x 1080 on the stand-in's monitor, framed or not) takes it pixel for pixel, and a left
+// click there at the frame: the script's rows, as the player's mouse moves and clicks.
+std::vector<std::pair<int, std::string>> clickRows(int frame, std::array<std::int32_t, 2> at) {
+    return {{frame - 10, "- @" + std::to_string(at[0]) + "," + std::to_string(at[1])}, {frame, "Mouse_Left"}};
 }
 
 // The boot notice's logos: the frames each is drawn on the device with its picture from the notice's
@@ -139,10 +124,17 @@ Looker watch() {
 
 // A script: nothing held at first, the decide button through the notices and the title, then one push
 // of each button at its frame.
-std::string roadScript(const std::vector<std::pair<int, const char*>>& pushes) {
-    std::string script = "0 -\n" + RoadTaps("Pad_R_Down", 10, 830, 30);
+std::string roadScript(const std::vector<std::pair<int, const char*>>& pushes,
+                       const std::vector<std::pair<int, std::string>>& clicks = {}) {
+    std::vector<std::pair<int, std::string>> rows(clicks);
     for (const auto& [frame, button] : pushes) {
-        script += RoadPush(button, frame);
+        rows.emplace_back(frame, button);
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const auto& one, const auto& other) { return one.first < other.first; });
+    std::string script = "0 -\n" + RoadTaps("Pad_R_Down", 10, 830, 30);
+    for (const auto& [frame, button] : rows) {
+        script += RoadPush(button.c_str(), frame);
     }
     return script;
 }
@@ -202,9 +194,10 @@ TEST(OptionRoad, OptionsChangedByPadAndMouseAreSavedShownAfterARestartAndTheSwap
         {1500, "Pad_R_Down"}, {1540, "Pad_R_Up"},   {1580, "Pad_R_Down"}, {1620, "Pad_R_Right"},
         {1670, "Pad_R_Down"}, {1710, "Pad_R_Down"}, {1740, "Pad_R_Up"},   {1820, "Pad_R_Right"},
         {1900, "Pad_L_Down"}, {1930, "Pad_R_Down"}};
-    const RunReport run =
-        playInProcess(folder.root, roadFile(folder, "options.txt", roadScript(first)).c_str(), kFirstLimit,
-                      {watch(), clickAt(1780, TestSupport::kCommonNoAt), noticeLogos()});
+    const RunReport run = playInProcess(
+        folder.root,
+        roadFile(folder, "options.txt", roadScript(first, clickRows(1780, TestSupport::kCommonNoAt))).c_str(),
+        kFirstLimit, {watch(), noticeLogos()});
     EXPECT_TRUE(endedInOrder(run)) << tail(run.log);
     // The boot notice shows each of its four logos, fading in for a second before a press can cut it.
     for (std::int32_t logo = 0; logo < CTitleUiCtrl::kLogoCount; ++logo) {

@@ -15,6 +15,7 @@
 #include "Ui/Action/ActUiCtrl.h"
 #include "Ui/Action/ChapterClearUi.h"
 #include "tests/PlayThrough/RoadHarness.h"
+#include "tests/PlayThrough/ThirdChapterRoad.h"
 
 #include <gtest/gtest.h>
 
@@ -391,28 +392,14 @@ TEST(StageRoad, TheThirdChapterShowsItsFeaturesAndOruFellsTheBossToTheClearLogoA
     // Frames of this road: the second chapter's stage comes up at 2331 and its cutscene at 2491; the third
     // chapter's stage comes up at 3641, its flow opens the tutorial at 3797 and play starts at 3842. Oru
     // takes over at 4037, the boss goes down at 4515 and the result comes up at 4699.
-    constexpr int kSecondChapterTapsTo = 2500;
-    constexpr int kSecondChapterSkipAt = 2505;
-    constexpr int kSecondChapterFightFrom = 2610;
-    constexpr int kSecondChapterRounds = 14;
-    constexpr int kSecondResultFrom = 3350;
-    constexpr int kThirdChapterTapsTo = 3840;
     constexpr int kThirdChapterFightFrom = 3910;
     constexpr int kSwitchAt = 4015;
     constexpr int kOruFightFrom = 4040;
     constexpr int kOruRounds = 10;
     constexpr int kLimit = 4740;
-    const std::string script =
-        "0 -\n" + RoadTaps("Pad_R_Down", 10, kRoadSkipCutsceneAt, 30) +
-        SampleCutsceneSkipScript(kRoadSkipCutsceneAt) + SampleFightScript(kRoadFightRounds, kRoadFightFrom) +
-        RoadTaps("Pad_R_Right", kRoadResultFrom, kRoadResultTo, 20) +
-        RoadTaps("Pad_R_Down", kRoadResultTo + 10, kSecondChapterTapsTo, 30) +
-        SampleCutsceneSkipScript(kSecondChapterSkipAt) +
-        SampleFightScript(kSecondChapterRounds, kSecondChapterFightFrom) +
-        RoadTaps("Pad_R_Right", kSecondResultFrom, kSecondResultFrom + 200, 20) +
-        RoadTaps("Pad_R_Down", kSecondResultFrom + 210, kThirdChapterTapsTo, 30) +
-        SampleFightScript(2, kThirdChapterFightFrom) + RoadPush("Pad_L_Down", kSwitchAt) +
-        SampleFightScript(kOruRounds, kOruFightFrom);
+    const std::string script = ThirdChapterScript() + SampleFightScript(2, kThirdChapterFightFrom) +
+                               RoadPush("Pad_L_Down", kSwitchAt) +
+                               SampleFightScript(kOruRounds, kOruFightFrom);
     std::ofstream(folder.root / "roads/stage.txt") << script;
     const RunReport run = playInProcess(folder.root, "roads/stage.txt", kLimit,
                                         {chapterFigures(), bossFigures(), screenFigures()});
