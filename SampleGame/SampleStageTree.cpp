@@ -6,6 +6,7 @@
 #include "SampleGame/EffectContent.h"
 #include "SampleGame/EnemyAIContent.h"
 #include "SampleGame/ExtrasContent.h"
+#include "SampleGame/FaceContent.h"
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
@@ -45,7 +46,10 @@ void addSampleCutscene(StageDataTree& tree) {
     tree.boot.demoInfos.emplace_back(kSampleCutscene, SampleCutsceneInfo());
     tree.moreFiles.push_back(
         {cutscenePackageName(), "Demo/" + cutscenePackageName() + ".cat", SampleCutsceneFile()});
-    tree.moreDocuments.push_back({kCutsceneCast, "Pawn", FighterPawnScript({"pl00_eko", "Player", "Enemy"})});
+    FighterSpec cast{"pl00_eko", "Player", "Enemy"};
+    cast.moreElements = &CastFaceElements;
+    tree.moreDocuments.push_back({kCutsceneCast, "Pawn", FighterPawnScript(cast)});
+    AddCastFace(tree);
     AddCutsceneContent(tree);
 }
 

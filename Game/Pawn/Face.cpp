@@ -249,6 +249,12 @@ void CFaceComponent::bindTrack(Track& track) {
             }
         }
         track.instance.disableNodes(indices.data(), static_cast<std::int32_t>(indices.size()));
+        // The track poses the face model's joints, which the model skins and draws.
+        if (getModel() != nullptr) {
+            track.instance.setMatrices(getInstance().getLocalPoses());
+            track.instance.mapNodes(getModel());
+            track.instance.setMotionOrder(false);
+        }
     }
     track.bound = true;
 }
