@@ -121,11 +121,11 @@ TPawn* corpseUnder(Xellib::Task* task) {
 // the frames the pennant's joints moved while she stood still (the cloth swinging on its own); the frames
 // effects were drawn before her first hit (the ward's flare); until then, the frames her chest was drawn
 // in her stride and in her stance and the longest run of frames it was drawn in between; the frame of her
-// first hit; the frames her
-// body was drawn with the lock-on's blink and its lowest and highest flash (percent). Once she is felled
-// and lies drawn: the frame she fell, the frames her body turned (thrown and tumbling), the highest it was
-// thrown (centimetres), and the most her body was drawn darkened and dissolved (percent). Read, never
-// written.
+// first hit; while she lives, the colour scale her body's draws took at least and at most (percent), the
+// frames it was flashed brighter and the times it rose again. Once she is felled and lies drawn: the frame
+// she fell, the frames her body turned (thrown and tumbling), the highest it was thrown (centimetres), the
+// darkest colour scale her body's draws took and the most her draw copy was dissolved (percent). Read,
+// never written.
 Looker bearerFigures() {
     struct Last {
         D3D11DrawRecord::Contents pennant;
