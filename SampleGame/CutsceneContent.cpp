@@ -75,7 +75,7 @@ void AddCutsceneEvents(DemoPackageWriter& package, const std::string& cast) {
         .eventType("DispExModel", kOneShot, {text("cast"), text("target"), number("disp", "1")})
         .eventType("PhysicsNormalize", kOneShot, {text("cast"), flag("pre_reset"), number("num_simulate")})
         .eventType("RenderSkinTexture", kOneShot,
-                   {text("cast"), number("type"), real("alpha"), real("frame")})
+                   {text("cast"), number("type"), real("alpha"), real("frame"), flag("body")})
         .eventType("SendEvent", kOneShot, {text("cast"), text("event")});
 
     // The screen opens from black; a gust, then the fire crackles round her and the music changes.
@@ -95,10 +95,12 @@ void AddCutsceneEvents(DemoPackageWriter& package, const std::string& cast) {
     once("Berserk", 66, {{"cast", cast}, {"type", "0"}});
     once("ChangeWeapon", 68, {{"cast", cast}, {"current", "0"}});
     once("DispWeapon", 70, {{"cast", cast}, {"wep_type", "1"}});
-    once("DispCastParts", 72, {{"cast", cast}, {"parts", "0"}, {"disp", "1"}});
+    once("DispCastParts", kCutscenePartsHiddenAt, {{"cast", cast}, {"parts", "0"}, {"disp", "0"}});
     once("DispExModel", 74, {{"cast", cast}, {"target", "cape"}, {"disp", "1"}});
     once("PhysicsNormalize", 76, {{"cast", cast}, {"pre_reset", "1"}, {"num_simulate", "2"}});
-    once("RenderSkinTexture", 78, {{"cast", cast}, {"type", "0"}, {"alpha", "1"}});
+    once("RenderSkinTexture", kCutsceneSkinAt,
+         {{"cast", cast}, {"type", "0"}, {"alpha", "1"}, {"body", "1"}});
+    once("DispCastParts", kCutscenePartsShownAt, {{"cast", cast}, {"parts", "0"}, {"disp", "1"}});
     once("SendEvent", 80, {{"cast", cast}, {"event", "EnableNearCameraAlpha"}});
     once("BarrierUpdate", 82, {{"id", "0"}, {"action", "0"}});
     // The cutscene's look, and the town as it was, shown over the scene for a while.

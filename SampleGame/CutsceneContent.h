@@ -44,6 +44,11 @@ inline constexpr int kCutsceneIllustTo = 130;
 inline constexpr int kCutsceneFadeInAt = 40;
 inline constexpr int kCutsceneFadeOutAt = 150;
 inline constexpr int kCutsceneShakeAt = 60;
+// Her head (the body parts of group 0) is masked from kCutscenePartsHiddenAt until kCutscenePartsShownAt, and
+// her body's sticker shows at full from kCutsceneSkinAt on.
+inline constexpr int kCutscenePartsHiddenAt = 72;
+inline constexpr int kCutscenePartsShownAt = 84;
+inline constexpr int kCutsceneSkinAt = 78;
 
 // Adds the event types and events above to the cutscene's package; every event starts at frame 40 or
 // later, so a skip in the first 20 frames (the stop comes 19 frames after the chord) fires none of them.

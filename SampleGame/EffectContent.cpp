@@ -8,6 +8,8 @@
 #include "SampleGame/Writers/Fx00Writer.h"
 #include "SampleGame/Writers/TextureImageWriter.h"
 
+#include <algorithm>
+
 namespace TestSupport {
 
 namespace {
@@ -60,6 +62,12 @@ DrawRecord drawOf(std::uint8_t kind, std::int32_t white, std::int32_t growing) {
     return d;
 }
 
+// The number of the burst kind's picture in "game_common" (BurstTexel): after the first, in kind order.
+std::int32_t burstPicture(int kind) {
+    const auto at = std::find(kBurstKinds.begin(), kBurstKinds.end(), kind);
+    return static_cast<std::int32_t>(at - kBurstKinds.begin()) + 1;
+}
+
 // Variations that take each kind down its other paths: the second texture, the switch, the strips'
 // texture modes, the quads' facings.
 void vary(DrawRecord& d) {
@@ -92,13 +100,17 @@ void vary(DrawRecord& d) {
     }
 }
 
-// A texture pack of one 4x4 picture whose texels are all of the colour.
-std::vector<std::uint8_t> plainTexturePack(const std::array<std::uint8_t, 4>& texel) {
-    DdsSpec picture;
-    for (int i = 0; i < 16; ++i) {
-        picture.data.insert(picture.data.end(), texel.begin(), texel.end());
+// A texture pack of 4x4 pictures, each plain in its colour.
+std::vector<std::uint8_t> plainTexturePack(const std::vector<std::array<std::uint8_t, 4>>& texels) {
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (const std::array<std::uint8_t, 4>& texel : texels) {
+        DdsSpec picture;
+        for (int i = 0; i < 16; ++i) {
+            picture.data.insert(picture.data.end(), texel.begin(), texel.end());
+        }
+        pictures.push_back(ddsImage(picture));
     }
-    return dataTexturePack({ddsImage(picture)});
+    return dataTexturePack(pictures);
 }
 
 // Quads streaming out of a box of their own and an effect model of the pack turning among them, both
@@ -181,6 +193,7 @@ void AddEffectKit(Fx00Writer& writer) {
             continue;
         }
         DrawRecord d = drawOf(static_cast<std::uint8_t>(kind), white, growing);
+        d.texture = burstPicture(kind);
         vary(d);
         const Shape shape = kind == 6 || kind == 7    ? kSphere
                             : kind == 8 || kind == 10 ? kDisc
@@ -195,6 +208,7 @@ void AddEffectKit(Fx00Writer& writer) {
         writer.add(d).add(node);
     }
     DrawRecord facing = drawOf(16, white, growing);
+    facing.texture = burstPicture(16);
     vary(facing);
     const EmitterNode child = emitter(burstParticle, writer.nextDraw(), kBox, 1);
     writer.add(facing).add(child);
@@ -285,12 +299,16 @@ void AddEffectMission(StageDataTree& tree) {
         AddEffectKit(writer);
         AddBarrierEffects(writer);
     });
-    tree.boot.commonEffectTextures = plainTexturePack(kWispTexel);
+    std::vector<std::array<std::uint8_t, 4>> commonTexels = {kWispTexel};
+    for (const int burstKind : kBurstKinds) {
+        commonTexels.push_back(BurstTexel(burstKind));
+    }
+    tree.boot.commonEffectTextures = plainTexturePack(commonTexels);
     tree.boot.commonEffectModels = effectModelPack(
         {FighterBodyModel(0.5f, kEffectModelMarker), FighterBodyModel(1.0f, kBarrierLoopMarker),
          FighterBodyModel(1.0f, kBarrierOutMarker), FighterBodyModel(1.0f, kBarrierAbsMarker)});
     tree.boot.uiEffects = screenEffects();
-    tree.boot.uiEffectTextures = plainTexturePack(kScreenTexel);
+    tree.boot.uiEffectTextures = plainTexturePack({kScreenTexel});
     tree.boot.uiEffectModels = effectModelPack({FighterBodyModel(0.5f, kScreenModelMarker)});
 }
 

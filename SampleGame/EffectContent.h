@@ -36,8 +36,8 @@ inline constexpr float kPadShakeFrames = 20.0f;
 inline constexpr float kPadShakePower = 0.5f;
 // The trail's effect model: a small body whose first vertex lies at this x.
 inline constexpr float kEffectModelMarker = 3800.0f;
-// The one texture of "game_common", which every draw of its effects but the models' samples: 4x4 texels
-// of this colour (RGBA).
+// The first texture of "game_common", which every draw of its effects but the models' and the burst's
+// samples: 4x4 texels of this colour (RGBA).
 inline constexpr std::array<std::uint8_t, 4> kWispTexel = {200, 90, 240, 255};
 // "ui_common" holds the cutscene's screen effects (CutsceneContent.h): the flash, quads drawn with its one
 // texture (texels of kScreenTexel), and the haze, those quads round its effect model (a small body whose
@@ -57,6 +57,11 @@ inline constexpr float kBarrierOutMarker = 3821.0f;
 inline constexpr float kBarrierAbsMarker = 3822.0f;
 // The burst's draw kinds (the trail's are 0 and 4); the kit knows no others.
 inline const std::vector<int> kBurstKinds = {1, 2, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 18, 19};
+// Each burst kind samples a picture of its own in "game_common", after kWispTexel's: 4x4 texels of this
+// colour, so that kinds drawn alike (the same shader and topology) still differ on the screen.
+inline std::array<std::uint8_t, 4> BurstTexel(int kind) {
+    return {static_cast<std::uint8_t>(100 + kind), 90, 240, 255};
+}
 
 // Once the mission's stage has begun, the right stick is held full right from kCameraTurnFrom until
 // kCameraTurnTo (road frames), then full left as long from kCameraBackFrom: the camera turns round the

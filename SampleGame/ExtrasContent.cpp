@@ -50,15 +50,18 @@ constexpr const char* kMainMenuTextPack = "ui_mainmenu_text";
 
 // A flat UI model: a root joint and the named joints beside it, each a child of the root, drawn with
 // the model shader the sample's catalogue carries. A textured one draws each joint's node with its own
-// material and texture, so a picture put on a joint shows.
-std::vector<std::uint8_t> uiModel(const std::vector<std::string>& named, bool textured) {
+// material and texture, so a picture put on a joint shows. A marked one has its first vertex at x = marker.
+std::vector<std::uint8_t> uiModel(const std::vector<std::string>& named, bool textured, float marker = 0.0f) {
     std::vector<std::string> joints = {"root"};
     joints.insert(joints.end(), named.begin(), named.end());
     Qmd2Writer w;
     w.flags(0x0497);
     for (int i = 0; i < 3; ++i) {
         Qmd2Writer::Vertex vertex;
-        vertex.position = {i == 1 ? 40.0f : -40.0f, i == 2 ? 30.0f : 0.0f, 0.0f};
+        vertex.position = {i == 0 && marker > 0.0f ? marker
+                           : i == 1                ? 40.0f
+                                                   : -40.0f,
+                           i == 2 ? 30.0f : 0.0f, 0.0f};
         w.vertex(vertex);
     }
     for (std::size_t i = 0; i < joints.size(); ++i) {
@@ -107,7 +110,8 @@ std::vector<std::uint8_t> modelPack(const ScreenWriter& screen, const std::set<s
             pack.add(e.name, "qmd2", UiElementModel(e.joints));
             continue;
         }
-        pack.add(e.name, "qmd2", uiModel(e.joints, e.textured));
+        pack.add(e.name, "qmd2",
+                 uiModel(e.joints, e.textured, e.name == "pnl_gallery" ? kGalleryPanelMarker : 0.0f));
         if (e.textured) {
             pack.add(e.name, "qmt2", dataTextureImage(static_cast<std::uint32_t>(e.joints.size() + 1)));
         }
@@ -322,13 +326,13 @@ void AddExtrasContent(StageDataTree& tree) {
     if (mainMenu == tree.boot.screens.end()) {
         throw std::logic_error("the gallery's texts need the main menu screen");
     }
-    // The gallery's elements of the main menu screen: their models (the viewer's picture joint textured)
-    // and the descriptions of their text slots.
+    // The gallery's elements of the main menu screen: their models (the viewer's picture joint and the page
+    // panels' marks drawn on their own) and the descriptions of their text slots.
     ScreenWriter& menu = mainMenu->second;
     const std::vector<ScreenWriter::Text> gallery = GalleryTexts();
     menu.texts.insert(menu.texts.end(), gallery.begin(), gallery.end());
     for (ScreenWriter::Element& e : menu.elements) {
-        e.textured = e.textured || e.name == "illustViewer";
+        e.textured = e.textured || e.name == "illustViewer" || e.name == "pnl_gallery";
         // The page panels show with the backdrop.
         if (e.name == "pnl_gallery") {
             e.parent = "bg_gallery";

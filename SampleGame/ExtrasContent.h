@@ -50,6 +50,9 @@ inline constexpr const char* kQuestBadge = "quest_wnd_badge";
 inline constexpr const char* kMusicNote = "wnd_music_note";
 UiBehaviorScriptWriter QuestBehaviour();
 UiBehaviorScriptWriter MusicBehaviour();
+// The gallery's page panels: each draws its "new" mark's joint as a node of its own, and its model's
+// first vertex lies at this x, so a draw of it names the panel.
+inline constexpr float kGalleryPanelMarker = 3940.0f;
 // The kinds of variable a behaviour rule reads.
 inline constexpr std::int32_t kRuleFlag = 1;
 inline constexpr std::int32_t kRuleVar32 = 3;

@@ -56,6 +56,10 @@ std::string intoTheGallery(const char* what) {
 
 } // namespace
 
+std::string GalleryOpenRoad() {
+    return intoTheGallery("the gallery opened on its first page.");
+}
+
 std::string GalleryScrollRoad() {
     // Four pages down, the tips, and their list.
     std::string text = intoTheGallery("the gallery's tips list by the mouse, dragged to its end.") +

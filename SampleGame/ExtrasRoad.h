@@ -19,6 +19,11 @@ inline constexpr int kExtrasEnd = kExtrasGalleryAt + 760;
 
 std::string ExtrasRoad();
 
+// After the first chapter's clear: the main menu's gallery opened on its first page and looked at.
+inline constexpr const char* kGalleryOpenRoad = "roads/gallery-open.txt";
+inline constexpr int kGalleryOpenEnd = 1260;
+std::string GalleryOpenRoad();
+
 // After the first chapter's clear: the main menu's gallery, its tutorial page (the tutorial a new game has
 // open, read in the tutorial viewer) and its tips page (the first tip read), then back to the menu.
 inline constexpr const char* kGalleryPagesRoad = "roads/gallery-pages.txt";

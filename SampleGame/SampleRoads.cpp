@@ -72,6 +72,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
                                                               {kShopRoad, ShopRoad()},
                                                               {kShopAfterRestartRoad, ShopAfterRestartRoad()},
                                                               {kExtrasRoad, ExtrasRoad()},
+                                                              {kGalleryOpenRoad, GalleryOpenRoad()},
                                                               {kGalleryPagesRoad, GalleryPagesRoad()},
                                                               {kGalleryScrollRoad, GalleryScrollRoad()},
                                                               {kCombatRoadFile, CombatRoad()},

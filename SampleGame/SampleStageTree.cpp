@@ -33,8 +33,7 @@ namespace TestSupport {
 
 namespace {
 
-// The cutscene's cast, the pawn script that plays her, and her motion.
-constexpr const char* kCutsceneCast = "Eko";
+// The cutscene's motion for her.
 constexpr const char* kCutsceneMotion = "ev_eko_ready";
 
 std::string cutscenePackageName() {

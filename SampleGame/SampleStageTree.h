@@ -39,6 +39,8 @@ void WinWhenAllAreGone(FlowCodeWriter& code);
 // while she plays the motion "ev_eko_ready"; she ends where she stands at the start point. A skip fades
 // to black first.
 inline constexpr const char* kSampleCutscene = "demo_cp01_open";
+// The cutscene's cast, and the pawn script that plays her (the first heroine's fighter).
+inline constexpr const char* kCutsceneCast = "Eko";
 inline constexpr int kSampleCutsceneFrames = 180;
 // The cutscene's package file (a data pack holding the cutscene package) and its "demo_info" record.
 std::vector<std::uint8_t> SampleCutsceneFile();

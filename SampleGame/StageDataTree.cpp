@@ -107,6 +107,9 @@ FighterSpec heroine(const char* name) {
     FighterSpec spec{name, "Player", "Enemy"};
     // Oru fights with her weapon pair, whose wear her own gauges show.
     spec.weapons = std::string_view(name) == "pl02_oru";
+    if (std::string_view(name) == kHeroines[0]) {
+        spec.bodyMarker = kFirstHeroineBodyMarker;
+    }
     return spec;
 }
 

@@ -28,6 +28,8 @@ namespace TestSupport {
 // checkpoint save, which sets play going (then 0). The survival run's waves (sv01, sv02, sv03) each last
 // kSurvivalWaveFrames of "StageFrames", then signal the next wave.
 inline constexpr std::int32_t kSurvivalWaveFrames = 1100;
+// The first heroine's body model is marked (its first vertex's x), so a draw of her body names her.
+inline constexpr float kFirstHeroineBodyMarker = 3950.0f;
 class StageDataTree {
 public:
     // Field numbers of areas 0, 1, 2 of "cp01_lv00spt".

@@ -1,10 +1,15 @@
 // The first chapter's opening cutscene played by pad input through the program's own WinMain: watched
 // to its end, skipped with the L1 + R1 chord, and watched once more without its package.
+#include "Game/Character/CharacterComponent.h"
 #include "Game/Demo/DemoCore.h"
 #include "Game/Demo/SkipDialog.h"
+#include "Game/Presentation/BodyParts.h"
+#include "Game/Presentation/CharacterModelComponent.h"
+#include "Game/Presentation/ModelComponent.h"
 #include "Platform/D3D11/D3D11.h"
 #include "Platform/Sound/Testing.h"
 #include "Runtime/Private/Effect/FxShader.h"
+#include "Runtime/Private/Obj/Component/Base/WeakComponentRef.h"
 #include "Runtime/Private/Obj/Component/Camera/Camera.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
@@ -12,6 +17,7 @@
 #include "SampleGame/EffectContent.h"
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
+#include "SampleGame/StageDataTree.h"
 #include "Xellib/Source/Graphic/Shader.h"
 #include "Xellib/Source/Graphic/ShaderBinary.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
@@ -114,6 +120,7 @@ public:
             }
             look.figure("cutscene.frame", frame);
             lookAtCamera(look, frame);
+            lookAtCast(look, *player, frame);
         } else if (_firstFrame >= 0 && !_ended) {
             _ended = true;
             look.figure("cutscene.to", look.frame);
@@ -151,6 +158,36 @@ private:
         }
     }
 
+    // The heroine's state events as her body's draw received them, in the copy the sync step made for it
+    // (the sample's model shader takes neither constant, so neither reaches a buffer of the device): her
+    // head's mask and her sticker, each at its strongest in hundredths in the frame windows.
+    void lookAtCast(const Look& look, XelEngine::Component::DemoPlayer& player, int frame) {
+        XelEngine::Component::DemoCastBinding* cast = player.findCast(T::kCutsceneCast);
+        auto* character = dynamic_cast<CCharacterComponent*>(
+            cast != nullptr ? XelEngine::getWeakComponent(cast->objectRef) : nullptr);
+        if (character == nullptr || character->modelComponent == nullptr) {
+            return;
+        }
+        const ModelDrawCopy& drawn = character->modelComponent->drawCopy();
+        const auto head = static_cast<std::size_t>(*FindBodyPart(CHashWrap("RHead")));
+        const int masked = static_cast<int>(std::lround(drawn.vertexColorMask[head] * 100.0f));
+        const int sticker = static_cast<int>(std::lround(drawn.sticker * 100.0f));
+        window(look, frame, "head.masked.before", 0, T::kCutscenePartsHiddenAt - 1, masked);
+        window(look, frame, "head.masked.during", T::kCutscenePartsHiddenAt + 1, T::kCutscenePartsShownAt - 1,
+               masked);
+        window(look, frame, "head.masked.after", T::kCutscenePartsShownAt + 1, 1000, masked);
+        window(look, frame, "sticker.before", 0, T::kCutsceneSkinAt - 1, sticker);
+        window(look, frame, "sticker.after", T::kCutsceneSkinAt + 1, 1000, sticker);
+    }
+
+    // The value at its strongest in the cutscene's frame window, as a figure.
+    void window(const Look& look, int frame, const char* name, int from, int to, int value) {
+        if (frame >= from && frame <= to && value > _windows[name]) {
+            _windows[name] = value;
+            look.figure(name, value);
+        }
+    }
+
     // What the device drew in the cutscene's frame windows (the draw comes a frame after the update):
     // effects, the illustration's quad and the fade's black quad, each at its strongest in hundredths.
     void lookAtDraws(const Look& look, int frame) {
@@ -179,6 +216,8 @@ private:
                 seen("illust.during", 104, 128, alpha);
                 seen("illust.after", 145, 1000, alpha);
             }
+            seen("body.drawn", 0, 1000,
+                 ModelMarkerOf(draw) == static_cast<int>(T::kFirstHeroineBodyMarker) ? 1 : 0);
             if (isScreenQuad(draw, 0x101, 28) && vertexFloat(draw, 0, 3) == 0.0f) {
                 const int opacity = static_cast<int>(std::lround(vertexFloat(draw, 0, 6) * 100.0f));
                 seen("fade.any", 0, 1000, opacity);
@@ -278,6 +317,12 @@ std::vector<std::string> missedWhileWatching(const RunReport& run) {
     expect(fireStopped >= T::kCutsceneFireEnds && fireStopped <= T::kCutsceneFireEnds + 2,
            "the looping sound ended with its event");
     expect(noted(run, std::string("subtitle ") + T::kCutsceneLine), "the subtitle was shown");
+    // Her state events as her body's draw received them: her head masked and shown again, her sticker shown.
+    expect(figure(run, "body.drawn") == 1, "her body was drawn");
+    expect(figure(run, "head.masked.before") == 0 && figure(run, "head.masked.during") == 100 &&
+               figure(run, "head.masked.after") == 0,
+           "her head was hidden and shown again");
+    expect(figure(run, "sticker.before") == 0 && figure(run, "sticker.after") == 100, "her sticker showed");
     return missed;
 }
 

@@ -46,6 +46,21 @@ std::string shapeOf(const D3D11DrawRecord& draw) {
     return "listed";
 }
 
+// The draw's own picture starts with this texel: the texture in the slot its shape takes its picture from
+// (the scene-colour quads take their second texture first); the colour-only shapes ("fixed0") take none,
+// whatever a draw before left bound.
+bool ownPictureIs(const D3D11DrawRecord& draw, const std::array<std::uint8_t, 4>& texel) {
+    const std::string shape = shapeOf(draw);
+    if (shape.rfind("fixed0 ", 0) == 0) {
+        return false;
+    }
+    const std::size_t slot = shape.rfind("fixed9 ", 0) == 0 ? 1 : 0;
+    D3D11DrawRecord own = draw;
+    own.state.ps.resources.fill(nullptr);
+    own.state.ps.resources[slot] = draw.state.ps.resources[slot];
+    return samplesTexel(own, texel);
+}
+
 // What the mission shows: each effect-draw shape, the first time it is drawn (a note); the frames the
 // effect model was drawn, its runs (a run is the trail of one slash: it starts and it ends), its longest
 // run and the most times it was drawn in one frame (one draw a particle of its emitter). All read, never
@@ -67,6 +82,13 @@ Looker effectFigures() {
             }
             if (isEffectDraw(draw) && samplesTexel(draw, kWispTexel)) {
                 seen["wisp-texture-draws"] += 1;
+            }
+            // The burst's kinds by their own pictures, with the shape each was drawn in.
+            for (const int kind : kBurstKinds) {
+                if (isEffectDraw(draw) && ownPictureIs(draw, BurstTexel(kind)) &&
+                    shapes->insert("kind " + std::to_string(kind) + " " + shapeOf(draw)).second) {
+                    look.note("kind " + std::to_string(kind) + " " + shapeOf(draw));
+                }
             }
         }
         seen["model-frames"] += models > 0 ? 1 : 0;
@@ -138,6 +160,21 @@ TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
           "fixed6 list", "fixed7 list", "fixed8 list", "fixed9 list", "fixed10 list"}) {
         EXPECT_TRUE(noted(std::string("shape ") + shape)) << shape << "\n" << run.raw;
     }
+    // The burst's textured kinds, each told by its own picture, in the shapes their kinds draw: the kinds
+    // that share a shader and topology differ on the screen by what they sample.
+    std::vector<std::string> kinds;
+    for (const std::string& note : run.notes) {
+        if (note.rfind("kind ", 0) == 0) {
+            kinds.push_back(note);
+        }
+    }
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"kind 1 fixed6 list", "kind 10 fixed4 list", "kind 11 fixed1 strip",
+                                        "kind 12 fixed8 list", "kind 14 fixed9 list", "kind 16 fixed1 list",
+                                        "kind 18 fixed4 strip", "kind 19 fixed4 strip", "kind 2 fixed7 list",
+                                        "kind 6 fixed1 strip", "kind 7 fixed1 strip"}))
+        << run.raw;
     EXPECT_GE(figure("model-runs"), 2) << run.raw;
     EXPECT_LE(figure("model-longest-run"), kTrailTo - kTrailFrom + 20) << "the trail ends with the swing";
     EXPECT_GE(figure("model-most"), 2) << "the model's emitter holds several particles at once";

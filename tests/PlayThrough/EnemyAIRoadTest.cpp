@@ -149,14 +149,16 @@ TEST_F(EnemyAIRoad, TheWarbandsFoesCallRoamFleeAndTakeTurnsUntilSheHasHeldOut) {
     EXPECT_GE(figure("rover-nearest-cm"), 200) << run.raw;
     // The coward, hurt by her slashes, gets well away from her.
     EXPECT_GE(figure("coward-hurt-at"), kWarbandSlashFrom) << run.raw;
+    EXPECT_LE(figure("coward-hurt-at"), kWarbandSlashTo) << run.raw;
     EXPECT_GE(figure("coward-fled-cm"), figure("coward-hurt-cm") + 400) << run.raw;
-    // The pack: one member closes in, the other only after its turn (less the two seconds a waiting member
-    // may take to ask again).
+    // The pack: one member closes in, the other only after its turn, give or take the two seconds a waiting
+    // member may take to ask again and the difference of their walks in.
     const int first = figure("pack-0-near-at");
     const int second = figure("pack-1-near-at");
     ASSERT_GT(first, 0) << run.raw;
     ASSERT_GT(second, 0) << run.raw;
     EXPECT_GE(std::abs(second - first), (kWarbandPackTurnSeconds - 2) * 60) << run.raw;
+    EXPECT_LE(std::abs(second - first), (kWarbandPackTurnSeconds + 2) * 60) << run.raw;
     // The walker gets round the wall's end and on to its post: its walk ends within a quarter metre of it
     // (half a metre allows for a shove by a passing foe).
     EXPECT_EQ(figure("walker-below-wall"), 1) << run.raw;

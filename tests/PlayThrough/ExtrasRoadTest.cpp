@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +26,22 @@ using namespace Road;
 
 // The audio track the system sound plays its music on.
 constexpr int kMusicTrack = 2;
+
+// The gallery's page panels that drew their "new" mark (a node of its own beside the panel's), by the
+// titles they drew, in draw order.
+std::string marksDrawn(const Look& look) {
+    std::string marks;
+    if (look.screen == nullptr) {
+        return marks;
+    }
+    for (const ShownElement& panel : look.screen->elements()) {
+        if (panel.marker == static_cast<int>(TestSupport::kGalleryPanelMarker) && panel.draws.size() > 1 &&
+            !panel.texts.empty()) {
+            marks += (marks.empty() ? "" : ",") + panel.texts.front().text;
+        }
+    }
+    return marks;
+}
 
 // Notes each change of what the extras show and the music the device plays, and the draws of the frame
 // before each screen opens and the most while it is open.
@@ -58,6 +73,7 @@ public:
             change("gallery", gallery.state, look, draws);
             if (gallery.state >= 0) {
                 note("heard", playingOnTrack(kMusicTrack), look);
+                note("marks", marksDrawn(look), look);
                 note("profile", std::to_string(gallery.textViewer.state), look);
                 note("picture",
                      gallery.illustViewer.state >= 0 ? gallery.illustViewer.currentName.data() : "", look);
@@ -202,6 +218,11 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
                                         "gallery 5", "gallery 4",  "picture illust_00", "picture illust_01",
                                         "gallery 5", "picture ",   "gallery 1",         "gallery 6",
                                         "gallery 1", "gallery 11", "gallery -1"}));
+    // The page panels' "new" marks as drawn: on every page at first, each gone once its list was shown.
+    EXPECT_EQ(notesOf(run, {"marks"}),
+              (std::vector<std::string>{"marks ", "marks Profiles,Illustrations,Music,Tutorials,Tips",
+                                        "marks Illustrations,Music,Tutorials,Tips",
+                                        "marks Music,Tutorials,Tips", "marks Tutorials,Tips"}));
     // The illustrations as drawn: the first, then R1's second, gone with the viewer.
     EXPECT_EQ(notesOf(run, {"drawn"}),
               (std::vector<std::string>{"drawn ", "drawn illust_00", "drawn illust_01", "drawn "}));
@@ -214,28 +235,27 @@ TEST(ExtrasRoad, MusicPreviewQuestAndGalleryViewersByPadAlone) {
     EXPECT_GE(run.figures.at("gallery_draws"), run.figures.at("gallery_draws_before") + 6)
         << "the backdrop, the page panels and the viewers";
 
-    // A second program in the folder, up to its main menu: the save kept the entries the clear opened,
-    // the quest's rank and the gallery's looked-at marks of the profile and both illustrations.
-    std::ofstream(folder.root / "roads/extras-menu.txt")
-        << "0 -\n" + TestSupport::RoadTaps("Pad_R_Down", 10, 830, 30);
-    const RunReport again =
-        playInProcess(folder.root, "roads/extras-menu.txt", 900, {[](const Look& look) {
-                          if (look.sceneName == "menu" && look.game != nullptr) {
-                              CGameCom& game = *look.game;
-                              for (const char* name : {"OpenMenu04", "OpenMenu05"}) {
-                                  look.figure(name, game.GetFlag(name));
-                              }
-                              for (const char* name : {"QuestRank00", "GalleryLooked0", "GalleryLooked1"}) {
-                                  look.figure(name, game.GetVar(name));
-                              }
-                          }
-                      }});
+    // A second program in the folder, into the gallery: the save kept the entries the clear opened and the
+    // quest's rank, and the gallery draws the marks of the pages listed in the first program no more.
+    const RunReport again = playInProcess(
+        folder.root, TestSupport::kGalleryOpenRoad, TestSupport::kGalleryOpenEnd, {[](const Look& look) {
+            if (look.sceneName == "menu" && look.game != nullptr) {
+                CGameCom& game = *look.game;
+                for (const char* name : {"OpenMenu04", "OpenMenu05"}) {
+                    look.figure(name, game.GetFlag(name));
+                }
+                look.figure("QuestRank00", game.GetVar("QuestRank00"));
+            }
+            const std::string marks = marksDrawn(look);
+            if (!marks.empty() &&
+                std::find(look.notes->begin(), look.notes->end(), "marks " + marks) == look.notes->end()) {
+                look.note("marks " + marks);
+            }
+        }});
     EXPECT_TRUE(endedInOrder(again)) << tail(again.log);
-    EXPECT_EQ(again.figures, (std::map<std::string, int>{{"GalleryLooked0", 0b1},
-                                                         {"GalleryLooked1", 0b11},
-                                                         {"OpenMenu04", 1},
-                                                         {"OpenMenu05", 1},
-                                                         {"QuestRank00", 4}}));
+    EXPECT_EQ(again.figures,
+              (std::map<std::string, int>{{"OpenMenu04", 1}, {"OpenMenu05", 1}, {"QuestRank00", 4}}));
+    EXPECT_EQ(notesOf(again, {"marks"}), std::vector<std::string>{"marks Tutorials,Tips"});
 }
 
 } // namespace

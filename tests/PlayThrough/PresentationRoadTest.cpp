@@ -10,6 +10,7 @@
 #include "Game/Presentation/CharacterModelComponent.h"
 #include "Platform/D3D11/D3D11.h"
 #include "SampleGame/PresentationContent.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
 #include "tests/PlayThrough/RoadHarness.h"
 #include "tests/support/EffectDraws.h"
 
@@ -80,6 +81,19 @@ int chestTurnOf(const D3D11DrawRecord::Contents& joints) {
     return static_cast<int>(std::lround(std::acos(cosine) * 1000.0));
 }
 
+// The colour scale (its red, percent) the first draw of the marker's body model took; -1 while it is not
+// drawn.
+int drawnColour(const Look& look, float marker) {
+    for (const D3D11DrawRecord& draw : look.device->draws()) {
+        if (ModelMarkerOf(draw) == static_cast<int>(marker)) {
+            const std::vector<float> scale =
+                drawnConstant(draw, "ColorScale", Xellib::ConstantEngine::kFloat4);
+            return scale.empty() ? -1 : static_cast<int>(std::lround(scale[0] * 100.0f));
+        }
+    }
+    return -1;
+}
+
 // The body model of a pawn's character; null when it has none.
 const CModelComponent* bodyModelOf(TPawn& pawn) {
     const TCharacter* character = findTask<TCharacter>(&pawn);
@@ -107,11 +121,11 @@ TPawn* corpseUnder(Xellib::Task* task) {
 // the frames the pennant's joints moved while she stood still (the cloth swinging on its own); the frames
 // effects were drawn before her first hit (the ward's flare); until then, the frames her chest was drawn
 // in her stride and in her stance and the longest run of frames it was drawn in between; the frame of her
-// first hit; the frames her
-// body was drawn with the lock-on's blink and its lowest and highest flash (percent). Once she is felled
-// and lies drawn: the frame she fell, the frames her body turned (thrown and tumbling), the highest it was
-// thrown (centimetres), and the most her body was drawn darkened and dissolved (percent). Read, never
-// written.
+// first hit; while she lives, the colour scale her body's draws took at least and at most (percent), the
+// frames it was flashed brighter and the times it rose again. Once she is felled and lies drawn: the frame
+// she fell, the frames her body turned (thrown and tumbling), the highest it was thrown (centimetres), the
+// darkest colour scale her body's draws took and the most her draw copy was dissolved (percent). Read,
+// never written.
 Looker bearerFigures() {
     struct Last {
         D3D11DrawRecord::Contents pennant;
@@ -120,6 +134,8 @@ Looker bearerFigures() {
         Xellib::Vector4 at;
         bool placed = false;
         int between = 0;
+        int colour = 0;
+        bool rising = false;
     };
     auto last = std::make_shared<Last>();
     return [last](const Look& look) {
@@ -162,10 +178,12 @@ Looker bearerFigures() {
             last->turn = turn;
             last->turned = true;
             most("thrown-height", static_cast<int>(std::lround(corpse->GetTrans().y * 100.0f)));
-            const ModelDrawCopy& drawn = model->drawCopy();
-            if (drawn.dissolveExists) {
-                most("darkened", static_cast<int>(std::lround(drawn.blinks[2].onColor[3] * 100.0f)));
-                most("dissolved", static_cast<int>(std::lround(drawn.dissolveValue * 100.0f)));
+            if (const int colour = drawnColour(look, kBearerMarker); colour >= 0) {
+                least("darkest", colour);
+            }
+            // The sample's model shader takes no dissolve constant: the value the draw received is its copy.
+            if (model->drawCopy().dissolveExists) {
+                most("dissolved", static_cast<int>(std::lround(model->drawCopy().dissolveValue * 100.0f)));
             }
             return;
         }
@@ -195,12 +213,15 @@ Looker bearerFigures() {
                                   TestSupport::isEffectDraw)) {
             seen["flare-frames"] += 1;
         }
-        const CModelComponent* model = bodyModelOf(bearer);
-        if (model != nullptr && bodyDrawn && model->drawCopy().blinkExists[1]) {
-            seen["blink-frames"] += 1;
-            const int flash = static_cast<int>(std::lround(model->drawCopy().blinks[1].onColor[3] * 100.0f));
-            least("blink-least", flash);
-            most("blink-most", flash);
+        // Locked on, she flashes brighter than she is drawn otherwise and back, again and again.
+        if (const int colour = drawnColour(look, kBearerMarker); colour >= 0) {
+            least("colour-least", colour);
+            most("colour-most", colour);
+            seen["blink-frames"] += colour > 110 ? 1 : 0;
+            const bool rising = colour > last->colour;
+            seen["flashes"] += rising && !last->rising && last->colour > 0 ? 1 : 0;
+            last->rising = rising;
+            last->colour = colour;
         }
     };
 }
@@ -234,12 +255,13 @@ TEST(PresentationRoad, TheBearersPennantSwingsSheBlinksFlaresIsTornThrownAndDiss
     EXPECT_GT(figure("hit-at"), kPresentationFightFrom);
     EXPECT_GT(figure("torn-frames"), 0) << "the first hit tears the pennant";
     EXPECT_GT(figure("blink-frames"), 30);
-    EXPECT_LT(figure("blink-least"), 20) << "the blink goes dark";
-    EXPECT_GT(figure("blink-most"), 80) << "and flashes";
+    EXPECT_EQ(figure("colour-least"), 100) << run.raw;
+    EXPECT_GT(figure("colour-most"), 130) << "the blink flashes";
+    EXPECT_GT(figure("flashes"), 1) << "again and again";
     EXPECT_GT(figure("fell-at"), figure("hit-at"));
     EXPECT_GT(figure("tumble-frames"), 10) << "her body tumbles once thrown";
     EXPECT_GT(figure("thrown-height"), 5);
-    EXPECT_EQ(figure("darkened"), 100);
+    EXPECT_LT(figure("darkest"), 30) << "her body darkens";
     EXPECT_EQ(figure("dissolved"), 99);
 }
 

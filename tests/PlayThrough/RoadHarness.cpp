@@ -25,12 +25,18 @@
 #include "Xellib/Source/Audio/AudioDevice.h"
 #include "Xellib/Source/Audio/AudioRoot.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
+#include "Xellib/Source/Graphic/ConstantEngine.h"
+#include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/ShaderBinary.h"
+#include "Xellib/Source/Graphic/ShaderCode.h"
+#include "Xellib/Source/Graphic/ShaderTables.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
+#include "Xellib/Source/System/HashName.h"
 #include "tests/support/FontSets.h"
 
 #include <gtest/gtest.h>
@@ -545,12 +551,14 @@ int ModelMarkerOf(const D3D11DrawRecord& draw) {
 Screen::Screen(ID3D11DeviceContext* device) {
     const std::vector<TestSupport::DrawnText> fonts = TestSupport::fontDraws(device);
     std::size_t nextFont = 0;
+    bool textsDrawn = false;
     const auto& draws = device->draws();
     for (std::size_t at = 0; at < draws.size(); ++at) {
         const D3D11DrawRecord& draw = draws[at];
         const bool font = nextFont < fonts.size() && fonts[nextFont].draw == at;
         if (font) {
             const TestSupport::DrawnText& drawn = fonts[nextFont++];
+            textsDrawn = true;
             if (_elements.empty()) {
                 _elements.emplace_back();
             }
@@ -570,7 +578,9 @@ Screen::Screen(ID3D11DeviceContext* device) {
             continue;
         }
         const int marker = ModelMarkerOf(draw);
-        if (_elements.empty() || _elements.back().marker != marker) {
+        // A model drawn after texts is the next element, also one of the same model (a list's rows).
+        if (_elements.empty() || _elements.back().marker != marker || textsDrawn) {
+            textsDrawn = false;
             _elements.emplace_back();
             _elements.back().marker = marker;
         }
@@ -655,6 +665,40 @@ bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out) {
     std::memcpy(out.uvOffset, joint->data(), sizeof out.uvOffset);
     std::memcpy(out.color, joint->data() + sizeof out.uvOffset, sizeof out.color);
     return true;
+}
+
+std::vector<float> drawnConstant(const D3D11DrawRecord& draw, const char* name, std::int32_t type) {
+    // The vertex binary the draw used, found among the tables' rows.
+    const Xellib::VsBinary* vs = nullptr;
+    for (const Xellib::ShaderTable* table : {&Xellib::coreShaderTable(), &Xellib::hmkShaderTable(),
+                                             &Xellib::skyShaderTable(), &Xellib::gameShaderTable()}) {
+        for (const Xellib::ShaderVertexRow& row : table->vertex) {
+            const Xellib::VsBinary* found = Xellib::Shader::getInstance()->findVertex(row.code, row.variant);
+            if (vs == nullptr && found != nullptr && found->getShader() == draw.state.vertexShader) {
+                vs = found;
+            }
+        }
+    }
+    Xellib::ConstantEngine* constants = Xellib::ConstantEngine::getInstance();
+    const std::int32_t wanted = constants->indexOf(Xellib::hashName(name), type);
+    for (int slot = 0; vs != nullptr && slot < Xellib::ConstantEngine::kBufferCount && wanted >= 0; ++slot) {
+        std::size_t offset = 0;
+        for (const std::int32_t index : vs->indexList(slot)) {
+            if (index != wanted) {
+                offset += constants->sizeOf(index);
+                continue;
+            }
+            const D3D11DrawRecord::Contents& buffer = draw.vsConstants[static_cast<std::size_t>(slot)];
+            const std::size_t size = constants->sizeOf(index);
+            if (buffer == nullptr || offset + size > buffer->size()) {
+                return {};
+            }
+            std::vector<float> out(size / sizeof(float));
+            std::memcpy(out.data(), buffer->data() + offset, out.size() * sizeof(float));
+            return out;
+        }
+    }
+    return {};
 }
 
 int hudMarker(int widget) {

@@ -106,6 +106,10 @@ struct DrawnJoint {
 // False for a draw that carries no element constants.
 bool drawnJointOf(const D3D11DrawRecord& draw, DrawnJoint& out);
 
+// The named built-in constant as a draw's vertex shader took it (its shader lists the constants of each
+// buffer slot, packed one after another): its floats; none when the shader does not take the constant.
+std::vector<float> drawnConstant(const D3D11DrawRecord& draw, const char* name, std::int32_t type);
+
 // The markers of the sample's UI element models: the action HUD's widget, the pause and the common
 // screen's element by name (-1 for a name the screen does not have).
 int hudMarker(int widget);
