@@ -202,6 +202,11 @@ CFileCatalog::Entry* CFileCatalog::Request(CHashWrap fileHash, CHashWrap kindHas
         if (entry->failed && entry->owner != nullptr) {
             Xellib::Resource::logResourceError(std::string("file not found or of another type: ") + name);
         }
+    } else {
+        // Nothing would ever arrive for it: a wait on the catalogue would never end.
+        entry->failed = true;
+        Xellib::Resource::logResourceError(std::string("file of a kind the catalogue does not load: ") +
+                                           name);
     }
     return entry;
 }
