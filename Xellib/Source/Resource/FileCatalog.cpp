@@ -7,6 +7,7 @@
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/MissingName.h"
 #include "Xellib/Source/System/RetireQueue.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 CFileCatalogEntry::~CFileCatalogEntry() = default;
 
 const DataPack::Head& CFileCatalogEntry::GetDataPack() const {
+    if (!dataPackHandle.isLoaded()) {
+        Xellib::noteMissingName("file " + fileName +
+                                (HasFailed() ? " (missing or damaged)" : " (not loaded)"));
+    }
     return *dataPackHandle.getDataPack();
 }
 
