@@ -3,6 +3,7 @@
 #include "Game/Context/ScriptVariable.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "tests/Game/Script/FlowTestVariables.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -225,9 +226,7 @@ TEST(LamiaProcessor, DamagedCodeStopsTheRunBeforeAnythingChanges) {
     for (const Case& c : cases) {
         Machine m;
         FlowTest::write<std::int32_t>(m.store, "X", 3);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(m.run(c.code)) << c.what;
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = TestSupport::errorLinesOf([&] { EXPECT_FALSE(m.run(c.code)) << c.what; });
         EXPECT_NE(out.find("lamia: run stopped"), std::string::npos) << c.what;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what;
         EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 3) << c.what;
