@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -20,6 +21,24 @@ template <typename Body> std::string errorLinesOf(Body&& body) {
     std::fflush(stdout);
     std::string lines = ::testing::internal::GetCapturedStdout();
     log.setChannels(channels);
+    return lines;
+}
+
+// The same in two steps, for a capture over several statements.
+inline std::uint32_t& channelsBeforeCapture() {
+    static std::uint32_t channels = 0;
+    return channels;
+}
+inline void captureErrorLines() {
+    Xellib::DebugLog& log = Xellib::DebugLog::getInstance();
+    channelsBeforeCapture() = log.channels();
+    log.setChannels(channelsBeforeCapture() | Xellib::DebugLog::kChannelError);
+    ::testing::internal::CaptureStdout();
+}
+inline std::string capturedErrorLines() {
+    std::fflush(stdout);
+    std::string lines = ::testing::internal::GetCapturedStdout();
+    Xellib::DebugLog::getInstance().setChannels(channelsBeforeCapture());
     return lines;
 }
 
