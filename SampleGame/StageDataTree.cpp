@@ -249,7 +249,7 @@ void StageDataTree::write(const std::filesystem::path& folder) {
     points.insert(points.end(), placements.begin(), placements.end());
     std::vector<std::vector<std::uint8_t>> blocks = {placementBlock(points)};
     if (fighters && !enemies.empty()) {
-        blocks.push_back(placementBlock(enemies));
+        blocks.push_back(placementBlock(enemies, enemiesClaimedCount));
     }
     boot.extraFiles.push_back(
         {kStageFile, std::string("Stage/") + kStageFile + ".cat", placementPack(blocks)});

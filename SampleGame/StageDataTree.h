@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,8 @@ public:
     bool fighters = true;
     // Placement list 0 of area 0 (with fighters): one zombie six metres in front of the start point.
     std::vector<PlacementEntryWriter> enemies = {ZombieEntry(2.0f, 0.0f, 9.0f)};
+    // The count list 0's block claims when set (damaged data), whatever it holds.
+    std::optional<std::int32_t> enemiesClaimedCount;
 
     // A placement entry of list 0 placing the enemy "zk00_zmbman" (kind 3) facing -z.
     static PlacementEntryWriter ZombieEntry(float x, float y, float z);

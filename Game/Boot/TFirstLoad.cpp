@@ -26,9 +26,11 @@
 #include "Xellib/Source/Resource/SelecterScript.h"
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/System/Framework.h"
+#include "Xellib/Source/System/MissingName.h"
 
 #include <cstdio>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -147,6 +149,8 @@ std::int32_t TFirstLoad::event(std::int32_t step) {
     if (step == 0 && _started) {
         return Idle;
     }
+    // A miss an earlier step answered itself is not this step's.
+    Xellib::takeMissingName();
     try {
         switch (step) {
         case 0:
@@ -197,14 +201,22 @@ void TFirstLoad::failBoot(std::int32_t step, const std::string& why) {
     for (const std::string& name : failed) {
         files += (files.empty() ? "" : ", ") + name;
     }
-    std::fprintf(stderr, "sabrelune: boot step %d failed: %s%s%s; the run ends\n", step, why.c_str(),
+    // The throw's own text names no key: the look-up that missed noted what it looked for.
+    const std::string missing = Xellib::takeMissingName();
+    std::fprintf(stderr, "sabrelune: boot step %d failed: %s%s%s%s%s; the run ends\n", step, why.c_str(),
+                 missing.empty() ? "" : "; missing: ", missing.c_str(),
                  files.empty() ? "" : "; files missing or damaged: ", files.c_str());
     std::fflush(stderr);
     Xellib::Framework::requestQuit(kFailedExitStatus);
 }
 
 void TFirstLoad::request(const char* name) {
-    CFileRequest(CHashWrap(name), &_catalog).Issue();
+    try {
+        CFileRequest(CHashWrap(name), &_catalog).Issue();
+    } catch (const std::out_of_range&) {
+        Xellib::noteMissingName(std::string("file \"") + name + "\" (not in the file list)");
+        throw;
+    }
 }
 
 template <typename Load> void TFirstLoad::guarded(const char* what, Load&& load) {

@@ -4,6 +4,7 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/Resource/FileCatalog.h"
 #include "Xellib/Source/System/IEvent.h"
+#include "Xellib/Source/System/MissingName.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +31,9 @@ template <typename T> void writeSlot(void* slot, T value) {
 
 void bindBlob(ScriptVariable& store, const DataPack::Head& pack, const char* name, std::uint8_t* base,
               std::uint32_t regionSize) {
+    if (pack.GetBinaries().count(CHashWrap(name)) == 0) {
+        Xellib::noteMissingName(std::string("block \"") + name + "\" of the script variables");
+    }
     const DataPack::Span& blob = hashTableAt(pack.GetBinaries(), CHashWrap(name));
     store.RegisterRegion(blob.address, blob.size, base, regionSize);
 }
@@ -38,6 +42,7 @@ const DataPack::Head& scriptVariablePack(const CFileCatalog* catalog) {
     const CFileCatalog::Entry* entry =
         catalog != nullptr ? catalog->Find(CHashWrap("script_variable")) : nullptr;
     if (entry == nullptr) {
+        Xellib::noteMissingName("file \"script_variable\" (never requested)");
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     return entry->GetDataPack();

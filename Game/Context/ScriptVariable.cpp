@@ -2,6 +2,7 @@
 
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/System/LittleEndian.h"
+#include "Xellib/Source/System/MissingName.h"
 
 #include <cstdio>
 #include <cstring>
@@ -109,6 +110,9 @@ const ScriptVariable::Slot& ScriptVariable::find(const CHashWrap& name, const ch
             }
             Xellib::DebugLog::getInstance().printError(tsd::string(line));
         }
+        Xellib::noteMissingName(text != nullptr
+                                    ? "script variable \"" + std::string(text) + "\" (not declared)"
+                                    : "a script variable not declared");
         throw std::out_of_range("invalid unordered_map<K, T> key");
     }
     return found->second;

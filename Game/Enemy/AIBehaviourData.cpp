@@ -93,7 +93,7 @@ bool AIBehaviourData::Load(const char* name) {
         _pack = handle;
         return true;
     } catch (const std::exception& e) {
-        DebugPrintf("AI data \"%s\" refused: %s\n", text, e.what());
+        ErrorPrintf("AI data \"%s\" refused: %s\n", text, e.what());
         return false;
     }
 }

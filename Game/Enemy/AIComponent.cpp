@@ -115,7 +115,7 @@ void CAIComponent::bindEvents() {
         try {
             RunAction(id, {});
         } catch (const std::out_of_range&) {
-            DebugPrintf("CallAIAction %d refused: no such action\n", id);
+            ErrorPrintf("CallAIAction %d refused: no such action\n", id);
         }
     });
     on("SetAIScript", [this](void* data) {

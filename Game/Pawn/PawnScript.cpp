@@ -92,7 +92,7 @@ const Xellib::SingletonResetRegistration g_resetBlocks([] { g_blocksBuilding.cle
 void buildBlock(IEvent* hub, TPawn* pawn) {
     const std::pair<IEvent*, TPawn*> block{hub, pawn};
     if (std::find(g_blocksBuilding.begin(), g_blocksBuilding.end(), block) != g_blocksBuilding.end()) {
-        DebugPrintf(
+        ErrorPrintf(
             "pawn build: a deferred block of %s asked for itself while being built; not built again\n",
             pawn->GetName().c_str());
         return;
@@ -240,7 +240,7 @@ CPawnScript* CPawnScript::NewNestedScript() {
 
 void CPawnScript::refuse(const char* what) {
     ++_refusedElements;
-    DebugPrintf("pawn script %s: %s is refused and builds nothing\n", _name.GetString(), what);
+    ErrorPrintf("pawn script %s: %s is refused and builds nothing\n", _name.GetString(), what);
 }
 
 bool CPawnScript::IsSlotSelected(const CHashWrap& slot) const {
@@ -599,7 +599,7 @@ void CPawnScript::readHashEvent(const CXmlNode& element, const CHashWrap& event,
             } catch (const std::out_of_range& error) {
                 if (!*reported) {
                     *reported = true;
-                    DebugPrintf("pawn build: %s: event %08x with %08x refused (%s); left out\n",
+                    ErrorPrintf("pawn build: %s: event %08x with %08x refused (%s); left out\n",
                                 pawn->GetName().c_str(), static_cast<unsigned>(name.GetHash()),
                                 static_cast<unsigned>(value.GetHash()), error.what());
                 }

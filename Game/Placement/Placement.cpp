@@ -47,18 +47,22 @@ void ReadPlacement(PlacementLists& lists, const DataPack::Head& stageFile) {
             continue;
         }
         const std::int32_t count = Xellib::loadI32(block.address + kCountOffset);
-        if (count <= 0) {
+        if (count < 0) {
+            ErrorPrintf("Placement: block %zu claims %d entries; skipped", blockNumber, count);
+            continue;
+        }
+        if (count == 0) {
             continue;
         }
         if (!Xellib::fitsInImage(kEntriesOffset, std::uint64_t(count) * PlacementEntry::kSize, block.size)) {
-            DebugPrintf("Placement: block %zu claims %d entries beyond its %u bytes; skipped\n", blockNumber,
+            ErrorPrintf("Placement: block %zu claims %d entries beyond its %u bytes; skipped\n", blockNumber,
                         count, block.size);
             continue;
         }
         const std::uint8_t* entries = block.address + kEntriesOffset;
         const std::int32_t list = Xellib::loadI32(entries + PlacementEntry::kListNumber);
         if (list < 0 || list >= static_cast<std::int32_t>(lists.size())) {
-            DebugPrintf("Placement: block %zu names list %d; skipped\n", blockNumber, list);
+            ErrorPrintf("Placement: block %zu names list %d; skipped\n", blockNumber, list);
             continue;
         }
         lists[static_cast<std::size_t>(list)].push_back(

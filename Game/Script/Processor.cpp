@@ -91,7 +91,7 @@ processor::processor(detail::instruction** table, detail::instruction_set& set, 
     append(&_if);
     const unsigned count = set.count();
     if (count > _capacity - kBuiltins) {
-        DebugPrintf("lamia: an instruction set of %u instructions is refused (at most %u)\n", count,
+        ErrorPrintf("lamia: an instruction set of %u instructions is refused (at most %u)\n", count,
                     _capacity - kBuiltins);
         return;
     }
@@ -161,7 +161,7 @@ bool processor::run(const code_block& block, const std::uint8_t* entry) {
     if (entry < block.base ||
         !Xellib::fitsInImage(static_cast<std::uint64_t>(entry - block.base), 4, block.size)) {
         if (firstReport(block, entry)) {
-            DebugPrintf("lamia: entry outside the code block\n");
+            ErrorPrintf("lamia: entry outside the code block\n");
         }
         return false;
     }
@@ -209,7 +209,7 @@ bool processor::run(const code_block& block, const std::uint8_t* entry) {
             if (!firstReport(block, block.base + at)) {
                 return false;
             }
-            DebugPrintf("lamia: run stopped at offset 0x%X (header 0x%08X): %s\n", at,
+            ErrorPrintf("lamia: run stopped at offset 0x%X (header 0x%08X): %s\n", at,
                         Xellib::fitsInImage(at, 4, block.size) ? Xellib::loadU32(block.base + at) : 0u,
                         fault.what());
             return false;

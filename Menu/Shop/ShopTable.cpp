@@ -8,6 +8,7 @@
 #include "Menu/MenuPieces.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Resource/XmlReader.h"
+#include "Xellib/Source/System/DebugPrintf.h"
 #include "Xellib/Source/System/Singleton.h"
 
 #include <algorithm>
@@ -25,6 +26,9 @@ namespace {
 // id, key 1 the price) of the list last started.
 class CShopXmlReader : public CXmlReader {
 public:
+    static constexpr std::uint32_t kMaxId = INT_MAX;
+    static constexpr std::uint32_t kMaxPrice = INT_MAX;
+
     CShopXmlReader() : itemPrices(8), ringPrices(8) {
         itemPrices.max_load_factor(1.0f);
         ringPrices.max_load_factor(1.0f);
@@ -48,7 +52,12 @@ public:
                     // An entry before any list has nowhere to go; one without id or price says nothing.
                     if (current != nullptr && element.FindAttribute(0, id) &&
                         element.FindAttribute(1, price)) {
-                        current->emplace(static_cast<std::int32_t>(id), static_cast<std::int32_t>(price));
+                        // Read as a negative price the goods would quietly leave the shop.
+                        if (id > kMaxId || price > kMaxPrice) {
+                            ErrorPrintf("shop price list: entry %u with price %u refused", id, price);
+                        } else {
+                            current->emplace(static_cast<std::int32_t>(id), static_cast<std::int32_t>(price));
+                        }
                     }
                     break;
                 }

@@ -5,11 +5,14 @@
 #include "SampleGame/SampleRoads.h"
 #include "SampleGame/SampleStageTree.h"
 #include "SampleGame/StageDataTree.h"
+#include "SampleGame/Writers/BinaryXmlWriter.h"
+#include "Xellib/Source/System/HashName.h"
 #include "tests/PlayThrough/RoadHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +93,31 @@ TEST(DamageRoad, EachKindOfDamageIsRefusedAndThePlayGoesOn) {
             out.write(reinterpret_cast<const char*>(&value), 4);
         };
     };
+    // Writes the value at `at` from each place the marker stands in the file (a block's type, a name's
+    // hash), so the damage lands in a record nested inside a pack.
+    const auto patchFromEach = [](std::string marker, std::ptrdiff_t at, std::int32_t value) {
+        return [=](const std::filesystem::path& file) {
+            std::string bytes = readFile(file);
+            std::size_t hits = 0;
+            for (std::size_t found = bytes.find(marker); found != std::string::npos;
+                 found = bytes.find(marker, found + 1), ++hits) {
+                std::memcpy(bytes.data() + static_cast<std::ptrdiff_t>(found) + at, &value, sizeof value);
+            }
+            ASSERT_GT(hits, 0u) << "no " << marker.c_str() << " in " << file;
+            std::ofstream(file, std::ios::binary) << bytes;
+        };
+    };
+    const auto hashBytes = [](const char* name) {
+        const std::uint32_t hash = Xellib::hashName(name);
+        return std::string(reinterpret_cast<const char*>(&hash), sizeof hash);
+    };
+    const auto stageTree = [](std::function<void(TestSupport::StageDataTree&)> damage) {
+        return [=](const std::filesystem::path& root) {
+            TestSupport::StageDataTree damaged = TestSupport::SampleStageTree();
+            damage(damaged);
+            damaged.write(root);
+        };
+    };
     struct Case {
         const char* what;
         Damage damage;
@@ -118,6 +146,25 @@ TEST(DamageRoad, EachKindOfDamageIsRefusedAndThePlayGoesOn) {
          eachOf("GameData/Stage", "stage01", patchU32(4, 0x7FFFFFFF)), "stage01"},
         {"offset out of range: the zombie's data pack's first block",
          eachOf("GameData/Chara", "zk00_zmbman_data", patchU32(12, 0xFFFFFFF0)), "zk00_zmbman"},
+        {"count -1: the heroines' combo packages",
+         eachOf("GameData/Chara", "pl0", patchFromEach(std::string("CmbPkg3\0", 8), 32, -1)),
+         "refused: a count of -1"},
+        {"cut: the heroines' action packages (the first entry runs past the file)",
+         eachOf("GameData/Chara", "pl0", patchFromEach(std::string("actmng_pkg\0", 11), 36 + 68, 0x7FFFFFF0)),
+         "lies past the end of the file"},
+        {"count out of range: the floor collision's vertex count",
+         eachOf("GameData/Field", "field_floor", patchFromEach(hashBytes("ground"), -4, 0x7FFFFFFF)),
+         "field collision \"touch0\" refused: its polygon data does not hold together"},
+        {"count -1: the stage's enemy placement",
+         stageTree([](TestSupport::StageDataTree& tree) { tree.enemiesClaimedCount = -1; }),
+         "claims -1 entries; skipped"},
+        {"self-link: the zombie's pawn script names itself as a local pawn",
+         stageTree([](TestSupport::StageDataTree& tree) {
+             TestSupport::PawnScriptWriter script;
+             script.text(script.element(script.root(), 34), 80, "zk00_zmbman");
+             tree.zombieScript = script.build();
+         }),
+         "a local pawn naming a script that is being read is refused"},
         {"missing: the system sounds' cue lists",
          [](const std::filesystem::path& root) {
              for (const char* folder : {"Sound", "Sound_us", "Sound_asia", "Sound_ko"}) {

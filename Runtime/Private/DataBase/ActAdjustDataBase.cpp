@@ -74,7 +74,7 @@ std::string stripPrisetPrefix(std::string_view text) {
 
 void ActAdjustDataBase::registAdjDataBase(const void* image, std::uint64_t size) {
     const auto block = PackageBlock::fromImage(image, size);
-    if (!block || !block->isType("AdjDataBase")) {
+    if (!block || !block->isType("AdjDataBase") || refuseDamagedPackage(*block, "adjust data base")) {
         return;
     }
     Lock lock(dataBaseMutex());

@@ -49,7 +49,7 @@ const std::vector<Record>& recordsAt(const std::vector<ActFileRecord<Record>>& f
 // Calls read(table) for each entry of the package registered as the temporary table.
 template <class Read> void readEachEntry(const void* image, std::uint64_t size, Read read) {
     const std::optional<PackageBlock> block = PackageBlock::fromImage(image, size);
-    if (!block) {
+    if (!block || refuseDamagedPackage(*block, std::string("action file table \"") + block->type + "\"")) {
         return;
     }
     CsvAccesser* csv = CsvAccesser::getInstance();

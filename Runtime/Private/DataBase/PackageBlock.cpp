@@ -1,5 +1,7 @@
 #include "Runtime/Private/DataBase/PackageBlock.h"
 
+#include "Xellib/Source/DevTool/DebugLog.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,6 +63,40 @@ std::vector<PackageEntry> readPackageEntries(const PackageBlock& block) {
         entries.push_back({fixedText(record, PackageBlock::kNameSize), size, block.image + offset});
     }
     return entries;
+}
+
+std::string packageDamage(const PackageBlock& block) {
+    if (block.image == nullptr || block.imageSize < PackageBlock::kHeaderSize) {
+        return "no package header";
+    }
+    if (block.count < 0) {
+        return "a count of " + std::to_string(block.count);
+    }
+    const std::uint64_t room = (block.imageSize - PackageBlock::kHeaderSize) / PackageBlock::kEntrySize;
+    if (static_cast<std::uint64_t>(block.count) > room) {
+        return "a count of " + std::to_string(block.count) + " where the file holds " + std::to_string(room) +
+               " records";
+    }
+    for (std::int32_t i = 0; i < block.count; ++i) {
+        const std::uint8_t* record =
+            block.image + PackageBlock::kHeaderSize + PackageBlock::kEntrySize * static_cast<std::size_t>(i);
+        const auto offset = static_cast<std::int32_t>(readU32(record + 64));
+        const std::uint32_t size = readU32(record + 68);
+        if (offset < 0 || static_cast<std::uint64_t>(offset) + size > block.imageSize) {
+            return "entry " + std::to_string(i) + " (\"" + fixedText(record, PackageBlock::kNameSize) +
+                   "\") lies past the end of the file";
+        }
+    }
+    return {};
+}
+
+bool refuseDamagedPackage(const PackageBlock& block, const std::string& what) {
+    const std::string damage = packageDamage(block);
+    if (damage.empty()) {
+        return false;
+    }
+    Xellib::DebugLog::getInstance().printError(tsd::string((what + " refused: " + damage).c_str()));
+    return true;
 }
 
 const PackageEntry* findPackageEntry(const std::vector<PackageEntry>& entries, const char* name) {

@@ -44,6 +44,14 @@ struct PackageEntry {
 // Threads: any.
 std::vector<PackageEntry> readPackageEntries(const PackageBlock& block);
 
+// What is wrong with the directory, or empty when nothing is: a count below 0 or past the records the
+// image holds, an entry whose data lies outside the image. A reader that must not go on with a part
+// of its package (readPackageEntries leaves such entries out) refuses it with this line.
+std::string packageDamage(const PackageBlock& block);
+
+// Logs "<what> refused: <damage>" on the error channel and answers true when the package is damaged.
+bool refuseDamagedPackage(const PackageBlock& block, const std::string& what);
+
 // The first entry of that name, or null.
 const PackageEntry* findPackageEntry(const std::vector<PackageEntry>& entries, const char* name);
 

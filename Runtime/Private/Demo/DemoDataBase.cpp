@@ -322,7 +322,8 @@ void registDemoData(DemoDataBase* dataBase, const void* image, std::uint64_t siz
     // The data-pack loader thread changes the CSV tables and action data bases too.
     Lock lock(dataBaseMutex());
     const std::optional<PackageBlock> block = PackageBlock::fromImage(image, size);
-    if (!block || !packageExtent(*block)) {
+    if (!block || !packageExtent(*block) ||
+        refuseDamagedPackage(*block, std::string("cutscene package \"") + name + "\"")) {
         return;
     }
     const std::string demoName = name;

@@ -6,6 +6,7 @@
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/EngineAssert.h"
 #include "Runtime/Private/System/EngineMemory.h"
+#include "Xellib/Source/DevTool/DebugLog.h"
 #include "Xellib/Source/Graphic/DataTexture.h"
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
 #include "Xellib/Source/Graphic/TextureRecord.h"
@@ -172,7 +173,11 @@ Component::ComponentBase* FieldMapObject::addCollision(const void* image, std::s
     }
     auto* block = createComponent<Component::CollisionBlock>(true);
     block->setUserName(name);
-    block->setPolyData(image, size);
+    if (!block->setPolyData(image, size)) {
+        // The block stays, empty: nothing stands on it, and the user is told why.
+        Xellib::DebugLog::getInstance().printError(tsd::string(
+            ("field collision \"" + name + "\" refused: its polygon data does not hold together").c_str()));
+    }
     block->blockData().isStatic = 1;
     block->blockData().groundAware = 1;
     block->group = 2;

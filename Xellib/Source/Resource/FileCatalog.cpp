@@ -7,6 +7,7 @@
 #include "Xellib/Source/Resource/System.h"
 #include "Xellib/Source/Resource/TypePolicies.h"
 #include "Xellib/Source/System/Memory.h"
+#include "Xellib/Source/System/MissingName.h"
 #include "Xellib/Source/System/RetireQueue.h"
 
 #include <algorithm>
@@ -20,6 +21,10 @@
 CFileCatalogEntry::~CFileCatalogEntry() = default;
 
 const DataPack::Head& CFileCatalogEntry::GetDataPack() const {
+    if (!dataPackHandle.isLoaded()) {
+        Xellib::noteMissingName("file " + fileName +
+                                (HasFailed() ? " (missing or damaged)" : " (not loaded)"));
+    }
     return *dataPackHandle.getDataPack();
 }
 
@@ -202,6 +207,11 @@ CFileCatalog::Entry* CFileCatalog::Request(CHashWrap fileHash, CHashWrap kindHas
         if (entry->failed && entry->owner != nullptr) {
             Xellib::Resource::logResourceError(std::string("file not found or of another type: ") + name);
         }
+    } else {
+        // Nothing would ever arrive for it: a wait on the catalogue would never end.
+        entry->failed = true;
+        Xellib::Resource::logResourceError(std::string("file of a kind the catalogue does not load: ") +
+                                           name);
     }
     return entry;
 }

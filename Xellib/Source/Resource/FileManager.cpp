@@ -1,8 +1,10 @@
 #include "Xellib/Source/Resource/FileManager.h"
 
 #include "Xellib/Source/Resource/CorruptImage.h"
+#include "Xellib/Source/System/MissingName.h"
 
 #include <atomic>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -30,6 +32,11 @@ const CFileManager::Entry& CFileManager::GetEntry(CHashWrap name) {
     CFileManager* list = g_fileList.load();
     if (list == nullptr) {
         throw std::out_of_range("invalid unordered_map<K, T> key");
+    }
+    if (list->_entries.count(name) == 0) {
+        char hash[16];
+        std::snprintf(hash, sizeof hash, "#%08x", name.GetHash());
+        Xellib::noteMissingName(std::string("file ") + hash + " (not in the file list)");
     }
     return hashTableAt(list->_entries, name);
 }

@@ -42,6 +42,7 @@
 #include <array>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -316,6 +317,27 @@ TEST_F(BootFixture, WithoutItsDocumentPackTheBootFailsAndEndsTheRun) {
     EXPECT_EQ(boot->GetControlScene(), nullptr);
     EXPECT_TRUE(Xellib::Framework::isQuitAsked());
     EXPECT_EQ(Xellib::Framework::exitStatus(), TFirstLoad::kFailedExitStatus);
+    root.destroyChildren();
+}
+
+// A required boot file that is missing ends the boot with one line naming the file and what the
+// look-up that failed was after, not only the look-up's own text.
+TEST_F(BootFixture, ABootThatFailsNamesItsFileAndTheMissingName) {
+    TestSupport::BootDataTree tree;
+    tree.write(dir.path());
+    std::filesystem::remove(dir.path() / "GameData/Boot/script_variable.cat");
+    boot = new TFirstLoad(&hub);
+    root.appendChild(boot);
+    ::testing::internal::CaptureStderr();
+    TestSupport::stepUntil([] { return Xellib::Framework::isQuitAsked(); }, [&] { frame(); },
+                           std::chrono::milliseconds(2));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Xellib::Framework::exitStatus(), TFirstLoad::kFailedExitStatus);
+    EXPECT_NE(said.find("failed: Null pointer access. I am unavailable.; missing: file "
+                        "Boot/script_variable.cat (missing or damaged); files missing or damaged: "
+                        "Boot/script_variable.cat; the run ends"),
+              std::string::npos)
+        << said;
     root.destroyChildren();
 }
 

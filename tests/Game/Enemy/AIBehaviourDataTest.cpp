@@ -4,6 +4,7 @@
 #include "SampleGame/Writers/AIDataWriter.h"
 #include "Xellib/Source/Resource/CorruptImage.h"
 #include "Xellib/Source/Resource/DataPack.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -57,10 +58,7 @@ AIDataWriter threeBehaviours() {
 }
 
 std::string logOf(const std::function<void()>& body) {
-    ::testing::internal::CaptureStdout();
-    body();
-    std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    return TestSupport::errorLinesOf(body);
 }
 
 TEST(AIBehaviourData, ReadsTheRecordsInPlace) {

@@ -8,6 +8,7 @@
 #include "Game/Stage/StageServices.h"
 #include "Runtime/Private/DataBase/ActAdjustDataBase.h"
 #include "tests/Game/Enemy/AIStage.h"
+#include "tests/support/ErrorLines.h"
 
 #include <cmath>
 
@@ -51,9 +52,9 @@ TEST_F(AIComponentTest, CallAIActionRunsOneActionOnceAndRefusesAnUnknownOne) {
     send("CallAIAction", &action);
     EXPECT_EQ(neutral, 1);
     for (std::int32_t unknown : {89, -1}) {
-        ::testing::internal::CaptureStdout();
+        TestSupport::captureErrorLines();
         send("CallAIAction", &unknown);
-        EXPECT_NE(::testing::internal::GetCapturedStdout().find("refused"), std::string::npos) << unknown;
+        EXPECT_NE(TestSupport::capturedErrorLines().find("refused"), std::string::npos) << unknown;
     }
     EXPECT_EQ(neutral, 1);
 }

@@ -17,6 +17,7 @@
 #include "Xellib/Source/Resource/FileManager.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/Runtime/Private/EngineFixture.h"
+#include "tests/support/ErrorLines.h"
 #include "tests/support/RecordingTask.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/ThrownText.h"
@@ -364,9 +365,8 @@ TEST_F(PawnBuild, ALocalPawnNamingAScriptBeingReadIsRefused) {
     // Itself; then a and b naming each other.
     auto self = packOf({{"self", naming({"self"})}});
     CPawnScript selfScript(nullptr);
-    testing::internal::CaptureStdout();
-    selfScript.Load(self->head, "self");
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("being read"), std::string::npos);
+    EXPECT_NE(TestSupport::errorLinesOf([&] { selfScript.Load(self->head, "self"); }).find("being read"),
+              std::string::npos);
     EXPECT_EQ(selfScript.NestedScriptCount(), 0u);
     EXPECT_EQ(selfScript.RefusedElements(), 1u);
     TPawn* pawn = BuildPawnFromScript(&selfScript, CreatePawnTask(&stage, nullptr));
@@ -408,9 +408,7 @@ TEST_F(PawnBuild, ADeferredBlockThatSendsItsOwnTriggerIsBuiltOnce) {
     read(script, doc.build());
     registerMarkPart(script.GetSubHub(0), "door", 4);
     TPawn* pawn = BuildPawnFromScript(&script, CreatePawnTask(&stage, nullptr));
-    testing::internal::CaptureStdout();
-    pawn->Send(CHashWrap("Open"), nullptr);
-    const std::string report = testing::internal::GetCapturedStdout();
+    const std::string report = TestSupport::errorLinesOf([&] { pawn->Send(CHashWrap("Open"), nullptr); });
     EXPECT_EQ(partNames(pawn), std::vector<std::string>{"door:4"});
     EXPECT_NE(report.find("asked for itself"), std::string::npos) << report;
     // The next trigger from outside builds it again.

@@ -4,6 +4,7 @@
 #include "Xellib/Source/Resource/DataPack.h"
 #include "Xellib/Source/System/LittleEndian.h"
 #include "tests/Game/Placement/PlacementStage.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ TEST(ReadPlacement, EmptyBlocksAreNoAreaAndKindsAreListedOnceInOrder) {
 TEST(ReadPlacement, DamagedBlocksAreSkippedWithALogLine) {
     std::vector<std::uint8_t> shortBlock = placementBlock({PlacementEntryWriter().list(0).kind(1)});
     shortBlock.resize(shortBlock.size() - 1);
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     const ReadStage stage({
         placementBlock({PlacementEntryWriter().list(0).kind(1)}, 2), // claims two entries, holds one
         shortBlock,
@@ -60,7 +61,7 @@ TEST(ReadPlacement, DamagedBlocksAreSkippedWithALogLine) {
         {1, 2, 3}, // shorter than a block's head
         placementBlock({PlacementEntryWriter().list(2).kind(8)}),
     });
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedErrorLines();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
     EXPECT_TRUE(stage.lists[0].empty());
     ASSERT_EQ(stage.lists[2].size(), 1u);

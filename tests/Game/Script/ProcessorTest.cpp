@@ -3,6 +3,7 @@
 #include "Game/Context/ScriptVariable.h"
 #include "SampleGame/Writers/FlowCodeWriter.h"
 #include "tests/Game/Script/FlowTestVariables.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -225,9 +226,7 @@ TEST(LamiaProcessor, DamagedCodeStopsTheRunBeforeAnythingChanges) {
     for (const Case& c : cases) {
         Machine m;
         FlowTest::write<std::int32_t>(m.store, "X", 3);
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(m.run(c.code)) << c.what;
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = TestSupport::errorLinesOf([&] { EXPECT_FALSE(m.run(c.code)) << c.what; });
         EXPECT_NE(out.find("lamia: run stopped"), std::string::npos) << c.what;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << c.what;
         EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 3) << c.what;
@@ -235,12 +234,12 @@ TEST(LamiaProcessor, DamagedCodeStopsTheRunBeforeAnythingChanges) {
 
     // Two damaged blocks run in turn every frame: each block's fault is told once.
     Machine m;
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     for (int frame = 0; frame < 10; ++frame) {
         EXPECT_FALSE(m.run(cases[0].code));
         EXPECT_FALSE(m.run(cases[1].code));
     }
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedErrorLines();
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
 }
 
@@ -252,9 +251,9 @@ TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUndeclaredNameStopsTheRun) {
                           .ifJump(FlowCodeWriter::kI32, FlowCodeWriter::kEq, "X", 1, "top")
                           .end()
                           .build();
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     EXPECT_FALSE(m.run(loop));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("cap"), std::string::npos);
+    EXPECT_NE(TestSupport::capturedErrorLines().find("cap"), std::string::npos);
     EXPECT_EQ(m.logger.indices.size(), lamia::processor::kInstructionCap);
 
     // A jump to its own header is no jump: the run goes on.
@@ -271,17 +270,17 @@ TEST(LamiaProcessor, EndlessLoopStopsAtTheCapAndAnUndeclaredNameStopsTheRun) {
                              .mov(FlowCodeWriter::kI32, "Y", 4)
                              .end()
                              .build();
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     EXPECT_FALSE(m.run(unknown));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("does not declare"), std::string::npos);
+    EXPECT_NE(TestSupport::capturedErrorLines().find("does not declare"), std::string::npos);
     EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "X"), 4);
     EXPECT_EQ(FlowTest::read<std::int32_t>(m.store, "Y"), 0) << "the run stopped there";
 }
 
 TEST(LamiaProcessor, ASetBeyondTheTableIsRefused) {
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     Machine m(76);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+    EXPECT_NE(TestSupport::capturedErrorLines().find("refused"), std::string::npos);
     EXPECT_EQ(m.processor.entry_count(), lamia::processor::kBuiltins);
     Machine full(75);
     EXPECT_EQ(full.processor.entry_count(), lamia::processor::kCapacity);
@@ -306,10 +305,10 @@ TEST(LamiaProcessor, AnAccessWiderThanWhatIsLeftOfTheRegionStopsTheRun) {
         return processor.run({code.data(), static_cast<std::uint32_t>(code.size())}, code.data());
     };
 
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     EXPECT_FALSE(run(0x60000002u)); // mov, 32-bit
     EXPECT_FALSE(run(0x40000002u)); // mov, 16-bit
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = TestSupport::capturedErrorLines();
     EXPECT_NE(out.find("past its region"), std::string::npos) << out;
     EXPECT_EQ(memory[2], 0);
     EXPECT_EQ(memory[3], 0xEE);

@@ -16,6 +16,7 @@
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/System/HashName.h"
 #include "tests/Game/Stage/FightingStageFixture.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -161,9 +162,9 @@ TEST_F(FightingStage, ARefusedEnemyDocumentBuildsNoPawn) {
 // The heroine's group element is reported once and builds nothing; she is built and the practice runs.
 TEST_F(FightingStage, APracticeWithoutThePlayerGroupRuns) {
     tree.groups = {{"Enemy", 0x2}};
-    testing::internal::CaptureStdout();
+    TestSupport::captureErrorLines();
     TGameScene* scene = play(4);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = TestSupport::capturedErrorLines();
     ASSERT_NE(scene, nullptr);
     ASSERT_NE(game().playerPawn, nullptr);
     EXPECT_NE(findPart<TCharacter>(game().playerPawn), nullptr);

@@ -2,6 +2,7 @@
 
 #include "Game/Context/GameCom.h"
 #include "tests/Menu/Shop/ShopFixture.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,18 @@ TEST_F(ShopTableTest, AnUnreadablePriceListLeavesEveryPriceUnknown) {
         EXPECT_TRUE(
             std::all_of(list->begin(), list->end(), [](const CShopRecord& r) { return r.price == -1; }));
     }
+}
+
+// A price past the integers (a damaged value, read as negative) is refused with a line: the goods
+// stand unpriced, as one the list leaves out, and the rest of the list reads.
+TEST_F(ShopTableTest, ADamagedPriceIsRefusedWithALine) {
+    itemPrices[2] = {2, -5};
+    loadData();
+    const std::string lines = TestSupport::errorLinesOf([&] { load(); });
+    EXPECT_NE(lines.find("shop price list: entry 2 with price 4294967291 refused"), std::string::npos)
+        << lines;
+    EXPECT_EQ(table.items[2].price, -1);
+    EXPECT_EQ(table.items[3].price, 40);
 }
 
 TEST_F(ShopTableTest, ACostBeyondTheIntegersIsShownAtTheirLimit) {

@@ -9,6 +9,7 @@ namespace {
 
 using TestSupport::PackageWriter;
 using XelEngine::PackageBlock;
+using XelEngine::packageDamage;
 using XelEngine::readPackageEntries;
 
 TEST(PackageBlock, ReadsHeaderAndEntriesInDirectoryOrder) {
@@ -94,6 +95,38 @@ TEST(PackageBlock, CorruptImagesAreCheckedAgainstTheirSize) {
     huge.patchI32(32, 0x7FFFFFFF);
     const auto block = PackageBlock::fromImage(huge.bytes().data(), huge.size());
     EXPECT_EQ(readPackageEntries(*block).size(), 2u);
+}
+
+// Whatever readPackageEntries would pass over is named, so a reader can refuse its package with a line
+// instead of going on with part of it.
+TEST(PackageBlock, TheDamageOfADirectoryIsNamed) {
+    const auto image = PackageWriter("t").add("a", "abcd").add("b", "efgh").build();
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::int32_t value;
+        std::size_t size;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"whole", 0, 0, 0, ""},
+        {"count -1", 32, -1, 0, "a count of -1"},
+        {"huge count", 32, 0x7FFFFFFF, 0, "a count of 2147483647 where the file holds 2 records"},
+        {"negative offset", 36 + 64, -4, 0, "entry 0 (\"a\") lies past the end of the file"},
+        {"size past the end", 36 + 72 + 68, 0x7FFFFFF0, 0, "entry 1 (\"b\") lies past the end of the file"},
+        {"cut inside the data", 0, 0, image.size() - 2, "entry 1 (\"b\") lies past the end of the file"},
+        {"cut inside the directory", 0, 0, 36 + 72, "a count of 2 where the file holds 1 records"},
+    };
+    for (const Case& c : cases) {
+        TestSupport::ByteWriter w;
+        w.raw(image);
+        if (c.at != 0) {
+            w.patchI32(c.at, c.value);
+        }
+        const auto block = PackageBlock::fromImage(w.bytes().data(), c.size != 0 ? c.size : w.size());
+        ASSERT_TRUE(block.has_value()) << c.what;
+        EXPECT_EQ(packageDamage(*block), c.said) << c.what;
+    }
 }
 
 } // namespace

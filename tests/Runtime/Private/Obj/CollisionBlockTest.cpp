@@ -4,10 +4,13 @@
 #include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "tests/Runtime/Private/Obj/CollisionFixture.h"
+#include "tests/support/ErrorLines.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -223,6 +226,21 @@ TEST_F(CollisionBlockTest, FieldBlocksAreFoundAndRaysKeepTheNearest) {
     EXPECT_TRUE(top->candidates().empty());
     top->selectCandidates(nullptr);
     EXPECT_EQ(top->candidates().size(), 2u);
+}
+
+// A floor whose polygon data does not hold together (a vertex count past the file) is refused with a
+// line: nothing stands on it.
+TEST_F(CollisionBlockTest, AFloorWhoseDataDoesNotHoldTogetherIsRefusedWithALine) {
+    FieldMapObject* map = field();
+    std::vector<std::uint8_t> broken = floorImage(0, -5, 5);
+    const std::int32_t huge = 0x7FFFFFFF;
+    std::memcpy(broken.data() + 8, &huge, sizeof huge);
+    const std::string lines =
+        TestSupport::errorLinesOf([&] { map->addCollision(broken.data(), broken.size(), "touch0"); });
+    EXPECT_NE(lines.find("field collision \"touch0\" refused: its polygon data does not hold together"),
+              std::string::npos)
+        << lines;
+    EXPECT_FALSE(map->castRay({0, 10, 0, 1}, {0, -10, 0, 1}, nullptr));
 }
 
 } // namespace

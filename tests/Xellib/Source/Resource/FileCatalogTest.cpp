@@ -176,13 +176,14 @@ TEST_F(FileCatalogTest, PackLargerThanTheArenaFailsInsteadOfWaiting) {
     EXPECT_TRUE(stage->HasArrived());
 }
 
-TEST_F(FileCatalogTest, OtherKindsWaitUntilMarkedDone) {
+// A file list row of a kind nothing loads (a damaged kind name) fails at once: the loading task that
+// waits on the catalogue goes on.
+TEST_F(FileCatalogTest, AFileOfAKindNothingLoadsFailsInsteadOfWaiting) {
     CFileCatalog catalog;
     catalog.Initialize(kCatalogueSize);
     catalog.Request("notes", "txt", "Misc/notes.txt", false);
-    EXPECT_FALSE(catalog.IsLoaded());
-    catalog.MarkAllDone();
     EXPECT_TRUE(catalog.IsLoaded());
+    EXPECT_EQ(catalog.FailedFiles(), std::vector<std::string>{"Misc/notes.txt"});
 }
 
 TEST_F(FileCatalogTest, InitializeTwiceKeepsOneBufferOfTheSecondSize) {

@@ -184,6 +184,10 @@ void ActCombo::loadComboData(const std::uint8_t* block, std::uint64_t size) {
     if (!current && !older) {
         return;
     }
+    const ComponentBase* owner = getRoot() != nullptr ? getRoot() : this;
+    if (refuseDamagedPackage(*package, std::string("combo data of \"") + owner->getUserName() + "\"")) {
+        return;
+    }
     const std::vector<PackageEntry> entries = readPackageEntries(*package);
     if (entries.empty()) {
         return;

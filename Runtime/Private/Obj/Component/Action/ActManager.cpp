@@ -124,6 +124,11 @@ void ActManager::registBlock(const std::uint8_t* image, std::uint64_t size, std:
         assertReport("false", "Runtime\\Private\\Obj\\Component\\Action\\ActManager", 342);
         return;
     }
+    const ComponentBase* owner = getRoot() != nullptr ? getRoot() : this;
+    if (refuseDamagedPackage(*block, std::string("action package \"") + block->type + "\" of \"" +
+                                         owner->getUserName() + "\"")) {
+        return;
+    }
     enclosing.push_back(image);
     std::vector<PackageEntry> entries = readPackageEntries(*block);
     // An entry leading back to an enclosing block would never end.

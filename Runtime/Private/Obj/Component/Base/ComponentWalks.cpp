@@ -96,6 +96,17 @@ ComponentBase* lockedRootOf(ComponentBase* component) {
     return component->getRoot() == component ? component : nullptr;
 }
 
+// A component's own sync step; a throw out of it names the component on the net's line, not only its
+// root.
+void syncNoting(ComponentBase* component) {
+    try {
+        component->sync();
+    } catch (...) {
+        noteThrowingComponent(component);
+        throw;
+    }
+}
+
 } // namespace
 
 #pragma GCC diagnostic push
@@ -410,7 +421,7 @@ void ComponentBase::syncChildren(LineCursor& lines) {
             return;
         }
         advanceLines(lines);
-        child->sync();
+        syncNoting(child);
         if (child->_skipListUsed || !child->_children.empty()) {
             child->syncChildren(lines);
         }
@@ -447,7 +458,7 @@ void ComponentBase::syncWalk(LineCursor& lines) {
         _drawTreeSerial = 0;
     }
     advanceLines(lines);
-    sync();
+    syncNoting(this);
     syncChildren(lines);
     if (root != nullptr) {
         // After the children: their snapshots may have moved.

@@ -1,11 +1,14 @@
 #include "Runtime/Private/Obj/CollisionBase.h"
+#include "Runtime/Private/Obj/CollisionBlock.h"
 #include "Runtime/Private/Obj/Component/Base/ComponentBase.h"
+#include "Runtime/Private/Obj/FieldMapObject.h"
 #include "Runtime/Private/Obj/GameObject.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/System/SyncVariable.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 #include "tests/Runtime/Private/EngineFixture.h"
 #include "tests/Runtime/Private/KindFramework.h"
+#include "tests/Runtime/Private/Obj/CollisionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,15 +21,17 @@
 namespace {
 
 using XelEngine::createComponent;
+using XelEngine::FieldMapObject;
 using XelEngine::GameObject;
 using XelEngine::Component::CollisionBase;
+using XelEngine::Component::CollisionBlock;
 using XelEngine::Component::ComponentBase;
 using XelEngine::Component::HitList;
 
-// Throws out of its update or its move step while armed; counts the steps it finished.
+// Throws out of its update, move or sync step while armed; counts the steps it finished.
 class Faulty : public ComponentBase {
 public:
-    enum Where { None, Update, Move };
+    enum Where { None, Update, Move, Sync };
     void update(float) override {
         if (where == Update) {
             throw std::out_of_range("invalid unordered_map<K, T> key");
@@ -40,12 +45,31 @@ public:
         ++moves;
         ComponentBase::applyMove();
     }
+    void sync() override {
+        if (where == Sync) {
+            throw std::out_of_range("invalid vector<T> subscript");
+        }
+    }
     std::atomic<Where> where{None};
     std::atomic<int> updates{0};
     std::atomic<int> moves{0};
 };
 
-class ComponentThrow : public EngineTest::EngineFixture {
+// Pushes its tree each update, so the field worker tests its root against the floor.
+class Pusher : public ComponentBase {
+public:
+    void update(float) override { addMove({0.0f, -0.1f, 0.0f, 0.0f}, false); }
+};
+
+// A floor under the origin, face up.
+std::vector<std::uint8_t> floorImage() {
+    TestSupport::PolyDataSpec spec;
+    spec.names.push_back({"floor", 0});
+    spec.addFace(0, CollisionTest::floorCorners(0, -5, 5, -5, 5));
+    return TestSupport::writePolyData(spec);
+}
+
+class ComponentThrow : public EngineTest::ArenaFixture {
 protected:
     template <typename Body> static void onThread(int kind, Body body) {
         std::thread thread([&] {
@@ -95,17 +119,17 @@ protected:
             manager->deleteComponent(object);
         }
         onThread(3, [&] { manager->sync(); });
-        EngineFixture::TearDown();
+        ArenaFixture::TearDown();
     }
 
     EngineTest::KindFramework framework;
     std::vector<GameObject*> roots;
 };
 
-// A throw out of a component's update (Update thread) or move (move worker) is caught where it runs
-// with one line naming the component and its root; that root is taken out, the others and the frame go
-// on, and the frames after it end in order.
-TEST_F(ComponentThrow, AThrowOutOfAComponentsUpdateOrMoveTakesOutItsRootAlone) {
+// A throw out of a component's update (Update thread), move (move worker) or sync (sync worker) is
+// caught where it runs with one line naming the component and its root; that root is taken out, the
+// others and the frame go on, and the frames after it end in order.
+TEST_F(ComponentThrow, AThrowOutOfAComponentsUpdateMoveOrSyncTakesOutItsRootAlone) {
     struct Case {
         Faulty::Where where;
         const char* line;
@@ -114,6 +138,8 @@ TEST_F(ComponentThrow, AThrowOutOfAComponentsUpdateOrMoveTakesOutItsRootAlone) {
         {Faulty::Update,
          "component \"faulty\" of root \"zombie\" threw in its update: invalid unordered_map"},
         {Faulty::Move, "component \"faulty\" of root \"zombie\" threw in its move: bad move record"},
+        {Faulty::Sync,
+         "component \"faulty\" of root \"zombie\" threw in its sync: invalid vector<T> subscript"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -170,6 +196,41 @@ TEST_F(ComponentThrow, AHitHandlerThatThrowsInThePairPassTakesOutItsRoot) {
     EXPECT_TRUE(other->getRoot()->isActive()) << "its partner stays";
     EXPECT_EQ(laterHits.load(), 3) << "the later pairs of each pass were tested";
     EXPECT_EQ(mover->moves.load(), 3) << "the move worker's passes went on";
+}
+
+// A hit handler that throws in the field worker's floor test takes out its own root; the worker's
+// pass ends, so the frame and the roots after it go on.
+TEST_F(ComponentThrow, AHitHandlerThatThrowsOnTheFieldWorkerTakesOutItsRoot) {
+    FieldMapObject* map = nullptr;
+    CollisionBlock* faller = nullptr;
+    auto* mover = createComponent<Faulty>(true);
+    const std::vector<std::uint8_t> floor = floorImage();
+    onThread(1, [&] {
+        map = createComponent<FieldMapObject>(false);
+        map->requestStart(true);
+        map->addCollision(floor.data(), floor.size(), "ground");
+        faller = createComponent<CollisionBlock>(true);
+        faller->setUserName("faller-body");
+        faller->setSphere(1.0f);
+        faller->mask = 2;
+        GameObject* falling = root("faller", faller);
+        falling->setLocalPosition({0, 0.5f, 0, 1});
+        falling->attachChild(createComponent<Pusher>(true));
+        root("walker", mover);
+    });
+    manager->setFieldObject(map);
+    frame();
+    faller->addHitCallback(
+        [](void*, HitList, CollisionBase*) { throw std::runtime_error("floor table cut"); }, nullptr);
+    const std::string lines = framesLogged(2);
+    EXPECT_NE(lines.find("component \"faller-body\" of root \"faller\" threw in its field collision: floor "
+                         "table cut"),
+              std::string::npos)
+        << lines;
+    EXPECT_FALSE(faller->getRoot()->isActive());
+    EXPECT_EQ(mover->moves.load(), 3) << "the move worker's passes went on";
+    manager->setFieldObject(nullptr);
+    manager->deleteComponent(map);
 }
 
 } // namespace
