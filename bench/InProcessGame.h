@@ -21,6 +21,7 @@
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Resource/SoundData.h"
 #include "Xellib/Source/System/Graphics.h"
+#include "Xellib/Source/System/RetireQueue.h"
 #include "Xellib/Source/System/TimerDeltaTime.h"
 #include "tests/support/RecordingTask.h"
 
@@ -58,6 +59,9 @@ public:
         InstallGameServices();
     }
     ~InProcessGame() {
+        // As the frame driver finishes: no draw runs any more, so what waits for a sync point goes now.
+        Xellib::releaseRetiredAtSync();
+        Xellib::setFrameRunning(false);
         _root.destroyChildren();
         if (!_whole) {
             _manager.update(1.0f);
@@ -124,6 +128,9 @@ public:
 
     // One frame: the script's pad, the game's task tree, then the engine's update, draw and sync.
     void frame(double* phaseNs = nullptr) {
+        // A scene reaped in a frame lets its packs go while its elements may still be drawn: they wait
+        // for the sync point, as under the frame driver.
+        Xellib::setFrameRunning(true);
         if (_pad) {
             _pad->applyToUnifiedPad();
         }
