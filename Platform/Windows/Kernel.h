@@ -3,8 +3,9 @@
 
 #ifdef _WIN32
 // The real interface; what follows stands in for it elsewhere.
-#include <mmsystem.h>
 #include <windows.h>
+// timeBeginPeriod and timeEndPeriod, which need the types above.
+#include <mmsystem.h>
 #else
 
 #include <cstddef>

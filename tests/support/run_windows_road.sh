@@ -39,7 +39,8 @@ start=$(date +%s)
 echo "the Windows program played for $(($(date +%s) - start)) s"
 [ "$status" -eq 0 ] || { tail -40 "$work/windows/out.txt"; fail "the Windows program ended with status $status"; }
 linux_result=$(grep -E '^Result: ' "$work/linux/out.txt" || true)
-windows_result=$(grep -E '^Result: ' "$work/windows/out.txt" || true)
+# The Windows program's standard output ends its lines with CR LF.
+windows_result=$(tr -d '\r' < "$work/windows/out.txt" | grep -E '^Result: ' || true)
 [ -n "$linux_result" ] || { tail -40 "$work/linux/out.txt"; fail "the Linux program printed no result"; }
 [ "$windows_result" = "$linux_result" ] ||
     { tail -60 "$work/windows/out.txt"; fail "the Windows result \"$windows_result\" is not \"$linux_result\""; }
