@@ -11,7 +11,9 @@ namespace {
 std::string gameFolder() {
     std::string root(GetCurrentDirectoryA(0, nullptr), '\0');
     root.resize(GetCurrentDirectoryA(static_cast<DWORD>(root.size()), root.data()));
+#ifdef _WIN32
     std::replace(root.begin(), root.end(), '\\', '/');
+#endif
     while (!root.empty() && root.back() == '/')
         root.pop_back();
     return root;
