@@ -28,8 +28,9 @@ public:
     InputPlayback(const InputPlayback&) = delete;
     InputPlayback& operator=(const InputPlayback&) = delete;
 
-    // Steps the frame clock (Xellib::Clock) and takes the main loop's sleep between two frames. watch, when given, looks at the game
-    // between two frames, after the loads have landed and before the next frame's pad is set.
+    // Steps the frame clock (Xellib::Clock) and takes the main loop's sleep between two frames. watch, when
+    // given, looks at the game between two frames, after the loads have landed and before the next frame's
+    // pad is set.
     void Install(std::function<void()> watch = {});
 
     const InputScript& Script() const { return _pad.script(); }

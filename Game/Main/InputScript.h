@@ -88,11 +88,11 @@ public:
     void applyToUnifiedPad();
     // Onto XInput user 0 as scripted input (Xellib::ScriptedInput), each logical button through the
     // first physical button the pad binds to it (the key config's bindings): for the frame driver, which
-    // refreshes the pad from the devices. The keys go to the scripted keyboard, and each mouse button that goes down or up to the
-    // game's window as the system's messages (the pointer moved there first), where the script last put
-    // the pointer (at first the client area's top-left corner, where no control of a screen lies); a row
-    // that moves the pointer sends the move. Both before the pad, so a refused button leaves them played.
-    // Throws std::logic_error for a button no XInput button is bound to.
+    // refreshes the pad from the devices. The keys go to the scripted keyboard, and each mouse button that
+    // goes down or up to the game's window as the system's messages (the pointer moved there first), where
+    // the script last put the pointer (at first the client area's top-left corner, where no control of a
+    // screen lies); a row that moves the pointer sends the move. Both before the pad, so a refused button
+    // leaves them played. Throws std::logic_error for a button no XInput button is bound to.
     void applyToXInput();
 
     // The frame the next apply plays.
