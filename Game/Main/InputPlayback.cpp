@@ -2,6 +2,9 @@
 
 #include "Game/Main/WinMain.h"
 #include "Game/Save/SaveDataRequests.h"
+#ifndef _WIN32
+#include "Platform/Windows/Testing.h"
+#endif
 #include "Runtime/Private/Obj/AudioRootObject.h"
 #include "Xellib/Source/Input/ScriptedInput.h"
 #include "Xellib/Source/Resource/Arena.h"
@@ -47,6 +50,9 @@ InputPlayback::~InputPlayback() {
     if (_installed) {
         SetBetweenFrames(nullptr);
         Xellib::Clock::setSteppedSource(nullptr);
+#ifndef _WIN32
+        Platform::Windows::Testing::setPerformanceCounterSource(nullptr);
+#endif
         Xellib::ScriptedInput::stop();
         Xellib::Resource::Arena::holdRequests(false);
     }
@@ -59,6 +65,11 @@ void InputPlayback::Install(std::function<void()> watch) {
     Xellib::Resource::Arena::holdRequests(true);
     // The frame's own pacing waits nothing, as the clock is stepped between two frames.
     Xellib::Clock::setSteppedSource([this] { return _clock; });
+#ifndef _WIN32
+    // The headless device paces its presents on the system counter: stepped too, a present waits no
+    // real time, as a frame's pacing does not.
+    Platform::Windows::Testing::setPerformanceCounterSource([this] { return _clock; });
+#endif
     SetBetweenFrames([this] { betweenFrames(); });
 #ifdef _WIN32
     // No one answers the box a close asks with (the headless stand-in answers it itself).
