@@ -12,7 +12,7 @@ namespace Platform {
 // writer gives up or a write, sync or rename fails; the old file is then as it was. Any thread.
 bool replaceFile(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
-// Tests only: what puts a file or a folder on the disk (nullptr: fsync).
+// Tests only: what puts a file or a folder on the disk (nullptr: fsync, FlushFileBuffers on Windows).
 using FileSync = int (*)(int descriptor);
 void setFileSyncForTesting(FileSync sync) noexcept;
 

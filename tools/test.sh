@@ -9,6 +9,10 @@ jobs="$(nproc)"
 # here too, under the sanitizers, and each runs once at its smallest (ctest's Bench.<name>).
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_SANITIZE=ON -DSABRELUNE_BENCH=ON ${CI:+-DSABRELUNE_UNITY=ON}
 cmake --build build-test -j "$jobs"
+# The Windows program for its road under Wine (ctest's Windows.FirstChapter): cross-compiled in batches
+# at one pass of the optimiser, only the program.
+bash tools/deps.sh windows
+SABRELUNE_WINDOWS_BUILD_ONLY=1 bash tools/windows.sh
 # A failing case's lines come again at the end: a log read from its tail still names what failed.
 if ! ctest --test-dir build-test --output-on-failure -j "$jobs"; then
     echo "== what failed =="

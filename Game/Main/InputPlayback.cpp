@@ -1,9 +1,15 @@
 #include "Game/Main/InputPlayback.h"
 
+#include "Game/Main/WinMain.h"
 #include "Game/Save/SaveDataRequests.h"
+#ifndef _WIN32
 #include "Platform/Windows/Testing.h"
+#endif
 #include "Runtime/Private/Obj/AudioRootObject.h"
+#include "Xellib/Source/Input/ScriptedInput.h"
 #include "Xellib/Source/Resource/Arena.h"
+#include "Xellib/Source/System/Clock.h"
+#include "Xellib/Source/System/Hardware.h"
 
 #include <chrono>
 #include <cstdio>
@@ -13,8 +19,6 @@
 #include <utility>
 
 namespace {
-
-namespace Win = Platform::Windows::Testing;
 
 constexpr std::int64_t kFrameNanoseconds = 16'666'667;
 // A load still at work after this long is reported and the frame goes on.
@@ -44,8 +48,12 @@ InputPlayback::InputPlayback(InputScript script) : _pad(std::move(script)) {}
 
 InputPlayback::~InputPlayback() {
     if (_installed) {
-        Win::setSleepHook(nullptr);
-        Win::setPerformanceCounterSource(nullptr);
+        SetBetweenFrames(nullptr);
+        Xellib::Clock::setSteppedSource(nullptr);
+#ifndef _WIN32
+        Platform::Windows::Testing::setPerformanceCounterSource(nullptr);
+#endif
+        Xellib::ScriptedInput::stop();
         Xellib::Resource::Arena::holdRequests(false);
     }
 }
@@ -55,14 +63,18 @@ void InputPlayback::Install(std::function<void()> watch) {
     _installed = true;
     // Loads land between two frames only, so the frame that polls them first is the same every run.
     Xellib::Resource::Arena::holdRequests(true);
-    Win::setPerformanceCounterSource([this] { return _clock; });
-    Win::setSleepHook([this](DWORD milliseconds) {
-        // The main loop sleeps one millisecond between two frames, outside any timer period; the
-        // frame's own pacing sleeps under one and is skipped, as the clock is stepped.
-        if (milliseconds == 1 && Win::activeTimerPeriods() == 0) {
-            betweenFrames();
-        }
-    });
+    // The frame's own pacing waits nothing, as the clock is stepped between two frames.
+    Xellib::Clock::setSteppedSource([this] { return _clock; });
+#ifndef _WIN32
+    // The headless device paces its presents on the system counter: stepped too, a present waits no
+    // real time, as a frame's pacing does not.
+    Platform::Windows::Testing::setPerformanceCounterSource([this] { return _clock; });
+#endif
+    SetBetweenFrames([this] { betweenFrames(); });
+#ifdef _WIN32
+    // No one answers the box a close asks with (the headless stand-in answers it itself).
+    Xellib::Hardware::confirmClosesFromNowOn();
+#endif
 }
 
 void InputPlayback::betweenFrames() {

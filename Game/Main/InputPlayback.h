@@ -13,23 +13,24 @@
 // and returns. Main thread, between two frames.
 void SettleLoads();
 
-// Plays an input script into the XInput stand-in's pad 0, one frame's state per frame. File requests
-// are held while a frame runs; between two frames (the main loop's one-millisecond sleep) they are served
-// and it waits for them and the save work asked for, then steps the clock by one 60 Hz frame: every load
-// lands on the same frame on every run, so a
-// script's frame numbers mean the same moment each time. The frame's own pacing is skipped, as the
-// clock is stepped.
+// Plays an input script into pad 0 and the keyboard (Xellib::ScriptedInput), one frame's state per
+// frame. File requests are held while a frame runs; between two frames (in place of the main loop's
+// one-millisecond sleep) they are served and it waits for them and the save work asked for, then steps
+// the clock (Xellib::Clock) by one 60 Hz frame: every load lands on the same frame on every run, so a
+// script's frame numbers mean the same moment each time, on every platform. The frame's own pacing is
+// skipped, as the clock is stepped.
 // Threads: main thread (the main loop); the hooks it installs run there.
 class InputPlayback {
 public:
     explicit InputPlayback(InputScript script);
-    // Gives the clock and the sleep back to the stand-ins.
+    // Gives the clock, the main loop's sleep and the devices back.
     ~InputPlayback();
     InputPlayback(const InputPlayback&) = delete;
     InputPlayback& operator=(const InputPlayback&) = delete;
 
-    // Takes over the stand-ins' clock and the main loop's sleep. watch, when given, looks at the game
-    // between two frames, after the loads have landed and before the next frame's pad is set.
+    // Steps the frame clock (Xellib::Clock) and takes the main loop's sleep between two frames. watch, when
+    // given, looks at the game between two frames, after the loads have landed and before the next frame's
+    // pad is set.
     void Install(std::function<void()> watch = {});
 
     const InputScript& Script() const { return _pad.script(); }

@@ -1,10 +1,10 @@
 #include "Game/Main/InputScript.h"
 
 #include "Menu/KeyConfigMenu.h"
-#include "Platform/Input/Testing.h"
 #include "Platform/Input/XInput.h"
 #include "Platform/Windows/User.h"
 #include "Runtime/Private/DataBase/ActionNames.h"
+#include "Xellib/Source/Input/ScriptedInput.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
 #include "Xellib/Source/System/Dx11Window.h"
@@ -281,7 +281,7 @@ void ScriptedPad::applyToUnifiedPad() {
 void ScriptedPad::applyKeysAndMouse(const PadFrame& pad) {
     for (std::size_t code = 0; code < pad.keys.size(); ++code) {
         if (pad.keys[code] != _keys[code]) {
-            Platform::Input::Testing::setKey(static_cast<BYTE>(code), pad.keys[code]);
+            Xellib::ScriptedInput::setKey(static_cast<std::uint8_t>(code), pad.keys[code]);
         }
     }
     _keys = pad.keys;
@@ -346,6 +346,5 @@ void ScriptedPad::applyToXInput() {
     gamepad.sThumbLY = thumb(-pad.leftY);
     gamepad.sThumbRX = thumb(pad.rightX);
     gamepad.sThumbRY = thumb(-pad.rightY);
-    Platform::Input::Testing::setXInputConnected(0, true);
-    Platform::Input::Testing::setXInputGamepad(0, gamepad);
+    Xellib::ScriptedInput::setGamepad(gamepad);
 }

@@ -17,10 +17,10 @@ struct PadFrame {
     float rightX = 0.0f;
     float rightY = 0.0f;
     // XInput buttons pressed as they are, past the key config (what a player's thumb does on the pad);
-    // only the XInput stand-in gets them.
+    // only the XInput pad gets them.
     std::uint16_t physical = 0;
     // Keyboard keys held, by DirectInput key code, and mouse buttons held (the mouse's bits: left,
-    // right, middle), likewise past the key config: the keyboard stand-in and the game's window get them.
+    // right, middle), likewise past the key config: the keyboard and the game's window get them.
     std::bitset<256> keys;
     std::uint32_t mouse = 0;
     // Where the row puts the pointer, in client-area pixels; -1 when the row does not move it (it stays
@@ -86,13 +86,13 @@ public:
     // Straight onto row 0 of the unified pad, through its own edge and repeat logic: for a game whose
     // frames do not refresh the pad from the devices.
     void applyToUnifiedPad();
-    // Onto the XInput stand-in's user 0, each logical button through the first physical button the pad
-    // binds to it (the key config's bindings): for the frame driver, which refreshes the pad from the
-    // devices. The keys go to the keyboard stand-in, and each mouse button that goes down or up to the
-    // game's window as the system's messages (the pointer moved there first), where the script last put
-    // the pointer (at first the client area's top-left corner, where no control of a screen lies); a row
-    // that moves the pointer sends the move. Both before the pad, so a refused button leaves them played.
-    // Throws std::logic_error for a button no XInput button is bound to.
+    // Onto XInput user 0 as scripted input (Xellib::ScriptedInput), each logical button through the
+    // first physical button the pad binds to it (the key config's bindings): for the frame driver, which
+    // refreshes the pad from the devices. The keys go to the scripted keyboard, and each mouse button that
+    // goes down or up to the game's window as the system's messages (the pointer moved there first), where
+    // the script last put the pointer (at first the client area's top-left corner, where no control of a
+    // screen lies); a row that moves the pointer sends the move. Both before the pad, so a refused button
+    // leaves them played. Throws std::logic_error for a button no XInput button is bound to.
     void applyToXInput();
 
     // The frame the next apply plays.

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <mutex>
 #include <string_view>
+#include <utility>
 
 #include "Game/Boot/InstallGameServices.h"
 #include "Game/Boot/TGameApplication.h"
 #include "Game/Context/GameCom.h"
+#include "Game/Main/CloseRequests.h"
 #include "Game/Movie/PlayMovie.h"
 #include "Platform/Sound/MovieKit.h"
 #include "Platform/Store/SteamApi.h"
@@ -18,6 +20,7 @@
 #include "Xellib/Source/Audio/MoviePlayerPool.h"
 #include "Xellib/Source/Resource/SoundData.h"
 #include "Xellib/Source/System/Config.h"
+#include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Hardware.h"
 #include "Xellib/Source/System/IEvent.h"
@@ -72,6 +75,9 @@ bool storeStarted = false;
 std::mutex settingsPathMutex;
 std::string settingsPath;
 Xellib::Framework* frameDriver = nullptr; // created on first need, never freed
+// Main thread only.
+std::function<void()> betweenFrames;
+
 std::atomic<int> systemLanguage{0};
 std::atomic<int> textLanguage{0};
 std::atomic<int> voiceLanguage{0};
@@ -202,6 +208,10 @@ void DeclareSystemSettings() {
     declare("System", "VoiceLanguage", -1, {-1, 0, 1, 2, 3});
 }
 
+void SetBetweenFrames(std::function<void()> step) {
+    betweenFrames = std::move(step);
+}
+
 int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     if (!storeStarted) {
         storeStarted = true;
@@ -235,6 +245,7 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
     CSoundData::SetVoiceLanguageSource(&GetVoiceLanguage);
     InstallMovieGameHooks();
     InstallGameServices();
+    CloseRequests::Install();
 
     while (!driver->isQuitRequested()) {
         const bool activeBefore = isActive();
@@ -244,7 +255,11 @@ int WinMain(HINSTANCE__*, HINSTANCE__*, char*, int) {
         const bool activeAfter = isActive();
         if (activeAfter != activeBefore)
             onActivityChanged(activeAfter);
-        Sleep(1);
+        CloseRequests::AfterFrame(Xellib::Dx11Window::getInstance()->getWindowHandle());
+        if (betweenFrames)
+            betweenFrames();
+        else
+            Sleep(1);
     }
 
     for (int track = 0; track < kTrackCount; ++track)

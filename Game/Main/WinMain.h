@@ -1,12 +1,17 @@
 #pragma once
 // The process entry: start-up, main loop and shut-down, and the languages chosen at start.
 
+#include <functional>
 #include <string>
 
 struct HINSTANCE__;
 
 // Arguments are not read; 0 after a normal shut-down, else the status the run was ended with.
 int WinMain(HINSTANCE__* instance, HINSTANCE__* previous, char* commandLine, int showCommand);
+
+// Called between two frames in place of the main loop's millisecond of sleep, on the main thread
+// (scripted play steps its clock there); empty gives the sleep back.
+void SetBetweenFrames(std::function<void()> step);
 
 // Code of the language table for the store's game language (store started) or the user's locale;
 // -1 when no table knows it.

@@ -1,6 +1,8 @@
 #include "Game/Main/InputPlayback.h"
 #include "Game/Main/WinMain.h"
+#ifndef _WIN32
 #include "Platform/D3D11/ContextRecords.h"
+#endif
 #include "Platform/Windows/Kernel.h"
 #include "Xellib/Source/DevTool/DebugLog.h"
 
@@ -29,8 +31,10 @@ int main() {
         std::fflush(stdout);
         playback->Install();
     }
+#ifndef _WIN32
     // Nothing in the program reads the stand-in device's records of its calls.
     Platform::D3D11::setContextsRecord(false);
+#endif
     try {
         return WinMain(GetModuleHandleA(nullptr), nullptr, commandLine, SW_SHOWNORMAL);
     } catch (const std::exception& error) {

@@ -3,6 +3,11 @@
 // Resources keep their bytes in memory, clears really write them, the context keeps its bound state
 // and records each draw. Nothing is rasterised.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <d3d11.h>
+#else
+
 #include <array>
 #include <cstdint>
 #include <deque>
@@ -937,3 +942,5 @@ HRESULT D3D11CreateDeviceAndSwapChain(void* adapter, D3D_DRIVER_TYPE driverType,
                                       UINT sdkVersion, const DXGI_SWAP_CHAIN_DESC* swapChainDesc,
                                       IDXGISwapChain** swapChain, ID3D11Device** device,
                                       D3D_FEATURE_LEVEL* featureLevel, ID3D11DeviceContext** context);
+
+#endif // _WIN32

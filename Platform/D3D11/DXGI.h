@@ -1,6 +1,11 @@
 #pragma once
 // DXGI part of the headless Direct3D 11 stand-in: formats, the swap chain and its factory.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <dxgi.h>
+#else
+
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -176,3 +181,5 @@ private:
     std::uint64_t _presentCount = 0;
     std::deque<UINT> _presentedIntervals;
 };
+
+#endif // _WIN32

@@ -1,6 +1,11 @@
 #pragma once
 // Reference-counted interface objects of the headless Direct3D 11 / DXGI stand-in.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <unknwn.h>
+#else
+
 #include <atomic>
 
 #include "Platform/Windows/WinTypes.h"
@@ -61,3 +66,5 @@ protected:
 private:
     std::atomic<ULONG> _references{1};
 };
+
+#endif // _WIN32

@@ -2,6 +2,14 @@
 // DirectInput 8 as the input layer uses it: game controllers and the system keyboard, headless.
 // Devices and their states come from Platform/Input/Testing.h.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#ifndef DIRECTINPUT_VERSION
+#define DIRECTINPUT_VERSION 0x0800
+#endif
+#include <dinput.h>
+#else
+
 #include "Platform/Windows/WinTypes.h"
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
@@ -218,3 +226,5 @@ protected:
 };
 
 HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* out, void* outer);
+
+#endif // _WIN32

@@ -1,6 +1,12 @@
 #pragma once
 // XInput users 0-3, headless; pad states come from Platform/Input/Testing.h.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+#include <xinput.h>
+#else
+
 #include "Platform/Windows/WinTypes.h"
 
 constexpr DWORD XUSER_MAX_COUNT = 4;
@@ -45,3 +51,5 @@ struct XINPUT_VIBRATION {
 
 DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state);
 DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration);
+
+#endif // _WIN32

@@ -1,6 +1,13 @@
 #pragma once
 // Kernel calls of the headless Windows stand-in.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+// timeBeginPeriod and timeEndPeriod, which need the types above.
+#include <mmsystem.h>
+#else
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,3 +54,5 @@ std::string currentThreadName();
 void waitForPerformanceCounter(std::int64_t count);
 
 } // namespace Platform::Windows
+
+#endif // _WIN32

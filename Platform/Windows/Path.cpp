@@ -2,6 +2,8 @@
 
 #include "Platform/Windows/Kernel.h"
 
+#include <algorithm>
+
 namespace Platform::Windows {
 
 namespace {
@@ -9,9 +11,17 @@ namespace {
 std::string gameFolder() {
     std::string root(GetCurrentDirectoryA(0, nullptr), '\0');
     root.resize(GetCurrentDirectoryA(static_cast<DWORD>(root.size()), root.data()));
+#ifdef _WIN32
+    std::replace(root.begin(), root.end(), '\\', '/');
+#endif
     while (!root.empty() && root.back() == '/')
         root.pop_back();
     return root;
+}
+
+// Only an absolute path can start with the game folder: others skip asking for it.
+bool isAbsolute(std::string_view path) {
+    return path.starts_with('/') || (path.size() >= 3 && path[1] == ':' && path[2] == '/');
 }
 
 } // namespace
@@ -23,9 +33,8 @@ std::optional<std::string> toNativePath(std::string_view windowsPath) {
             c = '/';
 
     // The game folder spelled out names the same place as a path relative to it.
-    // The folder is absolute, so only an absolute path can start with it: others skip asking for it.
     std::string_view rest = path;
-    const std::string root = rest.starts_with('/') ? gameFolder() : std::string{};
+    const std::string root = isAbsolute(rest) ? gameFolder() : std::string{};
     if (!root.empty() && rest.starts_with(root) && (rest.size() == root.size() || rest[root.size()] == '/'))
         rest.remove_prefix(root.size());
     else if (rest.size() >= 2 && rest[1] == ':')
@@ -50,5 +59,15 @@ std::optional<std::string> toNativePath(std::string_view windowsPath) {
         return std::nullopt;
     return native;
 }
+
+#ifdef _WIN32
+std::wstring widePath(std::string_view path) {
+    std::wstring wide(path.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(),
+                                           static_cast<int>(wide.size()));
+    wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return wide;
+}
+#endif
 
 } // namespace Platform::Windows

@@ -13,4 +13,9 @@ namespace Platform::Windows {
 // ".." component, anything that names no file inside the game folder.
 std::optional<std::string> toNativePath(std::string_view windowsPath);
 
+#ifdef _WIN32
+// A native path as the wide calls take it (the narrow calls' code page).
+std::wstring widePath(std::string_view path);
+#endif
+
 } // namespace Platform::Windows

@@ -1,6 +1,11 @@
 #pragma once
 // Ini profile calls over real files (paths go through Platform::Windows::toNativePath).
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+#else
+
 #include "Platform/Windows/WinTypes.h"
 
 #include <vector>
@@ -27,3 +32,5 @@ struct ProfileWrite {
 bool writeProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes);
 
 } // namespace Platform::Windows
+
+#endif // _WIN32

@@ -1,6 +1,11 @@
 #pragma once
 // Window classes, window records and the message queue of the headless Windows stand-in.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+#else
+
 #include <string>
 #include <type_traits>
 
@@ -69,3 +74,5 @@ template <class Fn> bool withWindow(HWND window, Fn&& fn) {
 }
 
 } // namespace Platform::Windows
+
+#endif // _WIN32

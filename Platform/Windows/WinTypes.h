@@ -2,6 +2,12 @@
 // Basic Windows types and constants, written for the headless stand-ins.
 // Other areas may append missing types or constants at the end of this file.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+#include <windowsx.h>
+#else
+
 #include <cstddef>
 #include <cstdint>
 
@@ -431,3 +437,5 @@ inline bool operator==(const GUID& a, const GUID& b) {
             return false;
     return true;
 }
+
+#endif // _WIN32

@@ -2,6 +2,11 @@
 // Window placement, monitor metrics and painting of the headless Windows stand-in.
 // One virtual monitor of 1920x1080 at the origin; its work area leaves 40 rows for a task bar.
 
+#ifdef _WIN32
+// The real interface; what follows stands in for it elsewhere.
+#include <windows.h>
+#else
+
 #include "Platform/Windows/WinTypes.h"
 
 constexpr DWORD MONITORINFOF_PRIMARY = 0x00000001;
@@ -30,3 +35,5 @@ BOOL DestroyWindow(HWND window);
 
 HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
+
+#endif // _WIN32

@@ -14,6 +14,7 @@
 #include "Game/Scene/TitleScene.h"
 #include "Game/Stage/GamePause.h"
 #include "Platform/D3D11/D3D11.h"
+#include "Platform/Input/Testing.h"
 #include "Platform/Sound/Testing.h"
 #include "Platform/Windows/Testing.h"
 #include "Platform/Windows/WindowMetrics.h"
@@ -89,6 +90,9 @@ public:
         : _playback(InputScript::load(script)), _lookers(std::move(lookers)) {}
 
     void install() {
+        // The script plays the pad's buttons; the motors the game drives go to the pad plugged in, where
+        // the roads feel them.
+        Platform::Input::Testing::setXInputConnected(0, true);
         _playback.Install([this] { look(); });
     }
 

@@ -362,7 +362,7 @@ std::int32_t CreateTextureFromMemory(ID3D11Device* device, const std::uint8_t* i
                                     D3D11_USAGE_DEFAULT,
                                     D3D11_BIND_SHADER_RESOURCE,
                                     0,
-                                    h.cube() ? D3D11_RESOURCE_MISC_TEXTURECUBE : 0u};
+                                    h.cube() ? static_cast<UINT>(D3D11_RESOURCE_MISC_TEXTURECUBE) : 0u};
     return device->CreateTexture2D(&desc, data.subresources.data(), texture);
 }
 
@@ -471,7 +471,7 @@ void loadImageTexture(TextureRecord& record, const std::uint8_t* block, std::uin
                                     D3D11_USAGE_DEFAULT,
                                     D3D11_BIND_SHADER_RESOURCE,
                                     0,
-                                    cube ? D3D11_RESOURCE_MISC_TEXTURECUBE : 0u};
+                                    cube ? static_cast<UINT>(D3D11_RESOURCE_MISC_TEXTURECUBE) : 0u};
     if (device->CreateTexture2D(&desc, data.data(), &record.resource) >= 0) {
         const D3D11_SHADER_RESOURCE_VIEW_DESC view{static_cast<DXGI_FORMAT>(format),
                                                    cube ? D3D11_SRV_DIMENSION_TEXTURECUBE

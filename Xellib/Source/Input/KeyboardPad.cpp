@@ -1,5 +1,7 @@
 #include "Xellib/Source/Input/KeyboardPad.h"
 
+#include "Xellib/Source/Input/ScriptedInput.h"
+
 #include "Platform/Input/DirectInput8.h"
 #include "Xellib/Source/Input/DirectInput.h"
 #include "Xellib/Source/System/Dx11Window.h"
@@ -47,6 +49,8 @@ void KeyboardPad::createDevice(IDirectInput8A* directInput) {
 }
 
 void KeyboardPad::update() {
+    if (ScriptedInput::readKeys(_impl->keys.data()))
+        return;
     IDirectInputDevice8A* device = _impl->device;
     if (device == nullptr)
         return;

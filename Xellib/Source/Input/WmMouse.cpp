@@ -5,6 +5,7 @@
 #include "Platform/Windows/Cursor.h"
 #include "Platform/Windows/Kernel.h"
 #include "Platform/Windows/WinTypes.h"
+#include "Xellib/Source/System/Clock.h"
 #include "Xellib/Source/System/Dx11Window.h"
 
 namespace Xellib {
@@ -22,12 +23,8 @@ HWND mouseGameWindow() {
 }
 
 std::uint64_t steadyNanoseconds() {
-    LARGE_INTEGER counter{};
-    LARGE_INTEGER frequency{};
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    const auto c = static_cast<std::uint64_t>(counter.QuadPart);
-    const auto f = static_cast<std::uint64_t>(frequency.QuadPart);
+    const auto c = static_cast<std::uint64_t>(Clock::counter());
+    const auto f = static_cast<std::uint64_t>(Clock::frequency());
     if (f == 0)
         return 0;
     return c / f * 1000000000ull + c % f * 1000000000ull / f;

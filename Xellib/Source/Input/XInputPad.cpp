@@ -1,5 +1,7 @@
 #include "Xellib/Source/Input/XInputPad.h"
 
+#include "Xellib/Source/Input/ScriptedInput.h"
+
 #include <algorithm>
 #include <array>
 
@@ -80,7 +82,10 @@ void XInputPad::update() {
         XInputSlot& slot = _impl->slots[user];
         XINPUT_STATE state{};
         std::uint32_t bits = 0;
-        if (XInputGetState(static_cast<DWORD>(user), &state) != ERROR_SUCCESS) {
+        DWORD result = ERROR_SUCCESS;
+        if (!ScriptedInput::readGamepad(static_cast<DWORD>(user), state, result))
+            result = XInputGetState(static_cast<DWORD>(user), &state);
+        if (result != ERROR_SUCCESS) {
             slot.disconnect();
         } else {
             slot.connected = 1;

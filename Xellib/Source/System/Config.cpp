@@ -2,11 +2,13 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Platform/ReplaceFile.h"
 #include "Platform/Windows/Profile.h"
 #include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/Singleton.h"
@@ -41,6 +43,54 @@ std::mutex storeMutex;
 std::vector<Section> sections;
 
 const SingletonResetRegistration g_resetConfig(&resetForTesting);
+
+#ifdef _WIN32
+// The profile calls look for a bare or relative name in the Windows folder: they are given full paths.
+std::string profilePath(const char* path) {
+    char full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameA(path, sizeof full, full, nullptr);
+    return length > 0 && length < sizeof full ? std::string(full, length) : std::string(path);
+}
+
+struct ProfileWrite {
+    const char* section = nullptr;
+    const char* key = nullptr;
+    const char* value = nullptr;
+};
+
+// Every write goes to a copy beside the file, whose bytes then replace the file in one step.
+bool writeProfileStrings(const char* fileName, const std::vector<ProfileWrite>& writes) {
+    const std::string file = profilePath(fileName);
+    const std::string edit = file + ".edit";
+    if (!CopyFileA(file.c_str(), edit.c_str(), FALSE) && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return false;
+    bool ok = true;
+    for (const ProfileWrite& write : writes)
+        ok = ok && WritePrivateProfileStringA(write.section, write.key, write.value, edit.c_str());
+    ok = ok && Platform::replaceFile(file, [&](std::FILE* stream) {
+             std::FILE* edited = std::fopen(edit.c_str(), "rb");
+             if (edited == nullptr)
+                 return false;
+             char buffer[4096];
+             bool copied = true;
+             std::size_t got = 0;
+             while (copied && (got = std::fread(buffer, 1, sizeof buffer, edited)) > 0)
+                 copied = std::fwrite(buffer, 1, got, stream) == got;
+             copied = copied && !std::ferror(edited);
+             std::fclose(edited);
+             return copied;
+         });
+    DeleteFileA(edit.c_str());
+    return ok;
+}
+#else
+using Platform::Windows::ProfileWrite;
+using Platform::Windows::writeProfileStrings;
+
+std::string profilePath(const char* path) {
+    return path;
+}
+#endif
 
 // Decimal text as the settings store reads it; nullopt when it is not a 32-bit number.
 std::optional<std::int32_t> parseInt(std::string_view text) {
@@ -112,7 +162,7 @@ void declare(std::string_view sectionName, std::string_view keyName, std::int32_
 }
 
 void load(std::string_view path) {
-    const std::string file(path);
+    const std::string file = profilePath(std::string(path).c_str());
     std::lock_guard lock(storeMutex);
     for (Section& section : sections) {
         for (Key& key : section.keys) {
@@ -146,11 +196,11 @@ bool save(std::string_view path) {
         return true;
     // Every change in one replacement of the file: a kill mid-save leaves the old settings or the new
     // ones, never some of each.
-    std::vector<Platform::Windows::ProfileWrite> writes;
+    std::vector<ProfileWrite> writes;
     for (const Change& change : changes)
         writes.push_back(
             {change.section->name.text.c_str(), change.key->name.text.c_str(), change.text.text.c_str()});
-    if (!Platform::Windows::writeProfileStrings(file.c_str(), writes))
+    if (!writeProfileStrings(file.c_str(), writes))
         return false;
     for (Change& change : changes) {
         change.key->loaded = change.text;
@@ -195,7 +245,8 @@ namespace Xellib {
 void readIniInt(const char* section, const char* key, const char* defaultText, std::int32_t& value,
                 const char* path) {
     char buffer[256] = {};
-    GetPrivateProfileStringA(section, key, defaultText, buffer, sizeof buffer, path);
+    GetPrivateProfileStringA(section, key, defaultText, buffer, sizeof buffer,
+                             Config::profilePath(path).c_str());
     if (const auto parsed = Config::parseInt(buffer))
         value = *parsed;
     else if (const auto fallback = Config::parseInt(defaultText ? defaultText : ""))

@@ -1,9 +1,14 @@
 #include "Xellib/Source/System/File.h"
 
-#include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "Platform/Windows/Path.h"
 
@@ -50,6 +55,13 @@ bool File::canOpen(std::string_view path) {
     if (!native) {
         return false;
     }
+#ifdef _WIN32
+    // The attributes answer without opening the file; an access list refusing it shows only at the open.
+    WIN32_FILE_ATTRIBUTE_DATA info{};
+    const std::wstring wide = Platform::Windows::widePath(*native);
+    return !wide.empty() && GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && info.nFileSizeHigh == 0;
+#else
     // The inode answers without opening the file, which would cost two system calls more (and a FIFO's open
     // would wait for a writer).
     struct stat info {};
@@ -64,6 +76,7 @@ bool File::canOpen(std::string_view path) {
     }
     // Anything narrower is asked of the kernel with the ids open would use.
     return ::faccessat(AT_FDCWD, native->c_str(), R_OK, AT_EACCESS) == 0;
+#endif
 }
 
 void File::close() noexcept {

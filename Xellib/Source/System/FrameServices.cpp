@@ -5,6 +5,7 @@
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Input/UnifiedPad.h"
 #include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/System/Clock.h"
 #include "Xellib/Source/System/FrameworkAsync.h"
 #include "Xellib/Source/System/Graphics.h"
 #include "Xellib/Source/System/Hardware.h"
@@ -13,18 +14,6 @@
 namespace Xellib {
 
 namespace {
-
-std::int64_t performanceCounter() {
-    LARGE_INTEGER value{};
-    QueryPerformanceCounter(&value);
-    return value.QuadPart;
-}
-
-std::int64_t performanceFrequency() {
-    LARGE_INTEGER value{};
-    QueryPerformanceFrequency(&value);
-    return value.QuadPart;
-}
 
 void pumpMessage(std::uint32_t filterMin, std::uint32_t filterMax) {
     MSG message{};
@@ -42,9 +31,9 @@ SwapChainVideo* swapChain() {
 
 const FrameServices& FrameServices::platform() {
     static const FrameServices services{
-        .counter = performanceCounter,
-        .frequency = performanceFrequency,
-        .sleep = [](std::uint32_t milliseconds) { Sleep(milliseconds); },
+        .counter = Clock::counter,
+        .frequency = Clock::frequency,
+        .sleep = Clock::sleep,
         .beginTimerPeriod = [](std::uint32_t milliseconds) { timeBeginPeriod(milliseconds); },
         .endTimerPeriod = [](std::uint32_t milliseconds) { timeEndPeriod(milliseconds); },
         .startGraphics = ::Xellib::startGraphics,

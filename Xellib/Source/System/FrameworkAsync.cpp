@@ -7,6 +7,7 @@
 #include "Xellib/Source/System/WaitBell.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -306,7 +307,18 @@ int FrameworkAsync::currentThreadKind() const {
 }
 
 void setCurrentThreadName(const char* name) {
+#ifdef _WIN32
+    // Debuggers show the whole name; the names are ASCII. Looked up, as Windows before 10 lacks the call.
+    using Describe = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+    static const auto describe = reinterpret_cast<Describe>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetThreadDescription")));
+    if (describe != nullptr) {
+        const std::wstring wide(name, name + std::char_traits<char>::length(name));
+        describe(GetCurrentThread(), wide.c_str());
+    }
+#else
     Platform::Windows::setCurrentThreadName(name);
+#endif
 }
 
 float gameClock() {

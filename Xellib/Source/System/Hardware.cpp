@@ -24,13 +24,18 @@ struct CloseBox {
 };
 
 std::atomic<bool> g_quitRequested{false};
+std::atomic<bool> g_closesConfirmed{false};
 
 CloseBox& closeBox() {
     return Singleton<CloseBox>::instance();
 }
 
 std::wstring widen(const std::u16string& text) {
-    // The close-box texts are UCS-2; surrogate pairs are joined for the 32-bit wide type.
+    // The close-box texts are UTF-16: the wide type takes them as they are where it is 16 bits wide;
+    // a 32-bit one gets each surrogate pair joined.
+    if constexpr (sizeof(wchar_t) == sizeof(char16_t)) {
+        return std::wstring(text.begin(), text.end());
+    }
     std::wstring out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char32_t c = text[i];
@@ -136,6 +141,11 @@ void Hardware::resetForTesting() {
     Singleton<Hardware>::resetForTesting();
     Singleton<CloseBox>::resetForTesting();
     g_quitRequested.store(false, std::memory_order_relaxed);
+    g_closesConfirmed.store(false, std::memory_order_relaxed);
+}
+
+void Hardware::confirmClosesFromNowOn() {
+    g_closesConfirmed.store(true, std::memory_order_relaxed);
 }
 
 std::intptr_t Hardware::windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,
@@ -180,7 +190,8 @@ std::intptr_t Hardware::windowProcedure(HWND__* window, std::uint32_t message, s
         if (onShow) {
             onShow();
         }
-        if (MessageBoxW(window, text.c_str(), caption.c_str(), MB_YESNO) == IDYES) {
+        if (g_closesConfirmed.load(std::memory_order_relaxed) ||
+            MessageBoxW(window, text.c_str(), caption.c_str(), MB_YESNO) == IDYES) {
             DestroyWindow(window);
             g_quitRequested.store(true, std::memory_order_relaxed);
             break;

@@ -44,6 +44,10 @@ public:
 
     // Set once the user confirmed closing the window; stays set.
     static bool isQuitRequested();
+    // From now on a close of the window is taken as confirmed, without the box: for a close asked from
+    // outside the game (the frame limit, a console's Ctrl-C) and for scripted play, where no one answers.
+    // Any thread.
+    static void confirmClosesFromNowOn();
 
     // The window's procedure. Main thread.
     static std::intptr_t windowProcedure(HWND__* window, std::uint32_t message, std::uintptr_t wParam,

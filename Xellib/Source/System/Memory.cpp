@@ -14,8 +14,10 @@
 #include <sstream>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/mman.h>
 #include <unistd.h>
+#endif
 
 namespace Xellib {
 
@@ -54,11 +56,23 @@ void copyCut(char* destination, std::size_t capacity, const char* source) {
 void* alignedAllocate(std::size_t alignment, std::size_t size) {
     // The system wants at least pointer alignment; a larger one still meets the caller's.
     const std::size_t used = std::max(alignment, sizeof(void*));
+#ifdef _WIN32
+    return _aligned_malloc(size, used);
+#else
     void* block = nullptr;
     if (posix_memalign(&block, used, size) != 0) {
         return nullptr;
     }
     return block;
+#endif
+}
+
+void alignedFree(void* block) {
+#ifdef _WIN32
+    _aligned_free(block);
+#else
+    std::free(block);
+#endif
 }
 
 // A CPU or GPU block of a megabyte or more (the arenas, up to a gigabyte) takes whole pages from the
@@ -72,7 +86,15 @@ bool takesPages(std::uint32_t kind, std::size_t size) {
 }
 
 std::size_t pageSize() {
+#ifdef _WIN32
+    static const std::size_t page = [] {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        return static_cast<std::size_t>(info.dwPageSize);
+    }();
+#else
     static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+#endif
     return page;
 }
 
@@ -88,6 +110,26 @@ void* reservePages(std::size_t asked, std::size_t size) {
     if (length == 0 || (alignment & (alignment - 1)) != 0 || length > SIZE_MAX - alignment) {
         return nullptr;
     }
+#ifdef _WIN32
+    // A reservation starts on the allocation granularity (64 KiB) and is given back whole: reserve
+    // enough to find an aligned start, give it back and take the aligned block there. Another thread
+    // may take that range in between; then try again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        void* raw = VirtualAlloc(nullptr, length + alignment, MEM_RESERVE, PAGE_NOACCESS);
+        if (raw == nullptr) {
+            return nullptr;
+        }
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+        const std::uintptr_t aligned = (start + alignment - 1) & ~(std::uintptr_t{alignment} - 1);
+        VirtualFree(raw, 0, MEM_RELEASE);
+        void* block =
+            VirtualAlloc(reinterpret_cast<void*>(aligned), length, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (block != nullptr) {
+            return block;
+        }
+    }
+    return nullptr;
+#else
     // Over-reserve by the alignment, then hand back the head and tail around the aligned block.
     void* raw = mmap(nullptr, length + alignment, PROT_READ | PROT_WRITE,
                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
@@ -104,6 +146,7 @@ void* reservePages(std::size_t asked, std::size_t size) {
         munmap(reinterpret_cast<void*>(aligned + length), end - (aligned + length));
     }
     return reinterpret_cast<void*>(aligned);
+#endif
 }
 
 void freeBlock(const MemoryRecord& record) {
@@ -111,9 +154,13 @@ void freeBlock(const MemoryRecord& record) {
         // A heap laid over the block may have poisoned its free parts: the next mapping at these
         // addresses starts clean.
         Xellib::TlsfHeap::unpoison(record.base, mappedLength(record.size));
+#ifdef _WIN32
+        VirtualFree(record.base, 0, MEM_RELEASE);
+#else
         munmap(record.base, mappedLength(record.size));
+#endif
     } else {
-        std::free(record.base);
+        alignedFree(record.base);
     }
 }
 

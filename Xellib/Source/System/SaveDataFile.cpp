@@ -13,16 +13,49 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+#include <direct.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr const char* kRoot = "savedata";
 
+#ifdef _WIN32
+// Untranslated bytes; a descriptor is never inherited by a child process there.
+constexpr int kReadFlags = O_RDONLY | O_BINARY;
+
+std::int64_t readDescriptor(int descriptor, void* data, std::size_t size) {
+    return ::_read(descriptor, data, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+}
+
+bool seekTo(int descriptor, std::uint64_t offset) {
+    return ::_lseeki64(descriptor, static_cast<__int64>(offset), SEEK_SET) >= 0;
+}
+
+bool makeFolder(const std::string& path) {
+    return ::_mkdir(path.c_str()) == 0;
+}
+#else
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC;
+
 std::int64_t readDescriptor(int descriptor, void* data, std::size_t size) {
     return ::read(descriptor, data, size);
 }
+
+bool seekTo(int descriptor, std::uint64_t offset) {
+    return ::lseek(descriptor, static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+bool makeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0;
+}
+#endif
 
 std::atomic<SaveDataFile::ReadFunction> g_read{&readDescriptor};
 
@@ -93,7 +126,7 @@ std::optional<std::string> fullPath(const tsd::string& folder, const tsd::string
 }
 
 bool ensureFolder(const std::string& path) {
-    return exists(path) || ::mkdir(path.c_str(), 0777) == 0;
+    return exists(path) || makeFolder(path);
 }
 
 bool writeAll(std::FILE* stream, const void* data, std::uint64_t size) {
@@ -204,16 +237,14 @@ std::int32_t SaveDataFile::Read(const Request& request) {
     const ReadParameters& p = request.read;
     const auto path = fullPath(p.folder, p.file);
     if (!path || (p.size != 0 && p.data == nullptr) ||
-        p.offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
+        p.offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         return Failed;
     }
-    const int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path->c_str(), kReadFlags);
     if (descriptor < 0) {
         return Failed;
     }
-    const std::int64_t got = ::lseek(descriptor, static_cast<off_t>(p.offset), SEEK_SET) >= 0
-                                 ? readUpTo(descriptor, p.data, p.size)
-                                 : -1;
+    const std::int64_t got = seekTo(descriptor, p.offset) ? readUpTo(descriptor, p.data, p.size) : -1;
     ::close(descriptor);
     if (got < 0) {
         return Failed;

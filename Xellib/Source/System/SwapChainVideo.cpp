@@ -9,6 +9,7 @@
 #include "Xellib/Source/Graphic/FrameBufferPair.h"
 #include "Xellib/Source/Graphic/PostEffectManager.h"
 #include "Xellib/Source/Input/WmMouse.h"
+#include "Xellib/Source/System/Clock.h"
 #include "Xellib/Source/System/Config.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/FrameCapture.h"
@@ -48,15 +49,11 @@ constexpr const char* kMemorySource = "System\\Hardware";
 constexpr const char* kMemoryFunction = "Xellib::Hardware::Impl::initialize";
 
 std::int64_t nowNanoseconds() {
-    LARGE_INTEGER counter{};
-    LARGE_INTEGER frequency{};
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    if (frequency.QuadPart <= 0) {
+    const std::int64_t c = Clock::counter();
+    const std::int64_t f = Clock::frequency();
+    if (f <= 0) {
         return 0;
     }
-    const std::int64_t c = counter.QuadPart;
-    const std::int64_t f = frequency.QuadPart;
     return c / f * 1000000000 + (c % f) * 1000000000 / f;
 }
 

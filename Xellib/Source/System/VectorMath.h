@@ -61,4 +61,4 @@ bool isVectorNaN(const Vector4& v);
 } // namespace Xellib
 
 // printf-style output to the standard output; returns the character count.
-int printToStdout(const char* format, ...) __attribute__((format(printf, 1, 2)));
+int printToStdout(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));

@@ -9,7 +9,9 @@
 #include <immintrin.h>
 #endif
 
-#if defined(__linux__)
+#if defined(_WIN32)
+#include "Platform/Windows/Kernel.h"
+#elif defined(__linux__)
 #include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -149,6 +151,17 @@ private:
     void wakeAll() {
         _wakes.fetch_add(1, std::memory_order_relaxed);
         syscall(SYS_futex, address(), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
+#elif defined(_WIN32)
+    // The system's own address wait: the C++ library's atomic wait can miss a wake-up there.
+    static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t) &&
+                  std::atomic<std::uint32_t>::is_always_lock_free);
+    void sleepWhile(std::uint32_t expected) const {
+        WaitOnAddress(const_cast<std::atomic<std::uint32_t>*>(&_word), &expected, sizeof expected, INFINITE);
+    }
+    void wakeAll() {
+        _wakes.fetch_add(1, std::memory_order_relaxed);
+        WakeByAddressAll(const_cast<std::atomic<std::uint32_t>*>(&_word));
     }
 #else
     void sleepWhile(std::uint32_t expected) const {

@@ -111,9 +111,9 @@ TEST(InputScript, RefusesAMalformedRowWithItsLine) {
     EXPECT_THROW(InputScript::load("no/such/script.txt"), InputScriptError);
 }
 
-// A key goes down through the keyboard stand-in and up again on the next row; the key config's binding of
+// A key goes down through the scripted keyboard and up again on the next row; the key config's binding of
 // the key makes its logical button.
-TEST(InputScript, AKeyReachesItsBindingThroughTheKeyboardStandIn) {
+TEST(InputScript, AKeyReachesItsBindingThroughTheScriptedKeyboard) {
     Xellib::DirectInput* directInput = Xellib::DirectInput::getInstance();
     directInput->initialize();
     Xellib::KeyboardPad::getInstance()->createDevice(directInput->getInterface());
@@ -167,7 +167,7 @@ TEST_F(InputScriptStage, AScriptWalksTheHeroine) {
         << "from " << start.x << ", " << start.z << " to " << moved.x << ", " << moved.z;
 }
 
-// Through the XInput stand-in and the key config the game loaded: the pad's refresh reads the script.
+// Through scripted XInput and the key config the game loaded: the pad's refresh reads the script.
 TEST_F(InputScriptStage, ThroughXInputTheKeyConfigsBindingsGiveTheScriptsButtons) {
     boot();
     ScriptedPad pad(InputScript::parse("0 Pad_R_Left+Pad_R_Down 0.5 -1 0 1\n1 -\n"));

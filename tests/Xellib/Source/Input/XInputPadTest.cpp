@@ -1,7 +1,10 @@
 #include "Xellib/Source/Input/XInputPad.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
+#include "Xellib/Source/Input/ScriptedInput.h"
+#include "Xellib/Source/System/Clock.h"
 #include "tests/Xellib/Source/Input/InputFixture.h"
 
 namespace {
@@ -176,6 +179,46 @@ TEST_F(XInputPadTest, VibrationPausesWhileNobodyStepsItAndResumesAfter) {
     xinput->update();
     EXPECT_EQ(xinputVibration(0).wLeftMotorSpeed, 5000);
     EXPECT_EQ(slot.vibrationFlags & Xellib::kVibrationSuspended, 0u);
+}
+
+// Scripted play owns pad 0 whatever is plugged in: a real pad's buttons are not read, users 1-3 read as
+// unplugged, and stopping gives the devices back.
+TEST_F(XInputPadTest, ScriptedInputStandsInForThePadsUntilStopped) {
+    XINPUT_GAMEPAD plugged{};
+    plugged.wButtons = XINPUT_GAMEPAD_B;
+    setXInputConnected(0, true);
+    setXInputGamepad(0, plugged);
+    setXInputConnected(1, true);
+    setXInputGamepad(1, plugged);
+    XINPUT_GAMEPAD scripted{};
+    scripted.wButtons = XINPUT_GAMEPAD_A;
+    Xellib::ScriptedInput::setGamepad(scripted);
+    XInputPad* pads = XInputPad::getInstance();
+    pads->update();
+    EXPECT_EQ(pads->getSlot(0).held, 0x80u);
+    EXPECT_EQ(pads->getSlot(1).connected, 0);
+
+    Xellib::ScriptedInput::stop();
+    pads->update();
+    EXPECT_EQ(pads->getSlot(0).held, 0x10u);
+    EXPECT_EQ(pads->getSlot(1).connected, 1);
+}
+
+// A stepped clock is the frame's only time: the counter answers the script's nanoseconds and a pacing
+// sleep waits nothing; an empty source gives the system's counter back.
+TEST(Clock, ASteppedSourceReplacesTheCounterAndTheSleeps) {
+    std::int64_t now = 5'000'000'000;
+    Xellib::Clock::setSteppedSource([&now] { return now; });
+    EXPECT_EQ(Xellib::Clock::frequency(), 1'000'000'000);
+    EXPECT_EQ(Xellib::Clock::counter(), now);
+    now += 16'666'667;
+    EXPECT_EQ(Xellib::Clock::counter(), now);
+    const auto before = std::chrono::steady_clock::now();
+    Xellib::Clock::sleep(200);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(150));
+    Xellib::Clock::setSteppedSource(nullptr);
+    EXPECT_FALSE(Xellib::Clock::stepped());
+    EXPECT_NE(Xellib::Clock::counter(), now);
 }
 
 } // namespace
