@@ -253,7 +253,8 @@ std::vector<std::uint8_t> modelVertex() {
     p.mul(r(1)("xyz"), r(1).s("xyzx"), r(1).s("w"));
     p.dp3(r(1)("x"), r(1), -cb(2, 1), true);
     p.mad(o(3)("x"), r(1).s("x"), lit(0.55f), lit(0.45f));
-    p.mov(o(3)("yzw"), lit(1.0f));
+    // Four values: a one-value literal is a scalar, which a three-component write cannot take.
+    p.mov(o(3)("yzw"), lit(1.0f, 1.0f, 1.0f, 1.0f));
     p.mul(o(1), v(4), cb(2, 0));
     p.mov(o(2)("xy"), v(5).s("xyxx"));
     p.ret();

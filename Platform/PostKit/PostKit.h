@@ -7,9 +7,13 @@
 #include <vector>
 
 class ID3D11DeviceContext;
+class ID3D11RenderTargetView;
+class ID3D11ShaderResourceView;
 
 // Headless stand-in for the post-effect kit: it keeps what it is given and records every call in order,
-// with its arguments, for tests to read. The values it reads back are set by tests.
+// with its arguments, for tests to read. The values it reads back are set by tests. On a real device
+// (the Windows program) applying the effects copies the input colour into the output, so the frame
+// passes through as it would with no kit at all.
 namespace PPFX {
 
 class CPfxMemoryAllocator {
@@ -69,12 +73,18 @@ public:
     }
 
     // Records a setter by name; the kit keeps the arguments of its setters and nothing else matters here.
-    template <typename... A> void Set(const char* name, A... args) { Record(name, args...); }
+    template <typename... A> void Set(const char* name, A... args) {
+        Keep(args...);
+        Record(name, args...);
+    }
 
     void InitializeAutoExposure(std::int32_t view, float middleGray, float exposure) {
         Record("InitializeAutoExposure", view, middleGray, exposure);
     }
-    void ApplyEffects(std::uint32_t flags) { Record("ApplyEffects", flags); }
+    void ApplyEffects(std::uint32_t flags) {
+        Record("ApplyEffects", flags);
+        PassThrough();
+    }
     float GetAutoExposureAdjustedApi(std::int32_t view) {
         Record("GetAutoExposureAdjustedApi", view);
         return adjustedExposure;
@@ -112,6 +122,20 @@ private:
     template <typename... A> void Record(const char* name, A... args) {
         calls.push_back(PfxCall{name, {ToArg(args)...}});
     }
+    // The output view (SetOutput) and the input colour (SetInputColor), the only views handed over first.
+    template <typename First, typename... A> void Keep(First first, A...) {
+        if constexpr (std::is_same_v<First, ID3D11RenderTargetView*>) {
+            _output = first;
+        } else if constexpr (std::is_same_v<First, ID3D11ShaderResourceView*>) {
+            _inputColor = first;
+        }
+    }
+    void Keep() {}
+    void PassThrough();
+
+    ID3D11RenderTargetView* _output = nullptr;
+    ID3D11ShaderResourceView* _inputColor = nullptr;
+    bool _toldCannotPass = false;
 
     PfxDeviceDesc _device;
     PfxInitDesc _init;

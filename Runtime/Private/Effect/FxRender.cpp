@@ -1,4 +1,5 @@
 #include "Runtime/Private/Effect/FxRender.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include <algorithm>
 #include <bit>
@@ -104,7 +105,7 @@ void fxRenderDx11::writeQuadIndices() {
     ID3D11DeviceContext* c = context();
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && index->buffer != nullptr &&
-        c->Map(index->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+        Xellib::checkD3D(c->Map(index->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") >= 0) {
         static constexpr std::uint16_t kQuad[6] = {0, 1, 2, 2, 1, 3};
         auto* out = static_cast<std::uint8_t*>(mapped.pData);
         for (std::uint32_t i = 0; i < indexCount; ++i) {
@@ -226,7 +227,7 @@ void fxRenderDx11::appendStreams(std::int32_t topology, const BatchRecord& batch
     ID3D11Buffer* buffer = _buffers ? _buffers->vertex[_bufferIndex].record()->buffer : nullptr;
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (c != nullptr && buffer != nullptr &&
-        c->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped) >= 0) {
+        Xellib::checkD3D(c->Map(buffer, 0, D3D11_MAP_WRITE_NO_OVERWRITE, 0, &mapped), "Map") >= 0) {
         // Only the streams the mask names, each into its place in every vertex.
         auto* out = static_cast<std::uint8_t*>(mapped.pData) + _cursor;
         for (std::uint32_t bits = mask & kMaskBits; bits != 0; bits &= bits - 1) {

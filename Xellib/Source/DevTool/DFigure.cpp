@@ -1,4 +1,5 @@
 #include "Xellib/Source/DevTool/DFigure.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -81,12 +82,12 @@ public:
         const D3D11_BUFFER_DESC vertexDesc{
             mesh.vertexCount * kStride, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA vertexData{mesh.vertices(), 0, 0};
-        device->CreateBuffer(&vertexDesc, &vertexData, &_vertices);
+        checkD3D(device->CreateBuffer(&vertexDesc, &vertexData, &_vertices), "CreateBuffer");
         if (mesh.indexCount > 0) {
             const D3D11_BUFFER_DESC indexDesc{
                 mesh.indexCount * 2, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
             const D3D11_SUBRESOURCE_DATA indexData{mesh.indices(), 0, 0};
-            device->CreateBuffer(&indexDesc, &indexData, &_indices);
+            checkD3D(device->CreateBuffer(&indexDesc, &indexData, &_indices), "CreateBuffer");
         } else {
             const D3D11_BUFFER_DESC indexDesc{mesh.vertexCount * 2,
                                               D3D11_USAGE_DYNAMIC,
@@ -94,9 +95,10 @@ public:
                                               D3D11_CPU_ACCESS_WRITE,
                                               0,
                                               0};
-            device->CreateBuffer(&indexDesc, nullptr, &_indices);
+            checkD3D(device->CreateBuffer(&indexDesc, nullptr, &_indices), "CreateBuffer");
             D3D11_MAPPED_SUBRESOURCE mapped{};
-            if (_indices != nullptr && context->Map(_indices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+            if (_indices != nullptr &&
+                checkD3D(context->Map(_indices, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") >= 0) {
                 auto* out = static_cast<std::uint16_t*>(mapped.pData);
                 for (std::uint32_t i = 0; i < mesh.vertexCount; ++i) {
                     out[i] = static_cast<std::uint16_t>(i);

@@ -1,4 +1,5 @@
 #include "Xellib/Source/DevTool/PerformanceGpu.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -35,9 +36,9 @@ bool PerformanceGpu::ensureQueries() {
     const D3D11_QUERY_DESC disjoint{D3D11_QUERY_TIMESTAMP_DISJOINT, 0};
     const D3D11_QUERY_DESC timestamp{D3D11_QUERY_TIMESTAMP, 0};
     for (QuerySet& set : _sets) {
-        if (device->CreateQuery(&disjoint, &set.disjoint) != S_OK ||
-            device->CreateQuery(&timestamp, &set.start) != S_OK ||
-            device->CreateQuery(&timestamp, &set.end) != S_OK) {
+        if (Xellib::checkD3D(device->CreateQuery(&disjoint, &set.disjoint), "CreateQuery") != S_OK ||
+            Xellib::checkD3D(device->CreateQuery(&timestamp, &set.start), "CreateQuery") != S_OK ||
+            Xellib::checkD3D(device->CreateQuery(&timestamp, &set.end), "CreateQuery") != S_OK) {
             releaseQueries();
             return false;
         }

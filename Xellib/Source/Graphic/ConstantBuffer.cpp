@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/ConstantBuffer.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -18,7 +19,7 @@ void ConstantBuffer::initialize(std::uint32_t size) {
     safeRelease(_buffer);
     if (device != nullptr) {
         const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
-        device->CreateBuffer(&desc, nullptr, &_buffer);
+        checkD3D(device->CreateBuffer(&desc, nullptr, &_buffer), "CreateBuffer");
     }
     if (_shadow == nullptr) {
         _shadow = static_cast<std::uint8_t*>(

@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/DeferredLight.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/ConstantEngine.h"
@@ -134,7 +135,7 @@ void DeferredLight::update(const Matrix44& view) {
         ID3D11Buffer* buffer = mesh->instance.record()->buffer;
         D3D11_MAPPED_SUBRESOURCE mapped{};
         if (c != nullptr && buffer != nullptr &&
-            c->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+            checkD3D(c->Map(buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") >= 0) {
             mesh->cursor = static_cast<std::uint8_t*>(mapped.pData);
         }
     }

@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/DepthTarget.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11Texture.h"
@@ -33,7 +34,7 @@ std::int32_t DepthTarget::create() {
     }
     const D3D11_DEPTH_STENCIL_VIEW_DESC desc{
         DXGI_FORMAT_D24_UNORM_S8_UINT, D3D11_DSV_DIMENSION_TEXTURE2D, 0, {0}};
-    return device->CreateDepthStencilView(record.resource, &desc, &_view);
+    return checkD3D(device->CreateDepthStencilView(record.resource, &desc, &_view), "CreateDepthStencilView");
 }
 
 } // namespace Xellib

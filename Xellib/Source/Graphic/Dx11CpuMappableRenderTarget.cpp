@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/Dx11CpuMappableRenderTarget.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11Texture.h"
@@ -22,10 +23,11 @@ void Dx11CpuMappableTexture::create(std::uint32_t width, std::uint32_t height, s
                                         D3D11_BIND_RENDER_TARGET | D3D11_BIND_SHADER_RESOURCE,
                                         0,
                                         0};
-        if (device->CreateTexture2D(&desc, nullptr, &r.resource) >= 0) {
+        if (checkD3D(device->CreateTexture2D(&desc, nullptr, &r.resource), "CreateTexture2D") >= 0) {
             const D3D11_SHADER_RESOURCE_VIEW_DESC view{
                 static_cast<DXGI_FORMAT>(format), D3D11_SRV_DIMENSION_TEXTURE2D, {0, 1}};
-            device->CreateShaderResourceView(r.resource, &view, &r.view);
+            checkD3D(device->CreateShaderResourceView(r.resource, &view, &r.view),
+                     "CreateShaderResourceView");
         }
     }
     r.width = width;

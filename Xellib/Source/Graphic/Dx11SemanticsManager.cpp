@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Shader.h"
@@ -110,7 +111,8 @@ const Dx11Semantics* Dx11SemanticsManager::find(std::uint32_t code, std::uint32_
     ID3D11InputLayout* layout = nullptr;
     SwapChain* chain = getCurrentSwapChain();
     if (ID3D11Device* d = chain != nullptr ? chain->getDevice() : nullptr) {
-        d->CreateInputLayout(elements, count, vs->getBytecode(), vs->getBytecodeSize(), &layout);
+        checkD3D(d->CreateInputLayout(elements, count, vs->getBytecode(), vs->getBytecodeSize(), &layout),
+                 "CreateInputLayout");
     }
     _list.push_back(
         std::make_unique<Dx11Semantics>(layout, variant, streamMask, vertexStride, instanceStride));

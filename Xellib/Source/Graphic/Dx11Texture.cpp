@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/Dx11Texture.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -322,10 +323,11 @@ void createEmpty(TextureRecord& record, std::uint32_t width, std::uint32_t heigh
     if (ID3D11Device* device = currentDevice()) {
         const D3D11_TEXTURE2D_DESC desc{
             width, height, 1, 1, static_cast<DXGI_FORMAT>(typelessOf(format)), {1, 0}, usage, bind, cpu, 0};
-        if (device->CreateTexture2D(&desc, nullptr, &record.resource) >= 0) {
+        if (checkD3D(device->CreateTexture2D(&desc, nullptr, &record.resource), "CreateTexture2D") >= 0) {
             const D3D11_SHADER_RESOURCE_VIEW_DESC view{
                 static_cast<DXGI_FORMAT>(format), D3D11_SRV_DIMENSION_TEXTURE2D, {0, 1}};
-            device->CreateShaderResourceView(record.resource, &view, &record.view);
+            checkD3D(device->CreateShaderResourceView(record.resource, &view, &record.view),
+                     "CreateShaderResourceView");
         }
     }
     resetViewChoice(record, width, height);
@@ -363,7 +365,7 @@ std::int32_t CreateTextureFromMemory(ID3D11Device* device, const std::uint8_t* i
                                     D3D11_BIND_SHADER_RESOURCE,
                                     0,
                                     h.cube() ? static_cast<UINT>(D3D11_RESOURCE_MISC_TEXTURECUBE) : 0u};
-    return device->CreateTexture2D(&desc, data.subresources.data(), texture);
+    return checkD3D(device->CreateTexture2D(&desc, data.subresources.data(), texture), "CreateTexture2D");
 }
 
 std::int32_t CreateVolumeTextureFromMemory(ID3D11Device* device, const std::uint8_t* image,
@@ -389,7 +391,7 @@ std::int32_t CreateVolumeTextureFromMemory(ID3D11Device* device, const std::uint
                                     D3D11_BIND_SHADER_RESOURCE,
                                     0,
                                     0};
-    return device->CreateTexture3D(&desc, data.subresources.data(), texture);
+    return checkD3D(device->CreateTexture3D(&desc, data.subresources.data(), texture), "CreateTexture3D");
 }
 
 void loadDdsTexture(TextureRecord& record, const std::uint8_t* image, std::uint64_t size) {
@@ -403,7 +405,8 @@ void loadDdsTexture(TextureRecord& record, const std::uint8_t* image, std::uint6
         if (CreateVolumeTextureFromMemory(device, image, size, &record.secondResource) >= 0) {
             const D3D11_SHADER_RESOURCE_VIEW_DESC view{
                 DXGI_FORMAT_UNKNOWN, D3D11_SRV_DIMENSION_TEXTURE3D, {0, kAllMips}};
-            device->CreateShaderResourceView(record.secondResource, &view, &record.view);
+            checkD3D(device->CreateShaderResourceView(record.secondResource, &view, &record.view),
+                     "CreateShaderResourceView");
         }
     } else if (device != nullptr && CreateTextureFromMemory(device, image, size, &record.resource) >= 0) {
         D3D11_TEXTURE2D_DESC td{};
@@ -415,7 +418,8 @@ void loadDdsTexture(TextureRecord& record, const std::uint8_t* image, std::uint6
             view.ViewDimension = D3D11_SRV_DIMENSION_TEXTURE2DARRAY;
             view.Texture2DArray = {0, kAllMips, 0, h.dx10ArraySize};
         }
-        device->CreateShaderResourceView(record.resource, &view, &record.view);
+        checkD3D(device->CreateShaderResourceView(record.resource, &view, &record.view),
+                 "CreateShaderResourceView");
     }
     resetViewChoice(record, h.width, h.height);
     record.depth = h.depth;
@@ -472,12 +476,13 @@ void loadImageTexture(TextureRecord& record, const std::uint8_t* block, std::uin
                                     D3D11_BIND_SHADER_RESOURCE,
                                     0,
                                     cube ? static_cast<UINT>(D3D11_RESOURCE_MISC_TEXTURECUBE) : 0u};
-    if (device->CreateTexture2D(&desc, data.data(), &record.resource) >= 0) {
+    if (checkD3D(device->CreateTexture2D(&desc, data.data(), &record.resource), "CreateTexture2D") >= 0) {
         const D3D11_SHADER_RESOURCE_VIEW_DESC view{static_cast<DXGI_FORMAT>(format),
                                                    cube ? D3D11_SRV_DIMENSION_TEXTURECUBE
                                                         : D3D11_SRV_DIMENSION_TEXTURE2D,
                                                    {0, kAllMips}};
-        device->CreateShaderResourceView(record.resource, &view, &record.view);
+        checkD3D(device->CreateShaderResourceView(record.resource, &view, &record.view),
+                 "CreateShaderResourceView");
     }
 }
 

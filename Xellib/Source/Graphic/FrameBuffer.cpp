@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/FrameBuffer.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -17,15 +18,16 @@ std::int32_t FrameBuffer::create() {
     _width = desc.BufferDesc.Width;
     _height = desc.BufferDesc.Height;
     ID3D11Texture2D* buffer = nullptr;
-    const HRESULT hr = chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer));
+    const HRESULT hr =
+        checkD3D(chain->GetBuffer(0, IID_ID3D11Texture2D, reinterpret_cast<void**>(&buffer)), "GetBuffer");
     if (hr < 0) {
         return hr;
     }
     TextureRecord& record = _texture.record();
     record.resource = buffer;
     record.borrowed = 1;
-    device->CreateShaderResourceView(buffer, nullptr, &record.view);
-    device->CreateRenderTargetView(buffer, nullptr, &_views.view);
+    checkD3D(device->CreateShaderResourceView(buffer, nullptr, &record.view), "CreateShaderResourceView");
+    checkD3D(device->CreateRenderTargetView(buffer, nullptr, &_views.view), "CreateRenderTargetView");
     record.width = _width;
     record.height = _height;
     record.viewSelector = 0;

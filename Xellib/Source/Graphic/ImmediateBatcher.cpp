@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/ImmediateBatcher.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
@@ -51,7 +52,7 @@ void ImmediateBatcher::initialize() {
     if (ID3D11Device* device = chain != nullptr ? chain->getDevice() : nullptr) {
         const D3D11_BUFFER_DESC vertexDesc{
             kVertexBufferBytes, D3D11_USAGE_DYNAMIC, D3D11_BIND_VERTEX_BUFFER, D3D11_CPU_ACCESS_WRITE, 0, 0};
-        device->CreateBuffer(&vertexDesc, nullptr, &_vertexBuffer);
+        checkD3D(device->CreateBuffer(&vertexDesc, nullptr, &_vertexBuffer), "CreateBuffer");
         std::vector<std::uint16_t> indices(kIndexCount);
         for (std::uint32_t i = 0; i < kIndexCount; ++i) {
             indices[i] = static_cast<std::uint16_t>(i);
@@ -59,7 +60,7 @@ void ImmediateBatcher::initialize() {
         const D3D11_BUFFER_DESC indexDesc{
             kIndexCount * 2, D3D11_USAGE_DEFAULT, D3D11_BIND_INDEX_BUFFER, 0, 0, 0};
         const D3D11_SUBRESOURCE_DATA initial{indices.data(), 0, 0};
-        device->CreateBuffer(&indexDesc, &initial, &_indexBuffer);
+        checkD3D(device->CreateBuffer(&indexDesc, &initial, &_indexBuffer), "CreateBuffer");
     }
     _constants.initialize(_constantBytes);
 }
@@ -105,7 +106,7 @@ void ImmediateBatcher::finish(const void* vertices, std::int32_t count, std::uin
     }
     if (vertices != nullptr && _vertexBuffer != nullptr) {
         D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (context->Map(_vertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+        if (checkD3D(context->Map(_vertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") >= 0) {
             std::memcpy(mapped.pData, vertices, static_cast<std::size_t>(count) * stride);
             context->Unmap(_vertexBuffer, 0);
         }

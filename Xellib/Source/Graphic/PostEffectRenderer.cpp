@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include <array>
 #include <cstring>
@@ -94,7 +95,7 @@ void PostEffectRenderer::createBuffers() {
     vertexDesc.Usage = D3D11_USAGE_DYNAMIC;
     vertexDesc.BindFlags = D3D11_BIND_VERTEX_BUFFER;
     vertexDesc.CPUAccessFlags = D3D11_CPU_ACCESS_WRITE;
-    d->CreateBuffer(&vertexDesc, nullptr, &_state->vertexBuffer);
+    checkD3D(d->CreateBuffer(&vertexDesc, nullptr, &_state->vertexBuffer), "CreateBuffer");
 
     static constexpr std::uint16_t kIndices[4] = {0, 1, 2, 3};
     D3D11_BUFFER_DESC indexDesc{};
@@ -103,7 +104,7 @@ void PostEffectRenderer::createBuffers() {
     indexDesc.BindFlags = D3D11_BIND_INDEX_BUFFER;
     D3D11_SUBRESOURCE_DATA data{};
     data.pSysMem = kIndices;
-    d->CreateBuffer(&indexDesc, &data, &_state->indexBuffer);
+    checkD3D(d->CreateBuffer(&indexDesc, &data, &_state->indexBuffer), "CreateBuffer");
 }
 
 void PostEffectRenderer::drawFullScreen(ShaderCode code) {
@@ -122,7 +123,7 @@ void PostEffectRenderer::drawFullScreen(ShaderCode code) {
     c->IASetIndexBuffer(_state->indexBuffer, DXGI_FORMAT_R16_UINT, 0);
     if (_state->vertexBuffer != nullptr) {
         D3D11_MAPPED_SUBRESOURCE mapped{};
-        if (c->Map(_state->vertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) >= 0) {
+        if (checkD3D(c->Map(_state->vertexBuffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") >= 0) {
             const Quad vertices = quad(false);
             std::memcpy(mapped.pData, vertices.data(), sizeof vertices);
             c->Unmap(_state->vertexBuffer, 0);

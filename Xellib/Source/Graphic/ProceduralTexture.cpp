@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/ProceduralTexture.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11Texture.h"
@@ -24,7 +25,7 @@ std::uint8_t* mapRecord(const TextureRecord& record, std::uint32_t& rowPitch) {
                                   : static_cast<ID3D11Resource*>(record.resource);
     D3D11_MAPPED_SUBRESOURCE mapped{};
     if (context == nullptr || texture == nullptr ||
-        context->Map(texture, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0) {
+        checkD3D(context->Map(texture, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") < 0) {
         return nullptr;
     }
     rowPitch = mapped.RowPitch;

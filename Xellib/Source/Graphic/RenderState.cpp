@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/RenderState.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -266,7 +267,7 @@ struct RenderState::Impl {
         keepFor(dev);
         bool owned = false;
         ID3D11DepthStencilState* state = keptState(depthStencils, desc, &owned, [dev](auto* d, auto** out) {
-            return dev->CreateDepthStencilState(d, out);
+            return checkD3D(dev->CreateDepthStencilState(d, out), "CreateDepthStencilState");
         });
         if (state == nullptr) {
             return false;
@@ -298,7 +299,7 @@ struct RenderState::Impl {
         keepFor(dev);
         bool owned = false;
         ID3D11RasterizerState* state = keptState(rasterizers, desc, &owned, [dev](auto* d, auto** out) {
-            return dev->CreateRasterizerState(d, out);
+            return checkD3D(dev->CreateRasterizerState(d, out), "CreateRasterizerState");
         });
         if (state == nullptr) {
             return false;
@@ -326,8 +327,9 @@ struct RenderState::Impl {
         desc.MaxAnisotropy = pick(kAnisotropy, s.anisotropy, 0);
         keepFor(dev);
         bool owned = false;
-        ID3D11SamplerState* sampler = keptState(
-            samplers, desc, &owned, [dev](auto* d, auto** out) { return dev->CreateSamplerState(d, out); });
+        ID3D11SamplerState* sampler = keptState(samplers, desc, &owned, [dev](auto* d, auto** out) {
+            return checkD3D(dev->CreateSamplerState(d, out), "CreateSamplerState");
+        });
         if (sampler == nullptr) {
             return; // a failed sampler binds nothing; the slot keeps what it had
         }
@@ -365,7 +367,7 @@ void RenderState::initialize() {
             safeRelease(preset);
             if (dev != nullptr) {
                 const D3D11_BLEND_DESC desc = blendDescription(kBlendPresets[i]);
-                dev->CreateBlendState(&desc, &preset);
+                checkD3D(dev->CreateBlendState(&desc, &preset), "CreateBlendState");
             }
         }
     }

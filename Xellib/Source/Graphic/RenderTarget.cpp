@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/RenderTarget.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/SwapChain.h"
@@ -74,7 +75,7 @@ void createColorView(RenderTargetViews& views, const TextureRecord& record, std:
     if (device != nullptr && texture != nullptr) {
         const D3D11_RENDER_TARGET_VIEW_DESC desc{
             static_cast<DXGI_FORMAT>(format), D3D11_RTV_DIMENSION_TEXTURE2D, {0}};
-        device->CreateRenderTargetView(texture, &desc, &views.view);
+        checkD3D(device->CreateRenderTargetView(texture, &desc, &views.view), "CreateRenderTargetView");
     }
     views.viewCount = 1;
 }

@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/RenderUtil.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,7 +29,8 @@ void createDynamic(BufferRecord* record, std::uint32_t size, UINT binding, const
     }
     const D3D11_BUFFER_DESC desc{size, D3D11_USAGE_DYNAMIC, binding, D3D11_CPU_ACCESS_WRITE, 0, 0};
     const D3D11_SUBRESOURCE_DATA initial{contents, 0, 0};
-    device->CreateBuffer(&desc, contents != nullptr ? &initial : nullptr, &record->buffer);
+    checkD3D(device->CreateBuffer(&desc, contents != nullptr ? &initial : nullptr, &record->buffer),
+             "CreateBuffer");
 }
 
 // Steps 1-4 shared by both draws: layout, vertex and instance buffers; the context when drawing goes on.
@@ -85,7 +87,7 @@ bool Index::fillSequential(BufferRecord* record, std::uint32_t count) {
         return false;
     }
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (c->Map(record->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0) {
+    if (checkD3D(c->Map(record->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") < 0) {
         return false;
     }
     // Never past the buffer, whatever count the caller asks for.
@@ -107,7 +109,8 @@ bool writeDiscard(const BufferRecord* record, const void* bytes, std::uint32_t s
         return false;
     }
     D3D11_MAPPED_SUBRESOURCE mapped{};
-    if (c->Map(record->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped) < 0 || mapped.pData == nullptr) {
+    if (checkD3D(c->Map(record->buffer, 0, D3D11_MAP_WRITE_DISCARD, 0, &mapped), "Map") < 0 ||
+        mapped.pData == nullptr) {
         return false;
     }
     D3D11_BUFFER_DESC d{};

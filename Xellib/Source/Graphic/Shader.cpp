@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/Shader.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include "Platform/D3D11/D3D11.h"
 #include "Xellib/Source/Graphic/Dx11SemanticsManager.h"
@@ -202,7 +203,8 @@ std::int32_t Shader::createVertexShader(std::uint32_t code, std::uint32_t varian
         }
         ID3D11Device* d = device();
         ID3D11VertexShader* shader = nullptr;
-        if (d == nullptr || d->CreateVertexShader(bytecode, size, nullptr, &shader) < 0 ||
+        if (d == nullptr ||
+            checkD3D(d->CreateVertexShader(bytecode, size, nullptr, &shader), "CreateVertexShader") < 0 ||
             shader == nullptr) {
             return -1;
         }
@@ -226,7 +228,9 @@ std::int32_t Shader::createPixelShader(std::uint32_t code, std::uint32_t variant
     }
     ID3D11Device* d = device();
     ID3D11PixelShader* shader = nullptr;
-    if (d == nullptr || d->CreatePixelShader(bytecode, size, nullptr, &shader) < 0 || shader == nullptr) {
+    if (d == nullptr ||
+        checkD3D(d->CreatePixelShader(bytecode, size, nullptr, &shader), "CreatePixelShader") < 0 ||
+        shader == nullptr) {
         return -1;
     }
     auto binary = std::make_unique<PsBinary>();
@@ -243,7 +247,9 @@ std::int32_t Shader::createComputeShader(std::uint32_t code, const void* bytecod
     }
     ID3D11Device* d = device();
     ID3D11ComputeShader* shader = nullptr;
-    if (d == nullptr || d->CreateComputeShader(bytecode, size, nullptr, &shader) < 0 || shader == nullptr) {
+    if (d == nullptr ||
+        checkD3D(d->CreateComputeShader(bytecode, size, nullptr, &shader), "CreateComputeShader") < 0 ||
+        shader == nullptr) {
         return -1;
     }
     auto binary = std::make_unique<CsBinary>();

@@ -1,4 +1,5 @@
 #include "Xellib/Source/System/SwapChainVideo.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include <cmath>
 #include <cstring>
@@ -134,8 +135,9 @@ void SwapChainVideo::create(IncrementAllocator* allocator, IncrementAllocator*) 
     for (D3D_DRIVER_TYPE type : driverTypes) {
         D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_9_1;
         const HRESULT hr =
-            D3D11CreateDeviceAndSwapChain(nullptr, type, nullptr, 0, levels, 7, D3D11_SDK_VERSION, &d,
-                                          &b.swapChain, &b.device, &level, &b.context);
+            checkD3D(D3D11CreateDeviceAndSwapChain(nullptr, type, nullptr, 0, levels, 7, D3D11_SDK_VERSION,
+                                                   &d, &b.swapChain, &b.device, &level, &b.context),
+                     "D3D11CreateDeviceAndSwapChain");
         if (hr >= 0) {
             b.driverType = type;
             b.featureLevel = level;
@@ -191,7 +193,7 @@ void SwapChainVideo::endFrame() {}
 void SwapChainVideo::present() {
     if (_block->swapChain != nullptr) {
         captureBeforePresent(_block->swapChain);
-        _block->swapChain->Present(_block->syncInterval, 0);
+        checkD3D(_block->swapChain->Present(_block->syncInterval, 0), "Present");
     }
 }
 
@@ -209,8 +211,9 @@ void SwapChainVideo::resize(std::uint32_t width, std::uint32_t height) {
         b.frameBuffers[i].depthTarget.release();
     }
     if (b.swapChain != nullptr) {
-        b.swapChain->ResizeBuffers(b.description.BufferCount, width, height, b.description.BufferDesc.Format,
-                                   0);
+        checkD3D(b.swapChain->ResizeBuffers(b.description.BufferCount, width, height,
+                                            b.description.BufferDesc.Format, 0),
+                 "ResizeBuffers");
     }
     for (std::uint32_t i = 0; i < count; ++i) {
         b.frameBuffers[i].frameBuffer.setSize(width, height);

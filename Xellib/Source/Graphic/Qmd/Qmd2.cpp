@@ -1,4 +1,5 @@
 #include "Xellib/Source/Graphic/Qmd/Qmd2.h"
+#include "Xellib/Source/Graphic/D3DResult.h"
 
 #include <cstring>
 #include <new>
@@ -50,7 +51,7 @@ ID3D11Buffer* createBuffer(UINT binding, std::uint64_t bytes, const void* data) 
     const D3D11_BUFFER_DESC desc{static_cast<UINT>(bytes), D3D11_USAGE_DEFAULT, binding, 0, 0, 0};
     const D3D11_SUBRESOURCE_DATA initial{data, 0, 0};
     ID3D11Buffer* buffer = nullptr;
-    if (device->CreateBuffer(&desc, &initial, &buffer) < 0) {
+    if (checkD3D(device->CreateBuffer(&desc, &initial, &buffer), "CreateBuffer") < 0) {
         return nullptr;
     }
     return buffer;
