@@ -56,7 +56,7 @@ public:
 };
 
 // Pushes its tree each update, so the field worker tests its root against the floor.
-class Pusher : public ComponentBase {
+class FloorPusher : public ComponentBase {
 public:
     void update(float) override { addMove({0.0f, -0.1f, 0.0f, 0.0f}, false); }
 };
@@ -215,7 +215,7 @@ TEST_F(ComponentThrow, AHitHandlerThatThrowsOnTheFieldWorkerTakesOutItsRoot) {
         faller->mask = 2;
         GameObject* falling = root("faller", faller);
         falling->setLocalPosition({0, 0.5f, 0, 1});
-        falling->attachChild(createComponent<Pusher>(true));
+        falling->attachChild(createComponent<FloorPusher>(true));
         root("walker", mover);
     });
     manager->setFieldObject(map);
