@@ -379,8 +379,6 @@ std::vector<std::uint8_t> FighterBodyModel(float height, float firstX, bool text
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
     w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
-    // Where a cool finish carries its victim: in front of the chest.
-    w.joint("ido", {0.0f, kHoldJointHeight * height, kHoldJointReach}, 0);
     if (textured) {
         w.textureRef(0, 0);
     }

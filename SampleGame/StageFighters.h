@@ -63,11 +63,6 @@ constexpr float kSharpnessDown = 0.1f;
 // The effect of "game_common" each hit plays where it lands.
 constexpr const char* kHitEffect = "ComHit00";
 
-// A body's hold joint ("ido"), where a cool finish carries its victim: this share of the body's height up
-// and this far (metres) in front.
-constexpr float kHoldJointHeight = 0.5f;
-constexpr float kHoldJointReach = 0.8f;
-
 struct FighterSpec {
     std::string pawnName;
     std::string group;       // "Player" or "Enemy"
@@ -120,8 +115,7 @@ const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups();
 std::string FighterDataName(const std::string& pawnName);
 std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec);
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
-// A small skinned body of the given height: one triangle over the joints "base" and "thorax" (and the hold
-// joint "ido", which no vertex follows), its first
+// A small skinned body of the given height: one triangle over the joints "base" and "thorax", its first
 // vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on). A textured one samples
 // the first texture of the set swapped into it, in slot 0.
 std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f, bool textured = false);
