@@ -77,9 +77,11 @@ void TResultScene::computeResult() {
     CGameInventory* inventory = CGameInventory::GetGlobal();
     _record.Compute(_chapter, inventory != nullptr ? inventory->GetMoney() : 0);
     // Without its record a damaged score list would give a result of nothing, saved over what the player
-    // had: the result is refused before it touches the game (the net takes the scene out).
+    // had: the result is refused before it touches the game (the net takes the scene out). The list serves
+    // the story's chapters alone (played in order or chosen); other modes have no record in it.
+    const bool scoredByTheList = game.gameMode == 1 || game.gameMode == 5;
     if (const CResultScoreList* list = CResultScoreList::GetGlobal();
-        _record.scoreInfo == nullptr && game.gameMode != 4 && (list == nullptr || !list->IsWhole())) {
+        _record.scoreInfo == nullptr && scoredByTheList && (list == nullptr || !list->IsWhole())) {
         throw std::runtime_error("the result score list was refused or cut short; the result is not counted");
     }
     const std::int32_t time = static_cast<std::int32_t>(_record.playTime);

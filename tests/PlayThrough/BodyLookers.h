@@ -3,6 +3,7 @@
 // read her moves and the camera's close-ups.
 
 #include "Platform/D3D11/D3D11.h"
+#include "SampleGame/StageDataTree.h"
 #include "SampleGame/StageFighters.h"
 
 #include <cmath>
@@ -30,9 +31,10 @@ inline float drawnFloat(const D3D11DrawRecord::Contents& contents, std::size_t i
     return value;
 }
 
-// Whether the draw is of the fighters' small body model of the given height (its first vertex at x = -0.3,
-// its third at the top) with the model shaders' constants.
-inline bool isBodyDraw(const D3D11DrawRecord& draw, float height) {
+// Whether the draw is of the fighters' small body model of the given height (its first vertex at x = the
+// marker, -0.3 unless the fighter's is marked; its third at the top) with the model shaders' constants.
+inline bool isBodyDraw(const D3D11DrawRecord& draw, float height,
+                       float marker = TestSupport::FighterSpec{}.bodyMarker) {
     const UINT stride = draw.state.vertexBuffers[0].stride;
     const D3D11DrawRecord::Contents& vertices = draw.vertices0;
     const D3D11DrawRecord::Contents& matrices = draw.vsConstants[0];
@@ -46,7 +48,7 @@ inline bool isBodyDraw(const D3D11DrawRecord& draw, float height) {
     float top = 0.0f;
     std::memcpy(&first, vertices->data(), sizeof first);
     std::memcpy(&top, vertices->data() + 2 * stride + sizeof(float), sizeof top);
-    return first == -0.3f && top == height;
+    return first == marker && top == height;
 }
 
 // The body the draw drew: where (the world matrix's translation), the chest's lean and the lens.
@@ -84,7 +86,9 @@ inline std::vector<DrawnBody> drawnBodies(ID3D11DeviceContext* device, float hei
 // The first draw of a heroine's body in the frame; empty when none was drawn.
 inline std::optional<DrawnBody> drawnHeroine(ID3D11DeviceContext* device) {
     for (const D3D11DrawRecord& draw : device->draws()) {
-        if (isBodyDraw(draw, TestSupport::FighterSpec{}.modelHeight)) {
+        // The first heroine's body is marked; the others' are not.
+        const float height = TestSupport::FighterSpec{}.modelHeight;
+        if (isBodyDraw(draw, height, TestSupport::kFirstHeroineBodyMarker) || isBodyDraw(draw, height)) {
             return drawnBodyOf(draw);
         }
     }
