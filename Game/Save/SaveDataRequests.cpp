@@ -21,6 +21,10 @@ void TSdmBase::workerStarts() {
 }
 
 TSdmBase::~TSdmBase() {
+    stopWorker();
+}
+
+void TSdmBase::stopWorker() {
     _stop.store(true, std::memory_order_release);
     joinWorker();
 }

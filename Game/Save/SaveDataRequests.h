@@ -49,6 +49,9 @@ protected:
     // Polls a one-operation request: finishes with the worker's answer once there is one.
     std::int32_t finishWhenAnswered(bool missingCountsAsDone);
 
+    // Stops and joins the worker: a request's destructor calls it before the buffers the worker reads go.
+    void stopWorker();
+
     std::int32_t _step = 0;
     SdmRequestBlock* _block;
 
@@ -68,6 +71,7 @@ class TSdmLoad : public TSdmBase {
 public:
     TSdmLoad(SdmRequestBlock* block, const char* folder, const char* name, std::uint8_t* target,
              std::uint64_t size, std::uint64_t offset, SaveDataFile::CheckFunction check);
+    ~TSdmLoad() override { stopWorker(); }
 
     std::int32_t first() override { return Running; }
     std::int32_t update() override;
@@ -87,6 +91,7 @@ public:
     using PrepareCopy = void (*)(std::uint8_t* copy, std::uint64_t size);
 
     TSdmSave(SdmRequestBlock* block, SaveDataFile::WriteParameters parameters, PrepareCopy prepare = nullptr);
+    ~TSdmSave() override { stopWorker(); }
 
     std::int32_t first() override;
     std::int32_t update() override;
@@ -103,6 +108,7 @@ private:
 class TSdmExists : public TSdmBase {
 public:
     TSdmExists(SdmRequestBlock* block, const char* folder, const char* name);
+    ~TSdmExists() override { stopWorker(); }
 
     std::int32_t first() override;
     std::int32_t update() override;
@@ -115,6 +121,7 @@ private:
 class TSdmDelete : public TSdmBase {
 public:
     TSdmDelete(SdmRequestBlock* block, const char* folder, const char* name);
+    ~TSdmDelete() override { stopWorker(); }
 
     std::int32_t first() override;
     std::int32_t update() override;
