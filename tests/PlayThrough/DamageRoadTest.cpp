@@ -86,6 +86,14 @@ TEST(DamageRoad, EachKindOfDamageIsRefusedAndThePlayGoesOn) {
             }
         };
     };
+    // The heroines' own packs (not their faces', which hold no combo or action data).
+    const auto eachHeroinePack = [eachOf](std::function<void(const std::filesystem::path&)> hurt) {
+        return eachOf("GameData/Chara", "pl0", [hurt](const std::filesystem::path& file) {
+            if (file.filename().string().find("_face") == std::string::npos) {
+                hurt(file);
+            }
+        });
+    };
     const auto patchU32 = [](std::uint32_t at, std::uint32_t value) {
         return [=](const std::filesystem::path& file) {
             std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
@@ -147,10 +155,9 @@ TEST(DamageRoad, EachKindOfDamageIsRefusedAndThePlayGoesOn) {
         {"offset out of range: the zombie's data pack's first block",
          eachOf("GameData/Chara", "zk00_zmbman_data", patchU32(12, 0xFFFFFFF0)), "zk00_zmbman"},
         {"count -1: the heroines' combo packages",
-         eachOf("GameData/Chara", "pl0", patchFromEach(std::string("CmbPkg3\0", 8), 32, -1)),
-         "refused: a count of -1"},
+         eachHeroinePack(patchFromEach(std::string("CmbPkg3\0", 8), 32, -1)), "refused: a count of -1"},
         {"cut: the heroines' action packages (the first entry runs past the file)",
-         eachOf("GameData/Chara", "pl0", patchFromEach(std::string("actmng_pkg\0", 11), 36 + 68, 0x7FFFFFF0)),
+         eachHeroinePack(patchFromEach(std::string("actmng_pkg\0", 11), 36 + 68, 0x7FFFFFF0)),
          "lies past the end of the file"},
         {"count out of range: the floor collision's vertex count",
          eachOf("GameData/Field", "field_floor", patchFromEach(hashBytes("ground"), -4, 0x7FFFFFFF)),
