@@ -5,11 +5,13 @@
 #   bash tools/tsan.sh            build what the roads need and run them
 #   TSAN_JOBS=N                   build parallelism (3 by default)
 #   TSAN_BUILD=folder             build folder (build-tsan by default)
+#   TSAN_TEST_JOBS=N              roads run at once (1 by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 build="${TSAN_BUILD:-build-tsan}"
 jobs="${TSAN_JOBS:-3}"
+test_jobs="${TSAN_TEST_JOBS:-1}"
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSABRELUNE_TSAN=ON -DSABRELUNE_SANITIZE=OFF \
   -DSABRELUNE_BENCH=OFF >/dev/null
@@ -40,7 +42,7 @@ mkdir -p "$reports"
 regex="^($(printf '%s\n' "${names[@]}" | sed 's/[][\.*^$()+?{}|]/\\&/g' | paste -sd '|'))\$"
 status=0
 TSAN_OPTIONS="suppressions=$root/tools/tsan-suppressions.txt log_path=$reports/report second_deadlock_stack=1 \
-history_size=4 ${TSAN_OPTIONS:-}" ctest --test-dir "$build" -R "$regex" --output-on-failure || status=$?
+history_size=4 ${TSAN_OPTIONS:-}" ctest --test-dir "$build" -R "$regex" -j "$test_jobs" --output-on-failure || status=$?
 
 mapfile -t files < <(grep -l "WARNING: ThreadSanitizer" "$reports"/* 2>/dev/null || true)
 count=0
