@@ -5,29 +5,18 @@
 # exit memory report without a live block.
 # Arguments: the sample data writer, then the program.
 set -euo pipefail
+source "$(dirname "$0")/boot_until_title.sh"
 writer="$1"
 program="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 "$writer" .
-"$program" > out.txt 2>&1 &
-pid=$!
-while kill -0 "$pid" 2>/dev/null && ! grep -q "Title screen shown." out.txt; do
-    sleep 0.2
-done
-kill -INT "$pid" 2>/dev/null || true
-status=0
-wait "$pid" || status=$?
-fail() {
-    tail -80 out.txt
-    echo "$1"
-    exit 1
-}
+boot_until_title "$program"
 grep -q "Title screen shown." out.txt || fail "the title was not reached within ${SABRELUNE_MAX_FRAMES:-any} frames"
 [ "$status" -eq 0 ] || fail "the program did not end cleanly (status $status)"
-grep -q "\[MemoryInfo\]" out.txt || fail "no memory report at exit"
-if grep -Eq "Cnt:[1-9]" out.txt; then
+grep -q "\[MemoryInfo\]" out.txt err.txt || fail "no memory report at exit"
+if grep -Eq "Cnt:[1-9]" out.txt err.txt; then
     fail "the exit memory report lists a live block"
 fi
 echo "reached the title and ended cleanly"

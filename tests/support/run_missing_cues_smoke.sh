@@ -4,6 +4,7 @@
 # title without those sounds; once it shows the program is interrupted and must end in order.
 # Arguments: the sample data writer, then the program.
 set -euo pipefail
+source "$(dirname "$0")/boot_until_title.sh"
 writer="$1"
 program="$2"
 dir="$(mktemp -d)"
@@ -11,20 +12,7 @@ trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 "$writer" .
 rm GameData/Sound*/acb/system.acb.cues
-"$program" > out.txt 2> err.txt &
-pid=$!
-while kill -0 "$pid" 2>/dev/null && ! grep -q "Title screen shown." out.txt; do
-    sleep 0.2
-done
-kill -INT "$pid" 2>/dev/null || true
-status=0
-wait "$pid" || status=$?
-fail() {
-    tail -40 out.txt
-    tail -40 err.txt
-    echo "$1"
-    exit 1
-}
+boot_until_title "$program"
 grep -q "Title screen shown." out.txt || fail "the boot did not reach the title within ${SABRELUNE_MAX_FRAMES:-any} frames"
 grep -Eq "sound bank GameData/Sound[a-z_]*/acb/system.acb refused: its cue list is missing" err.txt ||
     fail "no line on the standard error says the bank was refused"
