@@ -57,8 +57,10 @@ TPostEffect::~TPostEffect() {
     if (_owner != nullptr && _started) {
         _owner->RemoveChild(&_events);
     }
-    if (_started) {
+    if (_layersRegistered) {
         Xellib::PostEffectManager::getInstance()->getLayerManager().releaseLayers();
+    }
+    if (_started) {
         // The resize callbacks point into the kit wrapper that goes with this task.
         Xellib::Hardware::getInstance()->setResizeCallbacks(nullptr, nullptr);
     }
@@ -68,14 +70,12 @@ TPostEffect::~TPostEffect() {
 std::int32_t TPostEffect::first() {
     _kit.Init();
     Xellib::PostEffectManager* manager = Xellib::PostEffectManager::getInstance();
-    Xellib::PostEffectTargetDesc layer;
-    layer.width = manager->getWidth();
-    layer.height = manager->getHeight();
-    layer.allocWidth = 1920;
-    layer.allocHeight = 1080;
-    layer.colors = {Xellib::PostEffectTargetFormat{}};
-    layer.depth = 1;
-    manager->getLayerManager().registerLayers({layer});
+    _layer.width = manager->getWidth();
+    _layer.height = manager->getHeight();
+    _layer.allocWidth = 1920;
+    _layer.allocHeight = 1080;
+    _layer.colors = {Xellib::PostEffectTargetFormat{}};
+    _layer.depth = 1;
     bindHandlers();
     _started = true;
     return Idle;
@@ -184,6 +184,11 @@ std::int32_t TPostEffect::event(std::int32_t argument) {
 }
 
 void TPostEffect::sync() {
+    // The layers are the draw's: registered here, between two draws, never beside one.
+    if (_started && !_layersRegistered) {
+        Xellib::PostEffectManager::getInstance()->getLayerManager().registerLayers({_layer});
+        _layersRegistered = true;
+    }
     _drawSettings = _settings;
 }
 

@@ -4,6 +4,7 @@
 #include "PostEffect/PostEffectSettings.h"
 #include "PostEffect/ScreenMesh.h"
 #include "PostEffect/Yebis.h"
+#include "Xellib/Source/Graphic/PostEffectRenderTarget.h"
 #include "Xellib/Source/System/CTask.h"
 #include "Xellib/Source/System/Event.h"
 
@@ -19,8 +20,9 @@ class TPostEffectLerp;
 // post-effect steps of the engine root's frame drawing.
 //
 // Threads: construction, first, event, the hub handlers and Refresh on the Update thread; sync on the
-// Sync thread (the drawing copy of the settings block); Draw, CompositeLayer and the drawing-copy
-// readers on the main thread while drawing. The update-side block is never read while drawing.
+// Sync thread (the drawing copy of the settings block, and the scene layer's registration); Draw,
+// CompositeLayer and the drawing-copy readers on the main thread while drawing. The update-side block is
+// never read while drawing.
 class TPostEffect : public CTask {
 public:
     // The last camera handed to the kit.
@@ -83,6 +85,9 @@ private:
     TDirectionalLight* _light = nullptr; // a child task
     bool _skipNextBlend = false;
     bool _started = false;
+    // The scene layer asked for in first, registered in the next sync.
+    Xellib::PostEffectTargetDesc _layer;
+    bool _layersRegistered = false;
 };
 
 // Blends the post-effect look from the current block to a handle's document over the handle's blend
