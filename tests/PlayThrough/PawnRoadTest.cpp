@@ -310,7 +310,7 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GE(figure("hum-at"), figure("hit-at")) << "the hum follows her first hit";
     EXPECT_LT(figure("hum-at"), figure("hit-at") + 20);
     // Her lamp, left where she came in, rises (up to half a metre over three seconds) while she fights.
-    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10);
+    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10) << "her lamp was not drawn rising";
     EXPECT_LE(figure("lamp-high") - figure("lamp-low"), 50);
     // Her volume senses her lamp's light where she comes in, and its leave hides the halo once she has
     // walked away towards the heroine.
@@ -341,11 +341,11 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GE(figure("sparks-gone-at"), figure("hit-at") + 28);
     EXPECT_LE(figure("sparks-gone-at"), figure("hit-at") + 36);
     // Her wisp, drawn in the look its alias names, goes from her chest to just over the heroine's head.
-    EXPECT_GT(figure("wisp-frames"), 30);
+    EXPECT_GT(figure("wisp-frames"), 30) << "her wisp was not drawn in its bright look";
     EXPECT_EQ(figure("plain-wisp-frames"), 0);
     EXPECT_GT(figure("wisp-first"), 200);
     EXPECT_GE(figure("wisp-nearest"), 0);
-    EXPECT_LT(figure("wisp-nearest"), 20);
+    EXPECT_LT(figure("wisp-nearest"), 20) << "her wisp was not drawn over the heroine's head";
     // Her aura's flag is marked as she falls, not before.
     EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
     EXPECT_LT(figure("aura-flag-at"), figure("fell-at") + 10);
