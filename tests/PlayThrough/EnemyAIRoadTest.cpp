@@ -226,7 +226,9 @@ TEST_F(EnemyAIRoad, TheWarbandsFoesCallRoamFleeAndTakeTurnsUntilSheHasHeldOut) {
     // The coward, hurt by her slashes, gets well away from her.
     EXPECT_GE(figure("coward-hurt-at"), kWarbandSlashFrom) << run.raw;
     EXPECT_LE(figure("coward-hurt-at"), kWarbandSlashTo) << run.raw;
-    EXPECT_GE(figure("coward-fled-cm"), figure("coward-hurt-cm") + 400) << run.raw;
+    EXPECT_GE(figure("coward-fled-cm"), figure("coward-hurt-cm") + 400)
+        << "the coward was not drawn fleeing\n"
+        << run.raw;
     // The pack: one member closes in, the other only after its turn, give or take the two seconds a waiting
     // member may take to ask again and the difference of their walks in.
     const int first = figure("pack-0-near-at");
