@@ -21,9 +21,14 @@ using Fx::ParticleRecord;
 // Emitter shapes: a box, a sphere, a disc and the path the unit travelled.
 enum Shape : std::uint8_t { kBox = 0, kSphere = 1, kDisc = 2, kPath = 3 };
 
-// Particles drifting upwards out of a box of half a metre, living half a second.
-ParticleRecord drifting(float life = 0.5f) {
+// Particles drifting upwards out of a box of half a metre, living half a second, at their full size
+// (the key of 1 given) all their life: a particle without scale keys has no size, and its quads cover
+// nothing on the screen.
+ParticleRecord drifting(std::int32_t full, float life = 0.5f) {
     ParticleRecord p = Fx00Writer::particle();
+    for (Fx::fxCurve& scale : p.scale) {
+        scale = Fx00Writer::curve(full, 1);
+    }
     p.lifeLo = life * 0.8f;
     p.lifeHi = life;
     p.uniformScaleLo = 0.2f;
@@ -125,7 +130,7 @@ Stream addModelStream(Fx00Writer& writer, std::int32_t white, std::int32_t growi
                       std::int16_t modelNumber = 0, std::int32_t lastFrame = -1) {
     const Stream stream{writer.nextParticle(), writer.nextDraw(),
                         static_cast<std::int16_t>(writer.nextNode())};
-    writer.add(drifting(0.3f));
+    writer.add(drifting(white, 0.3f));
     writer.add(drawOf(0, white, growing));
     DrawRecord model = drawOf(4, white, growing);
     model.texture = modelNumber;
@@ -172,8 +177,8 @@ void AddEffectKit(Fx00Writer& writer) {
     // The burst: a unit for each other kind. The sprites' particles hand over to a child emitter of
     // facing quads; the scene-colour sprites fill their emitter at once; the spirals follow the path.
     const std::int64_t burstParticle = writer.nextParticle();
-    writer.add(drifting());
-    ParticleRecord parent = drifting();
+    writer.add(drifting(white));
+    ParticleRecord parent = drifting(white);
     parent.childStart = 0.2f;
     parent.childEnd = 0.6f;
     parent.handOver = 0.5f;
@@ -182,7 +187,7 @@ void AddEffectKit(Fx00Writer& writer) {
     const std::int64_t parentParticle = writer.nextParticle();
     writer.add(parent);
     // The flat quads stand up to face the camera behind the heroine, so their glow shows.
-    ParticleRecord upright = drifting();
+    ParticleRecord upright = drifting(white);
     upright.rotationLo = upright.rotationHi = {1.5707964f, 0.0f, 0.0f};
     upright.rotationSpeedLo = upright.rotationSpeedHi = {0.0f, 0.0f, 0.0f};
     const std::int64_t uprightParticle = writer.nextParticle();
@@ -213,6 +218,19 @@ void AddEffectKit(Fx00Writer& writer) {
     const EmitterNode child = emitter(burstParticle, writer.nextDraw(), kBox, 1);
     writer.add(facing).add(child);
     writer.effect(kBurstEffect, units);
+}
+
+void AddSparkEffect(Fx00Writer& writer) {
+    const std::int32_t white = writer.keys({{0.0f, 1.0f}});
+    const std::int64_t particle = writer.nextParticle();
+    writer.add(drifting(white, 0.3f));
+    DrawRecord d = drawOf(0, white, white);
+    // After the wisp's picture and the burst kinds' own.
+    d.texture = static_cast<std::int32_t>(kBurstKinds.size()) + 1;
+    const std::int64_t draw = writer.nextDraw();
+    const auto node = static_cast<std::int16_t>(writer.nextNode());
+    writer.add(d).add(emitter(particle, draw, kBox, 6));
+    writer.effect(kCutsceneSpark, {Fx00Writer::unit(node)});
 }
 
 void AddBarrierEffects(Fx00Writer& writer) {
@@ -295,14 +313,16 @@ void AddEffectMission(StageDataTree& tree) {
     wisp.moreEvents = &wispEvents;
     wisp.packageStamp = kWispStamp;
     tree.moreEnemies.push_back({wisp, "ai_wisp", DuelistAIData(kWispCalmFrames)});
-    tree.boot.commonEffects = HitEffectBlock(CutsceneEffectNames(), [](Fx00Writer& writer) {
+    tree.boot.commonEffects = HitEffectBlock({kCutsceneAura}, [](Fx00Writer& writer) {
         AddEffectKit(writer);
+        AddSparkEffect(writer);
         AddBarrierEffects(writer);
     });
     std::vector<std::array<std::uint8_t, 4>> commonTexels = {kWispTexel};
     for (const int burstKind : kBurstKinds) {
         commonTexels.push_back(BurstTexel(burstKind));
     }
+    commonTexels.push_back(kSparkTexel);
     tree.boot.commonEffectTextures = plainTexturePack(commonTexels);
     tree.boot.commonEffectModels = effectModelPack(
         {FighterBodyModel(0.5f, kEffectModelMarker), FighterBodyModel(1.0f, kBarrierLoopMarker),

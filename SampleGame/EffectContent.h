@@ -62,6 +62,9 @@ inline const std::vector<int> kBurstKinds = {1, 2, 5, 6, 7, 8, 10, 11, 12, 13, 1
 inline std::array<std::uint8_t, 4> BurstTexel(int kind) {
     return {static_cast<std::uint8_t>(100 + kind), 90, 240, 255};
 }
+// The cutscenes' spark (CutsceneContent.h) is a burst of its own, not the hit's: its quads sample the last
+// picture of "game_common", 4x4 texels of this colour, so a spark shows where it bursts.
+inline constexpr std::array<std::uint8_t, 4> kSparkTexel = {255, 200, 60, 255};
 
 // Once the mission's stage has begun, the right stick is held full right from kCameraTurnFrom until
 // kCameraTurnTo (road frames), then full left as long from kCameraBackFrom: the camera turns round the
@@ -82,5 +85,7 @@ void AddEffectKit(Fx00Writer& writer);
 // Appends the barriers' effects to an effect block whose model pack has the kit's model first, then the
 // barriers' three in marker order.
 void AddBarrierEffects(Fx00Writer& writer);
+// The cutscenes' spark: a burst of quads of kSparkTexel's picture.
+void AddSparkEffect(Fx00Writer& writer);
 
 } // namespace TestSupport

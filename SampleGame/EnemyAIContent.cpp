@@ -365,22 +365,27 @@ void AddEnemyAIMission(StageDataTree& tree) {
                                          static_cast<int>(tree.moreEnemies.size()));
     };
     const std::int16_t caller = next();
-    tree.moreEnemies.push_back({{"zk60_caller", "Enemy", "Player", 300.0f, 2.0f}, "ai_caller", {}});
+    tree.moreEnemies.push_back(
+        {{"zk60_caller", "Enemy", "Player", 300.0f, kWarbandCallerHeight}, "ai_caller", {}});
     const std::int16_t imp = next();
-    tree.moreEnemies.push_back({{"zk61_imp", "Enemy", "Player", 200.0f, 1.2f}, "ai_imp", ImpAIData()});
+    tree.moreEnemies.push_back(
+        {{"zk61_imp", "Enemy", "Player", 200.0f, kWarbandImpHeight}, "ai_imp", ImpAIData()});
     tree.moreEnemies.back().spec.jumps = true;
     tree.moreEnemies[static_cast<std::size_t>(caller - StageDataTree::kZombieKind - 1)].ai =
         CallerAIData(imp);
     const std::int16_t rover = next();
-    tree.moreEnemies.push_back({{"zk62_rover", "Enemy", "Player", 200.0f, 1.7f}, "ai_rover", RoverAIData()});
+    tree.moreEnemies.push_back(
+        {{"zk62_rover", "Enemy", "Player", 200.0f, kWarbandRoverHeight}, "ai_rover", RoverAIData()});
     const std::int16_t coward = next();
     tree.moreEnemies.push_back(
-        {{"zk63_coward", "Enemy", "Player", 100.0f, 1.5f}, "ai_coward", CowardAIData()});
+        {{"zk63_coward", "Enemy", "Player", 100.0f, kWarbandCowardHeight}, "ai_coward", CowardAIData()});
     const std::int16_t pack = next();
-    tree.moreEnemies.push_back({{"zk64_pack", "Enemy", "Player", 200.0f, 1.8f}, "ai_pack", PackAIData()});
+    tree.moreEnemies.push_back(
+        {{"zk64_pack", "Enemy", "Player", 200.0f, kWarbandPackHeight}, "ai_pack", PackAIData()});
     const std::int16_t walker = next();
     tree.moreEnemies.push_back(
-        {{"zk65_walker", "Enemy", "Player", 200.0f, 1.7f}, "ai_walker", WalkerAIData()});
+        {{"zk65_walker", "Enemy", "Player", 200.0f, kWarbandWalkerHeight}, "ai_walker", WalkerAIData()});
+    tree.moreEnemies.back().spec.bodyMarker = kWarbandWalkerMarker;
 
     StageDataTree::Chapter chapter;
     chapter.script = MissionScript(kEnemyAIMission);

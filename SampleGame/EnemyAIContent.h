@@ -36,6 +36,16 @@ inline constexpr float kWarbandPostX = 20.0f;
 inline constexpr float kWarbandPostZ = 27.0f;
 inline constexpr float kWarbandWallX = -12.0f;
 inline constexpr float kWarbandWallFromZ = 24.0f;
+// The walker's body model is marked (its first vertex's x), so that a draw of it is told from the rover's
+// of the same height.
+inline constexpr float kWarbandWalkerMarker = 3960.0f;
+// The heights (metres) of the foes' body models, one for each kind but the walker's.
+inline constexpr float kWarbandCallerHeight = 2.0f;
+inline constexpr float kWarbandImpHeight = 1.2f;
+inline constexpr float kWarbandRoverHeight = 1.7f;
+inline constexpr float kWarbandCowardHeight = 1.5f;
+inline constexpr float kWarbandPackHeight = 1.8f;
+inline constexpr float kWarbandWalkerHeight = 1.7f;
 inline constexpr std::int32_t kWarbandBandIndex = 999;
 // How many imps the caller calls at once, and how far round the heroine they land (metres).
 inline constexpr std::int32_t kWarbandBand = 3;

@@ -12,6 +12,9 @@
 
 namespace TestSupport {
 
+// The name the practice page shows for its zombie foe ("zk00_zmbman").
+inline constexpr const char* kPracticeZombieName = "Zombie";
+
 inline std::string numberedName(const char* pattern, int a) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, a);
@@ -58,12 +61,24 @@ struct MainMenuScreenWriter : ScreenWriter {
                             .joints = {"j_chara_line_top", "chara_illust"},
                             .animations = {anim("moveRight", 30), anim("moveLeft", 30)}});
         elements.push_back({.name = "practice_base", .animations = {anim("in", 6), anim("out", 6)}});
+        // The practice page's rows on its base, which shows them: a label and a value (the settings), or a
+        // label and two choices.
         for (const auto& [panel, count] : {std::pair{"menu_panel_03", 5}, std::pair{"menu_panel_00", 3}}) {
+            const bool choices = std::string(panel) == "menu_panel_00";
+            std::vector<std::string> joints = {"j_text_00", "j_text_01"};
+            std::vector<TextSlotSpec> slots = {{"j_text_00", "PopFury36"}, {"j_text_01", "PopFury36Red"}};
+            if (choices) {
+                joints.emplace_back("j_text_02");
+                slots.push_back({"j_text_02", "PopFury36Red"});
+            }
             for (int i = 0; i < count; ++i) {
                 elements.push_back({.name = panel,
                                     .index = i,
+                                    .joints = joints,
                                     .animations = {anim("onLoop", 20, true), anim("offLoop", 20, true),
-                                                   anim("left", 3), anim("right", 3)}});
+                                                   anim("left", 3), anim("right", 3)},
+                                    .parent = "practice_base",
+                                    .slots = slots});
             }
         }
         elements.push_back({.name = "menu_panel_start",
@@ -131,6 +146,13 @@ struct MainMenuScreenWriter : ScreenWriter {
                  {"OPEN_INFO_ORU", "Oru joins you."}}) {
             text(0, name, shown);
         }
+        // The practice page: its rows' labels, the settings' percent format and the foes' names by the
+        // practice table's name numbers (the zombie's is the first).
+        for (int i = 0; i < 8; ++i) {
+            text(0, "PRACTICE_ITEM", "practice " + std::to_string(i));
+        }
+        text(0, "PERCENT_POINT", "%d%");
+        text(1, "ENEMY_TYPE", kPracticeZombieName);
     }
 };
 

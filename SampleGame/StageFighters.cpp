@@ -699,14 +699,19 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
 
 std::vector<std::uint8_t> HitEffectBlock(const std::vector<std::string>& alsoNamed,
                                          void (*more)(Fx00Writer&)) {
-    // Bursts of four sparks where the hit lands, each living a fifth to a third of a second.
+    // Bursts of four sparks where the hit lands, each living a fifth to a third of a second at its full
+    // size (without scale keys a particle has none).
+    Fx00Writer writer;
+    const std::int32_t full = writer.keys({{0.0f, 1.0f}});
     Fx::ParticleRecord spark = Fx00Writer::particle();
     spark.lifeLo = 0.2f;
     spark.lifeHi = 0.33f;
+    for (Fx::fxCurve& scale : spark.scale) {
+        scale = Fx00Writer::curve(full, 1);
+    }
     Fx::EmitterNode burst = Fx00Writer::node(0, 0);
     burst.perEmission = 4;
     burst.lastFrame = 20;
-    Fx00Writer writer;
     writer.add(spark).add(Fx00Writer::draw()).add(burst);
     writer.effect(kHitEffect, {Fx00Writer::unit(0)});
     for (const std::string& name : alsoNamed) {

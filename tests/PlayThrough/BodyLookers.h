@@ -15,7 +15,8 @@ namespace Road {
 
 // A heroine's body as the device drew it: where (the world matrix's translation, metres), her chest's
 // lean (radians) forward (about x) and to her side (about z) from the chest joint's matrix, and the
-// vertical field of view (radians) of the view-projection she was drawn with.
+// vertical field of view (radians) of the view-projection she was drawn with, and her chest's turn about
+// her vertical (radians, from the chest joint's x axis).
 struct DrawnBody {
     float x = 0.0f;
     float y = 0.0f;
@@ -23,6 +24,7 @@ struct DrawnBody {
     float forwardLean = 0.0f;
     float sideLean = 0.0f;
     float fov = 0.0f;
+    float twist = 0.0f;
 };
 
 inline float drawnFloat(const D3D11DrawRecord::Contents& contents, std::size_t index) {
@@ -69,6 +71,8 @@ inline DrawnBody drawnBodyOf(const D3D11DrawRecord& draw) {
     const float upZ = drawnFloat(bones, 24 + 1);
     body.forwardLean = std::atan2(upZ, upY);
     body.sideLean = std::atan2(-upX, upY);
+    // A turn by t about y takes the x axis to (cos t, 0, -sin t): the first column.
+    body.twist = std::atan2(-drawnFloat(bones, 24), drawnFloat(bones, 16));
     return body;
 }
 

@@ -12,6 +12,7 @@
 #include "Runtime/Private/Obj/Component/Move/RotateMovement.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "SampleGame/CharacterContent.h"
+#include "tests/PlayThrough/BodyLookers.h"
 #include "tests/PlayThrough/RoadHarness.h"
 #include "tests/support/EffectDraws.h"
 
@@ -36,11 +37,28 @@ float length(const Xellib::Vector4& v) {
     return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
 }
 
+// The gunners' bodies: their height, and the draws of the frame one for each place (a body drawn again
+// in the same place is the same gunner).
+constexpr float kGunnerHeight = 1.7f;
+float apart(const DrawnBody& a, const DrawnBody& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+std::vector<DrawnBody> distinctBodies(ID3D11DeviceContext* device, float height) {
+    std::vector<DrawnBody> bodies;
+    for (const DrawnBody& body : drawnBodies(device, height)) {
+        if (std::none_of(bodies.begin(), bodies.end(),
+                         [&](const DrawnBody& had) { return apart(had, body) < 0.01f; })) {
+            bodies.push_back(body);
+        }
+    }
+    return bodies;
+}
+
 // Watches the gunners' mission. Figures: frames bullets flew with sparks drawn, the longest flight
 // (centimetres) and the widest turn (degrees) of a bullet, frames a bullet was homing on a target, the
-// health the digits showed at most and at least, the frame her health first fell and the frames since a
-// bullet last flew then, the gunners standing at most, frames a gunner's parry stood and frames it
-// answered a caught slash, the frame the result came up.
+// health the digits showed at most and at least, the frame the digits first fell and the frames since a
+// bullet last flew then, the gunners drawn at once at most and the shots they were drawn swinging, frames
+// a gunner's parry stood and frames it answered a caught slash, the frame the result came up.
 class GunnerLooker {
 public:
     Looker looker() {
@@ -69,7 +87,6 @@ private:
             return;
         }
         seen["in-mission"] = 1;
-        CGameCom& game = *look.game;
         _pictures.learn(look.scene);
 
         // The bullets in flight: each one's way from where it was first seen, and its turn.
@@ -106,32 +123,53 @@ private:
             seen["bullet-frames"] += 1;
         }
 
-        // Her health: the game's, and as its digits show it.
-        const int hp = static_cast<int>(std::ceil(game.GetVarFloat("Player1CurHp")));
-        if (_hp > 0 && hp < _hp && seen.count("hurt-at") == 0) {
-            look.figure("hurt-at", look.frame);
-            look.figure("hurt-after-bullet", look.frame - _lastFlightAt);
-        }
-        _hp = hp;
+        // Her health as its digits show it: the first frame they show less than full is the frame she was
+        // hurt, counted from the last frame a bullet flew.
         if (!_flights.empty()) {
             _lastFlightAt = look.frame;
         }
-        const bool digits =
-            std::any_of(look.device->draws().begin(), look.device->draws().end(),
-                        [](const D3D11DrawRecord& draw) { return hudWidgetOf(draw) == kHealthDigits; });
-        if (digits) {
-            const int shown = _pictures.writtenNumber(look.device, kHealthDigits, "hpgauge_num",
-                                                      {"num_hp_", "num_hp_red_", "num_hp_max_"});
-            if (shown >= 0) {
-                most("health-drawn-highest", shown);
-                least("health-drawn-lowest", shown);
+        const int shown = _pictures.writtenNumber(look.device, kHealthDigits, "hpgauge_num",
+                                                  {"num_hp_", "num_hp_red_", "num_hp_max_"});
+        if (shown >= 0) {
+            most("health-drawn-highest", shown);
+            least("health-drawn-lowest", shown);
+            if (shown < seen["health-drawn-highest"] && seen.count("hurt-at") == 0) {
+                look.figure("hurt-at", look.frame);
+                look.figure("hurt-after-bullet", look.frame - _lastFlightAt);
             }
         }
+        // The gunners as drawn: how many stand at once, and each one's swings. A shot swings its chest one
+        // way first (its slash's motion), the answer to a caught slash the other (the second slash's).
+        const std::vector<DrawnBody> drawn = distinctBodies(look.device, kGunnerHeight);
+        most("gunners", static_cast<int>(drawn.size()));
+        std::vector<Gunner> gunners;
+        for (const DrawnBody& body : drawn) {
+            Gunner gunner{body};
+            const auto nearest =
+                std::min_element(_gunners.begin(), _gunners.end(), [&](const Gunner& a, const Gunner& b) {
+                    return apart(a.body, body) < apart(b.body, body);
+                });
+            if (nearest != _gunners.end() && apart(nearest->body, body) < 0.5f) {
+                gunner.swinging = nearest->swinging;
+                gunner.calm = nearest->calm;
+            }
+            // A swing ends once the chest has kept within 0.6 radians for a few frames (a walk sways it
+            // less; a swing crosses from one side to the other in fewer).
+            const float twist = body.twist;
+            gunner.calm = std::fabs(twist) < 0.6f ? gunner.calm + 1 : 0;
+            if (gunner.calm >= 8) {
+                gunner.swinging = false;
+            } else if (!gunner.swinging && std::fabs(twist) > 0.8f) {
+                gunner.swinging = true;
+                seen[twist < 0.0f ? "shot-swings" : "other-swings"] += 1;
+            }
+            gunners.push_back(gunner);
+        }
+        _gunners = std::move(gunners);
+        // A gunner's parry as the game holds it: its catch sensors stand unseen, and its answer to a caught
+        // slash was not told apart from its other swings on the screen.
         if (CEnemyManager* enemies = CEnemyManager::GetCurrent()) {
-            const std::vector<TPawn*> live = enemies->LivePawns(-1);
-            most("gunners", static_cast<int>(live.size()));
-            // A gunner's parry: its catch sensors standing, and its answer to a caught slash.
-            for (TPawn* gunner : live) {
+            for (TPawn* gunner : enemies->LivePawns(-1)) {
                 CCharacterComponent* character = nullptr;
                 gunner->Send(CHashWrap("GetCharacterComponent"), &character);
                 if (character != nullptr && !character->catchSensors.empty()) {
@@ -146,10 +184,18 @@ private:
         }
     }
 
+    struct Gunner {
+        DrawnBody body;
+        // Between its chest's first turn past 0.8 radians and its return to rest, and the frames it has
+        // kept within 0.6 radians.
+        bool swinging = false;
+        int calm = 0;
+    };
+
     HudPictures _pictures;
     std::map<const void*, Flight> _flights;
+    std::vector<Gunner> _gunners;
     int _lastFlightAt = -1000;
-    int _hp = -1;
 };
 
 // From a fresh game by pad alone: the first chapter cleared, then the ninth mission. The gunners' bullets
@@ -172,22 +218,25 @@ TEST(CharacterRoad, GunnersHomingBulletsFlyDrawnAndHurtHerUntilHerSlashesFellThe
         return found != run.figures.end() ? found->second : -1;
     };
     ASSERT_EQ(figure("in-mission"), 1) << run.raw;
-    EXPECT_EQ(figure("gunners"), kGunnerCount);
+    EXPECT_EQ(figure("gunners"), kGunnerCount) << "the gunners drawn at once";
     // The bullets: sparks drawn while they fly, metres on their way, turning as they home on her.
     EXPECT_GT(figure("bullet-frames"), 20) << run.raw;
     EXPECT_GT(figure("flight-cm"), 300);
     EXPECT_GT(figure("homing-frames"), 20);
     EXPECT_GT(figure("turn-degrees"), 5);
-    // Bullets land before she has fought: her health falls and the digits show it.
-    EXPECT_GT(figure("hurt-at"), 0) << run.raw;
+    // Bullets land before she has fought: her health digits fall.
+    EXPECT_GT(figure("hurt-at"), 0) << "her health digits never fell\n" << run.raw;
     EXPECT_LT(figure("hurt-at"), kCharacterFightFrom);
     // The hit reaches her health a few frames after the bullet has gone.
     EXPECT_LE(figure("hurt-after-bullet"), 10) << run.raw;
     EXPECT_EQ(figure("health-drawn-highest"), 100);
     EXPECT_LT(figure("health-drawn-lowest"), 100);
-    // The gunners parry while they shoot: their catch sensors stand, a slash is caught and answered.
+    // The gunners parry while they shoot: their catch sensors stand, a slash is caught and answered. Each
+    // gunner is drawn swinging its two shots from afar.
     EXPECT_GT(figure("parry-frames"), 0) << run.raw;
     EXPECT_GT(figure("counter-frames"), 0) << run.raw;
+    EXPECT_GE(figure("shot-swings"), 2 * kGunnerCount) << "the gunners were not drawn swinging their shots\n"
+                                                       << run.raw;
     EXPECT_GT(figure("result-at"), kCharacterFightFrom) << run.raw;
 }
 

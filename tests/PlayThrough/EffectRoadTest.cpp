@@ -161,7 +161,8 @@ TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
         EXPECT_TRUE(noted(std::string("shape ") + shape)) << shape << "\n" << run.raw;
     }
     // The burst's textured kinds, each told by its own picture, in the shapes their kinds draw: the kinds
-    // that share a shader and topology differ on the screen by what they sample.
+    // that share a shader and topology differ on the screen by what they sample. The stretched quads (kind
+    // 5) draw only particles with a size and a velocity.
     std::vector<std::string> kinds;
     for (const std::string& note : run.notes) {
         if (note.rfind("kind ", 0) == 0) {
@@ -173,7 +174,7 @@ TEST(EffectRoad, TheWispsSlashesTrailALoopThatEndsAndThrowABurstOfEveryShape) {
               (std::vector<std::string>{"kind 1 fixed6 list", "kind 10 fixed4 list", "kind 11 fixed1 strip",
                                         "kind 12 fixed8 list", "kind 14 fixed9 list", "kind 16 fixed1 list",
                                         "kind 18 fixed4 strip", "kind 19 fixed4 strip", "kind 2 fixed7 list",
-                                        "kind 6 fixed1 strip", "kind 7 fixed1 strip"}))
+                                        "kind 5 fixed1 list", "kind 6 fixed1 strip", "kind 7 fixed1 strip"}))
         << run.raw;
     EXPECT_GE(figure("model-runs"), 2) << run.raw;
     EXPECT_LE(figure("model-longest-run"), kTrailTo - kTrailFrom + 20) << "the trail ends with the swing";

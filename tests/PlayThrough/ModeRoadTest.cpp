@@ -11,6 +11,7 @@
 #include "Menu/CharaSelectUiCtrl.h"
 #include "Menu/MainMenuUiCtrl.h"
 #include "Menu/PracticePage.h"
+#include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/SampleRoads.h"
 #include "tests/PlayThrough/RoadHarness.h"
@@ -29,30 +30,46 @@ namespace {
 
 using namespace Road;
 
-// What the modes' screens show, noted once each as the player meets them (a text once the device drew it):
-// the main menu's open entries, the entry the chapter or mission list shows first, the practice foe, the
-// character select's carousel and the heroine of its first row, and the practice stage's field.
+// What the modes' screens show, noted once each as the player meets them, read off the screen: the main
+// menu's entries drawn open (bright) or locked (grey), the entry the chapter or mission list draws first
+// and the practice foe's name as the practice page draws it. The character select's carousel and the field
+// the practice stage runs on are the game's: the carousel turns to the partner while its second preview is
+// still being built, and the arena is drawn with the common floor.
 Looker screensLooker() {
     auto seen = std::make_shared<std::set<std::string>>();
-    return [seen](const Look& look) {
+    auto listFrames = std::make_shared<int>(0);
+    return [seen, listFrames](const Look& look) {
         const auto once = [&](const std::string& key, const std::string& text) {
             if (seen->insert(key).second) {
                 look.note(text);
             }
         };
+        if (look.screen == nullptr) {
+            return;
+        }
         CMainMenuUiCtrl* menu = CMainMenuUiCtrl::GetInstance();
         if (look.sceneName == "menu" && menu != nullptr && menu->listState == 0) {
             std::string entries;
-            for (std::uint8_t open : menu->menuList.enabled) {
-                entries += open != 0 ? '1' : '0';
+            for (int entry = 0; entry < CMainMenuUiCtrl::kEntryCount; ++entry) {
+                const std::string label = "entry " + std::to_string(entry);
+                const auto texts = look.screen->texts();
+                const auto drawn = std::find_if(texts.begin(), texts.end(), [&](const ShownText& text) {
+                    return text.text == label && text.alpha > 0.0f;
+                });
+                entries += drawn == texts.end() ? '-' : drawn->color[0] > 0.7f ? '1' : '0';
             }
-            once("menu", "main menu " + entries);
+            // The list's first frame draws the copy made before its entries took their styles.
+            *listFrames += 1;
+            if (entries.find('-') == std::string::npos && *listFrames > 2) {
+                once("menu " + entries, "main menu " + entries);
+            }
+        } else {
+            *listFrames = 0;
         }
         const auto listed = [&](const char* what, CChapterList& list) {
             const char* title = list.slots[1].entry.titleText;
             // The first entry's title as the device drew it.
-            if (list.state == 0 && look.screen != nullptr &&
-                look.screen->shows({title != nullptr ? title : ""})) {
+            if (list.state == 0 && look.screen->shows({title != nullptr ? title : ""})) {
                 once(what, std::string(what) + " " + (title != nullptr ? title : "(none)") + " of " +
                                std::to_string(list.entryCount));
             }
@@ -64,10 +81,15 @@ Looker screensLooker() {
         if (auto* survival = findTask<TSurvival>(look.scene)) {
             listed("missions", survival->GetScreen().chapterList);
         }
+        // The practice foe: the page's foe and whether the page draws its name.
         if (menu != nullptr && menu->subScreen == CMainMenuUiCtrl::kPractice && menu->practiceState == 1) {
             const CPracticePage::ENEMY* foe = menu->practicePage.settings.GetEnemy();
-            once("practice", std::string("practice foe ") + (foe != nullptr ? foe->name : "(none)"));
+            const bool named = look.screen->shows({TestSupport::kPracticeZombieName});
+            once("practice " + std::to_string(named),
+                 std::string("practice foe ") + (foe != nullptr ? foe->name : "(none)") +
+                     (named ? std::string(" drawn as ") + TestSupport::kPracticeZombieName : ""));
         }
+        // The carousel as the scene holds it: the heroines shown, their preview pawns and the first row's.
         if (auto* select = findTask<TCharacterSelect>(look.scene);
             select != nullptr && select->GetSelectUi().GetMenu().state == 1) {
             const CCharaSelectMenu& shown = select->GetSelectUi().GetMenu();
@@ -146,7 +168,7 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
         "[perid error] : W2010031: Cannot find the cue '' in any loaded cue sheet.";
     struct Case {
         const char* road;
-        const char* list;
+        std::string list;
         const char* stage;
         std::vector<std::string> missing;
         // The foes the stage has placed by the run's end: practice places its own at once.
@@ -159,7 +181,7 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
         {TestSupport::kSurvivalRoad, "missions Mission title 0 of 9", "stage sv01_lv00spt", {}},
         {TestSupport::kMissionRoad, "missions Mission title 0 of 9", "stage sm01_lv00spt", {}},
         {TestSupport::kPracticeRoad,
-         "practice foe zk00_zmbman",
+         std::string("practice foe zk00_zmbman drawn as ") + TestSupport::kPracticeZombieName,
          "stage test_00spt",
          {silentArena},
          1,
@@ -177,7 +199,12 @@ TEST_F(ModeRoad, TheClearOpensTheModesEachThroughTheCharacterSelectIntoItsStage)
         const RunReport run = finishRun(runs[i], folders[i]->root);
         expectACleanRun(run, c.missing);
         EXPECT_EQ(run.scenes, (std::vector<std::string>{"notice", "title", "menu", "stage"}));
-        EXPECT_TRUE(noted(run, "main menu 11111111")) << run.raw;
+        // Every entry drawn open, each time the list is up.
+        for (const std::string& note : run.notes) {
+            EXPECT_TRUE(note.rfind("main menu ", 0) != 0 || note == "main menu 11111111") << note;
+        }
+        EXPECT_TRUE(noted(run, "main menu 11111111")) << "the main menu's entries were not all drawn open\n"
+                                                      << run.raw;
         EXPECT_TRUE(noted(run, c.list)) << "the list drew \"" << c.list << "\"\n" << run.raw;
         EXPECT_TRUE(noted(run, "select 2 heroines, 2 previews, heroine 0 leads")) << run.raw;
         EXPECT_TRUE(noted(run, c.stage)) << run.raw;

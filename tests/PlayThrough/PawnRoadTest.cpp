@@ -21,11 +21,11 @@
 #include "Game/Presentation/BodyParts.h"
 #include "Game/Presentation/CharacterModelComponent.h"
 #include "Game/Presentation/ModelComponent.h"
-#include "Game/Script/FlowSet.h"
 #include "Platform/D3D11/D3D11.h"
-#include "SampleGame/CutsceneContent.h"
+#include "SampleGame/EffectContent.h"
 #include "SampleGame/PawnContent.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
+#include "tests/PlayThrough/BodyLookers.h"
 #include "tests/PlayThrough/RoadHarness.h"
 #include "tests/support/EffectDraws.h"
 
@@ -35,6 +35,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,17 +74,6 @@ float drawnMask(TPawn& pawn, const char* part) {
         .vertexColorMask[static_cast<std::size_t>(*FindBodyPart(CHashWrap(part)))];
 }
 
-// Her part of that name that holds a pawn of its own; null when she has none.
-const TLocalPawn* localPawnNamed(TPawn& pawn, const char* name) {
-    for (Xellib::Task* child = pawn.firstChild(); child != nullptr; child = child->nextSibling()) {
-        if (auto* part = dynamic_cast<TLocalPawn*>(child);
-            part != nullptr && part->GetPartName() == CHashWrap(name) && part->GetChild() != nullptr) {
-            return part;
-        }
-    }
-    return nullptr;
-}
-
 // The side (texels) of the texture the draw samples in slot 0; 0 without one.
 unsigned sampledSide(const D3D11DrawRecord& draw) {
     ID3D11ShaderResourceView* view = draw.state.ps.resources[0];
@@ -101,17 +91,40 @@ bool isDecalDraw(const D3D11DrawRecord& draw) {
     return TestSupport::usesShader(draw, Xellib::shaderCode("BLD0"), 0xFF00001);
 }
 
+// A draw of the cutscenes' spark: an effect draw whose own picture (slot 0) is the spark's.
+bool isSparkDraw(const D3D11DrawRecord& draw) {
+    D3D11DrawRecord own = draw;
+    own.state.ps.resources.fill(nullptr);
+    own.state.ps.resources[0] = draw.state.ps.resources[0];
+    return TestSupport::isEffectDraw(draw) && TestSupport::samplesTexel(own, kSparkTexel);
+}
+
+// Where the device drew the first model of the marker in the frame (its world matrix's translation);
+// empty when it drew none.
+std::optional<DrawnBody> drawnModel(ID3D11DeviceContext* device, float marker) {
+    for (const D3D11DrawRecord& draw : device->draws()) {
+        const auto& matrices = draw.vsConstants[0];
+        const auto& bones = draw.vsConstants[1];
+        if (ModelMarkerOf(draw) == static_cast<int>(marker) && matrices != nullptr &&
+            matrices->size() >= 32 * sizeof(float) && bones != nullptr &&
+            bones->size() >= 32 * sizeof(float)) {
+            return drawnBodyOf(draw);
+        }
+    }
+    return std::nullopt;
+}
+
 // What the mission shows while the lantern bearer stands: the parts she carries (a note, at her first
 // look), the frames her face, lantern and lamp models were drawn, the frames effects were drawn before
 // she took a hit (her glow), the frame of her first hit, her berserk gauge at the first look and at its
 // highest in high tension (percent), the frame she went berserk, and whether she fell; of the parts her
 // hits change, the frames each model was drawn before the first hit and from a few frames after it, the
 // frames a floor decal was drawn before it, the first frame her lantern's hum plays and the first frame
-// her aura's flag is set, and the lamp's height (cm) as it first stands and at its highest; how her arm
-// was drawn (masked or bare) before the hit and after, the first frame the spark her hits burst in plays,
-// the frame her sparks went out after the hit, and the frames her wisp was drawn in each look with its
-// distance from over the heroine's head, and the frames her lantern was drawn with dim or bright glass
-// before the hit and after. All read, never written.
+// her aura's flag is set, and the lamp's drawn height (cm) as it first stands and at its highest; how her
+// arm was drawn (masked or bare) before the hit and after, the frames the cutscenes' spark was drawn
+// before her first hit and after, the frame her sparks went out after the hit, and the frames her wisp was
+// drawn in each look with its drawn distance from over the heroine's drawn head, and the frames her
+// lantern was drawn with dim or bright glass before the hit and after. All read, never written.
 Looker lanternFigures() {
     auto noted = std::make_shared<bool>(false);
     return [noted](const Look& look) {
@@ -176,11 +189,10 @@ Looker lanternFigures() {
             mask >= 0.0f && !firstLook && (unhurt || settled)) {
             seen[std::string(mask > 0.0f ? "arm-masked" : "arm-bare") + (unhurt ? "-before" : "-after")] += 1;
         }
-        // The burst her volume plays where a hit lands (the sample's bursts all look alike, so by name).
-        if (const TDamageVolume* hurt = findTask<TDamageVolume>(&lantern);
-            hurt != nullptr && seen.count("spark-named") == 0) {
-            const CStringHash& burst = hurt->GetVolume()->hitEffectOverride;
-            look.figure("spark-named", !burst.IsNone() && std::string(burst.GetString()) == kCutsceneSpark);
+        // The burst her volume plays where a hit lands, by its own picture: the cutscenes' spark, not the
+        // hit's.
+        if (std::any_of(look.device->draws().begin(), look.device->draws().end(), isSparkDraw)) {
+            seen[unhurt ? "spark-before" : "spark-after"] += 1;
         }
         // Her sparks dying out after a hit.
         if (settled && seen.count("sparks-after") != 0 && !drew(kSparksMarker) &&
@@ -191,12 +203,11 @@ Looker lanternFigures() {
         // and at its nearest.
         seen["wisp-frames"] += drew(kBrightLanternWispMarker) ? 1 : 0;
         seen["plain-wisp-frames"] += drew(kLanternWispMarker) ? 1 : 0;
-        const TLocalPawn* wisp = localPawnNamed(lantern, "wisp");
-        if (TPawn* heroine = FlowCommand::GetPlayerPawn(); wisp != nullptr && heroine != nullptr) {
-            const Xellib::Vector4 at = wisp->GetChild()->GetTrans();
-            const Xellib::Vector4 head = heroine->GetTrans();
-            const int apart = static_cast<int>(
-                std::lround(std::hypot(at.x - head.x, at.y - head.y - 1.0f, at.z - head.z) * 100.0f));
+        const std::optional<DrawnBody> wisp = drawnModel(look.device, kBrightLanternWispMarker);
+        if (const std::optional<DrawnBody> heroine = drawnHeroine(look.device); wisp && heroine) {
+            const int apart = static_cast<int>(std::lround(
+                std::hypot(wisp->x - heroine->x, wisp->y - heroine->y - 1.0f, wisp->z - heroine->z) *
+                100.0f));
             if (seen.count("wisp-first-at") == 0) {
                 look.figure("wisp-first-at", look.frame);
                 look.figure("wisp-first", apart);
@@ -208,9 +219,8 @@ Looker lanternFigures() {
         if (unhurt && std::any_of(look.device->draws().begin(), look.device->draws().end(), isDecalDraw)) {
             seen["decal-before"] += 1;
         }
-        if (const TLocalPawn* lamp = findTask<TLocalPawn>(&lantern);
-            lamp != nullptr && lamp->GetChild() != nullptr) {
-            const int height = static_cast<int>(std::lround(lamp->GetChild()->GetTrans().y * 100.0f));
+        if (const std::optional<DrawnBody> lamp = drawnModel(look.device, kLampMarker)) {
+            const int height = static_cast<int>(std::lround(lamp->y * 100.0f));
             if (seen.count("lamp-low") == 0) {
                 look.figure("lamp-low", height);
             }
@@ -229,6 +239,8 @@ Looker lanternFigures() {
                                   TestSupport::isEffectDraw)) {
             seen["glow-frames"] += 1;
         }
+        // Her berserk gauge and tension, as the game holds them: the sample draws no gauge for a foe, and her
+        // going berserk changes nothing drawn.
         if (const TBerserk* berserk = findTask<TBerserk>(&lantern)) {
             const int percent = static_cast<int>(std::lround(berserk->GetBerserkGauge().Rate() * 100.0f));
             if (seen.count("berserk-first") == 0) {
@@ -298,7 +310,7 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GE(figure("hum-at"), figure("hit-at")) << "the hum follows her first hit";
     EXPECT_LT(figure("hum-at"), figure("hit-at") + 20);
     // Her lamp, left where she came in, rises (up to half a metre over three seconds) while she fights.
-    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10);
+    EXPECT_GE(figure("lamp-high") - figure("lamp-low"), 10) << "her lamp was not drawn rising";
     EXPECT_LE(figure("lamp-high") - figure("lamp-low"), 50);
     // Her volume senses her lamp's light where she comes in, and its leave hides the halo once she has
     // walked away towards the heroine.
@@ -306,8 +318,9 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GT(figure("halo-gone-at"), figure("halo-shown-at"));
     EXPECT_GT(figure("decal-before"), 0) << "the scorch under her before any blood is spilt";
     // She is struck through the volume round her chest (her body has none of its own: without it she is
-    // never hurt), and it bursts in the spark her text event named.
-    EXPECT_EQ(figure("spark-named"), 1);
+    // never hurt), and it bursts in the spark her text event named: drawn once she is hit, not before.
+    EXPECT_EQ(figure("spark-before"), -1) << "no spark drawn before her first hit";
+    EXPECT_GT(figure("spark-after"), 0) << "the cutscenes' spark was never drawn where her hits landed";
     // Her lantern arm is masked until the first hit bares it.
     const std::pair<const char*, bool> armLooks[] = {{"arm-masked-before", true},
                                                      {"arm-bare-before", false},
@@ -328,11 +341,11 @@ TEST(PawnRoad, TheLanternBearerShowsHerPartsGoesBerserkAtTheFirstHitAndFalls) {
     EXPECT_GE(figure("sparks-gone-at"), figure("hit-at") + 28);
     EXPECT_LE(figure("sparks-gone-at"), figure("hit-at") + 36);
     // Her wisp, drawn in the look its alias names, goes from her chest to just over the heroine's head.
-    EXPECT_GT(figure("wisp-frames"), 30);
+    EXPECT_GT(figure("wisp-frames"), 30) << "her wisp was not drawn in its bright look";
     EXPECT_EQ(figure("plain-wisp-frames"), 0);
     EXPECT_GT(figure("wisp-first"), 200);
     EXPECT_GE(figure("wisp-nearest"), 0);
-    EXPECT_LT(figure("wisp-nearest"), 20);
+    EXPECT_LT(figure("wisp-nearest"), 20) << "her wisp was not drawn over the heroine's head";
     // Her aura's flag is marked as she falls, not before.
     EXPECT_GE(figure("aura-flag-at"), figure("fell-at") - 2);
     EXPECT_LT(figure("aura-flag-at"), figure("fell-at") + 10);

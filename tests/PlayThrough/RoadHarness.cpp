@@ -573,10 +573,17 @@ Screen::Screen(ID3D11DeviceContext* device) {
                 shown.y = drawn.y.front();
                 shown.right = drawn.at(drawn.quads() - 1, 2, 0);
                 shown.alpha = drawn.at(0, 0, 6);
+                for (int c = 0; c < 3; ++c) {
+                    shown.color[c] = drawn.at(0, 0, 3 + c);
+                }
             }
-            const bool again = std::any_of(texts.begin(), texts.end(),
-                                           [&](const ShownText& text) { return text.text == shown.text; });
-            if (!again && !shown.text.empty()) {
+            const auto again = std::find_if(texts.begin(), texts.end(),
+                                            [&](const ShownText& text) { return text.text == shown.text; });
+            if (again != texts.end()) {
+                for (int c = 0; c < 3; ++c) {
+                    again->color[c] = std::max(again->color[c], shown.color[c]);
+                }
+            } else if (!shown.text.empty()) {
                 texts.push_back(shown);
             }
             continue;

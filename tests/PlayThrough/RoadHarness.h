@@ -47,13 +47,15 @@ struct RunReport {
 
 // A text the font shaders drew: its characters, the left and right edges of its characters and the top
 // of its first one, in the device's reference pixels (1920 x 1080, y down), and its first character's
-// alpha (0: drawn but not seen).
+// alpha (0: drawn but not seen) and the brightest red, green and blue its first character was drawn in
+// (its body's: a style's border pass is drawn darker under it).
 struct ShownText {
     std::string text;
     float x = 0.0f;
     float right = 0.0f;
     float y = 0.0f;
     float alpha = 0.0f;
+    float color[3] = {};
 
     float centre() const { return (x + right) / 2.0f; }
 };
