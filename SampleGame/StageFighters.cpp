@@ -379,6 +379,9 @@ std::vector<std::uint8_t> FighterBodyModel(float height, float firstX, bool text
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
     w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
+    // The body's root: where a cool finish carries its victim, and where a cutscene's actor leaves its
+    // stage pawn. No vertex follows it and no motion moves it, so the body goes only where its pawn goes.
+    w.joint("ido", {0.0f, 0.0f, 0.0f}, 0);
     if (textured) {
         w.textureRef(0, 0);
     }

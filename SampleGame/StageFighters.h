@@ -115,9 +115,10 @@ const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups();
 std::string FighterDataName(const std::string& pawnName);
 std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec);
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
-// A small skinned body of the given height: one triangle over the joints "base" and "thorax", its first
-// vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on). A textured one samples
-// the first texture of the set swapped into it, in slot 0.
+// A small skinned body of the given height: one triangle over the joints "base" and "thorax" (and the root
+// "ido" under "base", which no vertex follows), its first vertex at x = firstX (a marker a draw of the model
+// can be told by, from 1000 on). A textured one samples the first texture of the set swapped into it, in
+// slot 0.
 std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f, bool textured = false);
 
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
