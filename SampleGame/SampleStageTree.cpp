@@ -10,6 +10,7 @@
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
+#include "SampleGame/MovieContent.h"
 #include "SampleGame/MovesRoad.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PawnContent.h"
@@ -133,6 +134,7 @@ StageDataTree SampleStageTree() {
     tree.hudModels = true;
     tree.boot.screenModels = true;
     AddSampleContent(tree);
+    AddMovieContent(tree);
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);
