@@ -67,6 +67,8 @@ void AddCombatContent(StageDataTree& tree) {
     duelist.stunSeconds = kDuelistStunSeconds;
     duelist.bodyMarker = kDuelistMarker;
     duelist.moreActions = {{kDuelistFinishedAction, 40}};
+    // Its actions are not the other foes': its packages are cached apart.
+    duelist.packageStamp = kDuelistStamp;
     tree.moreEnemies.push_back({duelist, "ai_duel", DuelistAIData()});
     tree.moreDocuments.push_back({"Motion", "CoolFinish", CombatCoolFinishDocument()});
     tree.boot.texts.push_back({0, "GAMEOVER_DIALOG", kGameOverQuestion});

@@ -30,6 +30,7 @@ inline constexpr int kDuelistCalmFrames = 900;
 // finish carries it on her hold joint (her body's root "ido"), turned to face her.
 inline constexpr float kDuelistMarker = 3960.0f;
 inline constexpr const char* kDuelistFinishedAction = "Finished";
+inline constexpr std::uint32_t kDuelistStamp = 13;
 // The game-over question, whose second answer continues, and the cool-finish marker's two lines.
 inline constexpr const char* kGameOverQuestion = "Leave the stage and give up?";
 inline constexpr const char* kCoolFinishIcon[2] = {"COOL FINISH", "Attack + Jump"};

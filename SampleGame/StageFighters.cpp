@@ -222,10 +222,11 @@ struct AttackSpec {
     int to;
     int melee = kSlashDamage;
     int stun = 0;
+    int cut = 0;
 };
 constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
                                    {"Slash2", 6, 14},
-                                   {"Strike", 4, 12, kSlashDamage, kStrikeStun},
+                                   {"Strike", 4, 12, kSlashDamage, kStrikeStun, kStrikeCut},
                                    {"Finish", 8, 16, kFinishDamage}};
 
 // Adjust records: each action's length and the attacks' hits.
@@ -308,6 +309,9 @@ adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool 
                                            std::to_string(attack.melee)};
             if (attack.stun != 0) {
                 cells.insert(cells.end(), {"stun_melee", std::to_string(attack.stun)});
+            }
+            if (attack.cut != 0) {
+                cells.insert(cells.end(), {"cut", std::to_string(attack.cut)});
             }
             cells.insert(cells.end(),
                          {"hit_effect", kHitEffect, "_evt_frame_st", std::to_string(attack.from)});
@@ -437,6 +441,14 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
         .real(health, 11, spec.health)
         .text(health, 12, "melee")
         .hash(health, 7, "Dead");
+    if (spec.cutHealth > 0.0f) {
+        const auto cut = doc.element(doc.root(), kHealth);
+        doc.text(cut, 0, "CutHealth")
+            .real(cut, 9, spec.cutHealth)
+            .real(cut, 11, spec.cutHealth)
+            .text(cut, 12, "cut")
+            .hash(cut, 7, "BreakWidth");
+    }
     const auto stun = doc.element(doc.root(), kStun);
     doc.text(stun, 0, "Stun").real(stun, 74, spec.stunSeconds);
     if (heroine) {
@@ -493,6 +505,9 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     for (const auto& [name, frames] : spec.moreActions) {
         actions.push_back({name.c_str(), frames, false, "m_slash2", "Neutral"});
+    }
+    if (spec.cutHealth > 0.0f) {
+        actions.push_back({"CutHorizontal_l", 30, false, "m_death", "Death_loop"});
     }
     DataPackWriter pack;
     pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight, spec.bodyMarker));
@@ -597,7 +612,7 @@ std::vector<std::uint8_t> FieldDataPack() {
 
 std::vector<std::uint8_t> AdjustDataBaseImage() {
     std::vector<std::string> columns{"type", "timing", "memo"};
-    constexpr int kMostVariables = 24;
+    constexpr int kMostVariables = 25;
     for (int j = 0; j < kMostVariables; ++j) {
         for (const char* base : {"v_name", "v_typetext", "v_type", "v_init", "v_arraynum"}) {
             columns.push_back(base + std::to_string(j));
@@ -611,8 +626,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     for (const char* name : {"blow_move", "blow_rand_addmove"}) {
         variable(melee, name, "VECTOR3");
     }
-    for (const char* name : {"melee", "stun_melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time",
-                             "hitstop_speed", "sharpness_down"}) {
+    for (const char* name : {"melee", "stun_melee", "cut", "blow_fall_rate", "blow_time", "hit_wait",
+                             "hitstop_time", "hitstop_speed", "sharpness_down"}) {
         variable(melee, name, "FLOAT");
     }
     for (const char* name : {"blow_type", "hit_count"}) {
