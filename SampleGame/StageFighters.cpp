@@ -434,20 +434,16 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     doc.text(actions, 0, "ActionManager").hash(actions, 1, data);
     // It stands in "Neutral" at once, an order any later one replaces.
     doc.text(doc.element(doc.root(), kOrderImmediateAction), 133, "Neutral");
-    const auto health = doc.element(doc.root(), kHealth);
+    // A health part, full: its name, its amount, the attacks' value that wears it and what it sends empty.
+    const auto health = [&doc](const char* name, float amount, const char* damageKey, const char* empty) {
+        const auto part = doc.element(doc.root(), kHealth);
+        doc.text(part, 0, name).real(part, 9, amount).real(part, 11, amount).text(part, 12, damageKey);
+        doc.hash(part, 7, empty);
+    };
     // The part sends its changes under its name: the HUD's bindings listen for "UpdateHealth".
-    doc.text(health, 0, "UpdateHealth")
-        .real(health, 9, spec.health)
-        .real(health, 11, spec.health)
-        .text(health, 12, "melee")
-        .hash(health, 7, "Dead");
+    health("UpdateHealth", spec.health, "melee", "Dead");
     if (spec.cutHealth > 0.0f) {
-        const auto cut = doc.element(doc.root(), kHealth);
-        doc.text(cut, 0, "CutHealth")
-            .real(cut, 9, spec.cutHealth)
-            .real(cut, 11, spec.cutHealth)
-            .text(cut, 12, "cut")
-            .hash(cut, 7, "BreakWidth");
+        health("CutHealth", spec.cutHealth, "cut", "BreakWidth");
     }
     const auto stun = doc.element(doc.root(), kStun);
     doc.text(stun, 0, "Stun").real(stun, 74, spec.stunSeconds);

@@ -16,8 +16,8 @@ namespace {
 using namespace Road;
 using namespace TestSupport;
 
-// The new game and its cutscene skipped as the first chapter's road does; from kStrikeFrom she strikes
-// where she stands, every kStrikeEvery frames, as the zombies close in.
+// The new game and its cutscene skipped as the first chapter's road does; from kStrikeFrom, every
+// kStrikeEvery frames, she turns where she stands and strikes, as the zombies close in round her.
 constexpr int kStrikeFrom = 1400;
 constexpr int kStrikeEvery = 40;
 constexpr int kStrikeTo = 1800;
