@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,7 +102,8 @@ Looker movieFigures() {
                 seen["prologue-cue-at"] = look.frame;
             }
         }
-        if (cuePlaying("prologue")) {
+        // The "demo" track is the sound device's track 6.
+        if (playingOnTrack(6) == "prologue") {
             seen["prologue-playing-last"] = look.frame;
         }
         if (findTask<TPlayMovie>(look.scene) != nullptr) {
@@ -177,6 +177,8 @@ TEST(MovieRoad, ANewStoryInTheProloguesLanguageOpensWithItAndTheTwoShouldersSkip
     // Skipped on the chord: gone within two frames, long before its last frame, its music with it.
     EXPECT_LE(figure(run, "prologue-last-at"), kPushAt + 2) << run.raw;
     EXPECT_LT(figure(run, "prologue-shown-last"), 100) << run.raw;
+    EXPECT_GE(figure(run, "prologue-playing-last"), kPushAt - 2) << "the music played till the skip\n"
+                                                                 << run.raw;
     EXPECT_LE(figure(run, "prologue-playing-last"), kPushAt + 2) << run.raw;
     // The movie task reports after three seconds; the stage follows with the heroine drawn.
     EXPECT_GE(figure(run, "movie-task-last"), kPushAt + 180) << run.raw;
@@ -188,6 +190,8 @@ TEST(MovieRoad, ANewStoryInTheProloguesLanguageOpensWithItAndTheTwoShouldersSkip
     EXPECT_EQ(figure(watched, "prologue-shown-last"), static_cast<int>(TestSupport::kPrologueFrames) - 1)
         << watched.raw;
     EXPECT_GE(figure(watched, "prologue-last-at"), figure(watched, "prologue-first-at") + 230) << watched.raw;
+    EXPECT_GE(figure(watched, "prologue-playing-last"), figure(watched, "prologue-first-at") + 230)
+        << watched.raw;
     EXPECT_EQ(figure(watched, "prologue-drawn-frames"),
               figure(watched, "prologue-last-at") - figure(watched, "prologue-first-at"))
         << watched.raw;
