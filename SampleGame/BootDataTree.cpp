@@ -130,7 +130,8 @@ std::vector<std::uint8_t> touchAreas() {
 // stage pawns' cast names.
 std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string, std::uint32_t>>& numbers,
                                         const decltype(BootDataTree::startGroups)& groups,
-                                        const BootDataTree::ModelPhysics& modelPhysics) {
+                                        const BootDataTree::ModelPhysics& modelPhysics,
+                                        const std::vector<BootDataTree::Movie>& movies) {
     BinaryXmlWriter document;
     const auto root = document.element(document.root(), 1);
     document.hashOf(root, 4, "Root");
@@ -170,6 +171,20 @@ std::vector<std::uint8_t> startSettings(const std::vector<std::pair<std::string,
             const auto entry = document.element(group, 0);
             document.hashOf(entry, 4, e.name).value(entry, 0, e.number).real(entry, 1, e.real);
         }
+    }
+    // A movie's record: its file name as text, the numbers (the volume too) as first numbers.
+    for (const BootDataTree::Movie& movie : movies) {
+        const auto group = document.element(document.root(), 1);
+        document.hashOf(group, 4, movie.name + "MoviePlayInfo");
+        const auto file = document.element(group, 0);
+        document.hashOf(file, 4, "FileName").string(file, 2, movie.fileName);
+        for (const auto& [key, number] : {std::pair{"Width", movie.width}, std::pair{"Height", movie.height},
+                                          std::pair{"SystemFreq", movie.systemFreq}}) {
+            const auto entry = document.element(group, 0);
+            document.hashOf(entry, 4, key).value(entry, 0, static_cast<std::uint32_t>(number));
+        }
+        const auto volume = document.element(group, 0);
+        document.hashOf(volume, 4, "Volume").real(volume, 0, movie.volume);
     }
     return document.build();
 }
@@ -479,6 +494,11 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             writeCueSheet(gameData / folder / (name + ".acb"), cues);
         }
     }
+    for (const Movie& movie : movies) {
+        writeMovie(gameData / "Movie_localize" / (movie.fileName + ".usm"),
+                   static_cast<unsigned>(movie.width), static_cast<unsigned>(movie.height), movie.frames,
+                   movie.framesPerSecond);
+    }
 
     const auto replaced = [this](const std::string& category, const std::string& name) {
         return std::any_of(documents.begin(), documents.end(), [&](const Document& document) {
@@ -493,7 +513,8 @@ void BootDataTree::write(const std::filesystem::path& folder) const {
             documentPack.addDocument(name, "Pawn", emptyDocument());
         }
     }
-    documentPack.addDocument("Settings", "Start", startSettings(rootNumbers, startGroups, modelPhysics));
+    documentPack.addDocument("Settings", "Start",
+                             startSettings(rootNumbers, startGroups, modelPhysics, movies));
     if (!replaced("UiTouch", "Area")) {
         documentPack.addDocument("UiTouch", "Area", touchAreas());
     }

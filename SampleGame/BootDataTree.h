@@ -132,6 +132,19 @@ public:
         float real = 0.0f;
     };
     std::vector<std::pair<std::string, std::vector<StartEntry>>> startGroups;
+    // Movies the movie tasks play by name: each a start settings record "<name>MoviePlayInfo" and the
+    // movie file "Movie_localize/<file name>.usm" of its frames (records may share a file).
+    struct Movie {
+        std::string name;
+        std::string fileName;
+        std::int32_t width = 1920;
+        std::int32_t height = 1080;
+        float volume = 1.0f;
+        std::int32_t systemFreq = 60;
+        unsigned frames = 60;
+        float framesPerSecond = 60.0f;
+    };
+    std::vector<Movie> movies;
 
     // Writes the tree; existing files are overwritten. Throws std::logic_error when two files of the tree
     // take one name in the file list.

@@ -34,7 +34,9 @@ std::vector<std::uint8_t> DuelistAIData(std::int32_t calmFrames) {
 std::vector<std::uint8_t> CombatCoolFinishDocument() {
     CoolFinishWriter document;
     for (const char* heroine : {"pl00_eko", "pl01_venn", "pl02_oru"}) {
-        document.attacker(heroine, {{.target = kDuelistPawn, .attackerAction = "Finish"}});
+        document.attacker(heroine, {{.target = kDuelistPawn,
+                                     .attackerAction = "Finish",
+                                     .targetAction = std::string(kDuelistFinishedAction)}});
     }
     return document.build();
 }
@@ -63,6 +65,10 @@ void AddCombatContent(StageDataTree& tree) {
     FighterSpec duelist{kDuelistPawn, "Enemy", "Player", kDuelistHealth, 1.8f};
     duelist.focusPoint = true;
     duelist.stunSeconds = kDuelistStunSeconds;
+    duelist.bodyMarker = kDuelistMarker;
+    duelist.moreActions = {{kDuelistFinishedAction, 40}};
+    // Its actions are not the other foes': its packages are cached apart.
+    duelist.packageStamp = kDuelistStamp;
     tree.moreEnemies.push_back({duelist, "ai_duel", DuelistAIData()});
     tree.moreDocuments.push_back({"Motion", "CoolFinish", CombatCoolFinishDocument()});
     tree.boot.texts.push_back({0, "GAMEOVER_DIALOG", kGameOverQuestion});

@@ -26,6 +26,11 @@ inline constexpr float kDuelistHealth = 1000.0f;
 inline constexpr float kDuelistStunSeconds = 8.0f;
 // Frames a duelist walks with the heroine before it starts to slash her when she is within two metres.
 inline constexpr int kDuelistCalmFrames = 900;
+// A duelist's body marker (its model's first vertex's x), and the action it plays while a heroine's cool
+// finish carries it on her hold joint (her body's root "ido"), turned to face her.
+inline constexpr float kDuelistMarker = 3960.0f;
+inline constexpr const char* kDuelistFinishedAction = "Finished";
+inline constexpr std::uint32_t kDuelistStamp = 13;
 // The game-over question, whose second answer continues, and the cool-finish marker's two lines.
 inline constexpr const char* kGameOverQuestion = "Leave the stage and give up?";
 inline constexpr const char* kCoolFinishIcon[2] = {"COOL FINISH", "Attack + Jump"};
@@ -33,7 +38,8 @@ inline constexpr const char* kCoolFinishIcon[2] = {"COOL FINISH", "Attack + Jump
 // The duelist's AI: it takes the heroine as its target and keeps a metre in front of her; after
 // calmFrames it walks up to her and slashes whenever she is within two metres.
 std::vector<std::uint8_t> DuelistAIData(std::int32_t calmFrames = kDuelistCalmFrames);
-// The cool-finish document: each heroine finishes a duelist with "Finish".
+// The cool-finish document: each heroine finishes a duelist with "Finish", carrying it on her hold joint
+// while it plays kDuelistFinishedAction.
 std::vector<std::uint8_t> CombatCoolFinishDocument();
 
 // Opens the mission when the first chapter has a rank.

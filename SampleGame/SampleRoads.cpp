@@ -6,6 +6,7 @@
 #include "SampleGame/LevelContent.h"
 #include "SampleGame/ModeRoads.h"
 #include "SampleGame/MovesRoad.h"
+#include "SampleGame/MovieContent.h"
 #include "SampleGame/PawnContent.h"
 #include "SampleGame/PresentationContent.h"
 #include "SampleGame/SampleStageTree.h"
@@ -91,6 +92,7 @@ std::vector<std::pair<std::string, std::string>> SampleRoads() {
     roads.emplace_back(kGemsPlainRoad, GemsPlainRoad());
     roads.emplace_back(kMovesRoad, MovesRoad());
     roads.emplace_back(kJustAvoidRoad, JustAvoidRoad());
+    roads.emplace_back(kPrologueRoad, PrologueRoad());
     return roads;
 }
 

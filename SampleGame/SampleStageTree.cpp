@@ -11,6 +11,7 @@
 #include "SampleGame/MenuScreenWriters.h"
 #include "SampleGame/ModeContent.h"
 #include "SampleGame/MovesRoad.h"
+#include "SampleGame/MovieContent.h"
 #include "SampleGame/OptionContent.h"
 #include "SampleGame/PawnContent.h"
 #include "SampleGame/PresentationContent.h"
@@ -133,6 +134,7 @@ StageDataTree SampleStageTree() {
     tree.hudModels = true;
     tree.boot.screenModels = true;
     AddSampleContent(tree);
+    AddMovieContent(tree);
     AddExtrasContent(tree);
     AddModeContent(tree);
     AddFeatureChapter(tree);

@@ -114,7 +114,10 @@ FighterSpec heroine(const char* name) {
 }
 
 FighterSpec zombie() {
-    return {kEnemy, "Enemy", "Player", 50.0f, 1.8f};
+    FighterSpec spec{kEnemy, "Enemy", "Player", 50.0f, 1.8f};
+    // A heroine's Strike cuts it in two.
+    spec.cutHealth = 50.0f;
+    return spec;
 }
 
 // The fighters' scripts and packs, the AI data, the fields' floor and the documents they need.

@@ -222,10 +222,11 @@ struct AttackSpec {
     int to;
     int melee = kSlashDamage;
     int stun = 0;
+    int cut = 0;
 };
 constexpr AttackSpec kAttacks[] = {{"Slash", 4, 12},
                                    {"Slash2", 6, 14},
-                                   {"Strike", 4, 12, kSlashDamage, kStrikeStun},
+                                   {"Strike", 4, 12, kSlashDamage, kStrikeStun, kStrikeCut},
                                    {"Finish", 8, 16, kFinishDamage}};
 
 // Adjust records: each action's length and the attacks' hits.
@@ -309,6 +310,9 @@ adjustPackage(std::uint32_t stamp, const std::vector<ActionSpec>& actions, bool 
             if (attack.stun != 0) {
                 cells.insert(cells.end(), {"stun_melee", std::to_string(attack.stun)});
             }
+            if (attack.cut != 0) {
+                cells.insert(cells.end(), {"cut", std::to_string(attack.cut)});
+            }
             cells.insert(cells.end(),
                          {"hit_effect", kHitEffect, "_evt_frame_st", std::to_string(attack.from)});
             if (weapons) {
@@ -379,6 +383,9 @@ std::vector<std::uint8_t> FighterBodyModel(float height, float firstX, bool text
     }
     w.joint("base", {0.0f, 0.0f, 0.0f}, -1);
     w.joint("thorax", {0.0f, 0.75f * height, 0.0f}, 0);
+    // The body's root: where a cool finish carries its victim, and where a cutscene's actor leaves its
+    // stage pawn. No vertex follows it and no motion moves it, so the body goes only where its pawn goes.
+    w.joint("ido", {0.0f, 0.0f, 0.0f}, 0);
     if (textured) {
         w.textureRef(0, 0);
     }
@@ -427,13 +434,17 @@ std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec) {
     doc.text(actions, 0, "ActionManager").hash(actions, 1, data);
     // It stands in "Neutral" at once, an order any later one replaces.
     doc.text(doc.element(doc.root(), kOrderImmediateAction), 133, "Neutral");
-    const auto health = doc.element(doc.root(), kHealth);
+    // A health part, full: its name, its amount, the attacks' value that wears it and what it sends empty.
+    const auto health = [&doc](const char* name, float amount, const char* damageKey, const char* empty) {
+        const auto part = doc.element(doc.root(), kHealth);
+        doc.text(part, 0, name).real(part, 9, amount).real(part, 11, amount).text(part, 12, damageKey);
+        doc.hash(part, 7, empty);
+    };
     // The part sends its changes under its name: the HUD's bindings listen for "UpdateHealth".
-    doc.text(health, 0, "UpdateHealth")
-        .real(health, 9, spec.health)
-        .real(health, 11, spec.health)
-        .text(health, 12, "melee")
-        .hash(health, 7, "Dead");
+    health("UpdateHealth", spec.health, "melee", "Dead");
+    if (spec.cutHealth > 0.0f) {
+        health("CutHealth", spec.cutHealth, "cut", "BreakWidth");
+    }
     const auto stun = doc.element(doc.root(), kStun);
     doc.text(stun, 0, "Stun").real(stun, 74, spec.stunSeconds);
     if (heroine) {
@@ -490,6 +501,9 @@ std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec) {
     std::vector<ActionSpec> actions = actionsOf(spec.jumps, spec.group == "Player");
     for (const auto& [name, frames] : spec.moreActions) {
         actions.push_back({name.c_str(), frames, false, "m_slash2", "Neutral"});
+    }
+    if (spec.cutHealth > 0.0f) {
+        actions.push_back({"CutHorizontal_l", 30, false, "m_death", "Death_loop"});
     }
     DataPackWriter pack;
     pack.add("body", "qmd2", FighterBodyModel(spec.modelHeight, spec.bodyMarker));
@@ -594,7 +608,7 @@ std::vector<std::uint8_t> FieldDataPack() {
 
 std::vector<std::uint8_t> AdjustDataBaseImage() {
     std::vector<std::string> columns{"type", "timing", "memo"};
-    constexpr int kMostVariables = 24;
+    constexpr int kMostVariables = 25;
     for (int j = 0; j < kMostVariables; ++j) {
         for (const char* base : {"v_name", "v_typetext", "v_type", "v_init", "v_arraynum"}) {
             columns.push_back(base + std::to_string(j));
@@ -608,8 +622,8 @@ std::vector<std::uint8_t> AdjustDataBaseImage() {
     for (const char* name : {"blow_move", "blow_rand_addmove"}) {
         variable(melee, name, "VECTOR3");
     }
-    for (const char* name : {"melee", "stun_melee", "blow_fall_rate", "blow_time", "hit_wait", "hitstop_time",
-                             "hitstop_speed", "sharpness_down"}) {
+    for (const char* name : {"melee", "stun_melee", "cut", "blow_fall_rate", "blow_time", "hit_wait",
+                             "hitstop_time", "hitstop_speed", "sharpness_down"}) {
         variable(melee, name, "FLOAT");
     }
     for (const char* name : {"blow_type", "hit_count"}) {

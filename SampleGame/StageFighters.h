@@ -31,6 +31,8 @@ constexpr int kStrikeStun = 20;
 constexpr int kStrikeCoolFrom = 12;
 constexpr int kStrikeCoolTo = 24;
 constexpr int kFinishDamage = 100;
+// What a heroine's Strike cuts (its attack's "cut" value): only a fighter with a cut health (below) takes it.
+constexpr int kStrikeCut = 100;
 // The finish closes the camera in from its frame kFinishZoomAt: the field of view eases to
 // kFinishZoomFov (radians) over kFinishZoomIn frames, holds while the world runs at kFinishZoomSlow for
 // kFinishZoomHold frames, and eases back over kFinishZoomOut.
@@ -104,6 +106,10 @@ struct FighterSpec {
     std::uint32_t packageStamp = 0;
     // Further actions by name and frames, each on the second slash's motion and followed by "Neutral".
     std::vector<std::pair<std::string, int>> moreActions;
+    // A second health, "CutHealth", which only attacks with a "cut" value wear; when it runs out it sends
+    // "BreakWidth", which cuts the fighter in two (its life runs out, it plays "CutHorizontal_l") and
+    // has the hit that did it whoosh and widen the striker's lens. 0: none.
+    float cutHealth = 0.0f;
     // The frames each of its actions blends its motion in from the pose before (0: it snaps); a fighter
     // that blends needs a package stamp of its own.
     int fusionFrames = 0;
@@ -115,9 +121,10 @@ const std::vector<std::pair<std::string, std::uint32_t>>& FighterGroups();
 std::string FighterDataName(const std::string& pawnName);
 std::vector<std::uint8_t> FighterPawnScript(const FighterSpec& spec);
 std::vector<std::uint8_t> FighterDataPack(const FighterSpec& spec);
-// A small skinned body of the given height: one triangle over the joints "base" and "thorax", its first
-// vertex at x = firstX (a marker a draw of the model can be told by, from 1000 on). A textured one samples
-// the first texture of the set swapped into it, in slot 0.
+// A small skinned body of the given height: one triangle over the joints "base" and "thorax" (and the root
+// "ido" under "base", which no vertex follows), its first vertex at x = firstX (a marker a draw of the model
+// can be told by, from 1000 on). A textured one samples the first texture of the set swapped into it, in
+// slot 0.
 std::vector<std::uint8_t> FighterBodyModel(float height, float firstX = -0.3f, bool textured = false);
 
 // The AI data of the zombie ("ai_zmb"): it takes the player as its target and walks up to her.
