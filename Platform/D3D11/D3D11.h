@@ -824,6 +824,9 @@ public:
     void PSSetConstantBuffers(UINT startSlot, UINT count, ID3D11Buffer* const* buffers);
     void VSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views);
     void PSSetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView* const* views);
+    // The views bound from startSlot on, each with a reference the caller releases (null where none).
+    void VSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views);
+    void PSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views);
     void VSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers);
     void PSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers);
     void OMSetBlendState(ID3D11BlendState* state, const float blendFactor[4], UINT sampleMask);

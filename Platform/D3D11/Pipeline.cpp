@@ -312,6 +312,32 @@ void ID3D11DeviceContext::PSSetShaderResources(UINT startSlot, UINT count,
     bindRange(_pipeline.ps.resources, startSlot, count, views);
 }
 
+namespace {
+
+void getRange(const std::array<ID3D11ShaderResourceView*, D3D11_STANDIN_SHADER_RESOURCE_SLOT_COUNT>& bound,
+              UINT startSlot, UINT count, ID3D11ShaderResourceView** views) {
+    if (views == nullptr) {
+        return;
+    }
+    for (UINT i = 0; i < count; ++i) {
+        const UINT slot = startSlot + i;
+        views[i] = slot < bound.size() ? bound[slot] : nullptr;
+        if (views[i] != nullptr) {
+            views[i]->AddRef();
+        }
+    }
+}
+
+} // namespace
+
+void ID3D11DeviceContext::VSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views) {
+    getRange(_pipeline.vs.resources, startSlot, count, views);
+}
+
+void ID3D11DeviceContext::PSGetShaderResources(UINT startSlot, UINT count, ID3D11ShaderResourceView** views) {
+    getRange(_pipeline.ps.resources, startSlot, count, views);
+}
+
 void ID3D11DeviceContext::VSSetSamplers(UINT startSlot, UINT count, ID3D11SamplerState* const* samplers) {
     logRange(logged(D3D11Call::Kind::VSSetSamplers), startSlot, count, samplers);
     bindRange(_pipeline.vs.samplers, startSlot, count, samplers);

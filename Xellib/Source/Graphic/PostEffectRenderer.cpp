@@ -1,6 +1,7 @@
 #include "Xellib/Source/Graphic/PostEffectRenderer.h"
 #include "Xellib/Source/Graphic/D3DResult.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -52,6 +53,60 @@ ID3D11DeviceContext* rendererContext() {
 ID3D11Device* device() {
     SwapChain* chain = getCurrentSwapChain();
     return chain != nullptr ? chain->getDevice() : nullptr;
+}
+
+ID3D11Resource* resourceOf(ID3D11View* view) {
+    ID3D11Resource* resource = nullptr;
+    if (view != nullptr) {
+        view->GetResource(&resource);
+        if (resource != nullptr) {
+            resource->Release(); // the view keeps it alive; only its identity is wanted
+        }
+    }
+    return resource;
+}
+
+// Direct3D takes a texture as a target only while no stage reads it: it unbinds the reading views itself
+// (and warns), or, the other way round, refuses a view of a bound target. Unbinding the views of the
+// coming targets first keeps every stage's slots as this program set them.
+void unbindReadersOf(ID3D11DeviceContext* c, ID3D11RenderTargetView* const* views, UINT count,
+                     ID3D11DepthStencilView* depth) {
+    std::array<ID3D11Resource*, PostEffectRenderTarget::kMaxColors + 1> targets{};
+    UINT targetCount = 0;
+    for (UINT i = 0; i < count && targetCount < PostEffectRenderTarget::kMaxColors; ++i) {
+        if (ID3D11Resource* r = resourceOf(views[i])) {
+            targets[targetCount++] = r;
+        }
+    }
+    if (ID3D11Resource* r = resourceOf(depth)) {
+        targets[targetCount++] = r;
+    }
+    if (targetCount == 0) {
+        return;
+    }
+    constexpr UINT kSlots = 16;
+    for (const bool pixel : {false, true}) {
+        std::array<ID3D11ShaderResourceView*, kSlots> bound{};
+        if (pixel) {
+            c->PSGetShaderResources(0, kSlots, bound.data());
+        } else {
+            c->VSGetShaderResources(0, kSlots, bound.data());
+        }
+        for (UINT slot = 0; slot < kSlots; ++slot) {
+            ID3D11Resource* read = resourceOf(bound[slot]);
+            safeRelease(bound[slot]);
+            if (read == nullptr || std::find(targets.begin(), targets.begin() + targetCount, read) ==
+                                       targets.begin() + targetCount) {
+                continue;
+            }
+            ID3D11ShaderResourceView* none = nullptr;
+            if (pixel) {
+                c->PSSetShaderResources(slot, 1, &none);
+            } else {
+                c->VSSetShaderResources(slot, 1, &none);
+            }
+        }
+    }
 }
 
 // The target accessors are not const but change nothing.
@@ -246,6 +301,7 @@ void PostEffectRenderer::setTargets(const ColorTarget* const* colors, std::int32
         }
     }
     if (ID3D11DeviceContext* c = rendererContext()) {
+        unbindReadersOf(c, views.data(), bound, viewOf(depth));
         c->OMSetRenderTargets(bound, views.data(), viewOf(depth));
     }
 }
@@ -260,6 +316,7 @@ void PostEffectRenderer::saveTargets() {
 
 void PostEffectRenderer::restoreTargets(bool withDepth) {
     if (ID3D11DeviceContext* c = rendererContext()) {
+        unbindReadersOf(c, &_state->savedTarget, 1, withDepth ? _state->savedDepth : nullptr);
         c->OMSetRenderTargets(1, &_state->savedTarget, withDepth ? _state->savedDepth : nullptr);
     }
     safeRelease(_state->savedTarget);

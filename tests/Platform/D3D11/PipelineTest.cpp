@@ -400,4 +400,37 @@ TEST_F(PipelineTest, ShadersKeepTheirByteCodeAndLayoutsTheirElements) {
     vs->Release();
 }
 
+TEST_F(PipelineTest, BoundViewsAreReadBackWithAReferenceEachAndNullWhereNoneIs) {
+    const D3D11_TEXTURE2D_DESC desc{
+        4, 4, 1, 1, DXGI_FORMAT_R8G8B8A8_UNORM, {1, 0}, D3D11_USAGE_DEFAULT, D3D11_BIND_SHADER_RESOURCE,
+        0, 0};
+    ID3D11Texture2D* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture2D(&desc, nullptr, &texture), S_OK);
+    ID3D11ShaderResourceView* view = nullptr;
+    ASSERT_EQ(device->CreateShaderResourceView(texture, nullptr, &view), S_OK);
+    context->PSSetShaderResources(2, 1, &view);
+    context->VSSetShaderResources(0, 1, &view);
+
+    ID3D11ShaderResourceView* read[3] = {};
+    context->PSGetShaderResources(1, 3, read);
+    EXPECT_EQ(read[0], nullptr);
+    EXPECT_EQ(read[1], view);
+    EXPECT_EQ(read[2], nullptr);
+    read[1]->Release();
+    context->VSGetShaderResources(0, 1, read);
+    EXPECT_EQ(read[0], view);
+    read[0]->Release();
+    // Past the last slot: nothing.
+    context->PSGetShaderResources(D3D11_STANDIN_SHADER_RESOURCE_SLOT_COUNT - 1, 2, read);
+    EXPECT_EQ(read[0], nullptr);
+    EXPECT_EQ(read[1], nullptr);
+
+    // The context's own references outlive the caller's: unbinding releases the last of them.
+    ID3D11ShaderResourceView* none = nullptr;
+    context->PSSetShaderResources(2, 1, &none);
+    context->VSSetShaderResources(0, 1, &none);
+    view->Release();
+    texture->Release();
+}
+
 } // namespace

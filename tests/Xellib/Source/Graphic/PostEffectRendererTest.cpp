@@ -11,6 +11,7 @@
 #include "Xellib/Source/Graphic/DepthTarget.h"
 #include "Xellib/Source/Graphic/PostEffectRenderTarget.h"
 #include "Xellib/Source/Graphic/Render2D.h"
+#include "Xellib/Source/Graphic/RenderTarget.h"
 #include "Xellib/Source/Graphic/ShaderCode.h"
 #include "Xellib/Source/System/Dx11Window.h"
 #include "Xellib/Source/System/HashName.h"
@@ -177,6 +178,43 @@ TEST_F(PostEffectRendererTest, BindingATargetSetsItsSizeAndRestoringBringsTheSav
     EXPECT_EQ(stage.context()->boundRenderTargets()[0], other.getView());
     EXPECT_EQ(stage.context()->boundDepthStencil(), nullptr) << "restored without depth";
     EXPECT_EQ(renderer->state().savedTarget, nullptr);
+}
+
+// A texture a stage still reads is unbound from that slot before it becomes a target (Direct3D would
+// otherwise unbind it itself, or refuse it); what the targets do not hold stays bound.
+TEST_F(PostEffectRendererTest, BindingATargetUnbindsTheSlotsThatReadItAndKeepsTheOthers) {
+    Xellib::ColorTarget colour;
+    Xellib::ColorTarget elsewhere;
+    Xellib::DepthTarget depth;
+    for (Xellib::RenderTarget* target :
+         std::initializer_list<Xellib::RenderTarget*>{&colour, &elsewhere, &depth}) {
+        target->setSize(16, 16);
+        target->create();
+    }
+    const auto pipeline = [this] { return stage.context()->pipeline(); };
+    renderer->bindTexture(&colour, 1);
+    renderer->bindTexture(&depth, 2);
+    renderer->bindTexture(&elsewhere, 3);
+    ID3D11ShaderResourceView* const kept = pipeline().ps.resources[3];
+    ASSERT_NE(pipeline().ps.resources[1], nullptr);
+    ASSERT_NE(pipeline().vs.resources[2], nullptr);
+
+    renderer->bindTarget(&colour, &depth);
+    for (const auto& stageSlots : {pipeline().vs.resources, pipeline().ps.resources}) {
+        EXPECT_EQ(stageSlots[1], nullptr) << "the colour target's reader";
+        EXPECT_EQ(stageSlots[2], nullptr) << "the depth target's reader";
+        EXPECT_EQ(stageSlots[3], kept) << "a texture no target holds";
+    }
+
+    // Restoring brings a saved target back the same way.
+    renderer->saveTargets();
+    renderer->bindTarget(&elsewhere, nullptr);
+    EXPECT_EQ(pipeline().ps.resources[3], nullptr);
+    renderer->bindTexture(&colour, 0);
+    renderer->restoreTargets(true);
+    EXPECT_EQ(pipeline().ps.resources[0], nullptr);
+    EXPECT_EQ(pipeline().vs.resources[0], nullptr);
+    EXPECT_EQ(stage.context()->boundRenderTargets()[0], colour.getView());
 }
 
 TEST_F(PostEffectRendererTest, ClearsWriteTheColourAndSkipTargetsThatAreMissingOrFailed) {
