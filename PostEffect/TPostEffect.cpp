@@ -184,9 +184,9 @@ std::int32_t TPostEffect::event(std::int32_t argument) {
 }
 
 void TPostEffect::sync() {
-    // The layers are the draw's: registered here, between two draws, never beside one.
+    // The layers are the drawing thread's: handed over here, registered as the next draw begins.
     if (_started && !_layersRegistered) {
-        Xellib::PostEffectManager::getInstance()->getLayerManager().registerLayers({_layer});
+        Xellib::PostEffectManager::getInstance()->getLayerManager().requestLayers({_layer});
         _layersRegistered = true;
     }
     _drawSettings = _settings;

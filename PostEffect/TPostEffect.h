@@ -20,7 +20,7 @@ class TPostEffectLerp;
 // post-effect steps of the engine root's frame drawing.
 //
 // Threads: construction, first, event, the hub handlers and Refresh on the Update thread; sync on the
-// Sync thread (the drawing copy of the settings block, and the scene layer's registration); Draw,
+// Sync thread (the drawing copy of the settings block, and the scene layer's hand-over); Draw,
 // CompositeLayer and the drawing-copy readers on the main thread while drawing. The update-side block is
 // never read while drawing.
 class TPostEffect : public CTask {
@@ -85,7 +85,7 @@ private:
     TDirectionalLight* _light = nullptr; // a child task
     bool _skipNextBlend = false;
     bool _started = false;
-    // The scene layer asked for in first, registered in the next sync.
+    // The scene layer asked for in first, handed to the drawing thread in the next sync.
     Xellib::PostEffectTargetDesc _layer;
     bool _layersRegistered = false;
 };

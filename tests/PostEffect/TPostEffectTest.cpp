@@ -143,6 +143,9 @@ protected:
 TEST_F(PostEffectTask, StartsTheKitRegistersOneLayerAndIdles) {
     EXPECT_TRUE(Yebis::kitReady());
     auto& layers = Xellib::PostEffectManager::getInstance()->getLayerManager();
+    // Handed over in the sync step; the drawing thread registers it as its next frame begins.
+    EXPECT_EQ(layers.getLayerCount(), 0);
+    layers.applyResizeRequests();
     EXPECT_EQ(layers.getLayerCount(), 1);
     EXPECT_EQ(layers.getLayer(0)->allocWidth, 1920);
     EXPECT_EQ(layers.getLayer(0)->target.getColor(0) != nullptr, true);

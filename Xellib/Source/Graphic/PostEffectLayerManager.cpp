@@ -72,6 +72,8 @@ void LayerManager::registerLayers(const std::vector<PostEffectTargetDesc>& descr
 }
 
 void LayerManager::releaseLayers() {
+    _requestedLayers.clear();
+    _layersRequested = 0;
     for (std::int32_t i = 0; i < _count; ++i) {
         Layer& layer = *_layers[static_cast<std::size_t>(i)];
         layer.target.release();
@@ -168,7 +170,17 @@ void LayerManager::saveToSpare(const Layer& layer) {
                           static_cast<std::int32_t>(shaderCode("PECP")), false);
 }
 
+void LayerManager::requestLayers(std::vector<PostEffectTargetDesc> descriptions) {
+    _requestedLayers = std::move(descriptions);
+    _layersRequested = 1;
+}
+
 void LayerManager::applyResizeRequests() {
+    if (_layersRequested != 0) {
+        registerLayers(_requestedLayers);
+        _requestedLayers.clear();
+        _layersRequested = 0;
+    }
     PostEffectRenderer* renderer = PostEffectRenderer::getInstance();
     for (std::int32_t round = 0; round < _count && !_queue.empty(); ++round) {
         const PostEffectResizeRequest request = _queue.front();

@@ -124,6 +124,10 @@ public:
 
         // At most 128 descriptions are used.
         void registerLayers(const std::vector<PostEffectTargetDesc>& descriptions);
+        // From outside the drawing thread (a sync step, beside the present): the layers are registered by
+        // the next applyResizeRequests, on the drawing thread, which alone reads them.
+        void requestLayers(std::vector<PostEffectTargetDesc> descriptions);
+        // Also drops layers asked for and not yet registered.
         void releaseLayers();
         void beginFrame(const PostEffectFrameRequest& request);
         void endFrame();
@@ -153,6 +157,8 @@ public:
         std::unique_ptr<ColorTarget> _spare;
         std::uint8_t _spareCreated = 0;
         std::deque<PostEffectResizeRequest> _queue;
+        std::vector<PostEffectTargetDesc> _requestedLayers;
+        std::uint8_t _layersRequested = 0;
     };
 
     static PostEffectManager* getInstance();
