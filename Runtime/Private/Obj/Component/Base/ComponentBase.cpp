@@ -34,6 +34,25 @@ private:
     std::unique_lock<std::recursive_mutex> _lock;
 };
 
+// The self cells and their counts, in slots of their own: a component made and deleted within a few
+// frames (a hit's effect) takes a slot another left, never a heap block. The slots outlive every weak
+// reference, as the component slots do. Any thread.
+Xellib::SlotHeap& cellSlotHeap() {
+    static Xellib::SlotHeap* const slots = new Xellib::SlotHeap(Xellib::SlotHeap::kLine);
+    return *slots;
+}
+
+template <typename T> struct CellAllocator {
+    using value_type = T;
+    CellAllocator() = default;
+    template <typename U> CellAllocator(const CellAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(cellSlotHeap().allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept {
+        cellSlotHeap().release(block, n * sizeof(T), alignof(T));
+    }
+    friend bool operator==(CellAllocator, CellAllocator) { return true; }
+};
+
 } // namespace
 
 Xellib::SlotHeap& ComponentBase::slotHeap() {
@@ -88,7 +107,7 @@ void ComponentBase::operator delete(void* object, std::size_t size, std::align_v
 }
 
 ComponentBase::ComponentBase() : _root(this), _impl(std::make_unique<Impl>()) {
-    _impl->selfCell = std::make_shared<ComponentBase*>(this);
+    _impl->selfCell = std::allocate_shared<ComponentBase*>(CellAllocator<ComponentBase*>{}, this);
     _impl->syncVariable.owner = this;
     if (ComponentManager* manager = getComponentManager()) {
         manager->registerComponent(this);
@@ -443,21 +462,28 @@ std::vector<ComponentBase*> ComponentBase::getComponentsByClass(const tsd::strin
 }
 
 void ComponentBase::registerClassNames() {
-    _impl->classNames.clear();
-    _impl->classHashes.clear();
+    _impl->classHashCount = 0;
+    _impl->moreClassHashes.clear();
     registerClassName("ComponentBase");
 }
 
 void ComponentBase::registerClassName(const char* name) {
     _className = name;
     _classHash = Xellib::hashName(name);
-    _impl->classNames.insert(_impl->classNames.begin(), _className);
-    _impl->classHashes.insert(_impl->classHashes.begin(), _classHash);
+    Impl& impl = *_impl;
+    if (impl.classHashCount < Impl::kClassHashesInPlace) {
+        impl.classHashes[impl.classHashCount++] = _classHash;
+    } else {
+        impl.moreClassHashes.push_back(_classHash);
+    }
 }
 
 bool ComponentBase::hasClassHash(std::uint32_t hash) const {
-    const std::vector<std::uint32_t>& hashes = _impl->classHashes;
-    return std::find(hashes.begin(), hashes.end(), hash) != hashes.end();
+    const Impl& impl = *_impl;
+    const std::uint32_t* end = impl.classHashes + impl.classHashCount;
+    return std::find(impl.classHashes, end, hash) != end ||
+           std::find(impl.moreClassHashes.begin(), impl.moreClassHashes.end(), hash) !=
+               impl.moreClassHashes.end();
 }
 
 const char* ComponentBase::getClassName() const {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -346,8 +347,12 @@ public:
         std::shared_ptr<ComponentBase*> selfCell;
         std::uint8_t deleteWithParent = 0;
         std::int32_t serial = -1;
-        std::vector<std::string> classNames;    // most derived first
-        std::vector<std::uint32_t> classHashes; // same order
+        // The hashes of the class chain's names, in place: made with every component, they cost no
+        // heap block unless a chain is deeper than the room kept for it.
+        static constexpr std::size_t kClassHashesInPlace = 8;
+        std::uint32_t classHashes[kClassHashesInPlace] = {};
+        std::uint8_t classHashCount = 0;
+        std::vector<std::uint32_t> moreClassHashes;
         std::vector<int> subtreeLayerCounts;
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();
@@ -470,6 +475,7 @@ public:
     const std::string& getUniqueName() const { return _uniqueName; }
     std::vector<ComponentBase*> getComponentsByName(const tsd::string& name) const;
     std::vector<ComponentBase*> getComponentsByClass(const tsd::string& className);
+    // name: a string that outlives the component (a literal or a class's constant).
     void registerClassName(const char* name);
     bool hasClassHash(std::uint32_t hash) const;
     // Every descendant (the component included) whose class chain holds T's class name, as T.
@@ -487,7 +493,7 @@ public:
         out = collectComponents<T>(T::kClassName);
         return !out.empty();
     }
-    const std::string& className() const { return _className; }
+    std::string_view className() const { return _className; }
     std::uint32_t getClassHash() const { return _classHash; }
     std::uint32_t getUserNameHash() const { return _userNameHash; }
     std::uint32_t getUniqueNameHash() const { return _uniqueNameHash; }
@@ -702,7 +708,7 @@ private:
     // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.
     void takeSnapshots(std::uint64_t layout);
 
-    std::string _className;
+    std::string_view _className;
     std::string _userName;
     std::string _uniqueName;
     std::string _parentJointName;
