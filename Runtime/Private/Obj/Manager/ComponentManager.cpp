@@ -247,7 +247,7 @@ struct ComponentManager::Impl {
     std::unique_ptr<ThreadPool> pool;
     struct SnapshotEntry {
         WeakComponentRef root;
-        std::vector<int> layers; // its own and its descendants'
+        Component::LayerList layers; // its own and its descendants'
         // Whether it was its own root then: the draw side draws the trees the sync phase saw, while the
         // Update thread may attach or detach the root meanwhile.
         bool ownRoot = false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -35,16 +36,91 @@ struct TransferModes {
     int scale = 0;
 };
 
+// A component's draw layers, in the order they were added, kept in place: every component has a few
+// lists of them, made with it and copied whenever its tree changes, so a hit's effect object and its
+// parts cost no heap block for them. A list longer than the room in place moves to a block of its own.
+// One thread at a time, as the lists it stands for.
+class LayerList {
+public:
+    using value_type = int;
+    using iterator = int*;
+    using const_iterator = const int*;
+
+    LayerList() = default;
+    LayerList(std::initializer_list<int> layers) {
+        for (int layer : layers) {
+            push_back(layer);
+        }
+    }
+    LayerList(const LayerList& other) { *this = other; }
+    LayerList& operator=(const LayerList& other) {
+        if (this != &other) {
+            reserve(other._size);
+            std::copy(other.begin(), other.end(), data());
+            _size = other._size;
+        }
+        return *this;
+    }
+
+    int* data() { return _spilled != nullptr ? _spilled.get() : _inPlace; }
+    const int* data() const { return _spilled != nullptr ? _spilled.get() : _inPlace; }
+    int* begin() { return data(); }
+    int* end() { return data() + _size; }
+    const int* begin() const { return data(); }
+    const int* end() const { return data() + _size; }
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    int& operator[](std::size_t index) { return data()[index]; }
+    int operator[](std::size_t index) const { return data()[index]; }
+
+    void clear() { _size = 0; }
+    void push_back(int layer) {
+        reserve(_size + 1);
+        data()[_size++] = layer;
+    }
+    int* erase(const int* at) {
+        int* place = begin() + (at - begin());
+        std::copy(place + 1, end(), place);
+        --_size;
+        return place;
+    }
+    // Every entry equal to layer goes, the others keep their order.
+    void eraseValue(int layer) {
+        _size = static_cast<std::uint32_t>(std::remove(begin(), end(), layer) - begin());
+    }
+    void reserve(std::size_t count) {
+        if (count <= _capacity) {
+            return;
+        }
+        const std::size_t capacity = std::max<std::size_t>(count, std::size_t{_capacity} * 2);
+        auto block = std::make_unique<int[]>(capacity);
+        std::copy(begin(), end(), block.get());
+        _spilled = std::move(block);
+        _capacity = static_cast<std::uint32_t>(capacity);
+    }
+
+    friend bool operator==(const LayerList& a, const LayerList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    static constexpr std::uint32_t kInPlace = 6;
+    int _inPlace[kInPlace] = {};
+    std::uint32_t _size = 0;
+    std::uint32_t _capacity = kInPlace;
+    std::unique_ptr<int[]> _spilled;
+};
+
 // Draw layers 0 to 62 as bits; bit 63 stands for every other layer, which only the list can answer.
 // Any thread.
-inline std::uint64_t layerMaskOf(const std::vector<int>& layers) {
+template <class Layers> std::uint64_t layerMaskOf(const Layers& layers) {
     std::uint64_t mask = 0;
     for (int layer : layers) {
         mask |= layer >= 0 && layer < 63 ? std::uint64_t{1} << layer : std::uint64_t{1} << 63;
     }
     return mask;
 }
-inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int layer) {
+inline bool maskHolds(std::uint64_t mask, const LayerList& layers, int layer) {
     if (layer >= 0 && layer < 63) {
         return ((mask >> layer) & 1u) != 0;
     }
@@ -162,7 +238,7 @@ public:
     // sync phase (drawSide), everything else the live record.
     struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
         // Moves with every write to ownLayers (layersWritten), so the per-frame copy copies the list
-        // only when it moved: the list lies in a block of its own. On the line the copy reads first.
+        // only when it moved. On the line the copy reads first.
         std::uint32_t layersSerial = 0;
         // ownLayers as a mask (layerMaskOf), kept with the list by layersWritten and copyFrom.
         std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
@@ -172,7 +248,7 @@ public:
         Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
         Matrix44 worldMatrix = Matrix44::identity();
-        std::vector<int> ownLayers{1};
+        LayerList ownLayers{1};
 
         SyncVariable() { copyOnlyWhenChanged(); }
         // After every write to the fields above: the per-frame copy passes over a record that kept its
@@ -333,7 +409,7 @@ public:
         std::unique_ptr<WalkLineLists> walkLines;   // roots only
         // Its first line is what the copy reads.
         SyncVariable syncVariable;
-        std::vector<std::vector<int>> childLayerSnapshot;
+        std::vector<LayerList> childLayerSnapshot;
         // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot) and when it
         // stops being a root; the draw walk reads it on the main thread.
         std::atomic<std::uint64_t> treeSerial{1};
@@ -341,9 +417,9 @@ public:
         // the sync point walks it again and the draw never sees half of an update's switches.
         std::atomic<bool> switchesMoved{false};
         std::uint64_t walkLinesSerial = 0;
-        std::vector<int> subtreeLayerSnapshot;
-        std::vector<int> pendingOwnLayers;
-        std::vector<int> pendingSubtreeLayers;
+        LayerList subtreeLayerSnapshot;
+        LayerList pendingOwnLayers;
+        LayerList pendingSubtreeLayers;
         std::shared_ptr<ComponentBase*> selfCell;
         std::uint8_t deleteWithParent = 0;
         std::int32_t serial = -1;
@@ -353,7 +429,7 @@ public:
         std::uint32_t classHashes[kClassHashesInPlace] = {};
         std::uint8_t classHashCount = 0;
         std::vector<std::uint32_t> moreClassHashes;
-        std::vector<int> subtreeLayerCounts;
+        LayerList subtreeLayerCounts; // beside subtreeLayers, a count for each
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();
         bool initialised = false;
@@ -382,7 +458,7 @@ public:
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;
-        std::vector<int> subtreeLayers;
+        LayerList subtreeLayers;
         // On a root: the transformEpoch of the last change in its tree (a new root starts with a new
         // one, so a cache keyed on a root that went away never matches one made at its address).
         std::atomic<std::uint64_t> lastTransformChange{
@@ -575,10 +651,15 @@ public:
     // Draw layers.
     std::vector<int> getDrawLayers() const;
     // getDrawLayers into a list whose storage is reused; synced picks the draw-side lists.
-    void fillDrawLayers(std::vector<int>& out, bool synced) const;
-    std::vector<std::pair<int, int>> getLayerCounts() const;
-    static void addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
-    static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
+    void fillDrawLayers(LayerList& out, bool synced) const;
+    // A subtree's layers, each with the number of its components that draw in it.
+    struct LayerCounts {
+        LayerList layers;
+        LayerList counts;
+    };
+    LayerCounts getLayerCounts() const;
+    static void addLayerCounts(ComponentBase* parent, const LayerCounts& counts);
+    static void removeLayerCounts(ComponentBase* parent, const LayerCounts& counts);
     static void refSubtreeLayer(ComponentBase* parent, int layer, bool add);
     // The snapshots of this component and of its parent are to be taken again.
     static void touchLayout(ComponentBase* component);

@@ -19,6 +19,7 @@ namespace {
 using XelEngine::createComponent;
 using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
+using XelEngine::Component::LayerList;
 using XelEngine::Component::TransferModes;
 using Vector4 = Xellib::Vector4;
 
@@ -427,13 +428,13 @@ TEST_F(ComponentTree, DrawLayerCountsTravelWithAttachAndDetach) {
     grandchild->setDrawLayer(2, true);
     parent->attachChild(child);
     // Layer 1 rises by 2 and layer 2 by 1 at the parent and every ancestor.
-    EXPECT_EQ(parent->impl().subtreeLayers, (std::vector<int>{1, 2}));
-    EXPECT_EQ(parent->impl().subtreeLayerCounts, (std::vector<int>{2, 1}));
-    EXPECT_EQ(root->impl().subtreeLayerCounts, (std::vector<int>{3, 1}));
+    EXPECT_EQ(parent->impl().subtreeLayers, (LayerList{1, 2}));
+    EXPECT_EQ(parent->impl().subtreeLayerCounts, (LayerList{2, 1}));
+    EXPECT_EQ(root->impl().subtreeLayerCounts, (LayerList{3, 1}));
     EXPECT_EQ(parent->getDrawLayers(), (std::vector<int>{1, 2}));
     parent->detachChild(child);
-    EXPECT_EQ(root->impl().subtreeLayers, std::vector<int>{1});
-    EXPECT_EQ(root->impl().subtreeLayerCounts, std::vector<int>{1});
+    EXPECT_EQ(root->impl().subtreeLayers, LayerList{1});
+    EXPECT_EQ(root->impl().subtreeLayerCounts, LayerList{1});
     EXPECT_TRUE(parent->impl().subtreeLayers.empty());
     EngineTest::destroy(grandchild, child, parent, root);
 }
