@@ -90,6 +90,15 @@ void ComponentBase::Impl::operator delete(void* record, std::size_t size,
     recordSlotHeap().release(record, size, static_cast<std::size_t>(alignment));
 }
 
+void* ComponentBase::SyncVariable::operator new(std::size_t size, std::align_val_t alignment) {
+    return recordSlotHeap().allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void ComponentBase::SyncVariable::operator delete(void* record, std::size_t size,
+                                                  std::align_val_t alignment) noexcept {
+    recordSlotHeap().release(record, size, static_cast<std::size_t>(alignment));
+}
+
 void* ComponentBase::operator new(std::size_t size) {
     return slotHeap().allocate(size);
 }
@@ -462,28 +471,18 @@ std::vector<ComponentBase*> ComponentBase::getComponentsByClass(const tsd::strin
 }
 
 void ComponentBase::registerClassNames() {
-    _impl->classHashCount = 0;
-    _impl->moreClassHashes.clear();
+    _impl->classNames.clear();
     registerClassName("ComponentBase");
 }
 
 void ComponentBase::registerClassName(const char* name) {
     _className = name;
     _classHash = Xellib::hashName(name);
-    Impl& impl = *_impl;
-    if (impl.classHashCount < Impl::kClassHashesInPlace) {
-        impl.classHashes[impl.classHashCount++] = _classHash;
-    } else {
-        impl.moreClassHashes.push_back(_classHash);
-    }
+    _impl->classNames.push_front(_className, _classHash);
 }
 
 bool ComponentBase::hasClassHash(std::uint32_t hash) const {
-    const Impl& impl = *_impl;
-    const std::uint32_t* end = impl.classHashes + impl.classHashCount;
-    return std::find(impl.classHashes, end, hash) != end ||
-           std::find(impl.moreClassHashes.begin(), impl.moreClassHashes.end(), hash) !=
-               impl.moreClassHashes.end();
+    return _impl->classNames.holds(hash);
 }
 
 const char* ComponentBase::getClassName() const {

@@ -111,6 +111,62 @@ private:
     std::unique_ptr<int[]> _spilled;
 };
 
+// The names of a component's class chain with their hashes, most derived first, kept in place: made
+// with every component, they cost no heap block unless a chain is deeper than the room kept for it.
+// The names are literals or class constants, which outlive the component. One thread at a time.
+class ClassNameChain {
+public:
+    using value_type = std::string_view;
+    using iterator = const std::string_view*;
+    using const_iterator = const std::string_view*;
+
+    void clear() {
+        _count = 0;
+        _spilledNames.clear();
+        _spilledHashes.clear();
+    }
+    // The chain's new most derived name.
+    void push_front(std::string_view name, std::uint32_t hash) {
+        if (_count < kInPlace) {
+            std::copy_backward(_names, _names + _count, _names + _count + 1);
+            std::copy_backward(_hashes, _hashes + _count, _hashes + _count + 1);
+            _names[0] = name;
+            _hashes[0] = hash;
+            ++_count;
+            return;
+        }
+        if (_spilledNames.empty()) {
+            _spilledNames.assign(_names, _names + _count);
+            _spilledHashes.assign(_hashes, _hashes + _count);
+        }
+        _spilledNames.insert(_spilledNames.begin(), name);
+        _spilledHashes.insert(_spilledHashes.begin(), hash);
+    }
+    bool holds(std::uint32_t hash) const {
+        const std::uint32_t* first = _spilledHashes.empty() ? _hashes : _spilledHashes.data();
+        const std::uint32_t* last = first + size();
+        return std::find(first, last, hash) != last;
+    }
+
+    const std::string_view* begin() const { return _spilledNames.empty() ? _names : _spilledNames.data(); }
+    const std::string_view* end() const { return begin() + size(); }
+    std::size_t size() const { return _spilledNames.empty() ? _count : _spilledNames.size(); }
+    bool empty() const { return size() == 0; }
+    std::string_view front() const { return *begin(); }
+
+    friend bool operator==(const ClassNameChain& chain, const std::vector<std::string>& names) {
+        return std::equal(chain.begin(), chain.end(), names.begin(), names.end());
+    }
+
+private:
+    static constexpr std::uint8_t kInPlace = 8;
+    std::string_view _names[kInPlace];
+    std::uint32_t _hashes[kInPlace] = {};
+    std::uint8_t _count = 0;
+    std::vector<std::string_view> _spilledNames;
+    std::vector<std::uint32_t> _spilledHashes;
+};
+
 // Draw layers 0 to 62 as bits; bit 63 stands for every other layer, which only the list can answer.
 // Any thread.
 template <class Layers> std::uint64_t layerMaskOf(const Layers& layers) {
@@ -237,6 +293,11 @@ public:
     // The cached world values and own draw layers; the draw side reads the shadow copy made in the
     // sync phase (drawSide), everything else the live record.
     struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
+        // A shadow takes a slot beside the records (recordSlotHeap): a component made in a frame gets
+        // its shadow at the next sync without a heap block. Any thread.
+        static void* operator new(std::size_t size, std::align_val_t alignment);
+        static void operator delete(void* record, std::size_t size, std::align_val_t alignment) noexcept;
+
         // Moves with every write to ownLayers (layersWritten), so the per-frame copy copies the list
         // only when it moved. On the line the copy reads first.
         std::uint32_t layersSerial = 0;
@@ -423,12 +484,7 @@ public:
         std::shared_ptr<ComponentBase*> selfCell;
         std::uint8_t deleteWithParent = 0;
         std::int32_t serial = -1;
-        // The hashes of the class chain's names, in place: made with every component, they cost no
-        // heap block unless a chain is deeper than the room kept for it.
-        static constexpr std::size_t kClassHashesInPlace = 8;
-        std::uint32_t classHashes[kClassHashesInPlace] = {};
-        std::uint8_t classHashCount = 0;
-        std::vector<std::uint32_t> moreClassHashes;
+        ClassNameChain classNames;    // most derived first
         LayerList subtreeLayerCounts; // beside subtreeLayers, a count for each
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();

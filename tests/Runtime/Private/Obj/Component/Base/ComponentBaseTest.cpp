@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -437,6 +438,28 @@ TEST_F(ComponentTree, DrawLayerCountsTravelWithAttachAndDetach) {
     EXPECT_EQ(root->impl().subtreeLayerCounts, LayerList{1});
     EXPECT_TRUE(parent->impl().subtreeLayers.empty());
     EngineTest::destroy(grandchild, child, parent, root);
+}
+
+// More layers than a list keeps in place: the lists grow past their room and the counts still travel.
+TEST_F(ComponentTree, ManyDrawLayersTravelWithAttachAndDetach) {
+    auto* root = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    std::vector<int> expected{1};
+    for (int layer = 10; layer < 22; ++layer) {
+        child->setDrawLayer(layer, true);
+        expected.push_back(layer);
+    }
+    root->attachChild(child);
+    EXPECT_EQ(root->impl().subtreeLayers.size(), expected.size());
+    EXPECT_EQ(root->getDrawLayers(), expected);
+    EXPECT_EQ(child->getDrawLayers(), expected);
+    child->setDrawLayer(15, false);
+    expected.erase(std::find(expected.begin(), expected.end(), 15));
+    EXPECT_EQ(root->getDrawLayers(), expected);
+    root->detachChild(child);
+    EXPECT_EQ(root->getDrawLayers(), std::vector<int>{1});
+    EXPECT_EQ(child->getDrawLayers(), expected);
+    EngineTest::destroy(child, root);
 }
 
 TEST_F(ComponentTree, DebugPrintShowsTheTree) {
