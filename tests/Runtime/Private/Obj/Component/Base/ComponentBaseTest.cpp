@@ -271,7 +271,10 @@ TEST_F(ComponentTree, ClassHashesAndTheClassChain) {
     auto* plain = createComponent<ComponentBase>(false);
     EXPECT_EQ(object->impl().classNames, (std::vector<std::string>{"GameObject", "ComponentBase"}));
     EXPECT_EQ(object->getClassHash(), 0xACFFC0A6u);
-    EXPECT_EQ(collision->impl().classHashes, (std::vector<std::uint32_t>{0xDEEBDC39u, 0x90FF091Du}));
+    EXPECT_EQ(collision->impl().classNames, (std::vector<std::string>{"CollisionBase", "ComponentBase"}));
+    EXPECT_TRUE(collision->hasClassHash(0xDEEBDC39u));
+    EXPECT_TRUE(collision->hasClassHash(0x90FF091Du));
+    EXPECT_FALSE(collision->hasClassHash(0xACFFC0A6u));
     object->attachChild(plain);
     plain->attachChild(collision);
     object->attachChild(bare); // attaching initialises it
