@@ -107,8 +107,8 @@ public:
     void CreateCatchSensors(const CHashWrap& successEvent);
     void DestroyCatchSensors();
     // The engine's report that an attack hit one of the character's receivers: the hit judgement.
-    void onAttackReceived(XelEngine::Component::Action::AttackParam param,
-                          XelEngine::Component::Action::AttackHits hits,
+    void onAttackReceived(const XelEngine::Component::Action::AttackParam& param,
+                          const XelEngine::Component::Action::AttackHits& hits,
                           XelEngine::Component::ComponentBase* receiver) override;
     // Completes the attack's hit record (position, weak-type balance, guard, damage after defense and
     // the character's damage rules) and sends "UpdateDamage", "HitDamage", "HitResult" and then

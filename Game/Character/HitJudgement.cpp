@@ -120,7 +120,8 @@ void SpawnHitBlood(const HitRecord& hit) {
     decal->setWorldMatrix(frame);
 }
 
-void CCharacterComponent::onAttackReceived(AttackParam param, XelEngine::Component::Action::AttackHits hits,
+void CCharacterComponent::onAttackReceived(const AttackParam& param,
+                                           const XelEngine::Component::Action::AttackHits& hits,
                                            ComponentBase*) {
     onAttackHit(param, hits);
 }

@@ -257,7 +257,8 @@ void CDamageVolumeComponent::receiveUserData(const XelEngine::Component::Collisi
     if (data.kind != Action::kAttackUserDataKind || guarding != 0) {
         return;
     }
-    const Action::AttackParam param = Action::readAttackParam(&data);
+    const Action::AttackParamCopy copy(&data);
+    const Action::AttackParam& param = copy.get();
     ComponentBase* root = getRoot();
     Movement* mover = movement;
     if (mover == nullptr && root != nullptr) {

@@ -113,14 +113,14 @@ std::int32_t EventDataBase::elementSize(std::int32_t code) const {
     }
 }
 
-sVariablePlace EventDataBase::_findVariable(std::int32_t typeIndex, std::string path,
+sVariablePlace EventDataBase::_findVariable(std::int32_t typeIndex, std::string_view path,
                                             std::int32_t index) const {
     if (typeIndex < 0 || static_cast<std::size_t>(typeIndex) >= _events.size()) {
         return {};
     }
     const sEventInfo& type = _events[static_cast<std::size_t>(typeIndex)];
     const std::size_t dollar = path.find('$');
-    const std::string outer = path.substr(0, dollar);
+    const std::string_view outer = path.substr(0, dollar);
     std::size_t at = 0;
     const sVariableInfo* v = findVariableByHash(type, outer, &at);
     if (v == nullptr || index < 0 || index >= v->arrayCount || at >= type.offsets.size()) {
@@ -128,7 +128,7 @@ sVariablePlace EventDataBase::_findVariable(std::int32_t typeIndex, std::string 
     }
     const std::int64_t e = elementSize(v->type);
     const std::int64_t base = static_cast<std::int64_t>(type.offsets[at]) + index * e;
-    if (dollar == std::string::npos) {
+    if (dollar == std::string_view::npos) {
         return {static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(e), v->type};
     }
     if (!isEventTypeCode(v->type)) {
@@ -371,7 +371,7 @@ sEvent::sEvent(const EventDataBase* dataBase, std::string typeName, const ListDa
     }
 }
 
-sVariablePlace sEvent::find(const std::string& path, std::int32_t index) const {
+sVariablePlace sEvent::find(std::string_view path, std::int32_t index) const {
     if (eventDataBase == nullptr || data == nullptr) {
         return {};
     }
@@ -414,7 +414,7 @@ std::string sEvent::valueText(const sVariablePlace& place) const {
     }
 }
 
-std::int32_t sEvent::getInt(std::string path, std::int32_t index) const {
+std::int32_t sEvent::getInt(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type == -1 || isEventTypeCode(place.type)) {
         return 0;
@@ -440,7 +440,7 @@ std::int32_t sEvent::getInt(std::string path, std::int32_t index) const {
     return stringToInt(valueText(place));
 }
 
-float sEvent::getFloat(std::string path, std::int32_t index) const {
+float sEvent::getFloat(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type == -1 || isEventTypeCode(place.type)) {
         return 0.0f;
@@ -462,7 +462,7 @@ float sEvent::getFloat(std::string path, std::int32_t index) const {
     return stringToFloat(valueText(place));
 }
 
-bool sEvent::getBool(std::string path, std::int32_t index) const {
+bool sEvent::getBool(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type == -1 || isEventTypeCode(place.type)) {
         return false;
@@ -479,7 +479,7 @@ bool sEvent::getBool(std::string path, std::int32_t index) const {
     return stringToBool(valueText(place));
 }
 
-std::string sEvent::getString(std::string path, std::int32_t index) const {
+std::string sEvent::getString(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type == -1 || isEventTypeCode(place.type)) {
         return {};
@@ -491,7 +491,7 @@ std::string sEvent::getString(std::string path, std::int32_t index) const {
     return text;
 }
 
-SyntaxVector sEvent::getVector(std::string path, std::int32_t index) const {
+SyntaxVector sEvent::getVector(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type == -1 || isEventTypeCode(place.type)) {
         return {0, 0, 0, 1};
@@ -504,7 +504,7 @@ SyntaxVector sEvent::getVector(std::string path, std::int32_t index) const {
     return stringToVector(valueText(place));
 }
 
-std::string sEvent::getListItemName(std::string path, std::int32_t index) const {
+std::string sEvent::getListItemName(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (place.type < kTypeFirstList || isEventTypeCode(place.type)) {
         return {};
@@ -512,7 +512,7 @@ std::string sEvent::getListItemName(std::string path, std::int32_t index) const 
     return slotText(place);
 }
 
-sEvent sEvent::getSubEvent(std::string path, std::int32_t index) const {
+sEvent sEvent::getSubEvent(std::string_view path, std::int32_t index) const {
     const sVariablePlace place = find(path, index);
     if (!isEventTypeCode(place.type)) {
         return {};

@@ -36,19 +36,19 @@ struct sEvent {
     // A record of the named type with its default values written.
     sEvent(const EventDataBase* dataBase, std::string typeName, const ListDataBase* lists);
 
-    std::int32_t getInt(std::string path, std::int32_t index = 0) const;
-    float getFloat(std::string path, std::int32_t index = 0) const;
-    bool getBool(std::string path, std::int32_t index = 0) const;
-    std::string getString(std::string path, std::int32_t index = 0) const;
-    SyntaxVector getVector(std::string path, std::int32_t index = 0) const;
-    std::string getListItemName(std::string path, std::int32_t index = 0) const;
-    sEvent getSubEvent(std::string path, std::int32_t index = 0) const;
+    std::int32_t getInt(std::string_view path, std::int32_t index = 0) const;
+    float getFloat(std::string_view path, std::int32_t index = 0) const;
+    bool getBool(std::string_view path, std::int32_t index = 0) const;
+    std::string getString(std::string_view path, std::int32_t index = 0) const;
+    SyntaxVector getVector(std::string_view path, std::int32_t index = 0) const;
+    std::string getListItemName(std::string_view path, std::int32_t index = 0) const;
+    sEvent getSubEvent(std::string_view path, std::int32_t index = 0) const;
     std::vector<sEvent> getSubEvents(std::string name) const;
     sVariableInfo getVariableInfo(std::string name) const;
     std::int32_t getTiming() const;
 
 private:
-    sVariablePlace find(const std::string& path, std::int32_t index) const;
+    sVariablePlace find(std::string_view path, std::int32_t index) const;
     std::string valueText(const sVariablePlace& place) const;
     std::string slotText(const sVariablePlace& place) const;
 };
@@ -75,7 +75,7 @@ public:
     std::int32_t getDataSize(std::int32_t index) const;
     const std::vector<sEventInfo>& events() const { return _events; }
 
-    sVariablePlace _findVariable(std::int32_t typeIndex, std::string path, std::int32_t index) const;
+    sVariablePlace _findVariable(std::int32_t typeIndex, std::string_view path, std::int32_t index) const;
     void _layoutVariables(std::string_view typeName);
     // False, and nothing registered, when a variable embeds a type that is not registered or that
     // contains the type itself.

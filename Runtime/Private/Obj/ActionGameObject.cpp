@@ -156,11 +156,11 @@ void ActionGameObject::stopAction(bool stopMotions) {
     }
 }
 
-void ActionGameObject::onAttackLanded(Component::Action::AttackParam, Component::Action::AttackHits,
-                                      ComponentBase*) {}
+void ActionGameObject::onAttackLanded(const Component::Action::AttackParam&,
+                                      const Component::Action::AttackHits&, ComponentBase*) {}
 
-void ActionGameObject::onAttackReceived(Component::Action::AttackParam, Component::Action::AttackHits,
-                                        ComponentBase*) {}
+void ActionGameObject::onAttackReceived(const Component::Action::AttackParam&,
+                                        const Component::Action::AttackHits&, ComponentBase*) {}
 
 void ActionGameObject::registActData(const std::uint8_t* block, std::uint64_t size) {
     if (_actManager == nullptr && !impl().initialised) {

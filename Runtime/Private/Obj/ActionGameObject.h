@@ -47,11 +47,11 @@ public:
     virtual void setMotion(Xellib::CQmo* motion, const char* modelName);
     virtual void stopAction(bool stopMotions);
     // onAttackLanded: one of this object's attacks hit; onAttackReceived: one of its receivers was hit.
-    // The parameters and hit records are copies that belong to the call.
-    virtual void onAttackLanded(Component::Action::AttackParam param, Component::Action::AttackHits hits,
-                                ComponentBase* receiver);
-    virtual void onAttackReceived(Component::Action::AttackParam param, Component::Action::AttackHits hits,
-                                  ComponentBase* receiver);
+    // The parameters and hit records are the caller's copies, valid for the call.
+    virtual void onAttackLanded(const Component::Action::AttackParam& param,
+                                const Component::Action::AttackHits& hits, ComponentBase* receiver);
+    virtual void onAttackReceived(const Component::Action::AttackParam& param,
+                                  const Component::Action::AttackHits& hits, ComponentBase* receiver);
     // Creates the component of every slot given that holds null.
     virtual void createComponents(Component::ModelAnim** modelAnim, Component::Movement** movement,
                                   Component::CollisionBlock** collisionBlock,

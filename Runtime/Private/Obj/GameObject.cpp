@@ -5,6 +5,7 @@
 #include "Runtime/Private/Obj/Component/Resource/ResourceCoordinator.h"
 #include "Runtime/Private/Obj/Manager/ComponentManager.h"
 #include "Runtime/Private/XelEngine.h"
+#include "Xellib/Source/System/HashName.h"
 #include "Xellib/Source/System/ThreadScratch.h"
 
 #include <algorithm>
@@ -21,12 +22,16 @@ float objectLengthSq(const Xellib::Vector4& v) {
     return v.x * v.x + v.y * v.y + v.z * v.z;
 }
 
-void collectSubtree(Component::ComponentBase* component, std::vector<Component::ComponentBase*>& out) {
-    out.push_back(component);
+// The component and its descendants, depth first, each given to visit: the collision list follows a
+// tree as it grows and shrinks without a list of the subtree made for it.
+template <class Visit> void visitSubtree(Component::ComponentBase* component, Visit& visit) {
+    visit(component);
     for (Component::ComponentBase* child : component->getChildren()) {
-        collectSubtree(child, out);
+        visitSubtree(child, visit);
     }
 }
+
+constexpr std::uint32_t kCollisionClassHash = Xellib::hashName("CollisionBase");
 
 // How far a shape reaches past its centre.
 float shapeExtent(const Component::CollisionShape& shape) {
@@ -142,12 +147,16 @@ void GameObject::onAddDescendant(ComponentBase* descendant) {
         return;
     }
     bool added = false;
-    for (ComponentBase* component : descendant->getComponentsByClass("CollisionBase")) {
+    auto add = [&](ComponentBase* component) {
+        if (!component->hasClassHash(kCollisionClassHash)) {
+            return;
+        }
         if (auto* collision = dynamic_cast<CollisionBase*>(component)) {
             _state->collisionList.push_back(collision);
             added = true;
         }
-    }
+    };
+    visitSubtree(descendant, add);
     if (added) {
         _collisionListChanged = true;
         updateCollisionBounds();
@@ -158,17 +167,16 @@ void GameObject::onRemoveDescendant(ComponentBase* descendant) {
     if (!_state) {
         return;
     }
-    std::vector<ComponentBase*> subtree;
-    collectSubtree(descendant, subtree);
     std::vector<CollisionBase*>& list = _state->collisionList;
     bool removed = false;
-    for (ComponentBase* component : subtree) {
+    auto remove = [&](ComponentBase* component) {
         auto it = std::find(list.begin(), list.end(), component);
         if (it != list.end()) {
             list.erase(it);
             removed = true;
         }
-    }
+    };
+    visitSubtree(descendant, remove);
     if (removed) {
         _collisionListChanged = true;
         updateCollisionBounds();

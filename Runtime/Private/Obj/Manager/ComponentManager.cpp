@@ -30,6 +30,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -221,10 +222,13 @@ struct ComponentManager::Impl {
     bool drawnThisFrame = false;
     std::vector<ComponentBase*> deletionQueue;
     std::vector<ComponentBase*> deletingList;
+    // The entries of the three indexes below, kept for the next ones when they go: an object made
+    // and deleted in a frame (a hit's effect) then costs the indexes no heap block. Under managerLock.
+    std::pmr::unsynchronized_pool_resource indexEntries;
     // Indexes over the lists above so membership tests stay constant time with thousands queued.
-    std::unordered_set<ComponentBase*> queued;
-    std::unordered_map<ComponentBase*, std::size_t> deletingIndex;
-    std::unordered_map<ComponentBase*, int> liveCount;
+    std::pmr::unordered_set<ComponentBase*> queued{&indexEntries};
+    std::pmr::unordered_map<ComponentBase*, std::size_t> deletingIndex{&indexEntries};
+    std::pmr::unordered_map<ComponentBase*, int> liveCount{&indexEntries};
     int nextSerial = 0;
     Component::DirectionalLightComponent* directionalLight = nullptr;
     int workerCount = 1;
@@ -243,7 +247,7 @@ struct ComponentManager::Impl {
     std::unique_ptr<ThreadPool> pool;
     struct SnapshotEntry {
         WeakComponentRef root;
-        std::vector<int> layers; // its own and its descendants'
+        Component::LayerList layers; // its own and its descendants'
         // Whether it was its own root then: the draw side draws the trees the sync phase saw, while the
         // Update thread may attach or detach the root meanwhile.
         bool ownRoot = false;

@@ -30,10 +30,11 @@ using XelEngine::Component::Action::CollisionAttackSend;
 // An actor that records the attack notifications it gets.
 class RecordingActor : public ActionGameObject {
 public:
-    void onAttackLanded(AttackParam param, AttackHits hits, ComponentBase* receiver) override {
+    void onAttackLanded(const AttackParam& param, const AttackHits& hits, ComponentBase* receiver) override {
         landed.push_back({param.damageAction, hits.entries.size(), receiver});
     }
-    void onAttackReceived(AttackParam param, AttackHits hits, ComponentBase* receiver) override {
+    void onAttackReceived(const AttackParam& param, const AttackHits& hits,
+                          ComponentBase* receiver) override {
         received.push_back({param.damageAction, hits.entries.size(), receiver});
     }
     struct Note {

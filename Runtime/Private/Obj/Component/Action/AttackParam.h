@@ -28,6 +28,8 @@ inline constexpr std::uint32_t kAttackFreeDataSize = 160;
 
 // The parameters an attack carries to what it hits. Copies share the free-data block, which the last
 // record holding it frees. Threads: a record belongs to one thread at a time.
+class AttackParamCopy;
+
 struct AttackParam {
     AttackParam();
     AttackParam(const AttackParam& other);
@@ -57,6 +59,7 @@ struct AttackParam {
     std::vector<std::string> hitSes;
 
 private:
+    friend class AttackParamCopy;
     void releaseFreeData();
 };
 

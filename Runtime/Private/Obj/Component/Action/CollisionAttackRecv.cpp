@@ -124,7 +124,8 @@ const char* CollisionAttackRecv::getClassName() const {
 void CollisionAttackRecv::receiveUserData(const CollisionUserData& data, HitList hits,
                                           CollisionBase* sender) {
     if (data.kind == kAttackUserDataKind) {
-        const AttackParam param = readAttackParam(&data);
+        const AttackParamCopy copy(&data);
+        const AttackParam& param = copy.get();
         ComponentBase* root = getRoot();
         Movement* mv = movement != nullptr ? movement : firstOf<Movement>(root, "Movement");
         ComponentBase* tg = target != nullptr ? target : root;

@@ -96,12 +96,26 @@ AttackParam readAttackParam(const CollisionUserData* data) {
     return AttackParam();
 }
 
+AttackParamCopy::AttackParamCopy(const CollisionUserData* data) : _param(_kept.get()) {
+    if (data != nullptr && data->kind == kAttackUserDataKind && data->block != nullptr &&
+        data->size == sizeof(AttackParam)) {
+        _param = *static_cast<const AttackParam*>(data->block);
+    } else {
+        _param = AttackParam();
+    }
+}
+
+AttackParamCopy::~AttackParamCopy() {
+    _param.releaseFreeData();
+}
+
 void receiveAttackParam(void* context, HitList hits, CollisionUserData* data, CollisionBase* self) {
     auto* receiver = dynamic_cast<CollisionAttackRecv*>(self);
     if (receiver == nullptr) {
         return;
     }
-    const AttackParam param = readAttackParam(data);
+    const AttackParamCopy copy(data);
+    const AttackParam& param = copy.get();
     if (auto* victim = dynamic_cast<ActionGameObject*>(static_cast<ComponentBase*>(context))) {
         victim->onAttackReceived(param, hits, receiver);
     }

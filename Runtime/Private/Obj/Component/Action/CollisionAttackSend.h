@@ -2,6 +2,7 @@
 
 #include "Runtime/Private/Obj/CollisionBase.h"
 #include "Runtime/Private/Obj/Component/Action/AttackParam.h"
+#include "Xellib/Source/System/ThreadScratch.h"
 
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,23 @@ private:
 // Where user data handed to a receiver carries attack parameters, a copy of them; otherwise a fresh
 // record. Any thread, while the sender exists.
 AttackParam readAttackParam(const CollisionUserData* data);
+
+// The same copy in storage the calling thread keeps, for the receivers a hit calls: once the thread
+// has copied parameters as large, a hit copies them into the strings and lists it already has. Its
+// share of the free data goes with it, as a copy's would. One thread; a nested copy has its own.
+class AttackParamCopy {
+public:
+    explicit AttackParamCopy(const CollisionUserData* data);
+    ~AttackParamCopy();
+    AttackParamCopy(const AttackParamCopy&) = delete;
+    AttackParamCopy& operator=(const AttackParamCopy&) = delete;
+
+    const AttackParam& get() const { return _param; }
+
+private:
+    Xellib::ThreadScratch<AttackParam, AttackParamCopy> _kept;
+    AttackParam& _param;
+};
 
 // The attack-parameter receiver every collision component under an action object carries (context:
 // that object): tells the object onAttackReceived and a living, active acting attacker onAttackLanded.

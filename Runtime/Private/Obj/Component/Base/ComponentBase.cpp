@@ -34,6 +34,25 @@ private:
     std::unique_lock<std::recursive_mutex> _lock;
 };
 
+// The self cells and their counts, in slots of their own: a component made and deleted within a few
+// frames (a hit's effect) takes a slot another left, never a heap block. The slots outlive every weak
+// reference, as the component slots do. Any thread.
+Xellib::SlotHeap& cellSlotHeap() {
+    static Xellib::SlotHeap* const slots = new Xellib::SlotHeap(Xellib::SlotHeap::kLine);
+    return *slots;
+}
+
+template <typename T> struct CellAllocator {
+    using value_type = T;
+    CellAllocator() = default;
+    template <typename U> CellAllocator(const CellAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(cellSlotHeap().allocate(n * sizeof(T), alignof(T))); }
+    void deallocate(T* block, std::size_t n) noexcept {
+        cellSlotHeap().release(block, n * sizeof(T), alignof(T));
+    }
+    friend bool operator==(CellAllocator, CellAllocator) { return true; }
+};
+
 } // namespace
 
 Xellib::SlotHeap& ComponentBase::slotHeap() {
@@ -71,6 +90,15 @@ void ComponentBase::Impl::operator delete(void* record, std::size_t size,
     recordSlotHeap().release(record, size, static_cast<std::size_t>(alignment));
 }
 
+void* ComponentBase::SyncVariable::operator new(std::size_t size, std::align_val_t alignment) {
+    return recordSlotHeap().allocate(size, static_cast<std::size_t>(alignment));
+}
+
+void ComponentBase::SyncVariable::operator delete(void* record, std::size_t size,
+                                                  std::align_val_t alignment) noexcept {
+    recordSlotHeap().release(record, size, static_cast<std::size_t>(alignment));
+}
+
 void* ComponentBase::operator new(std::size_t size) {
     return slotHeap().allocate(size);
 }
@@ -88,7 +116,7 @@ void ComponentBase::operator delete(void* object, std::size_t size, std::align_v
 }
 
 ComponentBase::ComponentBase() : _root(this), _impl(std::make_unique<Impl>()) {
-    _impl->selfCell = std::make_shared<ComponentBase*>(this);
+    _impl->selfCell = std::allocate_shared<ComponentBase*>(CellAllocator<ComponentBase*>{}, this);
     _impl->syncVariable.owner = this;
     if (ComponentManager* manager = getComponentManager()) {
         manager->registerComponent(this);
@@ -444,20 +472,17 @@ std::vector<ComponentBase*> ComponentBase::getComponentsByClass(const tsd::strin
 
 void ComponentBase::registerClassNames() {
     _impl->classNames.clear();
-    _impl->classHashes.clear();
     registerClassName("ComponentBase");
 }
 
 void ComponentBase::registerClassName(const char* name) {
     _className = name;
     _classHash = Xellib::hashName(name);
-    _impl->classNames.insert(_impl->classNames.begin(), _className);
-    _impl->classHashes.insert(_impl->classHashes.begin(), _classHash);
+    _impl->classNames.push_front(_className, _classHash);
 }
 
 bool ComponentBase::hasClassHash(std::uint32_t hash) const {
-    const std::vector<std::uint32_t>& hashes = _impl->classHashes;
-    return std::find(hashes.begin(), hashes.end(), hash) != hashes.end();
+    return _impl->classNames.holds(hash);
 }
 
 const char* ComponentBase::getClassName() const {

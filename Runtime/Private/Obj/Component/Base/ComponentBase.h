@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,16 +36,147 @@ struct TransferModes {
     int scale = 0;
 };
 
+// A component's draw layers, in the order they were added, kept in place: every component has a few
+// lists of them, made with it and copied whenever its tree changes, so a hit's effect object and its
+// parts cost no heap block for them. A list longer than the room in place moves to a block of its own.
+// One thread at a time, as the lists it stands for.
+class LayerList {
+public:
+    using value_type = int;
+    using iterator = int*;
+    using const_iterator = const int*;
+
+    LayerList() = default;
+    LayerList(std::initializer_list<int> layers) {
+        for (int layer : layers) {
+            push_back(layer);
+        }
+    }
+    LayerList(const LayerList& other) { *this = other; }
+    LayerList& operator=(const LayerList& other) {
+        if (this != &other) {
+            reserve(other._size);
+            std::copy(other.begin(), other.end(), data());
+            _size = other._size;
+        }
+        return *this;
+    }
+
+    int* data() { return _spilled != nullptr ? _spilled.get() : _inPlace; }
+    const int* data() const { return _spilled != nullptr ? _spilled.get() : _inPlace; }
+    int* begin() { return data(); }
+    int* end() { return data() + _size; }
+    const int* begin() const { return data(); }
+    const int* end() const { return data() + _size; }
+    std::size_t size() const { return _size; }
+    bool empty() const { return _size == 0; }
+    int& operator[](std::size_t index) { return data()[index]; }
+    int operator[](std::size_t index) const { return data()[index]; }
+
+    void clear() { _size = 0; }
+    void push_back(int layer) {
+        reserve(_size + 1);
+        data()[_size++] = layer;
+    }
+    int* erase(const int* at) {
+        int* place = begin() + (at - begin());
+        std::copy(place + 1, end(), place);
+        --_size;
+        return place;
+    }
+    // Every entry equal to layer goes, the others keep their order.
+    void eraseValue(int layer) {
+        _size = static_cast<std::uint32_t>(std::remove(begin(), end(), layer) - begin());
+    }
+    void reserve(std::size_t count) {
+        if (count <= _capacity) {
+            return;
+        }
+        const std::size_t capacity = std::max<std::size_t>(count, std::size_t{_capacity} * 2);
+        auto block = std::make_unique<int[]>(capacity);
+        std::copy(begin(), end(), block.get());
+        _spilled = std::move(block);
+        _capacity = static_cast<std::uint32_t>(capacity);
+    }
+
+    friend bool operator==(const LayerList& a, const LayerList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    static constexpr std::uint32_t kInPlace = 6;
+    int _inPlace[kInPlace] = {};
+    std::uint32_t _size = 0;
+    std::uint32_t _capacity = kInPlace;
+    std::unique_ptr<int[]> _spilled;
+};
+
+// The names of a component's class chain with their hashes, most derived first, kept in place: made
+// with every component, they cost no heap block unless a chain is deeper than the room kept for it.
+// The names are literals or class constants, which outlive the component. One thread at a time.
+class ClassNameChain {
+public:
+    using value_type = std::string_view;
+    using iterator = const std::string_view*;
+    using const_iterator = const std::string_view*;
+
+    void clear() {
+        _count = 0;
+        _spilledNames.clear();
+        _spilledHashes.clear();
+    }
+    // The chain's new most derived name.
+    void push_front(std::string_view name, std::uint32_t hash) {
+        if (_count < kInPlace) {
+            std::copy_backward(_names, _names + _count, _names + _count + 1);
+            std::copy_backward(_hashes, _hashes + _count, _hashes + _count + 1);
+            _names[0] = name;
+            _hashes[0] = hash;
+            ++_count;
+            return;
+        }
+        if (_spilledNames.empty()) {
+            _spilledNames.assign(_names, _names + _count);
+            _spilledHashes.assign(_hashes, _hashes + _count);
+        }
+        _spilledNames.insert(_spilledNames.begin(), name);
+        _spilledHashes.insert(_spilledHashes.begin(), hash);
+    }
+    bool holds(std::uint32_t hash) const {
+        const std::uint32_t* first = _spilledHashes.empty() ? _hashes : _spilledHashes.data();
+        const std::uint32_t* last = first + size();
+        return std::find(first, last, hash) != last;
+    }
+
+    const std::string_view* begin() const { return _spilledNames.empty() ? _names : _spilledNames.data(); }
+    const std::string_view* end() const { return begin() + size(); }
+    std::size_t size() const { return _spilledNames.empty() ? _count : _spilledNames.size(); }
+    bool empty() const { return size() == 0; }
+    std::string_view front() const { return *begin(); }
+
+    friend bool operator==(const ClassNameChain& chain, const std::vector<std::string>& names) {
+        return std::equal(chain.begin(), chain.end(), names.begin(), names.end());
+    }
+
+private:
+    static constexpr std::uint8_t kInPlace = 8;
+    std::string_view _names[kInPlace];
+    std::uint32_t _hashes[kInPlace] = {};
+    std::uint8_t _count = 0;
+    std::vector<std::string_view> _spilledNames;
+    std::vector<std::uint32_t> _spilledHashes;
+};
+
 // Draw layers 0 to 62 as bits; bit 63 stands for every other layer, which only the list can answer.
 // Any thread.
-inline std::uint64_t layerMaskOf(const std::vector<int>& layers) {
+template <class Layers> std::uint64_t layerMaskOf(const Layers& layers) {
     std::uint64_t mask = 0;
     for (int layer : layers) {
         mask |= layer >= 0 && layer < 63 ? std::uint64_t{1} << layer : std::uint64_t{1} << 63;
     }
     return mask;
 }
-inline bool maskHolds(std::uint64_t mask, const std::vector<int>& layers, int layer) {
+inline bool maskHolds(std::uint64_t mask, const LayerList& layers, int layer) {
     if (layer >= 0 && layer < 63) {
         return ((mask >> layer) & 1u) != 0;
     }
@@ -160,8 +293,13 @@ public:
     // The cached world values and own draw layers; the draw side reads the shadow copy made in the
     // sync phase (drawSide), everything else the live record.
     struct alignas(64) SyncVariable : syncVariableBase<SyncVariable>, Private::_syncVariable<SyncVariable> {
+        // A shadow takes a slot beside the records (recordSlotHeap): a component made in a frame gets
+        // its shadow at the next sync without a heap block. Any thread.
+        static void* operator new(std::size_t size, std::align_val_t alignment);
+        static void operator delete(void* record, std::size_t size, std::align_val_t alignment) noexcept;
+
         // Moves with every write to ownLayers (layersWritten), so the per-frame copy copies the list
-        // only when it moved: the list lies in a block of its own. On the line the copy reads first.
+        // only when it moved. On the line the copy reads first.
         std::uint32_t layersSerial = 0;
         // ownLayers as a mask (layerMaskOf), kept with the list by layersWritten and copyFrom.
         std::uint64_t ownLayerMask = std::uint64_t{1} << 1;
@@ -171,7 +309,7 @@ public:
         Vector4 worldRotation{0.0f, 0.0f, 0.0f, 1.0f};
         Vector4 worldScale{1.0f, 1.0f, 1.0f, 1.0f};
         Matrix44 worldMatrix = Matrix44::identity();
-        std::vector<int> ownLayers{1};
+        LayerList ownLayers{1};
 
         SyncVariable() { copyOnlyWhenChanged(); }
         // After every write to the fields above: the per-frame copy passes over a record that kept its
@@ -332,7 +470,7 @@ public:
         std::unique_ptr<WalkLineLists> walkLines;   // roots only
         // Its first line is what the copy reads.
         SyncVariable syncVariable;
-        std::vector<std::vector<int>> childLayerSnapshot;
+        std::vector<LayerList> childLayerSnapshot;
         // Bumped on a root whenever its tree changes shape (notifyTreeChanged, setRoot) and when it
         // stops being a root; the draw walk reads it on the main thread.
         std::atomic<std::uint64_t> treeSerial{1};
@@ -340,15 +478,14 @@ public:
         // the sync point walks it again and the draw never sees half of an update's switches.
         std::atomic<bool> switchesMoved{false};
         std::uint64_t walkLinesSerial = 0;
-        std::vector<int> subtreeLayerSnapshot;
-        std::vector<int> pendingOwnLayers;
-        std::vector<int> pendingSubtreeLayers;
+        LayerList subtreeLayerSnapshot;
+        LayerList pendingOwnLayers;
+        LayerList pendingSubtreeLayers;
         std::shared_ptr<ComponentBase*> selfCell;
         std::uint8_t deleteWithParent = 0;
         std::int32_t serial = -1;
-        std::vector<std::string> classNames;    // most derived first
-        std::vector<std::uint32_t> classHashes; // same order
-        std::vector<int> subtreeLayerCounts;
+        ClassNameChain classNames;    // most derived first
+        LayerList subtreeLayerCounts; // beside subtreeLayers, a count for each
         std::string cachedJointName;
         Matrix44 cachedJointMatrix = Matrix44::identity();
         bool initialised = false;
@@ -377,7 +514,7 @@ public:
         std::vector<ReleaseCallback> releaseCallbacks;
         std::vector<WeakComponentRef> releaseTargets;
         std::vector<NameRecord> nameTable;
-        std::vector<int> subtreeLayers;
+        LayerList subtreeLayers;
         // On a root: the transformEpoch of the last change in its tree (a new root starts with a new
         // one, so a cache keyed on a root that went away never matches one made at its address).
         std::atomic<std::uint64_t> lastTransformChange{
@@ -470,6 +607,7 @@ public:
     const std::string& getUniqueName() const { return _uniqueName; }
     std::vector<ComponentBase*> getComponentsByName(const tsd::string& name) const;
     std::vector<ComponentBase*> getComponentsByClass(const tsd::string& className);
+    // name: a string that outlives the component (a literal or a class's constant).
     void registerClassName(const char* name);
     bool hasClassHash(std::uint32_t hash) const;
     // Every descendant (the component included) whose class chain holds T's class name, as T.
@@ -487,7 +625,7 @@ public:
         out = collectComponents<T>(T::kClassName);
         return !out.empty();
     }
-    const std::string& className() const { return _className; }
+    std::string_view className() const { return _className; }
     std::uint32_t getClassHash() const { return _classHash; }
     std::uint32_t getUserNameHash() const { return _userNameHash; }
     std::uint32_t getUniqueNameHash() const { return _uniqueNameHash; }
@@ -569,10 +707,15 @@ public:
     // Draw layers.
     std::vector<int> getDrawLayers() const;
     // getDrawLayers into a list whose storage is reused; synced picks the draw-side lists.
-    void fillDrawLayers(std::vector<int>& out, bool synced) const;
-    std::vector<std::pair<int, int>> getLayerCounts() const;
-    static void addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
-    static void removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs);
+    void fillDrawLayers(LayerList& out, bool synced) const;
+    // A subtree's layers, each with the number of its components that draw in it.
+    struct LayerCounts {
+        LayerList layers;
+        LayerList counts;
+    };
+    LayerCounts getLayerCounts() const;
+    static void addLayerCounts(ComponentBase* parent, const LayerCounts& counts);
+    static void removeLayerCounts(ComponentBase* parent, const LayerCounts& counts);
     static void refSubtreeLayer(ComponentBase* parent, int layer, bool add);
     // The snapshots of this component and of its parent are to be taken again.
     static void touchLayout(ComponentBase* component);
@@ -702,7 +845,7 @@ private:
     // The child, child-layer and subtree-layer snapshots copied from the live lists, at that serial.
     void takeSnapshots(std::uint64_t layout);
 
-    std::string _className;
+    std::string_view _className;
     std::string _userName;
     std::string _uniqueName;
     std::string _parentJointName;

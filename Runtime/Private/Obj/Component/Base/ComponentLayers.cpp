@@ -11,15 +11,15 @@ namespace XelEngine::Component {
 
 namespace {
 
-bool holds(const std::vector<int>& list, int value) {
+bool holds(const LayerList& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 void applyCount(ComponentBase* node, int layer, int count) {
     ComponentBase::touchLayout(node);
     ComponentBase::Impl& impl = node->impl();
-    std::vector<int>& layers = impl.subtreeLayers;
-    std::vector<int>& counts = impl.subtreeLayerCounts;
+    LayerList& layers = impl.subtreeLayers;
+    LayerList& counts = impl.subtreeLayerCounts;
     auto it = std::find(layers.begin(), layers.end(), layer);
     if (count > 0) {
         if (it != layers.end()) {
@@ -55,7 +55,7 @@ void ComponentBase::touchLayout(ComponentBase* component) {
 
 void ComponentBase::setDrawLayer(int layer, bool add) {
     SyncVariable& record = _impl->syncVariable;
-    std::vector<int>& own = record.ownLayers;
+    LayerList& own = record.ownLayers;
     if (add) {
         if (holds(own, layer)) {
             return;
@@ -76,12 +76,12 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
     if (!holds(own, layer)) {
         return;
     }
-    std::erase(own, layer);
+    own.eraseValue(layer);
     record.layersWritten();
     touchLayout(this);
     {
         std::lock_guard lock(pendingLock());
-        std::erase(_impl->pendingOwnLayers, layer);
+        _impl->pendingOwnLayers.eraseValue(layer);
     }
     if (_parent != nullptr) {
         refSubtreeLayer(_parent, layer, false);
@@ -89,12 +89,12 @@ void ComponentBase::setDrawLayer(int layer, bool add) {
 }
 
 std::vector<int> ComponentBase::getDrawLayers() const {
-    std::vector<int> layers;
+    LayerList layers;
     fillDrawLayers(layers, useSyncedValues());
-    return layers;
+    return {layers.begin(), layers.end()};
 }
 
-void ComponentBase::fillDrawLayers(std::vector<int>& out, bool synced) const {
+void ComponentBase::fillDrawLayers(LayerList& out, bool synced) const {
     // The draw side sees what the sync phase copied.
     out = synced ? _impl->subtreeLayerSnapshot : _impl->subtreeLayers;
     const SyncVariable& record = synced ? _impl->syncVariable.drawSide() : _impl->syncVariable;
@@ -105,35 +105,32 @@ void ComponentBase::fillDrawLayers(std::vector<int>& out, bool synced) const {
     }
 }
 
-std::vector<std::pair<int, int>> ComponentBase::getLayerCounts() const {
-    std::vector<std::pair<int, int>> pairs;
-    for (std::size_t i = 0; i < _impl->subtreeLayers.size(); ++i) {
-        pairs.emplace_back(_impl->subtreeLayers[i], _impl->subtreeLayerCounts[i]);
-    }
+ComponentBase::LayerCounts ComponentBase::getLayerCounts() const {
+    LayerCounts out{_impl->subtreeLayers, _impl->subtreeLayerCounts};
     for (int layer : _impl->syncVariable.ownLayers) {
-        auto it =
-            std::find_if(pairs.begin(), pairs.end(), [layer](const auto& p) { return p.first == layer; });
-        if (it != pairs.end()) {
-            ++it->second;
+        const auto it = std::find(out.layers.begin(), out.layers.end(), layer);
+        if (it != out.layers.end()) {
+            ++out.counts[static_cast<std::size_t>(it - out.layers.begin())];
         } else {
-            pairs.emplace_back(layer, 1);
+            out.layers.push_back(layer);
+            out.counts.push_back(1);
         }
     }
-    return pairs;
+    return out;
 }
 
-void ComponentBase::addLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs) {
+void ComponentBase::addLayerCounts(ComponentBase* parent, const LayerCounts& counts) {
     for (ComponentBase* node = parent; node != nullptr; node = node->_parent) {
-        for (const auto& [layer, count] : pairs) {
-            applyCount(node, layer, count);
+        for (std::size_t i = 0; i < counts.layers.size(); ++i) {
+            applyCount(node, counts.layers[i], counts.counts[i]);
         }
     }
 }
 
-void ComponentBase::removeLayerCounts(ComponentBase* parent, const std::vector<std::pair<int, int>>& pairs) {
+void ComponentBase::removeLayerCounts(ComponentBase* parent, const LayerCounts& counts) {
     for (ComponentBase* node = parent; node != nullptr; node = node->_parent) {
-        for (const auto& [layer, count] : pairs) {
-            applyCount(node, layer, -count);
+        for (std::size_t i = 0; i < counts.layers.size(); ++i) {
+            applyCount(node, counts.layers[i], -counts.counts[i]);
         }
     }
 }

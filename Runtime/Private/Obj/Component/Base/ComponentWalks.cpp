@@ -30,11 +30,11 @@ std::size_t treeSize(const ComponentBase* component) {
     return count;
 }
 
-bool walkHolds(const std::vector<int>& list, int value) {
+bool walkHolds(const LayerList& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-void eraseFirst(std::vector<int>& list, int value) {
+void eraseFirst(LayerList& list, int value) {
     auto it = std::find(list.begin(), list.end(), value);
     if (it != list.end()) {
         list.erase(it);

@@ -205,6 +205,33 @@ TEST_F(CollisionAttackTest, CopiesShareOneFreeDataBlockFreedOnce) {
     EXPECT_EQ(memory.cpuBlockCount(), before);
 }
 
+// The copy a hit hands its receivers holds a share of the sender's free data while it lasts and lets it
+// go with it, so the block goes when its sender does; a copy made inside another is a record of its own.
+TEST_F(CollisionAttackTest, AHitsCopyOfTheParametersHoldsTheFreeDataOnlyWhileItLasts) {
+    const std::size_t before = memory.cpuBlockCount();
+    std::uint8_t bytes[kAttackFreeDataSize] = {};
+    {
+        AttackParam param;
+        param.damageAction = "a damage action with a name too long to sit in place";
+        param.hitEffects = {"effect_one_with_a_long_name", "effect_two_with_a_long_name"};
+        setFreeData(param, bytes);
+        CollisionAttackSend* s = sender(param);
+        for (int hit = 0; hit < 2; ++hit) {
+            const AttackParamCopy outer(&s->userData);
+            EXPECT_EQ(outer.get().damageAction, param.damageAction);
+            EXPECT_EQ(outer.get().hitEffects, param.hitEffects);
+            EXPECT_EQ(outer.get().freeData.data, s->_atkParam.freeData.data);
+            const AttackParamCopy inner(nullptr);
+            EXPECT_TRUE(inner.get().damageAction.empty());
+            EXPECT_EQ(inner.get().freeData.data, nullptr);
+            EXPECT_EQ(outer.get().damageAction, param.damageAction);
+        }
+        // The sender's record, its image and the caller's param: no copy is left holding the block.
+        EXPECT_EQ(s->_atkParam.freeDataShare.use_count(), 3);
+    }
+    EXPECT_EQ(memory.cpuBlockCount(), before + 1); // the sender still holds its block
+}
+
 // ---- Receiver ------------------------------------------------------------------------------------
 
 class AttackRecvTest : public CollisionAttackTest {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -19,6 +20,7 @@ namespace {
 using XelEngine::createComponent;
 using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
+using XelEngine::Component::LayerList;
 using XelEngine::Component::TransferModes;
 using Vector4 = Xellib::Vector4;
 
@@ -269,7 +271,10 @@ TEST_F(ComponentTree, ClassHashesAndTheClassChain) {
     auto* plain = createComponent<ComponentBase>(false);
     EXPECT_EQ(object->impl().classNames, (std::vector<std::string>{"GameObject", "ComponentBase"}));
     EXPECT_EQ(object->getClassHash(), 0xACFFC0A6u);
-    EXPECT_EQ(collision->impl().classHashes, (std::vector<std::uint32_t>{0xDEEBDC39u, 0x90FF091Du}));
+    EXPECT_EQ(collision->impl().classNames, (std::vector<std::string>{"CollisionBase", "ComponentBase"}));
+    EXPECT_TRUE(collision->hasClassHash(0xDEEBDC39u));
+    EXPECT_TRUE(collision->hasClassHash(0x90FF091Du));
+    EXPECT_FALSE(collision->hasClassHash(0xACFFC0A6u));
     object->attachChild(plain);
     plain->attachChild(collision);
     object->attachChild(bare); // attaching initialises it
@@ -427,15 +432,37 @@ TEST_F(ComponentTree, DrawLayerCountsTravelWithAttachAndDetach) {
     grandchild->setDrawLayer(2, true);
     parent->attachChild(child);
     // Layer 1 rises by 2 and layer 2 by 1 at the parent and every ancestor.
-    EXPECT_EQ(parent->impl().subtreeLayers, (std::vector<int>{1, 2}));
-    EXPECT_EQ(parent->impl().subtreeLayerCounts, (std::vector<int>{2, 1}));
-    EXPECT_EQ(root->impl().subtreeLayerCounts, (std::vector<int>{3, 1}));
+    EXPECT_EQ(parent->impl().subtreeLayers, (LayerList{1, 2}));
+    EXPECT_EQ(parent->impl().subtreeLayerCounts, (LayerList{2, 1}));
+    EXPECT_EQ(root->impl().subtreeLayerCounts, (LayerList{3, 1}));
     EXPECT_EQ(parent->getDrawLayers(), (std::vector<int>{1, 2}));
     parent->detachChild(child);
-    EXPECT_EQ(root->impl().subtreeLayers, std::vector<int>{1});
-    EXPECT_EQ(root->impl().subtreeLayerCounts, std::vector<int>{1});
+    EXPECT_EQ(root->impl().subtreeLayers, LayerList{1});
+    EXPECT_EQ(root->impl().subtreeLayerCounts, LayerList{1});
     EXPECT_TRUE(parent->impl().subtreeLayers.empty());
     EngineTest::destroy(grandchild, child, parent, root);
+}
+
+// More layers than a list keeps in place: the lists grow past their room and the counts still travel.
+TEST_F(ComponentTree, ManyDrawLayersTravelWithAttachAndDetach) {
+    auto* root = createComponent<ComponentBase>(false);
+    auto* child = createComponent<ComponentBase>(false);
+    std::vector<int> expected{1};
+    for (int layer = 10; layer < 22; ++layer) {
+        child->setDrawLayer(layer, true);
+        expected.push_back(layer);
+    }
+    root->attachChild(child);
+    EXPECT_EQ(root->impl().subtreeLayers.size(), expected.size());
+    EXPECT_EQ(root->getDrawLayers(), expected);
+    EXPECT_EQ(child->getDrawLayers(), expected);
+    child->setDrawLayer(15, false);
+    expected.erase(std::find(expected.begin(), expected.end(), 15));
+    EXPECT_EQ(root->getDrawLayers(), expected);
+    root->detachChild(child);
+    EXPECT_EQ(root->getDrawLayers(), std::vector<int>{1});
+    EXPECT_EQ(child->getDrawLayers(), expected);
+    EngineTest::destroy(child, root);
 }
 
 TEST_F(ComponentTree, DebugPrintShowsTheTree) {

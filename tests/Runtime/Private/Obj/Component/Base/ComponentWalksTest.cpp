@@ -31,6 +31,7 @@ namespace {
 using XelEngine::createComponent;
 using XelEngine::GameObject;
 using XelEngine::Component::ComponentBase;
+using XelEngine::Component::LayerList;
 using Xellib::Vector4;
 
 using ThreadKindFramework = EngineTest::KindFramework;
@@ -251,8 +252,8 @@ TEST_F(ComponentWalks, TheSynchronisedDrawWalkReadsOnlySnapshots) {
     root->impl().pendingSubtreeLayers = {1, 4};
     root->notePendingLayers();
     root->walkDraw(nullptr, 4, true);
-    EXPECT_EQ(late->impl().pendingOwnLayers, std::vector<int>{1});
-    EXPECT_EQ(root->impl().pendingSubtreeLayers, std::vector<int>{1});
+    EXPECT_EQ(late->impl().pendingOwnLayers, LayerList{1});
+    EXPECT_EQ(root->impl().pendingSubtreeLayers, LayerList{1});
     delete root;
     delete late;
 }
@@ -297,7 +298,7 @@ TEST_F(ComponentWalks, TheFlatDrawTreeDrawsWhatTheNestedWalkDraws) {
         }
     };
     const auto pendingLists = [&] {
-        std::vector<std::vector<int>> lists;
+        std::vector<LayerList> lists;
         for (ComponentBase* component : pending) {
             lists.push_back(component->impl().pendingOwnLayers);
             lists.push_back(component->impl().pendingSubtreeLayers);
