@@ -201,19 +201,6 @@ TTestamentTask::~TTestamentTask() {
     }
 }
 
-const char* StaffRollMovieName(std::int32_t voiceLanguage, std::int32_t textLanguageIndex) {
-    switch (voiceLanguage) {
-    case 0:
-        return "StaffRoll";
-    case 1:
-        return "EN_StaffRoll";
-    case 9:
-        return "KO_StaffRoll";
-    default:
-        return textLanguageIndex == 3 ? "CH_StaffRoll" : "TW_StaffRoll";
-    }
-}
-
 void InstallMovieGameHooks() {
     CMoviePlayer::SetGameHooks({.volumeScales = &gameVolumeScales,
                                 .movieSoundVolume = &movieSoundVolume,

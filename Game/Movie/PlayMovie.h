@@ -111,10 +111,6 @@ private:
     bool _armed = true;
 };
 
-// The movie names of the staff roll by voice language (0 Japanese, 1 English, 9 Korean, else Chinese,
-// Simplified when the text language index is 3).
-const char* StaffRollMovieName(std::int32_t voiceLanguage, std::int32_t textLanguageIndex);
-
 // The sound volume the start settings' record "MovieSoundVolume" gives a movie by its name hash; a movie
 // without an entry throws std::out_of_range("invalid unordered_map<K, T> key").
 float GetMovieSoundVolume(const CHashWrap& movieName);

@@ -247,11 +247,3 @@ TEST_F(PlayMovie, TheLogoMoviePlaysAtItsSoundVolumeAndAMovieWithoutOneIsRefused)
     EXPECT_FLOAT_EQ(MovieKit::Testing::volume(player.CurrentEntry()->handle), 0.25f * scale);
     player.Stop();
 }
-
-TEST(StaffRollName, FollowsTheVoiceLanguage) {
-    EXPECT_STREQ(StaffRollMovieName(0, 0), "StaffRoll");
-    EXPECT_STREQ(StaffRollMovieName(1, 1), "EN_StaffRoll");
-    EXPECT_STREQ(StaffRollMovieName(9, 4), "KO_StaffRoll");
-    EXPECT_STREQ(StaffRollMovieName(11, 3), "CH_StaffRoll");
-    EXPECT_STREQ(StaffRollMovieName(10, 2), "TW_StaffRoll");
-}
