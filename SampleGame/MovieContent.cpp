@@ -50,11 +50,13 @@ void AddMovieContent(StageDataTree& tree) {
         roll.frames = kStaffRollFrames;
         movies.push_back(roll);
     }
-    // The prologue's music lasts as long as its picture.
+    // The prologue's music outlasts its picture: the sound runs by the clock and the picture by frames, so
+    // on a machine slower than the frame rate the music still plays until the movie's end or its skip
+    // stops it.
     auto& sheets = tree.boot.cueSheets;
     const auto sheet =
         std::find_if(sheets.begin(), sheets.end(), [](const auto& s) { return s.first == "prologue"; });
-    const CueSpec cue{"prologue", static_cast<double>(kPrologueFrames) / 60.0};
+    const CueSpec cue{"prologue", static_cast<double>(kPrologueFrames) / 60.0 * 10.0};
     if (sheet != sheets.end()) {
         sheet->second.push_back(cue);
     } else {
