@@ -57,7 +57,7 @@ TPostEffect::~TPostEffect() {
     if (_owner != nullptr && _started) {
         _owner->RemoveChild(&_events);
     }
-    if (_layersRegistered) {
+    if (_layerHandedOver) {
         Xellib::PostEffectManager::getInstance()->getLayerManager().releaseLayers();
     }
     if (_started) {
@@ -185,9 +185,9 @@ std::int32_t TPostEffect::event(std::int32_t argument) {
 
 void TPostEffect::sync() {
     // The layers are the drawing thread's: handed over here, registered as the next draw begins.
-    if (_started && !_layersRegistered) {
+    if (_started && !_layerHandedOver) {
         Xellib::PostEffectManager::getInstance()->getLayerManager().requestLayers({_layer});
-        _layersRegistered = true;
+        _layerHandedOver = true;
     }
     _drawSettings = _settings;
 }

@@ -87,7 +87,7 @@ private:
     bool _started = false;
     // The scene layer asked for in first, handed to the drawing thread in the next sync.
     Xellib::PostEffectTargetDesc _layer;
-    bool _layersRegistered = false;
+    bool _layerHandedOver = false;
 };
 
 // Blends the post-effect look from the current block to a handle's document over the handle's blend
